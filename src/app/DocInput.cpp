@@ -9,6 +9,7 @@
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/hotkeys/HotKeyValue.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/ContextMenus.h"
 #include "commands/ui/FormBases.h"
@@ -16,6 +17,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/lines/MeasureState.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
@@ -85,6 +87,9 @@ constexpr int kPanSpeedDivisor = 4;
 constexpr int kScrollTickMs = 16;
 // Edit Flags bit 20: fast navigation is off.
 constexpr int32_t kFastNavigationOff = 1 << 20;
+// The sounds of the lock keys themselves.
+constexpr int kCapsLockEvent = 12420;
+constexpr int kNumLockEvent = 12430;
 
 uint8_t ShiftOf(Qt::KeyboardModifiers m)
 {
@@ -100,6 +105,75 @@ uint8_t ShiftOf(Qt::KeyboardModifiers m)
 
 // Key-down messages since the last key release (a held key repeats); keys go to one window at a time.
 int g_keyDowns = 0;
+
+// ---------------------------------------------------------------------------------------------------
+// Typing sounds
+
+// Caps Lock and Num Lock: the next typed character (digit, for Num Lock) warns that the lock changed.
+void LockKeyPressed(TDocForm& form, bool capsLock)
+{
+    TSoundManager* sounds = SoundManager();
+    if (sounds && sounds->IsTypingSoundEnabled())
+        PlayEventSound(capsLock ? kCapsLockEvent : kNumLockEvent);
+    form.state |= capsLock ? dfsCapsLockPressed : dfsNumLockPressed;
+}
+
+// Whether the caret stands within the bell zone before the right end of its line, as a typewriter's
+// bell warns that the line is nearly full. Centred and right-aligned text has no such end.
+bool InMarginBellZone(TDoc& doc)
+{
+    TTextPos pos = doc.Caret;
+    LocatePos(doc, pos);
+    TPar* par = doc.ParAt(pos.Par);
+    if (!par || pos.Line < 0 || size_t(pos.Line) >= par->Lines.size())
+        return false;
+    const int32_t align = par->Format.Get(ppAlignment);
+    if (align != 0 && align != 3 && align != kUnset32)
+        return false;
+    const TLine& line = *par->Lines[size_t(pos.Line)];
+    if (line.Positions.empty())
+        return false;
+    const int32_t k = std::clamp(pos.Offset - line.FirstChar, 0, int32_t(line.Positions.size()) - 1);
+    const int32_t left = line.RightLimit - DocLayoutToTwips(&doc, line.Pos(k));
+    return left <= GetConfigMan().Edit().margBellArea;
+}
+
+// The sounds before a character is typed: at most one warning (a lock key pressed since the last
+// character, else the margin bell), then the key's own sound, or the overtyping sound when the
+// character replaces one. The key is heard as it is pressed, before the document changes.
+void SoundsBeforeTyping(TDocForm& form, int key, char16_t ch)
+{
+    TDoc& doc = *form.Doc();
+    const uint32_t locks = form.state & (dfsCapsLockPressed | dfsNumLockPressed);
+    form.state &= ~(dfsCapsLockPressed | dfsNumLockPressed);
+    TSoundManager* sounds = SoundManager();
+    if (!sounds)
+        return;
+    const bool lockWarning
+        = (locks & dfsCapsLockPressed) || ((locks & dfsNumLockPressed) && ch >= u'0' && ch <= u'9');
+    const bool selected = HasSelection(doc);
+    if (lockWarning && sounds->HasSound(kLockWarningEventId, false))
+        PlayEventSoundUncut(kLockWarningEventId);
+    else if (!selected && sounds->HasSound(kMarginBellEventId, false) && InMarginBellZone(doc))
+        PlayEventSound(kMarginBellEventId);
+    int event = KeystrokeEvent(key > 0 ? uint32_t(key) : ch);
+    const TPar* par = doc.ParAt(doc.Caret.Par);
+    if (DocCaretState(doc).Overtype && !selected && par && doc.Caret.Offset < par->CharCount - 1
+        && sounds->HasSound(kOvertypeEventId, false))
+        event = kOvertypeEventId;
+    if (event != kOvertypeEventId && !sounds->IsTypingSoundEnabled())
+        return;
+    sounds->SetLastCharacter(ch);
+    PlayEventSound(event);
+}
+
+// The caret's line, to hear the typewriter's return when typing carries it onto the next line.
+int32_t CaretLine(TDoc& doc)
+{
+    TTextPos pos = doc.Caret;
+    LocatePos(doc, pos);
+    return pos.Line;
+}
 
 TDocInputState& State(TDocForm& form)
 {
@@ -272,6 +346,10 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         }
         return true;
     }
+    if ((key == vkCapital || key == vkNumLock) && !event.isAutoRepeat()) {
+        LockKeyPressed(form, key == vkCapital);
+        return false;
+    }
     if (IsNavigationKey(key)) {
         HideClipNamePopup();
         HideRazedAridList();
@@ -293,13 +371,13 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         HideRazedAridList();
         return false;
     }
-    // The keystroke sound goes first, so the key is heard as it is pressed.
-    if (TSoundManager* sounds = SoundManager(); sounds && sounds->IsTypingSoundEnabled()) {
-        const uint32_t ch = text.at(0).unicode();
-        sounds->SetLastCharacter(ch);
-        PlayEventSound(KeystrokeEvent(key > 0 ? uint32_t(key) : ch));
-    }
+    SoundsBeforeTyping(form, key, text.at(0).unicode());
+    const bool wrapSound = !HasSelection(doc) && SoundManager() && SoundManager()->IsTypingSoundEnabled();
+    const TTextPos caretBefore = doc.Caret;
+    const int32_t lineBefore = wrapSound ? CaretLine(doc) : -1;
     TypeCharacters(doc, text.toStdU16String());
+    if (wrapSound && doc.Caret.Par == caretBefore.Par && CaretLine(doc) == lineBefore + 1)
+        PlayEventSound(kLineAdvanceEventId);
     ClipNamePopupAfterTyping(doc);
     // The clip-name list has the place under the caret when it shows.
     if (IsClipNamePopupShown())

@@ -7,6 +7,7 @@
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
+#include "services/sound/ui/QtAudioSink.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/ui/DesktopLauncher.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> arguments(argv, argv + argc);
+    vel::ChooseMediaBackend();
     vel::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmoria"));
     vel::ProgramTrace().MirrorTo(vel::TraceFileFromEnvironment());

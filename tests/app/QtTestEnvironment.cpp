@@ -1,6 +1,8 @@
 // The widget tests share one QApplication on the offscreen platform, made before the first test and
 // never destroyed: tearing it down among the other statics at exit would outlive the fonts and
 // platform objects it refers to.
+#include "services/sound/ui/QtAudioSink.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ public:
     void SetUp() override
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        vel::ChooseMediaBackend(); // as the program does
         static int argc = 1;
         static char name[] = "test_gui";
         static char* argv[] = { name, nullptr };

@@ -115,10 +115,18 @@ std::unique_ptr<IAudioStream> TFakeAudioSink::Play(
     return std::make_unique<TFakeStream>(playing);
 }
 
-bool TFakeAudioSink::PlaySystemSound(int beepType)
+TThemeSound TFakeAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
 {
     log_->systemSounds.push_back(beepType);
-    return log_->hasSystemSounds;
+    if (!log_->hasSystemSounds || log_->deviceMissing)
+        return TThemeSound::None;
+    if (log_->systemSoundPlaying) {
+        if (!mayCutOff)
+            return TThemeSound::Held;
+        ++log_->systemSoundsCutOff;
+    }
+    log_->systemSoundPlaying = true;
+    return TThemeSound::Played;
 }
 
 } // namespace vel::test

@@ -36,10 +36,13 @@ struct TSinkLog {
     int beeps = 0;
     bool deviceMissing = false; // the sink refuses every sound, as without a device
     bool hasSystemSounds = false;
+    bool systemSoundPlaying = false; // a desktop sound plays (until Finish)
+    int systemSoundsCutOff = 0; // desktop sounds stopped for the next one
     void Finish()
     {
         for (TPlay& p : plays)
             *p.playing = false;
+        systemSoundPlaying = false;
     }
 };
 
@@ -51,7 +54,7 @@ public:
     }
     std::unique_ptr<IAudioStream> Play(
         std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume) override;
-    bool PlaySystemSound(int beepType) override;
+    TThemeSound PlaySystemSound(int beepType, bool mayCutOff) override;
     void Beep() override { ++log_->beeps; }
 
 private:

@@ -1074,14 +1074,15 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
     }
 }
 
-void AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after)
+bool AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after)
 {
     if (!(AutocorrectFlags() & afAsYouType) || doc.CheckReadOnly())
-        return;
+        return false;
     if (typed != 13 && typed != u'\'' && !IsDelimiterChar(typed))
-        return;
+        return false;
     TTextPos pos = after;
     doc.ExecuteCommand(dcAutoCorrectTyped, typed, PtrArg(&pos));
+    return CommandMadeOperation(doc);
 }
 
 void RegisterAutocorrectCommands()

@@ -94,8 +94,8 @@ void SetCapsLockKey(ICapsLockKey* key);
 
 // Runs command 25 after a typed character when AutoCorrect as you type is on and the character ends
 // a word (a delimiter or an apostrophe); `after` is the position just after it (for a break, the
-// end of the paragraph it ended).
-void AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after);
+// end of the paragraph it ended). True when AutoCorrect changed the document.
+bool AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after);
 
 // dcAutoCorrectTyped and dcAutoCorrectAt; the capitalisation exceptions for sentence starts.
 void RegisterAutocorrectCommands();

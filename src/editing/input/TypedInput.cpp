@@ -21,6 +21,7 @@
 #include "editing/undo/Operation.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/events/ProgramEvents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,7 @@ constexpr int kKeystrokeDefault = 12000;
 constexpr int kKeystrokeLetter = 12100;
 constexpr int kKeystrokeDigit = 12200;
 constexpr int kKeystrokeSpace = 12300;
+constexpr int kAutocorrectEvent = 2200;
 
 bool IsHexDigit(char16_t c)
 {
@@ -242,8 +244,10 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
     // Typed characters undo a word with its space at a time.
     if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)
         op->Flags |= ch == u' ' ? ofSeparator : ofWordChar;
-    // A character that ends a word lets AutoCorrect look at it, as a step of its own.
-    AutocorrectAfterTyping(doc, ch, doc.Caret);
+    // A character that ends a word lets AutoCorrect look at it, as a step of its own; a change it
+    // makes is heard out, not cut off by the next key.
+    if (AutocorrectAfterTyping(doc, ch, doc.Caret))
+        PlayEventSoundUncut(kAutocorrectEvent);
     // The word being typed is checked once the caret leaves it.
     MarkWordForSpellcheck(doc);
     return true;

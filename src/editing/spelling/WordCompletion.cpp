@@ -689,7 +689,7 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     usage.Modified = true;
     CollectPhrases(doc, placed, checker);
     CountTypedCharacters(doc, int32_t(proposal.size()) - int32_t(typed.size()));
-    PlayEventSound(kEventAccepted);
+    PlayEventSoundUncut(kEventAccepted);
     // The completed word gets the corrections a typed one gets (a capital at a sentence start, a
     // replacement), as its own undo step.
     if ((AutocorrectFlags() & afAsYouType) && !proposal.empty() && !doc.IsReadOnly()) {

@@ -182,6 +182,7 @@ void TProgramEvents::Reset()
     listeners_.clear();
     suspended_ = 0;
     keyDownCount_ = 0;
+    protectCurrent_ = false;
 }
 
 TProgramEvents& ProgramEvents()
@@ -193,6 +194,15 @@ TProgramEvents& ProgramEvents()
 void PlayEventSound(int eventId)
 {
     ProgramEvents().Fire(eventId);
+}
+
+void PlayEventSoundUncut(int eventId)
+{
+    TProgramEvents& events = ProgramEvents();
+    // The warning itself may take the place of a sound that plays; the next one may not take its.
+    events.SetProtectCurrentSound(false);
+    events.Fire(eventId);
+    events.SetProtectCurrentSound(true);
 }
 
 void SuspendSounds()

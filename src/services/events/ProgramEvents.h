@@ -62,6 +62,12 @@ public:
     }
     bool SoundsSuspended() const { return suspended_ > 0; }
 
+    // Set after a sound the user must hear out (a lock-key warning, a change AutoCorrect made): a
+    // sound that plays alone does not stop it to start the next one. The next sound that starts
+    // clears it.
+    void SetProtectCurrentSound(bool on) { protectCurrent_ = on; }
+    bool ProtectCurrentSound() const { return protectCurrent_; }
+
     // The active document window tells how many key-down messages it has had since the last key
     // release, so that a held key's sounds do not pile up (0 when no document window is active).
     void SetKeyDownCount(int count) { keyDownCount_ = count; }
@@ -75,12 +81,15 @@ private:
     std::vector<IProgramEventListener*> listeners_;
     int suspended_ = 0;
     int keyDownCount_ = 0;
+    bool protectCurrent_ = false;
 };
 
 TProgramEvents& ProgramEvents();
 
 // Fires an event (the one call code uses).
 void PlayEventSound(int eventId);
+// Fires an event whose sound the next one must not cut off.
+void PlayEventSoundUncut(int eventId);
 void SuspendSounds();
 void ResumeSounds();
 

@@ -211,7 +211,7 @@ bool TSoundManager::PlayEvent(int eventId)
             if (!sample)
                 sample = scheme_->FindSample(
                     TypewriterKeyName(set, int(lastCharacter_ % uint32_t(scheme_->KeyCount(set))) + 1));
-        } else if (eventId == 12400) {
+        } else if (eventId == kLineAdvanceEventId) {
             sample = scheme_->FindSample(TypewriterSampleName(set, "RET"));
         } else if (eventId == kMarginBellEventId) {
             sample = scheme_->FindSample(TypewriterSampleName(set, "BELL"));
@@ -245,8 +245,14 @@ bool TSoundManager::PlayEvent(int eventId)
         return false;
     }
     // The desktop's sound of the kind (a question without one sounds like a warning), else the beep.
-    if (!sink_->PlaySystemSound(beep) && !(beep == btQuestion && sink_->PlaySystemSound(btExclamation)))
+    const bool mayCutOff = !ProgramEvents().ProtectCurrentSound();
+    TThemeSound theme = sink_->PlaySystemSound(beep, mayCutOff);
+    if (theme == TThemeSound::None && beep == btQuestion)
+        theme = sink_->PlaySystemSound(btExclamation, mayCutOff);
+    if (theme == TThemeSound::None)
         sink_->Beep();
+    else if (theme == TThemeSound::Played)
+        ProgramEvents().SetProtectCurrentSound(false);
     return true;
 }
 
@@ -292,6 +298,7 @@ bool TSoundManager::PlayWave(
     if (!stream)
         return false;
     streams_.push_back({ std::move(stream), eventId });
+    ProgramEvents().SetProtectCurrentSound(false);
     return true;
 }
 

@@ -25,6 +25,13 @@ public:
     virtual bool Playing() const = 0;
 };
 
+// What became of a desktop sound.
+enum class TThemeSound {
+    None, // the desktop has no sound for it (or nothing can play)
+    Played,
+    Held, // the sound playing was not cut off for it
+};
+
 // Where sounds are heard.
 class IAudioSink {
 public:
@@ -34,8 +41,10 @@ public:
     virtual std::unique_ptr<IAudioStream> Play(
         std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume)
         = 0;
-    // The desktop's sound of a message kind (the beep types below); false when it has none.
-    virtual bool PlaySystemSound(int beepType) = 0;
+    // The desktop's sound of a message kind (the beep types below). It plays alone: a new one stops
+    // the one playing, unless `mayCutOff` is false, when the playing one goes on and the new one
+    // stays silent (tsHeld).
+    virtual TThemeSound PlaySystemSound(int beepType, bool mayCutOff) = 0;
     // The plain beep.
     virtual void Beep() = 0;
 };
@@ -49,6 +58,9 @@ enum TBeepType : int {
 };
 
 inline constexpr int kKeystrokeEventId = 12000;
+inline constexpr int kLineAdvanceEventId = 12400;
+inline constexpr int kOvertypeEventId = 12460;
+inline constexpr int kLockWarningEventId = 12470;
 inline constexpr int kMarginBellEventId = 12500;
 inline constexpr int kMouseClickEventId = 13000;
 inline constexpr int kNotificationEventId = 900;

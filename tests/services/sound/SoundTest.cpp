@@ -399,6 +399,34 @@ TEST_F(SoundManagerTest, MessageSoundsComeFromTheDesktopElseTheBeep)
     EXPECT_EQ(log->beeps, 5);
 }
 
+TEST_F(SoundManagerTest, ASoundThatMustBeHeardOutIsNotCutOffByTheNext)
+{
+    UseScheme({ "NEWDOC" });
+    log->hasSystemSounds = true;
+    PlayEventSound(1000);
+    PlayEventSound(1001); // desktop sounds play alone: the second stops the first
+    EXPECT_EQ(log->systemSoundsCutOff, 1);
+    PlayEventSoundUncut(1002); // it may stop the one playing itself
+    EXPECT_EQ(log->systemSoundsCutOff, 2);
+    PlayEventSound(1003);
+    PlayEventSound(900);
+    EXPECT_EQ(log->systemSoundsCutOff, 2);
+    EXPECT_EQ(log->beeps, 0); // held back, not replaced by the beep
+    EXPECT_TRUE(ProgramEvents().ProtectCurrentSound());
+    // Once it has ended, the next sound plays and the protection is over.
+    log->Finish();
+    PlayEventSound(1000);
+    EXPECT_FALSE(ProgramEvents().ProtectCurrentSound());
+    EXPECT_EQ(log->systemSounds.size(), 6u);
+
+    // Scheme sounds play side by side: the next one starts and ends the protection.
+    PlayEventSoundUncut(2000);
+    EXPECT_TRUE(ProgramEvents().ProtectCurrentSound());
+    PlayEventSound(2000);
+    EXPECT_EQ(manager->ActiveStreams(), 2u);
+    EXPECT_FALSE(ProgramEvents().ProtectCurrentSound());
+}
+
 TEST_F(SoundManagerTest, WithoutADeviceNothingPlaysAndNothingComplains)
 {
     UseScheme({ "NEWDOC" });

@@ -118,6 +118,11 @@ int32_t DocTwipsToLayout(const TDoc* doc, int32_t twips)
     return TwipsToScreenPixels(TwipsToLayout(twips, ScaleOf(doc)));
 }
 
+int32_t DocLayoutToTwips(const TDoc* doc, int32_t layout)
+{
+    return LayoutToTwips(ScreenPixelsToTwips(layout), ScaleOf(doc));
+}
+
 int32_t LayoutUnitsToTwips(int32_t layout)
 {
     return LayoutToTwips(ScreenPixelsToTwips(layout));

@@ -106,6 +106,8 @@ void BeginParMeasuring(TDoc& doc, TPar& par, const TCharFormat& start);
 int32_t TwipsToLayoutUnits(int32_t twips);
 // Twips to layout units with the document's current pass (at its zoom while mode flag 171 is set).
 int32_t DocTwipsToLayout(const TDoc* doc, int32_t twips);
+// Layout units of a document's lines to twips (at its zoom while it is laid out at its zoom).
+int32_t DocLayoutToTwips(const TDoc* doc, int32_t layout);
 int32_t LayoutUnitsToTwips(int32_t layout);
 
 } // namespace vel

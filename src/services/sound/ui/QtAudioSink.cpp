@@ -81,6 +81,11 @@ std::string_view ThemeSoundName(int beepType)
 
 } // namespace
 
+void ChooseMediaBackend()
+{
+    ::setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
+}
+
 std::vector<std::filesystem::path> XdgDataFolders()
 {
     std::vector<std::filesystem::path> folders;
@@ -152,26 +157,43 @@ std::unique_ptr<IAudioStream> TQtAudioSink::Play(
     return stream;
 }
 
-bool TQtAudioSink::PlaySystemSound(int beepType)
+TThemeSound TQtAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
 {
     const std::string_view name = ThemeSoundName(beepType);
     if (name.empty())
-        return false;
+        return TThemeSound::None;
     const std::filesystem::path file = FindThemeSound(XdgDataFolders(), "freedesktop", name);
     if (file.empty() || QMediaDevices::defaultAudioOutput().isNull())
-        return false;
+        return TThemeSound::None;
     if (file.extension() == ".wav")
-        return SoundManager() && SoundManager()->PlayWave(file, nullptr, kNotificationEventId);
-    // The theme's compressed sounds go through the media player.
-    if (!player_) {
-        player_ = std::make_unique<QMediaPlayer>();
-        playerOutput_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(playerOutput_.get());
-    }
+        return SoundManager() && SoundManager()->PlayWave(file, nullptr, kNotificationEventId)
+            ? TThemeSound::Played
+            : TThemeSound::None;
+    if (!theme_)
+        theme_ = std::make_unique<TThemeSoundPlayer>();
+    return theme_->Play(file, mayCutOff);
+}
+
+TThemeSoundPlayer::TThemeSoundPlayer()
+    : output_(std::make_unique<QAudioOutput>())
+    , player_(std::make_unique<QMediaPlayer>())
+{
+    player_->setAudioOutput(output_.get());
+}
+
+TThemeSoundPlayer::~TThemeSoundPlayer()
+{
+    player_->stop();
+}
+
+TThemeSound TThemeSoundPlayer::Play(const std::filesystem::path& file, bool mayCutOff)
+{
+    if (!mayCutOff && player_->playbackState() == QMediaPlayer::PlayingState)
+        return TThemeSound::Held;
     player_->stop();
     player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     player_->play();
-    return player_->error() == QMediaPlayer::NoError;
+    return player_->error() == QMediaPlayer::NoError ? TThemeSound::Played : TThemeSound::None;
 }
 
 void TQtAudioSink::Beep()

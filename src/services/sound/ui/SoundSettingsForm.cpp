@@ -1,11 +1,11 @@
 #include "services/sound/ui/SoundSettingsForm.h"
 
 #include "commands/manager/CommandManager.h"
-#include "commands/ui/SharedGlyphs.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/startup/SystemData.h"
 #include "services/texts/ResourceTables.h"
 
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,44 @@ QString ToQ(const fs::path& path)
 {
     return QString::fromStdString(path.string());
 }
+
+} // namespace
+
+QImage SoundRowIcon(int state, const QPalette& palette, int scalePercent)
+{
+    if (state < 0)
+        return {};
+    const int side = std::max(16, 16 * scalePercent / 100);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 16.0, side / 16.0);
+    // A custom file's speaker has the accent colour; a switched-off event's is crossed out; an event
+    // with no sound at all that is switched off shows only a faint speaker.
+    const bool custom = state == 3 || state == 4;
+    const bool off = state == 0 || state == 2 || state == 4;
+    QColor body = custom ? palette.color(QPalette::Highlight) : palette.color(QPalette::WindowText);
+    if (state == 0)
+        body.setAlphaF(0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    const QPointF speaker[] = { { 1, 5.5 }, { 4, 5.5 }, { 8, 2 }, { 8, 14 }, { 4, 10.5 }, { 1, 10.5 } };
+    p.drawPolygon(speaker, 6);
+    p.setBrush(Qt::NoBrush);
+    if (off) {
+        p.setPen(QPen(body, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(15, 10.5));
+        p.drawLine(QPointF(15, 5.5), QPointF(10.5, 10.5));
+    } else {
+        p.setPen(QPen(body, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(6.5, 5, 5, 6), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(6.5, 2.5, 8.5, 11), -60 * 16, 120 * 16);
+    }
+    return image;
+}
+
+namespace {
 
 } // namespace
 
@@ -237,7 +276,7 @@ void TSoundSettingsForm2::RepaintRows()
         const int state = manager_.Loaded() ? RowState(item->data(Qt::UserRole).toInt()) : -1;
         QIcon icon;
         if (state >= 0)
-            icon = QIcon(QPixmap::fromImage(MakeSharedGlyphImage(state + 2)));
+            icon = QIcon(QPixmap::fromImage(SoundRowIcon(state, palette(), UiScalePercent())));
         item->setIcon(icon);
     }
 }

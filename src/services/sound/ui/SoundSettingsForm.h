@@ -7,6 +7,8 @@
 #include "services/sound/SoundManager.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +21,10 @@ class QSlider;
 class QTimer;
 
 namespace vel {
+
+// The picture of an event's row for its icon state (RowState): a speaker, crossed out when the event
+// is switched off, in the accent colour for a custom sound; null for state -1.
+QImage SoundRowIcon(int state, const QPalette& palette, int scalePercent = 100);
 
 class TSoundSettingsForm2 final : public TStdDlgForm {
     Q_OBJECT

@@ -3,18 +3,23 @@
 #include "services/sound/ui/SoundSettingsForm.h"
 #include "app/DocWindowFixture.h"
 #include "core/SoundManagerShell.h"
+#include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 #include "services/sound/ui/QtAudioSink.h"
 #include "support/SoundFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 namespace vel {
 namespace {
@@ -178,6 +183,210 @@ TEST_F(SoundSettingsFormTest, TheProgramsOwnSinkPlaysQuietlyWithOrWithoutADevice
     test::WriteFile(temp / "sounds/freedesktop/stereo/dialog-warning.wav", test::MakeWave(10));
     EXPECT_EQ(FindThemeSound({ temp / "none", temp.Path() }, "freedesktop", "dialog-warning"),
         temp / "sounds/freedesktop/stereo/dialog-warning.wav");
+}
+
+// The desktop's sound theme keeps its sounds as Ogg files: tone.oga is 0.3 s of a 660 Hz tone
+// (22050 Hz mono Vorbis, made with oggenc -q -1 from a WAVE file).
+TEST_F(SoundSettingsFormTest, TheThemesOggSoundsAreFoundAndDecoded)
+{
+    const fs::path fixture = fs::path(VEL_SOURCE_DIR) / "tests/services/sound/data/tone.oga";
+    const fs::path home = temp / "home-share", system = temp / "usr-share";
+    fs::create_directories(home / "sounds/freedesktop/stereo");
+    fs::create_directories(system / "sounds/freedesktop/stereo");
+    fs::copy_file(fixture, system / "sounds/freedesktop/stereo/dialog-information.oga");
+    test::WriteFile(home / "sounds/freedesktop/stereo/dialog-error.oga", "OggS broken");
+    EXPECT_EQ(FindThemeSound({ home, system }, "freedesktop", "dialog-information"),
+        system / "sounds/freedesktop/stereo/dialog-information.oga");
+    EXPECT_TRUE(FindThemeSound({ home, system }, "freedesktop", "dialog-question").empty());
+
+    // Decoded by the player the sink uses, whether or not a device is there to hear it.
+    const auto decoded = [](TThemeSoundPlayer& player) {
+        QElapsedTimer wait;
+        wait.start();
+        QMediaPlayer& p = player.Player();
+        while (wait.elapsed() < 5000 && p.error() == QMediaPlayer::NoError
+            && (p.mediaStatus() == QMediaPlayer::LoadingMedia || p.mediaStatus() == QMediaPlayer::NoMedia
+                || p.duration() <= 0))
+            QTest::qWait(20);
+        return p.error() == QMediaPlayer::NoError && p.mediaStatus() != QMediaPlayer::InvalidMedia
+                && p.duration() > 0
+            ? p.duration()
+            : -1;
+    };
+    TThemeSoundPlayer player;
+    EXPECT_NE(
+        player.Play(system / "sounds/freedesktop/stereo/dialog-information.oga", true), TThemeSound::None);
+    const qint64 ms = decoded(player);
+    EXPECT_GE(ms, 250);
+    EXPECT_LE(ms, 350);
+    player.Play(home / "sounds/freedesktop/stereo/dialog-error.oga", true);
+    EXPECT_EQ(decoded(player), -1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The warning and typewriter sounds of the document window. Each sound is a tone of its own length:
+// a key 100 frames, Enter 500, AutoCorrect 600 and Caps Lock 700 (the scheme's), the lock warning
+// 200, overtyping 300 and the margin bell 400 (custom files).
+class TypingSoundsTest : public SoundSettingsFormTest {
+protected:
+    void SetUp() override
+    {
+        SoundSettingsFormTest::SetUp();
+        const fs::path keys = temp / "Keys.vsn";
+        test::WriteFile(keys,
+            test::MakeScheme(
+                { { "TYPE_DEFAULTKEY", test::MakeWave(100) }, { "TYPE_BREAK", test::MakeWave(500) },
+                    { "AUTOCORRECT", test::MakeWave(600) }, { "TYPE_CAPSLOCK", test::MakeWave(700) } }));
+        TSoundSettings& s = Manager().Settings();
+        s.schemeFile = keys;
+        for (const auto& [id, frames] : { std::pair { kLockWarningEventId, 200 },
+                 std::pair { kOvertypeEventId, 300 }, std::pair { kMarginBellEventId, 400 } }) {
+            const fs::path file = temp / (std::to_string(id) + ".wav");
+            test::WriteFile(file, test::MakeWave(uint32_t(frames)));
+            s.SetOverride(id, file);
+        }
+        Manager().Reload();
+    }
+    // The sounds heard since the last call, by their length.
+    std::vector<int> Heard()
+    {
+        std::vector<int> heard;
+        for (size_t i = seen_; i < log->plays.size(); ++i)
+            heard.push_back(int(log->plays[i].dataSize / 2));
+        seen_ = log->plays.size();
+        log->Finish();
+        return heard;
+    }
+    using V = std::vector<int>;
+
+private:
+    size_t seen_ = 0;
+};
+
+TEST_F(TypingSoundsTest, ALockKeyWarnsAtTheNextCharacterOnly)
+{
+    OpenText("Locks.rtf", "{\\rtf1\\ansi Text\\par}");
+    Heard();
+    Key(Qt::Key_CapsLock);
+    EXPECT_EQ(Heard(), V { 700 }); // the lock key's own sound
+    Type("a");
+    EXPECT_EQ(Heard(), (V { 200, 100 }));
+    Type("b");
+    EXPECT_EQ(Heard(), V { 100 });
+    // Num Lock warns at a digit; any other character ends the warning unheard.
+    Key(Qt::Key_NumLock);
+    Type("5");
+    EXPECT_EQ(Heard(), (V { 200, 100 }));
+    Key(Qt::Key_NumLock);
+    Type("x5");
+    EXPECT_EQ(Heard(), (V { 100, 100 }));
+
+    // Without typing sounds the warning still sounds, and the next sound may not cut it off: a
+    // message box's desktop sound that would play alone stays silent while another plays.
+    Manager().Settings().SetDisabled(kKeystrokeEventId, true);
+    Key(Qt::Key_CapsLock);
+    Type("c");
+    EXPECT_EQ(Heard(), V { 200 });
+    EXPECT_TRUE(ProgramEvents().ProtectCurrentSound());
+    log->hasSystemSounds = log->systemSoundPlaying = true;
+    PlayEventSound(1000);
+    EXPECT_EQ(log->systemSoundsCutOff, 0);
+    EXPECT_EQ(log->beeps, 0);
+    log->Finish();
+    PlayEventSound(1000);
+    EXPECT_FALSE(ProgramEvents().ProtectCurrentSound());
+    EXPECT_EQ(Text(0), "ab5x5cText");
+}
+
+TEST_F(TypingSoundsTest, AnAutoCorrectChangeIsHeardOut)
+{
+    OpenText("Auto.rtf", "{\\rtf1\\ansi Text\\par}");
+    Heard();
+    Type("a ");
+    EXPECT_EQ(Text(0), "A Text"); // the sentence start capitalised
+    EXPECT_EQ(Heard(), (V { 100, 100, 600 }));
+    EXPECT_TRUE(ProgramEvents().ProtectCurrentSound());
+    Type("b ");
+    EXPECT_EQ(Heard(), (V { 100, 100 })); // nothing to correct
+    EXPECT_FALSE(ProgramEvents().ProtectCurrentSound());
+}
+
+TEST_F(TypingSoundsTest, OvertypingSoundsWhenTheCharacterReplacesOne)
+{
+    OpenText("Overtype.rtf", "{\\rtf1\\ansi Text\\par}");
+    Click(0, 0);
+    Key(Qt::Key_Insert);
+    ASSERT_TRUE(DocCaretState(*doc).Overtype);
+    Heard();
+    Type("Ne");
+    EXPECT_EQ(Heard(), (V { 300, 300 }));
+    Key(Qt::Key_End);
+    Type("s");
+    EXPECT_EQ(Heard(), V { 100 }); // at the paragraph's end nothing is replaced
+    EXPECT_EQ(Text(0), "Nexts");
+    // Without a sound for overtyping, the key's own sound.
+    Manager().Settings().SetOverride(kOvertypeEventId, {});
+    Key(Qt::Key_Home);
+    Type("m");
+    EXPECT_EQ(Heard(), V { 100 });
+    Key(Qt::Key_Insert);
+    EXPECT_FALSE(DocCaretState(*doc).Overtype);
+    Type("o");
+    EXPECT_EQ(Heard(), V { 100 });
+    EXPECT_EQ(Text(0), "moexts");
+}
+
+// Paragraphs one inch wide (a right indent of five inches), each five wide capitals long, with the
+// caret put at a place in each.
+TEST_F(TypingSoundsTest, TheMarginBellRingsNearTheRightEndOfLeftAlignedAndJustifiedLines)
+{
+    struct TCase {
+        const char* alignment;
+        int32_t offset;
+        bool bell;
+    };
+    const TCase cases[] = { { "ql", 0, false }, { "ql", 1, false }, { "ql", 5, true }, { "qj", 5, true },
+        { "qc", 5, false }, { "qr", 5, false } };
+    std::string rtf = "{\\rtf1\\ansi\\paperw12240\\margl1800\\margr1800 ";
+    for (const TCase& c : cases)
+        rtf += std::string("{\\pard\\ri7200\\") + c.alignment + " WWWWW\\par}";
+    OpenText("Bell.rtf", rtf + "}");
+    for (int32_t par = 0; par < int32_t(std::size(cases)); ++par) {
+        const TCase& c = cases[par];
+        Click(par, c.offset);
+        Heard();
+        Type("i");
+        EXPECT_EQ(Heard(), c.bell ? (V { 400, 100 }) : V { 100 }) << c.alignment << " " << c.offset;
+    }
+    // A wider bell zone reaches the start of the line; a selection never rings.
+    GetConfigMan().Edit().margBellArea = 1440;
+    Click(1, 0);
+    Heard();
+    Type("j");
+    EXPECT_EQ(Heard(), (V { 400, 100 }));
+    DoubleClick(3, 2);
+    ASSERT_TRUE(HasSelection(*doc));
+    Heard();
+    Type("k");
+    EXPECT_EQ(Heard(), V { 100 });
+    GetConfigMan().Edit().margBellArea = 720;
+}
+
+TEST_F(TypingSoundsTest, TypingOnToTheNextLineSoundsTheReturn)
+{
+    OpenText("Wrap.rtf", "{\\rtf1\\ansi\\paperw12240\\margl1800\\margr1800\\pard\\ri7200 WWWWW\\par}");
+    Manager().Settings().SetOverride(kMarginBellEventId, {});
+    Key(Qt::Key_End);
+    Heard();
+    std::vector<int> heard;
+    for (int i = 0; i < 8 && doc->ParAt(0)->Lines.size() < 2; ++i) {
+        Type("W");
+        const std::vector<int> step = Heard();
+        heard.insert(heard.end(), step.begin(), step.end());
+    }
+    ASSERT_EQ(doc->ParAt(0)->Lines.size(), 2u);
+    EXPECT_EQ(heard.back(), 500);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 500), 1);
 }
 
 } // namespace
