@@ -1,5 +1,6 @@
 #include "dialogs/print/PrintForm.h"
 #include "dialogs/envelopes/EnvelopeForm.h"
+#include "dialogs/print/PrinterGroup.h"
 #include "editing/envelopes/Envelope.h"
 
 #include "commands/manager/CommandManager.h"
@@ -25,14 +26,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,16 +76,6 @@ QString Fmt(int id, long long value)
 {
     return QString::fromUtf8(FormatTextInt(UiText(id), value).c_str())
         .replace(QStringLiteral("\\r"), QStringLiteral("\n"));
-}
-
-QString StateText(const TPrinterInfo& printer)
-{
-    QString state = printer.State == psStopped ? QObject::tr("Stopped")
-        : printer.State == psProcessing        ? QObject::tr("Printing")
-                                               : QObject::tr("Ready");
-    if (!printer.StateMessage.empty() && printer.StateMessage != "none")
-        state += " (" + QString::fromStdString(printer.StateMessage) + ")";
-    return state;
 }
 
 // Runs the job's window part: the step prompts, and Escape stops the job until it is handed over.
@@ -142,32 +131,6 @@ private:
     bool blocking_ = true;
 };
 
-// The printer's own options, as its queue holds them.
-void ShowPrinterProperties(IPrintSpooler& spooler, const std::string& printer, QWidget* parent)
-{
-    TStdDlgForm form(parent);
-    form.setWindowTitle(QObject::tr("Properties of %1").arg(QString::fromStdString(printer)));
-    form.DlgButtons().buttonSet = 1u << dbkOK;
-    form.DlgButtons().CreateButtons();
-    auto* layout = new QVBoxLayout(&form);
-    const TPrintOptionList options = spooler.PrinterOptions(printer);
-    auto* table = new QTableWidget(int(options.size()), 2, &form);
-    table->setObjectName("OptionsTbl");
-    table->setHorizontalHeaderLabels({ QObject::tr("Option"), QObject::tr("Value") });
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (size_t i = 0; i < options.size(); ++i) {
-        table->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(options[i].first)));
-        table->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(options[i].second)));
-    }
-    table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table);
-    layout->setContentsMargins(11, 11, 11, form.DlgButtons().ReservedHeight() + 11);
-    form.resize(480, 360);
-    form.DlgButtons().PlaceButtons();
-    form.exec();
-}
-
 // Asks for the two-sided information of a printer, storing it in the options; false when cancelled.
 bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
 {
@@ -205,30 +168,14 @@ TPrintForm::TPrintForm(
     const TPrintOptions& options = GetConfigMan().print;
     auto* layout = new QGridLayout(this);
 
-    auto* printerGroup = new QGroupBox(tr("Printer"), this);
-    auto* printer = new QGridLayout(printerGroup);
-    PrinterCmbBx = new QComboBox(printerGroup);
-    PrinterCmbBx->setObjectName("PrinterCmbBx");
-    PropertiesBtn = new QPushButton(tr("&Properties..."), printerGroup);
-    StatusTxt = new QLabel(printerGroup);
-    TypeTxt = new QLabel(printerGroup);
-    WhereTxt = new QLabel(printerGroup);
-    CommentTxt = new QLabel(printerGroup);
-    PrintToFileChkBx = new QCheckBox(tr("Print to fi&le"), printerGroup);
-    auto* nameLbl = new QLabel(tr("&Name:"), printerGroup);
-    nameLbl->setBuddy(PrinterCmbBx);
-    printer->addWidget(nameLbl, 0, 0);
-    printer->addWidget(PrinterCmbBx, 0, 1);
-    printer->addWidget(PropertiesBtn, 0, 2);
-    printer->addWidget(new QLabel(tr("Status:"), printerGroup), 1, 0);
-    printer->addWidget(StatusTxt, 1, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Type:"), printerGroup), 2, 0);
-    printer->addWidget(TypeTxt, 2, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Where:"), printerGroup), 3, 0);
-    printer->addWidget(WhereTxt, 3, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Comment:"), printerGroup), 4, 0);
-    printer->addWidget(CommentTxt, 4, 1);
-    printer->addWidget(PrintToFileChkBx, 4, 2);
+    auto* printerGroup = new TPrinterGroup(spooler_, this);
+    PrinterCmbBx = printerGroup->PrinterCmbBx;
+    PropertiesBtn = printerGroup->PropertiesBtn;
+    StatusTxt = printerGroup->StatusTxt;
+    TypeTxt = printerGroup->TypeTxt;
+    WhereTxt = printerGroup->WhereTxt;
+    CommentTxt = printerGroup->CommentTxt;
+    PrintToFileChkBx = printerGroup->PrintToFileChkBx;
     layout->addWidget(printerGroup, 0, 0, 1, 2);
 
     auto* rangeGroup = new QGroupBox(tr("Print range"), this);
@@ -312,15 +259,6 @@ TPrintForm::TPrintForm(
     layout->addWidget(zoomGroup, 2, 1);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
 
-    // The printers, the default one chosen.
-    printers_ = spooler_.Printers();
-    for (const TPrinterInfo& info : printers_) {
-        PrinterCmbBx->addItem(QString::fromStdString(info.Name));
-        if (info.IsDefault)
-            PrinterCmbBx->setCurrentIndex(PrinterCmbBx->count() - 1);
-    }
-    PropertiesBtn->setEnabled(!printers_.empty());
-
     const bool pages = pageCount_ > 0;
     AllRadBtn->setChecked(true);
     CurrentRadBtn->setEnabled(pages);
@@ -336,11 +274,6 @@ TPrintForm::TPrintForm(
     savedCollate_ = CollateChkBx->isChecked();
     FillPagesPerSheet(false);
     UpdatePagesPerSheetLabel();
-    ShowPrinter();
-
-    connect(PrinterCmbBx, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter(); });
-    connect(PropertiesBtn, &QPushButton::clicked, this,
-        [this] { ShowPrinterProperties(spooler_, PrinterCmbBx->currentText().toStdString(), this); });
     connect(OptionsBtn, &QPushButton::clicked, this,
         [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString(), this); });
     connect(BookletsChkBx, &QCheckBox::clicked, this, [this] { BookletsClicked(); });
@@ -360,20 +293,6 @@ void TPrintForm::showEvent(QShowEvent* event)
             if (TDlgButton* ok = DlgButtons().Button(dbkOK))
                 ok->click();
         });
-}
-
-void TPrintForm::ShowPrinter()
-{
-    const int i = PrinterCmbBx->currentIndex();
-    if (i < 0 || i >= int(printers_.size())) {
-        StatusTxt->setText(tr("No printer is set up"));
-        return;
-    }
-    const TPrinterInfo& info = printers_[size_t(i)];
-    StatusTxt->setText(StateText(info));
-    TypeTxt->setText(QString::fromStdString(info.MakeAndModel));
-    WhereTxt->setText(QString::fromStdString(info.Location));
-    CommentTxt->setText(QString::fromStdString(info.Info));
 }
 
 void TPrintForm::FillPagesPerSheet(bool booklets)
