@@ -3,6 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/UpDownEdit.h"
 #include "dialogs/addressbook/AddressBookForms.h"
+#include "dialogs/filedialogs/DocPreviewer.h"
 #include "dialogs/filedialogs/FilePreviewPanel.h"
 #include "dialogs/print/PrinterGroup.h"
 #include "document/doc/Doc.h"
@@ -638,9 +639,10 @@ QImage TEnvelopeForm::PreviewPicture()
     const std::vector<std::u16string> deliveries = Deliveries();
     if (deliveries.empty())
         return {};
-    auto doc = NewEnvelopeDocument({ deliveries.front() }, ReturnAddress());
+    TDocPreviewer previewer;
+    previewer.Adopt(NewEnvelopeDocument({ deliveries.front() }, ReturnAddress()));
     std::unique_ptr<TBitmap> bitmap;
-    if (!PaintPagePicture(*doc, 0, 100, bitmap) || !bitmap)
+    if (!previewer.RenderToBitmap(bitmap))
         return {};
     return ImageOfBitmap(*bitmap);
 }
