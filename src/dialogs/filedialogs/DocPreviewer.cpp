@@ -50,7 +50,8 @@ bool TDocPreviewer::RenderToBitmap(std::unique_ptr<TBitmap>& out, int32_t fitWid
         const int32_t textTwips = page && page->Section ? page->Section->PageSetup.TextWidth : 0;
         // Page pictures are painted at 96 pixels per inch at 100 %.
         const int64_t textPixels = int64_t(std::max(1, textTwips)) * 96 / 1440;
-        zoom = int32_t(std::clamp<int64_t>(int64_t(std::max(1, fitWidth - kFitMargin)) * 100 / std::max<int64_t>(1, textPixels), 5, 500));
+        zoom = int32_t(std::clamp<int64_t>(
+            int64_t(std::max(1, fitWidth - kFitMargin)) * 100 / std::max<int64_t>(1, textPixels), 5, 500));
     }
     return PaintPagePicture(*doc_, 0, zoom, out) && out;
 }
