@@ -111,6 +111,10 @@ def main():
         os.environ["CUPS_SERVER"] = server
         for sub in ("config", "data", "run", "tmp"):
             os.makedirs(os.path.join(work, "home", sub), mode=0o700)
+        # A program that has run before, as a user's is: the first run's greeting would wait at quit.
+        os.makedirs(os.path.join(work, "home", "config", "velmoria"))
+        with open(os.path.join(work, "home", "config", "velmoria", "Velmoria.ini"), "w") as f:
+            f.write("[General]\nRunCount=1\n")
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "home", "config"),
                    XDG_DATA_HOME=os.path.join(work, "home", "data"), XDG_RUNTIME_DIR=os.path.join(work, "home", "run"),
                    TMPDIR=os.path.join(work, "home", "tmp"), QT_QPA_PLATFORM="offscreen")

@@ -32,6 +32,7 @@
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/startup/CommandLine.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 
@@ -372,7 +373,10 @@ void TMainForm2::StartUpFinished()
 
 void TMainForm2::ShowFirstRunGreeting()
 {
-    if (GetConfigMan().LoadedRunCount() != 0 || ProcessState().terminate)
+    // A start that only prints its documents and quits greets nobody: it would wait for an answer
+    // after the job.
+    if (GetConfigMan().LoadedRunCount() != 0 || ProcessState().terminate
+        || CmdLine().mode == TStartMode::PrintAndQuit)
         return;
     // The greeting offers the personalisation dialog; until that dialog exists, offering it would
     // only lead to a refusal.

@@ -7,6 +7,7 @@
 #include "app/PrivateCups.h"
 #include "dialogs/envelopes/EnvelopeForm.h"
 #include "dialogs/print/PrintForm.h"
+#include "dialogs/print/PrinterGroup.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
 #include "editing/envelopes/Envelope.h"
@@ -20,14 +21,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <regex>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -196,15 +200,18 @@ std::string RunText(const std::string& command)
 TEST_F(EnvelopePrintRoadTest, ThePrintedEnvelopeCarriesTheAddressAtFortyPercentOfItsWidth)
 {
     OpenText("letter.rtf", kLetter);
+    // Feed method 1 takes the envelope long edge first: the job stays in portrait.
+    GetConfigMan().envelopes.flags[1] = 1;
     OnModal<TEnvelopeForm>([](TEnvelopeForm& form) {
-        form.askPrinter = [](std::string& printer, int32_t& copies, bool& collate) {
-            printer = test::TPrivateCups::kQueue;
-            copies = 1;
-            collate = true;
-            return true;
-        };
         Fill(form, QStringLiteral("Annabella Smithson\n1 High Street"),
             QStringLiteral("Returnaddress Sender"));
+        OnModal<TPrintEnvelopesForm>([](TPrintEnvelopesForm& print) {
+            EXPECT_EQ(print.PrinterCmbBx->currentText().toStdString(), test::TPrivateCups::kQueue)
+                << "the default printer is chosen";
+            EXPECT_EQ(print.CopiesEdt->value(), 1);
+            EXPECT_FALSE(print.PrinterGrp->StatusTxt->text().isEmpty());
+            print.DlgButtons().Button(dbkOK)->click();
+        });
         form.PrintBtn->click();
         form.CloseBtn->click();
     });
@@ -232,7 +239,67 @@ TEST_F(EnvelopePrintRoadTest, ThePrintedEnvelopeCarriesTheAddressAtFortyPercentO
     const auto sender = wordAt("Returnaddress");
     EXPECT_NEAR(sender.first / width, 0.10, 0.01);
     EXPECT_NE(jobs[0].Options.find("media="), std::string::npos) << jobs[0].Options;
+    EXPECT_NE(jobs[0].Options.find("orientation-requested=3"), std::string::npos) << jobs[0].Options;
     EXPECT_EQ(CountEnvelopePages(*doc), 0) << "printing leaves the letter as it was";
+}
+
+// Feed methods 3 to 5 take the envelope short edge first: the job asks for landscape. Collated
+// copies come in order, each envelope of the list once per copy.
+TEST_F(EnvelopePrintRoadTest, ShortEdgeFeedAsksForLandscapeAndCopiesComeCollated)
+{
+    OpenText("letter.rtf", kLetter);
+    GetConfigMan().envelopes.flags[1] = 4;
+    OnModal<TEnvelopeForm>([](TEnvelopeForm& form) {
+        form.chooseAddresses = [](std::vector<TEnvAddress>& result, bool) {
+            result = { { u"Ann", u"Annabella Smithson" }, { u"Bob", u"Bartholomew Jones" } };
+            return true;
+        };
+        form.AddresseeRadBtn2->click();
+        form.PictureBtns[1]->click();
+        form.OmitChkBx->setChecked(true);
+        OnModal<TPrintEnvelopesForm>([](TPrintEnvelopesForm& print) {
+            print.CopiesEdt->setValue(2);
+            print.DlgButtons().Button(dbkOK)->click();
+        });
+        form.PrintBtn->click();
+        form.CloseBtn->click();
+    });
+    GetCommandManager()->Execute(cmEnvelopes);
+    const auto jobs = cups->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].Options.find("orientation-requested=4"), std::string::npos) << jobs[0].Options;
+    std::string order;
+    for (int page = 1; page <= 5; ++page) {
+        const std::string text = RunText("pdftotext -q -f " + std::to_string(page) + " -l "
+            + std::to_string(page) + " '" + jobs[0].Document.string() + "' -");
+        order += text.find("Annabella") != std::string::npos ? "A"
+            : text.find("Bartholomew") != std::string::npos  ? "B"
+                                                             : "";
+    }
+    EXPECT_EQ(order, "ABAB");
+}
+
+// "Print to file" writes the envelopes' PDF where the user says and hands no job to the printer.
+TEST_F(EnvelopePrintRoadTest, PrintToFileWritesThePdfAndSendsNoJob)
+{
+    OpenText("letter.rtf", kLetter);
+    const fs::path out = temp / "envelope.pdf";
+    OnModal<TEnvelopeForm>([out](TEnvelopeForm& form) {
+        Fill(form, QStringLiteral("Annabella Smithson"), QStringLiteral("Returnaddress Sender"));
+        OnModal<TPrintEnvelopesForm>([out](TPrintEnvelopesForm& print) {
+            print.askFileName = [out] { return out; };
+            print.PrintToFileChkBx->setChecked(true);
+            print.DlgButtons().Button(dbkOK)->click();
+        });
+        form.PrintBtn->click();
+        form.CloseBtn->click();
+    });
+    GetCommandManager()->Execute(cmEnvelopes);
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_NE(RunText("pdftotext -q '" + out.string() + "' -").find("Annabella"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(!fs::exists(cups->JobFolder()) || fs::is_empty(cups->JobFolder()))
+        << "no job was handed over";
 }
 
 TEST_F(EnvelopePrintRoadTest, PrintingALetterLeavesItsEnvelopeOutAndOffersIt)

@@ -227,6 +227,27 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     EXPECT_EQ(PageText(jobs[0].Document, 2), PageText(all.File, 3));
 }
 
+// A start that prints a file to a named printer and quits, on a profile that never ran before: the
+// job holds the document's pages and the program ends by itself (no first-run greeting waits).
+TEST_F(PrintRoadTest, PrintToStartOfAFreshProfilePrintsAndEnds)
+{
+    const auto file = temp / "pages.rtf";
+    std::ofstream(file, std::ios::binary) << MarkedPages(3);
+    test::TProgramOnDisplay run(temp / "fresh");
+    ASSERT_TRUE(run.StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(run.Start({ "-pt", QString::fromStdString(file.string()), test::TPrivateCups::kQueue }));
+    const bool ended = run.Program().waitForFinished(60000);
+    std::string trace;
+    for (const std::string& line : run.Trace())
+        trace += line + "\n";
+    if (!ended)
+        run.Kill();
+    ASSERT_TRUE(ended) << trace;
+    const auto jobs = cups->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u) << trace;
+    EXPECT_EQ(Sheets(jobs[0].Document), "1 | 2 | 3");
+}
+
 // The dark pixels of a picture: how many, and the box they lie in (left, top, right, bottom).
 struct TInk {
     int64_t Count = 0;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,17 @@ std::u16string U(const QString& text)
 QString UiQ(int id)
 {
     return QString::fromUtf8(UiText(id)).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+}
+
+// The books are plain files the user may change in another program: a dialog showing them reads
+// them again whenever this program becomes the active application again.
+void RefreshOnActivation(QObject* owner, std::function<void()> refresh)
+{
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, owner,
+        [refresh = std::move(refresh)](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refresh();
+        });
 }
 
 } // namespace
@@ -131,20 +143,30 @@ bool EditAddress(std::u16string& title, std::u16string& address, QWidget* parent
     QComboBox* bookCmb = nullptr;
     std::vector<fs::path> books;
     if (book) {
-        books = ListAddressBooks();
         auto* bookLbl = new QLabel(QObject::tr("Address &Book:"), &form);
         bookCmb = new QComboBox(&form);
         bookCmb->setObjectName("BookCmbBx");
         bookLbl->setBuddy(bookCmb);
-        for (const fs::path& b : books)
-            bookCmb->addItem(Q(b.stem().u16string()));
-        for (size_t i = 0; i < books.size(); ++i)
-            if (books[i] == *book)
-                bookCmb->setCurrentIndex(int(i));
-        if (books.empty()) {
-            bookCmb->addItem(UiQ(kTextNoBooks));
-            bookCmb->setEnabled(false);
-        }
+        // The books, the one chosen before staying chosen; OK needs one.
+        auto fillBooks = [&form, bookCmb, &books](const fs::path& chosen) {
+            books = ListAddressBooks();
+            bookCmb->clear();
+            for (const fs::path& b : books)
+                bookCmb->addItem(Q(b.stem().u16string()));
+            for (size_t i = 0; i < books.size(); ++i)
+                if (books[i] == chosen)
+                    bookCmb->setCurrentIndex(int(i));
+            if (books.empty())
+                bookCmb->addItem(UiQ(kTextNoBooks));
+            bookCmb->setEnabled(!books.empty());
+            if (QPushButton* ok = form.DlgButtons().Button(dbkOK))
+                ok->setEnabled(!books.empty());
+        };
+        fillBooks(*book);
+        RefreshOnActivation(&form, [fillBooks, bookCmb, &books] {
+            const int index = bookCmb->currentIndex();
+            fillBooks(index >= 0 && index < int(books.size()) ? books[size_t(index)] : fs::path());
+        });
         layout->addWidget(bookLbl);
         layout->addWidget(bookCmb);
     }
@@ -608,6 +630,7 @@ TManageAddrBookForm::TManageAddrBookForm(QWidget* parent)
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
     resize(480, 280);
     Refresh();
+    RefreshOnActivation(this, [this] { Refresh(); });
 }
 
 void TManageAddrBookForm::Refresh()
@@ -745,6 +768,26 @@ TChooseAddrForm::TChooseAddrForm(const fs::path& leaveOut, bool multiple, QWidge
             AddrLstBx->clearSelection();
             AddrLstBx->setCurrentRow(int(i));
         }
+    RefreshOnActivation(this, [this] { Refresh(); });
+}
+
+void TChooseAddrForm::Refresh()
+{
+    // The selection stays while the shown book holds as many addresses as before.
+    std::vector<int> selected;
+    for (int row = 0; row < AddrLstBx->count(); ++row)
+        if (AddrLstBx->item(row)->isSelected())
+            selected.push_back(row);
+    const size_t before = list_.size();
+    FillBooks();
+    if (list_.size() != before || list_.empty() || selected.empty())
+        return;
+    AddrLstBx->clearSelection();
+    for (int row : selected)
+        if (row < AddrLstBx->count())
+            AddrLstBx->item(row)->setSelected(true);
+    AddrLstBx->setCurrentRow(selected.front(), QItemSelectionModel::NoUpdate);
+    ShowSelected();
 }
 
 void TChooseAddrForm::FillBooks(const fs::path& preferred)

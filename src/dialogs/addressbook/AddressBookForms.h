@@ -116,6 +116,8 @@ public:
     QPlainTextEdit* AddrMemo = nullptr;
     std::filesystem::path Book() const;
     std::vector<TEnvAddress> Chosen() const;
+    // Reads the books and the shown book's addresses again.
+    void Refresh();
 
 private:
     void FillBooks(const std::filesystem::path& preferred = {});

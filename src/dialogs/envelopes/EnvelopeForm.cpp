@@ -3,7 +3,9 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/UpDownEdit.h"
 #include "dialogs/addressbook/AddressBookForms.h"
+#include "dialogs/filedialogs/DocPreviewer.h"
 #include "dialogs/filedialogs/FilePreviewPanel.h"
+#include "dialogs/print/PrinterGroup.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -636,9 +639,10 @@ QImage TEnvelopeForm::PreviewPicture()
     const std::vector<std::u16string> deliveries = Deliveries();
     if (deliveries.empty())
         return {};
-    auto doc = NewEnvelopeDocument({ deliveries.front() }, ReturnAddress());
+    TDocPreviewer previewer;
+    previewer.Adopt(NewEnvelopeDocument({ deliveries.front() }, ReturnAddress()));
     std::unique_ptr<TBitmap> bitmap;
-    if (!PaintPagePicture(*doc, 0, 100, bitmap) || !bitmap)
+    if (!previewer.RenderToBitmap(bitmap))
         return {};
     return ImageOfBitmap(*bitmap);
 }
@@ -694,28 +698,14 @@ void TEnvelopeForm::AddrFntBtnClick(int styleId)
 
 void TEnvelopeForm::PrintEnvelopes()
 {
-    std::string printer;
-    int32_t copies = 1;
-    bool collate = true;
-    const bool ok = askPrinter ? askPrinter(printer, copies, collate) : [&] {
-        TPrintEnvelopesForm form(SystemSpooler(), this);
-        if (form.exec() != 1)
-            return false;
-        printer = form.PrinterCmbBx->currentText().toStdString();
-        copies = form.CopiesEdt->value();
-        collate = form.CollateChkBx->isChecked();
-        return true;
-    }();
-    if (!ok)
+    TPrintEnvelopesForm form(SystemSpooler(), this);
+    if (form.exec() != 1)
         return;
-    if (printer.empty()) {
+    TEnvelopePrintRequest request = form.Request();
+    if (request.Printer.empty() && request.File.empty()) {
         ShowErrorBox(UiText(kTextCannotInitPrinter));
         return;
     }
-    TEnvelopePrintRequest request;
-    request.Printer = printer;
-    request.Copies = copies;
-    request.Collate = collate;
     request.FeedMethod = Options().flags[1];
     request.FaceUp = Options().flags[2] != 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -745,15 +735,9 @@ TPrintEnvelopesForm::TPrintEnvelopesForm(IPrintSpooler& spooler, QWidget* parent
     setWindowTitle(tr("Print Envelopes"));
     SetHelpTopic(36000);
     auto* layout = new QGridLayout(this);
-    auto* printerLbl = new QLabel(tr("&Name:"), this);
-    PrinterCmbBx = new QComboBox(this);
-    PrinterCmbBx->setObjectName("PrinterCmbBx");
-    printerLbl->setBuddy(PrinterCmbBx);
-    for (const TPrinterInfo& printer : spooler.Printers()) {
-        PrinterCmbBx->addItem(QString::fromStdString(printer.Name));
-        if (printer.IsDefault)
-            PrinterCmbBx->setCurrentIndex(PrinterCmbBx->count() - 1);
-    }
+    PrinterGrp = new TPrinterGroup(spooler, this);
+    PrinterCmbBx = PrinterGrp->PrinterCmbBx;
+    PrintToFileChkBx = PrinterGrp->PrintToFileChkBx;
     auto* copiesLbl = new QLabel(tr("Number of &copies:"), this);
     CopiesEdt = new QSpinBox(this);
     CopiesEdt->setRange(1, 9999);
@@ -761,20 +745,40 @@ TPrintEnvelopesForm::TPrintEnvelopesForm(IPrintSpooler& spooler, QWidget* parent
     copiesLbl->setBuddy(CopiesEdt);
     CollateChkBx = new QCheckBox(tr("C&ollate"), this);
     CollateChkBx->setChecked(true);
-    auto* printerBox = new QGroupBox(tr("Printer"), this);
-    auto* printerLayout = new QHBoxLayout(printerBox);
-    printerLayout->addWidget(printerLbl);
-    printerLayout->addWidget(PrinterCmbBx, 1);
     auto* copiesBox = new QGroupBox(tr("Copies"), this);
     auto* copiesLayout = new QGridLayout(copiesBox);
     copiesLayout->addWidget(copiesLbl, 0, 0);
     copiesLayout->addWidget(CopiesEdt, 0, 1);
     copiesLayout->addWidget(CollateChkBx, 1, 1);
-    layout->addWidget(printerBox, 0, 0);
+    layout->addWidget(PrinterGrp, 0, 0, 1, 2);
     layout->addWidget(copiesBox, 1, 0);
+    layout->setColumnStretch(1, 1);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
-    resize(460, 240);
+    adjustSize();
     DlgButtons().PlaceButtons();
+}
+
+void TPrintEnvelopesForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1)
+        return;
+    TEnvelopePrintRequest r;
+    r.Printer = PrinterGrp->Printer();
+    // Without a printer the envelopes go to a file, as with "Print to file".
+    if (PrinterGrp->PrintToFile() || r.Printer.empty()) {
+        r.File = askFileName ? askFileName()
+                             : std::filesystem::path(QFileDialog::getSaveFileName(
+                                 this, tr("Print to File"), QString(), tr("PDF files (*.pdf)"))
+                                                         .toStdString());
+        if (r.File.empty()) {
+            SetModalResult(0);
+            return;
+        }
+    }
+    r.Copies = CopiesEdt->value();
+    r.Collate = CollateChkBx->isChecked();
+    request_ = std::move(r);
 }
 
 void RegisterEnvelopeCommands(TCommandManager& manager, QWidget* parent)

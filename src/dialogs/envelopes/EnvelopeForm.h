@@ -7,6 +7,7 @@
 #include "commands/ui/FormEx.h"
 #include "commands/ui/StdDlgForm.h"
 #include "formats/addressbook/AddressBook.h"
+#include "formats/export/print/EnvelopePrint.h"
 #include "platform/printing/PrintSpooler.h"
 
 #include <QImage>
@@ -27,6 +28,7 @@ namespace vel {
 
 class TCommandManager;
 class TDoc;
+class TPrinterGroup;
 class TUpDownEdit;
 
 class TEnvelopeForm : public TFormEx {
@@ -86,8 +88,6 @@ public:
     std::vector<std::u16string> Deliveries() const;
     std::u16string ReturnAddress() const;
 
-    // Asks for the printer, copies and collation of envelope printing; tests put their own in place.
-    std::function<bool(std::string& printer, int32_t& copies, bool& collate)> askPrinter;
     // Chooses addresses from the books; tests put their own in place.
     std::function<bool(std::vector<TEnvAddress>& result, bool multiple)> chooseAddresses;
     // Shows the preview picture; tests put their own in place.
@@ -112,13 +112,24 @@ private:
     friend class TFeedBox;
 };
 
-// The Print Envelopes dialog: the printer, the number of copies and collation.
+// The Print Envelopes dialog: the printer (or a file), the number of copies and collation.
 class TPrintEnvelopesForm : public TStdDlgForm {
 public:
     TPrintEnvelopesForm(IPrintSpooler& spooler, QWidget* parent = nullptr);
+    TPrinterGroup* PrinterGrp = nullptr;
     QComboBox* PrinterCmbBx = nullptr;
+    QCheckBox* PrintToFileChkBx = nullptr;
     QSpinBox* CopiesEdt = nullptr;
     QCheckBox* CollateChkBx = nullptr;
+
+    // Asks for the file of "Print to file"; tests put their own in place.
+    std::function<std::filesystem::path()> askFileName;
+    // Filled when the dialog was confirmed: the printer or the file, the copies and collation.
+    const TEnvelopePrintRequest& Request() const { return request_; }
+    void DlgButtonClick(QObject* sender) override;
+
+private:
+    TEnvelopePrintRequest request_;
 };
 
 // The Envelopes command (1200).

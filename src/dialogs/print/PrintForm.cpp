@@ -1,5 +1,6 @@
 #include "dialogs/print/PrintForm.h"
 #include "dialogs/envelopes/EnvelopeForm.h"
+#include "dialogs/print/PrinterGroup.h"
 #include "editing/envelopes/Envelope.h"
 
 #include "commands/manager/CommandManager.h"
@@ -26,14 +27,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <map>
@@ -93,16 +92,6 @@ QString Fmt(int id, long long value)
         .replace(QStringLiteral("\\r"), QStringLiteral("\n"));
 }
 
-QString StateText(const TPrinterInfo& printer)
-{
-    QString state = printer.State == psStopped ? QObject::tr("Stopped")
-        : printer.State == psProcessing        ? QObject::tr("Printing")
-                                               : QObject::tr("Ready");
-    if (!printer.StateMessage.empty() && printer.StateMessage != "none")
-        state += " (" + QString::fromStdString(printer.StateMessage) + ")";
-    return state;
-}
-
 // Runs the job's window part: the step prompts, and Escape stops the job until it is handed over.
 // While the job runs, the windows take no input (the document is laid out for the printer); the
 // key is watched by an event filter of the program's own, never grabbed from the system. The step
@@ -156,32 +145,6 @@ private:
     bool blocking_ = true;
 };
 
-// The printer's own options, as its queue holds them.
-void ShowPrinterProperties(IPrintSpooler& spooler, const std::string& printer, QWidget* parent)
-{
-    TStdDlgForm form(parent);
-    form.setWindowTitle(QObject::tr("Properties of %1").arg(QString::fromStdString(printer)));
-    form.DlgButtons().buttonSet = 1u << dbkOK;
-    form.DlgButtons().CreateButtons();
-    auto* layout = new QVBoxLayout(&form);
-    const TPrintOptionList options = spooler.PrinterOptions(printer);
-    auto* table = new QTableWidget(int(options.size()), 2, &form);
-    table->setObjectName("OptionsTbl");
-    table->setHorizontalHeaderLabels({ QObject::tr("Option"), QObject::tr("Value") });
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (size_t i = 0; i < options.size(); ++i) {
-        table->setItem(int(i), 0, new QTableWidgetItem(QString::fromStdString(options[i].first)));
-        table->setItem(int(i), 1, new QTableWidgetItem(QString::fromStdString(options[i].second)));
-    }
-    table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table);
-    layout->setContentsMargins(11, 11, 11, form.DlgButtons().ReservedHeight() + 11);
-    form.resize(480, 360);
-    form.DlgButtons().PlaceButtons();
-    form.exec();
-}
-
 // Asks for the two-sided information of a printer, storing it in the options; false when cancelled.
 bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
 {
@@ -219,34 +182,14 @@ TPrintForm::TPrintForm(
     const TPrintOptions& options = GetConfigMan().print;
     auto* layout = new QGridLayout(this);
 
-    auto* printerGroup = new QGroupBox(tr("Printer"), this);
-    auto* printer = new QGridLayout(printerGroup);
-    PrinterCmbBx = new QComboBox(printerGroup);
-    PrinterCmbBx->setObjectName("PrinterCmbBx");
-    PropertiesBtn = new QPushButton(tr("&Properties..."), printerGroup);
-    StatusTxt = new QLabel(printerGroup);
-    TypeTxt = new QLabel(printerGroup);
-    WhereTxt = new QLabel(printerGroup);
-    CommentTxt = new QLabel(printerGroup);
-    PrintToFileChkBx = new QCheckBox(tr("Print to fi&le"), printerGroup);
-    auto* nameLbl = new QLabel(tr("&Name:"), printerGroup);
-    nameLbl->setBuddy(PrinterCmbBx);
-    printer->addWidget(nameLbl, 0, 0);
-    printer->addWidget(PrinterCmbBx, 0, 1);
-    printer->addWidget(PropertiesBtn, 0, 2);
-    auto* statusLbl = new QLabel(tr("Status:"), printerGroup);
-    printer->addWidget(statusLbl, 1, 0);
-    printer->addWidget(StatusTxt, 1, 1, 1, 2);
-    auto* typeLbl = new QLabel(tr("Type:"), printerGroup);
-    printer->addWidget(typeLbl, 2, 0);
-    printer->addWidget(TypeTxt, 2, 1, 1, 2);
-    auto* whereLbl = new QLabel(tr("Where:"), printerGroup);
-    printer->addWidget(whereLbl, 3, 0);
-    printer->addWidget(WhereTxt, 3, 1, 1, 2);
-    auto* commentLbl = new QLabel(tr("Comment:"), printerGroup);
-    printer->addWidget(commentLbl, 4, 0);
-    printer->addWidget(CommentTxt, 4, 1);
-    printer->addWidget(PrintToFileChkBx, 4, 2);
+    auto* printerGroup = new TPrinterGroup(spooler_, this);
+    PrinterCmbBx = printerGroup->PrinterCmbBx;
+    PropertiesBtn = printerGroup->PropertiesBtn;
+    StatusTxt = printerGroup->StatusTxt;
+    TypeTxt = printerGroup->TypeTxt;
+    WhereTxt = printerGroup->WhereTxt;
+    CommentTxt = printerGroup->CommentTxt;
+    PrintToFileChkBx = printerGroup->PrintToFileChkBx;
     layout->addWidget(printerGroup, 0, 0, 1, 2);
 
     auto* rangeGroup = new QGroupBox(tr("Print range"), this);
@@ -330,15 +273,6 @@ TPrintForm::TPrintForm(
     layout->addWidget(zoomGroup, 2, 1);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
 
-    // The printers, the default one chosen.
-    printers_ = spooler_.Printers();
-    for (const TPrinterInfo& info : printers_) {
-        PrinterCmbBx->addItem(QString::fromStdString(info.Name));
-        if (info.IsDefault)
-            PrinterCmbBx->setCurrentIndex(PrinterCmbBx->count() - 1);
-    }
-    PropertiesBtn->setEnabled(!printers_.empty());
-
     const bool pages = pageCount_ > 0;
     AllRadBtn->setChecked(true);
     CurrentRadBtn->setEnabled(pages);
@@ -354,11 +288,6 @@ TPrintForm::TPrintForm(
     savedCollate_ = CollateChkBx->isChecked();
     FillPagesPerSheet(false);
     UpdatePagesPerSheetLabel();
-    ShowPrinter();
-
-    connect(PrinterCmbBx, &QComboBox::currentIndexChanged, this, [this] { ShowPrinter(); });
-    connect(PropertiesBtn, &QPushButton::clicked, this,
-        [this] { ShowPrinterProperties(spooler_, PrinterCmbBx->currentText().toStdString(), this); });
     connect(OptionsBtn, &QPushButton::clicked, this,
         [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString(), this); });
     connect(BookletsChkBx, &QCheckBox::clicked, this, [this] { BookletsClicked(); });
@@ -372,9 +301,9 @@ TPrintForm::TPrintForm(
         if (!pack->caption.empty())
             setWindowTitle(QString::fromStdU16String(pack->caption));
         // Two group boxes share an id: the first control of it is the printer's, the second the zoom's.
-        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup }, { 1093, nameLbl },
-            { 1025, PropertiesBtn }, { 1095, statusLbl }, { 1094, typeLbl }, { 1097, whereLbl },
-            { 1096, commentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup }, { 1057, SelectionRadBtn },
+        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup }, { 1093, printerGroup->NameLbl },
+            { 1025, PropertiesBtn }, { 1095, printerGroup->StatusLbl }, { 1094, printerGroup->TypeLbl }, { 1097, printerGroup->WhereLbl },
+            { 1096, printerGroup->CommentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup }, { 1057, SelectionRadBtn },
             { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx }, { 1102, subsetLbl },
             { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx }, { 1104, bookletLbl },
             { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl }, { 1041, CollateChkBx },
@@ -404,20 +333,6 @@ void TPrintForm::showEvent(QShowEvent* event)
             if (TDlgButton* ok = DlgButtons().Button(dbkOK))
                 ok->click();
         });
-}
-
-void TPrintForm::ShowPrinter()
-{
-    const int i = PrinterCmbBx->currentIndex();
-    if (i < 0 || i >= int(printers_.size())) {
-        StatusTxt->setText(tr("No printer is set up"));
-        return;
-    }
-    const TPrinterInfo& info = printers_[size_t(i)];
-    StatusTxt->setText(StateText(info));
-    TypeTxt->setText(QString::fromStdString(info.MakeAndModel));
-    WhereTxt->setText(QString::fromStdString(info.Location));
-    CommentTxt->setText(QString::fromStdString(info.Info));
 }
 
 void TPrintForm::FillPagesPerSheet(bool booklets)

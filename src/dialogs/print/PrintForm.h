@@ -69,7 +69,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ShowPrinter();
     void BookletsClicked();
     void ApplyCollateRule();
     void UpdatePagesPerSheetLabel();
@@ -77,7 +76,6 @@ private:
     bool Accept();
 
     IPrintSpooler& spooler_;
-    std::vector<TPrinterInfo> printers_;
     int32_t pageCount_;
     int32_t currentPage_;
     TPrintRequest request_;

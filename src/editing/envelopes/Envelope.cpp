@@ -3,6 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
@@ -138,11 +140,23 @@ TEnvelopeStyle EnvelopeStyleOf(TDoc& doc, int32_t builtInId)
     return out;
 }
 
-// The height of one line of the font (twips), as the layout gives a line of the usual faces: the
-// size with the face's ascent, descent and gap (about 115 %).
-int32_t LineHeightOf(const TCharFormat& font)
+// The height of the lines of a block of paragraphs set at the envelope's width: every line as it
+// wraps there, without the spacing the page's flow adds around paragraphs. The lines are thrown away
+// again; pagination lays the paragraphs out in their page.
+int32_t LaidOutLinesHeight(TDoc& doc, int32_t first, int32_t count, int32_t width)
 {
-    return MulDiv(std::max(2, font[csSize]) * 10, 115, 100);
+    int32_t height = 0;
+    for (int32_t p = first; p < first + count; ++p) {
+        TPar* par = doc.ParAt(p);
+        if (!par)
+            continue;
+        par->SpaceBefore = par->SpaceAfter = 0;
+        ResetLayout(*par, true, width);
+        for (const TLine* line : par->Lines)
+            height += line->Height;
+        ResetLayout(*par, false, 0);
+    }
+    return height;
 }
 
 void InsertEnvelope(TDoc& doc, const TEnvelopeRequest& request)
@@ -203,12 +217,20 @@ void InsertEnvelope(TDoc& doc, const TEnvelopeRequest& request)
         AppendParagraphEnd(block, format);
         ++parEnds;
     };
+    // The return block goes in first and is laid out at the envelope's width, so that the delivery
+    // address starts at its share of the height however many lines the return address wraps into.
     const std::vector<std::u16string> returnLines = AddressLines(request.Return);
     int32_t returnHeight = 0;
-    for (size_t i = 0; i < returnLines.size(); ++i)
-        addLine(returnLines[i], ret, geometry.ReturnLeft, i == 0 ? geometry.ReturnTop : 0, true);
-    if (!returnLines.empty())
-        returnHeight = LineHeightOf(ret.Font) * int32_t(returnLines.size()) + geometry.ReturnTop;
+    if (!returnLines.empty()) {
+        for (size_t i = 0; i < returnLines.size(); ++i)
+            addLine(returnLines[i], ret, geometry.ReturnLeft, i == 0 ? geometry.ReturnTop : 0, true);
+        const int32_t count = parEnds;
+        InsertContent(doc, std::move(block), { par, 0, 0, 0 }, ifNoMerge, stMain, count);
+        returnHeight = LaidOutLinesHeight(doc, par, count, geometry.Width) + geometry.ReturnTop;
+        par += count;
+        block = TMemory {};
+        parEnds = 0;
+    }
     std::vector<std::u16string> deliveryLines = AddressLines(request.Delivery);
     if (deliveryLines.empty())
         deliveryLines.emplace_back();

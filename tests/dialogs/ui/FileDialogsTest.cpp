@@ -2,11 +2,14 @@
 // combo's items and commands, the history editor, and the preview of real files in each mode
 // (readable text as doctool dump reads it, pages as page pictures paint them, properties), with
 // files that must show nothing and ask nothing.
+#include "dialogs/filedialogs/DocPreviewer.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "dialogs/filedialogs/FilePreviewPanel.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/view/ViewPainter.h"
+#include "document/sections/Section.h"
 #include "document/text/TextExtraction.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/LoadEnvironment.h"
@@ -368,6 +371,42 @@ TEST_F(FileDialogsTest, PropertiesOfPlainTextListOnlyTheCreationDate)
     EXPECT_EQ(rich[2].value, "Ada");
     EXPECT_TRUE(rich[1].value.empty()) << "shown as (None)";
     EXPECT_EQ(rich[8].label, "Created on:");
+}
+
+// The previewer paints a file's first page as it prints: at full size, or fitted so that the text
+// width fills the given width less 40 pixels; a second file replaces the first, a file it cannot
+// read leaves it empty.
+TEST_F(FileDialogsTest, PreviewerPaintsTheFirstPageAtFullSizeOrFittedToAWidth)
+{
+    const fs::path file
+        = test::PrivateCopy(test::CorpusDir() / "libreoffice" / "doc" / "0_level_headers.doc");
+    TDocPreviewer previewer;
+    ASSERT_TRUE(previewer.LoadFile(file));
+    TDoc* first = previewer.Document();
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<TBitmap> full, fitted, reference;
+    ASSERT_TRUE(previewer.RenderToBitmap(full));
+    ASSERT_TRUE(PaintPagePicture(*first, 0, 100, reference));
+    EXPECT_EQ(full->Width(), reference->Width()) << "full size is 100 %";
+    EXPECT_EQ(full->Height(), reference->Height());
+    const TPage* page = PageAt(*first, 0);
+    ASSERT_TRUE(page && page->Section);
+    const int32_t text = page->Section->PageSetup.TextWidth * 96 / 1440;
+    const int32_t page100 = page->Section->PageSetup.PageWidth * 96 / 1440;
+    ASSERT_TRUE(previewer.RenderToBitmap(fitted, text / 2 + 40));
+    EXPECT_NEAR(fitted->Width(), page100 / 2, 3) << "the text width at half its size fills the width";
+
+    const fs::path other = temp / "other.rtf";
+    std::ofstream(other) << "{\\rtf1\\ansi\\paperw5000\\paperh5000 Small\\par}";
+    ASSERT_TRUE(previewer.LoadFile(other));
+    std::unique_ptr<TBitmap> small;
+    ASSERT_TRUE(previewer.RenderToBitmap(small));
+    EXPECT_NEAR(small->Width(), 5000 * 96 / 1440, 2) << "the second file replaced the first";
+
+    EXPECT_FALSE(previewer.LoadFile(temp / "missing.rtf"));
+    EXPECT_FALSE(previewer.Loaded());
+    EXPECT_FALSE(previewer.RenderToBitmap(small));
+    previewer.Unload();
 }
 
 struct TNoPreviewCase {

@@ -3,6 +3,8 @@
 // whole written to RTF and read back; the envelope fonts setting, damaged or not; the feed offsets.
 #include "formats/envelopes/EnvelopeDocs.h"
 #include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/sections/Section.h"
@@ -13,6 +15,8 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/filecommands/FileCommandFixture.h"
+#include "formats/filecommands/FileCommandSupport.h"
+#include "formats/filecommands/FileCommands.h"
 #include "services/settings/ConfigMan.h"
 
 #include "formats/import/ImportTestSupport.h"
@@ -40,13 +44,10 @@ protected:
         return style ? style->BuiltInId : -1;
     }
     static int32_t Prop(TDoc& doc, int32_t par, int prop) { return doc.ParAt(par)->Format.Get(prop); }
-    void SaveAs(TDoc& doc, const std::filesystem::path& file)
+    // As the Save command writes a document.
+    static void SaveAs(TDoc& doc, const std::filesystem::path& file, int32_t format = dfRtf)
     {
-        TDocSavingOptions options;
-        options.FileName = file;
-        options.Format = dfRtf;
-        GetWholeRange(doc, options.Range);
-        ASSERT_EQ(SaveDocument(doc, options, TSaveSettings {}), srOk);
+        ASSERT_EQ(WriteDocumentFile(doc, file, format, 0, TSaveSettings {}), scSaved);
     }
 };
 
@@ -94,6 +95,7 @@ TEST_F(EnvelopeDocsTest, ThreeEnvelopesBecomeSectionsOfTheirOwnSurviveSavingAndG
     ASSERT_TRUE(back);
     UpdateSectionRanges(*back);
     ASSERT_EQ(back->Sections.size(), 4u);
+    EXPECT_EQ(MainText(*back), MainText(*doc)) << "the envelopes come back without a paragraph more or less";
     EXPECT_EQ(back->Sections[3]->PageSetup.PageWidth, 9360);
     EXPECT_EQ(back->Sections[3]->PageSetup.PageHeight, 5220);
     int32_t cy = -1;
@@ -105,6 +107,17 @@ TEST_F(EnvelopeDocsTest, ThreeEnvelopesBecomeSectionsOfTheirOwnSurviveSavingAndG
     EXPECT_EQ(StyleIdOf(*back, cy), kEnvelopeAddressStyle);
     EXPECT_EQ(Prop(*back, cy, ppLeftIndent), 3744);
     EXPECT_EQ(CountEnvelopePages(*back), 3);
+    // The other formats the program writes keep them as well.
+    for (const auto& [format, name] :
+        { std::pair { dfDoc, "with envelopes.doc" }, { dfDocx, "with envelopes.docx" } }) {
+        SaveAs(*doc, Path(name), format);
+        auto again = LoadForLayout(Path(name));
+        ASSERT_TRUE(again) << name;
+        UpdateSectionRanges(*again);
+        EXPECT_EQ(MainText(*again), MainText(*doc)) << name;
+        EXPECT_EQ(again->Sections.size(), 4u) << name;
+        EXPECT_EQ(CountEnvelopePages(*again), 3) << name;
+    }
 
     Undo(*doc);
     UpdateSectionRanges(*doc);
@@ -127,6 +140,41 @@ TEST_F(EnvelopeDocsTest, WithoutReturnAddressTheDeliveryStartsAtItsShareOfTheHei
     EXPECT_EQ(Prop(*doc, 1, ppSpaceBefore), 0);
     EXPECT_EQ(MainText(*doc), "Ann Smith|Springfield");
     EXPECT_EQ(CountEnvelopePages(*doc), 0) << "the first page never counts as an envelope page";
+}
+
+// The return address is laid out at the envelope's width: a line that wraps pushes the delivery
+// address down no further than its share of the height, counted from the page's top.
+TEST_F(EnvelopeDocsTest, TheDeliveryAddressStartsAtItsShareOfTheHeightHoweverTheReturnAddressWraps)
+{
+    struct TCase {
+        int32_t raLeft;
+        const char16_t* ret;
+        bool wraps;
+    };
+    const TCase cases[] = { { 1000, u"Our House\r\nIn the Middle", false },
+        { 7000, u"Our House in the middle of our rather long street\r\nSpringfield", true },
+        { 8000, u"A return address far too long for the fifth of an envelope it is given", true } };
+    for (const TCase& c : cases) {
+        auto doc = Open("letter.rtf", SmallRtf({ "Dear reader" }));
+        ASSERT_TRUE(doc);
+        GetConfigMan().envelopes.raLeft = c.raLeft;
+        CaretToEnd(*doc);
+        InsertEnvelopes(*doc, { u"Ann Smith\r\nSpringfield" }, c.ret, false);
+        UpdateSectionRanges(*doc);
+        ASSERT_EQ(doc->Sections.size(), 2u);
+        PaginateToEnd(*doc);
+        const int32_t first = doc->Sections[1]->FirstPar;
+        int32_t delivery = first;
+        int32_t returnLines = 0;
+        while (StyleIdOf(*doc, delivery) == kEnvelopeReturnStyle)
+            returnLines += int32_t(doc->ParAt(delivery++)->Lines.size());
+        ASSERT_EQ(StyleIdOf(*doc, delivery), kEnvelopeAddressStyle);
+        EXPECT_EQ(returnLines > delivery - first, c.wraps) << c.raLeft;
+        const TLine* top = doc->ParAt(first)->Lines.front();
+        const TLine* address = doc->ParAt(delivery)->Lines.front();
+        ASSERT_EQ(top->Box, address->Box) << "the envelope's addresses share its page's text";
+        EXPECT_NEAR(address->Top - top->Top + Prop(*doc, delivery, ppSpaceBefore), 2610, 1) << c.raLeft;
+    }
 }
 
 struct TFontsCase {

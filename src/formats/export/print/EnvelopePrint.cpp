@@ -119,16 +119,21 @@ bool PrintEnvelopePages(TDoc& doc, const TEnvelopePrintRequest& request, IPrintS
         if (FontManager())
             FontManager()->ForgetCanvas(&canvas);
     }
-    const std::filesystem::path file = NewTempFileNameExt(".pdf");
+    // Print to file writes the PDF where the user asked; a job goes through a temporary file.
+    const bool toFile = !request.File.empty();
+    const std::filesystem::path file = toFile ? request.File : NewTempFileNameExt(".pdf");
     std::error_code error;
     if (!pdf.WriteToFile(file, error)) {
         ShowErrorBox(FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(file.u16string())) + "\r\r"
             + FileErrorReason(error));
         return false;
     }
+    if (toFile)
+        return true;
     TPrintOptionList printOptions;
     printOptions.emplace_back("media", MediaNameForSize(sheets.front().Width, sheets.front().Height));
     printOptions.emplace_back("sides", "one-sided");
+    printOptions.emplace_back("orientation-requested", request.FeedMethod >= 3 ? "4" : "3");
     const TSpoolResult spooled = spooler.Submit(request.Printer, kJobTitle, file, printOptions);
     std::filesystem::remove(file, error);
     if (!spooled.Ok) {
