@@ -15,7 +15,6 @@ const std::map<int, const char*>& LeftToOthers()
     static const std::map<int, const char*> table {
         { 643, "options: formats and templates" },
         { 706, "mouse tools: pick format" },
-        { 6400, "clip bank" },
         { 7300, "header and footer editing" },
         { 7340, "header and footer editing" },
         { 7350, "header and footer editing" },
