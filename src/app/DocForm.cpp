@@ -11,6 +11,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/ScrollBarEx.h"
+#include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -809,6 +810,15 @@ void TDocForm::closeEvent(QCloseEvent* event)
     TDocDispatcher* dispatcher = GetDocDispatcher();
     if (!dispatcher || ProcessState().driveQueryRemove) {
         event->accept();
+        return;
+    }
+    if (doc_ == ShownClipBank()) {
+        // The clip bank's window leaves the document area hidden and stays for the next showing.
+        event->ignore();
+        dispatcher->CloseDoc(doc_, false);
+        hide();
+        if (QMdiArea* area = mdiArea())
+            area->removeSubWindow(this);
         return;
     }
     if (!dispatcher->QueryCloseDoc(*doc_)) {

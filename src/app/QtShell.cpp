@@ -18,6 +18,7 @@
 #include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
 #include "core/SoundManagerShell.h"
+#include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
@@ -234,6 +235,20 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
             if (TDoc* doc = commands->GetTargetDoc())
                 if (TDocForm* form = DocFormOf(*doc))
                     form->close();
+        });
+        // The clip bank's window: shown and made active, or, when it is shown, closed as its close
+        // button does (which only hides it).
+        commands->RegisterHandler(cmClipBank, [](int) {
+            TDocDispatcher* dispatcher = GetDocDispatcher();
+            if (!dispatcher)
+                return;
+            if (TDoc* bank = ShownClipBank()) {
+                if (TDocForm* form = DocFormOf(*bank))
+                    form->close();
+                else
+                    dispatcher->CloseDoc(bank, true);
+            } else
+                dispatcher->OpenDoc({}, 7, odClipBank);
         });
         RegisterDocCommands(*commands, *docCommandWindow_);
         RegisterViewCommands(*commands);

@@ -5,6 +5,7 @@
 #include "services/languages/LanguageIds.h"
 
 #include "core/ShellManagers.h"
+#include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/colors/ColorModes.h"
@@ -13,6 +14,7 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
+#include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
@@ -48,6 +50,12 @@ TDoc* TShellCommandHost::ActiveDoc()
 {
     TDocDispatcher* dispatcher = GetDocDispatcher();
     return dispatcher ? dispatcher->GetActiveDoc() : nullptr;
+}
+
+TDoc* TShellCommandHost::ClipBankDoc()
+{
+    TClipboardManager* clipboard = GetClipboardManager();
+    return clipboard ? &clipboard->ClipBank().Doc() : nullptr;
 }
 
 int TShellCommandHost::ViewFact(THostFact fact, int arg)
@@ -204,6 +212,12 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
     if (ISidePanelFacts* panels = UiPresenters().Panels)
         if (const int panel = panels->Fact(int(fact), arg); panel >= 0)
             return panel;
+    if (fact == THostFact::ClipBankHoldsContent) {
+        TClipboardManager* manager = GetClipboardManager();
+        return manager && manager->ClipBank().HasContent() ? 1 : 0;
+    }
+    if (fact == THostFact::ClipBankVisible)
+        return ShownClipBank() ? 1 : 0;
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
     IClipboard* clipboard = UiPresenters().Clipboard;

@@ -12,6 +12,9 @@ public:
     bool OpenDocument(const std::filesystem::path& path) override;
     std::vector<TDoc*> OpenDocs() override;
     TDoc* ActiveDoc() override;
+    // The clip bank's document (loaded from its file at the first asking), null without a
+    // clipboard manager.
+    TDoc* ClipBankDoc() override;
     bool CopyText(const std::string& text) override;
     // Whether the clipboard holds something the paste takes (its formats are listed, nothing more
     // is read but a list of files); the other facts as without windows.

@@ -8,6 +8,7 @@
 #include "dialogs/SavePictureDialog.h"
 #include "document/colors/TrimBitmap.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ImportServices.h"
@@ -119,6 +120,15 @@ private:
 TDocPreview DocumentPreview(const std::filesystem::path& clip, bool table)
 {
     const std::unique_ptr<TDoc> doc = LoadClipDocument(clip);
+    if (!doc)
+        return {};
+    // Pages get their place in a view only in a document with a window: without one the first
+    // page's rectangle stays empty and the picture shrinks to a single pixel. The clip gets a window
+    // of its own that nobody sees, and is laid out as page pictures are.
+    doc->Form = std::make_unique<THeadlessDocWindow>();
+    doc->SetFlag(TModeFlag::HasWindow, true);
+    doc->SetFlag(TModeFlag::Building, false);
+    LayOutForPagePictures(*doc, kPreviewZoomPercent);
     std::unique_ptr<TBitmap> page;
     {
         TPreviewGridlines gridlines(table);

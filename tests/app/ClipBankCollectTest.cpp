@@ -5,12 +5,17 @@
 // switch is off again.
 #include "app/DocWindowFixture.h"
 #include "core/ShellManagers.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace vel::test {
 namespace {
@@ -88,6 +93,33 @@ TEST_F(ClipBankCollectTest, CopiesAreCollectedOnParagraphsOfTheirOwnWhileTheSwit
     CopyParagraph(2);
     EXPECT_EQ(BankText(), "Alpha words|");
     EXPECT_EQ(manager->History().Items().size(), 1u) << "switched off, the history takes the copy again";
+}
+
+// A collected copy starts from the template's default paragraph style: a plain text copied after a
+// centred paragraph of the bank does not take the centring over.
+TEST_F(ClipBankCollectTest, ACollectedCopyStartsFromTheTemplatesDefaultParagraphFormat)
+{
+    Run(cmClipBankCollectsClipboardData);
+    CopyParagraph(0);
+    TDoc& bank = manager->ClipBank().Doc();
+    ASSERT_EQ(BankText(), "Alpha words|");
+    TParFormat centred = UnsetParFormat();
+    centred.Set(ppAlignment, 1);
+    const TTextRange first { { 0, 0, 0, 0 }, { 0, 1, 0, 0 } };
+    bank.ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&first), PtrArg(&centred));
+    ASSERT_EQ(bank.ParAt(0)->Format.Get(ppAlignment), 1);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Plain words"));
+    Settle();
+    main->Idle();
+    ASSERT_EQ(BankText(), "Alpha words|Plain words|");
+    EXPECT_EQ(bank.ParAt(0)->Format.Get(ppAlignment), 1);
+    EXPECT_EQ(bank.ParAt(1)->Format.Get(ppAlignment), 0) << "the template's default paragraph format";
+    EXPECT_EQ(bank.ParAt(1)->StyleIndex(), 0);
+    // Paragraph, format and paste go back in one step.
+    Undo(bank);
+    EXPECT_EQ(BankText(), "Alpha words|");
+    EXPECT_EQ(bank.ParAt(0)->Format.Get(ppAlignment), 1);
 }
 
 // The bank's caret away from its end: the user is asked; Cancel collects nothing, No inserts at the

@@ -552,6 +552,31 @@ TEST_F(ClipLibraryRoadTest, TableClipsArePreviewedAtThePaneWidthWithGridlines)
     EXPECT_LT(widestInkRow(), 30) << "only the two letters";
 }
 
+// A document clip's preview is its text as printed: as wide as the sentence, not a single pixel
+// (the clip is loaded without a window, and its page must still get its size).
+TEST_F(ClipLibraryRoadTest, ADocumentClipIsPreviewedAsWideAsItsText)
+{
+    std::ofstream(library / "Letters/Sentence.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Dear reader, this is a letter clip.\\par}";
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    GetConfigMan().clipLib.flags |= 0x2;
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    Choose(*panel, "Letters");
+    ASSERT_TRUE(panel->ChooseClip("Sentence.rtf"));
+    Settle();
+    panel->RenderPreview();
+    ASSERT_TRUE(panel->PreviewShown());
+    const QImage full = panel->previewPicture->property("full").value<QPixmap>().toImage();
+    // About 250 pixels of 12-point text at 96 dpi, and a line's height.
+    EXPECT_GT(full.width(), 150);
+    EXPECT_GT(full.height(), 12);
+    int ink = 0;
+    for (int x = 0; x < full.width(); ++x)
+        ink += (full.pixel(x, full.height() / 2) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(ink, 10) << "the text's ink across the middle of the preview";
+}
+
 // The preview's size rules for pictures, and where a document's content sits.
 struct TPictureSizeCase {
     QSize picture;

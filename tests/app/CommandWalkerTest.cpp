@@ -14,7 +14,6 @@ const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
         { 706, "mouse tools: pick format" },
-        { 6400, "clip bank" },
         { 8050, "selection scrolling" },
         { 8127, "toolbars: split settings menu" },
         { 90401, "side by side: synchronized scrolling" },

@@ -6,6 +6,7 @@
 
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
+#include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/layout/boxes/Box.h"
@@ -17,6 +18,8 @@
 #include "document/services/ServiceRelays.h"
 #include "editing/fields/PageFieldRefresh.h"
 #include "editing/selection/Selection.h"
+#include "formats/clips/ClipBank.h"
+#include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
@@ -240,6 +243,8 @@ bool TDocDispatcher::OpenPictureAsDocument(const fs::path& path)
 
 bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags)
 {
+    if (flags & odClipBank)
+        return ShowClipBank(*this);
     const fs::path path = NormalisedPath(given);
     if (TDoc* open = FindOpenDoc(path, false)) {
         ActivateDoc(*open);
@@ -259,12 +264,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
         }
         CloseDoc(open, true);
     }
-    if (!(flags & (odClipBank | odRestored)) && !CheckDocLimit())
+    if (!(flags & odRestored) && !CheckDocLimit())
         return false;
-    if (flags & odClipBank) {
-        Trace("clip bank not loaded (the clip bank is not built yet): " + PathText(path));
-        return false;
-    }
 
     const bool activeBefore = active_ != nullptr;
     auto doc = NewDocWithForm();
@@ -561,7 +562,8 @@ bool TDocDispatcher::FileSave(TDoc& doc)
 
 bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
 {
-    if (!doc.Modified)
+    // The clip bank's window only hides; the bank is written to its file at exit.
+    if (!doc.Modified || &doc == ShownClipBank())
         return true;
     ActivateDoc(doc);
     const int answer = ShowMessageBoxFmtW(
@@ -576,9 +578,58 @@ bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
     return saved;
 }
 
+TDoc* ShownClipBank()
+{
+    TClipboardManager* manager = GetClipboardManager();
+    return manager && manager->HasClipBank() && manager->ClipBank().windowShown ? &manager->ClipBank().Doc()
+                                                                                : nullptr;
+}
+
+bool ShowClipBank(TDocDispatcher& dispatcher)
+{
+    TClipboardManager* manager = GetClipboardManager();
+    if (!manager)
+        return false;
+    TClipBank& clipBank = manager->ClipBank();
+    TDoc& bank = clipBank.Doc();
+    if (!clipBank.windowShown) {
+        // The bank is loaded without a window of the screen; the first showing gives it one, which
+        // then stays with it, hidden between showings.
+        if (!bank.Form || dynamic_cast<THeadlessDocWindow*>(bank.Form.get()))
+            if (std::unique_ptr<IDocWindow> window = EngineService<IDocWindowFactory>().CreateDocWindow(bank))
+                bank.Form = std::move(window);
+        clipBank.windowShown = true;
+        bank.Form->SetCaption(ClipBankDisplayName());
+        const bool maximize = GetConfigMan().Live().maximizeNewDocs != 0 && !dispatcher.GetActiveDoc();
+        bank.Form->ShowInFrame(maximize ? TDocWindowState::Maximized : TDocWindowState::Normal);
+        Trace("clip bank shown");
+    }
+    dispatcher.ActivateDoc(bank);
+    dispatcher.RequestUpdateBars();
+    return true;
+}
+
 void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
 {
     (void) final;
+    if (doc && doc == ShownClipBank()) {
+        // The bank is not freed: its window hides (the window's own close does that) and the next
+        // document becomes the active one.
+        host_.LockWindowUpdates(true);
+        GetClipboardManager()->ClipBank().windowShown = false;
+        const bool wasActive = active_ == doc;
+        if (wasActive) {
+            active_ = nullptr;
+            if (!docs_.empty() && !ProgramEnding())
+                ActivateDoc(*docs_.back());
+            else
+                host_.ActiveDocChanged(nullptr);
+        }
+        Trace("clip bank hidden");
+        host_.RequestUpdateBars();
+        host_.LockWindowUpdates(false);
+        return;
+    }
     const int index = doc ? IndexOf(*doc) : -1;
     if (index < 0)
         return;
@@ -672,7 +723,7 @@ void TDocDispatcher::MoveDoc(int from, int to)
 
 void TDocDispatcher::ActivateDoc(TDoc& doc)
 {
-    if (IndexOf(doc) < 0)
+    if (IndexOf(doc) < 0 && &doc != ShownClipBank())
         return;
     if (doc.Form)
         doc.Form->Activate();
@@ -681,7 +732,7 @@ void TDocDispatcher::ActivateDoc(TDoc& doc)
 
 void TDocDispatcher::DocWindowActivated(TDoc* doc)
 {
-    if (doc && IndexOf(*doc) < 0)
+    if (doc && IndexOf(*doc) < 0 && doc != ShownClipBank())
         doc = nullptr;
     if (doc == active_)
         return;
@@ -1152,6 +1203,8 @@ bool TDocDispatcher::IdleWork()
 {
     for (const auto& doc : docs_)
         ServeRepaintRequest(*doc);
+    if (TDoc* bank = ShownClipBank())
+        ServeRepaintRequest(*bank);
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include "core/dispatcher/DocFormats.h"
 #include "editing/EditState.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/clips/ClipBank.h"
+#include "formats/clips/ClipboardManager.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "platform/Clock.h"
@@ -124,6 +126,9 @@ void TDocDispatcher::SafeCopyTimer(uint64_t now)
             DocFileState(**it).AutosaveDue = true;
             Autosave(**it);
         }
+        // The clip bank has no Safe Copy: the same pass writes it to its own file.
+        if (TClipboardManager* clipboard = GetClipboardManager(); clipboard && clipboard->HasClipBank())
+            clipboard->ClipBank().SaveIfModified();
         safeCopyPassRunning_ = false;
         lastSafeCopyTick_ = Clock().TickMs();
         Trace("Safe Copy pass: " + std::to_string(docs.size()) + " documents");

@@ -1,6 +1,7 @@
 #include "formats/clips/ClipBank.h"
 
 #include "document/doc/Doc.h"
+#include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/paste/Paste.h"
@@ -12,9 +13,17 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
+#include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/clipboard/ClipFormats.h"
 #include "services/events/ProgramEvents.h"
 #include "services/folders/AppFolders.h"
+#include "services/settings/ConfigMan.h"
+#include "services/texts/UiTexts.h"
+#include "velres/DocTemplates.h"
+
+#include <algorithm>
+#include <span>
 
 namespace vel {
 
@@ -54,11 +63,67 @@ void PasteRtf(TDoc& doc, const TMemory& rtf)
     doc.ExecuteCommand(dcPaste, PtrArg(&paste));
 }
 
+// The template new documents of the kind start from (the plain-text one for a clip of text only):
+// the user's file of that name in the templates folder, else the program's own.
+std::unique_ptr<TDoc> LoadNewDocTemplate(bool textOnly)
+{
+    const TDefDocTemplates& names = GetConfigMan().Live().defDocTemplates;
+    std::filesystem::path path(textOnly ? names.templateTxt : names.templateRtf);
+    if (!path.has_parent_path())
+        path = GetAppFolder(afUserData) / "Templates" / path;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        std::unique_ptr<TDoc> doc = NewDocWithoutForm();
+        TDocOpeningOptions options;
+        options.Format = dfRtf + 7; // found out from the file
+        options.FileName = path;
+        if (LoadDocument(*doc, options))
+            return doc;
+    }
+    const std::string_view bytes = textOnly ? res::kPlainTemplateRtf : res::kNormalTemplateRtf;
+    const TMemory block(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::unique_ptr<TDoc> doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Source = 1;
+    options.Format = dfRtf;
+    options.Block = &block;
+    return LoadDocument(*doc, options) ? std::move(doc) : nullptr;
+}
+
+bool OffersTextOnly(IClipOffer& offer)
+{
+    const std::vector<std::string> formats = offer.Formats();
+    return !formats.empty() && std::all_of(formats.begin(), formats.end(), [](const std::string& mime) {
+        return IsTextMime(mime);
+    });
+}
+
+// A collected copy starts from the template's default paragraph style, with that style's formats,
+// rather than from whatever the paragraph before it had: the style of the template's first
+// paragraph, found by name in the bank (the bank's default style when it has none of that name).
+void ApplyTemplateDefaults(TDoc& bank, bool textOnly)
+{
+    const std::unique_ptr<TDoc> templ = LoadNewDocTemplate(textOnly);
+    if (!templ || !bank.Styles)
+        return;
+    int32_t style = 0;
+    if (const TStyle* first = templ->ParAt(0) ? templ->ParAt(0)->GetStyle() : nullptr)
+        style = std::max<int32_t>(bank.Styles->FindByName(first->Name), 0);
+    const TTextRange here { bank.Caret, bank.Caret };
+    bank.ExecuteCommand(dcApplyStyle, 0, PtrArg(&here), style, 1);
+}
+
 } // namespace
 
 std::filesystem::path GetClipBankFileName()
 {
     return GetDataFilePath(kBankFileName);
+}
+
+std::u16string ClipBankDisplayName()
+{
+    const std::string text = UiText(kTextClipBankName);
+    return text.empty() ? std::u16string(kBankName) : Utf8ToUtf16(text);
 }
 
 TClipBank::TClipBank(std::filesystem::path file)
@@ -84,6 +149,10 @@ TClipBank::TClipBank(std::filesystem::path file)
     doc_->Form = std::make_unique<THeadlessDocWindow>();
     doc_->SetFlag(TModeFlag::HasWindow, true);
     doc_->SetFlag(TModeFlag::Building, false);
+    // Not one of the user's documents: no Safe Copy, no backup copy, no place in the lists of
+    // documents to reopen.
+    doc_->SetFlag(TModeFlag::ClipBankDocument, true);
+    doc_->SetFlag(TModeFlag::NoFileYet, false);
     doc_->FileName = file_;
     doc_->FormatCode = dfRtf;
     doc_->Properties.Title = std::u16string(kBankName);
@@ -141,10 +210,11 @@ bool TClipBank::Collect(IClipOffer& offer, bool plainText)
             doc.Caret = end;
     }
     const int32_t before = LastOperationId(doc);
-    // Each step after the first undoes together with the one before it.
+    // Every step after the first undoes together with the one before it.
     auto chain = [&doc, before] {
-        if (OperationsSince(doc, before) > 1)
-            if (TOperation* op = OperationAtUndoIndex(doc))
+        const int32_t steps = OperationsSince(doc, before);
+        for (int32_t i = 1; i < steps; ++i)
+            if (TOperation* op = OperationAt(doc, doc.UndoPos - i + 1))
                 op->Flags |= ofChained;
     };
     if (!IsEmpty() && !selected) {
@@ -159,6 +229,8 @@ bool TClipBank::Collect(IClipOffer& offer, bool plainText)
         if (before)
             doc.Caret = at;
     }
+    if (!plainText)
+        ApplyTemplateDefaults(doc, OffersTextOnly(offer));
     TPasteData paste;
     paste.Source = psClipboard;
     paste.CommandId = plainText ? pmPasteAsText : pmPaste;
@@ -182,8 +254,13 @@ void TClipBank::Clear()
 
 bool TClipBank::SaveIfModified()
 {
-    if (!doc_->Modified || file_.empty())
-        return true;
+    return !doc_->Modified || Save();
+}
+
+bool TClipBank::Save()
+{
+    if (file_.empty())
+        return false;
     TDocSavingOptions options;
     options.Destination = 0;
     options.Flags = sfCopy;

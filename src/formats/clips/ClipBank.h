@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace vel {
 
@@ -41,6 +42,12 @@ public:
     void Clear();
     // Writes the bank to its file when it changed (at exit). False when the save failed.
     bool SaveIfModified();
+    // Writes the bank to its file (the Save command in the bank's window). False when it failed;
+    // the file on disk is then the one before.
+    bool Save();
+
+    // The bank's window is shown in the document area (set and cleared by the document dispatcher).
+    bool windowShown = false;
 
 private:
     std::filesystem::path file_;
@@ -49,5 +56,7 @@ private:
 
 // "Doziza Vode.rtf" in the user data folder.
 std::filesystem::path GetClipBankFileName();
+// The bank's name as the user sees it (its window's caption), in the language of the program's texts.
+std::u16string ClipBankDisplayName();
 
 } // namespace vel

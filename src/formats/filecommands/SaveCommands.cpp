@@ -5,6 +5,8 @@
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
 #include "editing/typing/WritingTime.h"
+#include "formats/clips/ClipBank.h"
+#include "formats/clips/ClipboardManager.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -308,6 +310,11 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
 
 int FileSave(TDoc& doc)
 {
+    // The clip bank is written to its own file, as RTF, without a question.
+    if (doc.Flag(TModeFlag::ClipBankDocument))
+        if (TClipboardManager* manager = GetClipboardManager();
+            manager && manager->HasClipBank() && &manager->ClipBank().Doc() == &doc)
+            return manager->ClipBank().Save() ? scSaved : scCancelled;
     if (!doc.Flag(TModeFlag::NoFileYet) && !EditPropertiesOnSave(doc, false))
         return scCancelled;
     TDocFileState& state = DocFileState(doc);
