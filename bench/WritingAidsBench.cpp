@@ -109,7 +109,8 @@ void BM_CompletionProposalsAtPage1000(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool any = ProposeCompletions(*doc);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         proposals = any ? CompletionState().Proposals.size() : 0;
     }
     std::sort(times.begin(), times.end());

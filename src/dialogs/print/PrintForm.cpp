@@ -301,13 +301,14 @@ TPrintForm::TPrintForm(
         if (!pack->caption.empty())
             setWindowTitle(QString::fromStdU16String(pack->caption));
         // Two group boxes share an id: the first control of it is the printer's, the second the zoom's.
-        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup }, { 1093, printerGroup->NameLbl },
-            { 1025, PropertiesBtn }, { 1095, printerGroup->StatusLbl }, { 1094, printerGroup->TypeLbl }, { 1097, printerGroup->WhereLbl },
-            { 1096, printerGroup->CommentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup }, { 1057, SelectionRadBtn },
-            { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx }, { 1102, subsetLbl },
-            { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx }, { 1104, bookletLbl },
-            { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl }, { 1041, CollateChkBx },
-            { 1075, zoomGroup }, { 1105, paperLbl } };
+        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup },
+            { 1093, printerGroup->NameLbl }, { 1025, PropertiesBtn }, { 1095, printerGroup->StatusLbl },
+            { 1094, printerGroup->TypeLbl }, { 1097, printerGroup->WhereLbl },
+            { 1096, printerGroup->CommentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup },
+            { 1057, SelectionRadBtn }, { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx },
+            { 1102, subsetLbl }, { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx },
+            { 1104, bookletLbl }, { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl },
+            { 1041, CollateChkBx }, { 1075, zoomGroup }, { 1105, paperLbl } };
         std::map<int32_t, int> seen;
         for (const auto& [id, widget] : controls) {
             const int nth = seen[id]++;

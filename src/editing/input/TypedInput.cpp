@@ -6,6 +6,7 @@
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/text/SpellState.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unicode/uchar.h>
 #include <vector>
 
 namespace vel {
@@ -45,6 +47,8 @@ constexpr int kKeystrokeLetter = 12100;
 constexpr int kKeystrokeDigit = 12200;
 constexpr int kKeystrokeSpace = 12300;
 constexpr int kAutocorrectEvent = 2200;
+// A word the spelling check finds misspelt has just been ended by a delimiter.
+constexpr int kMisspelledWordEvent = 2180;
 
 bool IsHexDigit(char16_t c)
 {
@@ -250,6 +254,18 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
         PlayEventSoundUncut(kAutocorrectEvent);
     // The word being typed is checked once the caret leaves it.
     MarkWordForSpellcheck(doc);
+    // A delimiter that ends a word the check finds misspelt lets the user hear it.
+    if (!u_isalnum(UChar32(ch)) && ch != u'\'' && ch != u'\u2019' && doc.Caret.Offset >= 2)
+        if (const TPar* par = doc.ParAt(doc.Caret.Par)) {
+            const int32_t end = doc.Caret.Offset - 1;
+            bool extra = false;
+            if (IsSpellCheckCurrent(*par, end - 1, end))
+                for (const TMisspelling& m : GetMisspellings(*par, extra))
+                    if (m.Start + m.Length == end) {
+                        PlayEventSound(kMisspelledWordEvent);
+                        break;
+                    }
+        }
     return true;
 }
 

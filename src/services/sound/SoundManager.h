@@ -62,6 +62,7 @@ inline constexpr int kLineAdvanceEventId = 12400;
 inline constexpr int kOvertypeEventId = 12460;
 inline constexpr int kLockWarningEventId = 12470;
 inline constexpr int kMarginBellEventId = 12500;
+inline constexpr int kMisspelledWordEventId = 2180;
 inline constexpr int kMouseClickEventId = 13000;
 inline constexpr int kNotificationEventId = 900;
 

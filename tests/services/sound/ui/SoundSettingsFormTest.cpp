@@ -4,6 +4,8 @@
 #include "app/DocWindowFixture.h"
 #include "core/SoundManagerShell.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/sound/ui/QtAudioSink.h"
@@ -334,6 +336,31 @@ TEST_F(TypingSoundsTest, OvertypingSoundsWhenTheCharacterReplacesOne)
     Type("o");
     EXPECT_EQ(Heard(), V { 100 });
     EXPECT_EQ(Text(0), "moexts");
+}
+
+// With spelling checked as you type, a space that ends a misspelt word plays the misspelling sound
+// (a custom file 800 frames long); a correct word plays none.
+TEST_F(TypingSoundsTest, ADelimiterAfterAMisspeltWordIsHeard)
+{
+    auto spelling = std::make_unique<TSpellcheckManager>(
+        std::vector<fs::path> { temp / "Spellcheck", SystemDictionaryFolder() });
+    spelling->ScanSpellcheckers();
+    SetSpellcheckManager(std::move(spelling));
+    ApplySpellingOptions(0x1F0);
+    const fs::path file = temp / "misspelt.wav";
+    test::WriteFile(file, test::MakeWave(800));
+    Manager().Settings().SetOverride(kMisspelledWordEventId, file);
+    Manager().Reload();
+    OpenText("Spelt.rtf", "{\\rtf1\\ansi\\deflang1033 {\\lang1033 Text}\\par}");
+    Heard();
+    auto misspeltHeard = [](const V& heard) { return std::count(heard.begin(), heard.end(), 800); };
+    Type("house ");
+    EXPECT_EQ(misspeltHeard(Heard()), 0);
+    Type("qzxvbk ");
+    EXPECT_EQ(misspeltHeard(Heard()), 1);
+    Type("garden,");
+    EXPECT_EQ(misspeltHeard(Heard()), 0);
+    SetSpellcheckManager(nullptr);
 }
 
 // Paragraphs one inch wide (a right indent of five inches), each five wide capitals long, with the
