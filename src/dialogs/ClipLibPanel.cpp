@@ -135,8 +135,11 @@ TDocPreview DocumentPreview(const std::filesystem::path& clip, bool table)
         if (!doc || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
             return {};
     }
-    // The ink, with the small margin the trimming keeps, against the page colour of the palette in use.
-    const TRect ink = TrimBitmapMargins(*page);
+    // The ink, with the small margin the trimming keeps, against the colour the page picture was
+    // painted with (its corner), which need not be the screen palette's page colour.
+    const uint32_t corner = page->Row(0)[0] & 0xFFFFFF;
+    const uint32_t blank = ((corner & 0xFF) << 16) | (corner & 0xFF00) | ((corner >> 16) & 0xFF);
+    const TRect ink = TrimBitmapMargins(*page, blank);
     TDocPreview preview;
     preview.content = ImageOf(*page).copy(ink.left, ink.top, ink.Width(), ink.Height());
     preview.left = ink.left;
