@@ -215,6 +215,26 @@ void ToggleSameAsPrevious(TDoc& doc)
     CurrentPostActions(doc).NewCaret = doc.Caret;
 }
 
+// Runs the steps as one undo operation of the kind. A failure is taken back by the operation's
+// scope, leaving the document as it was (false); an operation that changed nothing is dropped.
+template <class Steps> bool RunAsOneOperation(TDoc& doc, uint8_t kind, Steps steps)
+{
+    std::unique_ptr<TOperation> op;
+    try {
+        TOperationScope scope(doc, kind);
+        steps();
+        op = scope.Pop();
+    } catch (...) {
+        return false;
+    }
+    if (!op || op->IsEmpty())
+        return false;
+    if (doc.Form)
+        UpdateAfterEdit(doc);
+    CommitOperation(doc, std::move(op));
+    return true;
+}
+
 } // namespace
 
 bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int action, const TField* source)
@@ -224,49 +244,33 @@ bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int actio
     TField* own = *HeaderFooterSlots(section)[size_t(slot)];
     if ((action == hfaDelete) != (own != nullptr) || (action == hfaCreateOwn && !source))
         return false;
-    std::unique_ptr<TOperation> op;
-    {
-        TOperationScope scope(doc, okFormatSections);
-        try {
+    return RunAsOneOperation(doc, okFormatSections, [&] {
+        BringMarksUpToDate(doc);
+        if (action == hfaDelete) {
+            const TTextRange range = own->Range;
+            SetSlot(doc, section, slot, nullptr);
             BringMarksUpToDate(doc);
-            if (action == hfaDelete) {
-                const TTextRange range = own->Range;
-                SetSlot(doc, section, slot, nullptr);
-                BringMarksUpToDate(doc);
-                RemoveHeaderFooterPars(doc, range.Start.Par, range.End.Par - range.Start.Par + 1);
-            } else {
-                TField* made = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source)
-                                                      : InsertEmptyHeaderFooter(doc, slot);
-                SetSlot(doc, section, slot, made);
-                // The first section holds every slot, blank where it has nothing: later sections
-                // then never inherit a header from a section that has none of that kind.
-                UpdateSectionRanges(doc);
-                if (!doc.SectionsByIndex.empty()) {
-                    TSection& first = *doc.SectionsByIndex.front();
-                    for (int other = 0; other < 6; ++other)
-                        if (!*HeaderFooterSlots(first)[size_t(other)]) {
-                            TField* blank = InsertEmptyHeaderFooter(doc, other);
-                            SetSlot(doc, first, other, blank);
-                        }
-                }
+            RemoveHeaderFooterPars(doc, range.Start.Par, range.End.Par - range.Start.Par + 1);
+        } else {
+            TField* made = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source)
+                                                  : InsertEmptyHeaderFooter(doc, slot);
+            SetSlot(doc, section, slot, made);
+            // The first section holds every slot, blank where it has nothing: later sections
+            // then never inherit a header from a section that has none of that kind.
+            UpdateSectionRanges(doc);
+            if (!doc.SectionsByIndex.empty()) {
+                TSection& first = *doc.SectionsByIndex.front();
+                for (int other = 0; other < 6; ++other)
+                    if (!*HeaderFooterSlots(first)[size_t(other)]) {
+                        TField* blank = InsertEmptyHeaderFooter(doc, other);
+                        SetSlot(doc, first, other, blank);
+                    }
             }
-            BringMarksUpToDate(doc);
-            MarkRelayoutFrom(doc, 0);
-            KeepSelectionAfterEdit(doc);
-        } catch (...) {
-            // Whatever was done before the failure is taken back; the document is as it was.
-            op = scope.Pop();
-            RollBackOperation(doc, *op);
-            return false;
         }
-        op = scope.Pop();
-    }
-    if (!op || op->IsEmpty())
-        return false;
-    if (doc.Form)
-        UpdateAfterEdit(doc);
-    CommitOperation(doc, std::move(op));
-    return true;
+        BringMarksUpToDate(doc);
+        MarkRelayoutFrom(doc, 0);
+        KeepSelectionAfterEdit(doc);
+    });
 }
 
 bool DeleteSection(TDoc& doc, TSection& section)
@@ -279,38 +283,23 @@ bool DeleteSection(TDoc& doc, TSection& section)
         return false;
     const bool last = section.Index == count - 1;
     TSection* before = section.Index > 0 ? doc.SectionsByIndex[size_t(section.Index - 1)] : nullptr;
-    std::unique_ptr<TOperation> op;
-    {
-        TOperationScope scope(doc, okDeleteText);
-        try {
-            TTextPos start { section.FirstPar, 0 };
-            TTextPos end { section.LastPar + 1, 0 };
-            if (last) {
-                // The break that ends the section before goes with the text; the section that carries
-                // on is this one's record, so it first becomes what the section before was.
-                ExecuteStep(std::make_unique<TAssignSectOperation>(doc, &section, before));
-                const TPar* beforeEnd = doc.ParAt(before->LastPar);
-                const TPar* lastPar = doc.ParAt(section.LastPar);
-                start = { before->LastPar, beforeEnd ? beforeEnd->CharCount - 1 : 0 };
-                end = { section.LastPar, lastPar ? lastPar->CharCount : 0 };
-            }
-            DeleteText(doc, nullptr, start, end, dfByUser | dfLeaveSections);
-            BringMarksUpToDate(doc);
-            MarkRelayoutFrom(doc, std::max(0, start.Par));
-            SetStateMarker(kMarkerSectionsChanged);
-        } catch (...) {
-            op = scope.Pop();
-            RollBackOperation(doc, *op);
-            return false;
+    return RunAsOneOperation(doc, okDeleteText, [&] {
+        TTextPos start { section.FirstPar, 0 };
+        TTextPos end { section.LastPar + 1, 0 };
+        if (last) {
+            // The break that ends the section before goes with the text; the section that carries
+            // on is this one's record, so it first becomes what the section before was.
+            ExecuteStep(std::make_unique<TAssignSectOperation>(doc, &section, before));
+            const TPar* beforeEnd = doc.ParAt(before->LastPar);
+            const TPar* lastPar = doc.ParAt(section.LastPar);
+            start = { before->LastPar, beforeEnd ? beforeEnd->CharCount - 1 : 0 };
+            end = { section.LastPar, lastPar ? lastPar->CharCount : 0 };
         }
-        op = scope.Pop();
-    }
-    if (!op || op->IsEmpty())
-        return false;
-    if (doc.Form)
-        UpdateAfterEdit(doc);
-    CommitOperation(doc, std::move(op));
-    return true;
+        DeleteText(doc, nullptr, start, end, dfByUser | dfLeaveSections);
+        BringMarksUpToDate(doc);
+        MarkRelayoutFrom(doc, std::max(0, start.Par));
+        SetStateMarker(kMarkerSectionsChanged);
+    });
 }
 
 void TFormatSectOperation::Undo()
