@@ -5,6 +5,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/measurement/MeasureUnits.h"
 #include "document/lists/AutoList.h"
 #include "document/lists/ListMarkers.h"
 #include "document/model/CharClasses.h"
@@ -12,13 +13,16 @@
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/model/TabStops.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/ShapeProps.h"
+#include "document/tables/DefaultTableFormat.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/insertion/SmartSpacing.h"
 #include "editing/lists/ListCommands.h"
@@ -28,6 +32,7 @@
 #include "editing/paste/Paste.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/tables/InsertTableSort.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/TypeText.h"
 #include "editing/undo/Operation.h"
@@ -480,6 +485,198 @@ void Quotes(TRun& run)
     ShowChange(run, p - 1, p - 1 + int32_t(replacement.size()));
 }
 
+// ---- rules 5, 6, 7: smart spacing ----
+
+bool IsBreakChar(char16_t c)
+{
+    return c >= scParEnd && c <= scPageBreak;
+}
+
+bool IsApostropheForm(char16_t c)
+{
+    return c == u'\'' || c == u'`' || c == u'\u00B4' || c == u'\u2018' || c == u'\u2019';
+}
+
+TSpacingClass SpacingAt(TRun& run, const std::u16string& text, int32_t offset)
+{
+    return ClassifySpacingAt(run.Doc, run.Pos.Par, offset, text.data(), int32_t(text.size()), &run.Options);
+}
+
+bool NeedsSeparator(uint8_t left, uint8_t right)
+{
+    return (left == 2 || left == 4) && (right == 1 || right == 4);
+}
+
+// Blanks that do not belong: before a paragraph end or a break, doubled between words, after an
+// opening mark or before a closing one.
+void RemoveSpaces(TRun& run)
+{
+    const int32_t par = run.Pos.Par;
+    const std::u16string text = ParText(run.Doc, par);
+    const int32_t count = int32_t(text.size());
+    const int32_t p = std::clamp(run.Pos.Offset, 0, count);
+    int32_t start = p;
+    int32_t end = p;
+    if (p < count && IsBreakChar(text[size_t(p)])) {
+        while (start > 0
+            && (IsBlank(text[size_t(start - 1)]) || text[size_t(start - 1)] == u'\t'
+                || text[size_t(start - 1)] == scOptionalHyphen))
+            --start;
+    } else {
+        while (start > 0 && IsBlank(text[size_t(start - 1)]))
+            --start;
+        while (end < count && IsBlank(text[size_t(end)]))
+            ++end;
+        if (start == end)
+            return;
+        if (end >= count || !IsBreakChar(text[size_t(end)])) {
+            const char16_t before = start > 0 ? text[size_t(start - 1)] : 0;
+            if ((run.Options.Flags2 & acDoubleSpaceAfterSentence) && end - start == 2
+                && (before == u'.' || before == u'!' || before == u'?'))
+                return;
+            const uint8_t left = SpacingAt(run, text, start).Left;
+            const uint8_t right = SpacingAt(run, text, end).Right;
+            if ((left == 2 || left == 3 || left == 4) && (right == 1 || right == 3 || right == 4))
+                ++start; // one blank stays between the two
+        }
+    }
+    if (start >= end)
+        return;
+    TAutocorrectReport& report = LastAutocorrect();
+    report.RemovedStart = start;
+    report.RemovedEnd = end;
+    report.LastWord = text.substr(size_t(start), size_t(end - start));
+    ReplaceRangeWithText(run.Doc, { par, start, 0, 0 }, { par, end, 0, 0 }, u"", 0);
+    run.Pos.Offset = start;
+    ShowChange(run, start, start);
+}
+
+// The blank-delimited token around a punctuation character is a known word or an exception ("e.g.",
+// "i.e.", "www.example.com"), which keeps its punctuation as it is.
+bool InKnownToken(TRun& run, const std::u16string& text, int32_t at)
+{
+    int32_t start = at;
+    int32_t end = at + 1;
+    const int32_t count = int32_t(text.size());
+    auto blank = [&](int32_t i) {
+        const char16_t c = text[size_t(i)];
+        return IsBlank(c) || c == u'\t' || IsBreakChar(c);
+    };
+    while (start > 0 && !blank(start - 1))
+        --start;
+    while (end < count && !blank(end))
+        ++end;
+    const std::u16string token = text.substr(size_t(start), size_t(end - start));
+    if (token.empty())
+        return false;
+    if (token.size() > 1 && IsSpelledCorrectly(token, run.Language))
+        return true;
+    if (run.Options.IsOtherException(token))
+        return true;
+    for (size_t cut = 1; cut < token.size() && IsDelimiterChar(token[token.size() - cut]); ++cut)
+        if (run.Options.IsOtherException(std::u16string_view(token).substr(0, token.size() - cut)))
+            return true;
+    for (size_t cut = 1; cut < token.size() && IsDelimiterChar(token[cut - 1]); ++cut)
+        if (run.Options.IsOtherException(std::u16string_view(token).substr(cut)))
+            return true;
+    return false;
+}
+
+// "word(s)" and French "ami(e)s": a plural or feminine ending in brackets takes no blank before.
+bool IsBracketedEnding(TRun& run, const std::u16string& text, int32_t open)
+{
+    const size_t close = text.find(u')', size_t(open + 1));
+    if (close == std::u16string::npos)
+        return false;
+    const std::u16string inner = text.substr(size_t(open + 1), close - size_t(open + 1));
+    if (run.Options.Language == plEnglish)
+        return CompareTextNoCase(inner, u"s") == 0 || CompareTextNoCase(inner, u"es") == 0;
+    if (run.Options.Language == plFrench)
+        return CompareTextNoCase(inner, u"e") == 0 || CompareTextNoCase(inner, u"s") == 0;
+    return false;
+}
+
+// Blanks that are missing around the punctuation before the position ("a,b" → "a, b").
+void InsertSpaces(TRun& run)
+{
+    TAutocorrectLangOptions& o = run.Options;
+    const int32_t par = run.Pos.Par;
+    const std::u16string text = ParText(run.Doc, par);
+    const int32_t count = int32_t(text.size());
+    const int32_t p = std::min(run.Pos.Offset, count);
+    if (p <= 0)
+        return;
+    const int32_t i = p - 1;
+    const char16_t c = text[size_t(i)];
+    if (!IsDelimiterChar(c) || IsBlank(c) || c == u'\t' || IsBreakChar(c) || IsApostropheForm(c))
+        return;
+    const std::string& separator = DecimalSeparator();
+    const char16_t decimal = separator.size() == 1 ? char16_t(separator[0]) : u'.';
+    if (i > 0 && p < count && IsDigit(text[size_t(i - 1)]) && IsDigit(text[size_t(p)])
+        && (c == u',' || c == u'.' || c == u'/' || c == decimal))
+        return;
+    if (InKnownToken(run, text, i))
+        return;
+    const TSpacingClass own = SpacingAt(run, text, i);
+    const TSpacingClass next = SpacingAt(run, text, p);
+    bool before = NeedsSeparator(own.Left, own.Right);
+    if (before && c == u'(' && IsBracketedEnding(run, text, i))
+        before = false;
+    const bool after = p < count && !IsDelimiterChar(text[size_t(p)]) && !IsBreakChar(text[size_t(p)])
+        && NeedsSeparator(next.Left, next.Right);
+    if (!before && !after)
+        return;
+    TAutocorrectReport& report = LastAutocorrect();
+    report.SpaceBefore = before;
+    report.SpaceAfter = after;
+    report.LastWord.assign(1, c);
+    const bool opening = IsOpeningChar(o, c);
+    if (after) {
+        MoveCaret(run.Doc, TTextPos { par, p, 0, 0 }, mcDropSelection | mcNoDisplay);
+        TypeText(run.Doc, std::u16string(1, opening ? SmartSpaceFor(o, c) : u' '), 0);
+    }
+    if (before) {
+        const bool inSets = o.SL.Contains(c) || o.SR.Contains(c);
+        MoveCaret(run.Doc, TTextPos { par, i, 0, 0 }, mcDropSelection | mcNoDisplay);
+        TypeText(run.Doc, std::u16string(1, !inSets && !opening ? SmartSpaceFor(o, c) : u' '), 0);
+    }
+    ShowChange(run, i, p + (before ? 1 : 0) + (after ? 1 : 0));
+}
+
+// The blank before the position becomes a no-break space where punctuation must not be parted from
+// its word (French "mot !", "« mot »").
+void NoBreakSpaces(TRun& run)
+{
+    TAutocorrectLangOptions& o = run.Options;
+    if (!(o.Flags2 & acNoBreakSpaces))
+        return;
+    const int32_t par = run.Pos.Par;
+    const std::u16string text = ParText(run.Doc, par);
+    const int32_t count = int32_t(text.size());
+    const int32_t b = std::min(run.Pos.Offset, count) - 1;
+    if (b < 0 || (text[size_t(b)] != u' ' && text[size_t(b)] != scNoBreakSpace))
+        return;
+    const char16_t prev = b > 0 ? text[size_t(b - 1)] : 0;
+    const char16_t next = b + 1 < count ? text[size_t(b + 1)] : 0;
+    char16_t space = 0;
+    if (prev && IsOpeningChar(o, prev)) {
+        space = SmartSpaceFor(o, prev);
+    } else if (next && IsClosingChar(o, next)) {
+        space = SmartSpaceFor(o, next);
+    } else if (next && !IsBreakChar(next) && IsDelimiterChar(next) && !o.SL.Contains(next) && !o.SR.Contains(next)
+        && prev && !IsBlank(prev) && !IsOpeningChar(o, next)) {
+        if ((next == u'"' || next == u'\'') && !QuoteCloses(run, text, b + 1, next))
+            return;
+        space = SmartSpaceFor(o, next);
+    }
+    const char16_t current = text[size_t(b)];
+    if (!space || space == current || (space == u'\u00A0' && current == scNoBreakSpace))
+        return;
+    LastAutocorrect().LastWord.assign(1, space);
+    ReplaceRangeWithText(run.Doc, { par, b, 0, 0 }, { par, b + 1, 0, 0 }, std::u16string(1, space), 0);
+    ShowChange(run, b, b + 1);
+}
+
 // ---- rules 8, 9, 10 ----
 
 void Ordinals(TRun& run)
@@ -724,6 +921,113 @@ void HorizontalLine(TRun& run)
     LastAutocorrect().ReformatFromParStart = true;
 }
 
+// ---- rule 15 ----
+
+// A row typed as an outline, "+" or "|" then cells of tabs each closed by "+" or "|", becomes a table
+// of one row whose cells end at the tab stops the tabs reached.
+void TypedTable(TRun& run)
+{
+    if (!run.Typing)
+        return;
+    const int32_t par = run.Pos.Par;
+    const TPar* p = run.Doc.ParAt(par);
+    if (!p || run.Doc.IsParInTable(par) || p->CharCount <= 3)
+        return;
+    const std::u16string text = ParText(run.Doc, par);
+    const int32_t length = p->CharCount - 1;
+    if (text[0] != u'+' && text[0] != u'|')
+        return;
+    std::vector<int32_t> tabs;
+    for (int32_t k = 1; k < length && int32_t(tabs.size()) < kMaxCellsPerRow;) {
+        int32_t n = 0;
+        while (k < length && text[size_t(k)] == u'\t') {
+            ++n;
+            ++k;
+        }
+        if (n == 0 || k >= length || (text[size_t(k)] != u'+' && text[size_t(k)] != u'|'))
+            return;
+        ++k;
+        tabs.push_back(n);
+    }
+    if (tabs.empty())
+        return;
+    const int32_t cells = int32_t(tabs.size());
+    const TParFormat& format = p->Format;
+    auto attr = [&](int prop) {
+        const int32_t v = GetParAttr(format, prop);
+        return v == kUnset32 ? 0 : v;
+    };
+    TabManager().BuildParTabs(format, run.Doc.UsableDefaultTabWidth());
+    const TTabTable stops = TabManager().WorkTable();
+    TRowFormat row;
+    InitNewRowFormat(row, cells);
+    row.WidthPct = 0;
+    row.Left = attr(ppLeftIndent) + attr(ppFirstIndent);
+    int32_t edge = row.Left;
+    for (int32_t c = 0; c < cells; ++c) {
+        int32_t left = tabs[size_t(c)];
+        int32_t right = edge + 180;
+        for (const uint32_t stop : stops.Stops) {
+            if (TabStopAlignment(stop) == taBar || TabStopPosition(stop) <= edge)
+                continue;
+            if (--left == 0) {
+                right = TabStopPosition(stop);
+                break;
+            }
+        }
+        row.Cells[c].Right = right;
+        edge = right;
+    }
+    // The look of the user's default table: its row values and, per cell, the first, last or a
+    // middle default cell.
+    if (const std::vector<TRowFormat> model = LoadDefaultTableFormat(nullptr); !model.empty()) {
+        const TRowFormat& d = model.front();
+        std::copy(std::begin(d.Margins), std::end(d.Margins), row.Margins);
+        row.Height = d.Height;
+        row.CantSplit = d.CantSplit;
+        const int32_t modelCells = UsableCellCount(d);
+        for (int32_t c = 0; c < cells && modelCells > 0; ++c) {
+            const int32_t from = c == 0 ? 0
+                : c == cells - 1   ? modelCells - 1
+                                   : std::clamp(std::min(c, modelCells - 2), 0, modelCells - 1);
+            const TCellFormat& e = d.Cells[from];
+            TCellFormat& cell = row.Cells[c];
+            std::copy(std::begin(e.Padding), std::end(e.Padding), cell.Padding);
+            cell.VAlign = e.VAlign;
+            cell.BackColor = e.BackColor;
+            cell.PatternColor = e.PatternColor;
+            cell.ShadingPct = e.ShadingPct;
+            CopyCellBorders(e, cell);
+        }
+    }
+    // The outline goes; the table takes its place before the paragraph Enter made.
+    const int32_t story = run.Doc.StoryOfPar(par);
+    if (par < run.Doc.LastParOfStory(story))
+        DeleteText(run.Doc, nullptr, { par, 0, 0, 0 }, { par + 1, 0, 0, 0 }, 0);
+    else
+        ReplaceRangeWithText(run.Doc, { par, 0, 0, 0 }, { par, length, 0, 0 }, u"", 0);
+    MoveCaret(run.Doc, TTextPos { par, 0, 0, 0 }, mcDropSelection | mcNoDisplay);
+    const std::vector<TRowFormat> rows { row };
+    const int32_t before = run.Doc.ParCount();
+    InsertTable(run.Doc, 1, cells, &rows, false);
+    const int32_t added = run.Doc.ParCount() - before;
+    if (added <= 0)
+        return;
+    int32_t first = par;
+    while (first < run.Doc.ParCount() && !run.Doc.IsParInTable(first))
+        ++first;
+    int32_t last = first;
+    while (last + 1 < run.Doc.ParCount() && run.Doc.IsParInTable(last + 1))
+        ++last;
+    TParFormat flat = UnsetParFormat();
+    for (const int prop : { int(ppFirstIndent), int(ppLeftIndent), int(ppRightIndent), int(ppAlignment) })
+        flat.Set(prop, 0);
+    const TTextRange range { { first, 0, 0, 0 }, { last, std::max(run.Doc.ParAt(last)->CharCount - 1, 0), 0, 0 } };
+    FormatParagraphs(run.Doc, nullptr, &range, flat);
+    run.Pos = TTextPos { first, 0, 0, 0 };
+    LastAutocorrect().ReformatFromParStart = true;
+}
+
 // ---- language rules ----
 
 void LanguageRule(TRun& run, int index)
@@ -827,6 +1131,7 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
     const TCharFormat typingFormat = EditState(doc).TypingFormat;
     const TPar* par = doc.ParAt(pos.Par);
     const int32_t lengthBefore = par ? par->CharCount : 0;
+    const int32_t parsBefore = doc.ParCount();
     // The word before the position, found by stepping back over delimiters.
     TTextPos wordPos = pos;
     {
@@ -856,8 +1161,11 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
         CaretFormatsChanged(doc);
     }
     TPostActions& post = CurrentPostActions(doc);
-    if (LastAutocorrect().ReformatFromParStart)
-        post.NewCaret = ch == 13 ? caret : TTextPos { pos.Par, 0, 0, 0 };
+    if (LastAutocorrect().ReformatFromParStart && ch == 13)
+        // Enter's new paragraph, wherever the paragraphs a rule made or removed moved it.
+        post.NewCaret = TTextPos { caret.Par + doc.ParCount() - parsBefore, caret.Offset, 0, 0 };
+    else if (LastAutocorrect().ReformatFromParStart)
+        post.NewCaret = TTextPos { pos.Par, 0, 0, 0 };
     else if (pos.Par == caret.Par)
         post.NewCaret = TTextPos { pos.Par,
             pos.Offset + (ch == scNoBreakSpace || ch == scNoBreakHyphen || ch == scOptionalHyphen ? 1 : 0), 0,
@@ -1064,11 +1372,22 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
         case arLanguageRule3:
             LanguageRule(run, rule - arLanguageRule1);
             break;
+        case arRemoveSpaces:
+            RemoveSpaces(run);
+            break;
+        case arInsertSpaces:
+            InsertSpaces(run);
+            break;
+        case arNoBreakSpaces:
+            NoBreakSpaces(run);
+            break;
+        case arTable:
+            TypedTable(run);
+            break;
         case arHorizontalLine:
             HorizontalLine(run);
             break;
         default:
-            // Smart spacing (5-7) and typed tables (15) are not run here.
             break;
         }
     }

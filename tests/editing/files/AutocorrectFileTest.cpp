@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -88,10 +89,19 @@ protected:
         return s.str();
     }
 
+    // Characters as the keyboard types them; a tab as the Tab key's command types it.
     void Type(std::u16string_view text)
     {
-        for (const char16_t c : text)
-            TypeCharacter(*doc, c);
+        for (const char16_t c : text) {
+            if (c != u'\t') {
+                TypeCharacter(*doc, c);
+                continue;
+            }
+            TMemory block;
+            block.Append(&c, 2);
+            doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+            AutocorrectAfterTyping(*doc, c, doc->Caret);
+        }
     }
     // Enter as the paragraph-end command types it: the break, then AutoCorrect at the end of the
     // paragraph it ended.
@@ -277,6 +287,36 @@ TEST_F(AutocorrectFileTest, HyphensBecomeAHorizontalLine)
     EXPECT_EQ(Text(3), "\u2013\u2013");
 }
 
+// A row outline typed with tabs becomes a one-row table whose cells end at the tab stops reached;
+// the caret goes on in the paragraph Enter made after it.
+TEST_F(AutocorrectFileTest, TypedRowOutlineBecomesATable)
+{
+    Type(u"+\t\t+\t+");
+    Enter();
+    ASSERT_TRUE(doc->IsParInTable(1)) << Text(1);
+    EXPECT_FALSE(doc->IsParInTable(doc->Caret.Par));
+    EXPECT_EQ(Text(doc->Caret.Par), "");
+    const std::string rtf = SaveRtf(*doc);
+    EXPECT_NE(rtf.find("\\cellx1440"), std::string::npos) << "two default tabs: 0.5 and 1 inch";
+    EXPECT_NE(rtf.find("\\cellx2160"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("+"), std::string::npos) << "the outline is gone";
+    // Read back, the table has its two cells.
+    auto back = LoadFile(savedFile);
+    EXPECT_TRUE(back->IsParInTable(1));
+    Undo(*doc);
+    EXPECT_FALSE(doc->IsParInTable(1));
+    EXPECT_EQ(Text(1), "+\t\t+\t+");
+    // Text after the "+" is no outline; nothing happens with the option off.
+    SetCaret(*doc, 2, 0, mcDropSelection, 0);
+    Type(u"+ plus");
+    Enter();
+    EXPECT_FALSE(doc->IsParInTable(2));
+    AutocorrectFlags() &= ~afTables;
+    Type(u"|\t|");
+    Enter();
+    EXPECT_FALSE(doc->IsParInTable(3)) << Text(3);
+}
+
 } // namespace
 } // namespace vel
 
@@ -403,6 +443,45 @@ TEST_F(AutocorrectPassTest, NoChangeMeansNoQuestion)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "AutoCorrect complete.\r0 change(s) made.");
 }
+
+struct TSpacingCase {
+    const char* Name;
+    const char* Language; // RTF language number
+    const char16_t* Text;
+    const char* Expected;
+};
+
+class AutocorrectSpacingTest : public AutocorrectPassTest, public ::testing::WithParamInterface<TSpacingCase> { };
+
+// Smart spacing runs in the document pass only: blanks removed, blanks inserted around punctuation,
+// and no-break spaces where the language wants them.
+TEST_P(AutocorrectSpacingTest, PassTidiesTheBlanks)
+{
+    const TSpacingCase& c = GetParam();
+    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24\\lang")
+        + c.Language + " " + Utf16ToUtf8(c.Text) + "\\par}";
+    doc = LoadRtf(rtf.c_str());
+    AutocorrectFlags() = afAsYouType | afSmartSpaces;
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    AutocorrectSelection(*doc);
+    // The paragraph's own characters: the document keeps a no-break space as its own code.
+    const TPar* par = doc->ParAt(0);
+    TParText chars(*par);
+    std::u16string text(chars.Data(), size_t(par->CharCount - 1));
+    std::replace(text.begin(), text.end(), char16_t(scNoBreakSpace), u'\u00A0');
+    EXPECT_EQ(Utf16ToUtf8(text), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, AutocorrectSpacingTest,
+    ::testing::Values(TSpacingCase { "BlankBeforeCommaGoesOneAfterComes", "1033", u"word ,next", "word, next" },
+        TSpacingCase { "MissingBlankAfterComma", "1033", u"a,b", "a, b" },
+        TSpacingCase { "DoubledBlankBetweenWords", "1033", u"one  two", "one two" },
+        TSpacingCase { "BlanksBeforeTheParagraphEnd", "1033", u"end   ", "end" },
+        TSpacingCase { "TwoBlanksAfterASentenceStay", "1033", u"One.  Two", "One.  Two" },
+        TSpacingCase { "NumberSeparatorKept", "1033", u"pay 1,5 now", "pay 1,5 now" },
+        TSpacingCase { "PluralInBracketsKept", "1033", u"the word(s) here", "the word(s) here" },
+        TSpacingCase { "FrenchBlankBeforeExclamationHolds", "1036", u"Quoi !", "Quoi\u00A0!" }),
+    [](const ::testing::TestParamInfo<TSpacingCase>& info) { return info.param.Name; });
 
 } // namespace
 } // namespace vel
