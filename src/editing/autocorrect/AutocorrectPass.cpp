@@ -17,6 +17,7 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "proofing/autocorrect/LangOptions.h"
+#include "services/Progress.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
@@ -342,8 +343,15 @@ TAutocorrectPassResult AutocorrectSelection(TDoc& doc)
     const std::vector<std::pair<int32_t, int32_t>> ranges = pass.Ranges();
     {
         TPassScope scope(doc);
+        int64_t total = 0;
+        for (const auto& [first, last] : ranges)
+            total += last - first + 1;
+        // The status bar shows how far the pass has come.
+        TProgressPhase progress("Performing AutoCorrect ...", total);
+        int64_t visited = 0;
         for (const auto& [first, last] : ranges) {
             for (int32_t par = first; par <= last && !pass.cancelled_; ++par) {
+                progress.Step(visited++);
                 if (!pass.Paragraph(par))
                     break;
                 pass.PollCancel();
@@ -351,6 +359,8 @@ TAutocorrectPassResult AutocorrectSelection(TDoc& doc)
             if (pass.cancelled_)
                 break;
         }
+        if (!pass.cancelled_)
+            progress.Step(total);
     }
     result.Cancelled = pass.cancelled_;
     result.Changes = pass.changes_;

@@ -1,4 +1,5 @@
 #include "proofing/ui/AutocorrectForms.h"
+#include "proofing/ui/X11CapsLock.h"
 
 #include "commands/manager/CommandManager.h"
 #include "dialogs/StringListForm.h"
@@ -907,6 +908,7 @@ void InstallAutocorrectCommandUi(QWidget& parent)
     static std::unique_ptr<TAutocorrectPrompt> prompt;
     prompt = std::make_unique<TAutocorrectPrompt>(&parent);
     SetAutocorrectPrompt(prompt.get());
+    InstallX11CapsLockKey();
     QObject::connect(&parent, &QObject::destroyed, [] {
         SetAutocorrectPrompt(nullptr);
         prompt.reset();

@@ -18,6 +18,8 @@
 #include "platform/AsciiCase.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace vel {
@@ -156,8 +158,10 @@ void TRtfShapeReader::ReadShape()
     shape->Props.RemoveProp(spShapeType);
     TShape* const savedCurrent = current_;
     const bool savedInShape = inShape_;
+    const TRtfDrawing savedDrawing = drawing_;
     current_ = shape.get();
     inShape_ = true;
+    drawing_ = {};
     auto restore = [&] {
         current_ = savedCurrent;
         inShape_ = savedInShape;
@@ -170,12 +174,16 @@ void TRtfShapeReader::ReadShape()
     }
     restore();
     FinishShape(std::move(shape));
+    drawing_ = savedDrawing;
 }
 
-// Only picture frames with a picture stay; every other drawing shape is dropped.
+// Only picture frames with a picture stay, and the drawn shapes that become one; every other drawing
+// shape is dropped.
 void TRtfShapeReader::FinishShape(std::unique_ptr<TShape> shape)
 {
     const TDocGraphic& graphic = *shape->Graphic;
+    if (shape->Props.GetProp(spShapeType) != kShapeTypePictureFrame && !MakeDrawingPicture(*shape))
+        return;
     if (shape->Props.GetProp(spShapeType) != kShapeTypePictureFrame || graphic.PictureKind == pkNone
         || graphic.FileName.empty())
         return;
@@ -257,6 +265,8 @@ void TRtfShapeReader::ReadShapeText()
         core_.SkipGroup(true);
         return;
     }
+    // A shape with text is a text box: its text is what it shows.
+    drawing_.HasText = true;
     TRtfProps& props = core_.Props();
     TDocLoadState& state = core_.LoadState();
     TPar* const first = state.CurPar;
@@ -310,6 +320,8 @@ void TRtfShapeReader::ReadPropertyName()
 void TRtfShapeReader::ReadPropertyValue()
 {
     const int32_t id = ShapePropIdByName(propName_);
+    if (current_ && id < 0 && ReadDrawingValue())
+        return;
     // Some writers keep the picture of a picture frame as the frame's fill and leave its own
     // picture empty: the fill is then the only picture the frame shows.
     const bool fillPicture = AsciiLowered(propName_) == "fillblip" && current_ && current_->Graphic
@@ -346,6 +358,137 @@ void TRtfShapeReader::ReadObject()
         core_.SkipGroup(true);
     else
         core_.ReadGroup(true);
+}
+
+namespace {
+
+std::string SvgColor(int32_t bgr)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", unsigned(bgr & 0xFF), unsigned((bgr >> 8) & 0xFF),
+        unsigned((bgr >> 16) & 0xFF));
+    return text;
+}
+
+// A colour property holding a plain RGB value; scheme and system colour references (high byte set)
+// fall back to the default.
+int32_t PlainColor(int32_t value, int32_t fallback)
+{
+    return value == kPropAbsent || (uint32_t(value) >> 24) != 0 ? fallback : value;
+}
+
+} // namespace
+
+std::string DrawnShapeSvg(
+    int32_t shapeType, int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props)
+{
+    constexpr int32_t kLine = 20, kRectangle = 1, kRoundRectangle = 2, kEllipse = 3;
+    if (shapeType != kLine && shapeType != kRectangle && shapeType != kRoundRectangle && shapeType != kEllipse)
+        return {};
+    const int32_t lineProp = props.GetProp(spLine);
+    const bool line = lineProp == kPropAbsent || lineProp != 0;
+    const int32_t filledProp = props.GetProp(spFilled);
+    const bool filled = shapeType != kLine && (filledProp == kPropAbsent || filledProp != 0);
+    // Twips throughout; a line at least a twip wide.
+    const int32_t stroke = line ? std::clamp(drawing.LineWidth / 635, 1, 20000) : 0;
+    const std::string strokeText = line
+        ? "stroke=\"" + SvgColor(PlainColor(drawing.LineColor, 0)) + "\" stroke-width=\"" + std::to_string(stroke) + "\""
+        : "stroke=\"none\"";
+    const std::string fillText
+        = "fill=\"" + (filled ? SvgColor(PlainColor(props.GetProp(spFillColor), 0xFFFFFF)) : std::string("none")) + "\"";
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * 96 / 1440)
+        + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + std::to_string(width) + " "
+        + std::to_string(height) + "\" preserveAspectRatio=\"none\">";
+    const int32_t half = stroke / 2;
+    const int32_t w = std::max(width - stroke, 1);
+    const int32_t h = std::max(height - stroke, 1);
+    if (shapeType == kLine) {
+        // A line runs from corner to corner; one flip turns it into the other diagonal.
+        const bool rising = drawing.FlipH != drawing.FlipV;
+        const int32_t y1 = rising ? height - half : half;
+        const int32_t y2 = rising ? half : height - half;
+        svg += "<line x1=\"" + std::to_string(half) + "\" y1=\"" + std::to_string(y1) + "\" x2=\""
+            + std::to_string(width - half) + "\" y2=\"" + std::to_string(y2) + "\" " + strokeText
+            + " stroke-linecap=\"square\"/>";
+    } else if (shapeType == kEllipse) {
+        svg += "<ellipse cx=\"" + std::to_string(width / 2) + "\" cy=\"" + std::to_string(height / 2) + "\" rx=\""
+            + std::to_string(w / 2) + "\" ry=\"" + std::to_string(h / 2) + "\" " + fillText + " " + strokeText + "/>";
+    } else {
+        const int32_t radius = shapeType == kRoundRectangle ? std::min(width, height) / 6 : 0;
+        svg += "<rect x=\"" + std::to_string(half) + "\" y=\"" + std::to_string(half) + "\" width=\""
+            + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"" + std::to_string(radius) + "\" "
+            + fillText + " " + strokeText + "/>";
+    }
+    svg += "</svg>";
+    return svg;
+}
+
+// A rectangle, ellipse or line without text becomes a picture frame showing an SVG drawing of
+// itself, so that it shows wherever pictures show (screen, PDF, web pages, other formats).
+bool TRtfShapeReader::MakeDrawingPicture(TShape& shape)
+{
+    TShapeProps& props = shape.Props;
+    if (drawing_.HasText || shape.Graphic->PictureKind != pkNone || props.GetProp(spHorizRule) > 0)
+        return false;
+    const TRect& rect = props.PositionRect;
+    if (rect.left == kPropAbsent || rect.right == kPropAbsent || rect.top == kPropAbsent
+        || rect.bottom == kPropAbsent)
+        return false;
+    const int64_t width = std::abs(int64_t(rect.right) - rect.left);
+    const int64_t height = std::abs(int64_t(rect.bottom) - rect.top);
+    if (width > kMaxRtfPictureTwips || height > kMaxRtfPictureTwips)
+        return false;
+    // A straight line has no height (or width): its picture is as thick as the line.
+    const int32_t thickness = std::max(drawing_.LineWidth / 635, 15);
+    const int32_t w = std::max(int32_t(width), thickness);
+    const int32_t h = std::max(int32_t(height), thickness);
+    const std::string svg = DrawnShapeSvg(props.GetProp(spShapeType), w, h, drawing_, props);
+    if (svg.empty())
+        return false;
+    TDocGraphic& graphic = *shape.Graphic;
+    if (!graphic.SetDataFile(nullptr, std::vector<uint8_t>(svg.begin(), svg.end()), false))
+        return false;
+    graphic.PictureKind = pkSvg;
+    graphic.SourceWidth = std::max(w * 96 / 1440, 1);
+    graphic.SourceHeight = std::max(h * 96 / 1440, 1);
+    props.SetProp(spShapeType, kShapeTypePictureFrame);
+    props.NaturalWidth = w;
+    props.NaturalHeight = h;
+    props.ScaleX = props.ScaleY = 100;
+    if (width == 0 || height == 0) {
+        // The line's own rectangle is a point high: the picture is centred on it.
+        if (height == 0) {
+            props.PositionRect.top -= h / 2;
+            props.PositionRect.bottom = props.PositionRect.top + h;
+        }
+        if (width == 0) {
+            props.PositionRect.left -= w / 2;
+            props.PositionRect.right = props.PositionRect.left + w;
+        }
+    }
+    return true;
+}
+
+// The properties that say how a drawn shape looks; true when the value was one of them (and read).
+bool TRtfShapeReader::ReadDrawingValue()
+{
+    const std::string name = AsciiLowered(propName_);
+    if (name != "linecolor" && name != "linewidth" && name != "ffliph" && name != "fflipv")
+        return false;
+    propName_.clear();
+    const std::string bytes = AsciiOf(RtfReadDestinationText(core_, false, kMaxValueBytes));
+    int32_t value = 0;
+    if (!ParseShapePropValue(bytes, value))
+        return true;
+    if (name == "linecolor")
+        drawing_.LineColor = value;
+    else if (name == "linewidth")
+        drawing_.LineWidth = std::max(value, 0);
+    else if (name == "ffliph")
+        drawing_.FlipH = value != 0;
+    else
+        drawing_.FlipV = value != 0;
+    return true;
 }
 
 } // namespace vel

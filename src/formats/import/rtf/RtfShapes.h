@@ -1,7 +1,8 @@
 // Pictures and shapes of RTF input: "pict" groups become inline pictures (or the picture of the
 // shape being read), "shp" groups floating picture shapes anchored by a shape-anchor mark. Only
-// picture shapes stay: other drawing shapes are dropped, and the text of a text box is read into the
-// body as ordinary paragraphs.
+// picture shapes stay: rectangles, ellipses and lines without text become pictures of themselves,
+// other drawing shapes are dropped, and the text of a text box is read into the body as ordinary
+// paragraphs.
 #pragma once
 
 #include "document/pictures/ShapeProps.h"
@@ -29,6 +30,20 @@ inline constexpr size_t kMaxWrapPolygonVertices = 65536;
 // Desired picture sizes are limited to this many twips (about 700 inches), so that scaled sizes
 // stay far inside 32 bits.
 inline constexpr int32_t kMaxRtfPictureTwips = 1000000;
+
+// How a drawn shape looks, gathered from its properties while its group is read.
+struct TRtfDrawing {
+    int32_t LineColor = 0; // as RTF writes colours: 0x00BBGGRR
+    int32_t LineWidth = 9525; // EMU (12700 a point)
+    bool FlipH = false;
+    bool FlipV = false;
+    bool HasText = false;
+};
+
+// The picture that stands in for a rectangle (1), rounded rectangle (2), ellipse (3) or line (20) of
+// `width` x `height` twips: an SVG document; empty for other shape types.
+std::string DrawnShapeSvg(
+    int32_t shapeType, int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props);
 
 class TRtfShapeReader {
 public:
@@ -59,6 +74,8 @@ private:
     bool MakeGraphic(TShape& shape, TRtfPicture& picture);
     void PlacePicture(std::unique_ptr<TShape> own, bool empty);
     void FinishShape(std::unique_ptr<TShape> shape);
+    bool MakeDrawingPicture(TShape& shape);
+    bool ReadDrawingValue();
 
     IRtfReaderCore& core_;
     // The shape that properties and pictures go to: that of the "shp" group being read, or the one
@@ -68,6 +85,7 @@ private:
     bool inPictureProps_ = false;
     bool inListPicture_ = false;
     std::string propName_;
+    TRtfDrawing drawing_;
 };
 
 // The vertices of a "pWrapPolygonVertices" value: every complete parenthesised pair of decimal
