@@ -5,9 +5,9 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/measurement/MeasureUnits.h"
 #include "document/lists/AutoList.h"
 #include "document/lists/ListMarkers.h"
+#include "document/measurement/MeasureUnits.h"
 #include "document/model/CharClasses.h"
 #include "document/model/CharFormat.h"
 #include "document/model/ModelFontServices.h"
@@ -663,8 +663,8 @@ void NoBreakSpaces(TRun& run)
         space = SmartSpaceFor(o, prev);
     } else if (next && IsClosingChar(o, next)) {
         space = SmartSpaceFor(o, next);
-    } else if (next && !IsBreakChar(next) && IsDelimiterChar(next) && !o.SL.Contains(next) && !o.SR.Contains(next)
-        && prev && !IsBlank(prev) && !IsOpeningChar(o, next)) {
+    } else if (next && !IsBreakChar(next) && IsDelimiterChar(next) && !o.SL.Contains(next)
+        && !o.SR.Contains(next) && prev && !IsBlank(prev) && !IsOpeningChar(o, next)) {
         if ((next == u'"' || next == u'\'') && !QuoteCloses(run, text, b + 1, next))
             return;
         space = SmartSpaceFor(o, next);
@@ -988,8 +988,8 @@ void TypedTable(TRun& run)
         const int32_t modelCells = UsableCellCount(d);
         for (int32_t c = 0; c < cells && modelCells > 0; ++c) {
             const int32_t from = c == 0 ? 0
-                : c == cells - 1   ? modelCells - 1
-                                   : std::clamp(std::min(c, modelCells - 2), 0, modelCells - 1);
+                : c == cells - 1        ? modelCells - 1
+                                        : std::clamp(std::min(c, modelCells - 2), 0, modelCells - 1);
             const TCellFormat& e = d.Cells[from];
             TCellFormat& cell = row.Cells[c];
             std::copy(std::begin(e.Padding), std::end(e.Padding), cell.Padding);
@@ -1022,7 +1022,8 @@ void TypedTable(TRun& run)
     TParFormat flat = UnsetParFormat();
     for (const int prop : { int(ppFirstIndent), int(ppLeftIndent), int(ppRightIndent), int(ppAlignment) })
         flat.Set(prop, 0);
-    const TTextRange range { { first, 0, 0, 0 }, { last, std::max(run.Doc.ParAt(last)->CharCount - 1, 0), 0, 0 } };
+    const TTextRange range { { first, 0, 0, 0 },
+        { last, std::max(run.Doc.ParAt(last)->CharCount - 1, 0), 0, 0 } };
     FormatParagraphs(run.Doc, nullptr, &range, flat);
     run.Pos = TTextPos { first, 0, 0, 0 };
     LastAutocorrect().ReformatFromParStart = true;

@@ -17,10 +17,10 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "proofing/autocorrect/LangOptions.h"
-#include "services/Progress.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>

@@ -451,14 +451,16 @@ struct TSpacingCase {
     const char* Expected;
 };
 
-class AutocorrectSpacingTest : public AutocorrectPassTest, public ::testing::WithParamInterface<TSpacingCase> { };
+class AutocorrectSpacingTest : public AutocorrectPassTest,
+                               public ::testing::WithParamInterface<TSpacingCase> { };
 
 // Smart spacing runs in the document pass only: blanks removed, blanks inserted around punctuation,
 // and no-break spaces where the language wants them.
 TEST_P(AutocorrectSpacingTest, PassTidiesTheBlanks)
 {
     const TSpacingCase& c = GetParam();
-    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24\\lang")
+    const std::string rtf
+        = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24\\lang")
         + c.Language + " " + Utf16ToUtf8(c.Text) + "\\par}";
     doc = LoadRtf(rtf.c_str());
     AutocorrectFlags() = afAsYouType | afSmartSpaces;
@@ -473,7 +475,8 @@ TEST_P(AutocorrectSpacingTest, PassTidiesTheBlanks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, AutocorrectSpacingTest,
-    ::testing::Values(TSpacingCase { "BlankBeforeCommaGoesOneAfterComes", "1033", u"word ,next", "word, next" },
+    ::testing::Values(
+        TSpacingCase { "BlankBeforeCommaGoesOneAfterComes", "1033", u"word ,next", "word, next" },
         TSpacingCase { "MissingBlankAfterComma", "1033", u"a,b", "a, b" },
         TSpacingCase { "DoubledBlankBetweenWords", "1033", u"one  two", "one two" },
         TSpacingCase { "BlanksBeforeTheParagraphEnd", "1033", u"end   ", "end" },

@@ -11,6 +11,7 @@
 #include "document/fields/MarkRanges.h"
 #include "document/fields/NumberFormats.h"
 #include "document/layout/flow/ParGroups.h"
+#include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
@@ -80,6 +81,7 @@ struct TParWriter {
     const TField* SkipUntil = nullptr; // a field whose result is replaced by a note label
     bool LineStart = true;
     bool Wrote = false;
+    bool ListItem = false; // written as an HTML list item: the list shows the label
 
     void Flush()
     {
@@ -491,7 +493,8 @@ void WriteContent(TParWriter& p)
     for (THandle handle : par.ShapeAnchors)
         if (TShape* shape = ShapeOfHandle(handle))
             WritePicture(p, *shape);
-    WriteListLabel(p);
+    if (!p.ListItem)
+        WriteListLabel(p);
     p.Cur = DefaultCharFormat();
     std::u16string stretch;
     const std::vector<uint8_t> content(par.Content.Data(), par.Content.Data() + par.Content.Size());
@@ -570,6 +573,44 @@ struct TChapterWriter {
     bool PicturePage = false;
     std::vector<std::string> Pending;
     bool WroteAny = false;
+    // The open HTML lists, outermost first: the element, the number format and the last number.
+    struct TOpenList {
+        std::string Element;
+        int32_t NumberFormat = 0;
+        int32_t LastNumber = 0;
+    };
+    std::vector<TOpenList> OpenLists;
+
+    // Closes the open lists deeper than `depth` levels (0: every list).
+    void CloseLists(size_t depth)
+    {
+        while (OpenLists.size() > depth) {
+            Out += "</" + OpenLists.back().Element + ">\r\n";
+            OpenLists.pop_back();
+            if (!OpenLists.empty())
+                Out += "</li>\r\n";
+        }
+    }
+
+    // Opens or closes lists so that the item continues the list at its level, or starts one.
+    void EnterListItem(const TEpubListItem& item, int32_t number)
+    {
+        const size_t level = size_t(std::clamp(item.Level, 0, 8));
+        const bool numbered = !IsBulletFormat(item.NumberFormat);
+        CloseLists(level + 1);
+        if (OpenLists.size() == level + 1) {
+            const TOpenList& open = OpenLists.back();
+            if (open.NumberFormat != item.NumberFormat || (numbered && number != open.LastNumber + 1))
+                CloseLists(level);
+        }
+        while (OpenLists.size() < level + 1) {
+            if (!OpenLists.empty())
+                Out += "<li class=\"linone\">\r\n";
+            OpenLists.push_back({ numbered ? "ol" : "ul", item.NumberFormat, 0 });
+            Out += "<" + OpenLists.back().Element + ">\r\n";
+        }
+        OpenLists.back().LastNumber = number;
+    }
 
     void Paragraph(int32_t index)
     {
@@ -582,6 +623,9 @@ struct TChapterWriter {
             return;
         }
         WroteAny = true;
+        const auto listItem = CoverMode ? W.ListItemClass.end() : W.ListItemClass.find(index);
+        if (listItem == W.ListItemClass.end())
+            CloseLists(0);
         const int32_t borders = par.Format.Get(ppBorders);
         int32_t groupFirst = index, groupLast = index;
         if (borders > 0 && par.Format.Get(ppInTable) != 1) {
@@ -602,9 +646,15 @@ struct TChapterWriter {
             Out += "<div style=\"background:" + ColorToCss(par.Format.Get(ppShading)) + "\">\r\n";
 
         const int level = W.HeadingLevel(index);
-        const std::string element = level == 0 ? "p" : "h" + std::to_string(level);
-        const int32_t cls = CoverMode ? 0 : EpubParClass(W, level, EpubParFormat(W, index, PicturePage));
-        Out += "<" + element + " class=\"" + element + std::to_string(cls) + "\">";
+        std::string element = level == 0 ? "p" : "h" + std::to_string(level);
+        if (listItem != W.ListItemClass.end()) {
+            EnterListItem(W.ListItems[size_t(listItem->second)], par.ListStartValue);
+            element = "li";
+            Out += "<li class=\"li" + std::to_string(listItem->second) + "\">";
+        } else {
+            const int32_t cls = CoverMode ? 0 : EpubParClass(W, level, EpubParFormat(W, index, PicturePage));
+            Out += "<" + element + " class=\"" + element + std::to_string(cls) + "\">";
+        }
         for (const std::string& anchor : Pending)
             Out += "<a id=\"" + anchor + "\"></a>";
         Pending.clear();
@@ -618,6 +668,7 @@ struct TChapterWriter {
         p.CoverMode = CoverMode;
         p.PicturePage = PicturePage;
         p.Story = W.Doc.StoryOfPar(index);
+        p.ListItem = listItem != W.ListItemClass.end();
         if (IsEmptyParagraph(par) && !(p.Story != stMain && NoteTextMarkAt(W.Doc, index))) {
             std::vector<std::string> anchors;
             CollectAnchors(W, par, anchors);
@@ -645,6 +696,7 @@ struct TChapterWriter {
             return;
         }
         const int32_t end = std::min(range.End.Par, last);
+        CloseLists(0);
         Out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
         for (size_t r = 0; r < rows.size() && index <= end; ++r) {
             const TRowFormat& f = rows[r]->Format;
@@ -760,6 +812,7 @@ int64_t WriteEpubChapterFile(TEpubWriteState& w, size_t chapterIndex)
         }
         c.Paragraph(index++);
     }
+    c.CloseLists(0);
     if (!c.Pending.empty()) {
         c.Out += "<p>";
         for (const std::string& anchor : c.Pending)

@@ -46,6 +46,7 @@ struct TEbookOptions {
     bool NumberNotesContinuously = false;
     bool EncloseNoteRefs = false;
     bool Limit300 = false;
+    bool ManualLists = false; // list labels written as text instead of HTML lists
     int32_t MarginUnit = 2;
     std::array<std::string, 4> Margins { "0.5", "0.5", "0.5", "0.5" }; // left, right, top, bottom
     int32_t FontSave = 1; // 0 don't save, 1 save but don't embed, 2 save and embed
@@ -59,8 +60,9 @@ inline constexpr int32_t kEbookFlagNoteBrackets = 0x1000;
 
 TEbookOptions EbookOptionsFromSettings();
 void StoreEbookOptions(const TEbookOptions& options);
-// The two switches of the dialog that the settings file does not keep: they last for the session.
+// The switches of the dialog that the settings file does not keep: they last for the session.
 bool& EbookLimit300Option();
+bool& EbookManualListsOption();
 
 // The figures of one package run: the optional chapter boundaries, the largest chapter file and the
 // sum of the chapter files, in bytes.

@@ -625,6 +625,7 @@ TEbookOptions EbookOptionsFromSettings()
     options.FontSave = l.ebookFntSave;
     options.EmbedExceptions = l.ebookFntEmbedEx;
     options.Limit300 = EbookLimit300Option();
+    options.ManualLists = EbookManualListsOption();
     return options;
 }
 
@@ -640,6 +641,13 @@ void StoreEbookOptions(const TEbookOptions& options)
     l.ebookFntSave = options.FontSave;
     l.ebookFntEmbedEx = options.EmbedExceptions;
     EbookLimit300Option() = options.Limit300;
+    EbookManualListsOption() = options.ManualLists;
+}
+
+bool& EbookManualListsOption()
+{
+    static bool manual = false;
+    return manual;
 }
 
 bool& EbookLimit300Option()

@@ -7,6 +7,7 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/FontSource.h"
+#include "document/lists/AutoList.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "formats/export/epub/EpubWriteState.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace vel {
@@ -358,11 +360,127 @@ TParFormat EpubParFormat(const TEpubWriteState& w, int32_t index, bool picturePa
     return f;
 }
 
+namespace {
+
+// Number formats an HTML list can show itself.
+bool HtmlListNumberFormat(int32_t format)
+{
+    return format == nfDecimal || format == nfUpperRoman || format == nfLowerRoman || format == nfUpperLetter
+        || format == nfLowerLetter || format == nfDecimalZero;
+}
+
+int32_t ListLevelOf(const TPar& par)
+{
+    const int32_t level = par.Format.Get(ppListLevel);
+    return level == kUnset32 ? 0 : std::clamp(level, 0, 8);
+}
+
+// A numbered list the reader's own numbering shows as it stands: one level numbered from 1 as
+// "1.", "a." ... followed by a tab, every paragraph hanging at level 0, numbers without gaps.
+bool IsHtmlNumberedList(const TDoc& doc, const TAutoList& list, const std::vector<int32_t>& pars)
+{
+    const TListLevel& first = list.Levels[0];
+    if (!list.IsNumberedLevel(0) || first.UsableStartAt() != 1 || !HtmlListNumberFormat(first.NumberFormat)
+        || first.NumberText.size() < 2 || first.NumberText[0] != 0 || first.NumberText[1] != u'.'
+        || first.Follow != 0)
+        return false;
+    for (const int32_t index : pars) {
+        const TPar& par = *doc.Pars[size_t(index)];
+        const int32_t firstIndent = par.Format.Get(ppFirstIndent);
+        if ((ListLevelOf(par) != 0 && !list.IsSingleLevel()) || firstIndent == kUnset32 || firstIndent >= 0)
+            return false;
+        if (par.ListStartValue > 1
+            && (index == 0 || doc.Pars[size_t(index - 1)]->Format.List() != par.Format.List()))
+            return false;
+    }
+    return true;
+}
+
+// Which list paragraphs are written as HTML list items, and their classes.
+void CollectEpubListItems(TEpubWriteState& w)
+{
+    if (w.Options.ManualLists)
+        return;
+    TDoc& doc = w.Doc;
+    const int32_t lastMain = doc.LastParOfStory(stMain);
+    std::map<TListHandle, std::vector<int32_t>> byList;
+    for (int32_t index = 0; index <= lastMain && index < doc.ParCount(); ++index) {
+        const TPar& par = *doc.Pars[size_t(index)];
+        if (par.Format.List() != 0 && par.HasListLabel() && par.Format.Get(ppInTable) != 1
+            && w.HeadingLevel(index) == 0)
+            byList[par.Format.List()].push_back(index);
+    }
+    for (const auto& [handle, pars] : byList) {
+        const TAutoList* list = ListOfHandle(handle);
+        if (!list)
+            continue;
+        const bool numberedOk = IsHtmlNumberedList(doc, *list, pars);
+        for (const int32_t index : pars) {
+            const TPar& par = *doc.Pars[size_t(index)];
+            const int32_t level = ListLevelOf(par);
+            const TListLevel& shown = list->LevelFor(level);
+            bool qualifies = false;
+            if (list->IsBulletLevel(list->IsSingleLevel() ? 0 : level)) {
+                const int32_t font = shown.CharFormat[csFont];
+                qualifies = shown.NumberText.size() == 1
+                    && (shown.PictureBullet != kNilHandle
+                        || (font != kUnset32 && ModelFontServices().IsSymbolFont(TFontHandle(font))));
+            } else {
+                qualifies = numberedOk;
+            }
+            if (!qualifies)
+                continue;
+            TEpubListItem item;
+            item.Format = par.Format;
+            for (int prop : { 8, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23 })
+                item.Format.Set(prop, kUnset32);
+            item.Format.Set(ppFirstIndent, kUnset32);
+            item.NumberFormat = shown.NumberFormat;
+            item.Level = level;
+            size_t at = 0;
+            while (at < w.ListItems.size()
+                && !(w.ListItems[at].Format == item.Format
+                    && w.ListItems[at].NumberFormat == item.NumberFormat
+                    && w.ListItems[at].Level == item.Level))
+                ++at;
+            if (at == w.ListItems.size())
+                w.ListItems.push_back(item);
+            w.ListItemClass[index] = int32_t(at);
+        }
+    }
+}
+
+std::string ListStyleType(const TEpubListItem& item)
+{
+    switch (item.NumberFormat) {
+    case nfUpperRoman:
+        return "upper-roman";
+    case nfLowerRoman:
+        return "lower-roman";
+    case nfUpperLetter:
+        return "upper-alpha";
+    case nfLowerLetter:
+        return "lower-alpha";
+    case nfDecimalZero:
+        return "decimal-leading-zero";
+    default:
+        break;
+    }
+    if (IsBulletFormat(item.NumberFormat)) {
+        static const char* const kBullets[3] = { "disc", "circle", "square" };
+        return kBullets[item.Level % 3];
+    }
+    return "decimal";
+}
+
+} // namespace
+
 void CollectEpubClasses(TEpubWriteState& w)
 {
     TDoc& doc = w.Doc;
     for (int i = 0; i < 10; ++i)
         w.Levels[i].Prefix = i == 0 ? std::string() : "h" + std::to_string(i);
+    CollectEpubListItems(w);
     const int32_t lastNote = std::max(doc.LastParOfStory(stMain),
         std::max(doc.LastParOfStory(stFootnotes), doc.LastParOfStory(stEndnotes)));
     for (int32_t index = 0; index <= lastNote && index < doc.ParCount(); ++index) {
@@ -544,6 +662,23 @@ std::string EpubStyleSheet(const TEpubWriteState& w)
         if (!rule.empty())
             rule.pop_back();
         line(element + "{" + rule + "}");
+        if (i == 0 && !w.ListItems.empty()) {
+            line("ol,ul{margin:0}");
+            line("li{" + rule + "}");
+            line(".linone{list-style-type:none}");
+            for (size_t k = 0; k < w.ListItems.size(); ++k) {
+                TParFormat format = w.ListItems[k].Format;
+                const TParFormat kept = format;
+                RemoveEqualParProps(format, DefaultParFormat());
+                for (int prop : { ppLeftIndent, ppRightIndent, ppWidowControl, ppSpaceBefore, ppSpaceAfter })
+                    if (format.IsUnset(prop) && !kept.IsUnset(prop))
+                        format.Set(prop, kept.Get(prop));
+                std::string declarations = "list-style-type:" + ListStyleType(w.ListItems[k]) + ";"
+                    + ParFormatToCss(format, BaseSize(level));
+                declarations.pop_back();
+                line(".li" + std::to_string(k) + "{" + declarations + "}");
+            }
+        }
         for (size_t k = 0; k < level.ParFormats.size(); ++k) {
             TParFormat format = level.ParFormats[k];
             const TParFormat kept = format;

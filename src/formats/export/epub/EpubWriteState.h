@@ -32,6 +32,13 @@ struct TEpubLevel {
     std::string Prefix; // "" for paragraphs, "h1" ... "h9"
 };
 
+// A list paragraph written as an HTML list item: its format, its level's number format and the level.
+struct TEpubListItem {
+    TParFormat Format {};
+    int32_t NumberFormat = 0;
+    int32_t Level = 0;
+};
+
 // One chapter candidate: a file of its own or (Merged) a part of the file before it.
 struct TEpubChapter {
     std::string Name; // "001.html", "notes.html"; a merged one: its file + "#ncx<par>"
@@ -68,6 +75,8 @@ struct TEpubWriteState {
     std::string CoverPage; // the chapter file that shows the cover
 
     TEpubLevel Levels[10];
+    std::vector<TEpubListItem> ListItems; // the "li<n>" classes
+    std::map<int32_t, int32_t> ListItemClass; // a paragraph written as a list item -> its class
     std::vector<std::string> CellClasses;
     std::vector<std::string> RuleClasses;
 

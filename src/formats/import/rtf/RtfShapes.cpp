@@ -383,7 +383,8 @@ std::string DrawnShapeSvg(
     int32_t shapeType, int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props)
 {
     constexpr int32_t kLine = 20, kRectangle = 1, kRoundRectangle = 2, kEllipse = 3;
-    if (shapeType != kLine && shapeType != kRectangle && shapeType != kRoundRectangle && shapeType != kEllipse)
+    if (shapeType != kLine && shapeType != kRectangle && shapeType != kRoundRectangle
+        && shapeType != kEllipse)
         return {};
     const int32_t lineProp = props.GetProp(spLine);
     const bool line = lineProp == kPropAbsent || lineProp != 0;
@@ -391,14 +392,14 @@ std::string DrawnShapeSvg(
     const bool filled = shapeType != kLine && (filledProp == kPropAbsent || filledProp != 0);
     // Twips throughout; a line at least a twip wide.
     const int32_t stroke = line ? std::clamp(drawing.LineWidth / 635, 1, 20000) : 0;
-    const std::string strokeText = line
-        ? "stroke=\"" + SvgColor(PlainColor(drawing.LineColor, 0)) + "\" stroke-width=\"" + std::to_string(stroke) + "\""
-        : "stroke=\"none\"";
-    const std::string fillText
-        = "fill=\"" + (filled ? SvgColor(PlainColor(props.GetProp(spFillColor), 0xFFFFFF)) : std::string("none")) + "\"";
+    const std::string strokeText = line ? "stroke=\"" + SvgColor(PlainColor(drawing.LineColor, 0))
+            + "\" stroke-width=\"" + std::to_string(stroke) + "\""
+                                        : "stroke=\"none\"";
+    const std::string fillText = "fill=\""
+        + (filled ? SvgColor(PlainColor(props.GetProp(spFillColor), 0xFFFFFF)) : std::string("none")) + "\"";
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * 96 / 1440)
-        + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + std::to_string(width) + " "
-        + std::to_string(height) + "\" preserveAspectRatio=\"none\">";
+        + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + std::to_string(width)
+        + " " + std::to_string(height) + "\" preserveAspectRatio=\"none\">";
     const int32_t half = stroke / 2;
     const int32_t w = std::max(width - stroke, 1);
     const int32_t h = std::max(height - stroke, 1);
@@ -411,13 +412,14 @@ std::string DrawnShapeSvg(
             + std::to_string(width - half) + "\" y2=\"" + std::to_string(y2) + "\" " + strokeText
             + " stroke-linecap=\"square\"/>";
     } else if (shapeType == kEllipse) {
-        svg += "<ellipse cx=\"" + std::to_string(width / 2) + "\" cy=\"" + std::to_string(height / 2) + "\" rx=\""
-            + std::to_string(w / 2) + "\" ry=\"" + std::to_string(h / 2) + "\" " + fillText + " " + strokeText + "/>";
+        svg += "<ellipse cx=\"" + std::to_string(width / 2) + "\" cy=\"" + std::to_string(height / 2)
+            + "\" rx=\"" + std::to_string(w / 2) + "\" ry=\"" + std::to_string(h / 2) + "\" " + fillText + " "
+            + strokeText + "/>";
     } else {
         const int32_t radius = shapeType == kRoundRectangle ? std::min(width, height) / 6 : 0;
         svg += "<rect x=\"" + std::to_string(half) + "\" y=\"" + std::to_string(half) + "\" width=\""
-            + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"" + std::to_string(radius) + "\" "
-            + fillText + " " + strokeText + "/>";
+            + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"" + std::to_string(radius)
+            + "\" " + fillText + " " + strokeText + "/>";
     }
     svg += "</svg>";
     return svg;

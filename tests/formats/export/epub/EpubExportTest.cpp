@@ -185,6 +185,47 @@ TEST_F(EpubExportTest, ChapterTextIsXmlThatReadersWithoutTheDtdAccept)
     EXPECT_TRUE(WellFormed(chapter));
 }
 
+// A one-level numbered list and a symbol-font bullet list become HTML lists whose items carry no label
+// of their own; with manual lists, or for a list the reader's numbering cannot show, the labels stay
+// text.
+TEST_F(EpubExportTest, SimpleListsBecomeHtmlListsAndManualListsKeepTheirLabels)
+{
+    const std::string rtf
+        = R"({\rtf1\ansi{\fonttbl{\f0 Times New Roman;}{\f1\ftech Symbol;}})"
+          R"({\*\listtable{\list\listtemplateid1\listsimple{\listlevel\levelnfc0\leveljc0\levelfollow0)"
+          R"(\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1})"
+          R"({\list\listtemplateid2\listsimple{\listlevel\levelnfc23\leveljc0\levelfollow0\levelstartat1)"
+          R"({\leveltext\'01\'b7;}{\levelnumbers;}\f1\fi-360\li720}\listid2}})"
+          R"({\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1})"
+          R"({\listoverride\listid2\listoverridecount0\ls2}}\f0\fs24 )"
+          R"({\pard\ls1\fi-360\li720 first\par second\par third\par})"
+          R"({\pard plain middle\par})"
+          R"({\pard\ls2\fi-360\li720 dot\par})";
+    loaded = LoadMemory(rtf + "}", dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    PaginateToEnd(*loaded.doc);
+    TBook book = ExportLoaded(Metadata());
+    std::string chapter = book["Ops/001.html"];
+    const size_t ol = chapter.find("<ol>");
+    ASSERT_NE(ol, std::string::npos) << chapter;
+    EXPECT_EQ(Count(chapter, "<li class=\"li0\">"), 3u) << chapter;
+    EXPECT_LT(chapter.find("</ol>"), chapter.find("middle")) << "the plain paragraph ends the list";
+    EXPECT_NE(chapter.find("<ul>"), std::string::npos) << chapter;
+    EXPECT_EQ(chapter.find("1.&#160;first"), std::string::npos) << "the list numbers its items itself";
+    EXPECT_TRUE(WellFormed(chapter));
+    const std::string& css = book["Ops/style.css"];
+    EXPECT_NE(css.find(".linone{list-style-type:none}"), std::string::npos) << css;
+    EXPECT_NE(css.find(".li0{list-style-type:decimal;"), std::string::npos) << css;
+    EXPECT_NE(css.find("list-style-type:disc;"), std::string::npos) << css;
+
+    TEbookOptions manual;
+    manual.ManualLists = true;
+    book = ExportLoaded(Metadata(), manual);
+    chapter = book["Ops/001.html"];
+    EXPECT_EQ(chapter.find("<ol>"), std::string::npos);
+    EXPECT_NE(chapter.find("2.&#160;second"), std::string::npos) << chapter;
+}
+
 TEST_F(EpubExportTest, ControlCharactersAndMarkersNeverReachAChapter)
 {
     EXPECT_EQ(EpubText(u"a\u0001b\u0007c\u001Fd"), "abcd");

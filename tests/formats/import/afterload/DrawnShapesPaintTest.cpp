@@ -18,7 +18,8 @@ namespace vel::test {
 namespace {
 
 // Pixels of the page close to the colour (0xRRGGBB) inside the rectangle of pixels.
-int32_t CountColour(const TBitmap& page, uint32_t rgb, int32_t left, int32_t top, int32_t right, int32_t bottom)
+int32_t CountColour(
+    const TBitmap& page, uint32_t rgb, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     int32_t count = 0;
     for (int32_t y = std::max(top, 0); y < std::min(bottom, page.Height()); ++y)
@@ -32,12 +33,13 @@ int32_t CountColour(const TBitmap& page, uint32_t rgb, int32_t left, int32_t top
     return count;
 }
 
-std::string Shape(int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, const std::string& props)
+std::string Shape(
+    int32_t type, int32_t left, int32_t top, int32_t right, int32_t bottom, const std::string& props)
 {
-    return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop" + std::to_string(top) + "\\shpright"
-        + std::to_string(right) + "\\shpbottom" + std::to_string(bottom)
-        + "\\shpbxcolumn\\shpbypara\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv " + std::to_string(type) + "}}" + props
-        + "}}";
+    return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop" + std::to_string(top)
+        + "\\shpright" + std::to_string(right) + "\\shpbottom" + std::to_string(bottom)
+        + "\\shpbxcolumn\\shpbypara\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv " + std::to_string(type) + "}}"
+        + props + "}}";
 }
 
 TEST_F(ImportTest, DrawnRectanglesAndLinesShowOnThePage)
@@ -46,11 +48,12 @@ TEST_F(ImportTest, DrawnRectanglesAndLinesShowOnThePage)
     // blue horizontal rule three points thick, three inches long, two inches down; and a text box.
     const std::string rectangle = Shape(1, 1440, 0, 2880, 1440,
         "{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn lineColor}{\\sv 0}}{\\sp{\\sn lineWidth}{\\sv 12700}}");
-    const std::string line = Shape(20, 0, 2880, 4320, 2880,
-        "{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 38100}}");
+    const std::string line = Shape(
+        20, 0, 2880, 4320, 2880, "{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 38100}}");
     const std::string textBox = Shape(1, 0, 4320, 2880, 5760, "{\\shptxt boxed words\\par}");
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840"
-                            "\\margl1440\\margr1440\\margt1440\\margb1440\\f0\\fs24 "
+    const std::string rtf
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840"
+          "\\margl1440\\margr1440\\margt1440\\margb1440\\f0\\fs24 "
         + rectangle + line + textBox + "Anchor text\\par}";
     const auto folder = NewDocumentFolder("drawn-shapes-");
     const auto file = folder / "shapes.rtf";

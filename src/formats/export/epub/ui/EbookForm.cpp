@@ -157,12 +157,10 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     FntCmbBx->setCurrentIndex(std::clamp(options_.FontSave, 0, 2));
     NoteContNumChkBx->setChecked(options_.NumberNotesContinuously);
     EncloseNoteRefChkBx->setChecked(options_.EncloseNoteRefs);
-    // Chapters always carry their list labels as text.
-    ManLstChkBx->setChecked(true);
-    ManLstChkBx->setEnabled(false);
+    ManLstChkBx->setChecked(options_.ManualLists);
     Limit300ChkBx->setChecked(options_.Limit300);
 
-    for (QCheckBox* box : { MargChkBx, NoteContNumChkBx, EncloseNoteRefChkBx, Limit300ChkBx })
+    for (QCheckBox* box : { MargChkBx, NoteContNumChkBx, EncloseNoteRefChkBx, ManLstChkBx, Limit300ChkBx })
         connect(box, &QCheckBox::clicked, this, [this, box] { ControlChange(box); });
     for (QPushButton* button : { MargSetupBtn, EmbedExBtn, PreviewBtn })
         connect(button, &QPushButton::clicked, this, [this, button] { ControlChange(button); });
@@ -194,6 +192,7 @@ void TEbookForm::ControlChange(QObject* sender)
     options_.NumberNotesContinuously = NoteContNumChkBx->isChecked();
     options_.EncloseNoteRefs = EncloseNoteRefChkBx->isChecked();
     options_.Limit300 = Limit300ChkBx->isChecked();
+    options_.ManualLists = ManLstChkBx->isChecked();
     if (sender == PreviewBtn)
         Preview();
 }
