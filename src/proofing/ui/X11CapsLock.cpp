@@ -36,10 +36,10 @@ public:
         return getState_(display_, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask) != 0;
     }
 
-    // Only while one of the program's windows has the keyboard: the key belongs to the desktop.
+    // Only while the program is the active one, which has the keyboard: the key belongs to the desktop.
     void SwitchOff() override
     {
-        if (!QGuiApplication::focusWindow())
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
             return;
         lockModifiers_(display_, XkbUseCoreKbd, LockMask, 0);
         flush_(display_);
