@@ -122,9 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfEmptyPictures,
         EmptyPictureCase { "NoData", "{\\pict\\pngblip\\picwgoal100\\pichgoal100 }" },
         EmptyPictureCase { "UndecodableWithoutSize", "{\\pict\\pngblip 0102030405}" },
         EmptyPictureCase { "BinOfZeroBytes", "{\\pict\\pngblip\\picwgoal100\\pichgoal100\\bin0 }" },
-        EmptyPictureCase { "ShapeTypeRectangle",
-            "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright100\\shpbottom100{\\sp{\\sn shapeType}{\\sv 1}}"
-            "{\\sp{\\sn fillColor}{\\sv 255}}}}" },
+        EmptyPictureCase { "RectangleWithoutItsFrame",
+            "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}}}" },
+        EmptyPictureCase { "DrawnShapeOfAnotherKind",
+            "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright100\\shpbottom100{\\sp{\\sn shapeType}{\\sv 5}}}}" },
         EmptyPictureCase {
             "PictureFrameWithoutPicture", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}}" },
         EmptyPictureCase { "ShapeWithoutShapeType",
