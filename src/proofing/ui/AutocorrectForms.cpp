@@ -70,8 +70,7 @@ bool HasControlChar(const QString& text)
 
 TAutocorrectDisplay& AutocorrectDisplay()
 {
-    static TAutocorrectDisplay display;
-    return display;
+    return GetConfigMan().autocorrect.display;
 }
 
 bool EditAutocorrectStringList(QWidget* parent, const QString& title, const QString& label,

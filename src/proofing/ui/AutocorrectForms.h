@@ -6,6 +6,7 @@
 #include "commands/ui/StdDlgForm.h"
 #include "editing/autocorrect/AutocorrectPass.h"
 #include "proofing/autocorrect/LangOptions.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -25,11 +26,7 @@ class QToolButton;
 
 namespace vel {
 
-// How the options dialog shows the replacement list (kept for the run).
-struct TAutocorrectDisplay {
-    bool UserFirst = false;
-    bool UserBold = false;
-};
+// How the options dialog shows the replacement list, kept in the settings.
 TAutocorrectDisplay& AutocorrectDisplay();
 
 // The string-list editor behind the exception, ordinal and file-extension buttons. The editor of

@@ -657,6 +657,9 @@ void LoadAutocorrect(TSettingsStorage& s, TAutocorrectOptions& a)
     s.OpenSection("Autocorrect");
     a.flags = s.ReadIntDef("Flags", 0x1BFF) & 0xFFFF;
     a.autoBullets = s.ReadIntDef("AutoBullets", 0x1F) & 0xFF;
+    const int32_t display = s.ReadIntDef("Display", 0);
+    a.display.UserFirst = (display & 1) != 0;
+    a.display.UserBold = (display & 2) != 0;
     // A present value, even an empty one, replaces the built-in list.
     static const std::u16string kAbsent = u"\x01";
     const std::u16string stored = s.ReadWideStrDef("FileExts", kAbsent);
@@ -675,6 +678,7 @@ void SaveAutocorrect(TSettingsStorage& s, const TAutocorrectOptions& a)
     s.OpenSection("Autocorrect");
     s.WriteIntIfNotDefault("Flags", a.flags, 0x1BFF);
     s.WriteIntIfNotDefault("AutoBullets", a.autoBullets, 0x1F);
+    s.WriteIntIfNotDefault("Display", (a.display.UserFirst ? 1 : 0) | (a.display.UserBold ? 2 : 0), 0);
     std::vector<std::u16string> exts = a.fileExts;
     std::sort(exts.begin(), exts.end());
     if (exts != DefaultAutocorrectFileExts())

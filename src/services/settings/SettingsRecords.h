@@ -277,8 +277,15 @@ struct TColorSchemeOptions {
 
 const std::vector<std::u16string>& DefaultAutocorrectFileExts();
 
+// How the AutoCorrect options dialog shows the replacement list.
+struct TAutocorrectDisplay {
+    bool UserFirst = false;
+    bool UserBold = false;
+};
+
 struct TAutocorrectOptions {
     int32_t flags = 0x1BFF;
+    TAutocorrectDisplay display;
     int32_t autoBullets = 0x1F;
     std::vector<std::u16string> fileExts = DefaultAutocorrectFileExts();
 };

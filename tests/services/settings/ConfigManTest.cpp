@@ -201,6 +201,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     cm.colorScheme.custCols[5] = 0x20;
     cm.autocorrect.flags = 0x1;
     cm.autocorrect.fileExts = { u"abc", u"xyz" };
+    cm.autocorrect.display.UserBold = true;
     cm.saveAsWeb.sepFldr = false;
     cm.saveAsWeb.bkClr = 0xABCDEF;
     cm.clipLib.flags = 0;
@@ -258,6 +259,8 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     EXPECT_EQ(again.colorScheme.custCols[6], 0xFF);
     EXPECT_EQ(again.colorScheme.currentMode, 2);
     EXPECT_EQ(again.autocorrect.fileExts, (std::vector<std::u16string> { u"abc", u"xyz" }));
+    EXPECT_TRUE(again.autocorrect.display.UserBold);
+    EXPECT_FALSE(again.autocorrect.display.UserFirst);
     EXPECT_EQ(again.saveAsWeb.bkClr, 0xABCDEF);
     ASSERT_EQ(again.dateTime.languages.size(), 2u);
     EXPECT_EQ(again.dateTime.languages[0].overrides[1], u"d. MMMM yyyy");
@@ -356,6 +359,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigManKeys,
             [](TConfigMan& cm) { EXPECT_EQ(cm.Edit().clipFmts, 0); } },
         TKeyCase { "FileExtsPresentButEmpty", "[Autocorrect]\nFileExts=",
             [](TConfigMan& cm) { EXPECT_TRUE(cm.autocorrect.fileExts.empty()); } },
+        TKeyCase { "AutocorrectListDisplay", "[Autocorrect]\nDisplay=3",
+            [](TConfigMan& cm) {
+                EXPECT_TRUE(cm.autocorrect.display.UserFirst);
+                EXPECT_TRUE(cm.autocorrect.display.UserBold);
+            } },
         TKeyCase { "FileExtsAbsent", "[Autocorrect]\nFlags=1",
             [](TConfigMan& cm) { EXPECT_EQ(cm.autocorrect.fileExts.size(), 35u); } },
         TKeyCase { "ColPalTwelveDigits", "[ColorScheme]\nColPal=0000ff00ff00",

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfEmptyPictures,
         EmptyPictureCase { "RectangleWithoutItsFrame",
             "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}}}" },
         EmptyPictureCase { "DrawnShapeOfAnotherKind",
-            "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright100\\shpbottom100{\\sp{\\sn shapeType}{\\sv 5}}}}" },
+            "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright100\\shpbottom100{\\sp{\\sn shapeType}{\\sv "
+            "5}}}}" },
         EmptyPictureCase {
             "PictureFrameWithoutPicture", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}}" },
         EmptyPictureCase { "ShapeWithoutShapeType",
