@@ -11,6 +11,8 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/styles/StyleList.h"
+#include "editing/formatting/ui/FormatControls.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
@@ -19,6 +21,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDrag>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -26,9 +29,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <climits>
 #include <cmath>
 
@@ -243,11 +248,68 @@ void TCommandBarButton::Click()
     RunBarCommand(id_);
 }
 
+// The Highlight and Font color drop-down: the user's colour grid; the colour chosen becomes the
+// tool's colour and goes on the selection at once, or waits for the next selection with the tool on.
+void TCommandBarButton::DropColourGrid()
+{
+    const bool highlight = id_ == cmHighlight;
+    TGeneralOptions& general = GetConfigMan().General();
+    int32_t* const stored = highlight ? &general.hiliteCol : &general.fontCol;
+    auto* popup = new QWidget(window(), Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TColorPal(popup);
+    layout->addWidget(grid);
+    grid->specialRows = { { highlight ? QStringLiteral("No Highlight") : QStringLiteral("Automatic"),
+        kAutoColor, highlight ? QColor() : QApplication::palette().color(QPalette::Text) } };
+    grid->selected = *stored;
+    grid->Rebuild();
+    QPointer<TCommandBarButton> self(this);
+    const int tool = id_;
+    auto choose = [self, tool, stored](int32_t value) {
+        *stored = value;
+        TCommandManager* commands = GetCommandManager();
+        if (!commands)
+            return;
+        TDoc* doc = commands->GetTargetDoc();
+        if (doc && HasSelection(*doc)) {
+            commands->toolMode = tmNone;
+            RunBarCommand(tool == cmHighlight ? cmApplyHighlight : cmApplyFontColor);
+        } else {
+            commands->toolMode = tool == cmHighlight ? tmHighlight : tmFontColor;
+            if (TMainForm2* form = GetMainForm())
+                form->UpdateBarsNow();
+        }
+        if (self)
+            self->update();
+    };
+    grid->onChange = [popup, choose](int32_t value) {
+        popup->close();
+        choose(value);
+    };
+    grid->onMoreColors = [popup, choose, stored] {
+        popup->close();
+        const QColor picked
+            = QColorDialog::getColor(*stored == kAutoColor ? QColor(Qt::black) : ToQColor(*stored), nullptr,
+                QStringLiteral("More Colors"));
+        if (picked.isValid())
+            choose(FromQColor(picked));
+    };
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+}
+
 void TCommandBarButton::DropDown()
 {
     const TDropDownInfo info = DropDownOf(id_);
     if (info.menuName.empty() || Customizing())
         return;
+    if (info.menuName == kColourDropDown) {
+        DropColourGrid();
+        return;
+    }
     menu_ = std::make_unique<TQtMenu>(info.menuName, window());
     pressed_ = true;
     update();

@@ -51,6 +51,7 @@ protected:
 private:
     bool HasDropDown() const;
     void DropDown();
+    void DropColourGrid();
     TCommandBar& bar_;
     int id_;
     bool isArrow_;

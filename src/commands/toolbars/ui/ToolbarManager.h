@@ -37,6 +37,8 @@ struct TDropDownInfo {
     std::string disabledReason; // set when the drop-down's content is not in the program yet
 };
 TDropDownInfo DropDownOf(int id);
+// The drop-down name of the colour tools: a colour grid instead of a menu.
+inline constexpr const char* kColourDropDown = "*COLOUR";
 
 // The result of reading a toolbar combo box's text.
 struct TComboParse {

@@ -7,10 +7,13 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
+#include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -47,6 +50,18 @@ protected:
     {
         return qobject_cast<TCommandBarButton*>(
             Band().Bar(0)->window()->findChild<TCommandBarButton*>(QStringLiteral("cmd%1").arg(id)));
+    }
+    // The arrow of a split button, in its bar or in the bar's extension.
+    TCommandBarButton* ArrowOf(int id)
+    {
+        const QString name = QStringLiteral("cmd%1arrow").arg(id);
+        if (auto* arrow = main->findChild<TCommandBarButton*>(name))
+            return arrow;
+        for (int bar = 0; bar < kToolbarCount; ++bar)
+            if (Band().Bar(bar) && Band().Bar(bar)->ExtensionBar())
+                if (auto* arrow = Band().Bar(bar)->ExtensionBar()->findChild<TCommandBarButton*>(name))
+                    return arrow;
+        return nullptr;
     }
     void UpdateBars()
     {
@@ -138,16 +153,52 @@ TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirRe
 {
     Open(Corpus("formatting.rtf"));
     UpdateBars();
-    auto* arrow = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmFontColor));
-    if (!arrow) // in the Font toolbar's extension
-        arrow = Band().Bar(2)->ExtensionBar()->findChild<TCommandBarButton*>(
-            QStringLiteral("cmd%1arrow").arg(cmFontColor));
+    TCommandBarButton* arrow = ArrowOf(cmUnderline);
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->isEnabled());
-    EXPECT_NE(arrow->DisabledReason().toStdString().find("colour palette"), std::string::npos);
+    EXPECT_NE(arrow->DisabledReason().toStdString().find("underline styles"), std::string::npos);
     auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
+}
+
+// The Font color arrow drops the colour grid: a swatch picked colours the selection at once and
+// becomes the tool's colour.
+TEST_F(ToolbarWindowTest, TheFontColourArrowDropsTheColourGrid)
+{
+    Open(Corpus("formatting.rtf"));
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    UpdateBars();
+    TCommandBarButton* arrow = ArrowOf(cmFontColor);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(arrow->isEnabled()) << arrow->DisabledReason().toStdString();
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    Settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TColorPal*>();
+    ASSERT_NE(grid, nullptr);
+    // The first swatch that is neither automatic nor black.
+    QPoint at;
+    int32_t value = TColorPal::kUnsetColour;
+    for (int y = 2; y < grid->height() && value == TColorPal::kUnsetColour; y += 3)
+        for (int x = 2; x < grid->width(); x += 3) {
+            const int32_t v = grid->ValueAt(QPoint(x, y));
+            if (v != TColorPal::kUnsetColour && v != kAutoColor && v != 0) {
+                at = QPoint(x, y);
+                value = v;
+                break;
+            }
+        }
+    ASSERT_NE(value, TColorPal::kUnsetColour);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+    Settle();
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csColor], value);
+    EXPECT_EQ(GetConfigMan().General().fontCol, value);
+    Undo(*doc);
+    EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csColor], value);
 }
 
 TEST_F(ToolbarWindowTest, TheKeyboardLayoutArrowOffersBothConversions)
