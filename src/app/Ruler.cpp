@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -545,6 +546,8 @@ void TRuler::mousePressEvent(QMouseEvent* event)
     const TGeometry g = Geometry(s);
     drag_ = TDrag {};
     drag_.grab = hit.Grab;
+    // The keyboard stays with the document during a drag: Escape is caught on its way there.
+    qApp->installEventFilter(this);
     switch (hit.Kind) {
     case 1:
         AdvanceRulerTabKind();
@@ -725,8 +728,20 @@ void TRuler::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
+bool TRuler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (drag_.mode != 0 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape drops the running drag: nothing is applied, and the release that follows is ignored.
+        EndDrag(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TRuler::EndDrag(bool apply)
 {
+    qApp->removeEventFilter(this);
     TDrag drag = drag_;
     drag_ = TDrag {};
     HideTracking();

@@ -123,6 +123,33 @@ TEST_F(RulerTest, ADraggedOffTabIsDeletedAndAClickOnAStopPlacesNothing)
     EXPECT_NE(rtf.find("\\tx2880"), std::string::npos);
 }
 
+// Escape, pressed in the document while the mouse still holds a marker, drops the drag: nothing
+// changes, and the release that follows applies nothing either.
+TEST_F(RulerTest, EscapeCancelsARunningDrag)
+{
+    OpenText("ruler.rtf", kRtf);
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    Click(0, 3);
+    TRuler& ruler = Horizontal();
+    ruler.Refresh();
+    const int t = ruler.Thickness();
+    const int32_t undoBefore = UndoCount();
+    const QPoint from(ruler.XOfTwips(0), 3);
+    const QPoint to = from + QPoint(Px(720), 0);
+    QTest::mousePress(&ruler, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&ruler, to);
+    ASSERT_EQ(ruler.DragMode(), 2);
+    QTest::keyClick(&form->View(), Qt::Key_Escape);
+    EXPECT_EQ(ruler.DragMode(), 0);
+    QTest::mouseRelease(&ruler, Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(Control(SavedRtf(), "fi"), INT32_MIN);
+    // The next drag works as usual.
+    Drag(ruler, QPoint(ruler.XOfTwips(0), t - 3), QPoint(ruler.XOfTwips(0) + Px(360), t - 3));
+    EXPECT_EQ(Control(SavedRtf(), "li"), 360);
+}
+
 TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
 {
     OpenText("top.rtf", kRtf);
