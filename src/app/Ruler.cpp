@@ -25,6 +25,9 @@ namespace vel {
 
 namespace {
 
+// The room (twips) that a page keeps above and below its text while white space is hidden.
+constexpr int32_t kHiddenWhiteSpaceRoom = 200;
+
 // The 3-pixel band beside the text area where a margin is grabbed.
 constexpr int kMarginBand = 3;
 // How far from a marker's or a tab glyph's anchor a press still takes it.
@@ -141,10 +144,14 @@ TRuler::TGeometry TRuler::Geometry(const TRulerSnapshot& s) const
         int32_t top = s.TopMargin, bottom = s.BottomMargin;
         if (s.EditedHeaderFooter == 1)
             top = s.HeaderDistance;
-        if (s.HideWhiteSpace)
-            top = bottom = 0;
         g.textStart = g.pageStart + Px(top);
         g.textEnd = g.pageStart + Px(s.PageHeight - bottom);
+        if (s.HideWhiteSpace && pageView) {
+            // The page shows only its text with a little room above and below: the margins collapse
+            // and the scale runs over what the page shows.
+            g.textStart = g.pageStart;
+            g.textEnd = std::max(g.textStart, g.pageEnd - Px(kHiddenWhiteSpaceRoom));
+        }
     }
     g.columnStart = g.textStart + Px(ColumnLeft(s));
     g.cellStart = g.columnStart + Px(s.CaretCellLeft);

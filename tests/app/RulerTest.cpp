@@ -8,6 +8,7 @@
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -170,6 +171,38 @@ TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
     const int band = vertical->TextStart() - 2;
     Drag(*vertical, QPoint(t / 2, band), QPoint(t / 2, band + TwipsToPixels(*doc, 720)));
     EXPECT_EQ(Control(SavedRtf(), "margt"), 2160);
+}
+
+// With white space hidden a page shows only its text: the vertical ruler's text area spans the
+// page's text height as shown, not the whole page, so it stops before the next page.
+TEST_F(RulerTest, TheVerticalRulerFollowsAPageCutToItsTextWhenWhiteSpaceIsHidden)
+{
+    OpenText("hidden.rtf", kRtf);
+    Click(0, 3);
+    if (!form->Parts().verticalRuler) {
+        RunCommand(cmVerticalRuler);
+        Settle();
+    }
+    TRuler* vertical = nullptr;
+    for (TRuler* ruler : form->findChildren<TRuler*>())
+        if (ruler->Orientation() == Qt::Vertical)
+            vertical = ruler;
+    ASSERT_NE(vertical, nullptr);
+    vertical->Refresh();
+    const int shown = vertical->TextEnd() - vertical->TextStart();
+    EXPECT_NEAR(shown, TwipsToPixels(*doc, 15840 - 2 * 1440), 2) << "the page's text height";
+    const bool wasHidden = (GetConfigMan().View().flags & 0x8) != 0;
+    if (!wasHidden)
+        RunCommand(cmHideShowWhiteSpace);
+    Settle();
+    vertical->Refresh();
+    ASSERT_TRUE(vertical->State().HideWhiteSpace);
+    const int hidden = vertical->TextEnd() - vertical->TextStart();
+    EXPECT_GT(hidden, 0);
+    // One line of text: far less than the page's text height.
+    EXPECT_LT(hidden, shown / 4);
+    if (!wasHidden)
+        RunCommand(cmHideShowWhiteSpace);
 }
 
 TEST_F(RulerTest, TheSelectorChoosesTheTabKindAndARightClickShowsTheRulersMenu)

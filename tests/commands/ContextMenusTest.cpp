@@ -76,6 +76,30 @@ TEST(ContextMenuBuild, MergesTheNamedMenusIntoOneModel)
     EXPECT_EQ(FindMenuItemById(menu.root, cmFontFormat), nullptr);
 }
 
+// The picture menu's wrap and position items and the table menu's cell alignment submenu reach the
+// merged pop-up.
+TEST(ContextMenuBuild, PictureLayoutAndCellAlignmentItemsAreThere)
+{
+    struct TCase {
+        uint32_t mask;
+        std::vector<int> ids;
+    };
+    const TCase cases[] = {
+        { cxClipboard | cxPicture,
+            { cmPictureInLineWithText, cmPictureSquare, cmPictureTight, cmPictureThrough,
+                cmPictureTopAndBottom, cmPictureBehindText, cmPictureInFrontOfText, cmPictureItem15097,
+                cmPictureItem15105, cmPictureMoveWithText, cmPictureFixPositionOnPage } },
+        { cxClipboard | cxTable, { cmFirstCellAlignment, cmCellAlignItem16124, cmLastCellAlignment } },
+    };
+    for (const TCase& c : cases) {
+        TMenu menu;
+        BuildContextMenu(menu, c.mask);
+        for (int id : c.ids) {
+            EXPECT_NE(FindMenuItemById(menu.root, id), nullptr) << id;
+        }
+    }
+}
+
 class ContextMenusTest : public LoadedDocCommandTest {
 protected:
     void SetUp() override

@@ -14,18 +14,36 @@
 #include "editing/selection/SelectionQueries.h"
 
 #include <QMenu>
+#include <QScreen>
 
 namespace vel {
 
 namespace {
 
-// Shows the merged menu of the mask at a screen point and runs the chosen item's command.
-void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
+// Where a menu of the size goes so that it leaves the band (a line of text, screen coordinates)
+// uncovered: below the band when it fits on the screen, else above it, else where the point says.
+QPoint PlaceBesideBand(QSize size, QPoint at, const QRect& band, const QRect& screen)
+{
+    if (!band.isValid() || screen.isEmpty())
+        return at;
+    if (at.y() + size.height() <= screen.bottom() + 1)
+        return at;
+    if (band.top() - size.height() >= screen.top())
+        return { at.x(), band.top() - size.height() };
+    return at;
+}
+
+// Shows the merged menu of the mask at a screen point and runs the chosen item's command; a menu
+// opened from the keyboard keeps clear of the caret's line (`band`).
+void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos, const QRect& band)
 {
     TMenu model;
     BuildContextMenu(model, mask);
     // The menu lives for this one showing; its items run their commands when chosen.
     TQtMenu menu(std::move(model), &form.View());
+    if (QMenu* popup = menu.MenuOf(menu.Model().root); popup && band.isValid())
+        if (const QScreen* screen = form.View().screen())
+            globalPos = PlaceBesideBand(popup->sizeHint(), globalPos, band, screen->availableGeometry());
     menu.Popup(globalPos);
     // The pop-up's widgets (its submenus are its children) go after this showing, once the menu's
     // actions (which know the widgets they are shown in) have gone with it.
@@ -34,7 +52,7 @@ void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
 }
 
 // What follows the choice: the caret shows again, the bars catch up, the menu shows.
-bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
+bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos, const QRect& band = QRect())
 {
     TDoc& doc = *form.Doc();
     form.View().update();
@@ -49,7 +67,7 @@ bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
     if (!HasSelection(doc))
         form.ShowCaret();
     form.MainForm().UpdateBarsIfRequested();
-    PopupContextMenu(form, choice.Mask, globalPos);
+    PopupContextMenu(form, choice.Mask, globalPos, band);
     if (form.IsReady())
         RememberEditPosition(doc, doc.Caret);
     return true;
@@ -104,7 +122,10 @@ bool ShowDocContextMenuAtCaret(TDocForm& form)
     // Below the caret's line, so that the menu does not cover it.
     const QRect caret = form.View().CaretRect();
     const QPoint at(caret.left() + 1, caret.bottom() + 1);
-    return ShowChoice(form, choice, form.View().mapToGlobal(at));
+    // The caret's line across the window: a menu with no room below goes above it.
+    const QRect band(
+        form.View().mapToGlobal(QPoint(0, caret.top())), QSize(form.View().width(), caret.height()));
+    return ShowChoice(form, choice, form.View().mapToGlobal(at), band);
 }
 
 } // namespace vel
