@@ -47,6 +47,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 namespace vel {
 
@@ -99,11 +100,16 @@ constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)"
     { 1034, "Spanish (Spain)" }, { 1040, "Italian (Italy)" } };
 
 // The date and time settings the dialog keeps between runs: the letter case and whether a field is
-// inserted, and the last format chosen.
+// inserted, and the last format chosen for each language.
 struct TDateTimeChoice {
     int LetterCase = 0;
     bool AsField = false;
-    int LastFormat = 2;
+    std::map<int32_t, int> LastFormats;
+    int LastFormat(int32_t language) const
+    {
+        const auto it = LastFormats.find(language);
+        return it == LastFormats.end() ? 2 : it->second;
+    }
 };
 TDateTimeChoice& DateTimeChoice()
 {
@@ -274,7 +280,7 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     layout->addWidget(updateBox, 4, 1);
     layout->setRowStretch(5, 1);
     Refresh();
-    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat, formatList->count() - 1));
+    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat(Language()), formatList->count() - 1));
     Refresh();
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
@@ -1048,7 +1054,7 @@ void RunDateTime(QWidget* parent)
     TDateTimeChoice& choice = DateTimeChoice();
     choice.LetterCase = form.caseBox->currentIndex();
     choice.AsField = form.updateBox->isChecked();
-    choice.LastFormat = form.FormatIndex();
+    choice.LastFormats[form.Language()] = form.FormatIndex();
     InsertDateTimeOfFormat(*doc, form.Language(), form.FormatIndex(), choice.LetterCase, choice.AsField);
 }
 
