@@ -173,11 +173,14 @@ TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
     EXPECT_EQ(Control(SavedRtf(), "margt"), 2160);
 }
 
-// With white space hidden a page shows only its text: the vertical ruler's text area spans the
-// page's text height as shown, not the whole page, so it stops before the next page.
-TEST_F(RulerTest, TheVerticalRulerFollowsAPageCutToItsTextWhenWhiteSpaceIsHidden)
+// With white space hidden a page shows only its text: the vertical ruler's margins collapse and its
+// text area runs over the page as shown, not over the whole page's height past it.
+TEST_F(RulerTest, TheVerticalRulersMarginsCollapseWhenWhiteSpaceIsHidden)
 {
-    OpenText("hidden.rtf", kRtf);
+    // Two pages: the first is not the document's last, so hiding white space may cut it at both ends.
+    OpenText("hidden.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+        "\\margt1440\\margb1440\\f0\\fs24 \\pard Ruler words\\par\\pard\\page Second page\\par}");
     Click(0, 3);
     if (!form->Parts().verticalRuler) {
         RunCommand(cmVerticalRuler);
@@ -197,10 +200,12 @@ TEST_F(RulerTest, TheVerticalRulerFollowsAPageCutToItsTextWhenWhiteSpaceIsHidden
     Settle();
     vertical->Refresh();
     ASSERT_TRUE(vertical->State().HideWhiteSpace);
-    const int hidden = vertical->TextEnd() - vertical->TextStart();
-    EXPECT_GT(hidden, 0);
-    // One line of text: far less than the page's text height.
-    EXPECT_LT(hidden, shown / 4);
+    // The margins collapse: the text area starts at the page's top as shown and stops 200 twips
+    // short of its end, never reaching the gap before the next page.
+    const TRulerSnapshot& state = vertical->State();
+    const int pageTop = vertical->TextStart();
+    EXPECT_LT(vertical->TextEnd(), pageTop + state.PageView.Height());
+    EXPECT_NEAR(vertical->TextEnd(), pageTop + state.PageView.Height() - TwipsToPixels(*doc, 200), 1);
     if (!wasHidden)
         RunCommand(cmHideShowWhiteSpace);
 }

@@ -13,6 +13,7 @@
 #include "editing/language/GoBack.h"
 #include "editing/selection/SelectionQueries.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -20,18 +21,34 @@ namespace vel {
 
 namespace {
 
-// Where a menu of the size goes so that it leaves the band (a line of text, screen coordinates)
-// uncovered: below the band when it fits on the screen, else above it, else where the point says.
-QPoint PlaceBesideBand(QSize size, QPoint at, const QRect& band, const QRect& screen)
-{
-    if (!band.isValid() || screen.isEmpty())
-        return at;
-    if (at.y() + size.height() <= screen.bottom() + 1)
-        return at;
-    if (band.top() - size.height() >= screen.top())
-        return { at.x(), band.top() - size.height() };
-    return at;
-}
+// Keeps a pop-up clear of a band of the screen (the caret's line): a menu that the style placed over
+// the band when it showed moves above it. The menu decides its size only as it shows (its items are
+// brought up to date then), so the place is checked at that moment.
+class TBandKeeper final : public QObject {
+public:
+    TBandKeeper(const QRect& band, QObject* parent)
+        : QObject(parent)
+        , band_(band)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* popup = qobject_cast<QWidget*>(watched)) {
+                const QRect shown = popup->geometry();
+                const QScreen* screen = popup->screen();
+                const int top = band_.top() - shown.height();
+                if (shown.intersects(band_) && screen && top >= screen->availableGeometry().top())
+                    popup->move(shown.left(), top);
+            }
+        return false;
+    }
+
+private:
+    QRect band_;
+};
 
 // Shows the merged menu of the mask at a screen point and runs the chosen item's command; a menu
 // opened from the keyboard keeps clear of the caret's line (`band`).
@@ -42,8 +59,7 @@ void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos, const QRe
     // The menu lives for this one showing; its items run their commands when chosen.
     TQtMenu menu(std::move(model), &form.View());
     if (QMenu* popup = menu.MenuOf(menu.Model().root); popup && band.isValid())
-        if (const QScreen* screen = form.View().screen())
-            globalPos = PlaceBesideBand(popup->sizeHint(), globalPos, band, screen->availableGeometry());
+        popup->installEventFilter(new TBandKeeper(band, popup));
     menu.Popup(globalPos);
     // The pop-up's widgets (its submenus are its children) go after this showing, once the menu's
     // actions (which know the widgets they are shown in) have gone with it.
