@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,6 +24,9 @@
 namespace vel {
 
 namespace {
+
+// The room (twips) that a page keeps above and below its text while white space is hidden.
+constexpr int32_t kHiddenWhiteSpaceRoom = 200;
 
 // The 3-pixel band beside the text area where a margin is grabbed.
 constexpr int kMarginBand = 3;
@@ -140,10 +144,14 @@ TRuler::TGeometry TRuler::Geometry(const TRulerSnapshot& s) const
         int32_t top = s.TopMargin, bottom = s.BottomMargin;
         if (s.EditedHeaderFooter == 1)
             top = s.HeaderDistance;
-        if (s.HideWhiteSpace)
-            top = bottom = 0;
         g.textStart = g.pageStart + Px(top);
         g.textEnd = g.pageStart + Px(s.PageHeight - bottom);
+        if (s.HideWhiteSpace && pageView) {
+            // The page shows only its text with a little room above and below: the margins collapse
+            // and the scale runs over what the page shows.
+            g.textStart = g.pageStart;
+            g.textEnd = std::max(g.textStart, g.pageEnd - Px(kHiddenWhiteSpaceRoom));
+        }
     }
     g.columnStart = g.textStart + Px(ColumnLeft(s));
     g.cellStart = g.columnStart + Px(s.CaretCellLeft);
@@ -545,6 +553,8 @@ void TRuler::mousePressEvent(QMouseEvent* event)
     const TGeometry g = Geometry(s);
     drag_ = TDrag {};
     drag_.grab = hit.Grab;
+    // The keyboard stays with the document during a drag: Escape is caught on its way there.
+    qApp->installEventFilter(this);
     switch (hit.Kind) {
     case 1:
         AdvanceRulerTabKind();
@@ -725,8 +735,20 @@ void TRuler::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
+bool TRuler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (drag_.mode != 0 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape drops the running drag: nothing is applied, and the release that follows is ignored.
+        EndDrag(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TRuler::EndDrag(bool apply)
 {
+    qApp->removeEventFilter(this);
     TDrag drag = drag_;
     drag_ = TDrag {};
     HideTracking();

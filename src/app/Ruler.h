@@ -45,6 +45,7 @@ public:
     int32_t TwipsOfX(int32_t x) const;
     // Where the text area begins along the ruler (the top margin's edge on the vertical ruler).
     int32_t TextStart() const { return Geometry(state_).textStart; }
+    int32_t TextEnd() const { return Geometry(state_).textEnd; }
     // The drag running (0 none, 1 margin, 2 indent, 3 tab, 4 column edge, 5 column gap).
     int DragMode() const { return drag_.mode; }
 
@@ -57,6 +58,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TGeometry {

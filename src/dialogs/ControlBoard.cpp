@@ -7,6 +7,7 @@
 #include "dialogs/ClipLibPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/IndexPanel.h"
 #include "dialogs/RevealPanel.h"
 #include "dialogs/SectionPanel.h"
 #include "dialogs/SelPanel.h"
@@ -60,7 +61,8 @@ constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
         cmConvertHeadingsToBodyText, cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText },
     { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
         cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
-    {},
+    { cmNewIndexEntryAlias, cmEditIndexEntry, cmDeleteIndexEntry, cmIndexAutoMark,
+        cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmGoToIndexEntry },
     { cmInsertSectionBreak, cmDeleteSection, cmMergeHighlightedAndPreviousSection,
         cmMergeHighlightedAndNextSection, cmSelectSectionInDocumentWindow, 0 },
     {},
@@ -132,6 +134,20 @@ const char* BottomLabel(int id)
     case cmSortBookmarksByLocation:
         return "1-9";
     case cmGoToBookmark:
+        return "Go";
+    case cmNewIndexEntryAlias:
+        return "New";
+    case cmEditIndexEntry:
+        return "Edit";
+    case cmDeleteIndexEntry:
+        return "Del";
+    case cmIndexAutoMark:
+        return "Auto";
+    case cmSortIndexEntriesAlphabetically:
+        return "A-Z";
+    case cmSortIndexEntriesByLocation:
+        return "1-9";
+    case cmGoToIndexEntry:
         return "Go";
     case cmFindSimilarFontFormatting:
         return "\u2261F";
@@ -368,6 +384,8 @@ QWidget* CreatePanel(int n, QWidget* parent)
         return new TDocMapPanel(parent);
     case bpBookmarks:
         return new TBookmarkPanel(parent);
+    case bpIndex:
+        return new TIndexPanel(parent);
     case bpReveal:
         return new TRevealPanel(parent);
     case bpSections:
@@ -406,6 +424,8 @@ void RefreshPanel(int n)
         clips->Refresh();
     else if (auto* bookmarks = qobject_cast<TBookmarkPanel*>(panel))
         bookmarks->Refresh();
+    else if (auto* index = qobject_cast<TIndexPanel*>(panel))
+        index->Refresh();
     else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
         reveal->Refresh();
     else if (auto* sections = qobject_cast<TSectionPanel*>(panel))
@@ -637,7 +657,7 @@ bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
         || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary
-        || panel == bpSections;
+        || panel == bpSections || panel == bpIndex;
 }
 
 int ControlBoardMinWidth()
@@ -937,6 +957,12 @@ int ControlBoardFact(int fact, int arg)
         auto* bookmarks = qobject_cast<TBookmarkPanel*>(BoardPanel(bpBookmarks));
         return bookmarks && IsControlBoardPanelShown(bpBookmarks) ? int(bookmarks->Chosen().size()) : 0;
     }
+    case THostFact::IndexPanelChosen: {
+        auto* index = qobject_cast<TIndexPanel*>(BoardPanel(bpIndex));
+        return index && IsControlBoardPanelShown(bpIndex) ? int(index->Chosen().size()) : 0;
+    }
+    case THostFact::IndexOrderByLocation:
+        return (GetConfigMan().General().flags & 0x40000) ? 0 : 1;
     case THostFact::SectionsPanelChosen:
         return SectionPanelChosen();
     case THostFact::SelectionPanelChosen:
@@ -1016,6 +1042,7 @@ void InstallControlBoard(QMainWindow& window)
             commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
     InstallBookmarkPanelCommands();
+    InstallIndexPanelCommands();
     InstallRevealPanelCommands();
     InstallSectionPanelCommands();
 }

@@ -20,7 +20,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 90406, "side by side: swap windows" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
-        { 150232, "Control Board panel" },
         { 150239, "Control Board panel" },
     };
     return table;

@@ -5,6 +5,7 @@
 #include "services/CommandIds.h"
 
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 
@@ -140,6 +141,31 @@ TEST_F(DocContextMenuTest, TheMenuKeyShowsTheMenuOfTheCaretsPlace)
     EXPECT_EQ(shown.front(), cmCut);
     EXPECT_NE(std::find(shown.begin(), shown.end(), cmFontFormat), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), cmTableProperties), shown.end());
+}
+
+// Near the bottom of the screen the menu key's menu goes above the caret's line, not over it.
+TEST_F(DocContextMenuTest, TheMenuKeysMenuLeavesTheCaretsLineUncovered)
+{
+    OpenText("menus.rtf", kRtf);
+    const int32_t plain = ParStarting("Plain");
+    Click(plain, 2);
+    const QRect screen = main->screen()->availableGeometry();
+    // The window moved down until the caret's line is some 40 pixels above the screen's bottom.
+    const QRect caret = form->View().CaretRect();
+    const int lineBottom = form->View().mapToGlobal(caret.bottomLeft()).y();
+    main->move(main->x(), main->y() + (screen.bottom() - 40 - lineBottom));
+    Settle();
+    const QRect line(
+        form->View().mapToGlobal(QPoint(0, caret.top())), QSize(form->View().width(), caret.height()));
+    ASSERT_GT(line.bottom(), screen.bottom() - 60);
+    QRect shown;
+    OnPopup([&](QMenu& menu) { shown = menu.geometry(); });
+    Key(Qt::Key_Menu);
+    Settle();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_FALSE(shown.intersects(line))
+        << "menu " << shown.top() << "-" << shown.bottom() << ", line " << line.top() << "-" << line.bottom();
+    EXPECT_LE(shown.bottom(), line.top());
 }
 
 } // namespace

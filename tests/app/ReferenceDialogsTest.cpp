@@ -227,6 +227,33 @@ TEST_F(ReferenceDialogsTest, DateFormatsAreEditedMadeDefaultAndRestored)
     GetConfigMan().dateTime = saved;
 }
 
+// Each language keeps the format last chosen for it: the dialog opens on it for that language only.
+TEST_F(ReferenceDialogsTest, TheDialogOpensOnTheLastFormatChosenForItsLanguage)
+{
+    const int32_t language = doc->DefaultLanguage;
+    doc->Caret = { 1, 0, 0, 0 };
+    struct TStep {
+        int32_t language;
+        int expectedRow; // where the dialog opens
+        int chosenRow; // -1: cancelled
+    };
+    for (const TStep step : { TStep { 1031, 2, 6 }, TStep { 1034, 2, -1 }, TStep { 1031, 6, -1 } }) {
+        doc->DefaultLanguage = step.language;
+        OnModal<TDateTimeForm>([step](TDateTimeForm& form) {
+            EXPECT_EQ(form.Language(), step.language);
+            EXPECT_EQ(form.FormatIndex(), step.expectedRow) << step.language;
+            if (step.chosenRow < 0) {
+                form.DlgButtons().Button(dbkCancel)->click();
+                return;
+            }
+            form.formatList->setCurrentRow(step.chosenRow);
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(cmInsertDateTime);
+    }
+    doc->DefaultLanguage = language;
+}
+
 TEST_F(ReferenceDialogsTest, InsertPageNumbersFromItsDialogAndItsRefusal)
 {
     const auto saved = GetConfigMan().General().insPgNum;

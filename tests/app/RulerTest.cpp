@@ -8,6 +8,7 @@
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -123,6 +124,33 @@ TEST_F(RulerTest, ADraggedOffTabIsDeletedAndAClickOnAStopPlacesNothing)
     EXPECT_NE(rtf.find("\\tx2880"), std::string::npos);
 }
 
+// Escape, pressed in the document while the mouse still holds a marker, drops the drag: nothing
+// changes, and the release that follows applies nothing either.
+TEST_F(RulerTest, EscapeCancelsARunningDrag)
+{
+    OpenText("ruler.rtf", kRtf);
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    Click(0, 3);
+    TRuler& ruler = Horizontal();
+    ruler.Refresh();
+    const int t = ruler.Thickness();
+    const int32_t undoBefore = UndoCount();
+    const QPoint from(ruler.XOfTwips(0), 3);
+    const QPoint to = from + QPoint(Px(720), 0);
+    QTest::mousePress(&ruler, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&ruler, to);
+    ASSERT_EQ(ruler.DragMode(), 2);
+    QTest::keyClick(&form->View(), Qt::Key_Escape);
+    EXPECT_EQ(ruler.DragMode(), 0);
+    QTest::mouseRelease(&ruler, Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_EQ(UndoCount(), undoBefore);
+    EXPECT_EQ(Control(SavedRtf(), "fi"), INT32_MIN);
+    // The next drag works as usual.
+    Drag(ruler, QPoint(ruler.XOfTwips(0), t - 3), QPoint(ruler.XOfTwips(0) + Px(360), t - 3));
+    EXPECT_EQ(Control(SavedRtf(), "li"), 360);
+}
+
 TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
 {
     OpenText("top.rtf", kRtf);
@@ -143,6 +171,43 @@ TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
     const int band = vertical->TextStart() - 2;
     Drag(*vertical, QPoint(t / 2, band), QPoint(t / 2, band + TwipsToPixels(*doc, 720)));
     EXPECT_EQ(Control(SavedRtf(), "margt"), 2160);
+}
+
+// With white space hidden a page shows only its text: the vertical ruler's margins collapse and its
+// text area runs over the page as shown, not over the whole page's height past it.
+TEST_F(RulerTest, TheVerticalRulersMarginsCollapseWhenWhiteSpaceIsHidden)
+{
+    // Two pages: the first is not the document's last, so hiding white space may cut it at both ends.
+    OpenText("hidden.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+        "\\margt1440\\margb1440\\f0\\fs24 \\pard Ruler words\\par\\pard\\page Second page\\par}");
+    Click(0, 3);
+    if (!form->Parts().verticalRuler) {
+        RunCommand(cmVerticalRuler);
+        Settle();
+    }
+    TRuler* vertical = nullptr;
+    for (TRuler* ruler : form->findChildren<TRuler*>())
+        if (ruler->Orientation() == Qt::Vertical)
+            vertical = ruler;
+    ASSERT_NE(vertical, nullptr);
+    vertical->Refresh();
+    const int shown = vertical->TextEnd() - vertical->TextStart();
+    EXPECT_NEAR(shown, TwipsToPixels(*doc, 15840 - 2 * 1440), 2) << "the page's text height";
+    const bool wasHidden = (GetConfigMan().View().flags & 0x8) != 0;
+    if (!wasHidden)
+        RunCommand(cmHideShowWhiteSpace);
+    Settle();
+    vertical->Refresh();
+    ASSERT_TRUE(vertical->State().HideWhiteSpace);
+    // The margins collapse: the text area starts at the page's top as shown and stops 200 twips
+    // short of its end, never reaching the gap before the next page.
+    const TRulerSnapshot& state = vertical->State();
+    const int pageTop = vertical->TextStart();
+    EXPECT_LT(vertical->TextEnd(), pageTop + state.PageView.Height());
+    EXPECT_NEAR(vertical->TextEnd(), pageTop + state.PageView.Height() - TwipsToPixels(*doc, 200), 1);
+    if (!wasHidden)
+        RunCommand(cmHideShowWhiteSpace);
 }
 
 TEST_F(RulerTest, TheSelectorChoosesTheTabKindAndARightClickShowsTheRulersMenu)

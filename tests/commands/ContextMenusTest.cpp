@@ -4,9 +4,12 @@
 #include "commands/menus/ContextMenus.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/model/CompoundFragment.h"
 #include "document/pictures/Shape.h"
+#include "editing/marks/MarkList.h"
 #include "editing/selection/SelectionQueries.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +74,30 @@ TEST(ContextMenuBuild, MergesTheNamedMenusIntoOneModel)
     EXPECT_EQ(rowsBelow->parent->parent, &menu.root);
     EXPECT_NE(FindMenuItemById(menu.root, cmTableProperties), nullptr);
     EXPECT_EQ(FindMenuItemById(menu.root, cmFontFormat), nullptr);
+}
+
+// The picture menu's wrap and position items and the table menu's cell alignment submenu reach the
+// merged pop-up.
+TEST(ContextMenuBuild, PictureLayoutAndCellAlignmentItemsAreThere)
+{
+    struct TCase {
+        uint32_t mask;
+        std::vector<int> ids;
+    };
+    const TCase cases[] = {
+        { cxClipboard | cxPicture,
+            { cmPictureInLineWithText, cmPictureSquare, cmPictureTight, cmPictureThrough,
+                cmPictureTopAndBottom, cmPictureBehindText, cmPictureInFrontOfText, cmPictureItem15097,
+                cmPictureItem15105, cmPictureMoveWithText, cmPictureFixPositionOnPage } },
+        { cxClipboard | cxTable, { cmFirstCellAlignment, cmCellAlignItem16124, cmLastCellAlignment } },
+    };
+    for (const TCase& c : cases) {
+        TMenu menu;
+        BuildContextMenu(menu, c.mask);
+        for (int id : c.ids) {
+            EXPECT_NE(FindMenuItemById(menu.root, id), nullptr) << id;
+        }
+    }
 }
 
 class ContextMenusTest : public LoadedDocCommandTest {
@@ -210,6 +237,38 @@ TEST_F(ContextHintsTest, ALinksTipOrAddressAndALongNoteCutAt1024)
     const std::u16string cut = DocHintText(*loaded, { 1, 5, 0, 0 }, false, delay);
     ASSERT_EQ(cut.size(), 1024u + 3);
     EXPECT_EQ(cut.substr(1024), u"...");
+}
+
+// A page reference or a note reference field that links to its target: the hint is the bookmarked
+// text or the note, as for a hyperlink to the bookmark; without the switch, no hint.
+TEST_F(ContextHintsTest, LinkingReferenceFieldsShowTheirTarget)
+{
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 "
+            "{\\*\\bkmkstart target}Target words here{\\*\\bkmkend target}\\par "
+            "See {\\field{\\*\\fldinst PAGEREF target \\\\h}{\\fldrslt 1}} or "
+            "{\\field{\\*\\fldinst PAGEREF target}{\\fldrslt 1}}\\par "
+            "Noted{\\*\\bkmkstart _Ref1}{\\super\\chftn}{\\*\\bkmkend _Ref1}"
+            "{\\footnote\\pard{\\super\\chftn} Footnote body.}\\par "
+            "Cited {\\field{\\*\\fldinst NOTEREF _Ref1 \\\\h}{\\fldrslt 1}}\\par}");
+    // Inside each field's result: its first character.
+    std::vector<TTextPos> pageRefs;
+    TTextPos noteRef {};
+    for (TField* mark : MarkList(*loaded))
+        if (mark->Kind == mkField && (mark->FieldType == ftPageRef || mark->FieldType == ftNoteRef)) {
+            const TTextRange range = MarkRange(*loaded, *mark);
+            const TTextPos inside { range.End.Par, range.End.Offset - 1, 0, 0 };
+            if (mark->FieldType == ftPageRef)
+                pageRefs.push_back(inside);
+            else
+                noteRef = inside;
+        }
+    ASSERT_EQ(pageRefs.size(), 2u);
+    int delay = 0;
+    EXPECT_EQ(DocHintText(*loaded, pageRefs[0], false, delay).substr(0, 17), u"Target words here");
+    EXPECT_EQ(delay, 50);
+    EXPECT_EQ(DocHintText(*loaded, pageRefs[1], false, delay), u"");
+    const std::u16string note = DocHintText(*loaded, noteRef, false, delay);
+    EXPECT_NE(note.find(u"Footnote body."), std::u16string::npos) << Utf16ToUtf8(note);
 }
 
 } // namespace

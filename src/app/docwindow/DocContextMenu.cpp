@@ -13,19 +13,53 @@
 #include "editing/language/GoBack.h"
 #include "editing/selection/SelectionQueries.h"
 
+#include <QEvent>
 #include <QMenu>
+#include <QScreen>
 
 namespace vel {
 
 namespace {
 
-// Shows the merged menu of the mask at a screen point and runs the chosen item's command.
-void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
+// Keeps a pop-up clear of a band of the screen (the caret's line): a menu that the style placed over
+// the band when it showed moves above it. The menu decides its size only as it shows (its items are
+// brought up to date then), so the place is checked at that moment.
+class TBandKeeper final : public QObject {
+public:
+    TBandKeeper(const QRect& band, QObject* parent)
+        : QObject(parent)
+        , band_(band)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* popup = qobject_cast<QWidget*>(watched)) {
+                const QRect shown = popup->geometry();
+                const QScreen* screen = popup->screen();
+                const int top = band_.top() - shown.height();
+                if (shown.intersects(band_) && screen && top >= screen->availableGeometry().top())
+                    popup->move(shown.left(), top);
+            }
+        return false;
+    }
+
+private:
+    QRect band_;
+};
+
+// Shows the merged menu of the mask at a screen point and runs the chosen item's command; a menu
+// opened from the keyboard keeps clear of the caret's line (`band`).
+void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos, const QRect& band)
 {
     TMenu model;
     BuildContextMenu(model, mask);
     // The menu lives for this one showing; its items run their commands when chosen.
     TQtMenu menu(std::move(model), &form.View());
+    if (QMenu* popup = menu.MenuOf(menu.Model().root); popup && band.isValid())
+        popup->installEventFilter(new TBandKeeper(band, popup));
     menu.Popup(globalPos);
     // The pop-up's widgets (its submenus are its children) go after this showing, once the menu's
     // actions (which know the widgets they are shown in) have gone with it.
@@ -34,7 +68,7 @@ void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
 }
 
 // What follows the choice: the caret shows again, the bars catch up, the menu shows.
-bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
+bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos, const QRect& band = QRect())
 {
     TDoc& doc = *form.Doc();
     form.View().update();
@@ -49,7 +83,7 @@ bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
     if (!HasSelection(doc))
         form.ShowCaret();
     form.MainForm().UpdateBarsIfRequested();
-    PopupContextMenu(form, choice.Mask, globalPos);
+    PopupContextMenu(form, choice.Mask, globalPos, band);
     if (form.IsReady())
         RememberEditPosition(doc, doc.Caret);
     return true;
@@ -104,7 +138,10 @@ bool ShowDocContextMenuAtCaret(TDocForm& form)
     // Below the caret's line, so that the menu does not cover it.
     const QRect caret = form.View().CaretRect();
     const QPoint at(caret.left() + 1, caret.bottom() + 1);
-    return ShowChoice(form, choice, form.View().mapToGlobal(at));
+    // The caret's line across the window: a menu with no room below goes above it.
+    const QRect band(
+        form.View().mapToGlobal(QPoint(0, caret.top())), QSize(form.View().width(), caret.height()));
+    return ShowChoice(form, choice, form.View().mapToGlobal(at), band);
 }
 
 } // namespace vel

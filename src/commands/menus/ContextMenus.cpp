@@ -80,16 +80,9 @@ std::u16string ParText(TDoc& doc, int32_t par, int32_t from, int32_t to)
     return GetRangeTextInPar(doc, { { par, from, 0, 0 }, { par, to, 0, 0 } }, 0);
 }
 
-std::u16string LinkHint(TDoc& doc, const TField& link)
+// The hint of a place in the document: the text where its bookmark starts, else "#" and the name.
+std::u16string LocationHint(TDoc& doc, const std::u16string& location)
 {
-    std::u16string address, location, tip;
-    ParseHyperlinkInstruction(link.Text, address, location, &tip);
-    if (!tip.empty())
-        return tip;
-    if (!address.empty()) {
-        AppendLinkLocation(address, location);
-        return address;
-    }
     if (location.empty())
         return {};
     std::u16string text;
@@ -104,6 +97,19 @@ std::u16string LinkHint(TDoc& doc, const TField& link)
             text.resize(kLinkHintLimit);
     }
     return text.empty() ? u"#" + location : text;
+}
+
+std::u16string LinkHint(TDoc& doc, const TField& link)
+{
+    std::u16string address, location, tip;
+    ParseHyperlinkInstruction(link.Text, address, location, &tip);
+    if (!tip.empty())
+        return tip;
+    if (!address.empty()) {
+        AppendLinkLocation(address, location);
+        return address;
+    }
+    return LocationHint(doc, location);
 }
 
 std::u16string NoteHint(TDoc& doc, const TField& noteText)
@@ -144,13 +150,24 @@ std::u16string DocHintText(TDoc& doc, const TTextPos& character, bool inPageGap,
         return NoteHint(doc, *ref->Partner);
     if (HasSelection(doc))
         return {};
+    // A note reference field that links to its note shows the note, as the note's own reference does.
+    if (TField* ref = FindFieldAt(doc, character, ftNoteRef); ref && ref->HasHyperlinkSwitch())
+        if (TField* note = ref->FindReferencedNote(doc); note && note->Partner)
+            return NoteHint(doc, *note->Partner);
+    std::u16string hint;
     if (TField* link = FindFieldAt(doc, character, ftHyperlink)) {
-        std::u16string hint = LinkHint(doc, *link);
-        if (!hint.empty() && (GetConfigMan().Edit().flags & kEditCtrlClickFollows))
-            hint += u"\r\rUse Ctrl+Click to follow hyperlink";
-        return hint;
+        hint = LinkHint(doc, *link);
+    } else if (TField* ref = FindFieldAt(doc, character, ftPageRef); ref && ref->HasHyperlinkSwitch()) {
+        // A page reference that links to its bookmark names the place it leads to.
+        bool hyperlink = false;
+        bool relative = false;
+        std::u16string bookmark;
+        ParsePageRefInstruction(ref->Text, hyperlink, relative, bookmark);
+        hint = LocationHint(doc, bookmark);
     }
-    return {};
+    if (!hint.empty() && (GetConfigMan().Edit().flags & kEditCtrlClickFollows))
+        hint += u"\r\rUse Ctrl+Click to follow hyperlink";
+    return hint;
 }
 
 const char* ContextMenuName(int bit)

@@ -47,6 +47,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 namespace vel {
 
@@ -99,11 +100,16 @@ constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)"
     { 1034, "Spanish (Spain)" }, { 1040, "Italian (Italy)" } };
 
 // The date and time settings the dialog keeps between runs: the letter case and whether a field is
-// inserted, and the last format chosen.
+// inserted, and the last format chosen for each language.
 struct TDateTimeChoice {
     int LetterCase = 0;
     bool AsField = false;
-    int LastFormat = 2;
+    std::map<int32_t, int> LastFormats;
+    int LastFormat(int32_t language) const
+    {
+        const auto it = LastFormats.find(language);
+        return it == LastFormats.end() ? 2 : it->second;
+    }
 };
 TDateTimeChoice& DateTimeChoice()
 {
@@ -274,7 +280,7 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     layout->addWidget(updateBox, 4, 1);
     layout->setRowStretch(5, 1);
     Refresh();
-    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat, formatList->count() - 1));
+    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat(Language()), formatList->count() - 1));
     Refresh();
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
@@ -715,35 +721,80 @@ void TFieldForm::DlgButtonClick(QObject* sender)
 
 TIndexEntryForm::TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget* parent)
     : TStdDlgForm(parent)
+    , doc_(doc)
 {
-    setWindowTitle(QStringLiteral("Mark Index Entry"));
+    Build(doc, 0);
+    mainEdit->setText(Q(entry));
+}
+
+TIndexEntryForm::TIndexEntryForm(TDoc& doc, const std::u16string& instruction, int mode, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+{
+    Build(doc, mode);
+    TXEOptions options;
+    ParseXEInstruction(instruction, options);
+    // The whole entry, subentries and their colons included, stands in the main edit.
+    mainEdit->setText(Q(options.Entry));
+    idBox->setCurrentText(Q(options.EntryType));
+    if (!options.SeeText.empty()) {
+        crossButton->setChecked(true);
+        crossEdit->setText(Q(options.SeeText));
+    } else if (!options.Bookmark.empty()) {
+        rangeButton->setEnabled(true);
+        rangeButton->setChecked(true);
+        rangeBox->setCurrentText(Q(options.Bookmark));
+    }
+    boldBox->setChecked(options.Bold != 0);
+    italicBox->setChecked(options.Italic != 0);
+}
+
+void TIndexEntryForm::Build(TDoc& doc, int mode)
+{
+    setWindowTitle(mode == 1 ? QStringLiteral("Modify Index Entry") : QStringLiteral("Mark Index Entry"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    mainEdit = new QLineEdit(Q(entry), this);
+    mainEdit = new QLineEdit(this);
     subEdit = new QLineEdit(this);
+    idBox = new QComboBox(this);
+    idBox->setEditable(true);
+    // The identifiers the document's entries use, sorted, each once.
+    QStringList ids;
+    for (TField* field : UpdateIndexEntryList(doc, false)) {
+        TXEOptions options;
+        ParseXEInstruction(field->Text, options);
+        if (!options.EntryType.empty() && !ids.contains(Q(options.EntryType)))
+            ids.push_back(Q(options.EntryType));
+    }
+    ids.sort();
+    idBox->addItems(ids);
+    idBox->setCurrentIndex(-1);
+    idBox->setCurrentText(QString());
     form->addRow(QStringLiteral("Main &entry:"), mainEdit);
     form->addRow(QStringLiteral("&Subentry:"), subEdit);
+    form->addRow(QStringLiteral("I&dentifier:"), idBox);
     layout->addLayout(form);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* grid = new QGridLayout(options);
-    crossButton = new QRadioButton(QStringLiteral("&Cross-reference: See"), options);
-    crossEdit = new QLineEdit(options);
+    crossButton = new QRadioButton(QStringLiteral("&Cross-reference:"), options);
+    crossEdit = new QLineEdit(QStringLiteral("See "), options);
     pageButton = new QRadioButton(QStringLiteral("Current &page"), options);
-    rangeButton = new QRadioButton(QStringLiteral("Page &range (bookmark):"), options);
+    rangeButton = new QRadioButton(QStringLiteral("Page &range"), options);
     rangeBox = new QComboBox(options);
+    rangeBox->setEditable(true);
     for (const auto& [name, mark] : GetBookmarkNames(doc, false))
         rangeBox->addItem(Q(name));
-    rangeButton->setEnabled(rangeBox->count() > 0);
     pageButton->setChecked(true);
     grid->addWidget(crossButton, 0, 0);
     grid->addWidget(crossEdit, 0, 1);
     grid->addWidget(pageButton, 1, 0);
     grid->addWidget(rangeButton, 2, 0);
-    grid->addWidget(rangeBox, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Book&mark:"), options), 3, 0);
+    grid->addWidget(rangeBox, 3, 1);
     layout->addWidget(options);
     auto* format = new QHBoxLayout;
-    boldBox = new QCheckBox(QStringLiteral("&Bold"), this);
-    italicBox = new QCheckBox(QStringLiteral("&Italic"), this);
+    boldBox = new QCheckBox(QStringLiteral("&bold"), this);
+    italicBox = new QCheckBox(QStringLiteral("&italic"), this);
     format->addWidget(new QLabel(QStringLiteral("Page number format:"), this));
     format->addWidget(boldBox);
     format->addWidget(italicBox);
@@ -756,19 +807,22 @@ TIndexEntryForm::TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget
     layout->addLayout(row);
     layout->addStretch();
     if (TDlgButton* ok = DlgButtons().Button(dbkOK))
-        ok->setText(QStringLiteral("&Mark"));
-    auto update = [this] {
-        crossEdit->setEnabled(crossButton->isChecked());
-        rangeBox->setEnabled(rangeButton->isChecked());
-        const bool text = !mainEdit->text().trimmed().isEmpty();
-        if (TDlgButton* ok = DlgButtons().Button(dbkOK))
-            ok->setEnabled(text);
-        markAllButton->setEnabled(text);
-    };
-    for (QRadioButton* button : { crossButton, pageButton, rangeButton })
-        connect(button, &QRadioButton::toggled, this, update);
-    connect(mainEdit, &QLineEdit::textChanged, this, update);
+        ok->setText(mode == 1 ? QStringLiteral("OK") : QStringLiteral("&Mark"));
+    // Modifying one entry has nothing to mark everywhere.
+    markAllButton->setVisible(mode != 1);
+    // The edit and the box belong to their choice: choosing one moves there, and neither is a tab stop.
+    crossEdit->setFocusPolicy(Qt::ClickFocus);
+    rangeBox->setFocusPolicy(Qt::ClickFocus);
+    connect(crossButton, &QRadioButton::clicked, this, [this] { crossEdit->setFocus(); });
+    connect(rangeButton, &QRadioButton::clicked, this, [this] { rangeBox->setFocus(); });
+    connect(crossEdit, &QLineEdit::textEdited, this, [this] { crossButton->setChecked(true); });
+    connect(rangeBox, &QComboBox::currentTextChanged, this, [this] {
+        if (rangeBox->hasFocus())
+            rangeButton->setChecked(true);
+    });
     connect(markAllButton, &QPushButton::clicked, this, [this] {
+        if (!CheckEntry(true))
+            return;
         answer_ = 8;
         done(1);
     });
@@ -776,9 +830,51 @@ TIndexEntryForm::TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget
         if (answer_ != 8)
             answer_ = result == 1 ? 1 : 2;
     });
-    update();
-    FitAboveButtons(*this, layout, 420, 300);
+    FitAboveButtons(*this, layout, 420, 330);
     mainEdit->setFocus();
+}
+
+bool TIndexEntryForm::CheckEntry(bool all)
+{
+    auto refuse = [](QWidget* control, const char* text) {
+        ShowInfoBox(text);
+        control->setFocus();
+        return false;
+    };
+    if (all && !pageButton->isChecked())
+        return refuse(
+            markAllButton, "This command is available only when the reference type is \"Current page\".");
+    std::u16string entry = U(mainEdit->text());
+    if (const std::u16string sub = U(subEdit->text().trimmed()); !sub.empty())
+        entry += u":" + sub;
+    if (std::ranges::all_of(entry, [](char16_t c) { return c == u' '; }))
+        return refuse(mainEdit, "The entry is empty.");
+    if (entry.find(u"::") != std::u16string::npos || entry.front() == u':' || entry.back() == u':')
+        return refuse(mainEdit, "Invalid entry text.");
+    if (crossButton->isChecked() && crossEdit->text().isEmpty())
+        return refuse(crossEdit, "The cross-reference is empty.");
+    if (rangeButton->isChecked()) {
+        const std::u16string name = U(rangeBox->currentText().trimmed());
+        if (name.empty())
+            return refuse(rangeBox, "No bookmark name.");
+        if (!BookmarkExists(doc_, name)
+            && ShowMessageBoxFmtW(
+                   "There is no bookmark with name \"%s\" in the active document. Are you sure "
+                   "that you want the index entry to refer to this bookmark name?",
+                   name, TMessageKind::Confirm, mbYesNo)
+                != mrYes) {
+            rangeBox->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TIndexEntryForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() == 1 && DlgButtons().LastClicked() != dbkCancel && !CheckEntry(false))
+        SetModalResult(0);
 }
 
 std::u16string TIndexEntryForm::EntryText() const
@@ -792,10 +888,12 @@ std::u16string TIndexEntryForm::Instruction() const
     if (const std::u16string sub = U(subEdit->text().trimmed()); !sub.empty())
         entry += u":" + EscapeFieldArgument(sub);
     std::u16string text = u"XE \"" + entry + u"\"";
+    if (const std::u16string id = U(idBox->currentText().trimmed()); !id.empty())
+        text += u" \\f \"" + EscapeFieldArgument(id) + u"\"";
     if (crossButton->isChecked())
-        text += u" \\t \"" + EscapeFieldArgument(u"See " + U(crossEdit->text().trimmed())) + u"\"";
-    else if (rangeButton->isChecked() && rangeBox->currentIndex() >= 0)
-        text += u" \\r \"" + EscapeFieldArgument(U(rangeBox->currentText())) + u"\"";
+        text += u" \\t \"" + EscapeFieldArgument(U(crossEdit->text())) + u"\"";
+    else if (rangeButton->isChecked())
+        text += u" \\r \"" + EscapeFieldArgument(U(rangeBox->currentText().trimmed())) + u"\"";
     if (boldBox->isChecked())
         text += u" \\b";
     if (italicBox->isChecked())
@@ -956,7 +1054,7 @@ void RunDateTime(QWidget* parent)
     TDateTimeChoice& choice = DateTimeChoice();
     choice.LetterCase = form.caseBox->currentIndex();
     choice.AsField = form.updateBox->isChecked();
-    choice.LastFormat = form.FormatIndex();
+    choice.LastFormats[form.Language()] = form.FormatIndex();
     InsertDateTimeOfFormat(*doc, form.Language(), form.FormatIndex(), choice.LetterCase, choice.AsField);
 }
 
@@ -1094,7 +1192,14 @@ void RunIndexEntry(QWidget* parent)
         return;
     const std::u16string instruction = form.Instruction();
     if (form.Answer() == 1) {
+        const std::vector<TField*> before = UpdateIndexEntryList(*doc, false);
         doc->ExecuteCommand(dcMarkIndexEntry, PtrArg(&instruction));
+        // The new entry becomes the one the index panel shows.
+        for (TField* field : UpdateIndexEntryList(*doc, false))
+            if (std::ranges::find(before, field) == before.end()) {
+                doc->SetIndexPanelItem(field);
+                break;
+            }
         return;
     }
     const size_t before = UpdateIndexEntryList(*doc, false).size();

@@ -125,11 +125,16 @@ private:
 class TIndexEntryForm final : public TStdDlgForm {
     Q_OBJECT
 public:
+    // Mark Index Entry, starting from the entry text.
     TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget* parent = nullptr);
-    // 1 mark this entry, 8 mark all occurrences, 2 cancelled.
+    // Mode 0: Mark Index Entry; mode 1: Modify Index Entry (OK in place of Mark All); both start
+    // from the XE instruction.
+    TIndexEntryForm(TDoc& doc, const std::u16string& instruction, int mode, QWidget* parent = nullptr);
+    // 1 mark this entry (or OK), 8 mark all occurrences, 2 cancelled.
     int Answer() const { return answer_; }
     std::u16string Instruction() const;
     std::u16string EntryText() const;
+    void DlgButtonClick(QObject* sender) override;
 
     QLineEdit* mainEdit = nullptr;
     QLineEdit* subEdit = nullptr;
@@ -140,9 +145,14 @@ public:
     QComboBox* rangeBox = nullptr;
     QCheckBox* boldBox = nullptr;
     QCheckBox* italicBox = nullptr;
+    QComboBox* idBox = nullptr;
     QPushButton* markAllButton = nullptr;
 
 private:
+    void Build(TDoc& doc, int mode);
+    // The entry checks of Mark and Mark All; a refusal names its fault and keeps the dialog open.
+    bool CheckEntry(bool all);
+    TDoc& doc_;
     int answer_ = 2;
 };
 
