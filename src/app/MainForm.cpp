@@ -237,6 +237,10 @@ void TMainForm2::OnSpellingTimer()
     if (state.startingUp || state.terminate || exceptionBusy_ || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return;
+    // A start that only prints and quits shows no one the underlines: checking a long document
+    // would only hold up the quit.
+    if (CmdLine().mode == TStartMode::PrintAndQuit)
+        return;
     TDocForm* form = ActiveDocForm();
     TDoc* doc = form ? form->Doc() : nullptr;
     if (!doc || doc->PrintPreview || !(SpellcheckManager().Options() & scCheckAsYouType))

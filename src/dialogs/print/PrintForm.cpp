@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -113,7 +114,13 @@ public:
     }
     bool Cancelled() override
     {
-        QApplication::processEvents();
+        // The job asks after every sheet. Letting the window take its events (Escape, repaints, the
+        // timers' background work) that often costs more than the sheets themselves; a few times a
+        // second keeps Escape and the progress bar just as responsive.
+        if (!polled_.isValid() || polled_.elapsed() >= kPollIntervalMs) {
+            QApplication::processEvents();
+            polled_.start();
+        }
         return cancelled_;
     }
 
@@ -143,6 +150,8 @@ private:
     QWidget* parent_;
     bool cancelled_ = false;
     bool blocking_ = true;
+    static constexpr qint64 kPollIntervalMs = 100;
+    QElapsedTimer polled_;
 };
 
 // Asks for the two-sided information of a printer, storing it in the options; false when cancelled.

@@ -254,8 +254,8 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
             par->WordList = std::make_unique<TWordList>();
             list = static_cast<TWordList*>(par->WordList.get());
         }
-        list->Words.clear();
         list->WordIndex.clear();
+        list->Words.clear();
         list->WordEntries.clear();
         TBuilder(doc, *par, index, *list).Run();
         // By sentence, then start; the entries move with their words.
@@ -267,14 +267,19 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
                 return list->Words[a].second < list->Words[b].second;
             return list->WordEntries[a].Start < list->WordEntries[b].Start;
         });
+        // Each key is moved to its place, never copied: a long document holds millions of phrases.
         std::vector<std::pair<std::u16string, int32_t>> words;
         std::vector<TWordEntry> entries;
+        words.reserve(order.size());
+        entries.reserve(order.size());
         for (size_t i : order) {
-            words.push_back(list->Words[i]);
+            words.push_back(std::move(list->Words[i]));
             entries.push_back(list->WordEntries[i]);
         }
         list->Words = std::move(words);
         list->WordEntries = std::move(entries);
+        // The index views the keys where they now stay (Words is not changed until the next build).
+        list->WordIndex.reserve(list->Words.size());
         for (size_t i = 0; i < list->Words.size(); ++i)
             list->WordIndex.emplace_back(list->Words[i].first, int32_t(i));
         std::sort(list->WordIndex.begin(), list->WordIndex.end());

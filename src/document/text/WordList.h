@@ -26,10 +26,15 @@ static_assert(sizeof(TWordEntry) == 16);
 
 class TWordList final : public TParExtension {
 public:
+    TWordList() = default;
+    // The index views the keys of Words: a copy would view the original's.
+    TWordList(const TWordList&) = delete;
+    TWordList& operator=(const TWordList&) = delete;
+
     // Keys with their sentence numbers, by sentence and then start.
     std::vector<std::pair<std::u16string, int32_t>> Words;
-    // The same keys sorted, each with its index in Words.
-    std::vector<std::pair<std::u16string, int32_t>> WordIndex;
+    // The same keys sorted, each with its index in Words (views of Words' keys).
+    std::vector<std::pair<std::u16string_view, int32_t>> WordIndex;
     // Parallel to Words.
     std::vector<TWordEntry> WordEntries;
 };

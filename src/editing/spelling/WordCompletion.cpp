@@ -4,6 +4,7 @@
 #include "document/model/CharClasses.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
@@ -22,6 +23,7 @@
 #include "services/settings/OptionBits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unicode/uchar.h>
 
 namespace vel {
@@ -193,6 +195,75 @@ bool StartsWithFolded(std::u16string_view text, std::u16string_view foldedPrefix
     return true;
 }
 
+// Whether the paragraph may hold a word starting with the typed text (its first unit in either case,
+// the rest compared folded), read straight from the stored content rather than from a copy of the
+// paragraph's text. False only when it surely holds none; where the text is split by a code (a format
+// change inside a word) the answer is yes, and the caller looks at the whole text.
+bool MayHoldTyped(const TPar& par, char16_t lowerFirst, char16_t upperFirst, std::u16string_view foldedTyped)
+{
+    // Four units are looked at together: a lane equal to 0 (the run ends) or to the first letter in
+    // either case sets the top bit of its lane in (x - 0x0001...) & ~x & 0x8000... (the classic test
+    // for a zero lane, applied to x and to x xor that letter in every lane). A lane after a match may
+    // be set as well; every stop is confirmed unit by unit.
+    constexpr uint64_t kLow = 0x0001000100010001ull;
+    constexpr uint64_t kHigh = 0x8000800080008000ull;
+    const auto lanes = [](char16_t c) {
+        const uint16_t four[4] = { c, c, c, c };
+        uint64_t x;
+        std::memcpy(&x, four, sizeof x);
+        return x;
+    };
+    const auto anyZeroLane = [](uint64_t x) { return ((x - kLow) & ~x & kHigh) != 0; };
+    const uint64_t lower = lanes(lowerFirst), upper = lanes(upperFirst);
+    const uint8_t* data = par.Content.Data();
+    const size_t size = par.Content.Size();
+    size_t offset = 0;
+    while (offset + 2 <= size) {
+        if (ReadUnit(data + offset) != 0) {
+            size_t at = offset;
+            while (true) {
+                while (at + 8 <= size) {
+                    uint64_t x;
+                    std::memcpy(&x, data + at, sizeof x);
+                    if (anyZeroLane(x) || anyZeroLane(x ^ lower) || anyZeroLane(x ^ upper))
+                        break;
+                    at += 8;
+                }
+                if (at + 2 > size)
+                    break;
+                const char16_t c = char16_t(ReadUnit(data + at));
+                if (c == 0)
+                    break; // the run of text ends
+                if (c == lowerFirst || c == upperFirst) {
+                    size_t k = 1, next = at + 2;
+                    while (k < foldedTyped.size() && next + 2 <= size) {
+                        const char16_t d = char16_t(ReadUnit(data + next));
+                        if (d == 0 || FoldCase(d) != foldedTyped[k])
+                            break;
+                        ++k;
+                        next += 2;
+                    }
+                    if (k == foldedTyped.size() || next + 2 > size || ReadUnit(data + next) == 0)
+                        return true;
+                }
+                at += 2;
+            }
+            offset = at;
+            continue;
+        }
+        if (offset + kCodeEntrySize > size)
+            return true;
+        const TCodeEntry e = ReadCodeEntry(data + offset);
+        if (IsCharacterCode(e.Code)) {
+            const char16_t c = CharOfCode(e.Code, e.Value);
+            if (c == lowerFirst || c == upperFirst)
+                return true;
+        }
+        offset += kCodeEntrySize;
+    }
+    return false;
+}
+
 size_t KeptProposals(int32_t language)
 {
     return PrimaryLanguage(language) == plFrench ? 10 : 6;
@@ -215,22 +286,35 @@ void GroupForms(TProposeContext& ctx, std::vector<TCompletionProposal>& out)
         TOverusedWordsLangData& data = GetOverusedWordsLangData(ctx.language);
         SetWordFormPrefixesOff(true);
         TCanonicalCase canonical = [&](std::u16string_view w) { return ctx.checker->CanonicalCase(w); };
-        for (size_t i = 0; i + 1 < out.size(); ++i) {
+        // Each proposal's case class and lower-case text are worked out once, not once per pair: a
+        // short typed text brings a hundred proposals and more, and each asks the spellchecker.
+        struct TKeyed {
+            TCompletionProposal Proposal;
+            int CaseClass;
+            std::u16string Lower;
+        };
+        std::vector<TKeyed> keyed;
+        keyed.reserve(out.size());
+        for (TCompletionProposal& p : out) {
+            const int caseClass = WordCaseClass(ctx.checker->CanonicalCase(p.Text));
+            std::u16string lower = LowerText(p.Text);
+            keyed.push_back({ std::move(p), caseClass, std::move(lower) });
+        }
+        for (size_t i = 0; i + 1 < keyed.size(); ++i) {
             size_t insertAt = i + 1;
-            for (size_t j = i + 1; j < out.size(); ++j) {
-                if (WordCaseClass(ctx.checker->CanonicalCase(out[j].Text))
-                        == WordCaseClass(ctx.checker->CanonicalCase(out[i].Text))
-                    && AreInflectedForms(LowerText(out[i].Text), LowerText(out[j].Text), data, canonical)) {
-                    if (j != insertAt) {
-                        TCompletionProposal moved = out[j];
-                        out.erase(out.begin() + std::ptrdiff_t(j));
-                        out.insert(out.begin() + std::ptrdiff_t(insertAt), std::move(moved));
-                    }
+            for (size_t j = i + 1; j < keyed.size(); ++j) {
+                if (keyed[j].CaseClass == keyed[i].CaseClass
+                    && AreInflectedForms(keyed[i].Lower, keyed[j].Lower, data, canonical)) {
+                    if (j != insertAt)
+                        std::rotate(keyed.begin() + std::ptrdiff_t(insertAt),
+                            keyed.begin() + std::ptrdiff_t(j), keyed.begin() + std::ptrdiff_t(j + 1));
                     ++insertAt;
                 }
             }
             i = insertAt - 1;
         }
+        for (size_t k = 0; k < keyed.size(); ++k)
+            out[k] = std::move(keyed[k].Proposal);
         SetWordFormPrefixesOff(false);
     }
 }
@@ -380,6 +464,10 @@ std::vector<TCompletionProposal> ProposeFrom(
             if (GetTickMs() - start > uint64_t(kScanBudgetMs))
                 break;
             const TPar& par = *ctx.doc->Pars[size_t(p)];
+            // Most paragraphs hold no word starting with the typed text: they are passed over
+            // without building their text.
+            if (!MayHoldTyped(par, lowerFirst, upperFirst, foldedTyped))
+                continue;
             TParText chars(par);
             const std::u16string_view text(chars.Data(), size_t(std::max(par.CharCount, 0)));
             for (size_t a = 0; a < text.size(); ++a) {

@@ -244,5 +244,33 @@ TEST_F(WordCompletionFileTest, PhraseGivesWayToAMoreUsedContinuation)
     EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"horse" });
 }
 
+// A proposal the document already uses elsewhere weighs more, also where a format change splits
+// the word in the stored text (the scan passes over paragraphs without reading their whole text).
+struct TDocumentUseCase {
+    const char* Name;
+    const char* SecondParagraph;
+    std::vector<std::u16string> Expected;
+};
+
+class WordCompletionDocumentUseTest : public WordCompletionFileTest,
+                                      public ::testing::WithParamInterface<TDocumentUseCase> { };
+
+TEST_P(WordCompletionDocumentUseTest, WordsUsedElsewhereInTheDocumentComeFirst)
+{
+    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Start\\par")
+        + "\\pard\\f0 " + GetParam().SecondParagraph + "\\par}";
+    auto doc = Load(rtf.c_str());
+    Type(*doc, u" compute. compass. ");
+    Type(*doc, u"So com");
+    EXPECT_EQ(Proposals(*doc), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordCompletionDocumentUseTest,
+    ::testing::Values(TDocumentUseCase { "Unused", "We measure it", { u"compass", u"compute" } },
+        TDocumentUseCase { "Plain", "We compute it", { u"compute", u"compass" } },
+        TDocumentUseCase { "SplitByBold", "We co{\\b mpute} it", { u"compute", u"compass" } },
+        TDocumentUseCase { "CapitalSplitByItalic", "{\\i Co}mpute it", { u"compute", u"compass" } }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace
 } // namespace vel

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace vel {
 
@@ -397,11 +399,21 @@ TPrintJobResult RunPrintJob(
     if (!request.ToFile) {
         double shrink = 1;
         int32_t section = -1;
+        // Each question to the spooler is a round trip to the print server (two requests with
+        // CUPS): it is asked once per sheet size, not once per page.
+        std::map<std::pair<int32_t, int32_t>, std::optional<TPrinterMedia>> mediaOfSheet;
         for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
             const TPageBox& b = boxes[size_t(*it)];
             const auto sheet = layout.Sheet(b);
-            const auto media = spooler.MediaForSize(request.Printer,
-                int32_t(int64_t(sheet.first) * 2540 / 1440), int32_t(int64_t(sheet.second) * 2540 / 1440));
+            auto known = mediaOfSheet.find(sheet);
+            if (known == mediaOfSheet.end())
+                known = mediaOfSheet
+                            .emplace(sheet,
+                                spooler.MediaForSize(request.Printer,
+                                    int32_t(int64_t(sheet.first) * 2540 / 1440),
+                                    int32_t(int64_t(sheet.second) * 2540 / 1440)))
+                            .first;
+            const std::optional<TPrinterMedia>& media = known->second;
             const double factor = PageShrinkFactor(layout, b, media ? &*media : nullptr);
             if (factor < 1)
                 section = b.Section;

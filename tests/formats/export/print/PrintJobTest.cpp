@@ -56,6 +56,7 @@ public:
     TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
     std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t w, int32_t l) override
     {
+        ++mediaQueries;
         if (margin == 0)
             return std::nullopt;
         return TPrinterMedia { "x", w, l, margin, margin, margin, margin };
@@ -78,6 +79,7 @@ public:
     std::vector<TJob> jobs;
     std::string refusal;
     int32_t margin = 0;
+    int mediaQueries = 0;
 
 private:
     std::filesystem::path folder_;
@@ -148,6 +150,8 @@ TEST_F(PrintJobTest, TypedRangeHandsOverThosePagesOnTheDocumentsPaper)
     EXPECT_EQ(spooler.jobs[0].Title, "pages.rtf");
     const TPrintOptionList expected { { "media", "na_letter_8.5x11in" }, { "sides", "one-sided" } };
     EXPECT_EQ(spooler.jobs[0].Options, expected);
+    // Each question is a round trip to the print server: one paper, one question, however many pages.
+    EXPECT_EQ(spooler.mediaQueries, 1);
 }
 
 TEST_F(PrintJobTest, FourPagesPerSheetWithCollatedCopies)
