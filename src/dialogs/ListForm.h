@@ -7,6 +7,7 @@
 #include "commands/ui/StdDlgForm.h"
 #include "document/lists/AutoList.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <array>
 #include <memory>
@@ -28,6 +29,7 @@ class QWidget;
 namespace vel {
 
 class TDoc;
+class TLevelTextEdit;
 class TUpDownEdit;
 
 // Flags of ShowListForm.
@@ -84,7 +86,7 @@ public:
     QComboBox* numberStyleBox = nullptr;
     QPushButton* numberFontButton = nullptr;
     TUpDownEdit* startAtEdit = nullptr;
-    QLineEdit* levelTextEdit = nullptr;
+    TLevelTextEdit* levelTextEdit = nullptr;
     QComboBox* prevLevelBox = nullptr;
     QComboBox* followNumberBox = nullptr;
     QCheckBox* restartBox = nullptr;
@@ -127,6 +129,13 @@ private:
 bool ShowListForm(
     TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent);
 
+// Gives the level a picture bullet from a picture file the user picks (starting at the last one, or in
+// the clip library's bullets folder), loaded into the document; true when one was chosen.
+bool ChooseBulletPicture(TListLevel& level, TDoc& doc, QWidget* parent);
+
+// Puts the level's bullet picture on the clipboard; false without one.
+bool CopyBulletPicture(const TListLevel& level);
+
 // Picks a bullet character for the level (font and character), as "Choose bullet symbol" and the
 // dialog's "Symbol..." do; true when one was chosen.
 bool ChooseBulletSymbol(TListLevel& level, QWidget* parent);
@@ -142,6 +151,13 @@ TListPreviewInfo ListThumbnailInfo(const TAutoList* list, int highlight, QSize s
 
 // The label of a level for its sample number, with placeholders filled.
 std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, int row);
+
+// The sample number one placeholder of a level's label shows (empty for a level without numbers).
+std::u16string PlaceholderSample(
+    const TDoc& doc, const TAutoList& list, int level, char16_t code, int row = 0);
+
+// The colour of a level (0-8): the background of its placeholder in the level text editor.
+QColor LevelColour(int level);
 
 // Registers Format > List (9315), the list-format pop-up commands and the lists panel's dialogs, and
 // attaches the dialog to the engine's dialog service (the style list question's "Yes").
