@@ -73,6 +73,18 @@ constexpr int kTwipsPerPoint = 20;
 constexpr uint8_t kListKeepsIndents = 0x10;
 constexpr int kMaxIndentTwips = 31680;
 
+// Optional message 29, shown once a style is associated with another style's list.
+constexpr int kAssociationCautionMessage = 29;
+constexpr const char* kAssociationCaution
+    = "A word of caution. You have associated the \"%s\" style with the highlighted list format. From now "
+      "on, the list-formatting properties of the target style will automatically be used in combination "
+      "with those of any other style(s) already associated with the chosen list format.\r\rOf course, you "
+      "can use the top panel in this dialog to make changes to any level belonging to this list format. "
+      "But be aware that such changes might affect other styles already associated with this list "
+      "format.\r\rIf you want to adjust the list formatting options of the target style without "
+      "affecting other related styles, you must first dissociate the target style from the highlighted "
+      "list format. Use the dedicated buttons on the right (bottom half of this dialog).";
+
 // The number style box: code and entry.
 struct TNumberStyle {
     int32_t Code;
@@ -434,11 +446,44 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
             galleryButtons[i] = button;
             commands->addWidget(button, int(i) / 2, int(i) % 2);
         }
+        // A style can share the list of another style instead of taking a gallery list.
+        association_ = std::find(request.StyleLists.begin(), request.StyleLists.end(), request.Association)
+                != request.StyleLists.end()
+            ? request.Association
+            : nullptr;
+        if (!request.StyleName.empty() && !request.StyleLists.empty()) {
+            lowerTabs = new QTabBar(this);
+            lowerTabs->addTab(QStringLiteral("   List Gallery   "));
+            lowerTabs->addTab(QStringLiteral("   Style-controlled list formats  "));
+            layout->addWidget(lowerTabs);
+            const QString style = Q16(request.StyleName);
+            const std::pair<int, QString> styleCommands[] = {
+                { cmAssociateStyleSWithHighlightedListFormat, QStringLiteral("Associate") },
+                { cmDissociateStyleSFromItsAssociatedListFormat, QStringLiteral("Dissociate") },
+            };
+            for (size_t i = 0; i < styleButtons.size(); ++i) {
+                auto* button = new QToolButton(this);
+                button->setText(styleCommands[i].second);
+                button->setToolTip(i == 0
+                        ? QStringLiteral("Associate style \"%1\" with highlighted list format").arg(style)
+                        : QStringLiteral("Dissociate style \"%1\" from its associated list format")
+                              .arg(style));
+                const int id = styleCommands[i].first;
+                connect(button, &QToolButton::clicked, this, [this, id] { RunGalleryCommand(id); });
+                styleButtons[i] = button;
+                commands->addWidget(button, int(i), 2);
+            }
+            if (association_)
+                lowerTabs->setCurrentIndex(1);
+            connect(lowerTabs, &QTabBar::currentChanged, this, [this] { RefillGallery(); });
+        }
         galleryRow->addLayout(commands);
         layout->addLayout(galleryRow, 1);
         connect(gallery, &QListWidget::currentRowChanged, this, [this] { UpdateCommandStates(); });
-        connect(gallery, &QListWidget::itemDoubleClicked, this,
-            [this] { RunGalleryCommand(cmLoadHighlightedListFormat); });
+        connect(gallery, &QListWidget::itemDoubleClicked, this, [this] {
+            RunGalleryCommand(
+                OnStyleTab() ? cmAssociateStyleSWithHighlightedListFormat : cmLoadHighlightedListFormat);
+        });
     }
     auto* applyRow = new QHBoxLayout;
     applyLabel = new QLabel(QStringLiteral("&Apply changes to:"), this);
@@ -692,6 +737,16 @@ void TListForm::RefillGallery()
         item->setData(kListRole, QVariant::fromValue(static_cast<void*>(list)));
         item->setToolTip(list ? QString() : QStringLiteral("(No list)"));
     };
+    if (OnStyleTab()) {
+        for (TAutoList* list : request_.StyleLists)
+            add(list);
+        for (int row = 0; row < gallery->count(); ++row)
+            if (association_ && GalleryItemList(row) == association_)
+                gallery->setCurrentRow(row);
+        RepaintPreviews();
+        UpdateCommandStates();
+        return;
+    }
     if (flags_ & lffNoListItem)
         add(nullptr);
     if (!current_) {
@@ -714,6 +769,12 @@ bool TListForm::GalleryCommandEnabled(int id) const
     const TAutoList* item = GalleryItemList(row);
     const bool real = row >= 0 && item;
     const TListGallery& all = LoadListGallery();
+    if (id == cmAssociateStyleSWithHighlightedListFormat)
+        return OnStyleTab() && item && item != association_;
+    if (id == cmDissociateStyleSFromItsAssociatedListFormat)
+        return OnStyleTab() && association_;
+    if (OnStyleTab())
+        return false;
     switch (id) {
     case cmAddToListGallery:
         return current_ != nullptr;
@@ -737,11 +798,36 @@ bool TListForm::GalleryCommandEnabled(int id) const
     }
 }
 
+bool TListForm::OnStyleTab() const
+{
+    return lowerTabs && lowerTabs->currentIndex() == 1;
+}
+
+void TListForm::LoadWorkingCopy(const TAutoList& list, bool withPictures)
+{
+    const int kind = KindOf(list);
+    copies_[size_t(kind)] = withPictures ? CopyListWithPictures(list, doc_) : CloneAutoList(list);
+    current_ = copies_[size_t(kind)].get();
+    if (!current_->IsSingleLevel())
+        for (int i = 0; i < kListLevelCount; ++i)
+            (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
+                = current_->Levels[size_t(i)];
+}
+
 void TListForm::UpdateCommandStates()
 {
     for (size_t i = 0; i < galleryButtons.size(); ++i)
-        if (galleryButtons[i])
+        if (galleryButtons[i]) {
+            galleryButtons[i]->setVisible(!OnStyleTab() || i == 0);
             galleryButtons[i]->setEnabled(GalleryCommandEnabled(kGalleryButtons[i].Id));
+        }
+    const int styleIds[]
+        = { cmAssociateStyleSWithHighlightedListFormat, cmDissociateStyleSFromItsAssociatedListFormat };
+    for (size_t i = 0; i < styleButtons.size(); ++i)
+        if (styleButtons[i]) {
+            styleButtons[i]->setVisible(OnStyleTab());
+            styleButtons[i]->setEnabled(GalleryCommandEnabled(styleIds[i]));
+        }
     if (const TAutoList* item = GalleryItemList(gallery ? gallery->currentRow() : -1))
         galleryButtons[5]->setToolTip(QStringLiteral("Set as default %1 list format")
                                           .arg(QString::fromUtf8(kKindNames[KindOf(*item)])));
@@ -792,17 +878,26 @@ void TListForm::RunGalleryCommand(int id)
     case cmLoadHighlightedListFormat:
         if (!item) {
             current_ = nullptr;
+            association_ = nullptr;
         } else {
-            const int kind = KindOf(*item);
-            copies_[size_t(kind)] = CopyListWithPictures(*item, doc_);
-            current_ = copies_[size_t(kind)].get();
-            if (!current_->IsSingleLevel())
-                for (int i = 0; i < kListLevelCount; ++i)
-                    (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
-                        = current_->Levels[size_t(i)];
+            LoadWorkingCopy(*item, true);
         }
         Refresh();
         UpdateCommandStates();
+        break;
+    case cmAssociateStyleSWithHighlightedListFormat:
+        association_ = item;
+        LoadWorkingCopy(*item, false);
+        Refresh();
+        RefillGallery();
+        ShowOptionalMessageBoxFmtW(
+            kAssociationCaution, request_.StyleName, TMessageKind::Information, kAssociationCautionMessage);
+        break;
+    case cmDissociateStyleSFromItsAssociatedListFormat:
+        association_ = nullptr;
+        lowerTabs->setCurrentIndex(0);
+        Refresh();
+        RefillGallery();
         break;
     case cmAddNewListFormat:
     case cmEditHighlightedListFormatInPanel: {
@@ -1006,6 +1101,7 @@ void TListForm::DlgButtonClick(QObject* sender)
     request_.Level = current_ && !current_->IsSingleLevel() ? level_ : 0;
     request_.Chosen = current_ ? CloneAutoList(*current_) : nullptr;
     request_.ApplyTo = (flags_ & lffApplyTo) ? applyBox->currentIndex() : 0;
+    request_.Association = current_ ? association_ : nullptr;
 }
 
 bool ShowListForm(

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -51,6 +52,11 @@ struct TListFormRequest {
     int ApplyTo = 0;
     // A style whose list format is edited (its name shows in the previews), or empty.
     std::u16string StyleName;
+    // With a style: the lists other styles use, offered on the "Style-controlled list formats" tab.
+    std::vector<TAutoList*> StyleLists;
+    // With a style: in, the style's list when other styles share it; out, the list the style is
+    // associated with (null: none, the style takes Chosen as a list of its own).
+    TAutoList* Association = nullptr;
 };
 
 class TListForm final : public TStdDlgForm {
@@ -98,6 +104,10 @@ public:
     // Gallery.
     QListWidget* gallery = nullptr;
     std::array<QToolButton*, 9> galleryButtons {};
+    // The lower tabs: the List Gallery and, for a style, the lists other styles use.
+    QTabBar* lowerTabs = nullptr;
+    std::array<QToolButton*, 2> styleButtons {};
+    TAutoList* Association() const { return association_; }
     QComboBox* applyBox = nullptr;
     QLabel* applyLabel = nullptr;
     QLabel* preview = nullptr;
@@ -109,6 +119,9 @@ private:
     void UpdateCommandStates();
     void RepaintPreviews();
     TAutoList* GalleryItemList(int row) const;
+    bool OnStyleTab() const;
+    // The list that becomes current and the levels the outline stores keep for a type switch.
+    void LoadWorkingCopy(const TAutoList& list, bool withPictures);
     // The gallery and the preview box offer full previews of lists their thumbnails cut short.
     void RegisterFullPreviews();
     int galleryPreviewKey_ = 0;
@@ -121,6 +134,7 @@ private:
     std::array<TListLevel, kListLevelCount> numberStore_ {};
     TAutoList* current_ = nullptr;
     bool mixed_ = false;
+    TAutoList* association_ = nullptr;
     int level_ = 0;
     bool filling_ = false;
 };

@@ -292,6 +292,64 @@ TEST_F(StyleListDialogsTest, StyleEditorListButtonGivesTheStyleANumberedListThat
     EXPECT_EQ(SaveRtf(*doc), before);
 }
 
+// A style shares another style's list from the "Style-controlled list formats" tab, with its word of
+// caution; Dissociate takes it back to the gallery; one Undo takes the sharing away.
+TEST_F(StyleListDialogsTest, StyleEditorAssociatesAStyleWithAnotherStylesList)
+{
+    OpenCorpus("heading.rtf");
+    const std::u16string heading = StyleOf(1);
+    auto editList = [&](const std::u16string& style, std::function<void(TListForm&)> action) {
+        OnModal<TEditStyleListForm>([&](TEditStyleListForm& list) {
+            list.tree->setCurrentItem(FindItem(list.tree, Q16(style)));
+            OnModal<TEditStyleForm>([&](TEditStyleForm& editor) {
+                OnModal<TListForm>(action);
+                editor.listButton->click();
+                editor.DlgButtons().Button(dbkOK)->click();
+            });
+            list.EditClick();
+            list.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(cmStyleDialog);
+    };
+    editList(heading, [](TListForm& form) {
+        form.SelectKind(1);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    const TListHandle shared = doc->Styles->At(doc->ParAt(1)->StyleIndex())->ParFormat.List();
+    ASSERT_NE(shared, kNilHandle);
+    const int32_t normal = doc->Styles->FindByDisplayName(u"Normal");
+    ASSERT_GE(normal, 0);
+    const std::string before = SaveRtf(*doc);
+    messages.shown.clear();
+    editList(u"Normal", [](TListForm& form) {
+        ASSERT_NE(form.lowerTabs, nullptr);
+        EXPECT_EQ(form.lowerTabs->currentIndex(), 0) << "the style shares no list yet";
+        form.lowerTabs->setCurrentIndex(1);
+        ASSERT_EQ(form.gallery->count(), 1);
+        EXPECT_FALSE(form.GalleryCommandEnabled(cmLoadHighlightedListFormat));
+        EXPECT_FALSE(form.styleButtons[1]->isEnabled());
+        form.gallery->setCurrentRow(0);
+        form.styleButtons[0]->click();
+        ASSERT_NE(form.Association(), nullptr);
+        EXPECT_TRUE(form.Association()->Equals(*form.CurrentList()));
+        // Dissociate goes back to the gallery; associating again from the tab.
+        form.styleButtons[1]->click();
+        EXPECT_EQ(form.Association(), nullptr);
+        EXPECT_EQ(form.lowerTabs->currentIndex(), 0);
+        form.lowerTabs->setCurrentIndex(1);
+        form.gallery->setCurrentRow(0);
+        form.RunGalleryCommand(cmAssociateStyleSWithHighlightedListFormat);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.front().text.find("A word of caution. You have associated the \"Normal\" style"),
+        std::string::npos);
+    EXPECT_EQ(doc->Styles->At(normal)->ParFormat.List(), shared);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    EXPECT_EQ(doc->Styles->At(doc->ParAt(1)->StyleIndex())->ParFormat.List(), shared);
+}
+
 TEST_F(StyleListDialogsTest, StyleEditorFontAndParagraphButtonsChangeTheStyleAndUndoTakesThemBack)
 {
     OpenCorpus("heading.rtf");
