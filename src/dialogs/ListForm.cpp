@@ -1150,7 +1150,7 @@ bool ChooseBulletPicture(TListLevel& level, TDoc& doc, QWidget* parent)
     level.NumberFormat = nfBullet;
     // The text stands in where a picture cannot be shown.
     if (level.NumberText.empty())
-        level.NumberText = u"\u2022";
+        level.NumberText.assign(1, char16_t(0x2022));
     return true;
 }
 

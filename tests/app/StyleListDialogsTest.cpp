@@ -924,6 +924,8 @@ std::shared_ptr<fs::path> PickFileWhenAsked(const fs::path& file)
 TEST_F(StyleListDialogsTest, PictureBulletsFromTheClipLibraryAndTheLabelFontButton)
 {
     auto clipboardOwner = shell->CreateClipboardManager();
+    const fs::path keptLibrary = GetConfigMan().clipLib.folder;
+    GetConfigMan().clipLib.folder = fs::absolute(temp.Path()) / "Clip Library";
     const fs::path bullets = ClipLibrary().Folder() / "Images" / "Bullets";
     fs::create_directories(bullets);
     QImage dot(16, 16, QImage::Format_RGB32);
@@ -978,6 +980,8 @@ TEST_F(StyleListDialogsTest, PictureBulletsFromTheClipLibraryAndTheLabelFontButt
     EXPECT_EQ(Labels()[0].substr(0, 1), "1");
     RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*doc), before);
+    GetConfigMan().clipLib.folder = keptLibrary;
+    ClipLibrary().Reset();
 }
 
 // Start New List breaks a numbered list in two; Resume Previous List joins it again; Undo splits it.
@@ -1031,7 +1035,7 @@ TEST_F(StyleListDialogsTest, GalleryChangesAreKeptInTheSettingsForTheNextRun)
         numbered.begin(), numbered.end(), [&](const TAutoList* list) { return list->Equals(*added); }));
 
     FreeListGallery();
-    GetConfigMan().General().listGallery = saved.substr(0, saved.size() / 3);
+    GetConfigMan().General().listGallery = saved.substr(0, 60);
     EXPECT_EQ(LoadListGallery().Kind(1).size(), builtIn);
 }
 
