@@ -1,28 +1,43 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/FullListPreview.h"
+#include "dialogs/LevelTextEdit.h"
 
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/UpDownEdit.h"
+#include "containers/pictures/Raster.h"
+#include "core/dispatcher/DocFormats.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/SymbolForm.h"
+#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/DocGraphic.h"
+#include "document/pictures/Shape.h"
 #include "document/services/ServiceRelays.h"
 #include "document/styles/Style.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/ui/FontFormatForm.h"
+#include "editing/insert/PictureLoader.h"
+#include "editing/insertion/TextPrimitives.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/lists/ListNumbering.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "formats/cliplib/ClipLibrary.h"
+#include "formats/clips/ClipboardManager.h"
 #include "formats/lists/ListGallery.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -31,6 +46,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,13 +66,24 @@ namespace vel {
 namespace {
 
 constexpr uint32_t kListFormHelp = 15010;
+constexpr uint32_t kLabelFontHelp = 9000;
 constexpr int kListRole = Qt::UserRole;
 constexpr int kTwipsPerPoint = 20;
 // Bit of a list's kind byte: its levels keep their own indents instead of their paragraphs'.
 constexpr uint8_t kListKeepsIndents = 0x10;
 constexpr int kMaxIndentTwips = 31680;
-// The level text editor shows placeholder N as the circled digit N + 1.
-constexpr char16_t kFirstPlaceholderGlyph = 0x2460;
+
+// Optional message 29, shown once a style is associated with another style's list.
+constexpr int kAssociationCautionMessage = 29;
+constexpr const char* kAssociationCaution
+    = "A word of caution. You have associated the \"%s\" style with the highlighted list format. From now "
+      "on, the list-formatting properties of the target style will automatically be used in combination "
+      "with those of any other style(s) already associated with the chosen list format.\r\rOf course, you "
+      "can use the top panel in this dialog to make changes to any level belonging to this list format. "
+      "But be aware that such changes might affect other styles already associated with this list "
+      "format.\r\rIf you want to adjust the list formatting options of the target style without "
+      "affecting other related styles, you must first dissociate the target style from the highlighted "
+      "list format. Use the dedicated buttons on the right (bottom half of this dialog).";
 
 // The number style box: code and entry.
 struct TNumberStyle {
@@ -99,24 +126,6 @@ char16_t OwnPlaceholder(const TAutoList& list, int level)
     return char16_t(list.IsSingleLevel() ? 0 : level);
 }
 
-QString LevelTextForEdit(const std::u16string& text)
-{
-    std::u16string shown = text;
-    for (char16_t& ch : shown)
-        if (ch < kListLevelCount)
-            ch = char16_t(kFirstPlaceholderGlyph + ch);
-    return Q16(shown);
-}
-
-std::u16string LevelTextFromEdit(const QString& text)
-{
-    std::u16string stored = U16(text);
-    for (char16_t& ch : stored)
-        if (ch >= kFirstPlaceholderGlyph && ch < kFirstPlaceholderGlyph + kListLevelCount)
-            ch = char16_t(ch - kFirstPlaceholderGlyph);
-    return stored;
-}
-
 int32_t Indent(const TListLevel& level, int slot)
 {
     const int32_t value = level.ParFormat.Get(slot);
@@ -136,6 +145,19 @@ bool IsDelimiter(char16_t ch)
     return ch == u'.' || ch == u')' || ch == u'(' || ch == u':' || ch == u'-' || ch == u' ' || ch == u']';
 }
 
+// A picture bullet drawn to fit the box, keeping its shape.
+QPixmap BulletPixmap(const TShape& shape, QSize box)
+{
+    if (!shape.Graphic || box.width() <= 0 || box.height() <= 0)
+        return {};
+    TRaster raster = shape.Graphic->CreateBitmap(2 * std::max(box.width(), box.height()));
+    if (raster.Empty() || raster.Format() != TPixelFormat::Rgb24)
+        return {};
+    const QImage image(
+        raster.Row(0), raster.Width(), raster.Height(), int(raster.Stride()), QImage::Format_RGB32);
+    return QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 TUpDownEdit* IndentEdit(QWidget* parent)
 {
     auto* edit = new TUpDownEdit(parent);
@@ -145,25 +167,32 @@ TUpDownEdit* IndentEdit(QWidget* parent)
 
 } // namespace
 
+std::u16string PlaceholderSample(const TDoc& doc, const TAutoList& list, int level, char16_t code, int row)
+{
+    const TListLevel& own = list.LevelFor(level);
+    const TListLevel& source = list.LevelFor(code);
+    const bool isOwn = code == OwnPlaceholder(list, level);
+    const int32_t number = source.UsableStartAt() + (isOwn ? row * list.IsSingleLevel() : 0);
+    const int32_t format = own.Legal && !isOwn ? nfDecimal : source.NumberFormat;
+    return format == nfNone ? std::u16string() : FormatListNumber(doc, -1, number, format);
+}
+
+QColor LevelColour(int level)
+{
+    static const QColor kColours[kListLevelCount] = { QColor(192, 192, 192), QColor(255, 255, 0),
+        QColor(0, 255, 0), QColor(255, 128, 255), QColor(204, 153, 255), QColor(153, 204, 255),
+        QColor(255, 166, 0), QColor(153, 204, 0), QColor(255, 204, 153) };
+    return kColours[std::clamp(level, 0, kListLevelCount - 1)];
+}
+
 std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, int row)
 {
     const TListLevel& own = list.LevelFor(level);
     if (IsBulletFormat(own.NumberFormat))
         return own.NumberText;
     std::u16string label;
-    for (const char16_t ch : own.NumberText) {
-        if (ch >= kListLevelCount) {
-            label += ch;
-            continue;
-        }
-        const TListLevel& source = list.LevelFor(ch);
-        const int32_t number
-            = source.UsableStartAt() + (ch == OwnPlaceholder(list, level) ? row * list.IsSingleLevel() : 0);
-        const int32_t format
-            = own.Legal && ch != OwnPlaceholder(list, level) ? nfDecimal : source.NumberFormat;
-        if (format != nfNone)
-            label += FormatListNumber(doc, -1, number, format);
-    }
+    for (const char16_t ch : own.NumberText)
+        label += ch >= kListLevelCount ? std::u16string(1, ch) : PlaceholderSample(doc, list, level, ch, row);
     return label;
 }
 
@@ -223,10 +252,18 @@ QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSi
         QFont font(LabelFontName(own));
         font.setPixelSize(std::max(8, pitch - 4));
         painter.setFont(font);
-        const QString label = Q16(SampleLabel(doc, *list, level, row));
-        painter.setPen(palette.color(QPalette::Text));
-        painter.drawText(QRect(x, y, size.width(), pitch), Qt::AlignLeft | Qt::AlignVCenter, label);
-        const int barStart = x + QFontMetrics(font).horizontalAdvance(label) + 4;
+        int labelWidth = 0;
+        if (const TShape* picture = ShapeOfHandle(own.PictureBullet)) {
+            const QPixmap bullet = BulletPixmap(*picture, QSize(pitch - 2, pitch - 2));
+            painter.drawPixmap(x, y + (pitch - bullet.height()) / 2, bullet);
+            labelWidth = bullet.width();
+        } else {
+            const QString label = Q16(SampleLabel(doc, *list, level, row));
+            painter.setPen(palette.color(QPalette::Text));
+            painter.drawText(QRect(x, y, size.width(), pitch), Qt::AlignLeft | Qt::AlignVCenter, label);
+            labelWidth = QFontMetrics(font).horizontalAdvance(label);
+        }
+        const int barStart = x + labelWidth + 4;
         const bool highlighted = !list->IsSingleLevel() && level == highlight;
         painter.fillRect(QRect(barStart, y + pitch / 2 - 1, std::max(0, size.width() - margin - barStart), 2),
             highlighted ? QColor(Qt::black) : QColor(192, 192, 192));
@@ -344,8 +381,14 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     numberFontButton = new QPushButton(QStringLiteral("&Font..."), numberPanel);
     startAtEdit = new TUpDownEdit(numberPanel);
     startAtEdit->SetRange(0, kMaxListStartAt);
-    levelTextEdit = new QLineEdit(numberPanel);
-    levelTextEdit->setMaxLength(255);
+    levelTextEdit = new TLevelTextEdit(numberPanel);
+    // A placeholder shows its level's colour and the number it stands for in the current level.
+    levelTextEdit->SetPlaceholderHandler([this](char16_t code) {
+        TLevelTextEdit::TPlaceholderLook look { LevelColour(code), QString() };
+        if (current_)
+            look.Text = Q16(PlaceholderSample(doc_, *current_, level_, code));
+        return look;
+    });
     auto* levelTextLabel = new QLabel(QStringLiteral("&Text:"), numberPanel);
     levelTextLabel->setBuddy(levelTextEdit);
     prevLevelBox = new QComboBox(numberPanel);
@@ -384,12 +427,6 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     top->addLayout(right, 1);
     layout->addLayout(top);
 
-    // The font dialog of a label has not come to this program yet.
-    for (QPushButton* waiting : { bulletFontButton, numberFontButton, pictureButton }) {
-        waiting->setEnabled(false);
-        waiting->setToolTip(QStringLiteral("This dialog is not available yet."));
-    }
-
     if (flags_ & lffGallery) {
         auto* galleryRow = new QHBoxLayout;
         gallery = new QListWidget(this);
@@ -409,11 +446,44 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
             galleryButtons[i] = button;
             commands->addWidget(button, int(i) / 2, int(i) % 2);
         }
+        // A style can share the list of another style instead of taking a gallery list.
+        association_ = std::find(request.StyleLists.begin(), request.StyleLists.end(), request.Association)
+                != request.StyleLists.end()
+            ? request.Association
+            : nullptr;
+        if (!request.StyleName.empty() && !request.StyleLists.empty()) {
+            lowerTabs = new QTabBar(this);
+            lowerTabs->addTab(QStringLiteral("   List Gallery   "));
+            lowerTabs->addTab(QStringLiteral("   Style-controlled list formats  "));
+            layout->addWidget(lowerTabs);
+            const QString style = Q16(request.StyleName);
+            const std::pair<int, QString> styleCommands[] = {
+                { cmAssociateStyleSWithHighlightedListFormat, QStringLiteral("Associate") },
+                { cmDissociateStyleSFromItsAssociatedListFormat, QStringLiteral("Dissociate") },
+            };
+            for (size_t i = 0; i < styleButtons.size(); ++i) {
+                auto* button = new QToolButton(this);
+                button->setText(styleCommands[i].second);
+                button->setToolTip(i == 0
+                        ? QStringLiteral("Associate style \"%1\" with highlighted list format").arg(style)
+                        : QStringLiteral("Dissociate style \"%1\" from its associated list format")
+                              .arg(style));
+                const int id = styleCommands[i].first;
+                connect(button, &QToolButton::clicked, this, [this, id] { RunGalleryCommand(id); });
+                styleButtons[i] = button;
+                commands->addWidget(button, int(i), 2);
+            }
+            if (association_)
+                lowerTabs->setCurrentIndex(1);
+            connect(lowerTabs, &QTabBar::currentChanged, this, [this] { RefillGallery(); });
+        }
         galleryRow->addLayout(commands);
         layout->addLayout(galleryRow, 1);
         connect(gallery, &QListWidget::currentRowChanged, this, [this] { UpdateCommandStates(); });
-        connect(gallery, &QListWidget::itemDoubleClicked, this,
-            [this] { RunGalleryCommand(cmLoadHighlightedListFormat); });
+        connect(gallery, &QListWidget::itemDoubleClicked, this, [this] {
+            RunGalleryCommand(
+                OnStyleTab() ? cmAssociateStyleSWithHighlightedListFormat : cmLoadHighlightedListFormat);
+        });
     }
     auto* applyRow = new QHBoxLayout;
     applyLabel = new QLabel(QStringLiteral("&Apply changes to:"), this);
@@ -457,8 +527,8 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
             SelectLevel(row);
     });
     for (QObject* control : std::initializer_list<QObject*> { bulletedRadio, numberedRadio, followBulletBox,
-             bulletIndentEdit, textIndentEdit, numberStyleBox, startAtEdit, levelTextEdit, prevLevelBox,
-             followNumberBox, restartBox, legalBox, numberAlignBox, numberPosEdit, parTextIndentEdit }) {
+             bulletIndentEdit, textIndentEdit, numberStyleBox, startAtEdit, prevLevelBox, followNumberBox,
+             restartBox, legalBox, numberAlignBox, numberPosEdit, parTextIndentEdit }) {
         if (auto* radio = qobject_cast<QRadioButton*>(control))
             connect(radio, &QRadioButton::clicked, this, [this, control] { ControlChange(control); });
         else if (auto* check = qobject_cast<QCheckBox*>(control))
@@ -469,10 +539,27 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
         else if (auto* edit = qobject_cast<QLineEdit*>(control))
             connect(edit, &QLineEdit::textEdited, this, [this, control] { ControlChange(control); });
     }
+    connect(levelTextEdit, &TLevelTextEdit::changed, this, [this] { ControlChange(levelTextEdit); });
     connect(symbolButton, &QPushButton::clicked, this, [this] {
         if (TListLevel* level = CurrentLevel(); level && ChooseBulletSymbol(*level, this))
             Refresh();
     });
+    connect(pictureButton, &QPushButton::clicked, this, [this] {
+        if (TListLevel* level = CurrentLevel(); level && ChooseBulletPicture(*level, doc_, this))
+            Refresh();
+    });
+    for (QPushButton* fontButton : { bulletFontButton, numberFontButton })
+        connect(fontButton, &QPushButton::clicked, this, [this] {
+            TListLevel* level = CurrentLevel();
+            if (!level)
+                return;
+            // A label sets only what it names: blanks stay blank.
+            TCharFormat record = level->CharFormat;
+            if (ShowFontFormatDialog(record, ffoAllowUnset | ffoNoHighlight, kLabelFontHelp, &doc_)) {
+                level->CharFormat = record;
+                Refresh();
+            }
+        });
     RegisterFullPreviews();
 }
 
@@ -573,7 +660,12 @@ void TListForm::Refresh()
         QFont font(LabelFontName(*level));
         font.setPixelSize(ScaleByUiFont(22));
         bulletBox->setFont(font);
-        bulletBox->setText(Q16(level->NumberText));
+        const TShape* picture = ShapeOfHandle(level->PictureBullet);
+        if (picture)
+            bulletBox->setPixmap(BulletPixmap(*picture, bulletBox->size() - QSize(6, 6)));
+        else
+            bulletBox->setText(Q16(level->NumberText));
+        bulletFontButton->setEnabled(!picture);
         followBulletBox->setCurrentIndex(std::min<int>(level->Follow, 2));
         textIndentEdit->SetValue(Indent(*level, ppLeftIndent) / kTwipsPerPoint);
         bulletIndentEdit->SetValue(
@@ -588,12 +680,14 @@ void TListForm::Refresh()
             level->StartAt = 1;
         startAtEdit->SetValue(level->UsableStartAt());
         startAtEdit->setEnabled(level->NumberFormat != nfNone);
-        levelTextEdit->setText(LevelTextForEdit(level->NumberText));
         const size_t own = level->NumberText.find(OwnPlaceholder(*current_, level_));
-        levelTextEdit->setCursorPosition(own == std::u16string::npos ? 0 : int(own));
+        levelTextEdit->SetText(level->NumberText, own == std::u16string::npos ? 0 : int(own));
         prevLevelBox->clear();
-        for (int i = 1; i <= level_ + 1; ++i)
+        for (int i = 1; i <= level_ + 1; ++i) {
             prevLevelBox->addItem(QStringLiteral("Level %1").arg(i));
+            prevLevelBox->setItemData(i - 1, LevelColour(i - 1), Qt::BackgroundRole);
+            prevLevelBox->setItemData(i - 1, QColor(Qt::black), Qt::ForegroundRole);
+        }
         prevLevelBox->setCurrentIndex(-1);
         prevLevelBox->setEnabled(outline);
         legalBox->setVisible(outline);
@@ -643,6 +737,16 @@ void TListForm::RefillGallery()
         item->setData(kListRole, QVariant::fromValue(static_cast<void*>(list)));
         item->setToolTip(list ? QString() : QStringLiteral("(No list)"));
     };
+    if (OnStyleTab()) {
+        for (TAutoList* list : request_.StyleLists)
+            add(list);
+        for (int row = 0; row < gallery->count(); ++row)
+            if (association_ && GalleryItemList(row) == association_)
+                gallery->setCurrentRow(row);
+        RepaintPreviews();
+        UpdateCommandStates();
+        return;
+    }
     if (flags_ & lffNoListItem)
         add(nullptr);
     if (!current_) {
@@ -665,6 +769,12 @@ bool TListForm::GalleryCommandEnabled(int id) const
     const TAutoList* item = GalleryItemList(row);
     const bool real = row >= 0 && item;
     const TListGallery& all = LoadListGallery();
+    if (id == cmAssociateStyleSWithHighlightedListFormat)
+        return OnStyleTab() && item && item != association_;
+    if (id == cmDissociateStyleSFromItsAssociatedListFormat)
+        return OnStyleTab() && association_;
+    if (OnStyleTab())
+        return false;
     switch (id) {
     case cmAddToListGallery:
         return current_ != nullptr;
@@ -688,11 +798,36 @@ bool TListForm::GalleryCommandEnabled(int id) const
     }
 }
 
+bool TListForm::OnStyleTab() const
+{
+    return lowerTabs && lowerTabs->currentIndex() == 1;
+}
+
+void TListForm::LoadWorkingCopy(const TAutoList& list, bool withPictures)
+{
+    const int kind = KindOf(list);
+    copies_[size_t(kind)] = withPictures ? CopyListWithPictures(list, doc_) : CloneAutoList(list);
+    current_ = copies_[size_t(kind)].get();
+    if (!current_->IsSingleLevel())
+        for (int i = 0; i < kListLevelCount; ++i)
+            (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
+                = current_->Levels[size_t(i)];
+}
+
 void TListForm::UpdateCommandStates()
 {
     for (size_t i = 0; i < galleryButtons.size(); ++i)
-        if (galleryButtons[i])
+        if (galleryButtons[i]) {
+            galleryButtons[i]->setVisible(!OnStyleTab() || i == 0);
             galleryButtons[i]->setEnabled(GalleryCommandEnabled(kGalleryButtons[i].Id));
+        }
+    const int styleIds[]
+        = { cmAssociateStyleSWithHighlightedListFormat, cmDissociateStyleSFromItsAssociatedListFormat };
+    for (size_t i = 0; i < styleButtons.size(); ++i)
+        if (styleButtons[i]) {
+            styleButtons[i]->setVisible(OnStyleTab());
+            styleButtons[i]->setEnabled(GalleryCommandEnabled(styleIds[i]));
+        }
     if (const TAutoList* item = GalleryItemList(gallery ? gallery->currentRow() : -1))
         galleryButtons[5]->setToolTip(QStringLiteral("Set as default %1 list format")
                                           .arg(QString::fromUtf8(kKindNames[KindOf(*item)])));
@@ -705,8 +840,9 @@ void TListForm::RunGalleryCommand(int id)
     TListGallery& all = LoadListGallery();
     const int row = gallery->currentRow();
     TAutoList* item = GalleryItemList(row);
-    // Gallery changes stay when the dialog is closed: Cancel says so.
+    // Gallery changes stay when the dialog is closed (Cancel says so) and are kept for the next run.
     auto changed = [this] {
+        KeepListGalleryInSettings();
         if (TDlgButton* cancel = DlgButtons().Button(dbkCancel))
             cancel->setText(QStringLiteral("Close"));
     };
@@ -742,17 +878,26 @@ void TListForm::RunGalleryCommand(int id)
     case cmLoadHighlightedListFormat:
         if (!item) {
             current_ = nullptr;
+            association_ = nullptr;
         } else {
-            const int kind = KindOf(*item);
-            copies_[size_t(kind)] = CopyListWithPictures(*item, doc_);
-            current_ = copies_[size_t(kind)].get();
-            if (!current_->IsSingleLevel())
-                for (int i = 0; i < kListLevelCount; ++i)
-                    (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
-                        = current_->Levels[size_t(i)];
+            LoadWorkingCopy(*item, true);
         }
         Refresh();
         UpdateCommandStates();
+        break;
+    case cmAssociateStyleSWithHighlightedListFormat:
+        association_ = item;
+        LoadWorkingCopy(*item, false);
+        Refresh();
+        RefillGallery();
+        ShowOptionalMessageBoxFmtW(
+            kAssociationCaution, request_.StyleName, TMessageKind::Information, kAssociationCautionMessage);
+        break;
+    case cmDissociateStyleSFromItsAssociatedListFormat:
+        association_ = nullptr;
+        lowerTabs->setCurrentIndex(0);
+        Refresh();
+        RefillGallery();
         break;
     case cmAddNewListFormat:
     case cmEditHighlightedListFormatInPanel: {
@@ -889,7 +1034,7 @@ void TListForm::ControlChange(QObject* sender)
             return;
         level->SetStartAt(*startAtEdit->Value());
     } else if (sender == levelTextEdit) {
-        level->NumberText = LevelTextFromEdit(levelTextEdit->text());
+        level->NumberText = levelTextEdit->Text();
         if (level->NumberText.find(own) == std::u16string::npos && level->NumberFormat != nfNone) {
             level->NumberFormat = nfNone;
             filling_ = true;
@@ -901,19 +1046,27 @@ void TListForm::ControlChange(QObject* sender)
         const int k = prevLevelBox->currentIndex();
         if (k < 0)
             return;
-        std::u16string text = LevelTextFromEdit(levelTextEdit->text());
-        int caret = levelTextEdit->cursorPosition();
+        // The level's number moves to the caret when the text already has it.
+        int caret = levelTextEdit->Caret();
+        const std::u16string text = levelTextEdit->Text();
         if (const size_t at = text.find(char16_t(k)); at != std::u16string::npos) {
-            text.erase(at, 1);
+            levelTextEdit->DeleteChar(int(at));
             if (int(at) < caret)
                 --caret;
         }
-        text.insert(size_t(std::clamp(caret, 0, int(text.size()))), 1, char16_t(k));
-        level->NumberText = text;
-        if (text.find(own) != std::u16string::npos && level->NumberFormat == nfNone)
+        if (int(levelTextEdit->Text().size()) >= TLevelTextEdit::kMaxChars) {
+            QApplication::beep();
+            Refresh();
+            return;
+        }
+        levelTextEdit->InsertChar(caret, char16_t(k));
+        level->NumberText = levelTextEdit->Text();
+        if (level->NumberText.find(own) != std::u16string::npos && level->NumberFormat == nfNone)
             level->NumberFormat = nfDecimal;
         Refresh();
-        levelTextEdit->setCursorPosition(caret + 1);
+        levelTextEdit->SetCaret(caret + 1);
+        levelTextEdit->Relayout();
+        levelTextEdit->setFocus();
         return;
     } else if (sender == restartBox) {
         level->NoRestart = restartBox->isChecked() ? 0 : 1;
@@ -948,6 +1101,7 @@ void TListForm::DlgButtonClick(QObject* sender)
     request_.Level = current_ && !current_->IsSingleLevel() ? level_ : 0;
     request_.Chosen = current_ ? CloneAutoList(*current_) : nullptr;
     request_.ApplyTo = (flags_ & lffApplyTo) ? applyBox->currentIndex() : 0;
+    request_.Association = current_ ? association_ : nullptr;
 }
 
 bool ShowListForm(
@@ -956,6 +1110,67 @@ bool ShowListForm(
     TListForm form(request, doc, flags, parent);
     form.setWindowTitle(caption);
     return form.exec() == 1;
+}
+
+bool ChooseBulletPicture(TListLevel& level, TDoc& doc, QWidget* parent)
+{
+    auto& general = GetConfigMan().General();
+    std::error_code error;
+    fs::path start = general.lastBulPic;
+    if (!start.empty() && !fs::is_regular_file(start, error))
+        start.clear();
+    TExOpenDialog dialog(parent, QStringLiteral("Choose Picture Bullet"), true);
+    dialog.setObjectName(QStringLiteral("BulletPictureDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const TFileFilter& filter : PictureFilters(true, true))
+        filters << QString::fromStdString(FilterText(filter));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(filters.size() - 1));
+    if (!start.empty()) {
+        dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
+        dialog.selectFile(QString::fromStdString(start.string()));
+    } else {
+        // Without a last picture the dialog starts in the clip library's bullets when it has some.
+        TClipLibrary& library = ClipLibrary();
+        if (!library.Root())
+            library.Rescan();
+        if (const TClipLibFolder* bullets = library.GetPictureBulletsFolder(); bullets && bullets->HasClips())
+            dialog.setDirectory(QString::fromStdString(bullets->Path.string()));
+    }
+    if (!dialog.Execute() || dialog.selectedFiles().isEmpty())
+        return false;
+    const fs::path file = dialog.selectedFiles().front().toStdString();
+    general.lastBulPic = file;
+    TShape* shape = LoadPictureShape(doc, file, ptDetect, 0);
+    if (!shape)
+        return false;
+    level.PictureBullet = shape->Handle();
+    level.NumberFormat = nfBullet;
+    // The text stands in where a picture cannot be shown.
+    if (level.NumberText.empty())
+        level.NumberText.assign(1, char16_t(0x2022));
+    return true;
+}
+
+bool CopyBulletPicture(const TListLevel& level)
+{
+    const TShape* picture = ShapeOfHandle(level.PictureBullet);
+    TClipboardManager* clipboard = GetClipboardManager();
+    if (!picture || !clipboard)
+        return false;
+    // The picture goes alone into a scratch document whose selection is copied the usual way, so
+    // every clipboard format a copied picture has is offered.
+    auto scratch = NewDocWithForm();
+    const TShapeHandle copy = CopyPictureBullet(level.PictureBullet, *scratch);
+    if (copy == kNilHandle)
+        return false;
+    TMemory block;
+    AppendContentCode(block, pcShape, copy);
+    InsertContentAt(*scratch, { 0, 0, 0, 0 }, std::move(block));
+    SetSelection(*scratch, 0, 0, 0, 1, ssReplace);
+    return clipboard->CopySelection(*scratch);
 }
 
 bool ChooseBulletSymbol(TListLevel& level, QWidget* parent)
@@ -1054,9 +1269,9 @@ void ListCommand()
         ApplyNewList(*doc, std::move(request.Chosen));
 }
 
-// Choose bullet symbol: a copy of the caret's level with the new bullet, for the whole list when all
-// of it is selected, else as a new list for the selection.
-void ChooseBulletCommand()
+// Choose bullet symbol or picture: a copy of the caret's level with the new bullet, for the whole list when
+// all of it is selected, else as a new list for the selection.
+void ChooseBulletCommand(bool picture)
 {
     TCommandManager* commands = Commands();
     TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
@@ -1068,7 +1283,9 @@ void ChooseBulletCommand()
         return;
     auto copy = CloneAutoList(*list);
     TListLevel& level = copy->Levels[size_t(copy->IsSingleLevel() ? 0 : CaretListLevel(*doc))];
-    if (!ChooseBulletSymbol(level, ListUiParent().data()) || commands->GetTargetDoc() != doc)
+    const bool chosen = picture ? ChooseBulletPicture(level, *doc, ListUiParent().data())
+                                : ChooseBulletSymbol(level, ListUiParent().data());
+    if (!chosen || commands->GetTargetDoc() != doc)
         return;
     if (IsListWithinSelection(*doc, *list, kUnset32)) {
         doc->ExecuteCommand(dcFormatAutoList, PtrArg(list), PtrArg(copy.get()));
@@ -1121,7 +1338,14 @@ void InstallListCommandUi(QWidget& parent)
     commands->RegisterHandler(cmList, [](int) { ListCommand(); });
     for (const int id : { int(cmEditBulletedListFormat), int(cmEditNumberedListFormat) })
         commands->RegisterHandler(id, [](int) { ListCommand(); });
-    commands->RegisterHandler(cmChooseBulletSymbol, [](int) { ChooseBulletCommand(); });
+    commands->RegisterHandler(cmChooseBulletSymbol, [](int) { ChooseBulletCommand(false); });
+    commands->RegisterHandler(cmChooseBulletPicture, [](int) { ChooseBulletCommand(true); });
+    commands->RegisterHandler(cmSendBulletPictureToClipboard, [](int) {
+        TDoc* doc = Commands() ? Commands()->GetTargetDoc() : nullptr;
+        const TPar* par = doc ? doc->ParAt(doc->Caret.Par) : nullptr;
+        if (const TAutoList* list = par ? ListOfHandle(par->Format.List()) : nullptr)
+            CopyBulletPicture(list->LevelFor(CaretListLevel(*doc)));
+    });
 }
 
 } // namespace vel

@@ -7,10 +7,12 @@
 #include "commands/ui/StdDlgForm.h"
 #include "document/lists/AutoList.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,6 +30,7 @@ class QWidget;
 namespace vel {
 
 class TDoc;
+class TLevelTextEdit;
 class TUpDownEdit;
 
 // Flags of ShowListForm.
@@ -49,6 +52,11 @@ struct TListFormRequest {
     int ApplyTo = 0;
     // A style whose list format is edited (its name shows in the previews), or empty.
     std::u16string StyleName;
+    // With a style: the lists other styles use, offered on the "Style-controlled list formats" tab.
+    std::vector<TAutoList*> StyleLists;
+    // With a style: in, the style's list when other styles share it; out, the list the style is
+    // associated with (null: none, the style takes Chosen as a list of its own).
+    TAutoList* Association = nullptr;
 };
 
 class TListForm final : public TStdDlgForm {
@@ -84,7 +92,7 @@ public:
     QComboBox* numberStyleBox = nullptr;
     QPushButton* numberFontButton = nullptr;
     TUpDownEdit* startAtEdit = nullptr;
-    QLineEdit* levelTextEdit = nullptr;
+    TLevelTextEdit* levelTextEdit = nullptr;
     QComboBox* prevLevelBox = nullptr;
     QComboBox* followNumberBox = nullptr;
     QCheckBox* restartBox = nullptr;
@@ -96,6 +104,10 @@ public:
     // Gallery.
     QListWidget* gallery = nullptr;
     std::array<QToolButton*, 9> galleryButtons {};
+    // The lower tabs: the List Gallery and, for a style, the lists other styles use.
+    QTabBar* lowerTabs = nullptr;
+    std::array<QToolButton*, 2> styleButtons {};
+    TAutoList* Association() const { return association_; }
     QComboBox* applyBox = nullptr;
     QLabel* applyLabel = nullptr;
     QLabel* preview = nullptr;
@@ -107,6 +119,9 @@ private:
     void UpdateCommandStates();
     void RepaintPreviews();
     TAutoList* GalleryItemList(int row) const;
+    bool OnStyleTab() const;
+    // The list that becomes current and the levels the outline stores keep for a type switch.
+    void LoadWorkingCopy(const TAutoList& list, bool withPictures);
     // The gallery and the preview box offer full previews of lists their thumbnails cut short.
     void RegisterFullPreviews();
     int galleryPreviewKey_ = 0;
@@ -119,6 +134,7 @@ private:
     std::array<TListLevel, kListLevelCount> numberStore_ {};
     TAutoList* current_ = nullptr;
     bool mixed_ = false;
+    TAutoList* association_ = nullptr;
     int level_ = 0;
     bool filling_ = false;
 };
@@ -126,6 +142,13 @@ private:
 // Runs the dialog; true on OK with the answers in the request.
 bool ShowListForm(
     TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent);
+
+// Gives the level a picture bullet from a picture file the user picks (starting at the last one, or in
+// the clip library's bullets folder), loaded into the document; true when one was chosen.
+bool ChooseBulletPicture(TListLevel& level, TDoc& doc, QWidget* parent);
+
+// Puts the level's bullet picture on the clipboard; false without one.
+bool CopyBulletPicture(const TListLevel& level);
 
 // Picks a bullet character for the level (font and character), as "Choose bullet symbol" and the
 // dialog's "Symbol..." do; true when one was chosen.
@@ -142,6 +165,13 @@ TListPreviewInfo ListThumbnailInfo(const TAutoList* list, int highlight, QSize s
 
 // The label of a level for its sample number, with placeholders filled.
 std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, int row);
+
+// The sample number one placeholder of a level's label shows (empty for a level without numbers).
+std::u16string PlaceholderSample(
+    const TDoc& doc, const TAutoList& list, int level, char16_t code, int row = 0);
+
+// The colour of a level (0-8): the background of its placeholder in the level text editor.
+QColor LevelColour(int level);
 
 // Registers Format > List (9315), the list-format pop-up commands and the lists panel's dialogs, and
 // attaches the dialog to the engine's dialog service (the style list question's "Yes").

@@ -283,8 +283,28 @@ void TEditStyleForm::EditList()
         level = style_.IsHeading() ? style_.BuiltInId - 1 : 0;
     request.Level = level;
     request.StyleName = style_.DisplayName;
+    // The lists other styles use: the style may share one of them.
+    if (const TStyleList* sheet = style_.Owner)
+        for (int32_t i = 0; i < sheet->Count(); ++i) {
+            TAutoList* shared = i == index_ || !(*sheet)[i].HasList()
+                ? nullptr
+                : ListOfHandle((*sheet)[i].ParFormat.List());
+            if (shared
+                && std::find(request.StyleLists.begin(), request.StyleLists.end(), shared)
+                    == request.StyleLists.end())
+                request.StyleLists.push_back(shared);
+        }
+    request.Association = const_cast<TAutoList*>(request.List);
     if (!ShowListForm(request, doc_, QStringLiteral("List"), lffGallery | lffNoListItem, this))
         return;
+    // Sharing another style's list: the style refers to that list. A definition changed meanwhile
+    // becomes the style's own list, so that the other styles and Undo keep theirs.
+    if (request.Association && request.Chosen && request.Association->Equals(*request.Chosen)) {
+        style_.ParFormat.SetList(request.Association->Handle());
+        style_.ParFormat.Set(ppListLevel, request.Level);
+        descLabel->setText(QString::fromStdString(style_.Describe(true)));
+        return;
+    }
     if (!request.Chosen) {
         style_.ParFormat.SetList(kNilHandle);
         style_.ParFormat.Set(ppListLevel, kUnset32);

@@ -1,6 +1,9 @@
 #include "dialogs/SymbolForm.h"
 
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/HotKeyForms.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -169,6 +172,16 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     codeRow->addWidget(hexButton);
     codeRow->addStretch();
     map->addLayout(codeRow, 3, 0, 1, 4);
+    auto* hotKeyRow = new QHBoxLayout;
+    hotKeyLabel_ = new QLabel(QStringLiteral("Hot key:"), mapPage);
+    hotKeyEdit = new QLineEdit(mapPage);
+    hotKeyEdit->setReadOnly(true);
+    hotKeyEdit->setBackgroundRole(QPalette::Button);
+    hotKeyButton = new QPushButton(QStringLiteral("Cha&nge..."), mapPage);
+    hotKeyRow->addWidget(hotKeyLabel_);
+    hotKeyRow->addWidget(hotKeyEdit, 1);
+    hotKeyRow->addWidget(hotKeyButton);
+    map->addLayout(hotKeyRow, 4, 0, 1, 4);
     tabs->addTab(mapPage, QStringLiteral("Character Map"));
     specials = new QListWidget(tabs);
     for (const TSpecialSymbol& special : kSpecialChars) {
@@ -190,10 +203,13 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     // A picker chooses one character: no special characters, favourites or clips.
     if (mode_ != 0) {
         tabs->tabBar()->hide();
-        for (QWidget* row : std::initializer_list<QWidget*> { favourites, addFavButton, delFavButton })
+        for (QWidget* row : std::initializer_list<QWidget*> {
+                 favourites, addFavButton, delFavButton, hotKeyLabel_, hotKeyEdit, hotKeyButton })
             row->hide();
     }
 
+    connect(hotKeyButton, &QPushButton::clicked, this, [this] { ChangeHotKey(); });
+    connect(codeEdit, &QLineEdit::textChanged, this, [this] { UpdateHotKeyRow(); });
     connect(fontBox, qOverload<int>(&QComboBox::activated), this, [this] {
         FillGrid();
         CodeChanged();
@@ -312,6 +328,41 @@ void TInsertSymbolForm::CodeChanged()
             subsetBox->setCurrentIndex(block);
     }
     addFavButton->setEnabled(!chars_.empty());
+    UpdateHotKeyRow();
+}
+
+void TInsertSymbolForm::UpdateHotKeyRow()
+{
+    // A key belongs to a character of a known font: the character must be in the grid.
+    const char32_t code = Code();
+    const bool known = code != 0 && code <= 0xFFFF && std::binary_search(chars_.begin(), chars_.end(), code);
+    THotKeyManager* keys = GetHotKeyManager();
+    hotKeyButton->setEnabled(known && keys);
+    if (!known || !keys) {
+        hotKeyEdit->clear();
+        return;
+    }
+    const THotKey key = keys->FindSymbolHotKey(int(code), FontName().toStdString());
+    hotKeyEdit->setText(key ? QString::fromStdString(HotKeyToText(key)) : QStringLiteral("(None)"));
+}
+
+void TInsertSymbolForm::ChangeHotKey()
+{
+    THotKeyManager* keys = GetHotKeyManager();
+    const char32_t code = Code();
+    if (!keys || code == 0 || code > 0xFFFF)
+        return;
+    const std::string font = FontName().toStdString();
+    THotKey key = keys->FindSymbolHotKey(int(code), font);
+    char caption[320];
+    std::snprintf(caption, sizeof caption, "'%s' symbol #%d", font.c_str(), int(code));
+    if (!EditHotKey(this, key, caption, false))
+        return;
+    const std::string prefix = font + "\t" + std::to_string(int(code)) + "\t";
+    std::erase_if(keys->SymbolHotKeys(), [&](const std::string& line) { return line.starts_with(prefix); });
+    if (key != 0)
+        keys->SymbolHotKeys().push_back(prefix + std::to_string(key));
+    UpdateHotKeyRow();
 }
 
 void TInsertSymbolForm::SetHexadecimal(bool hex)

@@ -36,6 +36,9 @@ public:
     void InsertClick();
     void AddFavourite();
     void DeleteFavourite();
+    // "Change...": a hot key for the code box's character in its font; pressing it in a document
+    // inserts the character.
+    void ChangeHotKey();
 
     QTabWidget* tabs = nullptr;
     QComboBox* fontBox = nullptr;
@@ -47,6 +50,8 @@ public:
     QLineEdit* codeEdit = nullptr;
     QRadioButton* decButton = nullptr;
     QRadioButton* hexButton = nullptr;
+    QLineEdit* hotKeyEdit = nullptr;
+    QPushButton* hotKeyButton = nullptr;
     QListWidget* specials = nullptr;
     QPushButton* insertButton = nullptr;
     QPushButton* closeButton = nullptr;
@@ -55,6 +60,8 @@ private:
     void FillGrid();
     void CodeChanged();
     void ShowCode(char32_t ch);
+    void UpdateHotKeyRow();
+    QLabel* hotKeyLabel_ = nullptr;
     int mode_;
     std::vector<char32_t> chars_;
     bool updating_ = false;

@@ -2,16 +2,20 @@
 // through the load method: each dialog opened by its command, driven through its controls, and the
 // document checked after OK (changed; one Undo gives back its RTF) and after Cancel (no byte changed).
 #include "app/DocWindowFixture.h"
+#include "commands/ui/HotKeyForms.h"
 #include "commands/ui/UpDownEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/FullListPreview.h"
+#include "dialogs/LevelTextEdit.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
 #include "dialogs/StyleForms.h"
 #include "dialogs/SymbolForm.h"
+#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/lists/AutoList.h"
+#include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
 #include "editing/formatting/ui/FontFormatForm.h"
 #include "editing/formatting/ui/ParFormatForm.h"
@@ -19,6 +23,7 @@
 #include "editing/lists/ListNumbering.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/cliplib/ClipLibrary.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/lists/ListGallery.h"
@@ -30,15 +35,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -283,6 +292,64 @@ TEST_F(StyleListDialogsTest, StyleEditorListButtonGivesTheStyleANumberedListThat
     EXPECT_EQ(SaveRtf(*doc), before);
 }
 
+// A style shares another style's list from the "Style-controlled list formats" tab, with its word of
+// caution; Dissociate takes it back to the gallery; one Undo takes the sharing away.
+TEST_F(StyleListDialogsTest, StyleEditorAssociatesAStyleWithAnotherStylesList)
+{
+    OpenCorpus("heading.rtf");
+    const std::u16string heading = StyleOf(1);
+    auto editList = [&](const std::u16string& style, std::function<void(TListForm&)> action) {
+        OnModal<TEditStyleListForm>([&](TEditStyleListForm& list) {
+            list.tree->setCurrentItem(FindItem(list.tree, Q16(style)));
+            OnModal<TEditStyleForm>([&](TEditStyleForm& editor) {
+                OnModal<TListForm>(action);
+                editor.listButton->click();
+                editor.DlgButtons().Button(dbkOK)->click();
+            });
+            list.EditClick();
+            list.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(cmStyleDialog);
+    };
+    editList(heading, [](TListForm& form) {
+        form.SelectKind(1);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    const TListHandle shared = doc->Styles->At(doc->ParAt(1)->StyleIndex())->ParFormat.List();
+    ASSERT_NE(shared, kNilHandle);
+    const int32_t normal = doc->Styles->FindByDisplayName(u"Normal");
+    ASSERT_GE(normal, 0);
+    const std::string before = SaveRtf(*doc);
+    messages.shown.clear();
+    editList(u"Normal", [](TListForm& form) {
+        ASSERT_NE(form.lowerTabs, nullptr);
+        EXPECT_EQ(form.lowerTabs->currentIndex(), 0) << "the style shares no list yet";
+        form.lowerTabs->setCurrentIndex(1);
+        ASSERT_EQ(form.gallery->count(), 1);
+        EXPECT_FALSE(form.GalleryCommandEnabled(cmLoadHighlightedListFormat));
+        EXPECT_FALSE(form.styleButtons[1]->isEnabled());
+        form.gallery->setCurrentRow(0);
+        form.styleButtons[0]->click();
+        ASSERT_NE(form.Association(), nullptr);
+        EXPECT_TRUE(form.Association()->Equals(*form.CurrentList()));
+        // Dissociate goes back to the gallery; associating again from the tab.
+        form.styleButtons[1]->click();
+        EXPECT_EQ(form.Association(), nullptr);
+        EXPECT_EQ(form.lowerTabs->currentIndex(), 0);
+        form.lowerTabs->setCurrentIndex(1);
+        form.gallery->setCurrentRow(0);
+        form.RunGalleryCommand(cmAssociateStyleSWithHighlightedListFormat);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.front().text.find("A word of caution. You have associated the \"Normal\" style"),
+        std::string::npos);
+    EXPECT_EQ(doc->Styles->At(normal)->ParFormat.List(), shared);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    EXPECT_EQ(doc->Styles->At(doc->ParAt(1)->StyleIndex())->ParFormat.List(), shared);
+}
+
 TEST_F(StyleListDialogsTest, StyleEditorFontAndParagraphButtonsChangeTheStyleAndUndoTakesThemBack)
 {
     OpenCorpus("heading.rtf");
@@ -353,7 +420,7 @@ TEST_F(StyleListDialogsTest, ListDialogAppliesAGalleryListAndUndoRestores)
         // The second numbered entry of the gallery: "1)".
         form.gallery->setCurrentRow(2);
         form.RunGalleryCommand(cmLoadHighlightedListFormat);
-        EXPECT_EQ(form.levelTextEdit->text(), QString(QChar(0x2460)) + u')');
+        EXPECT_EQ(form.levelTextEdit->Text(), std::u16string(1, char16_t(0)) + u")");
         form.startAtEdit->setText(QStringLiteral("4"));
         Q_EMIT form.startAtEdit->textEdited(form.startAtEdit->text());
         form.applyBox->setCurrentIndex(0);
@@ -401,13 +468,17 @@ TEST_F(StyleListDialogsTest, LevelControlsEditTheOutlineLevels)
         form.SelectLevel(1);
         TListLevel* level = form.CurrentLevel();
         ASSERT_NE(level, nullptr);
-        // Deleting the own placeholder switches the style to "(None)".
-        form.levelTextEdit->setText(QStringLiteral("("));
-        Q_EMIT form.levelTextEdit->textEdited(form.levelTextEdit->text());
+        // Deleting the own placeholder with the keys switches the style to "(None)".
+        TLevelTextEdit* editor = form.levelTextEdit;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End);
+        while (!editor->Text().empty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QStringLiteral("("));
+        EXPECT_EQ(level->NumberText, u"(");
         EXPECT_EQ(level->NumberFormat, nfNone);
         EXPECT_FALSE(form.startAtEdit->isEnabled());
-        // Inserting level 2's number puts it back as decimal.
-        form.levelTextEdit->setCursorPosition(1);
+        // Inserting level 2's number at the caret puts it back as decimal.
         form.prevLevelBox->setCurrentIndex(1);
         Q_EMIT form.prevLevelBox->activated(1);
         EXPECT_EQ(level->NumberFormat, nfDecimal);
@@ -429,8 +500,9 @@ TEST_F(StyleListDialogsTest, LevelControlsEditTheOutlineLevels)
         // The number style "(None)" drops the placeholder; decimal puts it back before a closing ")".
         form.numberStyleBox->setCurrentIndex(0);
         Q_EMIT form.numberStyleBox->activated(0);
-        form.levelTextEdit->setText(QStringLiteral("(x)"));
-        Q_EMIT form.levelTextEdit->textEdited(form.levelTextEdit->text());
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("x)"));
+        EXPECT_EQ(form.CurrentLevel()->NumberText, u"(x)");
         form.numberStyleBox->setCurrentIndex(1);
         Q_EMIT form.numberStyleBox->activated(1);
         EXPECT_EQ(form.CurrentLevel()->NumberText, std::u16string(u"(x)") + char16_t(1));
@@ -652,6 +724,38 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
     EXPECT_EQ(fs::path(SymbolClipName("..", 65)).parent_path(), fs::path());
 }
 
+// A hot key given to a symbol in the Symbols window inserts that symbol when pressed in the document,
+// as one undo step; the window shows the key for the symbol.
+TEST_F(StyleListDialogsTest, SymbolHotKeyFromTheWindowInsertsTheSymbol)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'\u00a9');
+    ASSERT_EQ(window.Code(), U'\u00a9');
+    ASSERT_TRUE(window.hotKeyButton->isEnabled());
+    EXPECT_EQ(window.hotKeyEdit->text(), QStringLiteral("(None)"));
+    messages.defaultAnswer = { mrYes, false };
+    OnModal<THotKeyForm>([](THotKeyForm& form) {
+        EXPECT_EQ(form.windowTitle().isEmpty(), false);
+        QTest::keyClick(
+            &form.KeyBox(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    window.hotKeyButton->click();
+    EXPECT_NE(window.hotKeyEdit->text(), QStringLiteral("(None)"));
+    EXPECT_FALSE(window.hotKeyEdit->text().isEmpty());
+    window.hide();
+
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    form->View().setFocus();
+    Key(Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(Text(0).rfind("\u00a9", 0), 0u) << Text(0);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
 TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 {
     OpenCorpus("list_simple.rtf");
@@ -796,6 +900,225 @@ INSTANTIATE_TEST_SUITE_P(Places, FullPreviewPlaceTest,
         TPlaceCase { "BottomEdge", { 100, 700 }, 0, { 100, 540 } },
         TPlaceCase { "AboveTheTop", { 10, 10 }, 60, { 10, 0 } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Picks the file in the program's file dialog once it shows; answers the folder it opened in.
+std::shared_ptr<fs::path> PickFileWhenAsked(const fs::path& file)
+{
+    auto opened = std::make_shared<fs::path>();
+    QTimer::singleShot(0, [file, opened] {
+        auto* dialog = qobject_cast<TExOpenDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        *opened = dialog->directory().absolutePath().toStdString();
+        dialog->setDirectory(QString::fromStdString(file.parent_path().string()));
+        dialog->selectFile(QString::fromStdString(file.string()));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return dialog->selectedFiles().value(0).toStdString() == file.string(); }, 2000));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    return opened;
+}
+
+// Choose bullet picture starts in the clip library's bullets folder, gives the caret's list level the
+// picture as one undo step, and Copy Picture Bullet puts it on the clipboard; the dialog's Font button
+// gives the numbered labels their font.
+TEST_F(StyleListDialogsTest, PictureBulletsFromTheClipLibraryAndTheLabelFontButton)
+{
+    auto clipboardOwner = shell->CreateClipboardManager();
+    const fs::path keptLibrary = GetConfigMan().clipLib.folder;
+    GetConfigMan().clipLib.folder = fs::absolute(temp.Path()) / "Clip Library";
+    const fs::path bullets = ClipLibrary().Folder() / "Images" / "Bullets";
+    fs::create_directories(bullets);
+    QImage dot(16, 16, QImage::Format_RGB32);
+    dot.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(dot.save(QString::fromStdString((bullets / "red.png").string())));
+    ClipLibrary().Reset();
+    GetConfigMan().General().lastBulPic.clear();
+
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    const auto opened = PickFileWhenAsked(bullets / "red.png");
+    RunCommand(cmChooseBulletPicture);
+    EXPECT_EQ(fs::canonical(*opened), fs::canonical(bullets));
+    EXPECT_EQ(GetConfigMan().General().lastBulPic, bullets / "red.png");
+    const TAutoList* list = ListOfHandle(doc->ParAt(0)->Format.List());
+    ASSERT_NE(list, nullptr);
+    const TShape* picture = ShapeOfHandle(list->LevelFor(0).PictureBullet);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Doc, doc);
+    EXPECT_NE(SaveRtf(*doc).find("\\pict"), std::string::npos);
+
+    QApplication::clipboard()->clear();
+    RunCommand(cmSendBulletPictureToClipboard);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage() || data->formats().contains(QStringLiteral("text/rtf")))
+        << data->formats().join(u' ').toStdString();
+
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+
+    // The label font of a numbered list, through the dialog's Font... button.
+    SetSelection(*doc, 0, 0, 1, 1, ssReplace);
+    OnModal<TListForm>([](TListForm& form) {
+        form.SelectKind(1);
+        ASSERT_TRUE(form.numberFontButton->isEnabled());
+        OnModal<TFontFormatForm>([](TFontFormatForm& font) {
+            while (font.boldBox->checkState() != Qt::Checked)
+                font.boldBox->click();
+            font.DlgButtons().Button(dbkOK)->click();
+        });
+        form.numberFontButton->click();
+        EXPECT_EQ(form.CurrentLevel()->CharFormat[csBold], 1);
+        form.applyBox->setCurrentIndex(0);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    const TAutoList* numbered = ListOfHandle(doc->ParAt(0)->Format.List());
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->LevelFor(0).CharFormat[csBold], 1);
+    EXPECT_EQ(Labels()[0].substr(0, 1), "1");
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    GetConfigMan().clipLib.folder = keptLibrary;
+    ClipLibrary().Reset();
+}
+
+// Start New List breaks a numbered list in two; Resume Previous List joins it again; Undo splits it.
+TEST_F(StyleListDialogsTest, ResumePreviousListContinuesTheEarlierNumbering)
+{
+    OpenCorpus("list_simple.rtf");
+    SelectAll(*doc);
+    RunCommand(cmNumbering);
+    const std::vector<std::string> joined = Labels();
+    ASSERT_EQ(joined[2].substr(0, 1), "3");
+    Deselect(*doc, 0);
+    doc->Caret = { 2, 0, 0, 0 };
+    EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmResumePreviousList)) << "nothing to resume yet";
+    RunCommand(cmStartNewList);
+    const std::vector<std::string> split = Labels();
+    EXPECT_EQ(split[2].substr(0, 1), "1");
+    doc->Caret = { 2, 0, 0, 0 };
+    RunCommand(cmResumePreviousList);
+    EXPECT_EQ(Labels(), joined);
+    RunCommand(cmUndo);
+    EXPECT_EQ(Labels(), split);
+}
+
+// A gallery the user changed is kept in the settings as RTF and read back through the bounded reader
+// on the next run; a damaged copy gives way to the built-in gallery.
+TEST_F(StyleListDialogsTest, GalleryChangesAreKeptInTheSettingsForTheNextRun)
+{
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    const size_t builtIn = LoadListGallery().Kind(1).size();
+    std::unique_ptr<TAutoList> added;
+    OnModal<TListForm>([&](TListForm& form) {
+        form.SelectKind(1);
+        TLevelTextEdit* editor = form.levelTextEdit;
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, QStringLiteral("No. "));
+        added = CloneAutoList(*form.CurrentList());
+        form.RunGalleryCommand(cmAddToListGallery);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmList);
+    ASSERT_NE(added, nullptr);
+    const std::string saved = GetConfigMan().General().listGallery;
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(GetConfigMan().SaveAllToBytes(GetConfigMan().Live()).find("ListGallery="), std::string::npos);
+
+    FreeListGallery();
+    const auto& numbered = LoadListGallery().Kind(1);
+    ASSERT_EQ(numbered.size(), builtIn + 1);
+    EXPECT_TRUE(std::any_of(
+        numbered.begin(), numbered.end(), [&](const TAutoList* list) { return list->Equals(*added); }));
+
+    FreeListGallery();
+    GetConfigMan().General().listGallery = saved.substr(0, 60);
+    EXPECT_EQ(LoadListGallery().Kind(1).size(), builtIn);
+}
+
+// The level text editor on its own: the keys, the paste and the 255-character limit.
+struct TLevelKeysCase {
+    const char* Name;
+    std::u16string Text;
+    int Caret;
+    std::vector<QKeySequence> Keys;
+    QString Typed; // typed after the keys
+    QString Clipboard;
+    std::u16string Expected;
+    int ExpectedCaret;
+};
+
+class LevelTextEditKeysTest : public ::testing::TestWithParam<TLevelKeysCase> { };
+
+TEST_P(LevelTextEditKeysTest, EditsOneCharacterAtATime)
+{
+    const TLevelKeysCase& c = GetParam();
+    TLevelTextEdit editor;
+    editor.resize(200, 24);
+    // Placeholders show two-digit sample numbers, still one character each.
+    editor.SetPlaceholderHandler([](char16_t code) {
+        return TLevelTextEdit::TPlaceholderLook { LevelColour(code), "10" };
+    });
+    editor.SetText(c.Text, c.Caret);
+    if (!c.Clipboard.isNull())
+        QApplication::clipboard()->setText(c.Clipboard);
+    int changes = 0;
+    QObject::connect(&editor, &TLevelTextEdit::changed, [&] { ++changes; });
+    for (const QKeySequence& key : c.Keys)
+        QTest::keySequence(&editor, key);
+    if (!c.Typed.isEmpty())
+        QTest::keyClicks(&editor, c.Typed);
+    EXPECT_EQ(editor.Text(), c.Expected);
+    EXPECT_EQ(editor.Caret(), c.ExpectedCaret);
+    EXPECT_EQ(changes > 0, editor.Text() != c.Text) << "the owner hears of every change and only then";
+}
+
+const std::u16string kStep = std::u16string(u"Step ") + char16_t(0) + u".";
+
+INSTANTIATE_TEST_SUITE_P(Keys, LevelTextEditKeysTest,
+    ::testing::Values(TLevelKeysCase { "BackspaceAtTheStartKeepsTheText", kStep, 0,
+                          { QKeySequence(Qt::Key_Backspace) }, {}, {}, kStep, 0 },
+        TLevelKeysCase {
+            "DeleteAtTheEndKeepsTheText", kStep, 7, { QKeySequence(Qt::Key_Delete) }, {}, {}, kStep, 7 },
+        TLevelKeysCase { "OneBackspaceTakesAWholeTwoDigitNumber", kStep, 6,
+            { QKeySequence(Qt::Key_Backspace) }, {}, {}, u"Step .", 5 },
+        TLevelKeysCase { "DeleteBeforeAPlaceholderTakesIt", kStep, 5, { QKeySequence(Qt::Key_Delete) }, {},
+            {}, u"Step .", 5 },
+        TLevelKeysCase { "ArrowsStayInsideTheText", u"ab", 0,
+            { QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_End), QKeySequence(Qt::Key_Right) }, "c", {},
+            u"abc", 3 },
+        TLevelKeysCase { "TypingGoesInAtTheCaret", kStep, 6, {}, ")", {},
+            std::u16string(u"Step ") + char16_t(0) + u").", 7 },
+        TLevelKeysCase { "The256thCharacterIsRefused", std::u16string(255, u'a'), 255, {}, "b", {},
+            std::u16string(255, u'a'), 255 },
+        TLevelKeysCase { "PasteStopsAtALineBreak", u"()", 1, { QKeySequence(Qt::CTRL | Qt::Key_V) }, {},
+            "ab\ncd", u"(ab)", 3 },
+        TLevelKeysCase { "ShiftInsertPastesUpToTheLimit", std::u16string(253, u'a'), 0,
+            { QKeySequence(Qt::SHIFT | Qt::Key_Insert) }, {}, "xyz", u"xy" + std::u16string(253, u'a'), 2 }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A text wider than the control scrolls to keep the caret in view; a click puts the caret at the
+// nearest character boundary.
+TEST(LevelTextEditTest, LongTextScrollsWithTheCaretAndAClickPlacesIt)
+{
+    TLevelTextEdit editor;
+    editor.resize(80, 24);
+    editor.SetText(std::u16string(60, u'm'), 0);
+    EXPECT_EQ(editor.FirstVisible(), 0);
+    QTest::keyClick(&editor, Qt::Key_End);
+    EXPECT_GT(editor.FirstVisible(), 0);
+    EXPECT_LE(editor.CaretX(), editor.width() - 3);
+    QTest::keyClick(&editor, Qt::Key_Home);
+    EXPECT_EQ(editor.FirstVisible(), 0);
+    const int m = QFontMetrics(editor.font()).horizontalAdvance(QChar(u'm'));
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(3 + 2 * m + m / 4, 12));
+    EXPECT_EQ(editor.Caret(), 2);
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(3 + 2 * m + 3 * m / 4, 12));
+    EXPECT_EQ(editor.Caret(), 3);
+}
 
 } // namespace
 } // namespace vel::test

@@ -10,6 +10,7 @@
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/TableRow.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/typing/WritingTime.h"
 #include "services/CommandIds.h"
@@ -1070,20 +1071,12 @@ bool TEnabling::ListRules(int id)
             numbered = numbered || caret.list->IsNumberedLevel(level);
         if (!numbered)
             return Refuse(id == cmStartNewList ? rListStart : rNoListToResume);
+        if (id == cmResumePreviousList)
+            return ListToResume(*doc_, *caret.list) ? true : Refuse(rNoListToResume);
         bool sameBefore = false;
-        bool otherBefore = false;
-        for (int32_t par = doc_->Caret.Par - 1; par >= 0; --par) {
-            const TListAt at = ListOfPar(*doc_, par);
-            if (!at.list)
-                continue;
-            if (at.list == caret.list)
-                sameBefore = true;
-            else if (at.list->IsNumberedLevel(at.level))
-                otherBefore = true;
-        }
-        if (id == cmStartNewList)
-            return sameBefore ? true : Refuse(rListStart);
-        return otherBefore ? true : Refuse(rNoListToResume);
+        for (int32_t par = doc_->Caret.Par - 1; par >= 0 && !sameBefore; --par)
+            sameBefore = ListOfPar(*doc_, par).list == caret.list;
+        return sameBefore ? true : Refuse(rListStart);
     }
     if (In(id, cmChooseBulletSymbol, cmSendBulletPictureToClipboard)) {
         if (!caret.list->IsBulletLevel(caret.level))

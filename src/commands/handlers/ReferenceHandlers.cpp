@@ -142,6 +142,11 @@ void RegisterReferenceHandlers(TCommandManager& commands)
         });
     // The lists panel's commands, which take its highlighted list, are the panel's.
     commands.RegisterHandler(cmStartNewList, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
+    commands.RegisterHandler(cmResumePreviousList, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (TAutoList* list = doc ? CaretList(*doc) : nullptr)
+            doc->ExecuteCommand(dcRestartList, PtrArg(list), 1);
+    });
     for (const int id : { cmConvertBulletedToManualList, cmConvertNumberedToManualList })
         commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcConvertToManualList); });
     commands.RegisterHandler(cmDecreaseBulletSize, cmIncreaseNumberSize, [manager](int id) {

@@ -5,6 +5,9 @@
 #include "commands/ui/QtKeyMap.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 
@@ -204,11 +207,11 @@ void THotKeyFilter::ShowHelpTopic(uint32_t topic)
         help->ShowTopic(topic);
 }
 
-void THotKeyFilter::InsertSymbol(TDoc&, std::u16string_view, int)
+void THotKeyFilter::InsertSymbol(TDoc& doc, std::u16string_view font, int code)
 {
-    // Reached only when the Insert Symbol command is enabled, that is once the document windows
-    // insert symbols; they take the key through HandleKeyBeforeHotKeys until then.
-    ShowInfoBox(FormatText(UiText(ctRefusalUnnamed), UiText(ctReasonFirst + kReasonNotAvailable)));
+    // A symbol's hot key inserts it as Insert > Symbol does: one undo step, in its own font.
+    const std::u16string name(font);
+    doc.ExecuteCommand(dcInsertSymbol, intptr_t(code), PtrArg(&name));
 }
 
 void THotKeyFilter::SetCurrentColor(int kind, int32_t color)

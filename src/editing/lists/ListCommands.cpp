@@ -731,6 +731,41 @@ void RestartList(TDoc& doc, TAutoList& list)
     doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
+TAutoList* ListToResume(const TDoc& doc, const TAutoList& list)
+{
+    const int32_t start = HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
+    for (int32_t p = std::min(start, doc.ParCount()) - 1; p >= 0; --p) {
+        TAutoList* earlier = ListOfPar(doc, p);
+        if (earlier && earlier != &list && earlier->StyleName.empty()
+            && earlier->Equals(list, leNumberFormatsOnly))
+            return earlier;
+    }
+    return nullptr;
+}
+
+void ResumeList(TDoc& doc, TAutoList& list)
+{
+    TAutoList* earlier = ListToResume(doc, list);
+    if (!earlier)
+        return;
+    // With several paragraphs selected only they continue the earlier list; otherwise all of the
+    // current list does.
+    std::vector<int32_t> pars;
+    const std::vector<int32_t> selected = ParsOfRanges(doc, *GetSelectionOrParFragment(doc));
+    if (selected.size() > 1) {
+        for (const int32_t p : selected)
+            if (ListOfPar(doc, p) == &list)
+                pars.push_back(p);
+    } else {
+        pars = ListParagraphs(doc, list, lsBeforeHeaders);
+    }
+    TParFormat format = UnsetParFormat();
+    format.SetList(earlier->Handle());
+    for (const int32_t p : pars)
+        FormatPars(doc, p, p, format);
+    doc.SetFlag(TModeFlag::ListsStale, true);
+}
+
 void ConvertToManualList(TDoc& doc, TAutoList& list)
 {
     doc.RenumberListsIfStale();
@@ -852,9 +887,10 @@ void RegisterListEditCommands()
             RemoveList(doc, *list);
         return true;
     });
+    // A1 = 1: the list's paragraphs continue the nearest earlier list of the same numbering instead.
     RegisterCommandWorker(dcRestartList, [](TDoc& doc, TCommandCall& call) {
         if (TAutoList* list = ArgPtr<TAutoList>(call.Args.Data))
-            RestartList(doc, *list);
+            call.Args.A1 == 1 ? ResumeList(doc, *list) : RestartList(doc, *list);
         return true;
     });
     RegisterCommandWorker(dcConvertToManualList, [](TDoc& doc, TCommandCall& call) {

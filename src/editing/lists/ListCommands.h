@@ -73,6 +73,12 @@ void RemoveListFormatting(TDoc& doc);
 void RemoveList(TDoc& doc, TAutoList& list);
 void RestartList(TDoc& doc, TAutoList& list);
 void ConvertToManualList(TDoc& doc, TAutoList& list);
+// The nearest list before the selection that the list can continue (another list numbered the same
+// way, not a style's), or null.
+TAutoList* ListToResume(const TDoc& doc, const TAutoList& list);
+// Resume previous list: the list's paragraphs (the selected ones when several are selected) join the
+// list ListToResume finds.
+void ResumeList(TDoc& doc, TAutoList& list);
 // True when some level's label size would change; the change is made only with `perform`.
 bool ChangeListLabelSize(TDoc& doc, bool increase, bool perform);
 void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);

@@ -3,6 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
 #include "document/services/ImportServices.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/export/save/SaveAllLists.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
@@ -73,6 +75,20 @@ bool TListGallery::LoadFrom(std::string_view rtf)
         if (DefaultIndex(kind) >= int32_t(kinds_[size_t(kind)].size()))
             SetDefaultIndex(kind, 0);
     return true;
+}
+
+std::string TListGallery::SaveRtf() const
+{
+    TMemory out;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Output = &out;
+    options.Format = 0;
+    options.Flags = sfCopy | sfAllLists | sfNoDocInfo;
+    options.Range = MainTextRange(*doc_);
+    if (SaveDocument(*doc_, options) != srOk)
+        return {};
+    return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
 }
 
 void TListGallery::Regroup()
@@ -203,6 +219,15 @@ TListGallery& LoadListGallery(bool reset)
 void FreeListGallery()
 {
     GalleryHolder().reset();
+}
+
+void KeepListGalleryInSettings()
+{
+    const auto& holder = GalleryHolder();
+    if (!holder || !holder->Customised())
+        return;
+    if (std::string rtf = holder->SaveRtf(); !rtf.empty())
+        GetConfigMan().General().listGallery = std::move(rtf);
 }
 
 TShapeHandle CopyPictureBullet(TShapeHandle picture, TDoc& doc)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
 
     // Builds the gallery document from RTF text; false when the text does not load or a kind is empty.
     bool LoadFrom(std::string_view rtf);
+    // The gallery as RTF text that LoadFrom reads back (every list, in table order, with its pictures).
+    std::string SaveRtf() const;
 
 private:
     void Regroup();
@@ -59,6 +62,9 @@ private:
 TListGallery& LoadListGallery(bool reset = false);
 // Frees the gallery (Restore default List Gallery builds it again with reset).
 void FreeListGallery();
+// After a change to the gallery: a gallery that differs from the built-in one is kept as RTF in the
+// settings ("ListGallery"), which the next run reads back.
+void KeepListGalleryInSettings();
 // A copy of a list of another document (the gallery's) for `doc`: its picture bullets are copied into
 // `doc` as pictures of its own.
 std::unique_ptr<TAutoList> CopyListWithPictures(const TAutoList& list, TDoc& doc);

@@ -19,6 +19,7 @@
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
+#include "formats/export/save/SaveAllLists.h"
 #include "formats/export/save/SavedWritingTarget.h"
 #include "formats/export/text/PlainTextWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -271,6 +272,9 @@ void CollectSaveTables(TDocSaveState& state)
     for (const auto& par : doc.Pars)
         ScanParagraph(state, *par, scanCharsets);
 
+    if (state.Options.Flags & sfAllLists)
+        for (const auto& list : doc.Lists)
+            state.MarkListUsed(list.get());
     int32_t number = 0;
     for (const auto& list : doc.Lists) {
         if (!state.ListNumbers.count(list.get()))
