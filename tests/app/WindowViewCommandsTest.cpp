@@ -128,8 +128,8 @@ TEST_F(WindowViewCommandsTest, SideBySideAsksForThePartnerOnlyWhenMoreThanTwoAre
 
 // Two long documents compared side by side: while Synchronized Scrolling is on (and checked),
 // paging down in one scrolls the other by as much; off, the other stays; on again, the distance the
-// documents have then is kept. Swap Windows exchanges their places, and ending the comparison gives
-// each window back its own place from before.
+// documents have then is kept, and a zoom reaches both. Swap Windows exchanges their places, and ending the
+// comparison gives each window back its own place from before.
 TEST_F(WindowViewCommandsTest, SynchronizedScrollingAndSwappedWindows)
 {
     std::string pages = "{\\rtf1\\ansi ";
@@ -164,6 +164,12 @@ TEST_F(WindowViewCommandsTest, SynchronizedScrollingAndSwappedWindows)
     pageDownIn(second);
     EXPECT_GT(first.ScrollPos[1] + distance, 0);
     EXPECT_EQ(second.ScrollPos[1] - first.ScrollPos[1], distance) << "the first follows, the distance kept";
+
+    // A zoom of one compared document reaches the other while they scroll together.
+    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    Settle();
+    EXPECT_EQ(first.Zoom, 150);
+    EXPECT_EQ(second.Zoom, 150);
 
     const QRect firstPlace = DocFormOf(first)->geometry(), secondPlace = DocFormOf(second)->geometry();
     ASSERT_NE(firstPlace, secondPlace);
