@@ -676,7 +676,7 @@ Qt::CursorShape TablePartCursor(TTablePart part)
 // The View setting that closes the white space between pages.
 constexpr int32_t kViewHideWhiteSpaceFlag = 0x8;
 
-// The pointer is in the margin over the list label, which stands just left of the line's text.
+// The pointer is in the margin over the list label (its number or bullet and the space after it).
 bool OnListLabel(const THitRecord& hit)
 {
     if (!hit.InMargin || !hit.Line || !LineShowsListLabel(*hit.Line) || !hit.Line->Par)
@@ -685,7 +685,8 @@ bool OnListLabel(const THitRecord& hit)
     if (!label || label->Lines.empty())
         return false;
     const TLine& labelLine = *label->Lines.front();
-    return hit.LineX >= LineCharPixelX(*hit.Line, 0) - LineCharPixelX(labelLine, labelLine.CharCount);
+    return hit.LineX >= LineCharPixelX(labelLine, 0)
+        && hit.LineX < LineCharPixelX(labelLine, labelLine.CharCount);
 }
 
 // The pointer is over a note reference in the text or over a note's own number in the note.

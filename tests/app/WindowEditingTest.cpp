@@ -7,6 +7,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fonts/RegFont.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
@@ -276,7 +277,7 @@ protected:
     {
         DocWindowTest::SetUp();
         OpenText("hover.rtf", kHoverFixture);
-        ASSERT_EQ(Text(1), "Note here\x02.");
+        ASSERT_EQ(Text(0), "item one");
     }
     QCursor HoverAt(QPoint p)
     {
@@ -303,22 +304,23 @@ TEST_F(HoverCursorTest, ThePointerShowsWhatAClickThereWouldDo)
     EXPECT_EQ(note.shape(), Qt::BitmapCursor);
     EXPECT_NE(Look(note), Look(margin));
 
-    // The gap between the pages, brought into view.
-    const TRect first = GetPageViewRect(*doc, 0), second = GetPageViewRect(*doc, 1);
-    ASSERT_LT(first.bottom, second.top);
-    ScrollToY(*doc, first.bottom - form->DocAreaHeight() / 2);
+    // The gap between the pages, just above the second page's top edge, brought into view.
+    PaginateToEnd(*doc);
     Settle();
-    const QPoint gap((first.left + first.right) / 2 - doc->ScrollPos[0],
-        (first.bottom + second.top) / 2 - doc->ScrollPos[1]);
-    const QCursor closing = HoverAt(gap);
+    auto gapPoint = [this] {
+        const TRect first = GetPageViewRect(*doc, 0), second = GetPageViewRect(*doc, 1);
+        return QPoint((first.left + first.right) / 2 - doc->ScrollPos[0], second.top - 2 - doc->ScrollPos[1]);
+    };
+    ASSERT_LT(GetPageViewRect(*doc, 0).bottom, GetPageViewRect(*doc, 1).top);
+    ScrollToY(*doc, GetPageViewRect(*doc, 1).top - form->DocAreaHeight() / 2);
+    Settle();
+    const QCursor closing = HoverAt(gapPoint());
     EXPECT_EQ(closing.shape(), Qt::BitmapCursor);
     EXPECT_NE(Look(closing), Look(note));
     RunCommand(cmHideShowWhiteSpace);
+    PaginateToEnd(*doc);
     Settle();
-    const TRect shut = GetPageViewRect(*doc, 0), next = GetPageViewRect(*doc, 1);
-    const QPoint hiddenGap(
-        (shut.left + shut.right) / 2 - doc->ScrollPos[0], (shut.bottom + next.top) / 2 - doc->ScrollPos[1]);
-    const QCursor opening = HoverAt(hiddenGap);
+    const QCursor opening = HoverAt(gapPoint());
     RunCommand(cmHideShowWhiteSpace);
     EXPECT_EQ(opening.shape(), Qt::BitmapCursor);
     EXPECT_NE(Look(opening), Look(closing));

@@ -3,8 +3,14 @@
 #include "core/dispatcher/DocCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/paint/caret/Caret.h"
 #include "services/CommandIds.h"
+
+#include <algorithm>
 
 namespace vel {
 
@@ -172,6 +178,14 @@ void FollowComparedScroll(TDocDispatcher& dispatcher, const TDoc& doc)
     const int32_t target = doc.ScrollPos[1] + (isFirst ? state.distance : -state.distance);
     if (target == other->ScrollPos[1])
         return;
+    // The partner is laid out down to that place first, as scrolling there by hand would.
+    while (!other->Flag(TModeFlag::PaginationComplete) && PageCount(*other) > 0
+        && GetPageViewRect(*other, PageCount(*other) - 1).bottom < target + other->Form->ClientHeight()) {
+        const int32_t count = PageCount(*other);
+        Paginate(*other, count, count + std::max(1, count / 4));
+        if (PageCount(*other) == count)
+            break;
+    }
     state.following = true;
     ScrollToY(*other, target);
     state.following = false;
