@@ -12,6 +12,7 @@
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/ScrollBarEx.h"
 #include "core/dispatcher/ClipBankWindow.h"
+#include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -652,6 +653,10 @@ void TDocForm::SetScrollPosition(int32_t x, int32_t y)
     RepaintRulers();
     // The status bar's page follows the view.
     MainForm().RequestUpdateBars();
+    // A document compared side by side takes its partner along.
+    if (IsReady())
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            FollowComparedScroll(*dispatcher, *doc_);
 }
 
 void TDocForm::ScrollPosition(int32_t& x, int32_t& y) const

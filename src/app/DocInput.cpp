@@ -35,6 +35,7 @@
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Hyperlinks.h"
+#include "editing/marks/MarkList.h"
 #include "editing/paste/DropText.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
@@ -477,6 +478,67 @@ const QCursor& ColumnStripCursor()
     return cursor;
 }
 
+// Over a list label in the margin: a short thick arrow pointing right, at the label it selects.
+const QCursor& ListLabelCursor()
+{
+    static const QCursor cursor = ArrowCursor(
+        { { 15, 8 }, { 9, 2 }, { 9, 6 }, { 1, 6 }, { 1, 10 }, { 9, 10 }, { 9, 14 } }, QPoint(15, 8));
+    return cursor;
+}
+
+// Over a note reference or a note's own number (a double click goes to the other end): the arrow
+// with a small raised mark beside it.
+const QCursor& NoteMarkCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF arrow[]
+            = { { 1, 1 }, { 1, 17 }, { 5, 13 }, { 8, 20 }, { 11, 19 }, { 8, 12 }, { 13, 12 } };
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(arrow, int(std::size(arrow)));
+        painter.drawRect(QRectF(15.5, 2.5, 7, 9));
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.drawLine(QPointF(19, 4.5), QPointF(19, 9.5));
+        return QCursor(pixmap, 1, 1);
+    }();
+    return cursor;
+}
+
+// Over the gap between pages: two arrows pointing at each other (a double click closes the white
+// space) or away from each other (it opens it again).
+const QCursor& PageGapCursor(bool whiteSpaceHidden)
+{
+    auto make = [](bool apart) {
+        QPixmap pixmap(16, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRectF(1.5, 11, 13, 2)); // the gap
+        const qreal tipTop = apart ? 1 : 10, baseTop = apart ? 7 : 4;
+        const QPointF upper[] = { { 8, tipTop }, { 14, baseTop }, { 2, baseTop } };
+        const QPointF lower[] = { { 8, 24 - tipTop }, { 14, 24 - baseTop }, { 2, 24 - baseTop } };
+        painter.drawPolygon(upper, 3);
+        painter.drawPolygon(lower, 3);
+        // The stems, on the side of each arrow away from its tip.
+        if (apart) {
+            painter.drawRect(QRectF(6.5, 7, 3, 3));
+            painter.drawRect(QRectF(6.5, 14, 3, 3));
+        } else {
+            painter.drawRect(QRectF(6.5, 0.5, 3, 3.5));
+            painter.drawRect(QRectF(6.5, 20, 3, 3.5));
+        }
+        return QCursor(pixmap, 8, 12);
+    };
+    static const QCursor closing = make(false), opening = make(true);
+    return whiteSpaceHidden ? opening : closing;
+}
+
 // Over the strip inside a cell's left edge: a short solid arrow pointing up and to the right, at the
 // cell it selects.
 const QCursor& CellStripCursor()
@@ -611,6 +673,31 @@ Qt::CursorShape TablePartCursor(TTablePart part)
     }
 }
 
+// The View setting that closes the white space between pages.
+constexpr int32_t kViewHideWhiteSpaceFlag = 0x8;
+
+// The pointer is in the margin over the list label (its number or bullet and the space after it).
+bool OnListLabel(const THitRecord& hit)
+{
+    if (!hit.InMargin || !hit.Line || !LineShowsListLabel(*hit.Line) || !hit.Line->Par)
+        return false;
+    const TPar* label = hit.Line->Par->LabelPar();
+    if (!label || label->Lines.empty())
+        return false;
+    const TLine& labelLine = *label->Lines.front();
+    return hit.LineX >= LineCharPixelX(labelLine, 0)
+        && hit.LineX < LineCharPixelX(labelLine, labelLine.CharCount);
+}
+
+// The pointer is over a note reference in the text or over a note's own number in the note.
+bool OnNoteMark(TDoc& doc, const THitRecord& hit)
+{
+    if (!hit.InLineText || !hit.InLineHeight || hit.Character.Par == kNoHitPar)
+        return false;
+    return FindMarkOfKindAt(doc, hit.Character, mkNoteReference)
+        || FindMarkOfKindAt(doc, hit.Character, mkNoteNumber);
+}
+
 void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
 {
     TDocView& view = form.View();
@@ -657,11 +744,19 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
         return;
     }
     if (hit.InMargin && normalTool && !hit.InSelection) {
-        view.setCursor(MarginCursor());
+        view.setCursor(OnListLabel(hit) ? ListLabelCursor() : MarginCursor());
         return;
     }
     if (MouseTool(*form.Doc()) == kToolMagnifier) {
         view.setCursor(MagnifierCursor());
+        return;
+    }
+    if (normalTool && OnNoteMark(*form.Doc(), hit)) {
+        view.setCursor(NoteMarkCursor());
+        return;
+    }
+    if (normalTool && hit.InPageGap) {
+        view.setCursor(PageGapCursor((GetConfigMan().View().flags & kViewHideWhiteSpaceFlag) != 0));
         return;
     }
     Qt::CursorShape shape = Qt::ArrowCursor;

@@ -1,5 +1,6 @@
 #include "app/QtShell.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "dialogs/ChooseLanguageForm.h"
 #include "dialogs/FavoritesForms.h"
 #include "dialogs/SpotlightForms.h"
 #include "proofing/ui/ProofingCommandUi.h"
@@ -198,6 +199,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSidePanels(*form);
     InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
+    InstallLanguageCommand(*form);
     InstallFormatCommandUi(*form);
     InstallTableCommandUi(*form);
     InstallSectionCommandUi(*form);

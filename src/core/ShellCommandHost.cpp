@@ -6,6 +6,7 @@
 
 #include "core/ShellManagers.h"
 #include "core/dispatcher/ClipBankWindow.h"
+#include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/colors/ColorModes.h"
@@ -78,6 +79,10 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         }
         if (arg == cmClipBankCollectPlainText)
             return (cm.Edit().flags & kEditFlagBankCollectsPlainText) != 0 ? 1 : 0;
+        // Side by side: scrolling one document scrolls the other.
+        if (arg == cmSynchronizedScrolling) {
+            return ComparedScrollingSynchronized() ? 1 : 0;
+        }
         if (const uint32_t docBar = DocBarOptionFlag(arg)) {
             const bool set = (uint32_t(cm.View().flags) & docBar) != 0;
             // Vertical tabs are on while their bit is clear.

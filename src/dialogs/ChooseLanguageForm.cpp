@@ -1,10 +1,19 @@
 #include "dialogs/ChooseLanguageForm.h"
 
+#include "commands/handlers/FormatHandlers.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "services/CommandIds.h"
 #include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,7 +21,30 @@ namespace vel {
 
 namespace {
 constexpr int32_t kNotSet = int32_t(0x80000000u);
+// The undo list names the step "change language".
+constexpr uint8_t kChangeLanguageKind = 38;
+constexpr uint32_t kLanguageHelpTopic = 16000;
+
+void LanguageCommand(TCommandManager& commands, QWidget* parent)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    const TCharFormat current = CurrentCharFormat(commands, *doc, cmLanguage);
+    int32_t language = current[csLanguage];
+    if (!ShowChooseLanguageDialog(language, 0, QStringLiteral("Language"), kLanguageHelpTopic, parent)
+        || commands.GetTargetDoc() != doc || language == kNotSet)
+        return;
+    // Only the language changes; every other slot stays as the text has it.
+    TCharFormat record = UnsetCharFormat();
+    record[csLanguage] = language;
+    const TOperation* before = OperationAtUndoIndex(*doc);
+    doc->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&record), 0);
+    if (TOperation* done = OperationAtUndoIndex(*doc); done && done != before)
+        done->Kind = kChangeLanguageKind;
 }
+
+} // namespace
 
 TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* parent)
     : TStdDlgForm(parent)
@@ -63,6 +95,16 @@ bool ShowChooseLanguageDialog(
         return false;
     language = chosen;
     return true;
+}
+
+void InstallLanguageCommand(QWidget& mainWindow)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    commands->RegisterHandler(cmLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
+        LanguageCommand(*commands, owner.data());
+    });
 }
 
 } // namespace vel

@@ -27,4 +27,9 @@ private:
 bool ShowChooseLanguageDialog(
     int32_t& language, uint32_t flags, const QString& caption, uint32_t helpTopic, QWidget* parent = nullptr);
 
+// Tools > Language (and the links of the panels that change the language of text): the chooser,
+// starting at the language of the selection, sets the chosen one on the selection (at a caret, on
+// the text typed next) as one undo step.
+void InstallLanguageCommand(QWidget& mainWindow);
+
 } // namespace vel

@@ -16,8 +16,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 706, "mouse tools: pick format" },
         { 8050, "selection scrolling" },
         { 8127, "toolbars: split settings menu" },
-        { 90401, "side by side: synchronized scrolling" },
-        { 90406, "side by side: swap windows" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
         { 150239, "Control Board panel" },

@@ -21,6 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace vel {
@@ -300,6 +303,64 @@ TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
     // A new document has no file to delete: the command refuses it.
     Run(cmCreateNewDocument);
     EXPECT_FALSE(IsCommandEnabled(cmCloseAndDeleteActiveDocument));
+}
+
+// Timings, not checks: run with --gtest_also_run_disabled_tests (and VEL_LONG_RTF naming a long
+// document, as bench_make_long_rtf writes it). Close All of 100 open documents; opening every menu
+// of the menu bar with 100 documents open; a long document opened through Ctrl+O's dialog and through
+// the command line's road (the dispatcher opening a named file), each until it is shown.
+TEST_F(FileCommandsTest, DISABLED_TimingsWithManyDocumentsAndALongOne)
+{
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(
+            dispatcher->OpenFile(WriteRtf("doc" + std::to_string(i) + ".rtf", "Text " + std::to_string(i))));
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), 100);
+    std::vector<QMenu*> menus;
+    for (QAction* top : main->menuBar()->actions())
+        if (top->menu())
+            menus.push_back(top->menu());
+    Clock::time_point start = Clock::now();
+    for (QMenu* menu : menus)
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::printf("menus (%zu) opened with 100 documents: %.1f ms\n", menus.size(), since(start));
+    start = Clock::now();
+    Run(cmCloseAllDocuments);
+    while (dispatcher->OpenDocCount() > 0 && since(start) < 120000)
+        Settle();
+    std::printf("Close All of 100 documents: %.1f ms\n", since(start));
+    EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+
+    const char* named = std::getenv("VEL_LONG_RTF");
+    if (!named)
+        return;
+    const fs::path longDoc = named;
+    start = Clock::now();
+    ASSERT_TRUE(dispatcher->OpenFile(longDoc));
+    Settle();
+    std::printf("long document by the command line's road: %.1f ms\n", since(start));
+    Run(cmCloseActiveDocument);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 0);
+
+    Clock::time_point accepted;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        files.setDirectory(QString::fromStdString(longDoc.parent_path().string()));
+        files.selectFile(QString::fromStdString(longDoc.string()));
+        accepted = Clock::now();
+        QMetaObject::invokeMethod(&files, "accept");
+    });
+    start = Clock::now();
+    Run(cmOpenDocument);
+    while (dispatcher->OpenDocCount() == 0 && since(start) < 120000)
+        Settle();
+    Settle();
+    std::printf("long document by Ctrl+O: %.1f ms from the command, %.1f ms after the dialog's OK\n",
+        since(start), std::chrono::duration<double, std::milli>(Clock::now() - accepted).count());
 }
 
 } // namespace

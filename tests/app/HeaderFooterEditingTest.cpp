@@ -7,6 +7,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/paint/pages/BoxPainter.h"
 #include "document/sections/Section.h"
 #include "editing/sections/SectionState.h"
 #include "formats/export/save/DocSave.h"
@@ -234,6 +235,25 @@ TEST_F(HeaderFooterToolbarTest, NextAndPreviousWalkThePagesThatShowAnotherHeader
     Key(Qt::Key_End);
     Type(" x");
     EXPECT_EQ(MarkText(*doc, doc->Sections.front()->Header), "Right head x");
+}
+
+// The label over each page's header and footer names the slot that page shows: the title page its
+// first-page slot (though its number is odd), the others their parity, each with its section.
+TEST_F(HeaderFooterToolbarTest, TheLabelsNameTheSlotEachPageShows)
+{
+    const std::pair<int32_t, const char16_t*> pages[] = {
+        { 0, u"Section 1 First Page " },
+        { 1, u"Section 1 Even Page " },
+        { 2, u"Section 1 Odd Page " },
+        { 4, u"Section 2 Odd Page " },
+    };
+    for (const auto& [index, name] : pages) {
+        const TPage* page = PageAt(*doc, index);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(HeaderFooterLabel(*doc, *page, true), std::u16string(name) + u"Header") << index;
+        EXPECT_EQ(HeaderFooterLabel(*doc, *page, false), std::u16string(name) + u"Footer") << index;
+    }
+    EXPECT_EQ(Edited(), "First head") << "the title page's area shows the first-page header";
 }
 
 // Switch goes from the page's header to its footer and back; Show/Hide document text hides the

@@ -8,6 +8,7 @@
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/UpDownEdit.h"
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/view/Zoom.h"
 #include "document/text/TextExtraction.h"
 #include "editing/marks/MarkList.h"
@@ -267,11 +268,17 @@ TEST_F(ReferenceDialogsTest, InsertPageNumbersFromItsDialogAndItsRefusal)
     ASSERT_EQ(Fields(ftPage), 1);
     EXPECT_EQ(GetConfigMan().General().insPgNum, (std::array<uint8_t, 3> { 1, 1, 1 }));
     EXPECT_TRUE(messages.shown.empty());
+    // The footer that took the number is being edited; Esc leaves it.
+    ASSERT_NE(doc->EditedHeaderFooter, nullptr);
+    EXPECT_EQ(doc->EditedHeaderFooter, PageAt(*doc, 0)->FooterMark);
+    QTest::keyClick(&form->View(), Qt::Key_Escape);
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
 
     OpenText("footer.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\footer\\pard Draft\\par}\\f0 Text\\par}");
     OnModal<TPageNumForm>([](TPageNumForm& form) { form.DlgButtons().Button(dbkOK)->click(); });
     RunCommand(cmInsertPageNumbers);
     EXPECT_EQ(Fields(ftPage), 0);
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.rfind("Page numbers cannot be inserted automatically", 0), 0u);
     GetConfigMan().General().insPgNum = saved;

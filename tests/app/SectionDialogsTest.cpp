@@ -168,7 +168,10 @@ TEST_F(SectionDialogsTest, PageNumberingFormatFromThePageNumbersDialog)
             Edit(format.startEdt, "4");
             format.DlgButtons().Button(dbkOK)->click();
         });
+        EXPECT_EQ(form.DlgButtons().Button(dbkCancel)->text(), QStringLiteral("Cancel"));
         form.formatButton->click();
+        EXPECT_EQ(form.DlgButtons().Button(dbkCancel)->text(), QStringLiteral("Close"))
+            << "the format is changed already";
         form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmInsertPageNumbers);

@@ -1,8 +1,13 @@
-// The Default Language dialog from its command in the program's main window, on a document opened
-// from a file: OK sets the document's default language as one undoable step, Cancel changes
-// nothing, and the dialog is worked with the keyboard alone.
+// The Language and Default Language dialogs from their commands in the program's main window, on a document
+// opened from a file: OK sets the document's default language as one undoable step, Cancel changes nothing,
+// and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
+#include "dialogs/ChooseLanguageForm.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
@@ -91,6 +96,67 @@ TEST_F(SmallDialogsTest, TheLanguageListNamesEachKnownLanguageOnce)
     EXPECT_EQ(form.Languages().count(), int(ids.size()));
     EXPECT_EQ(form.ChosenLanguage(), kGerman);
     EXPECT_EQ(form.Languages().currentItem()->text().toStdString(), GetLanguageName(kGerman));
+}
+
+// Tools > Language: the chooser starts at the selected word's language; OK gives that word (and
+// nothing around it) the chosen language as one "change language" step, which the saved RTF keeps;
+// Cancel changes nothing.
+TEST_F(SmallDialogsTest, LanguageGivesTheSelectionTheChosenLanguageAsOneStep)
+{
+    OpenText("Lang.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\lang1033 Some text here\\par}");
+    auto languageAt = [this](int32_t offset) {
+        TCharFormat format;
+        GetCharFormat(*doc, 0, offset + 1, format);
+        return format[csLanguage];
+    };
+    ASSERT_EQ(languageAt(6), 1033);
+    DoubleClick(0, 6);
+    auto answer = [](bool ok) {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, ok] {
+            auto* form = qobject_cast<TChooseLangForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Language"));
+            EXPECT_EQ(form->Selected(), 1033);
+            QListWidget& list = form->LangLstBx();
+            for (int i = 0; i < list.count(); ++i)
+                if (list.item(i)->data(Qt::UserRole).toInt() == kGerman)
+                    list.setCurrentRow(i);
+            form->DlgButtons().Button(ok ? dbkOK : dbkCancel)->click();
+        });
+        timer->start();
+    };
+    answer(false);
+    GetCommandManager()->Execute(cmLanguage);
+    Settle();
+    EXPECT_EQ(languageAt(6), 1033);
+
+    answer(true);
+    GetCommandManager()->Execute(cmLanguage);
+    Settle();
+    EXPECT_EQ(languageAt(6), kGerman);
+    EXPECT_EQ(languageAt(1), 1033);
+    EXPECT_EQ(languageAt(11), 1033);
+    ASSERT_NE(OperationAtUndoIndex(*doc), nullptr);
+    EXPECT_EQ(OperationKindName(OperationAtUndoIndex(*doc)->Kind), "change language");
+
+    TMemory out;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Output = &out;
+    options.Format = 0;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(*doc);
+    ASSERT_EQ(SaveDocument(*doc, options), srOk);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()).find("\\lang1031"),
+        std::string::npos);
+
+    GetCommandManager()->Execute(cmUndo);
+    EXPECT_EQ(languageAt(6), 1033);
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 // replaces each, and Backspace at the start of a list item takes its label first.
 #include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
+#include "commands/manager/CommandManager.h"
 #include "document/fonts/RegFont.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/model/CompoundFragment.h"
+#include "document/paint/caret/Caret.h"
 #include "editing/insertion/FontFallback.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -250,6 +254,76 @@ TEST_F(WindowEditingTest, TheFormatBrushFormatsTheTextTheMouseSelects)
     EXPECT_EQ(Text(kMono), "small mono text");
     Undo(*doc);
     EXPECT_EQ(LookAt(kMono, 1), kCourier10);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// A list item, a paragraph with a footnote reference, and a second page after a page break.
+constexpr const char* kHoverFixture = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}
+{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelfollow0\levelstartat1{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid1}}
+{\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}
+\pard\ls1\fi-360\li720\plain\f0\fs24 item one\par
+\pard\plain\f0\fs24 Note here{\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} Foot text.}.\par
+\pard\pagebb\plain\f0\fs24 Second page.\par
+})";
+
+class HoverCursorTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("hover.rtf", kHoverFixture);
+        ASSERT_EQ(Text(0), "item one");
+    }
+    QCursor HoverAt(QPoint p)
+    {
+        QTest::mouseMove(&form->View(), p + QPoint(1, 1));
+        QTest::mouseMove(&form->View(), p);
+        return form->View().cursor();
+    }
+    static QImage Look(const QCursor& cursor) { return cursor.pixmap().toImage(); }
+};
+
+// Before a click the pointer shows what the click would do: the list label its own arrow (not the
+// margin's beside it), a note reference the note cursor (a double click goes to the note), text the
+// I-beam, and the gap between pages arrows that close the white space, or open it once it is closed.
+TEST_F(HoverCursorTest, ThePointerShowsWhatAClickThereWouldDo)
+{
+    const QPoint item = ViewPointOf(0, 0);
+    const QCursor label = HoverAt(item - QPoint(14, 0));
+    EXPECT_EQ(label.shape(), Qt::BitmapCursor);
+    const QCursor margin = HoverAt(item - QPoint(48, 0));
+    EXPECT_EQ(margin.shape(), Qt::BitmapCursor);
+    EXPECT_NE(Look(label), Look(margin));
+    EXPECT_EQ(HoverAt(ViewPointOf(1, 2)).shape(), Qt::IBeamCursor);
+    const QCursor note = HoverAt(ViewPointOf(1, 9));
+    EXPECT_EQ(note.shape(), Qt::BitmapCursor);
+    EXPECT_NE(Look(note), Look(margin));
+
+    // The gap between the pages, just above the second page's top edge, brought into view.
+    PaginateToEnd(*doc);
+    Settle();
+    auto gapPoint = [this] {
+        const TRect first = GetPageViewRect(*doc, 0), second = GetPageViewRect(*doc, 1);
+        return QPoint((first.left + first.right) / 2 - doc->ScrollPos[0], second.top - 2 - doc->ScrollPos[1]);
+    };
+    ASSERT_LT(GetPageViewRect(*doc, 0).bottom, GetPageViewRect(*doc, 1).top);
+    ScrollToY(*doc, GetPageViewRect(*doc, 1).top - form->DocAreaHeight() / 2);
+    Settle();
+    const QCursor closing = HoverAt(gapPoint());
+    EXPECT_EQ(closing.shape(), Qt::BitmapCursor);
+    EXPECT_NE(Look(closing), Look(note));
+    RunCommand(cmHideShowWhiteSpace);
+    PaginateToEnd(*doc);
+    Settle();
+    const QCursor opening = HoverAt(gapPoint());
+    RunCommand(cmHideShowWhiteSpace);
+    EXPECT_EQ(opening.shape(), Qt::BitmapCursor);
+    EXPECT_NE(Look(opening), Look(closing));
 }
 
 } // namespace

@@ -126,6 +126,64 @@ TEST_F(WindowViewCommandsTest, SideBySideAsksForThePartnerOnlyWhenMoreThanTwoAre
     EXPECT_FALSE(dispatcher->IsComparedSideBySide(DocAt(1)));
 }
 
+// Two long documents compared side by side: while Synchronized Scrolling is on (and checked),
+// paging down in one scrolls the other by as much; off, the other stays; on again, the distance the
+// documents have then is kept, and a zoom reaches both. Swap Windows exchanges their places, and ending the
+// comparison gives each window back its own place from before.
+TEST_F(WindowViewCommandsTest, SynchronizedScrollingAndSwappedWindows)
+{
+    std::string pages = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 8; ++i)
+        pages += "Page text.\\page ";
+    pages += "End.\\par}";
+    OpenText("Long1.rtf", pages);
+    OpenText("Long2.rtf", pages);
+    const QRect before0 = WindowAt(0).geometry(), before1 = WindowAt(1).geometry();
+    EXPECT_FALSE(IsCommandEnabled(cmSwapWindows));
+    Run(cmViewSideBySide);
+    ASSERT_EQ(State(cmViewSideBySide), 1);
+    TDoc& first = *dispatcher->ComparedDoc(0);
+    TDoc& second = *dispatcher->ComparedDoc(1);
+    auto pageDownIn = [](TDoc& d) {
+        QTest::keyClick(&DocFormOf(d)->View(), Qt::Key_PageDown);
+        Settle();
+    };
+
+    EXPECT_EQ(State(cmSynchronizedScrolling), 1);
+    pageDownIn(first);
+    pageDownIn(first);
+    ASSERT_GT(first.ScrollPos[1], 0);
+    EXPECT_EQ(second.ScrollPos[1], first.ScrollPos[1]);
+    Run(cmSynchronizedScrolling);
+    EXPECT_EQ(State(cmSynchronizedScrolling), 0);
+    pageDownIn(first);
+    const int32_t distance = second.ScrollPos[1] - first.ScrollPos[1];
+    EXPECT_LT(distance, 0) << "unsynchronized, the second stays";
+    Run(cmSynchronizedScrolling);
+    EXPECT_EQ(State(cmSynchronizedScrolling), 1);
+    pageDownIn(second);
+    EXPECT_GT(first.ScrollPos[1] + distance, 0);
+    EXPECT_EQ(second.ScrollPos[1] - first.ScrollPos[1], distance) << "the first follows, the distance kept";
+
+    // A zoom of one compared document reaches the other while they scroll together.
+    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    Settle();
+    EXPECT_EQ(first.Zoom, 150);
+    EXPECT_EQ(second.Zoom, 150);
+
+    const QRect firstPlace = DocFormOf(first)->geometry(), secondPlace = DocFormOf(second)->geometry();
+    ASSERT_NE(firstPlace, secondPlace);
+    ASSERT_TRUE(IsCommandEnabled(cmSwapWindows));
+    Run(cmSwapWindows);
+    EXPECT_EQ(DocFormOf(first)->geometry(), secondPlace);
+    EXPECT_EQ(DocFormOf(second)->geometry(), firstPlace);
+    EXPECT_EQ(dispatcher->ComparedDoc(0), &second);
+    Run(cmCloseSideBySide);
+    EXPECT_EQ(State(cmViewSideBySide), 0);
+    EXPECT_EQ(WindowAt(0).geometry(), before0);
+    EXPECT_EQ(WindowAt(1).geometry(), before1);
+}
+
 TEST_F(WindowViewCommandsTest, ViewModesSymbolsAndRulersSwitchWithTheirChecks)
 {
     OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");

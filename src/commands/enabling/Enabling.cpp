@@ -1308,6 +1308,8 @@ bool TEnabling::WindowRules(int id)
         const size_t open = host_.OpenDocs().size();
         return open >= 2 ? true : (open == 0 ? false : Refuse(rFewDocuments));
     }
+    if (id == cmSwapWindows)
+        return Fact(THostFact::SideBySide) != 0;
     if (id == cmMinimizeAll)
         return Fact(THostFact::WindowNotMinimizedExists) ? true : Refuse(rNoWindows);
     if (id == cmUndoMinimizeAll)

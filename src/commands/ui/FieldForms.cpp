@@ -15,6 +15,7 @@
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/PageNumbers.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -1024,9 +1025,18 @@ TPageNumForm::TPageNumForm(const std::array<uint8_t, 3>& settings, QWidget* pare
     // The numbering format is its own command: the button runs it when the program offers it.
     TCommandManager* commands = Commands();
     formatButton->setEnabled(commands && commands->IsCommandEnabled(cmPageNumberingFormat));
-    connect(formatButton, &QPushButton::clicked, this, [commands] {
-        if (commands)
-            commands->Execute(cmPageNumberingFormat);
+    connect(formatButton, &QPushButton::clicked, this, [this, commands] {
+        if (!commands)
+            return;
+        // The numbering format is changed at once; Cancel would not take it back, so it says Close.
+        TDoc* doc = TargetDoc();
+        const TOperation* last = doc ? OperationAtUndoIndex(*doc) : nullptr;
+        const int32_t count = doc ? UndoHistoryCount(*doc) : 0;
+        commands->Execute(cmPageNumberingFormat);
+        if (doc && TargetDoc() == doc
+            && (OperationAtUndoIndex(*doc) != last || UndoHistoryCount(*doc) != count))
+            if (QPushButton* cancel = DlgButtons().Button(dbkCancel))
+                cancel->setText(QStringLiteral("Close"));
     });
     FitAboveButtons(*this, layout, 385, 158);
     positionBox->setFocus();
@@ -1243,8 +1253,13 @@ void RunInsertPageNumbers(QWidget* parent)
     placement.Bottom = settings[0] != 0;
     placement.Alignment = settings[1];
     placement.FirstPage = settings[2] != 0;
-    if (!InsertPageNumbers(*doc, placement))
+    if (!InsertPageNumbers(*doc, placement)) {
         ShowInfoBox(UiText(kTextPageNumbersNeedEmptyHeaders));
+        return;
+    }
+    // The numbers are shown where they went: the chosen header or footer of the caret's page is
+    // being edited afterwards, so that the user can add to it or leave with Esc.
+    EnterHeaderFooterAtCaret(*doc, placement.Bottom);
 }
 
 void OpenHyperlinks()

@@ -7,6 +7,7 @@
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
 #include "core/dispatcher/ClipBankWindow.h"
+#include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/layout/boxes/Box.h"
@@ -1073,8 +1074,11 @@ void TDocDispatcher::CompareSideBySide(TDoc* first, TDoc* second)
         doc->Form->Relayout();
     }
     ActivateDoc(*first);
-    second->ScrollPos[1] = first->ScrollPos[1];
-    second->Form->SetScrollPosition(second->ScrollPos[0], second->ScrollPos[1]);
+    if (ComparedScrollingSynchronized()) {
+        ResetComparedScrollDistance();
+        second->ScrollPos[1] = first->ScrollPos[1];
+        second->Form->SetScrollPosition(second->ScrollPos[0], second->ScrollPos[1]);
+    }
     host_.RequestUpdateBars();
 }
 

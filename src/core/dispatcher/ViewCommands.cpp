@@ -1,6 +1,7 @@
 #include "core/dispatcher/ViewCommands.h"
 
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/doc/Doc.h"
@@ -153,8 +154,22 @@ void RegisterViewCommands(TCommandManager& commands)
     }));
     commands.RegisterArgHandler(cmZoom, [manager](int, const TCommandArg& arg) {
         TDoc* doc = manager->GetTargetDoc();
-        if (const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg); doc && zoom)
-            ApplyZoom(*doc, *zoom);
+        const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);
+        if (!doc || !zoom)
+            return;
+        ApplyZoom(*doc, *zoom);
+        // Compared side by side with synchronized scrolling, the partner zooms alike, and the next
+        // comparison starts at this zoom.
+        TDocDispatcher* dispatcher = GetDocDispatcher();
+        if (!dispatcher || !dispatcher->IsComparedSideBySide(*doc) || !ComparedScrollingSynchronized())
+            return;
+        if (TDoc* other = dispatcher->ComparedDoc(dispatcher->ComparedDoc(0) == doc ? 1 : 0);
+            other && other != doc)
+            ApplyZoom(*other, *zoom);
+        TGeneralOptions& general = GetConfigMan().General();
+        general.sideBySideZoomKind = zoom->mode;
+        if (zoom->mode == zmPercent)
+            general.sideBySideZoom = std::clamp<int>(zoom->percent, 10, 500);
     });
     commands.RegisterHandler(kDraftView, kDraftWrapView, withDoc([](TDoc& doc, int id) {
         const TViewMode mode = id == kDraftView ? TViewMode::Draft

@@ -1,8 +1,16 @@
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/paint/caret/Caret.h"
 #include "services/CommandIds.h"
+
+#include <algorithm>
 
 namespace vel {
 
@@ -19,6 +27,20 @@ constexpr int kSideBySideTileHorizontally = cmTileHorizontally;
 constexpr int kSideBySideTileVertically = cmTileVertically;
 constexpr int kRestoreSideBySide = cmRestoreSideBySide;
 constexpr int kCloseSideBySide = cmCloseSideBySide;
+
+// Synchronized scrolling: on or off, the second document's vertical position minus the first's
+// while it is on, and whether a document is being scrolled after its partner.
+struct TComparedScrolling {
+    bool synchronized = true;
+    int32_t distance = 0;
+    bool following = false;
+};
+
+TComparedScrolling& ComparedScrolling()
+{
+    static TComparedScrolling state;
+    return state;
+}
 
 void MinimizeAll(TDocDispatcher& dispatcher)
 {
@@ -123,6 +145,72 @@ void ToggleFullScreen(TDocDispatcher& dispatcher, IDocCommandWindow& window)
 
 } // namespace
 
+bool ComparedScrollingSynchronized()
+{
+    return ComparedScrolling().synchronized;
+}
+
+void ResetComparedScrollDistance()
+{
+    ComparedScrolling().distance = 0;
+}
+
+void SetComparedScrollingSynchronized(TDocDispatcher& dispatcher, bool on)
+{
+    TComparedScrolling& state = ComparedScrolling();
+    state.synchronized = on;
+    const TDoc* first = dispatcher.ComparedDoc(0);
+    const TDoc* second = dispatcher.ComparedDoc(1);
+    if (on && first && second)
+        state.distance = second->ScrollPos[1] - first->ScrollPos[1];
+    dispatcher.RequestUpdateBars();
+}
+
+void FollowComparedScroll(TDocDispatcher& dispatcher, const TDoc& doc)
+{
+    TComparedScrolling& state = ComparedScrolling();
+    if (!state.synchronized || state.following || !dispatcher.IsComparedSideBySide(doc))
+        return;
+    const bool isFirst = dispatcher.ComparedDoc(0) == &doc;
+    TDoc* other = dispatcher.ComparedDoc(isFirst ? 1 : 0);
+    if (!other || !other->Form)
+        return;
+    const int32_t target = doc.ScrollPos[1] + (isFirst ? state.distance : -state.distance);
+    if (target == other->ScrollPos[1])
+        return;
+    // The partner is laid out down to that place first, as scrolling there by hand would.
+    while (!other->Flag(TModeFlag::PaginationComplete) && PageCount(*other) > 0
+        && GetPageViewRect(*other, PageCount(*other) - 1).bottom < target + other->Form->ClientHeight()) {
+        const int32_t count = PageCount(*other);
+        Paginate(*other, count, count + std::max(1, count / 4));
+        if (PageCount(*other) == count)
+            break;
+    }
+    state.following = true;
+    ScrollToY(*other, target);
+    state.following = false;
+}
+
+void SwapComparedWindows(TDocDispatcher& dispatcher)
+{
+    TDoc* first = dispatcher.ComparedDoc(0);
+    TDoc* second = dispatcher.ComparedDoc(1);
+    if (!first || !second || !first->Form || !second->Form)
+        return;
+    // Ending the comparison gives both windows back their own places, states and zooms; starting
+    // it again the other way round records those anew for each, so ending it later still does.
+    TComparedScrolling& state = ComparedScrolling();
+    const int32_t firstY = first->ScrollPos[1], secondY = second->ScrollPos[1];
+    const int32_t distance = state.distance;
+    state.following = true;
+    dispatcher.CompareSideBySide(nullptr, nullptr);
+    dispatcher.CompareSideBySide(second, first);
+    ScrollToY(*second, secondY);
+    ScrollToY(*first, firstY);
+    state.following = false;
+    state.distance = -distance;
+}
+
 void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window)
 {
     IDocCommandWindow* w = &window;
@@ -156,6 +244,10 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
     auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
     commands.RegisterHandler(cmViewSideBySide, sideBySide);
     commands.RegisterHandler(kCloseSideBySide, sideBySide);
+    commands.RegisterHandler(cmSynchronizedScrolling, on([](TDocDispatcher& d, int) {
+        SetComparedScrollingSynchronized(d, !ComparedScrollingSynchronized());
+    }));
+    commands.RegisterHandler(cmSwapWindows, on([](TDocDispatcher& d, int) { SwapComparedWindows(d); }));
     commands.RegisterHandler(
         kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {
             if (id == kSideBySideTileHorizontally || id == kSideBySideTileVertically)

@@ -285,18 +285,26 @@ void ToggleDocumentTextHidden(TDoc& doc)
     RepaintView(doc);
 }
 
+bool EnterHeaderFooterAtCaret(TDoc& doc, bool footer)
+{
+    int32_t page = doc.EditedHeaderFooterPage;
+    if (!doc.EditedHeaderFooter) {
+        TTextPos caret = doc.Caret;
+        LocatePos(doc, caret);
+        page = doc.StoryOfPar(caret.Par) == stMain ? PageOfPar(doc, caret.Par) : -1;
+        if (caret.Page >= 0)
+            page = caret.Page;
+    }
+    return EnterHeaderFooter(doc, std::max(page, 0), footer);
+}
+
 void ToggleHeaderFooterEditing(TDoc& doc)
 {
     if (doc.EditedHeaderFooter) {
         LeaveHeaderFooter(doc);
         return;
     }
-    TTextPos caret = doc.Caret;
-    LocatePos(doc, caret);
-    int32_t page = doc.StoryOfPar(caret.Par) == stMain ? PageOfPar(doc, caret.Par) : -1;
-    if (caret.Page >= 0)
-        page = caret.Page;
-    EnterHeaderFooter(doc, std::max(page, 0), false);
+    EnterHeaderFooterAtCaret(doc, false);
 }
 
 void RefreshHeaderFooterEditing(TDoc& doc)

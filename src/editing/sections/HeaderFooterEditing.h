@@ -31,6 +31,9 @@ bool EnterHeaderFooter(TDoc& doc, int32_t page, bool footer);
 void EditHeaderFooter(TDoc& doc, TField* mark, int32_t page);
 // Ends the editing: the caret goes back to where it stood in the body.
 void LeaveHeaderFooter(TDoc& doc);
+// Enters the header (or footer) of the caret's page, or of the page whose header or footer is
+// being edited.
+bool EnterHeaderFooterAtCaret(TDoc& doc, bool footer);
 // View > Header & Footer: leaves when editing, else enters the header of the caret's page.
 void ToggleHeaderFooterEditing(TDoc& doc);
 // Switches from the edited header to the footer of the same page, or back; false when not editing.

@@ -378,10 +378,13 @@ void PaintTextBoundaries(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
     DottedLine(canvas, { x + r, y }, { x + r, y + h }, colour);
 }
 
+} // namespace
+
 // The name of the header or footer a page shows, as its label says while headers are edited: by
 // the slot the page takes ("First Page Header" on a section's first page when the first page
-// differs; "Odd Page Header" or "Even Page Header" by the page number when odd and even pages
-// differ, also on a first page), and with the section number when the document has several.
+// differs, whatever its parity, since that page shows the first-page slot; otherwise "Odd Page
+// Header" or "Even Page Header" by the page number when odd and even pages differ), and with the
+// section number when the document has several.
 std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header)
 {
     const std::u16string kind = header ? u"Header" : u"Footer";
@@ -390,13 +393,15 @@ std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header
         const TPageParams& p = section->PageSetup;
         if (p.PageFlag2 && PageOfPar(const_cast<TDoc&>(doc), section->FirstPar) == page.PageIndex)
             name = u"First Page " + kind;
-        if (p.FacingPages)
+        else if (p.FacingPages)
             name = ((page.PageIndex + 1) % 2 ? u"Odd Page " : u"Even Page ") + kind;
         if (doc.Sections.size() > 1)
             name = u"Section " + Utf8ToUtf16(std::to_string(section->Index + 1)) + u" " + name;
     }
     return name;
 }
+
+namespace {
 
 // Whether the header or footer shown is one of the section's own six, not one it takes over from an
 // earlier section.

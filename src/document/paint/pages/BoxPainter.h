@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vel {
 
@@ -18,6 +19,10 @@ class TPage;
 // x and y are the device position of the box's top-left corner. With a fragment only the lines the
 // fragment touches are painted and their rectangles join the change region.
 void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y);
+
+// The label the page's header or footer area carries while headers and footers are edited, such as
+// "First Page Header" or "Section 2 Even Page Footer".
+std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header);
 
 // The view option that shows table gridlines on the screen.
 inline constexpr int32_t kViewTableGridlines = 0x04;
