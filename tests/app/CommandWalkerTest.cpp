@@ -13,7 +13,6 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 706, "mouse tools: pick format" },
         { 8050, "selection scrolling" },
         { 8127, "toolbars: split settings menu" },
         { 90401, "side by side: synchronized scrolling" },
@@ -21,7 +20,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
         { 150232, "Control Board panel" },
-        { 150239, "Control Board panel" },
     };
     return table;
 }
