@@ -138,6 +138,7 @@ TEST_F(FormatDialogsTest, ParagraphDialogSetsIndentAndSpaceBefore)
 // nothing behind, and changes nothing in the document; a new document then starts with the values.
 TEST_F(FormatDialogsTest, DefaultButtonsWriteTheDefaultTemplate)
 {
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
     const fs::path folder = TDocDispatcher::GetTemplatesFolder();
     const fs::path normal = folder / "Normal.rtf";
     const auto entries = [&folder] {

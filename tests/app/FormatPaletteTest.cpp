@@ -72,6 +72,8 @@ protected:
     // Clicks the button of the board's bottom bar that runs the command.
     static bool ClickBar(int id)
     {
+        // The board's idle refresh, which enables the bar's buttons as the state now is.
+        GetControlBoard()->RefreshCurrentPanel();
         for (QToolButton* b : GetControlBoard()->findChildren<QToolButton*>())
             if (b->property("command").toInt() == id && b->isVisible()) {
                 if (!b->isEnabled())
