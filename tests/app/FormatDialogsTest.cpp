@@ -176,6 +176,7 @@ TEST_F(FormatDialogsTest, DefaultButtonsWriteTheDefaultTemplate)
     // The template as the load method reads it.
     std::unique_ptr<TDoc> normalDoc = NewDocWithoutForm();
     TDocOpeningOptions opening;
+    opening.Format = 7;
     opening.FileName = normal;
     ASSERT_TRUE(LoadDocument(*normalDoc, opening));
     EXPECT_EQ(GetCharAttr(*normalDoc, 0, 0, csSize), 30);

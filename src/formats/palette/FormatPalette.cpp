@@ -31,16 +31,18 @@ void FreePaletteAtTeardown()
     PaletteHolder().reset();
 }
 
+// Only RTF with at least one item is a palette: other text would load as a document's text, and
+// a style sheet without items is what a damaged or cut-short value leaves.
 bool LoadRtfInto(TDoc& doc, std::string_view rtf)
 {
-    if (rtf.empty())
+    if (!rtf.starts_with("{\\rtf"))
         return false;
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
     opening.Format = 0;
     opening.Block = &block;
-    return LoadDocument(doc, opening) && doc.Styles && doc.Styles->Count() > 0;
+    return LoadDocument(doc, opening) && doc.Styles && doc.Styles->Count() > 1;
 }
 
 // The palette as the settings file read at start-up holds it.

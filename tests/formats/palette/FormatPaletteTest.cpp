@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Items, BuiltInPaletteTest,
         TBuiltInItem { 4, u"Bold Italic", csItalic, 1 }, TBuiltInItem { 5, u"Bold Red", csColor, 0x0000FF },
         TBuiltInItem { 6, u"Underline", csUnderline, 1 }, TBuiltInItem { 7, u"Strikethrough", csStrike, 1 },
         TBuiltInItem { 11, u"Font Size 8pt", csSize, 16 }, TBuiltInItem { 14, u"Font Size 14pt", csSize, 28 },
-        TBuiltInItem { 15, u"Condensed", csSpacing, -5 }, TBuiltInItem { 16, u"Expanded", csSpacing, 5 },
+        TBuiltInItem { 15, u"Condensed", csSpacing, -25 }, TBuiltInItem { 16, u"Expanded", csSpacing, 25 },
         TBuiltInItem { 17, u"Internet Address", csUnderline, 1 }, TBuiltInItem { 18, u"Shadow", csShadow, 1 },
         TBuiltInItem { 19, u"Outline", csOutline, 1 }, TBuiltInItem { 21, u"Embossed", csEmboss, 1 },
         TBuiltInItem { 22, u"Engraved", csEngrave, 1 }));
