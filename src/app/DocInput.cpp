@@ -14,6 +14,7 @@
 #include "commands/menus/ContextMenus.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
+#include "dialogs/FormatPalPanel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
@@ -869,6 +870,14 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     }
     if (event.button() != Qt::LeftButton)
         return false;
+    // The Format Picker takes the format at the click into the Format Palette, once.
+    if (TCommandManager* commands = GetCommandManager(); commands && commands->toolMode == tmPickFormat) {
+        commands->toolMode = tmNone;
+        const THitRecord hit = HitAt(form, p);
+        if (hit.HasPosition())
+            PickFormatIntoPalette(doc, hit.Position.Par, hit.Position.Offset);
+        return true;
+    }
     if (tool == kToolEasyHand) {
         st.handPanning = true;
         st.handOrigin = event.globalPosition().toPoint();

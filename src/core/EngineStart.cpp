@@ -17,6 +17,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
 #include "formats/import/load/LoadEnvironment.h"
+#include "formats/palette/FormatPalette.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "proofing/hyphenation/HyphManager.h"
 #include "services/Engine.h"
@@ -106,6 +107,8 @@ public:
             HyphManager().SaveExceptions(store);
         else if (point == TSettingsPoint::Sounds)
             SaveSoundSettings(store);
+        else if (point == TSettingsPoint::GeneralExtra)
+            SaveFormatPaletteSettings(store);
         else
             base_.ExchangeSettings(point, store, flags);
     }

@@ -7,6 +7,7 @@
 #include "dialogs/ClipLibPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/FormatPalPanel.h"
 #include "dialogs/IndexPanel.h"
 #include "dialogs/RevealPanel.h"
 #include "dialogs/SectionPanel.h"
@@ -72,7 +73,8 @@ constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
     { cmLockSelection, cmIncludeInLockedSelection, cmExcludeFromLockedSelection, cmDeleteLockedFragment,
         cmCopyLockedFragment, cmReselectLockedFragment, 0 },
     {},
-    {},
+    { cmAddNewFormat, cmEditPropertiesOfHighlightedFormat, cmDeleteFormatHighlightedAbove,
+        cmRestoreDefaultFormatPalette, cmLoadPaletteFormat, cmApplyPaletteFormat, 0 },
     { cmInsertClip, cmEditClip, cmRenameClip, cmDeleteClip, cmCopyToClipboard,
         cmAddDocumentSelectionToClipLibrary, cmClipLibraryOptions },
 } };
@@ -169,6 +171,18 @@ const char* BottomLabel(int id)
         return "\u2191Mrg";
     case cmMergeHighlightedAndNextSection:
         return "\u2193Mrg";
+    case cmAddNewFormat:
+        return "Add";
+    case cmEditPropertiesOfHighlightedFormat:
+        return "Edit";
+    case cmDeleteFormatHighlightedAbove:
+        return "Del";
+    case cmRestoreDefaultFormatPalette:
+        return "Dflt";
+    case cmLoadPaletteFormat:
+        return "Brush";
+    case cmApplyPaletteFormat:
+        return "Apply";
     default:
         return "?";
     }
@@ -400,6 +414,8 @@ QWidget* CreatePanel(int n, QWidget* parent)
         return new TFindPanel(parent);
     case bpClipLibrary:
         return new TClipLibPanel(parent);
+    case bpFormatPalette:
+        return new TFormatPalManager(parent);
     default:
         return nullptr;
     }
@@ -430,6 +446,8 @@ void RefreshPanel(int n)
         reveal->Refresh();
     else if (auto* sections = qobject_cast<TSectionPanel*>(panel))
         sections->Refresh();
+    else if (auto* palette = qobject_cast<TFormatPalManager*>(panel))
+        palette->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -657,7 +675,7 @@ bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
         || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary
-        || panel == bpSections || panel == bpIndex;
+        || panel == bpSections || panel == bpIndex || panel == bpFormatPalette;
 }
 
 int ControlBoardMinWidth()
@@ -976,6 +994,8 @@ int ControlBoardFact(int fact, int arg)
             return DocMapLook().BoldTopLevel ? 1 : 0;
         return -1;
     default:
+        if (const int palette = FormatPaletteFact(fact); palette >= 0)
+            return palette;
         return ClipLibraryFact(fact);
     }
 }
@@ -1045,6 +1065,7 @@ void InstallControlBoard(QMainWindow& window)
     InstallIndexPanelCommands();
     InstallRevealPanelCommands();
     InstallSectionPanelCommands();
+    InstallFormatPaletteCommands();
 }
 
 } // namespace vel

@@ -13,12 +13,10 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 706, "mouse tools: pick format" },
         { 8050, "selection scrolling" },
         { 8127, "toolbars: split settings menu" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
-        { 150239, "Control Board panel" },
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
@@ -32,6 +33,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 namespace vel::test {
 namespace {
@@ -128,6 +132,55 @@ TEST_F(FormatDialogsTest, ParagraphDialogSetsIndentAndSpaceBefore)
             EXPECT_EQ(doc->ParAt(1)->Format.Get(ppSpaceBefore), 240);
             EXPECT_NE(doc->ParAt(2)->Format.Get(ppLeftIndent), 1440);
         });
+}
+
+// "&Default..." writes the default template (Normal.rtf) whole, through a temporary file that leaves
+// nothing behind, and changes nothing in the document; a new document then starts with the values.
+TEST_F(FormatDialogsTest, DefaultButtonsWriteTheDefaultTemplate)
+{
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    const fs::path normal = folder / "Normal.rtf";
+    const auto entries = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    const std::string rtf = Rtf();
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    messages.defaultAnswer = { mrYes, false };
+    OnModal<TFontFormatForm>([](TFontFormatForm& form) {
+        ASSERT_TRUE(form.defaultButton->isVisible());
+        Edit(form.sizeEdit, "15");
+        form.defaultButton->click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmFontFormat);
+    doc->Caret = { 1, 0, 0, 0 };
+    OnModal<TParFormatForm>([](TParFormatForm& form) {
+        ASSERT_TRUE(form.defaultButton->isVisible());
+        Edit(form.beforeEdit, "9");
+        form.defaultButton->click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmParagraphFormat);
+    EXPECT_EQ(Rtf(), rtf);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("created from the \"Normal\" template"), std::string::npos);
+    std::vector<std::string> after = entries();
+    EXPECT_EQ(after, before.empty() ? std::vector<std::string> { "Normal.rtf" } : before);
+
+    // The template as the load method reads it.
+    std::unique_ptr<TDoc> normalDoc = NewDocWithoutForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = normal;
+    ASSERT_TRUE(LoadDocument(*normalDoc, opening));
+    EXPECT_EQ(GetCharAttr(*normalDoc, 0, 0, csSize), 30);
+    EXPECT_EQ(normalDoc->ParAt(0)->Format.Get(ppSpaceBefore), 180);
 }
 
 TEST_F(FormatDialogsTest, TabsDialogAddsAStopThroughItsPrompt)

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 namespace vel {
 namespace {
 
@@ -38,6 +36,35 @@ protected:
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+    QString FocusedWindow()
+    {
+        const std::optional<std::string> out = Xdo({ "getwindowfocus" });
+        return out ? QString::fromStdString(*out).trimmed() : QString();
+    }
+    // Gives the window the focus and waits until it has it: keys typed before go to the window that
+    // had it (a dialog that just closed), and keys sent to a window by id arrive as synthetic events
+    // that Qt does not take as typed. Then types the keys into the focused window.
+    bool FocusOn(const QString& window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (FocusedWindow() != window) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Xdo({ "windowfocus", "--sync", window });
+            std::this_thread::sleep_for(200ms);
+        }
+        // The window's own widget takes the focus after the window has it.
+        std::this_thread::sleep_for(300ms);
+        return true;
+    }
+    bool KeysInto(const QString& window, const QStringList& keys)
+    {
+        return FocusOn(window) && Xdo(QStringList { "key", "--delay", "120" } + keys).has_value();
+    }
+    bool TypeInto(const QString& window, const QString& text)
+    {
+        return FocusOn(window) && Xdo({ "type", "--delay", "40", text }).has_value();
     }
     // Waits until no visible window has the name (the dialog closed).
     bool Closed(const char* name)
@@ -74,10 +101,7 @@ protected:
     }
 };
 
-// Disabled: on a bare display the keys sent after a modal dialog closes do not always reach the
-// main window (F12 and the menu's Alt+F then go nowhere, in about half of the runs); it passes when
-// they do. Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(FormatRoadTest, DISABLED_FontAndParagraphDialogsByKeysThenSaveAsDocx)
+TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
 {
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
@@ -93,55 +117,31 @@ TEST_F(FormatRoadTest, DISABLED_FontAndParagraphDialogsByKeysThenSaveAsDocx)
     ASSERT_TRUE(program_.waitForStarted(10000));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *window, "ctrl+a", "ctrl+d" }));
+    ASSERT_TRUE(KeysInto(*window, { "ctrl+a", "ctrl+d" }));
 
     const std::optional<QString> font = Window("Font Format");
     ASSERT_TRUE(font) << "Ctrl+D did not open the Font Format dialog";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *font }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "60", "alt+z", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "14" }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "60", "alt+b", "alt+n", "r", "Return" }));
+    ASSERT_TRUE(KeysInto(*font, { "alt+z", "ctrl+a" }));
+    ASSERT_TRUE(TypeInto(*font, "14"));
+    ASSERT_TRUE(KeysInto(*font, { "alt+b", "alt+n", "r", "Return" }));
     ASSERT_TRUE(Closed("Font Format")) << "OK did not close the Font Format dialog";
 
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *window, "ctrl+shift+g" }));
+    ASSERT_TRUE(KeysInto(*window, { "ctrl+shift+g" })) << "the main window took no focus back";
     const std::optional<QString> paragraph = Window("Paragraph Format");
     ASSERT_TRUE(paragraph) << "Ctrl+Shift+G did not open the Paragraph Format dialog";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *paragraph }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "60", "alt+l", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "1in" }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "60", "alt+b", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "12" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    ASSERT_TRUE(KeysInto(*paragraph, { "alt+l", "ctrl+a" }));
+    ASSERT_TRUE(TypeInto(*paragraph, "1in"));
+    ASSERT_TRUE(KeysInto(*paragraph, { "alt+b", "ctrl+a" }));
+    ASSERT_TRUE(TypeInto(*paragraph, "12"));
+    ASSERT_TRUE(KeysInto(*paragraph, { "Return" }));
     ASSERT_TRUE(Closed("Paragraph Format")) << "OK did not close the Paragraph Format dialog";
 
-    // F12, or File > Save As from the menu when the key did not reach the window: the main window
-    // takes the focus back from the closed dialog in its own time on a bare display.
-    std::optional<QString> saveAs;
-    const std::array<QStringList, 2> ways = { QStringList { "F12" }, QStringList { "alt+f", "a" } };
-    for (const QStringList& keys : ways) {
-        std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-        ASSERT_TRUE(Xdo(QStringList { "key", "--delay", "300" } + keys));
-        saveAs = Window("Save Document As", 20000);
-        if (saveAs)
-            break;
-    }
-    if (!saveAs) {
-        std::string names;
-        if (const auto ids = Xdo({ "search", "--onlyvisible", "--name", "." }))
-            for (const QString& id : QString::fromStdString(*ids).split('\n', Qt::SkipEmptyParts))
-                if (const auto name = Xdo({ "getwindowname", id }))
-                    names += *name;
-        FAIL() << "F12 did not open the save dialog; the program "
-               << (program_.state() == QProcess::Running ? "runs" : "ended") << "; windows:\n"
-               << names;
-    }
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *saveAs }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "120", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "20", QString::fromStdString(saved.string()) }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "120", "Return" }));
+    ASSERT_TRUE(KeysInto(*window, { "F12" })) << "the main window took no focus back";
+    const std::optional<QString> saveAs = Window("Save Document As", 20000);
+    ASSERT_TRUE(saveAs) << "F12 did not open the save dialog";
+    ASSERT_TRUE(KeysInto(*saveAs, { "ctrl+a" }));
+    ASSERT_TRUE(TypeInto(*saveAs, QString::fromStdString(saved.string())));
+    ASSERT_TRUE(KeysInto(*saveAs, { "Return" }));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!fs::exists(saved) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);

@@ -12,5 +12,7 @@ extern const std::string_view kPlainTemplateRtf;
 extern const std::string_view kListGalleryTemplateRtf;
 // The envelope fonts: the styles "envelope address" and "envelope return" of new envelopes.
 extern const std::string_view kEnvAddrFontTemplateRtf;
+// The built-in Format Palette: a style sheet of "Normal" and the 22 ready-made formats.
+extern const std::string_view kFormatPaletteTemplateRtf;
 
 } // namespace vel::res

@@ -2,12 +2,16 @@
 
 #include "commands/CommandTexts.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/palette/FormatPaletteUse.h"
 #include "commands/ui/QtKeyMap.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "document/styles/StyleList.h"
+#include "formats/palette/FormatPalette.h"
+#include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 
@@ -220,12 +224,34 @@ void THotKeyFilter::SetCurrentColor(int kind, int32_t color)
         currentColor[kind] = color;
 }
 
-int THotKeyFilter::PaletteEntryOfKey(THotKey)
+int THotKeyFilter::PaletteEntryOfKey(THotKey key)
 {
-    return -1;
+    return FormatPalette().FindByHotKey(key);
 }
 
-void THotKeyFilter::UsePaletteEntry(int, bool) { }
+void THotKeyFilter::UsePaletteEntry(int entry, bool loadIntoBrush)
+{
+    if (loadIntoBrush)
+        LoadFormatPaletteEntryIntoBrush(entry);
+    else
+        ApplyFormatPaletteEntry(entry);
+    RaiseCopiedFormatChanged();
+}
+
+std::string THotKeyFilter::PaletteEntryName(int entry)
+{
+    const TStyle* style = FormatPalette().Item(entry);
+    return style ? Utf16ToUtf8(style->Name) : std::to_string(entry);
+}
+
+void THotKeyFilter::ClearPaletteHotKey(int entry)
+{
+    if (TStyle* style = FormatPalette().Item(entry)) {
+        style->HotKey = 0;
+        FormatPalette().SetModified();
+        RaiseFormatPaletteChanged();
+    }
+}
 
 void THotKeyFilter::RefreshCommandBars()
 {

@@ -45,6 +45,8 @@ public:
     void SetCurrentColor(int kind, int32_t color) override;
     int PaletteEntryOfKey(THotKey key) override;
     void UsePaletteEntry(int entry, bool loadIntoBrush) override;
+    std::string PaletteEntryName(int entry) override;
+    void ClearPaletteHotKey(int entry) override;
     void RefreshCommandBars() override;
     void ShowRefusal(const std::string& text) override;
     bool RegisterSystemHotKey(int id, THotKey key) override;

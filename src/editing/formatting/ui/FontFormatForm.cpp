@@ -1,9 +1,13 @@
 #include "editing/formatting/ui/FontFormatForm.h"
 
 #include "commands/handlers/FormatHandlers.h"
+#include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/ui/DefaultTemplate.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/formatting/ui/FormatPreview.h"
+#include "formats/export/save/DocSave.h"
 #include "platform/TextConv.h"
 #include "services/formatrecords/CopiedFormats.h"
 #include "services/settings/ConfigMan.h"
@@ -274,6 +278,7 @@ void TFontFormatForm::ConnectControls()
     }
     connect(copyButton, &QPushButton::clicked, this, [this] { ControlChange(copyButton); });
     connect(pasteButton, &QPushButton::clicked, this, [this] { ControlChange(pasteButton); });
+    connect(defaultButton, &QPushButton::clicked, this, [this] { ApplyAsDefault(); });
     connect(pageControl, &QTabWidget::currentChanged, this, [this] { PaintPreview(); });
 
     const std::array<std::pair<QWidget*, int>, 12> slots = { { { fontEdit, csFont }, { fontList, csFont },
@@ -526,6 +531,20 @@ void TFontFormatForm::PaintPreview()
     preview->setPixmap(QPixmap::fromImage(image));
 }
 
+void TFontFormatForm::ApplyAsDefault()
+{
+    if (!Validate())
+        return;
+    TCharFormat record = record_;
+    // The template's text keeps its own language.
+    record[csLanguage] = kUnset32;
+    ApplyToDefaultTemplate(
+        "Do you want the current font settings to become the default font settings?", [&record](TDoc& doc) {
+            const TTextRange range = MainTextRange(doc);
+            FormatCharacters(doc, nullptr, &range, record);
+        });
+}
+
 bool TFontFormatForm::Validate()
 {
     if (!fontName_.empty() || record_[csFont] != kUnset32) {
@@ -546,10 +565,12 @@ void TFontFormatForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
-bool ShowFontFormatDialog(TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc)
+bool ShowFontFormatDialog(
+    TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc, bool offerDefault)
 {
     TFontFormatForm form(record, options, doc, nullptr);
     form.SetHelpTopic(helpTopic);
+    form.defaultButton->setVisible(offerDefault);
     const bool ok = form.exec() == 1;
     FontPreviewSampleText().clear();
     if (!ok)

@@ -89,6 +89,9 @@ private:
 int& LastFontFormatPage();
 
 // Runs the dialog on the record; true (and the record changed, its language unset) on OK.
-bool ShowFontFormatDialog(TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc);
+// With `offerDefault` (the document's own font command) "&Default..." makes the values the default
+// template's.
+bool ShowFontFormatDialog(
+    TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc, bool offerDefault = false);
 
 } // namespace vel

@@ -12,12 +12,13 @@ namespace vel {
 bool TQtFormatDialogs::FontFormat(TCharFormat& record, uint8_t options, uint32_t helpTopic)
 {
     TCommandManager* commands = GetCommandManager();
-    return ShowFontFormatDialog(record, options, helpTopic, commands ? commands->GetTargetDoc() : nullptr);
+    return ShowFontFormatDialog(
+        record, options, helpTopic, commands ? commands->GetTargetDoc() : nullptr, true);
 }
 
 bool TQtFormatDialogs::ParFormat(TParFormat& record, uint8_t options, uint32_t helpTopic)
 {
-    return ShowParFormatDialog(record, options, helpTopic);
+    return ShowParFormatDialog(record, options, helpTopic, true);
 }
 
 bool TQtFormatDialogs::Tabs(int32_t& defaultTabWidth, int32_t& tabIndex, int32_t selectIndex)

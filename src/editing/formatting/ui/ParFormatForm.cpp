@@ -1,9 +1,13 @@
 #include "editing/formatting/ui/ParFormatForm.h"
 
 #include "commands/handlers/FormatHandlers.h"
+#include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/ui/BorderForm.h"
+#include "editing/formatting/ui/DefaultTemplate.h"
 #include "editing/formatting/ui/FormatControls.h"
+#include "formats/export/save/DocSave.h"
 #include "services/MessageBox.h"
 #include "services/formatrecords/CopiedFormats.h"
 
@@ -188,8 +192,11 @@ void TParFormatForm::Build()
     connect(borders, &QAction::triggered, this, [this, borders] { ControlChange(borders); });
     tabs->setObjectName(QStringLiteral("TabMItem"));
     borders->setObjectName(QStringLiteral("BrdMItem"));
+    defaultButton = new QPushButton(QStringLiteral("&Default..."), this);
+    defaultButton->setVisible(false);
     copyButton = new QPushButton(QStringLiteral("Copy"), this);
     pasteButton = new QPushButton(QStringLiteral("Paste"), this);
+    buttons->addWidget(defaultButton);
     buttons->addWidget(moreButton);
     buttons->addWidget(copyButton);
     buttons->addWidget(pasteButton);
@@ -208,6 +215,20 @@ void TParFormatForm::ConnectControls()
         { contextBox, keepNextBox, keepTogetherBox, breakBox, widowBox, hyphenBox, lineNumbersBox })
         connect(box, &QCheckBox::clicked, this, [this, box] { ControlChange(box); });
     connect(copyButton, &QPushButton::clicked, this, [this] { ControlChange(copyButton); });
+    connect(defaultButton, &QPushButton::clicked, this, [this] {
+        if (!Validate())
+            return;
+        // Where a paragraph stands (its style, table and collapsed state) is no part of the default.
+        TParFormat record = record_;
+        for (const int prop : { int(ppStyle), int(ppInTable), int(ppCollapsed) })
+            record.Set(prop, kUnset32);
+        ApplyToDefaultTemplate(
+            "Do you want the current paragraph settings to become the default paragraph settings?",
+            [&record](TDoc& doc) {
+                const TTextRange range = MainTextRange(doc);
+                FormatParagraphs(doc, nullptr, &range, record);
+            });
+    });
     connect(pasteButton, &QPushButton::clicked, this, [this] { ControlChange(pasteButton); });
 
     const std::array<std::pair<QWidget*, int>, 17> tags
@@ -461,10 +482,11 @@ void TParFormatForm::DlgButtonClick(QObject* sender)
     TStdDlgForm::DlgButtonClick(sender);
 }
 
-bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic)
+bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic, bool offerDefault)
 {
     TParFormatForm form(record, options, nullptr);
     form.SetHelpTopic(helpTopic);
+    form.defaultButton->setVisible(offerDefault);
     if (form.exec() != 1)
         return false;
     record = form.Record();

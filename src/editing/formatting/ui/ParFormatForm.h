@@ -52,6 +52,7 @@ public:
     QCheckBox* hyphenBox = nullptr;
     QCheckBox* lineNumbersBox = nullptr;
     QPushButton* moreButton = nullptr;
+    QPushButton* defaultButton = nullptr;
     QPushButton* copyButton = nullptr;
     QPushButton* pasteButton = nullptr;
     // The Tabs and Borders dialogs of the More menu (the program's own by default).
@@ -72,7 +73,9 @@ private:
 };
 
 int& LastParFormatPage();
-bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic);
+// With `offerDefault` (the document's own paragraph command) "&Default..." makes the values the
+// default template's.
+bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic, bool offerDefault = false);
 
 class TEditTabStopForm final : public TStdDlgForm {
     Q_OBJECT

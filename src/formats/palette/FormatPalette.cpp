@@ -1,0 +1,275 @@
+#include "formats/palette/FormatPalette.h"
+
+#include "document/doc/Doc.h"
+#include "document/services/ImportServices.h"
+#include "document/styles/StyleList.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "services/Engine.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsStorage.h"
+#include "velres/DocTemplates.h"
+
+#include <span>
+
+namespace vel {
+
+namespace {
+
+constexpr const char* kPaletteKey = "FormatPalette";
+
+std::unique_ptr<TFormatPalette>& PaletteHolder()
+{
+    static std::unique_ptr<TFormatPalette> palette;
+    return palette;
+}
+
+void FreePaletteAtTeardown()
+{
+    PaletteHolder().reset();
+}
+
+// Only RTF with at least one item is a palette: other text would load as a document's text, and
+// a style sheet without items is what a damaged or cut-short value leaves.
+bool LoadRtfInto(TDoc& doc, std::string_view rtf)
+{
+    if (!rtf.starts_with("{\\rtf"))
+        return false;
+    const TMemory block(std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+    TDocOpeningOptions opening;
+    opening.Source = 1;
+    opening.Format = 0;
+    opening.Block = &block;
+    return LoadDocument(doc, opening) && doc.Styles && doc.Styles->Count() > 1;
+}
+
+// The palette as the settings file read at start-up holds it.
+std::string StoredPaletteText()
+{
+    TSettingsStorage& store = SettingsStorage();
+    store.OpenSection("General");
+    return store.ReadStr(kPaletteKey);
+}
+
+std::u16string ItemName(int n)
+{
+    return Utf8ToUtf16("Format " + std::to_string(n));
+}
+
+} // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentEngine, "format palette", nullptr, FreePaletteAtTeardown);
+
+TFormatPalette::TFormatPalette()
+    : doc_(NewDocWithoutForm())
+{
+}
+
+TFormatPalette::~TFormatPalette() = default;
+
+TStyleList& TFormatPalette::Styles()
+{
+    return *doc_->Styles;
+}
+
+int32_t TFormatPalette::Count() const
+{
+    return doc_->Styles ? std::max(0, doc_->Styles->Count() - 1) : 0;
+}
+
+TStyle* TFormatPalette::Item(int32_t index)
+{
+    return index >= 1 && index <= Count() ? doc_->Styles->At(index) : nullptr;
+}
+
+bool TFormatPalette::LoadFromRtf(std::string_view rtf)
+{
+    auto doc = NewDocWithoutForm();
+    const bool loaded = LoadRtfInto(*doc, rtf);
+    doc_ = loaded ? std::move(doc) : NewDocWithoutForm();
+    doc_->Zoom = 100;
+    Renumber();
+    return loaded;
+}
+
+void TFormatPalette::LoadDefault()
+{
+    LoadFromRtf(res::kFormatPaletteTemplateRtf);
+    modified_ = false;
+    default_ = true;
+}
+
+std::string TFormatPalette::SaveToRtf()
+{
+    TMemory out;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(*doc_);
+    options.Format = dfRtf;
+    options.Output = &out;
+    TSaveSettings settings;
+    settings.CompactRtf = true;
+    if (SaveDocument(*doc_, options, settings) != srOk)
+        return {};
+    std::string text(reinterpret_cast<const char*>(out.Data()), out.Size());
+    // The setting holds one line.
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+void TFormatPalette::SaveToSettings(TSettingsStorage& store)
+{
+    if (!modified_)
+        return;
+    const std::string rtf = SaveToRtf();
+    if (!rtf.empty())
+        store.WriteString(kPaletteKey, rtf);
+}
+
+int32_t TFormatPalette::Add(const TCharFormat* format)
+{
+    TStyleList& styles = Styles();
+    std::unique_ptr<TStyle> style = styles.NewStyle();
+    ClearCharFormat(style->CharFormat);
+    ClearParFormat(style->ParFormat);
+    if (format)
+        OverlayCharFormat(style->CharFormat, *format);
+    int n = 1;
+    while (styles.FindByName(ItemName(n)) >= 0)
+        ++n;
+    style->Name = ItemName(n);
+    style->DisplayName = style->Name;
+    styles.Append(std::move(style));
+    Renumber();
+    SetModified();
+    return Count();
+}
+
+void TFormatPalette::Delete(int32_t index)
+{
+    if (!Item(index))
+        return;
+    Styles().DeleteStyle(index);
+    Renumber();
+    SetModified();
+}
+
+bool TFormatPalette::Move(int32_t index, int step)
+{
+    const int32_t other = index + step;
+    TStyle* a = Item(index);
+    TStyle* b = Item(other);
+    if (!a || !b)
+        return false;
+    std::unique_ptr<TStyle> held = Styles().NewStyle(a);
+    a->Assign(*b);
+    b->Assign(*held);
+    Renumber();
+    SetModified();
+    return true;
+}
+
+std::string TFormatPalette::CheckName(int32_t index, std::u16string_view name) const
+{
+    if (name.empty())
+        return "The value cannot be blank.";
+    if (name.size() > kMaxPaletteNameLength)
+        return "Format name cannot be longer than " + std::to_string(kMaxPaletteNameLength) + " characters.";
+    for (int32_t i = 1; i <= Count(); ++i) {
+        if (i == index)
+            continue;
+        const TStyle& other = (*doc_->Styles)[i];
+        TStyleList probe;
+        probe.AddStyle(&other);
+        if (probe.FindByName(name) == 0)
+            return "The Format Palette already includes a format with the \"" + Utf16ToUtf8(name)
+                + "\" name.\rPlease choose another name.";
+    }
+    return {};
+}
+
+void TFormatPalette::Rename(int32_t index, std::u16string_view name)
+{
+    if (TStyle* style = Item(index)) {
+        style->Name = std::u16string(name);
+        style->DisplayName = style->Name;
+        SetModified();
+    }
+}
+
+int32_t TFormatPalette::FindByHotKey(uint32_t key) const
+{
+    if (key == 0)
+        return -1;
+    for (int32_t i = 1; i <= Count(); ++i)
+        if ((*doc_->Styles)[i].HotKey == key)
+            return i;
+    return -1;
+}
+
+bool TFormatPalette::IsBrushFormat(int32_t index, const TCharFormat& charFormat, const TParFormat& parFormat)
+{
+    const TStyle* style = Item(index);
+    if (!style || !(style->CharFormat == charFormat))
+        return false;
+    TParFormat own = style->ParFormat;
+    TParFormat other = parFormat;
+    for (TParFormat* record : { &own, &other }) {
+        record->Set(ppStyle, kUnset32);
+        record->Set(ppList, kUnset32);
+    }
+    return own == other;
+}
+
+void TFormatPalette::Renumber()
+{
+    if (!doc_->Styles)
+        return;
+    TStyleList& styles = *doc_->Styles;
+    for (int32_t i = 1; i < styles.Count(); ++i) {
+        TStyle& style = styles[i];
+        style.NextStyle = i;
+        if (style.BasedOn >= i)
+            style.BasedOn = -1;
+        style.ParFormat.Set(ppStyle, i);
+    }
+}
+
+TFormatPalette& FormatPalette()
+{
+    std::unique_ptr<TFormatPalette>& holder = PaletteHolder();
+    if (holder)
+        return *holder;
+    holder = std::make_unique<TFormatPalette>();
+    const std::string saved = StoredPaletteText();
+    // A palette read from the settings stays marked changed, so the next save writes it again.
+    if (saved.empty() || !holder->LoadFromRtf(saved))
+        holder->LoadDefault();
+    return *holder;
+}
+
+bool FormatPaletteExists()
+{
+    return PaletteHolder() != nullptr;
+}
+
+void FreeFormatPalette()
+{
+    PaletteHolder().reset();
+}
+
+void SaveFormatPaletteSettings(TSettingsStorage& store)
+{
+    if (FormatPaletteExists()) {
+        FormatPalette().SaveToSettings(store);
+        return;
+    }
+    const std::string saved = StoredPaletteText();
+    if (!saved.empty())
+        store.WriteString(kPaletteKey, saved);
+}
+
+} // namespace vel
