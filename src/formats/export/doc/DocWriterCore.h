@@ -280,6 +280,7 @@ private:
         std::u16string Name;
     };
     std::vector<TBookmark> bookmarks_;
+    int32_t collapsedCounter_ = 0; // the last number of a collapsed heading's bookmark
     std::vector<uint32_t> bookmarkEnds_; // in text order
     // Fields per story kind (main, headers, footnotes, endnotes): each mark's CP in its story and
     // its two FLD bytes.
@@ -293,10 +294,12 @@ private:
     std::vector<const TField*> openFields_;
     bool inSubStory_ = false; // writing a note or header story
     bool hasPictures_ = false;
-    // Floating pictures of the main text: the shape and its anchor's CP, in text order.
+    // Floating pictures of the main text and of the header story: the shape and its anchor's CP (in
+    // its story), in text order.
     struct TFloatingPicture {
         TShape* Shape;
         uint32_t Cp;
+        bool Header = false;
     };
     std::vector<TFloatingPicture> floating_;
     // Section breaks written: the CP after each break and its section.
