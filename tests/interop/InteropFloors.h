@@ -3,6 +3,8 @@
 // the new figure the check prints ("[ interop ] ...: W of F files agree whole, L of N lines agree").
 #pragma once
 
+#include <array>
+
 #include <chrono>
 #include <cstddef>
 
@@ -49,16 +51,27 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 file
 // source shows with a label LibreOffice does not show there. Fields are kept as fields, and
 // LibreOffice works out their results again when it opens the file: page references after its own
 // layout ("FIGURES 4" for "FIGURES iv", TOC page numbers), the file name of the copy it reads, dates
-// in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files).
-inline constexpr TAgreementFloor kWrittenDocFloor { 250, 8976 }; // of 267 files, 9238 lines
+// in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files). Since the DOC reader puts
+// the text of text boxes at their anchors, poi/test-fields.doc shows a field of its text box, which
+// LibreOffice leaves without a result ("Field in text box:").
+inline constexpr TAgreementFloor kWrittenDocFloor { 249, 9035 }; // of 267 files, 9298 lines
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character
 // format (marks are not written yet). In 0_level_headers.docx two headings with no list of their
 // own, whose style has a list, come back with the indents of that list's level.
-inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12925 }; // of 267 files, 12927 paragraphs
-// Pictures of those files that come back from our DOC: all but the picture bullet of the two
-// german_styled_lists files (not written yet) and one picture of poi/64132.doc.
-inline constexpr size_t kDocPicturesBackFloor = 92; // of 95
+inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12959 }; // of 267 files, 12961 paragraphs
+// Pictures of those files that come back from our DOC (floating ones of headers and footers too): all
+// but one picture of poi/64132.doc.
+inline constexpr size_t kDocPicturesBackFloor = 97; // of 98
+// LibreOffice's OpenDocument conversion of our DOC files against our reading of their sources: files
+// whose notes, tables, pictures, bookmarks, headers and footers all agree, and files agreeing per kind
+// in that order.
+struct TDocObjectsFloor {
+    size_t wholeFiles;
+    std::array<size_t, 5> kinds;
+};
+inline constexpr TDocObjectsFloor kDocObjectsFloor { 0, { 0, 0, 0, 0, 0 } };
+inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
@@ -118,6 +131,8 @@ inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.986 }; // of 100 files; 
 inline constexpr TRenderFloor kRenderFloorDoc48 { 151, 0.95 }; // of 159 files; median 0.955
 inline constexpr TRenderFloor kRenderFloorDoc96 { 151, 0.97 }; // of 159 files; median 0.974
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
+// Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
+inline constexpr TRenderFloor kRenderFloorDocWritten48 { 0, 0.95 };
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
