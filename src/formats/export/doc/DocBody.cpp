@@ -454,6 +454,8 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
         case pcSpecialChar:
             switch (value & 0xFF) {
             case scParEnd:
+                if (lastOfRange)
+                    WritePictureBullets();
                 PutChar(kParagraphMark);
                 wroteEnd = true;
                 break;
@@ -487,6 +489,7 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             break;
         case pcSectionBreak:
             if (lastOfRange) {
+                WritePictureBullets();
                 PutChar(kParagraphMark);
             } else {
                 PutChar(kSectionMark);
@@ -508,8 +511,11 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             break;
         }
     }
-    if (!wroteEnd)
+    if (!wroteEnd) {
+        if (lastOfRange)
+            WritePictureBullets();
         PutChar(kParagraphMark);
+    }
     if (rowEnd) {
         TByteBuffer rowProps;
         EncodeRowProps(parIndex, rowProps);

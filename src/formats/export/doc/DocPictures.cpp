@@ -5,10 +5,12 @@
 #include "formats/export/doc/DocPictures.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
+#include "formats/export/save/DocSaveState.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "platform/graphics/Bitmap.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr char16_t kPictureChar = 0x01;
 constexpr uint16_t kCPicLocation = 0x6A03;
+constexpr uint16_t kCFVanish = 0x083C;
 
 constexpr uint16_t kMaxGoal = 31680; // the largest side a picture header holds (22 inches)
 constexpr uint16_t kShapeMapMode = 100; // the picture is a drawing record
@@ -266,7 +269,7 @@ void PutInlinePictureBlock(
     data.PutBytes(drawing);
 }
 
-void TDocWriter::InlinePictureAt(TShape& shape)
+void TDocWriter::InlinePictureAt(TShape& shape, bool hidden)
 {
     // The picture character is a run of its own, marked special, pointing to its block.
     // The text before it closes in its own format; the picture's run takes the format in force.
@@ -284,10 +287,51 @@ void TDocWriter::InlinePictureAt(TShape& shape)
     grpprl_.Put32(location);
     grpprl_.Put16(docsprm::kCFSpec);
     grpprl_.Put8(1);
+    if (hidden) {
+        grpprl_.Put16(kCFVanish);
+        grpprl_.Put8(1);
+    }
     chpx_.AddRun(charStartFc_, fcMac_, grpprl_.Span());
     charStartFc_ = fcMac_;
     runStartFormat_ = runFormat_;
     hasPictures_ = true;
+}
+
+const std::vector<TShape*>& TDocWriter::PictureBullets()
+{
+    if (!pictureBulletsFound_) {
+        pictureBulletsFound_ = true;
+        for (const TAutoList* list : out_.UsedLists)
+            for (const TListLevel& level : list->Levels)
+                if (TShape* shape
+                    = level.PictureBullet != kNilHandle ? ShapeOfHandle(level.PictureBullet) : nullptr;
+                    shape && shape->Graphic && shape->Graphic->PictureKind != pkNone)
+                    pictureBullets_.push_back(shape);
+    }
+    return pictureBullets_;
+}
+
+int32_t TDocWriter::PictureBulletIndex(const TListLevel& level)
+{
+    if (level.PictureBullet == kNilHandle)
+        return -1;
+    const std::vector<TShape*>& bullets = PictureBullets();
+    const TShape* shape = ShapeOfHandle(level.PictureBullet);
+    const auto found = std::find(bullets.begin(), bullets.end(), shape);
+    return found == bullets.end() ? -1 : int32_t(found - bullets.begin());
+}
+
+void TDocWriter::WritePictureBullets()
+{
+    if (inSubStory_ || pictureBulletsWritten_ || PictureBullets().empty())
+        return;
+    pictureBulletsWritten_ = true;
+    const size_t holder = bookmarks_.size();
+    bookmarks_.push_back({ nullptr, CpCount(), -1, u"_PictureBullets" });
+    for (TShape* shape : pictureBullets_)
+        InlinePictureAt(*shape, true);
+    bookmarks_[holder].EndIndex = int32_t(bookmarkEnds_.size());
+    bookmarkEnds_.push_back(CpCount());
 }
 
 bool KeepsFieldCode(const TField& mark)

@@ -234,7 +234,14 @@ private:
     void NoteReferenceAt(const TField& reference);
     void PutSpecialChar(char16_t c);
     // DocPictures.cpp: an inline picture's character and its block in the data stream.
-    void InlinePictureAt(TShape& shape);
+    void InlinePictureAt(TShape& shape, bool hidden = false);
+    // The pictures the used lists' levels show as bullets, in level order, and a level's place
+    // among them (-1: none).
+    const std::vector<TShape*>& PictureBullets();
+    int32_t PictureBulletIndex(const TListLevel& level);
+    // Before the main text's last paragraph mark: the picture bullets, hidden, inside the bookmark
+    // the loader takes them from.
+    void WritePictureBullets();
     // A floating picture's character; its anchor, shape record and blip are written at the end.
     void FloatingPictureAt(TShape& shape);
     void WriteFloatingPictures();
@@ -280,6 +287,9 @@ private:
         std::u16string Name;
     };
     std::vector<TBookmark> bookmarks_;
+    std::vector<TShape*> pictureBullets_;
+    bool pictureBulletsFound_ = false;
+    bool pictureBulletsWritten_ = false;
     int32_t collapsedCounter_ = 0; // the last number of a collapsed heading's bookmark
     std::vector<uint32_t> bookmarkEnds_; // in text order
     // Fields per story kind (main, headers, footnotes, endnotes): each mark's CP in its story and

@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -1446,6 +1447,60 @@ TEST_F(DocWriter, NoteSeparatorWithoutALineIsTwoEmptyParagraphsAndComesBack)
     EXPECT_EQ(back.doc->NoteSeparators, 2);
     EXPECT_EQ(test::DescribeStory(*back.doc, stHeadersFooters), std::vector<std::string> {});
     EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+// The picture bullets of the used lists' levels, in level order.
+std::vector<const TShape*> PictureBulletsOf(const TDoc& doc)
+{
+    std::vector<const TShape*> out;
+    for (const auto& list : doc.Lists)
+        for (const TListLevel& level : list->Levels)
+            if (level.PictureBullet != kNilHandle)
+                out.push_back(ShapeOfHandle(level.PictureBullet));
+    return out;
+}
+
+TEST_F(DocWriter, PictureBulletsComeBackFromTheirHiddenBookmark)
+{
+    // A bulleted list whose bullet is a picture, and one item of it.
+    TBitmap bitmap(4, 4);
+    bitmap.Fill(0xFF2060A0u);
+    std::string hex;
+    static const char kDigits[] = "0123456789abcdef";
+    for (const uint8_t b : EncodePng(bitmap)) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    test::TLoaded source = test::LoadMemory(
+        Rtf("{\\*\\listtable{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal60\\pichgoal60 " + hex
+            + "}}}{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
+              "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid7}}"
+              "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+              "\\pard\\ls1 item\\par\\pard last\\par"),
+        kRtfFormat, true);
+    ASSERT_TRUE(source.ok);
+    const auto want = PictureBulletsOf(*source.doc);
+    ASSERT_FALSE(want.empty());
+    const TSavedDoc saved = SaveDoc(*source.doc);
+    // The level's character properties name the picture: sprmCPbiIBullet 0 and sprmCPbiGrf 1.
+    const std::vector<uint8_t> grf = { 0x87, 0x68, 0, 0, 0, 0, 0x88, 0x48, 1, 0 };
+    const std::vector<uint8_t> all = saved.table;
+    EXPECT_NE(std::search(all.begin(), all.end(), grf.begin(), grf.end()), all.end());
+
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    const auto got = PictureBulletsOf(*back.doc);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_NE(got[i], nullptr);
+        EXPECT_EQ(StoredBytes(*got[i]), StoredBytes(*want[i])) << i;
+    }
+    // The holder and its pictures are gone from the text.
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*source.doc));
+    for (const auto& mark : back.doc->Marks) {
+        if (mark && mark->Kind == mkBookmark)
+            EXPECT_NE(mark->Text, u"_PictureBullets");
+    }
 }
 
 } // namespace
