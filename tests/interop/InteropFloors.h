@@ -65,12 +65,16 @@ inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12959 }; // of 267 fi
 inline constexpr size_t kDocPicturesBackFloor = 97; // of 98
 // LibreOffice's OpenDocument conversion of our DOC files against our reading of their sources: files
 // whose notes, tables, pictures, bookmarks, headers and footers all agree, and files agreeing per kind
-// in that order.
+// in that order. Our counts take every story; LibreOffice's content.xml holds the main text only, so
+// tables in headers count as differences (header_image.doc, PageSpecificHeadFoot.doc). LibreOffice
+// keeps fewer bookmarks than our DOC files hold (pageref, nested_smart_tags, table captions: 21
+// files), and lays out more or fewer header and footer elements than the slots we fill, first-page
+// and even-page ones of styles it makes (24 files).
 struct TDocObjectsFloor {
     size_t wholeFiles;
     std::array<size_t, 5> kinds;
 };
-inline constexpr TDocObjectsFloor kDocObjectsFloor { 0, { 0, 0, 0, 0, 0 } };
+inline constexpr TDocObjectsFloor kDocObjectsFloor { 146, { 188, 182, 188, 163, 164 } }; // of 188 files
 inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
@@ -132,7 +136,7 @@ inline constexpr TRenderFloor kRenderFloorDoc48 { 151, 0.95 }; // of 159 files; 
 inline constexpr TRenderFloor kRenderFloorDoc96 { 151, 0.97 }; // of 159 files; median 0.974
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
 // Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
-inline constexpr TRenderFloor kRenderFloorDocWritten48 { 0, 0.95 };
+inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
