@@ -480,5 +480,35 @@ TEST_F(DocStructures, Word6HeadersAndFootersTakeTheSlotsTheirSectionNames)
         << StoryText(*statement.doc, stHeadersFooters);
 }
 
+TEST_F(DocStructures, Word6EndnotesAreReadWithTheirReferences)
+{
+    // "onex two": the x is the reference of an automatically numbered endnote whose text is "note".
+    test::TWord6Fixture fixture;
+    fixture.text = "onex two\rnote\r\r";
+    fixture.endnoteChars = 6;
+    std::vector<uint8_t> references, texts;
+    for (const uint32_t cp : { 3u, 9u })
+        test::Put32(references, cp);
+    test::Put16(references, 1);
+    for (const uint32_t cp : { 0u, 5u, 6u })
+        test::Put32(texts, cp);
+    fixture.blocks = { { 466, references }, { 474, texts } };
+    TDocStreams streams = test::MakeWord6Streams(fixture);
+    auto doc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Format = dfDoc;
+    TLoadFlags flags;
+    TDocLoadState state(*doc, options, flags);
+    doc->FormatCode = dfDoc;
+    state.CurPar = doc->Pars.front().get();
+    bool reported = false;
+    ASSERT_TRUE(ReadWordBinaryStreams(state, streams, reported));
+    EXPECT_EQ(test::DescribeStory(*doc, stMain).front(), "one[Rx]R two<2>");
+    // The note's paragraphs wait in the load for the story they go to.
+    const auto& notes = state.StoryPars[size_t(stEndnotes)];
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(test::Describe(*notes[0]).find("[Nnote"), std::string::npos) << test::Describe(*notes[0]);
+}
+
 } // namespace
 } // namespace vel
