@@ -1347,7 +1347,9 @@ std::string FloatingShape(int32_t left, int32_t top, const std::string& picture)
 {
     return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop" + std::to_string(top)
         + "\\shpright" + std::to_string(left + 1440) + "\\shpbottom" + std::to_string(top + 960)
-        + "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + picture + "}}}}";
+        + "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn wzDescription}{\\sv Blue box}}"
+          "{\\sp{\\sn dxWrapDistLeft}{\\sv 180}}{\\sp{\\sn pib}{\\sv "
+        + picture + "}}}}";
 }
 
 TEST_F(DocWriter, FloatingPictureInAHeaderHasADrawingOfItsOwn)
@@ -1387,6 +1389,9 @@ TEST_F(DocWriter, FloatingPictureInAHeaderHasADrawingOfItsOwn)
         EXPECT_EQ(got[0]->Props.PositionRect, want->Props.PositionRect) << story;
         EXPECT_EQ(got[0]->Props.WrapKind, want->Props.WrapKind) << story;
         EXPECT_EQ(StoredBytes(*got[0]), StoredBytes(*want)) << story;
+        // The shape's own properties come back from its property table.
+        EXPECT_EQ(got[0]->Props.ShapeName, u"Blue box") << story;
+        EXPECT_EQ(got[0]->Props.GetProp(spWrapDistLeft), 180) << story;
     }
 }
 
