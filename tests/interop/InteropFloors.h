@@ -162,12 +162,15 @@ inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 10
 // fuzzed file LibreOffice reads as noise disagrees), and
 // LibreOffice's DOC saves vs their text exports (notes, whose numbers LibreOffice prints in the text,
 // tracked deletions, whose text it keeps, and unindented heading numbers disagree); then our text of
-// those saves vs our text of their RTF twins.
+// those saves vs our text of their RTF twins. Text boxes stand at their anchors in our reading;
+// LibreOffice's text export leaves them out, so image_with_textbox_caption.doc and
+// text_in_shape_format.doc no longer agree with it (they do with their RTF twins).
 inline constexpr size_t kCorpusPoiDocFloor = 73; // of 74 files LibreOffice reads
-inline constexpr size_t kLibreOfficeDocFloor = 76; // of 85 files
-inline constexpr TAgreementFloor kDocRtfTwinFloor { 81, 592 }; // of 85 files, 600 lines
-// LibreOffice's DOC saves vs its text exports, line by line (notes and tracked deletions disagree).
-inline constexpr TAgreementFloor kDocTextFloor { 78, 586 }; // of 85 files, 596 lines
+inline constexpr size_t kLibreOfficeDocFloor = 74; // of 85 files
+inline constexpr TAgreementFloor kDocRtfTwinFloor { 83, 598 }; // of 85 files, 600 lines
+// LibreOffice's DOC saves vs its text exports, line by line (notes, tracked deletions and text boxes
+// disagree).
+inline constexpr TAgreementFloor kDocTextFloor { 76, 586 }; // of 85 files, 596 lines
 // LibreOffice's DOC saves whose summary counts (paragraphs, sections, tables, notes, fields,
 // bookmarks, pictures) equal those of our reading of their RTF twins.
 inline constexpr size_t kDocTwinCountsFloor = 68; // of 85 files
