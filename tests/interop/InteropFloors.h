@@ -132,8 +132,9 @@ struct TRenderFloor {
 // elsewhere than in LibreOffice's PDF.
 inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.970 }; // of 100 files; median 0.971
 inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.986 }; // of 100 files; median 0.987
-// Text boxes stand inline at their anchors, where LibreOffice floats them beside the text: the DOC
-// files with long text boxes take more pages than LibreOffice's (Bug46817.doc, Bug53380_3.doc).
+// Text boxes stand inline at their anchors, where LibreOffice floats them beside the text:
+// Bug46817.doc takes two pages for LibreOffice's one. Bug50955.doc (Word 6) now has its headers,
+// and we lay it out in more pages than LibreOffice (110 against 92 at 100 %).
 inline constexpr TRenderFloor kRenderFloorDoc48 { 149, 0.95 }; // of 159 files; median 0.955
 inline constexpr TRenderFloor kRenderFloorDoc96 { 149, 0.975 }; // of 159 files; median 0.980
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
