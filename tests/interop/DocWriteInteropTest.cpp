@@ -4,13 +4,17 @@
 // must read back the source's paragraphs with their formats and styles; and LibreOffice must see the
 // document's properties.
 #include "containers/zip/ZipReader.h"
+#include "document/fields/Field.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/Par.h"
 #include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
 #include "editing/insertion/FontFallback.h"
 #include "formats/export/ExportTestSupport.h"
+#include "formats/export/doc/DocPictures.h"
 #include "formats/import/ImportTestSupport.h"
+#include "formats/import/load/ReaderRoutines.h"
 #include "interop/InteropFloors.h"
 #include "interop/InteropRun.h"
 #include "interop/LibreOffice.h"
@@ -19,6 +23,7 @@
 #include "support/CorpusCopy.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -198,6 +203,159 @@ TEST_F(DocWriteInterop, LibreOfficeSeesOurDocumentProperties)
              "<meta:initial-creator>Ann Orchard</meta:initial-creator>",
              "<meta:keyword>fruit autumn</meta:keyword>" })
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+}
+
+// What LibreOffice's OpenDocument conversion of one of our DOC files holds, and what our document
+// holds, kind by kind: notes, tables (outermost), pictures, bookmarks, headers and footers.
+enum TObjectKind { okNotes, okTables, okPictures, okBookmarks, okHeaders, kObjectKinds };
+constexpr const char* kObjectKindNames[kObjectKinds]
+    = { "notes", "tables", "pictures", "bookmarks", "headers and footers" };
+using TObjectCounts = std::array<int, kObjectKinds>;
+
+int CountOf(const std::string& xml, std::string_view needle)
+{
+    int count = 0;
+    for (size_t at = xml.find(needle); at != std::string::npos; at = xml.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+// Tables not inside another table.
+int OutermostTables(const std::string& xml)
+{
+    int depth = 0, count = 0;
+    for (size_t at = 0;;) {
+        const size_t open = xml.find("<table:table ", at);
+        const size_t close = xml.find("</table:table>", at);
+        if (open == std::string::npos && close == std::string::npos)
+            break;
+        if (open < close) {
+            count += depth == 0;
+            ++depth;
+            at = open + 1;
+        } else {
+            depth = std::max(0, depth - 1);
+            at = close + 1;
+        }
+    }
+    return count;
+}
+
+std::string OdtEntry(TUnpackedZip& odt, const char* name)
+{
+    const TZipEntry* entry = odt.Find(odt.KeyOf(name));
+    std::vector<uint8_t> bytes;
+    if (!entry || !odt.ReadEntry(*entry, bytes))
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TObjectCounts OdtCounts(const fs::path& file, const fs::path& scratch)
+{
+    TObjectCounts counts {};
+    auto odt = TUnpackedZip::OpenFile(file, scratch);
+    if (!odt)
+        return { -1, -1, -1, -1, -1 };
+    const std::string content = OdtEntry(*odt, "content.xml");
+    const std::string styles = OdtEntry(*odt, "styles.xml");
+    counts[okNotes] = CountOf(content, "<text:note ");
+    counts[okTables] = OutermostTables(content);
+    counts[okPictures] = CountOf(content, "<draw:image ") + CountOf(styles, "<draw:image ");
+    counts[okBookmarks] = CountOf(content, "<text:bookmark ") + CountOf(content, "<text:bookmark-start ");
+    for (const char* tag : { "<style:header>", "<style:header ", "<style:header-left", "<style:header-first",
+             "<style:footer>", "<style:footer ", "<style:footer-left", "<style:footer-first" })
+        counts[okHeaders] += CountOf(styles, tag);
+    // An empty element shows nothing (a page style that only says "no header").
+    counts[okHeaders] -= CountOf(styles, "<style:header style:display=\"false\"/>")
+        + CountOf(styles, "<style:footer style:display=\"false\"/>");
+    return counts;
+}
+
+// Our counts, as the dump summary counts them, of what the DOC writer keeps: bookmarks of the main
+// text that are not hidden, pictures (inline ones but horizontal rules, floating ones it writes), and
+// the headers and footers that hold something.
+TObjectCounts OurCounts(TDoc& doc)
+{
+    TObjectCounts counts {};
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+        if (doc.IsParInTable(p) && (p == 0 || !doc.IsParInTable(p - 1)))
+            ++counts[okTables];
+    for (const auto& mark : doc.Marks) {
+        if (!mark)
+            continue;
+        counts[okNotes] += mark->Kind == mkNoteReference;
+        counts[okBookmarks] += mark->Kind == mkBookmark && !(mark->MarkFlags & mfHiddenBookmark)
+            && !mark->Text.empty() && mark->Range.Start.Par <= doc.LastParOfStory(stMain);
+        if (mark->Kind == mkShapeAnchor)
+            if (const TShape* shape = ShapeOfHandle(mark->DataValue))
+                counts[okPictures] += docwrite::IsWrittenFloatingPicture(*shape);
+    }
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        TContentReader reader(doc.ParAt(p)->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcShape)
+                if (const TShape* shape = ShapeOfHandle(item.Entry.Value);
+                    shape && !shape->IsHorizontalRule())
+                    ++counts[okPictures];
+    }
+    for (const auto& section : doc.Sections)
+        for (int slot = 0; slot < 6; ++slot)
+            if (const TField* mark = HeaderFooterSlot(*section, slot))
+                counts[okHeaders] += mark->Range.Start.Par >= 0;
+    return counts;
+}
+
+TEST_F(DocWriteInterop, LibreOfficeFindsTheObjectsWeWrote)
+{
+    TTempDir folder;
+    // Only files that hold any of these objects are converted (LibreOffice's OpenDocument export of
+    // all of them takes minutes).
+    std::vector<fs::path> batch;
+    std::vector<std::pair<const TInteropFile*, TObjectCounts>> compared;
+    for (const TInteropFile& file : run->files) {
+        if (!file.saved || !file.libreOfficeRead)
+            continue;
+        TLoaded ours = LoadFile(PrivateCopy(file.source));
+        if (!ours.ok)
+            continue;
+        const TObjectCounts want = OurCounts(*ours.doc);
+        if (std::all_of(want.begin(), want.end(), [](int n) { return n == 0; }))
+            continue;
+        batch.push_back(file.written);
+        compared.emplace_back(&file, want);
+    }
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "odt", folder / "out", folder / "profile", kDocObjectsConversionTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+    std::array<size_t, kObjectKinds> agreeing {};
+    std::array<int, kObjectKinds> present {};
+    size_t whole = 0;
+    for (const auto& [file, want] : compared) {
+        const fs::path odt = folder / "out" / (file->written.stem().string() + ".odt");
+        const TObjectCounts got = OdtCounts(odt, folder / "scratch");
+        bool all = true;
+        for (int kind = 0; kind < kObjectKinds; ++kind) {
+            present[size_t(kind)] += want[size_t(kind)];
+            if (want[size_t(kind)] == got[size_t(kind)]) {
+                ++agreeing[size_t(kind)];
+            } else {
+                all = false;
+                std::cout << "[ interop ] doc objects: " << file->name << " " << kObjectKindNames[kind]
+                          << " ours " << want[size_t(kind)] << ", LibreOffice " << got[size_t(kind)] << "\n";
+            }
+        }
+        whole += all;
+    }
+    std::cout << "[ interop ] doc objects: " << whole << " of " << compared.size()
+              << " files agree in every kind;";
+    for (int kind = 0; kind < kObjectKinds; ++kind)
+        std::cout << " " << kObjectKindNames[kind] << " " << agreeing[size_t(kind)] << " ("
+                  << present[size_t(kind)] << " in all)";
+    std::cout << "\n";
+    EXPECT_GE(whole, kDocObjectsFloor.wholeFiles);
+    for (int kind = 0; kind < kObjectKinds; ++kind)
+        EXPECT_GE(agreeing[size_t(kind)], kDocObjectsFloor.kinds[size_t(kind)]) << kObjectKindNames[kind];
 }
 
 // The oldest version that may read a file: the writer says 101, the format's owner writes 0x00BF.

@@ -3,6 +3,8 @@
 // the new figure the check prints ("[ interop ] ...: W of F files agree whole, L of N lines agree").
 #pragma once
 
+#include <array>
+
 #include <chrono>
 #include <cstddef>
 
@@ -49,16 +51,31 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 file
 // source shows with a label LibreOffice does not show there. Fields are kept as fields, and
 // LibreOffice works out their results again when it opens the file: page references after its own
 // layout ("FIGURES 4" for "FIGURES iv", TOC page numbers), the file name of the copy it reads, dates
-// in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files).
-inline constexpr TAgreementFloor kWrittenDocFloor { 250, 8976 }; // of 267 files, 9238 lines
+// in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files). Since the DOC reader puts
+// the text of text boxes at their anchors, poi/test-fields.doc shows a field of its text box, which
+// LibreOffice leaves without a result ("Field in text box:").
+inline constexpr TAgreementFloor kWrittenDocFloor { 249, 9035 }; // of 267 files, 9298 lines
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character
 // format (marks are not written yet). In 0_level_headers.docx two headings with no list of their
 // own, whose style has a list, come back with the indents of that list's level.
-inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12925 }; // of 267 files, 12927 paragraphs
-// Pictures of those files that come back from our DOC: all but the picture bullet of the two
-// german_styled_lists files (not written yet) and one picture of poi/64132.doc.
-inline constexpr size_t kDocPicturesBackFloor = 92; // of 95
+inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12959 }; // of 267 files, 12961 paragraphs
+// Pictures of those files that come back from our DOC (floating ones of headers and footers too): all
+// but one picture of poi/64132.doc.
+inline constexpr size_t kDocPicturesBackFloor = 97; // of 98
+// LibreOffice's OpenDocument conversion of our DOC files against our reading of their sources: files
+// whose notes, tables, pictures, bookmarks, headers and footers all agree, and files agreeing per kind
+// in that order. Our counts take every story; LibreOffice's content.xml holds the main text only, so
+// tables in headers count as differences (header_image.doc, PageSpecificHeadFoot.doc). LibreOffice
+// keeps fewer bookmarks than our DOC files hold (pageref, nested_smart_tags, table captions: 21
+// files), and lays out more or fewer header and footer elements than the slots we fill, first-page
+// and even-page ones of styles it makes (24 files).
+struct TDocObjectsFloor {
+    size_t wholeFiles;
+    std::array<size_t, 5> kinds;
+};
+inline constexpr TDocObjectsFloor kDocObjectsFloor { 146, { 188, 182, 188, 163, 164 } }; // of 188 files
+inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
@@ -115,9 +132,14 @@ struct TRenderFloor {
 // elsewhere than in LibreOffice's PDF.
 inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.970 }; // of 100 files; median 0.971
 inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.986 }; // of 100 files; median 0.987
-inline constexpr TRenderFloor kRenderFloorDoc48 { 151, 0.95 }; // of 159 files; median 0.955
-inline constexpr TRenderFloor kRenderFloorDoc96 { 151, 0.97 }; // of 159 files; median 0.974
+// Text boxes stand inline at their anchors, where LibreOffice floats them beside the text:
+// Bug46817.doc takes two pages for LibreOffice's one. Bug50955.doc (Word 6) now has its headers,
+// and we lay it out in more pages than LibreOffice (110 against 92 at 100 %).
+inline constexpr TRenderFloor kRenderFloorDoc48 { 149, 0.95 }; // of 159 files; median 0.955
+inline constexpr TRenderFloor kRenderFloorDoc96 { 149, 0.975 }; // of 159 files; median 0.980
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
+// Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
+inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
@@ -143,12 +165,15 @@ inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 10
 // fuzzed file LibreOffice reads as noise disagrees), and
 // LibreOffice's DOC saves vs their text exports (notes, whose numbers LibreOffice prints in the text,
 // tracked deletions, whose text it keeps, and unindented heading numbers disagree); then our text of
-// those saves vs our text of their RTF twins.
+// those saves vs our text of their RTF twins. Text boxes stand at their anchors in our reading;
+// LibreOffice's text export leaves them out, so image_with_textbox_caption.doc and
+// text_in_shape_format.doc no longer agree with it (they do with their RTF twins).
 inline constexpr size_t kCorpusPoiDocFloor = 73; // of 74 files LibreOffice reads
-inline constexpr size_t kLibreOfficeDocFloor = 76; // of 85 files
-inline constexpr TAgreementFloor kDocRtfTwinFloor { 81, 592 }; // of 85 files, 600 lines
-// LibreOffice's DOC saves vs its text exports, line by line (notes and tracked deletions disagree).
-inline constexpr TAgreementFloor kDocTextFloor { 78, 586 }; // of 85 files, 596 lines
+inline constexpr size_t kLibreOfficeDocFloor = 74; // of 85 files
+inline constexpr TAgreementFloor kDocRtfTwinFloor { 83, 598 }; // of 85 files, 600 lines
+// LibreOffice's DOC saves vs its text exports, line by line (notes, tracked deletions and text boxes
+// disagree).
+inline constexpr TAgreementFloor kDocTextFloor { 76, 586 }; // of 85 files, 596 lines
 // LibreOffice's DOC saves whose summary counts (paragraphs, sections, tables, notes, fields,
 // bookmarks, pictures) equal those of our reading of their RTF twins.
 inline constexpr size_t kDocTwinCountsFloor = 68; // of 85 files

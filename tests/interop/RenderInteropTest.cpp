@@ -8,6 +8,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
+#include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFloors.h"
 #include "interop/InteropRun.h"
@@ -266,6 +267,61 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
     runs[1][1].Report(kRenderFloorDocx96);
     runs[2][0].Report(kRenderFloorDoc48);
     runs[2][1].Report(kRenderFloorDoc96);
+}
+
+// Our DOC of every corpus file our reader opens, read back and painted at 48 dots to the inch, against
+// the pages of the file it was written from: the page counts and the ink as above ("theirs" is the
+// source).
+TEST_F(RenderInterop, WrittenDocPagesLookAsTheirSources)
+{
+    TTempDir folder;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::recursive_directory_iterator(CorpusDir()))
+        if (entry.is_regular_file()
+            && (entry.path().extension() == ".rtf" || entry.path().extension() == ".docx"
+                || entry.path().extension() == ".doc"))
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    constexpr int32_t kZoom = 50;
+    TRenderRun run { "DOC written", 48, {} };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const fs::path copy = folder / (std::to_string(i) + sources[i].extension().string());
+        fs::copy_file(sources[i], copy);
+        const auto source = LoadForLayout(copy);
+        if (!source)
+            continue;
+        const fs::path written = folder / (std::to_string(i) + "-written.doc");
+        WriteBytes(written, SaveToMemory(*source, 1));
+        const auto back = LoadForLayout(written);
+        if (!back) {
+            ADD_FAILURE() << "our DOC of " << sources[i] << " could not be read back";
+            continue;
+        }
+        LayOutForPagePictures(*source, kZoom);
+        LayOutForPagePictures(*back, kZoom);
+        TRenderFile file;
+        file.name = fs::relative(sources[i], CorpusDir()).generic_string();
+        file.ourPages = PageCount(*back);
+        file.theirPages = PageCount(*source);
+        const int32_t both = std::min(file.ourPages, file.theirPages);
+        for (int32_t page = 0; page < both; ++page) {
+            std::unique_ptr<TBitmap> ours, theirs;
+            ASSERT_TRUE(PaintPagePicture(*back, page, kZoom, ours)) << file.name;
+            ASSERT_TRUE(PaintPagePicture(*source, page, kZoom, theirs)) << file.name;
+            const TInk a = InkOf(*ours), b = InkOf(*theirs);
+            file.oursInTheirs += Covered(a, Grown(b));
+            file.theirsInOurs += Covered(b, Grown(a));
+        }
+        if (both > 0) {
+            file.oursInTheirs /= both;
+            file.theirsInOurs /= both;
+        }
+        run.files.push_back(file);
+        FreeLayout(*source);
+        FreeLayout(*back);
+    }
+    EXPECT_GE(run.files.size(), 250u);
+    run.Report(kRenderFloorDocWritten48);
 }
 
 } // namespace

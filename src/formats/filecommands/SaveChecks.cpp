@@ -69,14 +69,15 @@ int32_t DefaultSaveFormat()
 std::string LostInDocFormat(TDoc& doc)
 {
     std::vector<std::string> parts;
-    // Inline pictures, horizontal rules and floating pictures of the main text are written;
-    // drawings, text boxes and floating pictures in headers, footers or notes are not yet.
+    // Inline pictures, horizontal rules and floating pictures of the main text, headers and footers
+    // are written; drawings, text boxes and floating pictures in notes are not yet.
     bool lostShapes = false;
     for (const auto& shape : doc.Shapes)
         if (shape && shape->Props.WrapKind != wkInline && !(shape->WorkFlags & kShapeDeletedFlag)
             && !docwrite::IsWrittenFloatingPicture(*shape))
             lostShapes = true;
-    for (int32_t p = doc.LastParOfStory(stMain) + 1; !lostShapes && p < doc.ParCount(); ++p) {
+    for (int32_t p = doc.FirstParOfStory(stFootnotes);
+         !lostShapes && p >= 0 && p <= doc.LastParOfStory(stEndnotes); ++p) {
         TContentReader reader(doc.ParAt(p)->Content);
         TContentItem item;
         while (!lostShapes && reader.Next(item))
@@ -85,7 +86,7 @@ std::string LostInDocFormat(TDoc& doc)
                     lostShapes = true;
     }
     if (lostShapes)
-        parts.push_back("drawings, text boxes or floating pictures outside the main text");
+        parts.push_back("drawings, text boxes or floating pictures in notes");
     // Fields are written, except tables of contents, indexes and those whose result spans paragraphs.
     for (const TField* mark : MarkList(doc))
         if (mark->Kind == mkField && !docwrite::KeepsFieldCode(*mark)) {

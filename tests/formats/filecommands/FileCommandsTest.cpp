@@ -323,7 +323,8 @@ TEST_F(FileCommands, PlainTextThatWouldLoseFormattingAsksFirst)
 
 TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
 {
-    // A floating picture in a header is named; No chooses another format and writes no .doc.
+    // A table of contents keeps only its result: the question names it; No chooses another format
+    // and writes no .doc.
     TBitmap pixels(2, 2);
     pixels.Fill(0xFF3070B0u);
     std::string hex;
@@ -332,22 +333,32 @@ TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
         hex += kDigits[b >> 4];
         hex += kDigits[b & 15];
     }
-    auto doc = Open("header-picture.rtf",
-        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard head{\\shp{\\*\\shpinst\\shpleft0\\shptop0"
-        "\\shpright1440\\shpbottom1440\\shpwr2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
-        "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 "
-            + hex + "}}}}}\\par}\\pard body\\par}");
-    ASSERT_FALSE(doc->Shapes.empty());
+    const std::string shape
+        = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1440\\shpbottom1440\\shpwr2{\\sp{\\sn "
+          "shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal1440\\pichgoal1440 "
+        + hex + "}}}}}";
+    auto doc = Open("contents.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt one\\par "
+        "two}}\\par"
+        "\\pard body\\par}");
     messages.script = { { mrNo, false } };
     ui.dialogAnswers = { { true, Path("image.doc"), 1 }, { true, Path("image-kept.rtf") } };
     ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(
-                  "contains drawings, text boxes or floating pictures outside the main text"),
+    EXPECT_NE(messages.shown[0].text.find("tables of contents, indexes or fields over several paragraphs"),
         std::string::npos)
         << messages.shown[0].text;
     EXPECT_FALSE(fs::exists(Path("image.doc")));
     EXPECT_EQ(doc->FileName, Path("image-kept.rtf"));
+
+    // A floating picture in a header is written: no question.
+    auto header = Open("header-picture.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard head" + shape + "\\par}\\pard body\\par}");
+    messages.shown.clear();
+    ui.dialogAnswers = { { true, Path("header-picture.doc"), 1 } };
+    ASSERT_EQ(FileSaveAs(*header, header->FileName, true), scSaved);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(fs::exists(Path("header-picture.doc")));
 
     // Inline pictures are kept: no question.
     auto inlinePicture = OpenFile(test::CorpusDir() / "pandoc" / "rtf" / "image.rtf");

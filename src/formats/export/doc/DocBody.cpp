@@ -22,6 +22,15 @@ using namespace docsprm;
 
 namespace {
 
+// Whether the document has a bookmark of this name (reserved names are never given twice).
+bool FindBookmarkNamed(const TDoc& doc, const std::u16string& name)
+{
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == mkBookmark && mark->Text == name)
+            return true;
+    return false;
+}
+
 constexpr uint32_t kFcMin = 1536;
 constexpr size_t kPageSize = 512;
 
@@ -292,13 +301,23 @@ void TDocWriter::WriteBookmarkTables()
 {
     // The format has no place for the writing target: an empty bookmark at the start carries it,
     // and the loader turns it back into the target.
-    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+    // So is the caret (the main text's while a header is edited), when the file keeps it.
+    auto reserve = [&](const std::string& name) {
+        const std::u16string wide(name.begin(), name.end());
+        if (FindBookmarkNamed(doc_, wide))
+            return;
         for (TBookmark& bookmark : bookmarks_)
             ++bookmark.EndIndex;
-        const std::string name = "_WritingTarget_" + std::to_string(target->Unit) + "_"
-            + std::to_string(target->Amount) + "_" + std::to_string(target->Base);
-        bookmarks_.insert(bookmarks_.begin(), { nullptr, 0, 0, std::u16string(name.begin(), name.end()) });
+        bookmarks_.insert(bookmarks_.begin(), { nullptr, 0, 0, wide });
         bookmarkEnds_.insert(bookmarkEnds_.begin(), 0);
+    };
+    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy))
+        reserve("_WritingTarget_" + std::to_string(target->Unit) + "_" + std::to_string(target->Amount) + "_"
+            + std::to_string(target->Base));
+    if (out_.Settings.SafeguardCopy || (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy))) {
+        const TTextPos& caret = doc_.EditedHeaderFooter ? doc_.SavedCaret : doc_.Caret;
+        if (caret.Par > 0 || caret.Offset > 0)
+            reserve("_CursorPos_" + std::to_string(caret.Par) + "_" + std::to_string(caret.Offset));
     }
     if (bookmarks_.empty())
         return;
@@ -345,6 +364,18 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             dropCap = nullptr;
     }
 
+    // A collapsed heading of the main text: an empty bookmark before its first character, which the
+    // loader turns back into the collapsed state.
+    if (start == 0 && !inSubStory_ && par.Format.Get(ppCollapsed) == 1 && par.Format.Get(ppInTable) != 1) {
+        std::u16string name;
+        do {
+            const std::string text = "_collapsedh_" + std::to_string(++collapsedCounter_);
+            name.assign(text.begin(), text.end());
+        } while (FindBookmarkNamed(doc_, name));
+        bookmarks_.push_back({ nullptr, CpCount(), int32_t(bookmarkEnds_.size()), name });
+        bookmarkEnds_.push_back(CpCount());
+    }
+
     // Each paragraph's content sets the formats it differs from the default in.
     runFormat_ = DefaultCharFormat();
     formatDirty_ = true;
@@ -369,7 +400,8 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
                 if (const TField* mark = MarkOfHandle(value)) {
                     if (code == pcMarkStart && mark->Kind == mkNoteReference)
                         NoteReferenceAt(*mark);
-                    else if (code == pcMarkStart && mark->Kind == mkShapeAnchor && !inSubStory_) {
+                    else if (code == pcMarkStart && mark->Kind == mkShapeAnchor
+                        && (!inSubStory_ || storyKind_ == 1)) {
                         TShape* shape = ShapeOfHandle(mark->DataValue);
                         if (shape && IsWrittenFloatingPicture(*shape))
                             FloatingPictureAt(*shape);
@@ -422,6 +454,8 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
         case pcSpecialChar:
             switch (value & 0xFF) {
             case scParEnd:
+                if (lastOfRange)
+                    WritePictureBullets();
                 PutChar(kParagraphMark);
                 wroteEnd = true;
                 break;
@@ -455,6 +489,7 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             break;
         case pcSectionBreak:
             if (lastOfRange) {
+                WritePictureBullets();
                 PutChar(kParagraphMark);
             } else {
                 PutChar(kSectionMark);
@@ -476,8 +511,11 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             break;
         }
     }
-    if (!wroteEnd)
+    if (!wroteEnd) {
+        if (lastOfRange)
+            WritePictureBullets();
         PutChar(kParagraphMark);
+    }
     if (rowEnd) {
         TByteBuffer rowProps;
         EncodeRowProps(parIndex, rowProps);

@@ -69,10 +69,12 @@ void TDocWriter::WriteListLevel(const TListLevel& level, TByteBuffer& out)
     EncodeCharProps(level.CharFormat, chpx);
     if (chpx.Size() + 10 > kMaxGrpprl)
         chpx.Clear();
+    // A picture bullet: its place among the pictures of "_PictureBullets".
+    const int32_t picture = PictureBulletIndex(level);
     chpx.Put16(kSprmCPbiIBullet);
-    chpx.Put32(0);
+    chpx.Put32(uint32_t(std::max(picture, 0)));
     chpx.Put16(kSprmCPbiGrf);
-    chpx.Put16(0);
+    chpx.Put16(picture >= 0 ? 1 : 0);
 
     const std::u16string text = level.NumberText.substr(0, 0x7FFF);
     out.Put32(uint32_t(level.StartAt));

@@ -5,10 +5,12 @@
 #include "formats/export/doc/DocPictures.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
+#include "formats/export/save/DocSaveState.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "platform/graphics/Bitmap.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr char16_t kPictureChar = 0x01;
 constexpr uint16_t kCPicLocation = 0x6A03;
+constexpr uint16_t kCFVanish = 0x083C;
 
 constexpr uint16_t kMaxGoal = 31680; // the largest side a picture header holds (22 inches)
 constexpr uint16_t kShapeMapMode = 100; // the picture is a drawing record
@@ -62,10 +65,12 @@ constexpr uint16_t kClientData = 0xF011;
 constexpr uint16_t kFloatingChar = 0x08;
 constexpr uint32_t kFirstMainShapeId = 1025; // the background shape; pictures follow
 constexpr uint32_t kPatriarchId = 1024;
+constexpr uint32_t kFirstHeaderShapeId = 2048; // the header drawing's group shape; pictures follow
 constexpr size_t kMaxWrapVertices = 4096;
 
 // FIB pairs of the floating pictures of the main text.
 constexpr size_t kFibPlcSpaMom = 474;
+constexpr size_t kFibPlcSpaHdr = 482;
 constexpr size_t kFibDggInfo = 554;
 
 void Put32To(std::vector<uint8_t>& out, uint32_t value)
@@ -264,7 +269,7 @@ void PutInlinePictureBlock(
     data.PutBytes(drawing);
 }
 
-void TDocWriter::InlinePictureAt(TShape& shape)
+void TDocWriter::InlinePictureAt(TShape& shape, bool hidden)
 {
     // The picture character is a run of its own, marked special, pointing to its block.
     // The text before it closes in its own format; the picture's run takes the format in force.
@@ -282,10 +287,51 @@ void TDocWriter::InlinePictureAt(TShape& shape)
     grpprl_.Put32(location);
     grpprl_.Put16(docsprm::kCFSpec);
     grpprl_.Put8(1);
+    if (hidden) {
+        grpprl_.Put16(kCFVanish);
+        grpprl_.Put8(1);
+    }
     chpx_.AddRun(charStartFc_, fcMac_, grpprl_.Span());
     charStartFc_ = fcMac_;
     runStartFormat_ = runFormat_;
     hasPictures_ = true;
+}
+
+const std::vector<TShape*>& TDocWriter::PictureBullets()
+{
+    if (!pictureBulletsFound_) {
+        pictureBulletsFound_ = true;
+        for (const TAutoList* list : out_.UsedLists)
+            for (const TListLevel& level : list->Levels)
+                if (TShape* shape
+                    = level.PictureBullet != kNilHandle ? ShapeOfHandle(level.PictureBullet) : nullptr;
+                    shape && shape->Graphic && shape->Graphic->PictureKind != pkNone)
+                    pictureBullets_.push_back(shape);
+    }
+    return pictureBullets_;
+}
+
+int32_t TDocWriter::PictureBulletIndex(const TListLevel& level)
+{
+    if (level.PictureBullet == kNilHandle)
+        return -1;
+    const std::vector<TShape*>& bullets = PictureBullets();
+    const TShape* shape = ShapeOfHandle(level.PictureBullet);
+    const auto found = std::find(bullets.begin(), bullets.end(), shape);
+    return found == bullets.end() ? -1 : int32_t(found - bullets.begin());
+}
+
+void TDocWriter::WritePictureBullets()
+{
+    if (inSubStory_ || pictureBulletsWritten_ || PictureBullets().empty())
+        return;
+    pictureBulletsWritten_ = true;
+    const size_t holder = bookmarks_.size();
+    bookmarks_.push_back({ nullptr, CpCount(), -1, u"_PictureBullets" });
+    for (TShape* shape : pictureBullets_)
+        InlinePictureAt(*shape, true);
+    bookmarks_[holder].EndIndex = int32_t(bookmarkEnds_.size());
+    bookmarkEnds_.push_back(CpCount());
 }
 
 bool KeepsFieldCode(const TField& mark)
@@ -303,7 +349,8 @@ bool IsWrittenFloatingPicture(const TShape& shape)
 
 void TDocWriter::FloatingPictureAt(TShape& shape)
 {
-    floating_.push_back({ &shape, CpCount() });
+    const bool header = inSubStory_ && storyKind_ == 1;
+    floating_.push_back({ &shape, header ? CpCount() - storyStartCp_ : CpCount(), header });
     PutSpecialChar(kFloatingChar);
     hasPictures_ = true;
 }
@@ -370,95 +417,130 @@ void TDocWriter::WriteFloatingPictures()
 {
     if (floating_.empty())
         return;
-    const uint32_t m = uint32_t(floating_.size());
-    // The anchors: their CPs, the end CP, then one 26-byte entry each.
-    TByteBuffer anchors;
+    // Main shapes first, then those of the header story, each kind in text order.
+    std::vector<TFloatingPicture> main;
+    std::vector<TFloatingPicture> header;
     for (const TFloatingPicture& picture : floating_)
-        anchors.Put32(picture.Cp);
-    anchors.Put32(ccpText_ + subDocumentCps_);
-    for (size_t j = 0; j < floating_.size(); ++j) {
-        const TShape& shape = *floating_[j].Shape;
-        const TShapeProps& props = shape.Props;
-        TRect rect = props.PositionRect;
-        if (rect.left == kPropAbsent || rect.top == kPropAbsent || rect.right == kPropAbsent
-            || rect.bottom == kPropAbsent) {
-            const TPictureGoal goal = InlinePictureGoal(shape);
-            rect = TRect { 0, 0, int32_t(int64_t(goal.Width) * goal.ScaleX / 1000),
-                int32_t(int64_t(goal.Height) * goal.ScaleY / 1000) };
-        }
-        anchors.Put32(kFirstMainShapeId + 1 + uint32_t(j));
-        anchors.Put32(uint32_t(rect.left));
-        anchors.Put32(uint32_t(rect.top));
-        anchors.Put32(uint32_t(rect.right));
-        anchors.Put32(uint32_t(rect.bottom));
-        const uint32_t flags = (uint32_t(props.GetProp(spPosRelH) & 3) << 1)
-            | (uint32_t(props.GetProp(spPosRelV) & 3) << 3) | (uint32_t(props.WrapKind & 15) << 5)
-            | (uint32_t(props.WrapSide & 15) << 9) | (props.GetProp(spBehindDocument) != 0 ? 1u << 14 : 0u);
-        anchors.Put16(flags);
-        anchors.Put32(0); // no text box
-    }
-    PutTableBlock(kFibPlcSpaMom, anchors.Span());
+        (picture.Header ? header : main).push_back(picture);
+    const uint32_t m = uint32_t(main.size());
+    const uint32_t h = uint32_t(header.size());
+    const uint32_t hasHeader = h > 0 ? 1 : 0;
+    const uint32_t endCp = ccpText_ + subDocumentCps_;
 
-    // The drawing group: the id clusters and the blip store, whose blips stand in the main stream.
+    // The anchors: their CPs, the end CP, then one 26-byte entry each (the header table first).
+    auto putAnchors = [&](const std::vector<TFloatingPicture>& pictures, uint32_t firstId, size_t fibOffset) {
+        if (pictures.empty())
+            return;
+        TByteBuffer anchors;
+        for (const TFloatingPicture& picture : pictures)
+            anchors.Put32(picture.Cp);
+        anchors.Put32(endCp);
+        for (size_t j = 0; j < pictures.size(); ++j) {
+            const TShape& shape = *pictures[j].Shape;
+            const TShapeProps& props = shape.Props;
+            TRect rect = props.PositionRect;
+            if (rect.left == kPropAbsent || rect.top == kPropAbsent || rect.right == kPropAbsent
+                || rect.bottom == kPropAbsent) {
+                const TPictureGoal goal = InlinePictureGoal(shape);
+                rect = TRect { 0, 0, int32_t(int64_t(goal.Width) * goal.ScaleX / 1000),
+                    int32_t(int64_t(goal.Height) * goal.ScaleY / 1000) };
+            }
+            anchors.Put32(firstId + uint32_t(j));
+            anchors.Put32(uint32_t(rect.left));
+            anchors.Put32(uint32_t(rect.top));
+            anchors.Put32(uint32_t(rect.right));
+            anchors.Put32(uint32_t(rect.bottom));
+            const uint32_t flags = (uint32_t(props.GetProp(spPosRelH) & 3) << 1)
+                | (uint32_t(props.GetProp(spPosRelV) & 3) << 3) | (uint32_t(props.WrapKind & 15) << 5)
+                | (uint32_t(props.WrapSide & 15) << 9)
+                | (props.GetProp(spBehindDocument) != 0 ? 1u << 14 : 0u);
+            anchors.Put16(flags);
+            anchors.Put32(0); // no text box
+        }
+        PutTableBlock(fibOffset, anchors.Span());
+    };
+    putAnchors(header, kFirstHeaderShapeId + 1, kFibPlcSpaHdr);
+    putAnchors(main, kFirstMainShapeId + 1, kFibPlcSpaMom);
+
+    // The drawing group: the id clusters (the main drawing's, then the header drawing's) and the
+    // blip store, whose blips stand in the main stream.
     TEscherRecord group(0x000F, kDggContainer);
     TEscherRecord& fdgg = group.AddChild(0x0000, kFdgg);
-    for (const uint32_t word : { 4096u, 2u, m + 1, 1u, 1u, m + 2 })
+    for (const uint32_t word :
+        { 4096u, hasHeader + 2, m + 1 + hasHeader + h, hasHeader + 1, hasHeader + 1, m + 2 })
         Put32To(fdgg.Data, word);
-    TEscherRecord& store = group.AddChild(uint16_t(0x000F | (m << 4)), kBStoreContainer);
-    for (TFloatingPicture& picture : floating_) {
-        const TDocBlip blip = DocBlipData(*picture.Shape);
-        TEscherRecord& fbse = store.AddChild(uint16_t(0x0002 | (blip.Type << 4)), kFbse);
-        fbse.Data.push_back(blip.Type);
-        fbse.Data.push_back(blip.Type);
-        fbse.Data.resize(fbse.Data.size() + 18); // identifier and tag
-        Put32To(fbse.Data, uint32_t(blip.Data.size() + 25));
-        Put32To(fbse.Data, 1); // one reference
-        Put32To(fbse.Data, uint32_t(main_.Size()));
-        Put32To(fbse.Data, 0); // usage, name length, two unused bytes
-        PutBlipRecord(blip, main_.Bytes());
+    if (hasHeader) {
+        Put32To(fdgg.Data, 1);
+        Put32To(fdgg.Data, h + 1);
+    }
+    TEscherRecord& store = group.AddChild(uint16_t(0x000F | ((m + h) << 4)), kBStoreContainer);
+    for (const std::vector<TFloatingPicture>* pictures : { &main, &header }) {
+        for (const TFloatingPicture& picture : *pictures) {
+            const TDocBlip blip = DocBlipData(*picture.Shape);
+            TEscherRecord& fbse = store.AddChild(uint16_t(0x0002 | (blip.Type << 4)), kFbse);
+            fbse.Data.push_back(blip.Type);
+            fbse.Data.push_back(blip.Type);
+            fbse.Data.resize(fbse.Data.size() + 18); // identifier and tag
+            Put32To(fbse.Data, uint32_t(blip.Data.size() + 25));
+            Put32To(fbse.Data, 1); // one reference
+            Put32To(fbse.Data, uint32_t(main_.Size()));
+            Put32To(fbse.Data, 0); // usage, name length, two unused bytes
+            PutBlipRecord(blip, main_.Bytes());
+        }
     }
 
-    // The main drawing: the group shape, the pictures by z-order, the background.
-    TEscherRecord drawing(0x000F, kDgContainer);
-    TEscherRecord& fdg = drawing.AddChild(0x0010, kFdg);
-    Put32To(fdg.Data, m + 1);
-    Put32To(fdg.Data, m + kFirstMainShapeId);
-    TEscherRecord& shapes = drawing.AddChild(0x000F, kSpgrContainer);
-    TEscherRecord& patriarch = shapes.AddChild(0x000F, kSpContainer);
-    patriarch.AddChild(0x0001, kFspgr).Data.resize(16);
-    TEscherRecord& patriarchFsp = patriarch.AddChild(0x0002, kFsp);
-    Put32To(patriarchFsp.Data, kPatriarchId);
-    Put32To(patriarchFsp.Data, 5); // group, patriarch
-    std::vector<uint32_t> order(m);
-    for (uint32_t j = 0; j < m; ++j)
-        order[j] = j;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return floating_[a].Shape->Props.ZOrder < floating_[b].Shape->Props.ZOrder;
-    });
-    for (const uint32_t j : order) {
-        TEscherRecord& container = shapes.AddChild(0x000F, kSpContainer);
-        TEscherRecord& fsp = container.AddChild(kPictureFrame, kFsp);
-        Put32To(fsp.Data, kFirstMainShapeId + 1 + j);
-        Put32To(fsp.Data, kFspHaveAnchorAndType);
-        PutFloatingShapeProps(*floating_[j].Shape, j + 1, container.AddChild(0x0003, kFopt));
-        Put32To(container.AddChild(0x0002, kClientAnchor).Data, 0);
-        Put32To(container.AddChild(0x0002, kClientData).Data, 1);
-    }
-    TEscherRecord& background = drawing.AddChild(0x000F, kSpContainer);
-    TEscherRecord& backgroundFsp = background.AddChild(kRectangle, kFsp);
-    Put32To(backgroundFsp.Data, kFirstMainShapeId);
-    Put32To(backgroundFsp.Data, 0x0E00); // anchor, background, type
-    TEscherRecord& backgroundProps = background.AddChild(0x0003, kFopt);
-    for (const auto& [id, value] :
-        std::initializer_list<std::pair<uint16_t, uint32_t>> { { 0x01BF, 0x00100000u }, { 0x01CB, 0 },
-            { 0x01FF, 0x00080000u }, { 0x0304, 9 }, { 0x033F, 0x00010001u } })
-        backgroundProps.AddProperty(id, value);
-    Put32To(background.AddChild(0x0002, kClientData).Data, 1);
+    // A drawing: the group shape, the pictures by z-order, and for the main drawing the background.
+    auto putDrawing = [&](const std::vector<TFloatingPicture>& pictures, uint16_t drawingId,
+                          uint32_t patriarchId, uint32_t firstId, uint32_t firstBlip, bool background) {
+        const uint32_t count = uint32_t(pictures.size());
+        TEscherRecord drawing(0x000F, kDgContainer);
+        TEscherRecord& fdg = drawing.AddChild(uint16_t(drawingId << 4), kFdg);
+        Put32To(fdg.Data, count + 1);
+        Put32To(fdg.Data, count + patriarchId + (background ? 1 : 0));
+        TEscherRecord& shapes = drawing.AddChild(0x000F, kSpgrContainer);
+        TEscherRecord& patriarch = shapes.AddChild(0x000F, kSpContainer);
+        patriarch.AddChild(0x0001, kFspgr).Data.resize(16);
+        TEscherRecord& patriarchFsp = patriarch.AddChild(0x0002, kFsp);
+        Put32To(patriarchFsp.Data, patriarchId);
+        Put32To(patriarchFsp.Data, 5); // group, patriarch
+        std::vector<uint32_t> order(count);
+        for (uint32_t j = 0; j < count; ++j)
+            order[j] = j;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return pictures[a].Shape->Props.ZOrder < pictures[b].Shape->Props.ZOrder;
+        });
+        for (const uint32_t j : order) {
+            TEscherRecord& container = shapes.AddChild(0x000F, kSpContainer);
+            TEscherRecord& fsp = container.AddChild(kPictureFrame, kFsp);
+            Put32To(fsp.Data, firstId + j);
+            Put32To(fsp.Data, kFspHaveAnchorAndType);
+            PutFloatingShapeProps(*pictures[j].Shape, firstBlip + j, container.AddChild(0x0003, kFopt));
+            Put32To(container.AddChild(0x0002, kClientAnchor).Data, 0);
+            Put32To(container.AddChild(0x0002, kClientData).Data, 1);
+        }
+        if (background) {
+            TEscherRecord& shape = drawing.AddChild(0x000F, kSpContainer);
+            TEscherRecord& backgroundFsp = shape.AddChild(kRectangle, kFsp);
+            Put32To(backgroundFsp.Data, kFirstMainShapeId);
+            Put32To(backgroundFsp.Data, 0x0E00); // anchor, background, type
+            TEscherRecord& backgroundProps = shape.AddChild(0x0003, kFopt);
+            for (const auto& [id, value] :
+                std::initializer_list<std::pair<uint16_t, uint32_t>> { { 0x01BF, 0x00100000u }, { 0x01CB, 0 },
+                    { 0x01FF, 0x00080000u }, { 0x0304, 9 }, { 0x033F, 0x00010001u } })
+                backgroundProps.AddProperty(id, value);
+            Put32To(shape.AddChild(0x0002, kClientData).Data, 1);
+        }
+        return drawing;
+    };
 
     std::vector<uint8_t> bytes;
     group.WriteTo(bytes);
     bytes.push_back(0); // the main drawing
-    drawing.WriteTo(bytes);
+    putDrawing(main, uint16_t(hasHeader + 1), kPatriarchId, kFirstMainShapeId + 1, 1, true).WriteTo(bytes);
+    if (hasHeader) {
+        bytes.push_back(1); // the header drawing
+        putDrawing(header, 1, kFirstHeaderShapeId, kFirstHeaderShapeId + 1, m + 1, false).WriteTo(bytes);
+    }
     PutTableBlock(kFibDggInfo, bytes);
 }
 

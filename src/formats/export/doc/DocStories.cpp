@@ -146,7 +146,11 @@ void TDocWriter::WriteHeaderStory()
         for (const TField* mark : { section->EvenHeader, section->Header, section->EvenFooter,
                  section->Footer, section->FirstHeader, section->FirstFooter })
             any = any || writes(*section, mark);
-    if (!any)
+    // A separator story of two empty paragraphs asks readers for no separator line.
+    const uint8_t separators = doc_.NoteSeparators;
+    const bool noFootnoteLine = !(separators & 1);
+    const bool noEndnoteLine = !(separators & 2);
+    if (!any && !noFootnoteLine && !noEndnoteLine)
         return;
 
     const uint32_t storyStart = CpCount();
@@ -155,9 +159,15 @@ void TDocWriter::WriteHeaderStory()
     storyKind_ = 1;
     storyStartCp_ = storyStart;
     TByteBuffer plc;
-    // The separator stories stay empty: readers draw their default separator lines.
-    for (int i = 0; i <= kSeparatorStories; ++i)
-        plc.Put32(0);
+    // The separator stories stay empty where readers are to draw their default separator lines.
+    for (int i = 0; i < kSeparatorStories; ++i) {
+        plc.Put32(CpCount() - storyStart);
+        if ((i < 3 && noFootnoteLine) || (i >= 3 && noEndnoteLine)) {
+            WriteStoryEndMark(DefaultParFormat());
+            WriteStoryEndMark(DefaultParFormat());
+        }
+    }
+    plc.Put32(CpCount() - storyStart);
     const TParFormat* lastFormat = nullptr;
     for (const TSection* section : sections) {
         for (const TField* mark : { section->EvenHeader, section->Header, section->EvenFooter,

@@ -234,7 +234,14 @@ private:
     void NoteReferenceAt(const TField& reference);
     void PutSpecialChar(char16_t c);
     // DocPictures.cpp: an inline picture's character and its block in the data stream.
-    void InlinePictureAt(TShape& shape);
+    void InlinePictureAt(TShape& shape, bool hidden = false);
+    // The pictures the used lists' levels show as bullets, in level order, and a level's place
+    // among them (-1: none).
+    const std::vector<TShape*>& PictureBullets();
+    int32_t PictureBulletIndex(const TListLevel& level);
+    // Before the main text's last paragraph mark: the picture bullets, hidden, inside the bookmark
+    // the loader takes them from.
+    void WritePictureBullets();
     // A floating picture's character; its anchor, shape record and blip are written at the end.
     void FloatingPictureAt(TShape& shape);
     void WriteFloatingPictures();
@@ -280,6 +287,10 @@ private:
         std::u16string Name;
     };
     std::vector<TBookmark> bookmarks_;
+    std::vector<TShape*> pictureBullets_;
+    bool pictureBulletsFound_ = false;
+    bool pictureBulletsWritten_ = false;
+    int32_t collapsedCounter_ = 0; // the last number of a collapsed heading's bookmark
     std::vector<uint32_t> bookmarkEnds_; // in text order
     // Fields per story kind (main, headers, footnotes, endnotes): each mark's CP in its story and
     // its two FLD bytes.
@@ -293,10 +304,12 @@ private:
     std::vector<const TField*> openFields_;
     bool inSubStory_ = false; // writing a note or header story
     bool hasPictures_ = false;
-    // Floating pictures of the main text: the shape and its anchor's CP, in text order.
+    // Floating pictures of the main text and of the header story: the shape and its anchor's CP (in
+    // its story), in text order.
     struct TFloatingPicture {
         TShape* Shape;
         uint32_t Cp;
+        bool Header = false;
     };
     std::vector<TFloatingPicture> floating_;
     // Section breaks written: the CP after each break and its section.

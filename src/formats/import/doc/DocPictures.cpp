@@ -25,6 +25,9 @@ constexpr size_t kMetafileHeader = 34;
 // Records of a picture's drawing: a shape container, a blip store entry.
 constexpr uint16_t kSpContainer = 0xF004;
 constexpr uint16_t kBse = 0xF007;
+constexpr uint16_t kShapeOptions = 0xF00B;
+constexpr uint16_t kSecondaryShapeOptions = 0xF121;
+constexpr uint16_t kTertiaryShapeOptions = 0xF122;
 // Records walked in one picture at most: one-byte steps over unknown bytes count too.
 constexpr size_t kMaxPictureRecords = 4096;
 
@@ -132,6 +135,7 @@ bool TDocReader::InsertInlinePicture(TPar& par)
 
     auto shape = std::make_unique<TShape>(&doc_);
     TDocGraphic& graphic = *shape->Graphic;
+    TDocShapeRecord record;
     bool have = false;
     if (mm >= 1 && mm <= 8) {
         const TBytes wmf = picf.subspan(header);
@@ -159,6 +163,19 @@ bool TDocReader::InsertInlinePicture(TPar& par)
                 break;
             }
             if (type == kSpContainer) {
+                // The shape's own records: its property tables.
+                const TBytes sp = picf.subspan(at + kRecordHeader, length);
+                for (size_t in = 0; in + kRecordHeader <= sp.size() && ++steps < kMaxPictureRecords;) {
+                    const uint32_t size = Word32(sp.data() + in + 4);
+                    if (size > sp.size() - in - kRecordHeader)
+                        break;
+                    const uint16_t inner = Word16(sp.data() + in + 2);
+                    if (inner == kShapeOptions || inner == kSecondaryShapeOptions
+                        || inner == kTertiaryShapeOptions)
+                        ReadShapeProperties(
+                            Word16(sp.data() + in) >> 4, sp.subspan(in + kRecordHeader, size), record);
+                    in += kRecordHeader + size;
+                }
                 at += kRecordHeader + length;
                 continue;
             }
@@ -174,9 +191,17 @@ bool TDocReader::InsertInlinePicture(TPar& par)
             at += kRecordHeader + length;
         }
     }
+    TShapeProps& props = shape->Props;
+    for (const auto& [id, value] : record.Props)
+        props.SetProp(id, value);
+    props.ShapeName = record.Description;
+    // A horizontal rule is a filled bar: it has no blip of its own.
+    if (shape->IsHorizontalRule()) {
+        SetHorizontalLineProps(props);
+        have = shape->SetSolidColorPicture();
+    }
     if (!have)
         return false;
-    TShapeProps& props = shape->Props;
     props.NaturalWidth = std::max<int32_t>(1, int16_t(Word16At(picf, 28)));
     props.NaturalHeight = std::max<int32_t>(1, int16_t(Word16At(picf, 30)));
     props.ScaleX = std::clamp<int32_t>(Word16At(picf, 32) / 10, 1, 1000);
@@ -196,11 +221,15 @@ namespace vel::docread {
 
 namespace {
 
-// Word 97 FIB pairs of the drawing: the anchors of the main text's floating objects and the
-// drawing records.
+// Word 97 FIB pairs of the drawing: the anchors of the floating objects of the main text and of the
+// header story, the drawing records and the text-box stories.
 constexpr size_t kFibPlcSpaMom = 474;
+constexpr size_t kFibPlcSpaHdr = 482;
 constexpr size_t kFibDggInfo = 554;
+constexpr size_t kFibPlcftxbxTxt = 602;
+constexpr size_t kFibPlcfHdrtxbxTxt = 618;
 constexpr size_t kFspaBytes = 26;
+constexpr size_t kFtxbxsBytes = 22;
 // Drawing records: containers and what they hold.
 constexpr uint16_t kDggContainer = 0xF000;
 constexpr uint16_t kBStoreContainer = 0xF001;
@@ -208,10 +237,44 @@ constexpr uint16_t kDgContainer = 0xF002;
 constexpr uint16_t kSpgrContainer = 0xF003;
 constexpr uint16_t kFsp = 0xF00A;
 constexpr uint16_t kFopt = 0xF00B;
+constexpr uint16_t kSecondaryFopt = 0xF121;
+constexpr uint16_t kTertiaryFopt = 0xF122;
 constexpr uint16_t kPictureFrame = 75;
 constexpr uint16_t kBlipProperty = 260;
+constexpr uint16_t kTextBoxId = 128;
+constexpr uint16_t kProtectionBooleans = 127;
 // Steps of the drawing walk at most (one-byte steps over what is no record count too).
 constexpr size_t kMaxDrawingSteps = 1u << 20;
+constexpr size_t kMaxPolygonVertices = 4096;
+
+// The plain properties a shape keeps from its records.
+bool KeptShapeProperty(int32_t id)
+{
+    return id == spLockAspectRatio || id == spFillColor || id == spFilled || id == spLine
+        || (id >= spWrapDistLeft && id <= spWrapDistBottom) || (id >= spPosH && id <= spWidthHR)
+        || id == spLayoutInCell || (id >= spStandardHR && id <= spHorizRule);
+}
+
+std::vector<TDocReader::TDocAnchor> ReadAnchors(TBytes table)
+{
+    std::vector<TDocReader::TDocAnchor> out;
+    if (table.size() < 4 + 4 + kFspaBytes)
+        return out;
+    const size_t count = (table.size() - 4) / (4 + kFspaBytes);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* fspa = table.data() + 4 * (count + 1) + kFspaBytes * i;
+        TDocReader::TDocAnchor anchor;
+        anchor.Cp = Word32(table.data() + 4 * i);
+        anchor.Spid = Word32(fspa);
+        for (int k = 0; k < 4; ++k)
+            anchor.Rect[k] = int32_t(Word32(fspa + 4 + 4 * k));
+        anchor.Flags = Word16(fspa + 20);
+        out.push_back(anchor);
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const TDocReader::TDocAnchor& a, const TDocReader::TDocAnchor& b) { return a.Cp < b.Cp; });
+    return out;
+}
 
 } // namespace
 
@@ -219,21 +282,33 @@ void TDocReader::ReadDrawing()
 {
     if (!word97_ || kFibDggInfo + 8 > fibLimit_)
         return;
-    const TBytes anchors = Block(streams_.Table, FibLong(kFibPlcSpaMom), FibLong(kFibPlcSpaMom + 4));
-    drawing_ = Block(streams_.Table, FibLong(kFibDggInfo), FibLong(kFibDggInfo + 4));
-    if (anchors.size() < 4 + 4 + kFspaBytes || drawing_.empty())
-        return;
-    const size_t count = (anchors.size() - 4) / (4 + kFspaBytes);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* fspa = anchors.data() + 4 * (count + 1) + kFspaBytes * i;
-        TDocAnchor anchor;
-        anchor.Cp = Word32(anchors.data() + 4 * i);
-        anchor.Spid = Word32(fspa);
-        for (int k = 0; k < 4; ++k)
-            anchor.Rect[k] = int32_t(Word32(fspa + 4 + 4 * k));
-        anchor.Flags = Word16(fspa + 20);
-        anchors_.push_back(anchor);
+    anchors_ = ReadAnchors(Block(streams_.Table, FibLong(kFibPlcSpaMom), FibLong(kFibPlcSpaMom + 4)));
+    headerAnchors_ = ReadAnchors(Block(streams_.Table, FibLong(kFibPlcSpaHdr), FibLong(kFibPlcSpaHdr + 4)));
+    // Text-box stories follow the endnotes (the header ones follow the main text's boxes); each
+    // table holds n+1 CPs relative to its story, then n entries whose last word pair names the shape.
+    const auto& length = storyLength_;
+    int64_t base = length[0] + length[1] + length[2] + length[3] + length[4];
+    for (int header = 0; header < 2; ++header) {
+        const size_t at = header ? kFibPlcfHdrtxbxTxt : kFibPlcftxbxTxt;
+        const int64_t storyLength = length[size_t(5 + header)];
+        if (at + 8 <= fibLimit_ && storyLength > 0) {
+            const TBytes table = Block(streams_.Table, FibLong(at), FibLong(at + 4));
+            if (table.size() >= 4 + 4 + kFtxbxsBytes) {
+                const size_t count = (table.size() - 4) / (4 + kFtxbxsBytes);
+                for (size_t i = 0; i < count; ++i) {
+                    const int64_t from = std::min<int64_t>(Word32(table.data() + 4 * i), storyLength);
+                    const int64_t to
+                        = std::clamp<int64_t>(Word32(table.data() + 4 * (i + 1)), from, storyLength);
+                    const uint8_t* entry = table.data() + 4 * (count + 1) + kFtxbxsBytes * i;
+                    textBoxes_[size_t(header)].push_back({ base + from, base + to, Word32(entry + 14) });
+                }
+            }
+        }
+        base += storyLength;
     }
+    drawing_ = Block(streams_.Table, FibLong(kFibDggInfo), FibLong(kFibDggInfo + 4));
+    if ((anchors_.empty() && headerAnchors_.empty()) || drawing_.empty())
+        return;
     // The blip store of the drawing group.
     size_t steps = 0;
     size_t at = 0;
@@ -273,15 +348,71 @@ void TDocReader::ReadDrawing()
     }
 }
 
-// The blip id of the picture-frame shape with this spid; 0 when there is none.
-uint32_t TDocReader::BlipOfShape(uint32_t spid)
+void TDocReader::ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeRecord& out)
 {
-    uint32_t blip = 0;
+    const size_t count = std::min<size_t>(instance, table.size() / 6);
+    // Complex data follows the entries, in their order.
+    size_t complexAt = 6 * count;
+    for (size_t p = 0; p < count; ++p) {
+        const uint16_t word = Word16(table.data() + 6 * p);
+        const uint32_t value = Word32(table.data() + 6 * p + 2);
+        const int32_t id = word & 0x3FFF;
+        if (word & 0x8000) {
+            const size_t size = value <= table.size() - std::min(complexAt, table.size()) ? value : 0;
+            const TBytes data = size ? table.subspan(complexAt, size) : TBytes();
+            complexAt += size;
+            if (id == spDescription) {
+                out.Description.clear();
+                for (size_t k = 0; k + 1 < data.size(); k += 2) {
+                    const char16_t c = char16_t(Word16(data.data() + k));
+                    if (c == 0)
+                        break;
+                    out.Description.push_back(c);
+                }
+            } else if (id == spWrapPolygonVertices && data.size() >= 6) {
+                // A count, the count allocated and the size of one vertex (8, or 0xFFF0 for 4).
+                const uint16_t vertices = Word16(data.data());
+                const uint16_t each = Word16(data.data() + 4);
+                const size_t step = each == 0xFFF0 ? 4 : 8;
+                out.Polygon.clear();
+                for (size_t v = 0; v < std::min<size_t>(vertices, kMaxPolygonVertices); ++v) {
+                    const size_t from = 6 + v * step;
+                    if (from + step > data.size())
+                        break;
+                    if (step == 4)
+                        out.Polygon.emplace_back(
+                            int16_t(Word16(data.data() + from)), int16_t(Word16(data.data() + from + 2)));
+                    else
+                        out.Polygon.emplace_back(
+                            int32_t(Word32(data.data() + from)), int32_t(Word32(data.data() + from + 4)));
+                }
+            }
+            continue;
+        }
+        if (word & 0x4000) {
+            if (id == kBlipProperty)
+                out.Blip = value;
+            continue;
+        }
+        if (id == kTextBoxId)
+            out.TextBox = int32_t(value >> 16) - 1;
+        else if (id == kProtectionBooleans && (value & 0x80))
+            out.Props.emplace_back(spLockAspectRatio, 1);
+        else if (KeptShapeProperty(id))
+            out.Props.emplace_back(id, int32_t(value));
+    }
+}
+
+bool TDocReader::ShapeOfSpid(uint32_t spid, TDocShapeRecord& out)
+{
+    bool found = false;
+    bool done = false;
     size_t steps = 0;
-    // Walks the records of a block, entering the containers that hold shapes.
+    // Walks the records of a block, entering the containers that hold shapes; the property tables
+    // after the shape's own record are its.
     std::function<void(TBytes, int)> walk = [&](TBytes block, int depth) {
         bool selected = false;
-        for (size_t at = 0; at + kRecordHeader <= block.size() && blip == 0 && ++steps < kMaxDrawingSteps;) {
+        for (size_t at = 0; at + kRecordHeader <= block.size() && !done && ++steps < kMaxDrawingSteps;) {
             const uint16_t instance = Word16(block.data() + at) >> 4;
             const uint16_t type = Word16(block.data() + at + 2);
             const uint32_t length = Word32(block.data() + at + 4);
@@ -296,53 +427,99 @@ uint32_t TDocReader::BlipOfShape(uint32_t spid)
             const TBytes body = block.subspan(at + kRecordHeader, length);
             if ((type == kDgContainer || type == kSpgrContainer || type == kSpContainer) && depth < 16) {
                 walk(body, depth + 1);
+                if (found)
+                    done = true;
             } else if (type == kFsp) {
-                selected = instance == kPictureFrame && Word32At(body, 0) == spid;
-            } else if (type == kFopt && selected) {
-                for (size_t p = 0; p < instance && 6 * p + 6 <= body.size(); ++p) {
-                    const uint16_t id = Word16(body.data() + 6 * p);
-                    if ((id & 0x3FFF) == kBlipProperty && (id & 0x4000))
-                        blip = Word32(body.data() + 6 * p + 2);
+                if (found) {
+                    done = true;
+                    return;
                 }
+                selected = Word32At(body, 0) == spid;
+                if (selected) {
+                    found = true;
+                    out.Type = instance;
+                }
+            } else if ((type == kFopt || type == kSecondaryFopt || type == kTertiaryFopt) && selected) {
+                ReadShapeProperties(instance, body, out);
             }
             at += kRecordHeader + length;
         }
     };
     walk(drawing_, 0);
-    return blip;
+    return found;
 }
 
-bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp)
+namespace {
+
+const TDocReader::TDocAnchor* FindAnchor(const std::vector<TDocReader::TDocAnchor>& anchors, int64_t cp)
 {
-    if (effExtra_[cfOle - kCharSlotCount] == 1 || anchors_.empty())
+    const auto found = std::lower_bound(anchors.begin(), anchors.end(), cp,
+        [](const TDocReader::TDocAnchor& anchor, int64_t value) { return anchor.Cp < value; });
+    return found == anchors.end() || found->Cp != cp ? nullptr : &*found;
+}
+
+} // namespace
+
+bool TDocReader::TextBoxAt(int64_t cp, bool header, int64_t& from, int64_t& to)
+{
+    const TDocAnchor* anchor = FindAnchor(header ? headerAnchors_ : anchors_, cp);
+    const std::vector<TDocTextBox>& boxes = textBoxes_[header ? 1 : 0];
+    if (!anchor || boxes.empty())
         return false;
-    const auto found = std::lower_bound(anchors_.begin(), anchors_.end(), cp,
-        [](const TDocAnchor& anchor, int64_t value) { return anchor.Cp < value; });
-    if (found == anchors_.end() || found->Cp != cp)
+    TDocShapeRecord shape;
+    int32_t index = -1;
+    if (ShapeOfSpid(anchor->Spid, shape) || (anchor->Spid > 1024 && ShapeOfSpid(anchor->Spid - 1024, shape)))
+        index = shape.TextBox;
+    // Without a text-box id in the records, the box that names the shape.
+    if (index < 0 || size_t(index) >= boxes.size())
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].Spid == anchor->Spid)
+                index = int32_t(i);
+    if (index < 0 || size_t(index) >= boxes.size())
+        return false;
+    from = boxes[size_t(index)].From;
+    to = boxes[size_t(index)].To;
+    return from < to;
+}
+
+bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp, bool header)
+{
+    if (effExtra_[cfOle - kCharSlotCount] == 1)
+        return false;
+    const TDocAnchor* found = FindAnchor(header ? headerAnchors_ : anchors_, cp);
+    if (!found)
         return false;
     const TDocAnchor& anchor = *found;
-    uint32_t blip = BlipOfShape(anchor.Spid);
-    // Shapes saved again may be numbered from 1024 on in their records.
-    if (blip == 0 && anchor.Spid > 1024)
-        blip = BlipOfShape(anchor.Spid - 1024);
-    if (blip == 0 || blip > bses_.size())
+    TDocShapeRecord record;
+    bool have = ShapeOfSpid(anchor.Spid, record) && record.Type == kPictureFrame && record.Blip != 0;
+    // Shapes saved again may be numbered from 1024 on in their records; the retry runs once.
+    if (!have && anchor.Spid > 1024) {
+        record = TDocShapeRecord();
+        have = ShapeOfSpid(anchor.Spid - 1024, record) && record.Type == kPictureFrame && record.Blip != 0;
+    }
+    if (!have || record.Blip > bses_.size())
         return false;
-    const TBytes bse = bses_[blip - 1];
+    const TBytes bse = bses_[record.Blip - 1];
     if (bse.size() < kFbseBytes)
         return false;
     auto shape = std::make_unique<TShape>(&doc_);
-    TBytes record;
+    TBytes blip;
     const uint32_t size = Word32(bse.data() + 20);
     const uint32_t delay = Word32(bse.data() + 28);
     if (delay != 0 && delay != 0xFFFFFFFFu) {
         // The blip stands in the main stream.
-        record = Block(streams_.Main, delay, size);
+        blip = Block(streams_.Main, delay, size);
     } else if (kFbseBytes + bse[33] <= bse.size()) {
-        record = bse.subspan(kFbseBytes + bse[33]);
+        blip = bse.subspan(kFbseBytes + bse[33]);
     }
-    if (record.empty() || !PictureOfBlip(record, *shape->Graphic))
+    if (blip.empty() || !PictureOfBlip(blip, *shape->Graphic))
         return false;
     TShapeProps& props = shape->Props;
+    for (const auto& [id, value] : record.Props)
+        props.SetProp(id, value);
+    props.ShapeName = record.Description;
+    if (record.Polygon.size() >= 3)
+        props.WrapPolygon = record.Polygon;
     const int32_t width = anchor.Rect[2] - anchor.Rect[0];
     const int32_t height = anchor.Rect[3] - anchor.Rect[1];
     props.NaturalWidth = std::max(1, width);

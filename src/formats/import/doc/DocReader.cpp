@@ -11,6 +11,7 @@
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/doc/DocStorage.h"
+#include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/ReaderRoutines.h"
@@ -50,8 +51,8 @@ constexpr uint16_t kFibOffsets[fbFieldCount][2] = {
     { 170, 104 }, // fcPlcffndRef
     { 178, 112 }, // fcPlcffndTxt
     { 242, 176 }, // fcPlcfHdd
-    { 522, 0 }, // fcPlcfendRef (0: not read from Word 6/95 files)
-    { 530, 0 }, // fcPlcfendTxt
+    { 522, 466 }, // fcPlcfendRef
+    { 530, 474 }, // fcPlcfendTxt
 };
 
 // Word 97's fc/lcb pairs start here; the count of pairs the file has stands just before them.
@@ -215,22 +216,29 @@ public:
     // slots (even and odd header, even and odd footer, first-page header and footer).
     void ReadHeadersFooters()
     {
-        // Word 6/95 leaves absent stories out of the table; their places are not known here.
-        if (!r_.Word97() || r_.storyLength_[2] <= 0)
+        if (r_.storyLength_[2] <= 0)
             return;
         const TBytes plc = r_.TableBlock(fbPlcfHdd);
-        if (plc.size() < 4 * 8)
+        if (plc.size() < 8)
+            return;
+        std::vector<int64_t> cps(plc.size() / 4);
+        for (size_t i = 0; i < cps.size(); ++i)
+            cps[i] = Word32(plc.data() + 4 * i);
+        if (!r_.Word97())
+            cps = ExpandWord6HeaderTable(cps);
+        if (cps.size() < 7)
             return;
         const int64_t base = r_.storyLength_[0] + r_.storyLength_[1];
         const int64_t storyLength = r_.storyLength_[2];
-        const size_t entries = plc.size() / 4 - 1;
+        ReadSeparatorFlags(cps, base, storyLength);
+        const size_t entries = cps.size() - 1;
         inHeaders_ = true;
         for (size_t i = 6; i < entries; ++i) {
             const size_t section = (i - 6) / 6;
             if (section >= doc_.Sections.size())
                 break;
-            const int64_t from = std::min<int64_t>(Word32(plc.data() + 4 * i), storyLength);
-            const int64_t to = std::clamp<int64_t>(Word32(plc.data() + 4 * (i + 1)), from, storyLength);
+            const int64_t from = std::min<int64_t>(cps[i], storyLength);
+            const int64_t to = std::clamp<int64_t>(cps[i + 1], from, storyLength);
             const int slot = int((i - 6) % 6);
             TSection& target = *doc_.Sections[section];
             // A story of paragraph marks alone shows nothing: it is kept only where it stands for an
@@ -249,6 +257,48 @@ public:
             EndStory(pars, mark, stHeadersFooters);
         }
         inHeaders_ = false;
+    }
+
+private:
+    // Word 6/95 lists only the stories a file has: the separators the document's header bits name,
+    // then per section the slots its own header bits name. The table is brought to the full layout,
+    // an absent story starting (and ending) where the next present one starts.
+    std::vector<int64_t> ExpandWord6HeaderTable(const std::vector<int64_t>& cps)
+    {
+        std::vector<int64_t> full;
+        size_t next = 0;
+        auto add = [&](bool present) {
+            full.push_back(cps[std::min(next, cps.size() - 1)]);
+            if (present && next + 1 < cps.size())
+                ++next;
+        };
+        const TBytes dop = r_.TableBlock(fbDop, 2);
+        const uint8_t separators = ByteAt(dop, 1);
+        for (int i = 0; i < 6; ++i)
+            add((separators >> i) & 1);
+        for (size_t section = 0; section < r_.sedFcs_.size() && section < doc_.Sections.size(); ++section) {
+            TDocSectionProps props;
+            r_.SectionPropsAt(r_.sedCps_[section], props);
+            const int32_t bits = props.F[sfHeaderBits] == kUnset32 ? 0 : props.F[sfHeaderBits];
+            for (int slot = 0; slot < 6; ++slot)
+                add((bits >> slot) & 1);
+        }
+        full.push_back(cps.back());
+        return full;
+    }
+
+    // A footnote or endnote separator story without its separator character asks for no line.
+    void ReadSeparatorFlags(const std::vector<int64_t>& cps, int64_t base, int64_t storyLength)
+    {
+        uint8_t flags = DocLoadInfo(doc_).NoteSeparators;
+        for (const auto& [entry, bit] : { std::pair<size_t, uint8_t> { 0, 1 }, { 3, 2 } }) {
+            const int64_t from = std::min<int64_t>(cps[entry], storyLength);
+            const int64_t to = std::clamp<int64_t>(cps[entry + 1], from, storyLength);
+            if (from < to && !StoryHolds(base + from, base + to, { 3, 4 }))
+                flags &= uint8_t(~bit);
+        }
+        DocLoadInfo(doc_).NoteSeparators = flags;
+        doc_.NoteSeparators = flags;
     }
 
 private:
@@ -300,6 +350,26 @@ private:
         state_.ReadingStory = nullptr;
         state_.CurPar = savedPar_;
         fields_.clear();
+    }
+
+    // True when the CPs hold one of the characters.
+    bool StoryHolds(int64_t from, int64_t to, std::initializer_list<uint16_t> wanted) const
+    {
+        const std::vector<uint8_t>& main = r_.streams_.Main;
+        for (const TDocPiece& piece : r_.pieces_) {
+            const int64_t a = std::max(piece.Cp, from);
+            const int64_t b = std::min(piece.CpEnd, to);
+            const uint64_t step = piece.Unicode ? 2 : 1;
+            for (int64_t cp = a; cp < b; ++cp) {
+                const uint64_t at = piece.Offset + uint64_t(cp - piece.Cp) * step;
+                if (at + step > main.size())
+                    return false;
+                const uint16_t c = piece.Unicode ? Word16(main.data() + at) : main[at];
+                if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
+                    return true;
+            }
+        }
+        return false;
     }
 
     // True when the CPs hold nothing but paragraph marks.
@@ -440,7 +510,7 @@ private:
                 }
             }
             const int64_t cp = from + int64_t(i);
-            if (cp >= r_.NextBookmarkCp()) {
+            if (cp >= r_.NextBookmarkCp() && !inBox_) {
                 FlushText();
                 if (inHeaders_)
                     r_.SkipBookmarks(cp);
@@ -449,7 +519,7 @@ private:
             }
             if (openReference_)
                 CloseReference();
-            if (cp >= nextReferenceCp_)
+            if (cp >= nextReferenceCp_ && !inBox_)
                 OpenReference(cp);
             const char16_t c = piece.Unicode ? char16_t(Word16(bytes + i * 2)) : char16_t(bytes[i]);
             if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 && !r_.SectionEndsAt(cp + 1))
@@ -472,9 +542,15 @@ private:
                     r_.InsertInlinePicture(*state_.CurPar);
                     continue;
                 }
-                if (c == 8 && !Collecting() && state_.ReadingStory == nullptr) {
+                if (c == 8 && !Collecting() && !inBox_ && (state_.ReadingStory == nullptr || inHeaders_)) {
                     FlushText();
-                    r_.InsertFloatingPicture(*state_.CurPar, cp);
+                    // Anchors of the header story count from its start.
+                    const int64_t anchorCp = inHeaders_ ? cp - r_.storyLength_[0] - r_.storyLength_[1] : cp;
+                    int64_t boxFrom = 0;
+                    int64_t boxTo = 0;
+                    if (!r_.InsertFloatingPicture(*state_.CurPar, anchorCp, inHeaders_)
+                        && r_.TextBoxAt(anchorCp, inHeaders_, boxFrom, boxTo))
+                        ReadTextBox(boxFrom, boxTo, fc);
                     continue;
                 }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
@@ -492,6 +568,44 @@ private:
             ControlChar(c, cp, fc, step, count - i - 1);
         }
         FlushText();
+    }
+
+    // A text box's text stands at its anchor: its paragraphs follow the text before the anchor, and
+    // the text after the anchor starts a paragraph of its own. In a table cell (or where the text
+    // must stay in one paragraph) its paragraph and cell ends become line breaks.
+    void ReadTextBox(int64_t from, int64_t to, uint32_t anchorFc)
+    {
+        const TDocPiece* piece = r_.piece_;
+        TPar* anchorPar = state_.CurPar;
+        const TParFormat anchorFormat = anchorPar->Format;
+        std::vector<TOpenField> fields = std::move(fields_);
+        fields_.clear();
+        const size_t overflow = overflow_;
+        overflow_ = 0;
+        inBox_ = true;
+        boxFlat_ = Restricted();
+        // The box's last paragraph mark ends it; in a single paragraph it is left out.
+        ReadRange(from, boxFlat_ ? to - 1 : to);
+        // Fields the box left open end with it.
+        while (!fields_.empty()) {
+            if (fields_.back().Started)
+                EndField(fields_.back());
+            fields_.pop_back();
+        }
+        inBox_ = false;
+        boxFlat_ = false;
+        fields_ = std::move(fields);
+        overflow_ = overflow;
+        // Back to the formats at the anchor.
+        r_.piece_ = piece;
+        r_.FindRun(anchorFc, true);
+        r_.FindRun(anchorFc, false);
+        r_.BuildRunFormats(1 | 2 | 4);
+        // The anchor's paragraph keeps its own format; the text after the box takes the anchor's.
+        anchorPar->Format = anchorFormat;
+        if (state_.CurPar != anchorPar)
+            state_.CurPar->Format = r_.effPar_.Par;
+        r_.EmitCharChanges();
     }
 
     // Fields: the instruction between the begin and separator characters becomes the field's
@@ -613,6 +727,10 @@ private:
 
     void ControlChar(char16_t c, int64_t cp, uint32_t fc, uint64_t step, uint64_t left)
     {
+        if (boxFlat_ && (c == 7 || c == 12 || c == 13 || c == 14)) {
+            Special(scLineBreak);
+            return;
+        }
         switch (c) {
         case 7:
             CellOrRowEnd(cp, fc, step, left);
@@ -828,6 +946,8 @@ private:
     std::vector<TField*> footnoteRefs_;
     std::vector<TField*> endnoteRefs_;
     bool inHeaders_ = false;
+    bool inBox_ = false;
+    bool boxFlat_ = false;
     TPar* savedPar_ = nullptr;
     size_t overflow_ = 0;
     std::u16string units_;

@@ -291,11 +291,27 @@ public:
     // Appends the inline picture the current run points to; false when there is none to show.
     bool InsertInlinePicture(TPar& par);
     bool PictureOfBlip(TBytes blip, class TDocGraphic& graphic);
-    // The anchors of the main text's floating objects and the drawing's blip store.
+    // The anchors of the floating objects of the main text and of the header story, the text-box
+    // stories and the drawing's blip store.
     void ReadDrawing();
-    uint32_t BlipOfShape(uint32_t spid);
-    // Appends the floating picture anchored at a CP of the main text; false when there is none.
-    bool InsertFloatingPicture(TPar& par, int64_t cp);
+    // What the drawing records say of the shape with this id; false when no shape has it.
+    struct TDocShapeRecord {
+        uint16_t Type = 0;
+        uint32_t Blip = 0;
+        int32_t TextBox = -1; // index of its text-box story
+        std::vector<std::pair<int32_t, int32_t>> Props;
+        std::u16string Description;
+        std::vector<std::pair<int32_t, int32_t>> Polygon;
+    };
+    bool ShapeOfSpid(uint32_t spid, TDocShapeRecord& out);
+    // Reads the property tables of one shape's records (FOPT and its secondary tables).
+    void ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeRecord& out);
+    // Appends the floating picture anchored at a CP (of the main text, or relative to the header
+    // story); false when there is none.
+    bool InsertFloatingPicture(TPar& par, int64_t cp, bool header);
+    // The CPs (in the whole sequence) of the text of the text box anchored at a CP; false when the
+    // object there is no text box.
+    bool TextBoxAt(int64_t cp, bool header, int64_t& from, int64_t& to);
 
     // DocTables.cpp
     TDocRowProps& RowOf(TDocParProps& par);
@@ -382,6 +398,15 @@ public:
         uint16_t Flags = 0;
     };
     std::vector<TDocAnchor> anchors_;
+    std::vector<TDocAnchor> headerAnchors_;
+    // Text-box stories of the main text and of the header story: their CP ranges in the whole
+    // sequence and the shape id each names.
+    struct TDocTextBox {
+        int64_t From = 0;
+        int64_t To = 0;
+        uint32_t Spid = 0;
+    };
+    std::array<std::vector<TDocTextBox>, 2> textBoxes_;
     TBytes drawing_;
     std::vector<TBytes> bses_;
 

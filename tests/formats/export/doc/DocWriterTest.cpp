@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -1322,6 +1323,189 @@ TEST(DocRecords, RecordsWriteTheirLengthsBottomUp)
     EXPECT_EQ(out.size(), 8u + 8 + 12);
     EXPECT_EQ(U32(out, 4), 20u);
     EXPECT_EQ(U32(out, 12), 12u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Header drawings, reserved bookmarks and note separators
+
+// The shape-anchor marks of a story and their shapes.
+std::vector<const TShape*> AnchoredShapesOfStory(const TDoc& doc, int story)
+{
+    std::vector<const TShape*> shapes;
+    for (int32_t p = doc.FirstParOfStory(story); p <= doc.LastParOfStory(story); ++p) {
+        TContentReader reader(doc.ParAt(p)->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcMarkStart)
+                if (const TField* mark = MarkOfHandle(item.Entry.Value); mark && mark->Kind == mkShapeAnchor)
+                    shapes.push_back(ShapeOfHandle(mark->DataValue));
+    }
+    return shapes;
+}
+
+std::string FloatingShape(int32_t left, int32_t top, const std::string& picture)
+{
+    return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop" + std::to_string(top)
+        + "\\shpright" + std::to_string(left + 1440) + "\\shpbottom" + std::to_string(top + 960)
+        + "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn wzDescription}{\\sv Blue box}}"
+          "{\\sp{\\sn dxWrapDistLeft}{\\sv 180}}{\\sp{\\sn pib}{\\sv "
+        + picture + "}}}}";
+}
+
+TEST_F(DocWriter, FloatingPictureInAHeaderHasADrawingOfItsOwn)
+{
+    auto doc = FromRtf(Rtf("{\\header\\pard head " + FloatingShape(360, 120, PngPicture(1440, 960))
+        + "\\par}\\pard body " + FloatingShape(720, 360, PngPicture(720, 480)) + "\\par"));
+    const auto wantHeader = AnchoredShapesOfStory(*doc, stHeadersFooters);
+    const auto wantMain = AnchoredShapesOfStory(*doc, stMain);
+    ASSERT_EQ(wantHeader.size(), 1u);
+    ASSERT_EQ(wantMain.size(), 1u);
+    const TSavedDoc saved = SaveDoc(*doc);
+
+    // Three id clusters' worth: the main drawing (id 2) owns {2, 3}, the header drawing (id 1) {1, 2}.
+    const std::vector<uint8_t> drawing = saved.TableBlock(554);
+    ASSERT_GT(drawing.size(), 56u);
+    EXPECT_EQ(Slice(drawing, 16, 32),
+        Bytes({ 0, 0x10, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0,
+            0, 0 }));
+    const std::vector<uint8_t> mainFdg = { 0x20, 0x00, 0x08, 0xF0, 8, 0, 0, 0, 2, 0, 0, 0, 0x02, 0x04, 0, 0 };
+    const std::vector<uint8_t> headerFdg
+        = { 0x10, 0x00, 0x08, 0xF0, 8, 0, 0, 0, 2, 0, 0, 0, 0x01, 0x08, 0, 0 };
+    EXPECT_NE(std::search(drawing.begin(), drawing.end(), mainFdg.begin(), mainFdg.end()), drawing.end());
+    EXPECT_NE(std::search(drawing.begin(), drawing.end(), headerFdg.begin(), headerFdg.end()), drawing.end());
+    // The header's anchor table: its CP counts from the header story ("head " before it), shape 2049.
+    const std::vector<uint8_t> anchors = saved.TableBlock(482);
+    ASSERT_EQ(anchors.size(), 4u * 2 + 26);
+    EXPECT_EQ(U32(anchors, 0), 5u);
+    EXPECT_EQ(U32(anchors, 8), 2049u);
+
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::DescribeStory(*back.doc, stHeadersFooters), test::DescribeStory(*doc, stHeadersFooters));
+    for (const auto& [story, want] :
+        { std::pair { stHeadersFooters, wantHeader[0] }, { stMain, wantMain[0] } }) {
+        const auto got = AnchoredShapesOfStory(*back.doc, story);
+        ASSERT_EQ(got.size(), 1u) << story;
+        EXPECT_EQ(got[0]->Props.PositionRect, want->Props.PositionRect) << story;
+        EXPECT_EQ(got[0]->Props.WrapKind, want->Props.WrapKind) << story;
+        EXPECT_EQ(StoredBytes(*got[0]), StoredBytes(*want)) << story;
+        // The shape's own properties come back from its property table.
+        EXPECT_EQ(got[0]->Props.ShapeName, u"Blue box") << story;
+        EXPECT_EQ(got[0]->Props.GetProp(spWrapDistLeft), 180) << story;
+    }
+}
+
+TEST_F(DocWriter, ReservedBookmarksCarryTheCaretAndCollapsedHeadings)
+{
+    auto doc = FromRtf(Rtf(
+        "\\pard\\s1\\outlinelevel0\\collapsedh Heading\\par\\pard one\\par\\pard two\\par\\pard three\\par"));
+    ASSERT_EQ(doc->ParAt(0)->Format.Get(ppCollapsed), 1);
+    doc->Caret.Par = 2;
+    doc->Caret.Offset = 1;
+    TSaveSettings remember;
+    remember.SaveCaretPosition = true;
+    const TSavedDoc saved(test::SaveToMemory(*doc, kDocFormat, 0, 0, remember));
+    ASSERT_TRUE(saved.ok);
+    // The names as the file holds them: the caret's and the heading's.
+    std::u16string names;
+    const std::vector<uint8_t> table = saved.TableBlock(322);
+    for (size_t at = 6; at + 2 <= table.size();) {
+        const uint16_t length = U16(table, at);
+        for (size_t k = 0; k < length; ++k)
+            names += char16_t(U16(table, at + 2 + 2 * k));
+        names += u'|';
+        at += 2 + 2 * size_t(length);
+    }
+    EXPECT_NE(names.find(u"_CursorPos_2_1|"), std::u16string::npos);
+    EXPECT_NE(names.find(u"_collapsedh_1|"), std::u16string::npos);
+
+    // Read back, they are state again and no bookmarks.
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Caret.Par, 2);
+    EXPECT_EQ(back.doc->Caret.Offset, 1);
+    EXPECT_EQ(back.doc->ParAt(0)->Format.Get(ppCollapsed), 1);
+    EXPECT_NE(back.doc->ParAt(1)->Format.Get(ppCollapsed), 1);
+    for (const auto& mark : back.doc->Marks)
+        if (mark && mark->Kind == mkBookmark)
+            EXPECT_EQ(mark->Text.rfind(u"_CursorPos_", 0), std::u16string::npos);
+
+    // A copy saved elsewhere does not carry the caret.
+    const TSavedDoc copy(test::SaveToMemory(*doc, kDocFormat, 0, uint8_t(sfCopy), remember));
+    const std::vector<uint8_t> copyNames = copy.TableBlock(322);
+    const std::vector<uint8_t> needle = { '_', 0, 'C', 0, 'u', 0, 'r', 0, 's', 0, 'o', 0, 'r', 0 };
+    EXPECT_EQ(std::search(copyNames.begin(), copyNames.end(), needle.begin(), needle.end()), copyNames.end());
+}
+
+TEST_F(DocWriter, NoteSeparatorWithoutALineIsTwoEmptyParagraphsAndComesBack)
+{
+    auto doc = FromRtf(Rtf("\\pard one{\\super\\chftn{\\footnote\\pard{\\super\\chftn} note}}\\par"));
+    doc->NoteSeparators = 2; // no line above footnotes
+    const TSavedDoc saved = SaveDoc(*doc);
+    // The header story holds the three footnote separator stories of two paragraph marks each.
+    const std::vector<uint8_t> plc = saved.TableBlock(242);
+    ASSERT_GE(plc.size(), 4u * 8);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(U32(plc, 4 * i), std::min<size_t>(i, 3) * 2) << i;
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->NoteSeparators, 2);
+    EXPECT_EQ(test::DescribeStory(*back.doc, stHeadersFooters), std::vector<std::string> {});
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+// The picture bullets of the used lists' levels, in level order.
+std::vector<const TShape*> PictureBulletsOf(const TDoc& doc)
+{
+    std::vector<const TShape*> out;
+    for (const auto& list : doc.Lists)
+        for (const TListLevel& level : list->Levels)
+            if (level.PictureBullet != kNilHandle)
+                out.push_back(ShapeOfHandle(level.PictureBullet));
+    return out;
+}
+
+TEST_F(DocWriter, PictureBulletsComeBackFromTheirHiddenBookmark)
+{
+    // A bulleted list whose bullet is a picture, and one item of it.
+    TBitmap bitmap(4, 4);
+    bitmap.Fill(0xFF2060A0u);
+    std::string hex;
+    static const char kDigits[] = "0123456789abcdef";
+    for (const uint8_t b : EncodePng(bitmap)) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    test::TLoaded source = test::LoadMemory(
+        Rtf("{\\*\\listtable{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal60\\pichgoal60 " + hex
+            + "}}}{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
+              "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid7}}"
+              "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+              "\\pard\\ls1 item\\par\\pard last\\par"),
+        kRtfFormat, true);
+    ASSERT_TRUE(source.ok);
+    const auto want = PictureBulletsOf(*source.doc);
+    ASSERT_FALSE(want.empty());
+    const TSavedDoc saved = SaveDoc(*source.doc);
+    // The level's character properties name the picture: sprmCPbiIBullet 0 and sprmCPbiGrf 1.
+    const std::vector<uint8_t> grf = { 0x87, 0x68, 0, 0, 0, 0, 0x88, 0x48, 1, 0 };
+    const std::vector<uint8_t> all = saved.table;
+    EXPECT_NE(std::search(all.begin(), all.end(), grf.begin(), grf.end()), all.end());
+
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    const auto got = PictureBulletsOf(*back.doc);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_NE(got[i], nullptr);
+        EXPECT_EQ(StoredBytes(*got[i]), StoredBytes(*want[i])) << i;
+    }
+    // The holder and its pictures are gone from the text.
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*source.doc));
+    for (const auto& mark : back.doc->Marks) {
+        if (mark && mark->Kind == mkBookmark)
+            EXPECT_NE(mark->Text, u"_PictureBullets");
+    }
 }
 
 } // namespace

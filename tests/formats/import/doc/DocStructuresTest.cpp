@@ -406,3 +406,109 @@ TEST_F(DocStructures, FloatingPicturesHangOnAnchorMarksWithTheirAnchorsRectangle
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+// --- text boxes and Word 6/95 headers
+
+std::string StoryText(const TDoc& doc, int story)
+{
+    std::string all;
+    for (const std::string& line : test::DescribeStory(doc, story))
+        all += line + "\n";
+    return all;
+}
+
+struct TTextBoxCase {
+    const char* file;
+    int story;
+    const char* needle;
+};
+
+class DocTextBoxes : public test::ImportTest, public ::testing::WithParamInterface<TTextBoxCase> { };
+
+// The text of a text box stands at its anchor, in the story the anchor is in, with its fields and
+// pictures.
+TEST_P(DocTextBoxes, StandAtTheirAnchors)
+{
+    const TTextBoxCase& c = GetParam();
+    auto loaded = test::LoadFile(test::PrivateCopy(Saved(c.file)));
+    ASSERT_TRUE(loaded.ok);
+    const std::string text = StoryText(*loaded.doc, c.story);
+    EXPECT_NE(text.find(c.needle), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, DocTextBoxes,
+    ::testing::Values(TTextBoxCase { "text_in_shape_format.doc", stMain, "Valter Kiisk" },
+        TTextBoxCase { "text_in_shape_format.doc", stMain, "Last update: [F" },
+        TTextBoxCase { "image_with_textbox_caption.doc", stMain, "Daniel Schliebner" },
+        TTextBoxCase { "textbox_image.doc", stMain, "<pic>" },
+        TTextBoxCase { "image_vml.doc", stHeadersFooters, "[F33" }));
+
+TEST_F(DocStructures, TextBoxKeepsTheMainTextAroundIt)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Saved("textbox_image.doc")));
+    ASSERT_TRUE(loaded.ok);
+    const std::vector<std::string> texts = test::ParTexts(*loaded.doc);
+    // The main text keeps its own paragraphs around the box's.
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind("The image is below.", 0), 0u) << texts.front();
+    EXPECT_EQ(texts.back().rfind("The image is above.", 0), 0u) << texts.back();
+}
+
+TEST_F(DocStructures, Word6HeadersAndFootersTakeTheSlotsTheirSectionNames)
+{
+    // One section whose header bits name the odd header and the odd footer: the file lists only
+    // those two stories.
+    auto fax = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "Bug60942.doc"));
+    ASSERT_TRUE(fax.ok);
+    ASSERT_EQ(fax.doc->Sections.size(), 1u);
+    TSection& section = *fax.doc->Sections[0];
+    EXPECT_EQ(HeaderFooterSlot(section, 0), nullptr);
+    EXPECT_EQ(HeaderFooterSlot(section, 2), nullptr);
+    EXPECT_NE(HeaderFooterSlot(section, 3), nullptr);
+    EXPECT_NE(StoryText(*fax.doc, stHeadersFooters).find("rue Guilloud"), std::string::npos)
+        << StoryText(*fax.doc, stHeadersFooters);
+
+    // All six bits: the footer with its file-name field lands in the odd-footer slot.
+    auto statement = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "Word6_sections2.doc"));
+    ASSERT_TRUE(statement.ok);
+    ASSERT_FALSE(statement.doc->Sections.empty());
+    EXPECT_NE(HeaderFooterSlot(*statement.doc->Sections[0], 3), nullptr);
+    EXPECT_NE(StoryText(*statement.doc, stHeadersFooters).find("sco.doc"), std::string::npos)
+        << StoryText(*statement.doc, stHeadersFooters);
+}
+
+TEST_F(DocStructures, Word6EndnotesAreReadWithTheirReferences)
+{
+    // "onex two": the x is the reference of an automatically numbered endnote whose text is "note".
+    test::TWord6Fixture fixture;
+    fixture.text = "onex two\rnote\r\r";
+    fixture.endnoteChars = 6;
+    std::vector<uint8_t> references, texts;
+    for (const uint32_t cp : { 3u, 9u })
+        test::Put32(references, cp);
+    test::Put16(references, 1);
+    for (const uint32_t cp : { 0u, 5u, 6u })
+        test::Put32(texts, cp);
+    fixture.blocks = { { 466, references }, { 474, texts } };
+    TDocStreams streams = test::MakeWord6Streams(fixture);
+    auto doc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Format = dfDoc;
+    TLoadFlags flags;
+    TDocLoadState state(*doc, options, flags);
+    doc->FormatCode = dfDoc;
+    state.CurPar = doc->Pars.front().get();
+    bool reported = false;
+    ASSERT_TRUE(ReadWordBinaryStreams(state, streams, reported));
+    EXPECT_EQ(test::DescribeStory(*doc, stMain).front(), "one[Rx]R two<2>");
+    // The note's paragraphs wait in the load for the story they go to.
+    const auto& notes = state.StoryPars[size_t(stEndnotes)];
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(test::Describe(*notes[0]).find("[Nnote"), std::string::npos) << test::Describe(*notes[0]);
+}
+
+} // namespace
+} // namespace vel

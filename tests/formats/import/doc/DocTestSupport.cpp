@@ -147,7 +147,8 @@ TDocStreams MakeWord6Streams(const TWord6Fixture& f)
     Set16(main, 0, 0xA5DC);
     Set16(main, 2, 104);
     Set32(main, 24, kTextStart);
-    Set32(main, 52, uint32_t(f.text.size()));
+    Set32(main, 52, uint32_t(f.text.size() - f.endnoteChars));
+    Set32(main, 72, f.endnoteChars);
     main.insert(main.end(), f.text.begin(), f.text.end());
     const uint32_t textEnd = uint32_t(main.size());
     main.resize((main.size() + 511) / 512 * 512, 0);
@@ -198,6 +199,10 @@ TDocStreams MakeWord6Streams(const TWord6Fixture& f)
         Set16(table, 0, uint16_t(table.size()));
         SetPair(main, 208, uint32_t(main.size()), uint32_t(table.size()));
         main.insert(main.end(), table.begin(), table.end());
+    }
+    for (const auto& [fibOffset, block] : f.blocks) {
+        SetPair(main, fibOffset, uint32_t(main.size()), uint32_t(block.size()));
+        main.insert(main.end(), block.begin(), block.end());
     }
     TDocStreams streams;
     streams.Table = main;

@@ -34,6 +34,10 @@ struct TWord6Fixture {
     std::vector<uint8_t> chpx;
     std::vector<uint8_t> papx;
     std::vector<std::string> fonts;
+    // The endnote story's length at the end of `text` (the main text is the rest), and blocks put
+    // after the text and named by the FIB pair at their offset.
+    uint32_t endnoteChars = 0;
+    std::vector<std::pair<size_t, std::vector<uint8_t>>> blocks;
 };
 TDocStreams MakeWord6Streams(const TWord6Fixture& fixture);
 
