@@ -3,8 +3,8 @@
 #include "proofing/spelling/Spellchecker.h"
 #include "services/languages/LanguageIds.h"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace vel {
@@ -69,7 +69,8 @@ TWordCaseForms WordCaseForms(std::u16string_view word, int32_t language)
     forms.title = forms.lower;
     for (size_t i = 0; i < forms.title.size(); ++i) {
         const bool first = i == 0;
-        const bool afterCut = i > 0 && (forms.title[i - 1] == u'-' || (afterApostrophe && forms.title[i - 1] == u'\''));
+        const bool afterCut
+            = i > 0 && (forms.title[i - 1] == u'-' || (afterApostrophe && forms.title[i - 1] == u'\''));
         if (first || afterCut)
             forms.title[i] = char16_t(u_toupper(forms.title[i]));
     }

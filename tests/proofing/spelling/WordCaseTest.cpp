@@ -2,8 +2,8 @@
 // forms offered (capitals after hyphens always, after apostrophes only where the language writes
 // them so), the form offered first, and a user dictionary that stores the chosen form or, on
 // Cancel, nothing.
-#include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/WordCase.h"
+#include "proofing/spelling/SpellcheckManager.h"
 
 #include "platform/Files.h"
 
@@ -61,7 +61,8 @@ protected:
         std::filesystem::create_directories(folder);
         std::error_code ec;
         WriteFileAtomic(folder / "en.asc",
-            "[General]\r\nLanguage=1033\r\nEngine=1\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=en_US.dic\r\n", ec);
+            "[General]\r\nLanguage=1033\r\nEngine=1\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=en_US.dic\r\n",
+            ec);
     }
     void TearDown() override
     {
