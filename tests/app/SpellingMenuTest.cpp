@@ -218,7 +218,7 @@ TEST_F(SpellingMenuTest, ToolsLanguageSetsTheSelectionAndRemembersTheChoice)
                 chooser.LangLstBx().setCurrentRow(i);
                 break;
             }
-        chooser.DlgButtonClick(&chooser);
+        static_cast<QDialog&>(chooser).done(1);
     });
     GetCommandManager()->Execute(cmLanguage);
     Settle();
@@ -231,7 +231,8 @@ TEST_F(SpellingMenuTest, ToolsLanguageSetsTheSelectionAndRemembersTheChoice)
     bool germanAboveTheLine = false;
     OnModal<TChooseLangForm>([&](TChooseLangForm& chooser) {
         for (int i = 0; i < chooser.RecentCount(); ++i)
-            germanAboveTheLine = germanAboveTheLine || chooser.LangLstBx().item(i)->data(Qt::UserRole).toInt() == kGerman;
+            germanAboveTheLine
+                = germanAboveTheLine || chooser.LangLstBx().item(i)->data(Qt::UserRole).toInt() == kGerman;
         static_cast<QDialog&>(chooser).reject();
     });
     GetCommandManager()->Execute(cmLanguage);
@@ -250,7 +251,7 @@ TEST_F(SpellingMenuTest, AddToDictionaryAsksTheCaseAndOffersEachDictionary)
         EXPECT_TRUE(ask.RadBtn(1).isChecked());
         EXPECT_EQ(ask.Pattern(0).text(), "zorblax\nZorblax\nZORBLAX");
         ask.RadBtn(0).setChecked(true);
-        ask.DlgButtonClick(&ask);
+        static_cast<QDialog&>(ask).done(1);
     });
     ASSERT_TRUE(RightClickMenu(0, 2, [](QMenu& menu) {
         for (QAction* action : menu.actions())

@@ -26,18 +26,21 @@ TAdjustWordCaseForm::TAdjustWordCaseForm(const TWordCaseForms& forms, QWidget* p
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
     auto* explanation = new QLabel(
-        QStringLiteral("You are about to add a word containing capital letters to the current user dictionary. "
-                       "It is important to add this word with proper capitalization. Otherwise, Velmoria might "
-                       "not be able to detect wrongly capitalized forms of this word nor suggest proper "
-                       "replacements in the future. Please select one of the following options, then click OK:"),
+        QStringLiteral(
+            "You are about to add a word containing capital letters to the current user dictionary. "
+            "It is important to add this word with proper capitalization. Otherwise, Velmoria might "
+            "not be able to detect wrongly capitalized forms of this word nor suggest proper "
+            "replacements in the future. Please select one of the following options, then click OK:"),
         this);
     explanation->setWordWrap(true);
     grid->addWidget(explanation, 0, 0, 1, 3);
     const QString captions[3] = {
-        QStringLiteral("This word can be written\nentirely in &lower case, and three\ncapitalization patterns are\n"
-                       "possible for this word:"),
-        QStringLiteral("The &first letter of this word is\nalways in upper case, and only\ntwo capitalization "
-                       "patterns are\npossible for this word:"),
+        QStringLiteral(
+            "This word can be written\nentirely in &lower case, and three\ncapitalization patterns are\n"
+            "possible for this word:"),
+        QStringLiteral(
+            "The &first letter of this word is\nalways in upper case, and only\ntwo capitalization "
+            "patterns are\npossible for this word:"),
         QStringLiteral("This word is always written\nentirely in &upper case:"),
     };
     const QString lower = Q(forms.lower);
@@ -96,7 +99,8 @@ bool TAdjustWordCaseForm::eventFilter(QObject* watched, QEvent* event)
 void InstallWordCaseAsker(QWidget& mainWindow)
 {
     SetWordCaseAsker([owner = QPointer<QWidget>(&mainWindow)](const TWordCaseForms& forms) {
-        QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : owner.data();
+        QWidget* parent
+            = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : owner.data();
         TAdjustWordCaseForm form(forms, parent);
         return form.exec() == 1 ? form.Chosen() : -1;
     });
