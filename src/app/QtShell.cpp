@@ -199,7 +199,6 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSidePanels(*form);
     InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
-    InstallLanguageCommand(*form);
     InstallFormatCommandUi(*form);
     InstallTableCommandUi(*form);
     InstallSectionCommandUi(*form);

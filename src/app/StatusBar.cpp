@@ -1,5 +1,8 @@
 #include "app/StatusBar.h"
+
+#include "commands/handlers/SpellingHandlers.h"
 #include "dialogs/TargetForm.h"
+#include "editing/language/LanguageHistory.h"
 #include "editing/statistics/WritingTarget.h"
 
 #include "app/DocForm.h"
@@ -408,6 +411,13 @@ void TStatusBar::contextMenuEvent(QContextMenuEvent* event)
     // The spelling cell's own menu: the spelling options.
     if (mode_ == 0 && CellAt(event->pos()) == scSpelling && state_.hasDoc) {
         TQtMenu menu("STATBAR_SPLCHCK", this);
+        menu.Popup(event->globalPos());
+        return;
+    }
+    // The language cell: the recent languages, when there are any.
+    if (mode_ == 0 && state_.hasDoc && CellAt(event->pos()) == scLanguage && !RecentLanguages().empty()) {
+        TQtMenu menu("LNGHIST", this);
+        AddRecentLanguageItems(menu.Model());
         menu.Popup(event->globalPos());
         return;
     }

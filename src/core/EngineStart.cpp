@@ -1,5 +1,7 @@
 #include "core/EngineStart.h"
 
+#include "editing/language/LanguageHistory.h"
+
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
@@ -96,7 +98,8 @@ private:
 
 // The program's own sections that save-all writes at their places: the AutoCorrect records after the
 // global AutoCorrect keys, the hyphenation exceptions after the date and time keys, the sound
-// settings at their own place; the other places write nothing of their own yet.
+// settings at their own place, the recent languages after the print keys; the other places write nothing of
+// their own yet.
 class TProgramSettingsParticipants final : public ISettingsParticipants {
 public:
     void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override
@@ -109,6 +112,8 @@ public:
             SaveSoundSettings(store);
         else if (point == TSettingsPoint::GeneralExtra)
             SaveFormatPaletteSettings(store);
+        else if (point == TSettingsPoint::AfterPrint)
+            SaveLanguageHistory(store);
         else
             base_.ExchangeSettings(point, store, flags);
     }

@@ -1,78 +1,94 @@
 #include "dialogs/ChooseLanguageForm.h"
 
-#include "commands/handlers/FormatHandlers.h"
-#include "commands/manager/CommandManager.h"
-#include "document/doc/Doc.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/undo/Operation.h"
-#include "editing/undo/UndoStack.h"
+#include "editing/language/LanguageHistory.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "services/CommandIds.h"
 #include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 
+#include <QCollator>
 #include <QListWidget>
-#include <QPointer>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace vel {
 
 namespace {
-constexpr int32_t kNotSet = int32_t(0x80000000u);
-// The undo list names the step "change language".
-constexpr uint8_t kChangeLanguageKind = 38;
-constexpr uint32_t kLanguageHelpTopic = 16000;
 
-void LanguageCommand(TCommandManager& commands, QWidget* parent)
-{
-    TDoc* doc = commands.GetTargetDoc();
-    if (!doc)
-        return;
-    const TCharFormat current = CurrentCharFormat(commands, *doc, cmLanguage);
-    int32_t language = current[csLanguage];
-    if (!ShowChooseLanguageDialog(language, 0, QStringLiteral("Language"), kLanguageHelpTopic, parent)
-        || commands.GetTargetDoc() != doc || language == kNotSet)
-        return;
-    // Only the language changes; every other slot stays as the text has it.
-    TCharFormat record = UnsetCharFormat();
-    record[csLanguage] = language;
-    const TOperation* before = OperationAtUndoIndex(*doc);
-    doc->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&record), 0);
-    if (TOperation* done = OperationAtUndoIndex(*doc); done && done != before)
-        done->Kind = kChangeLanguageKind;
-}
+constexpr int32_t kNotSet = int32_t(0x80000000u);
+
+// Draws a line under the last recent language, so the short list of the user's own languages stands
+// apart from the long one of all languages.
+class TRecentSeparator final : public QStyledItemDelegate {
+public:
+    TRecentSeparator(int lastRecentRow, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , row_(lastRecentRow)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.row() != row_)
+            return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+
+private:
+    int row_;
+};
 
 } // namespace
 
 TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* parent)
     : TStdDlgForm(parent)
 {
+    setObjectName(QStringLiteral("ChooseLangForm"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 10, 9, DlgButtons().ReservedHeight());
     list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("LangLstBx"));
     layout->addWidget(list_);
-    std::vector<std::pair<std::string, int32_t>> items;
+
+    // The recent languages by their names, then the neutral entry when asked, then every language.
+    const std::vector<int32_t>& recent = RecentLanguages();
+    std::vector<std::pair<QString, int32_t>> all;
     for (const int32_t id : KnownLanguageIds())
-        items.emplace_back(GetLanguageName(id), id);
-    std::sort(items.begin(), items.end());
+        all.emplace_back(QString::fromStdString(GetLanguageName(id)), id);
+    QCollator collator;
+    const auto byName
+        = [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; };
+    std::sort(all.begin(), all.end(), byName);
+    std::vector<std::pair<QString, int32_t>> items;
+    for (const int32_t id : recent)
+        items.emplace_back(QString::fromStdString(GetLanguageName(id)), id);
+    std::sort(items.begin(), items.end(), byName);
+    recentCount_ = int(items.size());
     if (flags & 1)
-        items.insert(items.begin(), { GetLanguageName(kLanguageNone), kLanguageNone });
-    const bool known
+        items.emplace_back(QString::fromStdString(GetLanguageName(kLanguageNone)), kLanguageNone);
+    items.insert(items.end(), all.begin(), all.end());
+    const bool listed
         = std::any_of(items.begin(), items.end(), [language](const auto& i) { return i.second == language; });
-    if (!known && language != 0 && language != kNotSet)
-        items.emplace_back(GetLanguageName(language), language);
+    if (!listed && language != 0 && language != kNotSet)
+        items.emplace_back(QString::fromStdString(GetLanguageName(language)), language);
+
     TSpellcheckManager& spelling = SpellcheckManager();
     for (const auto& [name, id] : items) {
         // A spellchecker serves the marked languages.
         const bool served = id != kLanguageNone && spelling.HasSpellchecker(id);
-        auto* item = new QListWidgetItem(QString::fromUtf8((served ? "\u2713 " : "    ") + name), list_);
+        auto* item = new QListWidgetItem(
+            (served ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) + name, list_);
         item->setData(Qt::UserRole, id);
-        if (id == language)
+        if (id == language && !list_->currentItem())
             list_->setCurrentItem(item);
     }
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(list_); });
+    if (recentCount_ > 0)
+        list_->setItemDelegate(new TRecentSeparator(recentCount_ - 1, list_));
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(this); });
     resize(320, 240);
 }
 
@@ -91,20 +107,11 @@ bool ShowChooseLanguageDialog(
     if (form.exec() != 1)
         return false;
     const int32_t chosen = form.Selected();
+    AddRecentLanguage(chosen);
     if (chosen == language && !(flags & 2))
         return false;
     language = chosen;
     return true;
-}
-
-void InstallLanguageCommand(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    commands->RegisterHandler(cmLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
-        LanguageCommand(*commands, owner.data());
-    });
 }
 
 } // namespace vel

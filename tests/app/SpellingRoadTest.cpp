@@ -321,6 +321,8 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(when("Spellcheck - ", { "alt+a" })) << "no dialog for \"Quibbleton\"";
     ASSERT_TRUE(when("Confirm", { "alt+y" })) << "no offer of a user dictionary";
+    // A capitalised word: kept capitalised, the option the case question starts on.
+    ASSERT_TRUE(when("Add Word To Dictionary", { "Return" })) << "no question of the word's case";
     ASSERT_TRUE(when("Information", { "Return" })) << "no summary";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));

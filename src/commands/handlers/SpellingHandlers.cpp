@@ -5,11 +5,13 @@
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/services/ProofingServices.h"
+#include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
 #include "formats/filecommands/DocFileState.h"
 #include "platform/TextConv.h"
+#include "proofing/autocorrect/LangOptions.h"
 #include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
@@ -18,6 +20,7 @@
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vel {
@@ -148,26 +151,96 @@ bool BuildSpellingMenu(TMenu& menu, const TMisspeltWordAtCaret& word)
     return true;
 }
 
-void AddSpellingMenuItems(TMenu& menu, const TMisspeltWordAtCaret& word)
+namespace {
+
+constexpr size_t kMenuLanguages = 6;
+
+// A menu caption for a text: an ampersand is a letter, not an access key.
+std::string MenuCaption(std::u16string_view text)
 {
-    if (TMenuItem* anchor = FindMenuItemById(menu.root, cmMisspeltSeparator812); anchor && !word.Doubled) {
-        TMenuItem& parent = *anchor->parent;
-        size_t at = size_t(anchor->IndexInParent()) + 1;
-        for (size_t i = 0; i < word.Suggestions.size(); ++i) {
-            // An ampersand in a suggestion is a letter, not an access key.
-            std::string caption;
-            for (const char c : Utf16ToUtf8(word.Suggestions[i]))
-                caption += c == '&' ? std::string("&&") : std::string(1, c);
-            TMenuItem& item = parent.Insert(at++, caption, -int32_t(i) - 1);
-            item.click = TMenuClick::Suggestion;
-            item.isDefault = i == 0;
+    std::string caption;
+    for (const char c : Utf16ToUtf8(text))
+        caption += c == '&' ? std::string("&&") : std::string(1, c);
+    return caption;
+}
+
+void InsertSuggestions(TMenuItem& anchor, const TMisspeltWordAtCaret& word, TMenuClick click, bool boldFirst)
+{
+    TMenuItem& parent = *anchor.parent;
+    size_t at = size_t(anchor.IndexInParent()) + 1;
+    for (size_t i = 0; i < word.Suggestions.size(); ++i) {
+        TMenuItem& item = parent.Insert(at++, MenuCaption(word.Suggestions[i]), -int32_t(i) - 1);
+        item.click = click;
+        item.isDefault = boldFirst && i == 0;
+    }
+}
+
+// Up to six recent languages and the word's own when it is not among them, the word's checked.
+void InsertLanguages(TMenuItem& anchor, int32_t current)
+{
+    std::vector<int32_t> languages;
+    for (const int32_t id : RecentLanguages())
+        if (languages.size() < kMenuLanguages)
+            languages.push_back(id);
+    if (std::ranges::find(languages, current) == languages.end())
+        languages.push_back(current);
+    TMenuItem& parent = *anchor.parent;
+    size_t at = size_t(anchor.IndexInParent()) + 1;
+    for (const int32_t id : languages) {
+        TMenuItem& item = parent.Insert(at++, GetLanguageName(id), -id);
+        item.click = TMenuClick::SpellingLanguage;
+        item.checked = id == current;
+    }
+}
+
+// With several user dictionaries, Add and Edit ask which one: one sub-item per dictionary.
+void InsertUserDictionaries(TMenu& menu, int32_t language)
+{
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(language);
+    const size_t count = checker ? checker->UserLexicons().size() : 0;
+    for (const int32_t id : { int32_t(cmAddToSpellcheckDictionary), int32_t(cmSpellingEditDictionary) }) {
+        TMenuItem* item = FindMenuItemById(menu.root, id);
+        if (!item)
+            continue;
+        if (count == 1 && id == cmSpellingEditDictionary)
+            item->caption += "...";
+        if (count < 2)
+            continue;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string name = checker->UserLexicons()[i]->FileName().stem().string();
+            item->Add(MenuCaption(Utf8ToUtf16(name)), -int32_t(i) - 1).click = TMenuClick::UserDictionary;
         }
     }
+}
+
+} // namespace
+
+void AddSpellingMenuItems(TMenu& menu, const TMisspeltWordAtCaret& word)
+{
+    if (!word.Doubled) {
+        if (TMenuItem* anchor = FindMenuItemById(menu.root, cmMisspeltSeparator812))
+            InsertSuggestions(*anchor, word, TMenuClick::Suggestion, true);
+        if (TMenuItem* anchor = FindMenuItemById(menu.root, cmMisspeltSeparator818))
+            InsertSuggestions(*anchor, word, TMenuClick::AutocorrectSuggestion, false);
+    }
+    if (TMenuItem* anchor = FindMenuItemById(menu.root, cmMisspeltSeparator820))
+        InsertLanguages(*anchor, word.Word.Language);
+    InsertUserDictionaries(menu, word.Word.Language);
     if (TMenuItem* none = FindMenuItemById(menu.root, cmDownloadSpellchecker)) {
         const std::string language = GetLanguageName(word.Word.Language);
         const size_t at = none->caption.find("%s");
         if (at != std::string::npos)
             none->caption.replace(at, 2, language);
+    }
+}
+
+void AddRecentLanguageItems(TMenu& menu)
+{
+    TSpellcheckManager& spelling = SpellcheckManager();
+    size_t at = 0;
+    for (const int32_t id : RecentLanguages()) {
+        const std::string mark = spelling.HasSpellchecker(id) ? "\u2713 " : "";
+        menu.root.Insert(at++, mark + GetLanguageName(id), -id).click = TMenuClick::Language;
     }
 }
 
@@ -178,6 +251,58 @@ void SpellingSuggestionClick(TCommandManager& commands, int32_t index)
     if (!doc || index < 0 || size_t(index) >= word.Suggestions.size() || word.Word.Length == 0)
         return;
     ReplaceMisspeltWord(*doc, word, word.Suggestions[size_t(index)]);
+}
+
+void SpellingMenuClick(TCommandManager& commands, const TMenuItem& item)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (item.click == TMenuClick::Language) {
+        if (doc && !doc->IsReadOnly()) {
+            SetSelectionLanguage(*doc, -item.tag);
+            AddRecentLanguage(-item.tag);
+        }
+        return;
+    }
+    const TMisspeltWordAtCaret word = SpellingMenuWord();
+    if (!doc || word.Word.Length == 0)
+        return;
+    switch (item.click) {
+    case TMenuClick::AutocorrectSuggestion: {
+        const int32_t index = -item.tag - 1;
+        if (index < 0 || size_t(index) >= word.Suggestions.size())
+            return;
+        AutocorrectLangOptions(word.Word.Language).SetPair(word.Text, word.Suggestions[size_t(index)]);
+        ReplaceMisspeltWord(*doc, word, word.Suggestions[size_t(index)]);
+        break;
+    }
+    case TMenuClick::SpellingLanguage: {
+        if (doc->IsReadOnly())
+            return;
+        const int32_t par = word.Word.Par;
+        const int32_t end = word.Word.Start + word.Word.Length;
+        SetSelection(*doc, par, word.Doubled ? word.DoubledStart : word.Word.Start, par, end, 0);
+        SetSelectionLanguage(*doc, -item.tag);
+        MoveCaret(*doc, { par, end, 0, 0 }, 0);
+        break;
+    }
+    case TMenuClick::UserDictionary: {
+        const int index = -item.tag - 1;
+        TSpellchecker* checker = SpellcheckManager().FindSpellchecker(word.Word.Language);
+        if (!checker || !item.parent || index < 0 || size_t(index) >= checker->UserLexicons().size())
+            return;
+        if (item.parent->tag == cmSpellingEditDictionary) {
+            EditUserLexicon(*checker, index, MenuWordText(*doc, word));
+        } else {
+            std::string error;
+            const bool added = checker->AddToUserLexicon(MenuWordText(*doc, word), index, error);
+            ReportDictionarySave(*checker->UserLexicons()[size_t(index)], added, error);
+        }
+        Recheck(*doc);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void RegisterSpellingHandlers(TCommandManager& commands)
@@ -211,8 +336,8 @@ void RegisterSpellingHandlers(TCommandManager& commands)
         std::string error;
         // The word counts as spelt right from now on even when its dictionary could not be written;
         // the user hears once why it will not be kept.
-        if (!checker->AddToUserLexicon(MenuWordText(doc, word), 0, error))
-            ShowMessageBoxFmt("The dictionary could not be saved: %s", error, TMessageKind::Error, mbOK);
+        const bool added = checker->AddToUserLexicon(MenuWordText(doc, word), 0, error);
+        ReportDictionarySave(*checker->UserLexicons()[0], added, error);
         Recheck(doc);
     });
     On(commands, cmSpellingEditDictionary, [](TDoc& doc) {

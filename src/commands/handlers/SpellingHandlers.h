@@ -16,13 +16,22 @@ class TDoc;
 struct TMisspeltWordAtCaret;
 
 void RegisterSpellingHandlers(TCommandManager& commands);
-// Loads the spelling menu for the word (by its state) and puts its suggestions after item 812 and
-// the language's name into item 811. False when the word needs no spelling menu.
+// Loads the spelling menu for the word (by its state) and fills it in: the suggestions after item 812
+// and again, as AutoCorrect pairs, after item 818; the recent languages after item 820; the user
+// dictionaries under 816 and 817 when there are several; the language's name into item 811. False
+// when the word needs no spelling menu.
 bool BuildSpellingMenu(TMenu& menu, const TMisspeltWordAtCaret& word);
 // The same into a menu already loaded by its name.
 void AddSpellingMenuItems(TMenu& menu, const TMisspeltWordAtCaret& word);
 // The click on suggestion `index` of the spelling menu: replaces the word, one undoable step.
 void SpellingSuggestionClick(TCommandManager& commands, int32_t index);
+// The other filled-in items of the spelling menu: a suggestion under "Add to AutoCorrect", a language
+// under "Language", a user dictionary under "Add to Dictionary" or "Edit Dictionary".
+void SpellingMenuClick(TCommandManager& commands, const TMenuItem& item);
+// The language menu (the Language button's arrow, the status bar's language cell): the recent
+// languages at the top of "LNGHIST", those a spellchecker serves marked; a click gives the selection
+// that language.
+void AddRecentLanguageItems(TMenu& menu);
 // How the window shows the spelling menu at the caret (the jump to the next misspelling opens it).
 // The AutoCorrect list's owner hands in how a pair is added: the spelling dialog's Change All then
 // adds the pair (when AutoCorrect's option asks for it), never from a password-protected document.

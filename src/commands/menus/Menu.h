@@ -18,6 +18,10 @@ enum class TMenuClick : uint8_t {
     RecentFile, // opens recent document -tag, or recently closed document -tag - 256
     Favorite, // opens favourite -tag
     Suggestion, // puts spelling suggestion -tag - 1 in place of the misspelt word
+    AutocorrectSuggestion, // the same, and teaches AutoCorrect the pair word to suggestion
+    SpellingLanguage, // gives the misspelt word the language -tag
+    Language, // gives the selection the language -tag
+    UserDictionary, // adds the word to user dictionary -tag - 1 (parent 816) or edits it (817)
 };
 
 struct TMenuItem {

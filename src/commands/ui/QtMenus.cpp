@@ -188,6 +188,12 @@ void TQtMenu::Trigger(const TMenuItem& item)
     case TMenuClick::Suggestion:
         SpellingSuggestionClick(*commands, -item.tag - 1);
         break;
+    case TMenuClick::AutocorrectSuggestion:
+    case TMenuClick::SpellingLanguage:
+    case TMenuClick::Language:
+    case TMenuClick::UserDictionary:
+        SpellingMenuClick(*commands, item);
+        break;
     case TMenuClick::Command:
         if (item.tag != 0)
             commands->CommandClick(item.tag, !model_.isMainMenu);

@@ -8,7 +8,9 @@
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/settings/ConfigMan.h"
@@ -298,6 +300,17 @@ void RegisterFormatFontCommands()
             ResetFragment(*CurrentPostActions(doc).NewFragment);
         return true;
     });
+    // A change of nothing but the language is named for what it does in the Undo menu.
+    CommandEntry(dcFormatCharacters)->KindOf = [](const TCommandCall& call) {
+        const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
+        if (format && (*format)[csLanguage] != kUnset32) {
+            TCharFormat rest = *format;
+            rest[csLanguage] = kUnset32;
+            if (IsCharFormatEmpty(rest))
+                return uint8_t(okChangeLanguage);
+        }
+        return kDocCommands[dcFormatCharacters].Kind;
+    };
 }
 
 } // namespace vel

@@ -23,6 +23,7 @@
 #include "services/languages/LanguageNames.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <unicode/uchar.h>
 
@@ -353,9 +354,21 @@ void EditUserLexicon(TSpellchecker& checker, int index, const std::u16string& in
     if (!gUi->EditWordList(words, lexicon.FileName().filename().string(), initialEntry))
         return;
     std::string error;
-    if (!checker.SetUserLexiconWords(index, words, error))
-        ShowMessageBoxFmt("The dictionary could not be saved: %s", error, TMessageKind::Error, mbOK);
+    const bool saved = checker.SetUserLexiconWords(index, words, error);
+    ReportDictionarySave(*checker.UserLexicons()[size_t(index)], saved, error);
     SpellcheckManager().InvalidateResults();
+}
+
+void ReportDictionarySave(const TSpellcheckLexicon& lexicon, bool saved, const std::string& error)
+{
+    static std::set<std::filesystem::path> reported;
+    if (saved) {
+        reported.erase(lexicon.FileName());
+        return;
+    }
+    if (error.empty() || !reported.insert(lexicon.FileName()).second)
+        return;
+    ShowMessageBoxFmt("The dictionary could not be saved: %s", error, TMessageKind::Error, mbOK);
 }
 
 namespace {
@@ -419,10 +432,11 @@ int SpellDialogButtonClick(
         if (lexicon < 0 || size_t(lexicon) >= checker->UserLexicons().size())
             lexicon = checker->CurrentUserLexicon();
         std::string error;
-        if (!checker->AddToUserLexicon(addReplacement ? replacement : finding.Word, lexicon, error)) {
-            ShowMessageBoxFmt("The dictionary could not be saved: %s", error, TMessageKind::Error, mbOK);
+        const bool added
+            = checker->AddToUserLexicon(addReplacement ? replacement : finding.Word, lexicon, error);
+        ReportDictionarySave(*checker->UserLexicons()[size_t(lexicon)], added, error);
+        if (!added)
             return kSpellDialogStaysOpen;
-        }
         checker->SetCurrentUserLexicon(lexicon);
         SpellcheckManager().InvalidateResults();
         return addReplacement ? sdrReplace : sdrIgnore;

@@ -76,6 +76,10 @@ int SpellDialogButtonClick(
     TDoc* doc, const TSpellDialogFinding& finding, int button, std::u16string& replacement, int lexicon);
 // Asks to create a user dictionary when the checker has none; true when one exists afterwards.
 bool EnsureUserLexicon(TSpellchecker& checker, int32_t language);
+// Tells the user that a user dictionary could not be written, once per dictionary until it is written
+// again: a word added keeps counting as spelt right for the run, and repeating the message at every
+// further word would only get in the way. `saved` true forgets an earlier failure.
+void ReportDictionarySave(const TSpellcheckLexicon& lexicon, bool saved, const std::string& error);
 // Opens user dictionary `index` in the word-list editor with `initialEntry` typed; saves on OK.
 void EditUserLexicon(TSpellchecker& checker, int index, const std::u16string& initialEntry);
 

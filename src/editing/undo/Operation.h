@@ -54,6 +54,7 @@ enum TOperationKind : uint8_t {
     okSortParagraphs = 26,
     okUpdateStyle = 27,
     okConvertKeyboardLayout = 28,
+    okChangeLanguage = 38,
     okChangeDefaultLanguage = 39,
     okAutoCorrect = 40,
     okFormatSections = 41,

@@ -1,9 +1,12 @@
 #include "proofing/spelling/SpellSuggest.h"
 
+#include "proofing/writingaids/WordUsage.h"
+
 #include "proofing/spelling/Spellchecker.h"
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <functional>
 #include <unicode/uchar.h>
 
 namespace vel {
@@ -112,6 +115,49 @@ private:
     int32_t language_;
 };
 
+// French words differ from a misspelling often only in their accents: every vowel but one in the
+// last place, up to seven deep, is tried plain and with each of its accents. The words found are
+// lexicon forms and come first, in the word's case.
+constexpr std::u16string_view kFrenchAccents[] = { u"a\u00E0\u00E2", u"e\u00E8\u00E9\u00EA\u00EB",
+    u"i\u00EE\u00EF", u"o\u00F4", u"u\u00F9\u00FB\u00FC" };
+constexpr int kMaxAccentedVowels = 7;
+
+void AddFrenchAccentVariants(TCollector& c, std::u16string_view word)
+{
+    std::u16string variant = Lower(word);
+    std::vector<std::u16string> found;
+    std::function<void(size_t, int)> walk = [&](size_t from, int depth) {
+        for (size_t i = from; i + 1 < variant.size(); ++i) {
+            const auto forms = std::find_if(std::begin(kFrenchAccents), std::end(kFrenchAccents),
+                [&](std::u16string_view f) { return f[0] == variant[i]; });
+            if (forms == std::end(kFrenchAccents))
+                continue;
+            if (depth >= kMaxAccentedVowels)
+                return;
+            const char16_t plain = variant[i];
+            // Plain first (the positions after it), then the accents from the last listed.
+            walk(i + 1, depth + 1);
+            for (size_t k = forms->size() - 1; k > 0; --k) {
+                variant[i] = (*forms)[k];
+                if (std::find(found.begin(), found.end(), variant) == found.end() && c.Known(variant))
+                    found.push_back(variant);
+                walk(i + 1, depth + 1);
+            }
+            variant[i] = plain;
+            return;
+        }
+    };
+    walk(0, 0);
+    for (std::u16string& f : found) {
+        if (AllUpper(word) && word.size() > 1)
+            f = Upper(f);
+        else if (u_isupper(word[0]) && AllLower(f))
+            f = Capitalised(f);
+        if (f != word)
+            c.Add(c.top, std::move(f));
+    }
+}
+
 } // namespace
 
 void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_t language, bool excluded,
@@ -157,6 +203,8 @@ void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_
                 c.Add(c.top, form);
     for (std::u16string& s : checker.EngineSuggest(w))
         c.Add(c.rest, std::move(s));
+    if (primary == plFrench)
+        AddFrenchAccentVariants(c, w);
 
     if (english && n >= 6) {
         const std::u16string up = Upper(w);
@@ -312,6 +360,25 @@ void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_
             return true;
         return !((HasCapitalisedParts(s) && AllLower(w)) || (AllUpper(s) && s.size() > 1 && !AllUpper(w)));
     });
+    // The words the user writes most come first among the candidates of equal standing.
+    if (c.rest.size() > 1 || c.stored.size() > 1) {
+        TWordUsage& usage = *checker.usage_;
+        usage.WaitForWordCache();
+        auto weight = [&usage](const std::u16string& s) {
+            int64_t total = 0;
+            if (const int i = usage.Words.Find(s); i >= 0)
+                total += usage.Words[size_t(i)].Count;
+            if (const int i = usage.Phrases.Find(s); i >= 0)
+                total += usage.Phrases[size_t(i)].Count;
+            return total;
+        };
+        auto byUse
+            = [&weight](const std::u16string& a, const std::u16string& b) { return weight(a) > weight(b); };
+        if (c.rest.size() > 1)
+            std::stable_sort(c.rest.begin(), c.rest.end(), byUse);
+        if (c.stored.size() > 1)
+            std::stable_sort(c.stored.begin(), c.stored.end(), byUse);
+    }
     for (std::u16string& s : c.rest) {
         if (AllUpper(w) && w.size() > 1)
             s = Upper(s);

@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "proofing/spelling/SpellSuggest.h"
+#include "proofing/spelling/WordCase.h"
 #include "services/languages/LanguageIds.h"
 #include "services/numbers/NumberText.h"
 #include "services/settings/IniFile.h"
@@ -479,8 +480,12 @@ bool TSpellchecker::AddToUserLexicon(std::u16string_view word, int index, std::s
         error = "no user dictionary";
         return false;
     }
+    std::u16string form(word);
+    // Cancelled: nothing added and nothing to report.
+    if (!AskWordCase(form, settings_.Language))
+        return false;
     TSpellcheckLexicon& lex = *userLexicons_[size_t(index)];
-    lex.AddWord(NormalizeWordForLexicon(word, settings_.Language, false));
+    lex.AddWord(NormalizeWordForLexicon(form, settings_.Language, false));
     phraseLimit_ = std::clamp(std::max(phraseLimit_, lex.MaxSpaces()), 3, kMaxPhraseLimit);
     ClearCaches();
     return lex.Save(error);

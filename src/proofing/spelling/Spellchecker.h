@@ -112,7 +112,9 @@ public:
     int AddLexiconFile(const std::filesystem::path& file, int mode, std::string& error);
     // Takes a user dictionary out of the checker's list; its file stays.
     void RemoveLexiconFile(int index);
-    // Adds a word to user dictionary `index`; false with `error` when it could not be saved.
+    // Adds a word to user dictionary `index` in the capitalisation the user picks for a word with
+    // capitals (AskWordCase); false with `error` when it could not be saved, false with no error when
+    // the user cancelled.
     bool AddToUserLexicon(std::u16string_view word, int index, std::string& error);
     // Replaces the words of user dictionary `index` (the list editor's result) and saves it.
     bool SetUserLexiconWords(int index, const std::vector<std::u16string>& words, std::string& error);

@@ -1,6 +1,8 @@
 #include "proofing/ui/AutocorrectForms.h"
 #include "proofing/ui/X11CapsLock.h"
 
+#include "editing/spelling/DocSpellcheck.h"
+
 #include "commands/manager/CommandManager.h"
 #include "dialogs/StringListForm.h"
 #include "document/doc/Doc.h"
@@ -916,6 +918,13 @@ void InstallAutocorrectCommandUi(QWidget& parent)
     commands->RegisterHandler(cmAutoCorrectOptions, [owner, commands](int) {
         TDoc* doc = commands->GetTargetDoc();
         ShowAutocorrectOptions(owner.data(), doc ? CurrentLanguage(*doc) : kLanguageEnglishUs);
+    });
+    // Add to AutoCorrect, More...: the word the spelling menu was opened over becomes the entry to
+    // write a replacement for, in its own language's list.
+    commands->RegisterHandler(cmMisspeltMore, [owner](int) {
+        const TMisspeltWordAtCaret& word = SpellingMenuWord();
+        if (word.Word.Length > 0)
+            ShowAutocorrectOptions(owner.data(), word.Word.Language, word.Text);
     });
     commands->RegisterHandler(
         cmAutoCorrectItem861, [](int) { AutocorrectDisplay().UserFirst = !AutocorrectDisplay().UserFirst; });

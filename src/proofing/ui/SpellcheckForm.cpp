@@ -5,6 +5,7 @@
 #include "dialogs/StringListForm.h"
 #include "platform/TextConv.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/ui/WordCaseForm.h"
 #include "services/languages/LanguageNames.h"
 
 #include <QApplication>
@@ -277,6 +278,7 @@ void InstallSpellingUi(QWidget& mainWindow)
     static std::unique_ptr<TQtSpellingUi> ui;
     ui = std::make_unique<TQtSpellingUi>(mainWindow);
     SetSpellingUi(ui.get());
+    InstallWordCaseAsker(mainWindow);
 }
 
 TSpellcheckForm* SpellcheckFormInstance()

@@ -3,6 +3,7 @@
 #include "commands/controls/HyperText.h"
 #include "commands/ui/HyperBox.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/DictionaryDownload.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 
@@ -206,11 +207,19 @@ bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string&
             "Sorry, but the thesaurus tool is not yet available for language %s.", GetLanguageName(language));
         return false;
     }
-    const std::filesystem::path file = ThesaurusFileName(language);
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec)) {
-        ShowWarningBoxFmt("The thesaurus for language %s is not installed.", GetLanguageName(language));
-        return false;
+    // A thesaurus comes with its language's dictionary archive: a missing one is offered for
+    // download once, and after a declined or failed download there is nothing more to say.
+    std::filesystem::path file;
+    for (int attempt = 0;; ++attempt) {
+        file = ThesaurusFileName(language);
+        std::error_code ec;
+        if (!file.empty() && std::filesystem::exists(file, ec))
+            break;
+        if (attempt > 0)
+            return false;
+        CancelDictionaryDownload(language);
+        QueueDictionaryDownload(language);
+        DownloadQueuedDictionary(false);
     }
     const TThesData& data = LoadThesaurus(file);
     TThesForm form(data, language, word, parent);

@@ -3,6 +3,7 @@
 // lexicons and files moved to the trash included. Uninstalling keeps what another checker uses,
 // asks before user dictionaries go, and reports files the trash refuses instead of deleting them.
 #include "proofing/spelling/DictionaryEdit.h"
+#include "editing/spelling/InteractiveCheck.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/folders/AppFolders.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -152,6 +154,42 @@ TEST_F(DictionaryEditTest, FilesTheTrashRefusesStayAndAreReported)
     ASSERT_FALSE(kept.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "fr.asc"));
     EXPECT_TRUE(std::filesystem::exists(folder / "fr.zlx"));
+}
+
+// A dictionary that cannot be written is reported at the first word only; the words still count for
+// the run. Once it could be written again, a new failure is news and is reported again.
+TEST_F(DictionaryEditTest, ASaveFailureIsReportedOnceUntilTheDictionaryIsWrittenAgain)
+{
+    TSpellchecker* us = SpellcheckManager().FindSpellchecker(1033);
+    ASSERT_NE(us, nullptr);
+    TSpellDialogFinding finding;
+    finding.Checker = us;
+    finding.Language = 1033;
+    auto add = [&](std::u16string word) {
+        finding.Word = word;
+        std::u16string replacement;
+        return SpellDialogButtonClick(nullptr, finding, sdbAddWord, replacement, 0);
+    };
+    const auto reports = [this] {
+        return std::count_if(messages.shown.begin(), messages.shown.end(), [](const TMessageBoxRequest& m) {
+            return m.text.find("could not be saved") != std::string::npos;
+        });
+    };
+    // A folder where the file should be: the new file cannot take its place.
+    std::filesystem::remove(folder / "mine.tlx");
+    std::filesystem::create_directory(folder / "mine.tlx");
+    add(u"quibbleton");
+    add(u"zibbertop");
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(us->CheckWord(u"zibbertop", false, nullptr, 1033), srCorrect);
+
+    std::filesystem::remove(folder / "mine.tlx");
+    EXPECT_EQ(add(u"wobbleshire"), sdrIgnore);
+    EXPECT_EQ(reports(), 1);
+    std::filesystem::remove(folder / "mine.tlx");
+    std::filesystem::create_directory(folder / "mine.tlx");
+    add(u"flumpington");
+    EXPECT_EQ(reports(), 2);
 }
 
 } // namespace

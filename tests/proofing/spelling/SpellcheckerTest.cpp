@@ -5,6 +5,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 
 #include "platform/Files.h"
+#include "proofing/writingaids/WordUsage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
             WriteCompressedLexicon(
                 { u"it", u"the", u"cat", u"Paris", u"McDonald", u"John", u"word", u"teh\tthe", u"receive",
                     u"photograph", u"impossible", u"possible", u"basically", u"basic", u"end", u"yes",
-                    u"please", u"Stra\u00DFe", u"dog" },
+                    u"please", u"Stra\u00DFe", u"dog", u"hat", u"\u00E9cole", u"\u00E9l\u00E8ve" },
                 "windows-1252", true),
             ec);
         WriteFileAtomic(folder_ / "user.tlx", "-word\r\nNew York", ec);
@@ -135,6 +136,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Suggestions,
         TSuggestCase { "OneLetterInserted", u"dg", u"dog", false },
         TSuggestCase { "CapitalsStayCapitals", u"RECIEVE", u"RECEIVE", true }),
     [](const testing::TestParamInfo<TSuggestCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SpellcheckerFixture, FrenchWordsGetTheirAccentsBackFirstInTheWordsCase)
+{
+    constexpr int32_t kFrench = 1036;
+    struct TRow {
+        std::u16string word;
+        std::u16string first;
+    };
+    for (const TRow& row : { TRow { u"ecole", u"\u00E9cole" }, TRow { u"Eleve", u"\u00C9l\u00E8ve" },
+             TRow { u"ECOLE", u"\u00C9COLE" } }) {
+        std::vector<std::u16string> s;
+        ASSERT_EQ(Fixture().CheckWord(row.word, false, &s, kFrench), srMisspelt);
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(s.front(), row.first);
+    }
+    // Not for English: two accents away is too far for its one-letter edits.
+    std::vector<std::u16string> s;
+    Fixture().CheckWord(u"eleve", false, &s, kEnUs);
+    EXPECT_EQ(std::find(s.begin(), s.end(), u"\u00E9l\u00E8ve"), s.end());
+    Fixture().CheckWord(u"eleve", false, &s, kFrench);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), u"\u00E9l\u00E8ve");
+}
+
+TEST_F(SpellcheckerFixture, TheWordTheUserWritesMostComesFirst)
+{
+    TWordUsage& usage = Fixture().WordUsage();
+    std::vector<std::u16string> s;
+    Fixture().CheckWord(u"xat", false, &s, kEnUs);
+    ASSERT_GE(s.size(), 2u);
+    const std::u16string second = s[1];
+    for (int i = 0; i < 3; ++i)
+        usage.Words.Count(second);
+    Fixture().CheckWord(u"xat", false, &s, kEnUs);
+    usage.Words.Clear();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), second);
+}
 
 TEST_F(SpellcheckerFixture, PhraseEntryMakesItsWordsCorrect)
 {

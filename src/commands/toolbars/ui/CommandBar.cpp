@@ -1,7 +1,9 @@
 #include "commands/toolbars/ui/CommandBar.h"
+
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarTables.h"
@@ -311,6 +313,8 @@ void TCommandBarButton::DropDown()
         return;
     }
     menu_ = std::make_unique<TQtMenu>(info.menuName, window());
+    if (id_ == cmLanguage)
+        AddRecentLanguageItems(menu_->Model());
     pressed_ = true;
     update();
     menu_->Popup(mapToGlobal(QPoint(0, height())), true);

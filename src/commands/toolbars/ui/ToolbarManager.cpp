@@ -142,7 +142,7 @@ TDropDownInfo DropDownOf(int id)
         { cmOutlineList, "", "The list gallery is not part of this version yet." },
         { cmFormatBrush, "", "The format palette is not part of this version yet." },
         { cmUnderline, "", "The underline styles menu is not part of this version yet." },
-        { cmLanguage, "", "The language menu is not part of this version yet." },
+        { cmLanguage, "LNGHIST", nullptr },
         { cmColumns, "", "The column presets are not part of this version yet." },
         { cmInsertTable, "", "Quick Tables are not part of this version yet." },
         { cmInsertCurrentDate, "", "The date formats menu is not part of this version yet." },

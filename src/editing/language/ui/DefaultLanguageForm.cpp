@@ -1,8 +1,11 @@
 #include "editing/language/ui/DefaultLanguageForm.h"
 
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "dialogs/ChooseLanguageForm.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/language/LanguageHistory.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kDefaultLanguageCommand = cmDefaultLanguage;
 constexpr int kLanguageRole = Qt::UserRole;
+constexpr uint32_t kLanguageDialogHelp = 16000;
 
 } // namespace
 
@@ -90,6 +94,17 @@ void InstallDefaultLanguageCommand(QWidget& mainWindow)
             if (TDoc* doc = commands->GetTargetDoc())
                 ShowDefaultLanguageDialog(*doc, owner.data());
         });
+    commands->RegisterHandler(cmLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int id) {
+        TDoc* doc = commands->GetTargetDoc();
+        if (!doc || doc->IsReadOnly())
+            return;
+        // Starts on the language the selection has throughout; none is selected for mixed text.
+        int32_t language = CurrentCharFormat(*commands, *doc, id)[csLanguage];
+        if (ShowChooseLanguageDialog(
+                language, 1, QStringLiteral("Language"), kLanguageDialogHelp, owner.data()))
+            SetSelectionLanguage(*doc, language);
+    });
+    commands->RegisterHandler(cmLanguageHistoryClearLanguageHistory, [](int) { ClearLanguageHistory(); });
 }
 
 } // namespace vel

@@ -31,7 +31,8 @@ private:
 
 // Runs the dialog for the document; true when OK changed its default language.
 bool ShowDefaultLanguageDialog(TDoc& doc, QWidget* parent);
-// Registers the Default Language command (12445) for the target document.
+// Registers the Default Language command (12445), the Language command (12440: the chooser, then the
+// selection takes the language) and Clear Language History (12600) for the target document.
 void InstallDefaultLanguageCommand(QWidget& mainWindow);
 
 } // namespace vel
