@@ -267,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderLabels,
     ::testing::Values(LabelCase { "Plain", false, false, "Header", "Header" },
         LabelCase { "DifferentFirstPage", true, false, "First Page Header", "Header" },
         LabelCase { "OddAndEven", false, true, "Odd Page Header", "Even Page Header" },
-        // Odd and even pages name the first page too.
-        LabelCase { "Both", true, true, "Odd Page Header", "Even Page Header" }),
+        // The first page of a section with a title page shows its first-page header, odd or not.
+        LabelCase { "Both", true, true, "First Page Header", "Even Page Header" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PagePaintTest, MovingTheCaretRemakesAndPlacesTheWindowsSystemCaret)

@@ -406,8 +406,12 @@ void CollectEpubListItems(TEpubWriteState& w)
     std::map<TListHandle, std::vector<int32_t>> byList;
     for (int32_t index = 0; index <= lastMain && index < doc.ParCount(); ++index) {
         const TPar& par = *doc.Pars[size_t(index)];
+        // A bordered or shaded paragraph is wrapped in a block of its own, which a list item cannot
+        // stand in: it keeps its label as text.
+        const bool boxed = par.Format.Get(ppBorders) > 0
+            || (!par.Format.IsUnset(ppShading) && par.Format.Get(ppShading) >= 0);
         if (par.Format.List() != 0 && par.HasListLabel() && par.Format.Get(ppInTable) != 1
-            && w.HeadingLevel(index) == 0)
+            && w.HeadingLevel(index) == 0 && !boxed)
             byList[par.Format.List()].push_back(index);
     }
     for (const auto& [handle, pars] : byList) {
