@@ -352,8 +352,9 @@ private:
         fields_.clear();
     }
 
-    // True when the CPs hold one of the characters.
-    bool StoryHolds(int64_t from, int64_t to, std::initializer_list<uint16_t> wanted) const
+    // Walks the characters of the CPs until `visit` answers true for one (true then). A piece that
+    // runs past the stream ends the walk with false.
+    template <typename TVisit> bool AnyStoryChar(int64_t from, int64_t to, TVisit visit) const
     {
         const std::vector<uint8_t>& main = r_.streams_.Main;
         for (const TDocPiece& piece : r_.pieces_) {
@@ -364,32 +365,24 @@ private:
                 const uint64_t at = piece.Offset + uint64_t(cp - piece.Cp) * step;
                 if (at + step > main.size())
                     return false;
-                const uint16_t c = piece.Unicode ? Word16(main.data() + at) : main[at];
-                if (std::find(wanted.begin(), wanted.end(), c) != wanted.end())
+                if (visit(piece.Unicode ? Word16(main.data() + at) : uint16_t(main[at])))
                     return true;
             }
         }
         return false;
     }
 
+    // True when the CPs hold one of the characters.
+    bool StoryHolds(int64_t from, int64_t to, std::initializer_list<uint16_t> wanted) const
+    {
+        return AnyStoryChar(
+            from, to, [&](uint16_t c) { return std::find(wanted.begin(), wanted.end(), c) != wanted.end(); });
+    }
+
     // True when the CPs hold nothing but paragraph marks.
     bool StoryIsEmpty(int64_t from, int64_t to) const
     {
-        const std::vector<uint8_t>& main = r_.streams_.Main;
-        for (const TDocPiece& piece : r_.pieces_) {
-            const int64_t a = std::max(piece.Cp, from);
-            const int64_t b = std::min(piece.CpEnd, to);
-            const uint64_t step = piece.Unicode ? 2 : 1;
-            for (int64_t cp = a; cp < b; ++cp) {
-                const uint64_t at = piece.Offset + uint64_t(cp - piece.Cp) * step;
-                if (at + step > main.size())
-                    return true;
-                const uint16_t c = piece.Unicode ? Word16(main.data() + at) : main[at];
-                if (c != 13)
-                    return false;
-            }
-        }
-        return true;
+        return !AnyStoryChar(from, to, [](uint16_t c) { return c != 13; });
     }
 
     void ReadRange(int64_t from, int64_t to)
