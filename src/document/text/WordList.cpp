@@ -248,12 +248,11 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
     if (!par)
         return nullptr;
     par->Analyze();
-    std::unique_ptr<TParExtension>& stored = par->MutableExtras().WordList;
-    auto* list = dynamic_cast<TWordList*>(stored.get());
+    auto* list = dynamic_cast<TWordList*>(par->WordList.get());
     if (!list || !(par->Flags & pfWordListCurrent)) {
         if (!list) {
-            stored = std::make_unique<TWordList>();
-            list = static_cast<TWordList*>(stored.get());
+            par->WordList = std::make_unique<TWordList>();
+            list = static_cast<TWordList*>(par->WordList.get());
         }
         list->WordIndex.clear();
         list->Words.clear();

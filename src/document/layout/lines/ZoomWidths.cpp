@@ -26,9 +26,9 @@ int32_t ZoomKey(const TDoc& doc)
 void CheckZoomKey(TPar& par, const TDoc& doc)
 {
     const int32_t key = ZoomKey(doc);
-    if (par.Lines.WidthsZoom() == key)
+    if (!par.CharWidths.empty() && par.CharWidths[0] == key)
         return;
-    par.Lines.SetWidthsZoom(key);
+    par.CharWidths.assign(1, key);
     for (TLine* l : par.Lines)
         l->Flags &= ~uint32_t(lfZoomWidthsValid);
 }
