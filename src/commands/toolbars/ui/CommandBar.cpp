@@ -23,7 +23,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QColorDialog>
 #include <QDrag>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -292,11 +291,9 @@ void TCommandBarButton::DropColourGrid()
     };
     grid->onMoreColors = [popup, choose, stored] {
         popup->close();
-        const QColor picked
-            = QColorDialog::getColor(*stored == kAutoColor ? QColor(Qt::black) : ToQColor(*stored), nullptr,
-                QStringLiteral("More Colors"));
-        if (picked.isValid())
-            choose(FromQColor(picked));
+        if (const std::optional<QColor> picked
+            = ChooseMoreColor(*stored == kAutoColor ? QColor(Qt::black) : ToQColor(*stored)))
+            choose(FromQColor(*picked));
     };
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));

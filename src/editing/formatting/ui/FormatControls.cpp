@@ -327,6 +327,35 @@ void TColorPal::mouseReleaseEvent(QMouseEvent* event)
         onChange(value);
 }
 
+// --- More Colors
+
+std::optional<QColor> ChooseMoreColor(QColor current, QWidget* parent)
+{
+    QColorDialog dialog(current, parent);
+    dialog.setWindowTitle(QStringLiteral("Colors"));
+    // The dialog's custom colours are the program's and come back after the next start.
+    TColorSchemeOptions& scheme = GetConfigMan().colorScheme;
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        const uint8_t* bytes = scheme.custCols.data() + 4 * i;
+        if (bytes[3] != 0xFF)
+            QColorDialog::setCustomColor(i, QColor(bytes[0], bytes[1], bytes[2]));
+    }
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i) {
+        const QColor custom = QColorDialog::customColor(i);
+        uint8_t* bytes = scheme.custCols.data() + 4 * i;
+        if (custom.isValid() && custom != QColor(Qt::white)) {
+            bytes[0] = uint8_t(custom.red());
+            bytes[1] = uint8_t(custom.green());
+            bytes[2] = uint8_t(custom.blue());
+            bytes[3] = 0;
+        }
+    }
+    if (!ok || !dialog.selectedColor().isValid())
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
 // --- TColorComboBox
 
 TColorComboBox::TColorComboBox(QWidget* parent)
@@ -334,31 +363,7 @@ TColorComboBox::TColorComboBox(QWidget* parent)
     , last_(kUnset32)
 {
     setMaxVisibleItems(24);
-    chooseColor = [this](QColor current) -> std::optional<QColor> {
-        QColorDialog dialog(current, this);
-        dialog.setWindowTitle(QStringLiteral("Colors"));
-        // The dialog's custom colours are the program's and come back after the next start.
-        TColorSchemeOptions& scheme = GetConfigMan().colorScheme;
-        for (int i = 0; i < QColorDialog::customCount(); ++i) {
-            const uint8_t* bytes = scheme.custCols.data() + 4 * i;
-            if (bytes[3] != 0xFF)
-                QColorDialog::setCustomColor(i, QColor(bytes[0], bytes[1], bytes[2]));
-        }
-        const bool ok = dialog.exec() == QDialog::Accepted;
-        for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i) {
-            const QColor custom = QColorDialog::customColor(i);
-            uint8_t* bytes = scheme.custCols.data() + 4 * i;
-            if (custom.isValid() && custom != QColor(Qt::white)) {
-                bytes[0] = uint8_t(custom.red());
-                bytes[1] = uint8_t(custom.green());
-                bytes[2] = uint8_t(custom.blue());
-                bytes[3] = 0;
-            }
-        }
-        if (!ok || !dialog.selectedColor().isValid())
-            return std::nullopt;
-        return dialog.selectedColor();
-    };
+    chooseColor = [this](QColor current) { return ChooseMoreColor(current, this); };
     grid_ = new TColorPal;
     popup_ = new QWidget(this, Qt::Popup);
     auto* layout = new QVBoxLayout(popup_);

@@ -137,6 +137,10 @@ private:
     TColorPal* grid_ = nullptr;
 };
 
+// "More Colors...": the desktop's colour dialog, with the program's custom colours kept in the settings;
+// nothing when it is cancelled.
+std::optional<QColor> ChooseMoreColor(QColor current, QWidget* parent = nullptr);
+
 // The "Customize Colors" dialog on the user's palette; true when it was changed.
 bool ShowCustomizeColorsDialog(QWidget* parent = nullptr);
 
