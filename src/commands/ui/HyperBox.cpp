@@ -296,181 +296,198 @@ void THyperBox::paintEvent(QPaintEvent*)
     frame3D(rect().adjusted(1, 1, -2, -2), RGBColor(0x40, 0x40, 0x40), RGBColor(0xC0, 0xC0, 0xC0));
 }
 
+// What painting one line needs to know while it walks the line's characters.
+struct THyperBox::TLinePaint {
+    QPainter& painter;
+    const THBLine& line;
+    THBState state;
+    int y = 0;
+    int width = 0; // the text's width, without the margins
+    int activeLink = -1;
+    int lh = 0;
+    int lineWidth = 1;
+    int end = 0; // past the line's last character
+    int drawEnd = 0; // past its last character that is not a trailing blank
+    QFont regular;
+    QFont bold;
+};
+
+// The link a character belongs to, by scanning links (few per line).
+int THyperBox::LinkAt(int index) const
+{
+    const THyperBoxHLink* link = HyperLinkAt(links_, index);
+    return link ? int(link - links_.data()) : -1;
+}
+
+TColor THyperBox::RunColor(const TLinePaint& p, int link) const
+{
+    const TColor current = p.state.gray ? GrayColor : p.state.text;
+    const THyperBoxHLink* l = Link(link);
+    if (!l || l->doubleClick)
+        return current;
+    if (LinkStyling) {
+        TColor color = link == p.activeLink ? HoverColor : LinkColor;
+        if (link != p.activeLink && OnGetLinkColor)
+            OnGetLinkColor(*l, color);
+        return color;
+    }
+    return link == p.activeLink && current == LinkColor ? HoverColor : current;
+}
+
 void THyperBox::PaintLine(QPainter& painter, const THBLine& line, int y, int activeLink)
 {
     const int width
         = (bar_->isVisible() ? LayoutWidth() - bar_->width() : LayoutWidth()) - 2 * metrics_.textMargin;
     int x = metrics_.textMargin + HorizontalOffset + HyperLineStartX(line, width, metrics_);
-    THBState state = line.start;
-    QFont regular = font();
-    QFont bold = font();
-    bold.setBold(true);
-    const int lh = metrics_.lineHeight;
-    const int lineWidth = std::max(1, lh / 16);
+    TLinePaint p { painter, line, line.start, y, width, activeLink, metrics_.lineHeight,
+        std::max(1, metrics_.lineHeight / 16), line.first + line.count, 0, font(), font() };
+    p.bold.setBold(true);
     const std::u16string_view text(Text);
-    // The link a character belongs to, by scanning links (few per line).
-    const auto linkOf = [&](int index) -> int {
-        const THyperBoxHLink* link = HyperLinkAt(links_, index);
-        return link ? int(link - links_.data()) : -1;
-    };
-    const auto textColorFor = [&](int link) -> TColor {
-        const TColor current = state.gray ? GrayColor : state.text;
-        const THyperBoxHLink* l = Link(link);
-        if (!l || l->doubleClick)
-            return current;
-        if (LinkStyling) {
-            TColor color = link == activeLink ? HoverColor : LinkColor;
-            if (link != activeLink && OnGetLinkColor)
-                OnGetLinkColor(*l, color);
-            return color;
-        }
-        return link == activeLink && current == LinkColor ? HoverColor : current;
-    };
-    const int end = line.first + line.count;
     // Trailing spaces of the line's last run are not drawn.
-    int drawEnd = end;
-    while (drawEnd > line.first && text[size_t(drawEnd - 1)] == u' ')
-        --drawEnd;
+    p.drawEnd = p.end;
+    while (p.drawEnd > line.first && text[size_t(p.drawEnd - 1)] == u' ')
+        --p.drawEnd;
     int i = line.first;
-    while (i < end) {
+    while (i < p.end) {
         const char16_t c = text[size_t(i)];
-        const int w = line.widths[size_t(i - line.first)];
-        if (IsPrintable(c) || c == hb::kNoBreakSpace) {
-            if (c == hb::kImage || c == hb::kColorBox) {
-                // Handled below with their closing code.
-            } else {
-                // A run of printable characters in one link state.
-                const int link = linkOf(i);
-                int j = i;
-                int runWidth = 0;
-                QString run;
-                while (j < end && j < drawEnd) {
-                    const char16_t d = text[size_t(j)];
-                    if (!(IsPrintable(d) || d == hb::kNoBreakSpace) || d == hb::kImage || d == hb::kColorBox
-                        || linkOf(j) != link)
-                        break;
-                    run += QChar(d == hb::kNoBreakSpace ? u' ' : d);
-                    runWidth += line.widths[size_t(j - line.first)];
-                    ++j;
-                }
-                if (j == i) {
-                    // Trailing spaces: skip them.
-                    x += w;
-                    ++i;
-                    continue;
-                }
-                painter.setFont(state.bold ? bold : regular);
-                const THyperBoxHLink* l = Link(link);
-                QFont drawn = painter.font();
-                drawn.setUnderline(l && !l->doubleClick && link == activeLink && LinkStyling);
-                painter.setFont(drawn);
-                painter.setPen(ToQColor(textColorFor(link)));
-                painter.drawText(QRect(x, y, runWidth + 2, lh),
-                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, run);
-                x += runWidth;
-                i = j;
-                continue;
-            }
-        }
-        switch (c) {
-        case hb::kBold:
-            state.bold = !state.bold;
-            break;
-        case hb::kGrayText:
-            state.gray = !state.gray;
-            break;
-        case hb::kTextColor:
-        case hb::kBackColor: {
-            const size_t close = text.find(c, size_t(i) + 1);
-            const size_t stop = close == std::u16string_view::npos ? text.size() : close;
-            const std::u16string_view digits = text.substr(size_t(i) + 1, stop - size_t(i) - 1);
-            TColor& target = c == hb::kTextColor ? state.text : state.back;
-            int32_t value = 0;
-            if (digits.empty())
-                target = c == hb::kTextColor ? TextColor : BackgroundColor;
-            else if (ReadHyperNumber(digits, value) && value >= 0)
-                target = TColor(value);
-            break;
-        }
-        case hb::kCollapse:
-        case hb::kExpand: {
-            const int link = linkOf(i);
-            const int s = metrics_.iconWidth;
-            const QRect box(x, y + (lh - s) / 2, s, s);
-            const int pen = link >= 0 && link == activeLink ? 2 * lineWidth : lineWidth;
-            painter.setPen(QPen(ToQColor(textColorFor(link)), pen));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(box.adjusted(0, 0, -1, -1));
-            const QPoint centre = box.center();
-            painter.setPen(QPen(ToQColor(textColorFor(link)), lineWidth));
-            painter.drawLine(box.left() + 2, centre.y(), box.right() - 2, centre.y());
-            if (c == hb::kExpand)
-                painter.drawLine(centre.x(), box.top() + 2, centre.x(), box.bottom() - 2);
-            break;
-        }
-        case hb::kUnchecked:
-        case hb::kChecked: {
-            const int link = linkOf(i);
-            QStyleOptionButton option;
-            option.initFrom(this);
-            const int s = metrics_.checkWidth;
-            option.rect = QRect(x, y + (lh - s) / 2, s, s);
-            option.state = QStyle::State_Enabled | (c == hb::kChecked ? QStyle::State_On : QStyle::State_Off);
-            if (link >= 0 && (link == hovered_ || link == pressed_))
-                option.state |= QStyle::State_MouseOver;
-            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
-            break;
-        }
-        case hb::kImage: {
-            const size_t close = text.find(hb::kImage, size_t(i) + 1);
-            const size_t stop = close == std::u16string_view::npos ? text.size() : close;
-            int32_t glyph = 0;
-            if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), glyph)) {
-                const int link = linkOf(i);
-                const QImage picture = GlyphPicture(glyph, link >= 0 && link == activeLink);
-                if (!picture.isNull())
-                    painter.drawImage(QPoint(x, y + (lh - picture.height()) / 2), picture);
-            }
-            // The glyph's number is not text: go on after its closing code.
-            if (close != std::u16string_view::npos && int(close) < end) {
-                x += w;
-                i = int(close) + 1;
-                continue;
-            }
-            break;
-        }
-        case hb::kColorBox: {
-            const size_t close = text.find(hb::kColorBox, size_t(i) + 1);
-            const size_t stop = close == std::u16string_view::npos ? text.size() : close;
-            int32_t color = 0;
-            const int s = metrics_.colorBoxSize;
-            const QRect box(x, y + (lh - s) / 2, s, s);
-            painter.fillRect(box, ToQColor(TextColor));
-            if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), color) && color >= 0)
-                painter.fillRect(
-                    box.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), ToQColor(TColor(color)));
-            // The colour's number is not text either.
-            if (close != std::u16string_view::npos && int(close) < end) {
-                x += w;
-                i = int(close) + 1;
-                continue;
-            }
-            break;
-        }
-        case hb::kRule: {
-            const int ruleY = y + lh / 2;
-            const int full = width + 2 * metrics_.textMargin;
-            painter.fillRect(QRect(0, ruleY, full, lineWidth), ToQColor(RGBColor(0xC0, 0xC0, 0xFF)));
-            painter.fillRect(
-                QRect(0, ruleY + lineWidth, full, lineWidth), ToQColor(RGBColor(0xE0, 0xE0, 0xE0)));
-            break;
-        }
-        default:
-            break;
-        }
-        x += w;
-        ++i;
+        const bool printable = IsPrintable(c) || c == hb::kNoBreakSpace;
+        i = printable && c != hb::kImage && c != hb::kColorBox ? PaintRun(p, i, x) : PaintCode(p, i, x);
     }
+}
+
+int THyperBox::PaintRun(TLinePaint& p, int i, int& x)
+{
+    const std::u16string_view text(Text);
+    const int link = LinkAt(i);
+    int j = i;
+    int runWidth = 0;
+    QString run;
+    while (j < p.end && j < p.drawEnd) {
+        const char16_t d = text[size_t(j)];
+        if (!(IsPrintable(d) || d == hb::kNoBreakSpace) || d == hb::kImage || d == hb::kColorBox
+            || LinkAt(j) != link)
+            break;
+        run += QChar(d == hb::kNoBreakSpace ? u' ' : d);
+        runWidth += p.line.widths[size_t(j - p.line.first)];
+        ++j;
+    }
+    if (j == i) {
+        // Trailing spaces: skip them.
+        x += p.line.widths[size_t(i - p.line.first)];
+        return i + 1;
+    }
+    QFont drawn = p.state.bold ? p.bold : p.regular;
+    const THyperBoxHLink* l = Link(link);
+    drawn.setUnderline(l && !l->doubleClick && link == p.activeLink && LinkStyling);
+    p.painter.setFont(drawn);
+    p.painter.setPen(ToQColor(RunColor(p, link)));
+    p.painter.drawText(
+        QRect(x, p.y, runWidth + 2, p.lh), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, run);
+    x += runWidth;
+    return j;
+}
+
+int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
+{
+    const std::u16string_view text(Text);
+    const char16_t c = text[size_t(i)];
+    const int w = p.line.widths[size_t(i - p.line.first)];
+    QPainter& painter = p.painter;
+    THBState& state = p.state;
+    const int y = p.y;
+    const int lh = p.lh;
+    const int lineWidth = p.lineWidth;
+    const int activeLink = p.activeLink;
+    // A code with a number (a glyph, a colour) goes on after its closing code: the number is not text.
+    const auto afterClosing = [&](size_t close) {
+        x += w;
+        return close != std::u16string_view::npos && int(close) < p.end ? int(close) + 1 : i + 1;
+    };
+    switch (c) {
+    case hb::kBold:
+        state.bold = !state.bold;
+        break;
+    case hb::kGrayText:
+        state.gray = !state.gray;
+        break;
+    case hb::kTextColor:
+    case hb::kBackColor: {
+        const size_t close = text.find(c, size_t(i) + 1);
+        const size_t stop = close == std::u16string_view::npos ? text.size() : close;
+        const std::u16string_view digits = text.substr(size_t(i) + 1, stop - size_t(i) - 1);
+        TColor& target = c == hb::kTextColor ? state.text : state.back;
+        int32_t value = 0;
+        if (digits.empty())
+            target = c == hb::kTextColor ? TextColor : BackgroundColor;
+        else if (ReadHyperNumber(digits, value) && value >= 0)
+            target = TColor(value);
+        break;
+    }
+    case hb::kCollapse:
+    case hb::kExpand: {
+        const int link = LinkAt(i);
+        const int s = metrics_.iconWidth;
+        const QRect box(x, y + (lh - s) / 2, s, s);
+        const int pen = link >= 0 && link == activeLink ? 2 * lineWidth : lineWidth;
+        painter.setPen(QPen(ToQColor(RunColor(p, link)), pen));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        const QPoint centre = box.center();
+        painter.setPen(QPen(ToQColor(RunColor(p, link)), lineWidth));
+        painter.drawLine(box.left() + 2, centre.y(), box.right() - 2, centre.y());
+        if (c == hb::kExpand)
+            painter.drawLine(centre.x(), box.top() + 2, centre.x(), box.bottom() - 2);
+        break;
+    }
+    case hb::kUnchecked:
+    case hb::kChecked: {
+        const int link = LinkAt(i);
+        QStyleOptionButton option;
+        option.initFrom(this);
+        const int s = metrics_.checkWidth;
+        option.rect = QRect(x, y + (lh - s) / 2, s, s);
+        option.state = QStyle::State_Enabled | (c == hb::kChecked ? QStyle::State_On : QStyle::State_Off);
+        if (link >= 0 && (link == hovered_ || link == pressed_))
+            option.state |= QStyle::State_MouseOver;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        break;
+    }
+    case hb::kImage: {
+        const size_t close = text.find(hb::kImage, size_t(i) + 1);
+        const size_t stop = close == std::u16string_view::npos ? text.size() : close;
+        int32_t glyph = 0;
+        if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), glyph)) {
+            const int link = LinkAt(i);
+            const QImage picture = GlyphPicture(glyph, link >= 0 && link == activeLink);
+            if (!picture.isNull())
+                painter.drawImage(QPoint(x, y + (lh - picture.height()) / 2), picture);
+        }
+        return afterClosing(close);
+    }
+    case hb::kColorBox: {
+        const size_t close = text.find(hb::kColorBox, size_t(i) + 1);
+        const size_t stop = close == std::u16string_view::npos ? text.size() : close;
+        int32_t color = 0;
+        const int s = metrics_.colorBoxSize;
+        const QRect box(x, y + (lh - s) / 2, s, s);
+        painter.fillRect(box, ToQColor(TextColor));
+        if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), color) && color >= 0)
+            painter.fillRect(
+                box.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), ToQColor(TColor(color)));
+        return afterClosing(close);
+    }
+    case hb::kRule: {
+        const int ruleY = y + lh / 2;
+        const int full = p.width + 2 * metrics_.textMargin;
+        painter.fillRect(QRect(0, ruleY, full, lineWidth), ToQColor(RGBColor(0xC0, 0xC0, 0xFF)));
+        painter.fillRect(QRect(0, ruleY + lineWidth, full, lineWidth), ToQColor(RGBColor(0xE0, 0xE0, 0xE0)));
+        break;
+    }
+    default:
+        break;
+    }
+    x += w;
+    return i + 1;
 }
 
 void THyperBox::UpdateHover(QPoint p)

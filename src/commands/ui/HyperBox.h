@@ -98,7 +98,15 @@ private:
     void UpdateHover(QPoint p);
     void OnDragTimer();
     void OnBarChanged(int position);
+    struct TLinePaint;
     void PaintLine(QPainter& painter, const THBLine& line, int y, int activeLink);
+    int LinkAt(int index) const;
+    TColor RunColor(const TLinePaint& p, int link) const;
+    // Draws the run of text that starts at index i, or steps over trailing blanks; answers the index
+    // after it.
+    int PaintRun(TLinePaint& p, int i, int& x);
+    // Draws (or applies) the control code at index i; answers the index to go on from.
+    int PaintCode(TLinePaint& p, int i, int& x);
     int ActiveLink() const;
     void SetColors(const TControlColors& colors);
 
