@@ -313,7 +313,7 @@ struct THyperBox::TLinePaint {
 };
 
 // The link a character belongs to, by scanning links (few per line).
-int THyperBox::LinkAt(int index) const
+int THyperBox::LinkIndexAt(int index) const
 {
     const THyperBoxHLink* link = HyperLinkAt(links_, index);
     return link ? int(link - links_.data()) : -1;
@@ -358,14 +358,14 @@ void THyperBox::PaintLine(QPainter& painter, const THBLine& line, int y, int act
 int THyperBox::PaintRun(TLinePaint& p, int i, int& x)
 {
     const std::u16string_view text(Text);
-    const int link = LinkAt(i);
+    const int link = LinkIndexAt(i);
     int j = i;
     int runWidth = 0;
     QString run;
     while (j < p.end && j < p.drawEnd) {
         const char16_t d = text[size_t(j)];
         if (!(IsPrintable(d) || d == hb::kNoBreakSpace) || d == hb::kImage || d == hb::kColorBox
-            || LinkAt(j) != link)
+            || LinkIndexAt(j) != link)
             break;
         run += QChar(d == hb::kNoBreakSpace ? u' ' : d);
         runWidth += p.line.widths[size_t(j - p.line.first)];
@@ -425,7 +425,7 @@ int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
     }
     case hb::kCollapse:
     case hb::kExpand: {
-        const int link = LinkAt(i);
+        const int link = LinkIndexAt(i);
         const int s = metrics_.iconWidth;
         const QRect box(x, y + (lh - s) / 2, s, s);
         const int pen = link >= 0 && link == activeLink ? 2 * lineWidth : lineWidth;
@@ -441,7 +441,7 @@ int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
     }
     case hb::kUnchecked:
     case hb::kChecked: {
-        const int link = LinkAt(i);
+        const int link = LinkIndexAt(i);
         QStyleOptionButton option;
         option.initFrom(this);
         const int s = metrics_.checkWidth;
@@ -457,7 +457,7 @@ int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
         const size_t stop = close == std::u16string_view::npos ? text.size() : close;
         int32_t glyph = 0;
         if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), glyph)) {
-            const int link = LinkAt(i);
+            const int link = LinkIndexAt(i);
             const QImage picture = GlyphPicture(glyph, link >= 0 && link == activeLink);
             if (!picture.isNull())
                 painter.drawImage(QPoint(x, y + (lh - picture.height()) / 2), picture);

@@ -100,7 +100,7 @@ private:
     void OnBarChanged(int position);
     struct TLinePaint;
     void PaintLine(QPainter& painter, const THBLine& line, int y, int activeLink);
-    int LinkAt(int index) const;
+    int LinkIndexAt(int index) const;
     TColor RunColor(const TLinePaint& p, int link) const;
     // Draws the run of text that starts at index i, or steps over trailing blanks; answers the index
     // after it.
