@@ -6,6 +6,7 @@ Run by hand after a build (LibreOffice takes minutes on the 5,000-page document)
     python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
         [--runs 3] [--only open,roundtrip,pdf,render] [--document DOC] [--lo-profile DIR]
         [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
+        [--inputs DIR] [--lo-figures FILE [--libreoffice-only]]
 
 For each page count it writes the long benchmark document with the benchmarks' own generator
 (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads) and has
@@ -22,6 +23,11 @@ processes:
     render     doctool render DOC OUTDIR       beside  soffice --convert-to pdf  (every page as a
                                                        picture; LibreOffice's nearest counterpart)
 
+LibreOffice's runs take most of the time (minutes per command at 5,000 pages) and do not change from
+one build of ours to the next: --lo-figures keeps them in a JSON file, by input (label and size) and
+command, and a later run with the same file times only our commands where the file already holds
+--runs runs of LibreOffice's; --libreoffice-only times LibreOffice's commands alone into that file.
+
 LibreOffice runs as a user's installed copy runs: in a private profile that has recorded the product
 version, so that it does not rerun its graphics self-test on every start (see libreoffice_profile.py);
 the profile is checked by timing a one-line conversion first, and that line is printed.
@@ -35,6 +41,7 @@ and ours/theirs for memory (below 1: we use less), the peak memory per byte of i
 when more than one page count ran, how our time and memory grow from one count to the next.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -65,10 +72,11 @@ def run_measured(argv, stdout_path):
 class Command:
     """One whole-process command with the figures of every run."""
 
-    def __init__(self, name, argv, work):
-        self.name, self.argv, self.work = name, argv, work
+    def __init__(self, name, argv, work, theirs=False):
+        self.name, self.argv, self.work, self.theirs = name, argv, work, theirs
         self.runs = []
         self.failures = []
+        self.kept = False  # figures taken from the LibreOffice figures file, not run here
 
     def run_once(self, index):
         log = os.path.join(self.work, "%s-%d.log" % (self.name.replace(" ", "_").replace("/", "_"), index))
@@ -97,8 +105,8 @@ class Input:
             return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
                             target, "--outdir", lo_out, doc]
 
-        def cmd(name, argv):
-            return Command("%s %s" % (label, name), argv, folder)
+        def cmd(name, argv, theirs=False):
+            return Command("%s %s" % (label, name), argv, folder, theirs)
 
         def ours(tag, doctool):
             """Our command of each task for one doctool (tag: "" for the one measured, "before" for
@@ -115,10 +123,10 @@ class Input:
                     "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
                     "render": cmd(name + "render", render)}
 
-        lo_pdf = cmd("soffice pdf", soffice("pdf"))
-        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8")),
-                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt)),
-                  "todoc": cmd("soffice doc", soffice("doc")), "pdf": lo_pdf, "render": lo_pdf}
+        lo_pdf = cmd("soffice pdf", soffice("pdf"), True)
+        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True),
+                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
+                  "todoc": cmd("soffice doc", soffice("doc"), True), "pdf": lo_pdf, "render": lo_pdf}
         commands = [ours(tag, tool) for tag, tool in doctools]
         wanted = set(args.only.split(",")) if args.only else set(TASKS)
         # pairs: (task, our command, LibreOffice's, our baseline command or None)
@@ -130,8 +138,41 @@ class Input:
         self.order = []
         for pair in self.pairs:
             for command in pair[1:]:
-                if command is not None and command not in self.order:
+                if command is not None and command not in self.order \
+                        and not (args.libreoffice_only and not command.theirs):
                     self.order.append(command)
+
+    def figure_key(self, command):
+        return "%s|%d|%s" % (self.label, self.size, command.name)
+
+
+class Figures:
+    """LibreOffice's runs kept in a JSON file between runs of this script (see --lo-figures)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.data = {}
+        if path and os.path.exists(path):
+            with open(path) as f:
+                self.data = json.load(f)
+
+    def take(self, inp, runs):
+        """Gives LibreOffice's commands of the input the kept runs, when the file has enough."""
+        for command in inp.order:
+            kept = self.data.get(inp.figure_key(command), [])
+            if command.theirs and len(kept) >= runs:
+                command.runs = [tuple(r) for r in kept[:runs]]
+                command.kept = True
+
+    def keep(self, inp):
+        if not self.path:
+            return
+        for command in inp.order:
+            if command.theirs and not command.kept and command.runs and not command.failures:
+                self.data[inp.figure_key(command)] = [list(r) for r in command.runs]
+        with open(self.path + ".new", "w") as f:
+            json.dump(self.data, f, indent=1, sort_keys=True)
+        os.replace(self.path + ".new", self.path)
 
 
 def lo_convert(soffice, profile, source, target, folder):
@@ -150,7 +191,17 @@ def print_header():
         "ours B/B", "LO B/B"))
 
 
-def print_rows(inp):
+def print_rows(inp, libreoffice_only=False):
+    if libreoffice_only:
+        done = []
+        for task, _, theirs, _ in inp.pairs:
+            if theirs not in done:
+                done.append(theirs)
+                other = theirs.medians()
+                print("%-28s %8s %8.3f %7s %7s %8s %8.1f %7s %8s %8.1f" % (
+                    "%s / %s" % (inp.label, task), "-", other[0], "-", "-", "-", other[2] / 1024, "-", "-",
+                    other[2] * 1024 / inp.size))
+        return
     for task, ours, theirs, before in inp.pairs:
         for command, tag in ((before, " (before)"), (ours, "")):
             if command is None:
@@ -207,13 +258,21 @@ def main():
                                              "one in the work folder)")
     parser.add_argument("--baseline", help="another doctool (an earlier build) timed beside, its rows "
                                            "marked (before)")
+    parser.add_argument("--inputs", help="folder that keeps the generated documents and LibreOffice's "
+                                         "conversions of them, reused when already there")
+    parser.add_argument("--lo-figures", help="JSON file keeping LibreOffice's runs: taken from it when it "
+                                             "holds enough of them, written to it when measured")
+    parser.add_argument("--libreoffice-only", action="store_true",
+                        help="time LibreOffice's commands alone (into --lo-figures)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
     args = parser.parse_args()
     doctools = [("", os.path.abspath(args.doctool))]
     if args.baseline:
         doctools.append(("before", os.path.abspath(args.baseline)))
+    if args.libreoffice_only and not args.lo_figures:
+        sys.exit("--libreoffice-only keeps its figures in the file --lo-figures names")
     for _, doctool in doctools:
-        if not os.access(doctool, os.X_OK):
+        if not args.libreoffice_only and not os.access(doctool, os.X_OK):
             sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
     if not shutil.which(args.soffice) and not os.access(args.soffice, os.X_OK):
         sys.exit("LibreOffice (soffice) not found: install libreoffice-writer-nogui or give --soffice")
@@ -224,8 +283,12 @@ def main():
     profile = libreoffice_profile.profile_url(profile_folder)
     check = libreoffice_profile.prepare(args.soffice, profile_folder, work)
 
+    figures = Figures(args.lo_figures and os.path.abspath(args.lo_figures))
+
     print(check)
     print("medians of %d run(s) each, whole processes" % args.runs)
+    if args.lo_figures:
+        print("LibreOffice's runs kept in", os.path.abspath(args.lo_figures))
     print()
     print_header()
     sys.stdout.flush()
@@ -233,10 +296,13 @@ def main():
     def measure(inp):
         """Times one input (ours and theirs in turn, so that a drift in the machine's speed slows both
         alike) and prints its rows at once: a long run shows its figures as they come."""
+        figures.take(inp, args.runs)
         for index in range(args.runs):
             for command in inp.order:
-                command.run_once(index)
-        print_rows(inp)
+                if not command.kept:
+                    command.run_once(index)
+        figures.keep(inp)
+        print_rows(inp, args.libreoffice_only)
         sys.stdout.flush()
         inputs.append(inp)
 
@@ -249,20 +315,24 @@ def main():
         if not os.access(generator, os.X_OK):
             sys.exit("%s is not built (cmake --build build --target bench_make_long_rtf)" % generator)
         for pages in [int(p) for p in args.pages.split(",")]:
-            folder = os.path.join(work, "doc-%d" % pages)
-            os.mkdir(folder)
+            folder = os.path.join(os.path.abspath(args.inputs) if args.inputs else work, "doc-%d" % pages)
+            os.makedirs(folder, exist_ok=True)
             rtf = os.path.join(folder, "long%d.rtf" % pages)
-            if subprocess.run([generator, rtf, str(pages)], stdout=subprocess.DEVNULL).returncode != 0 \
-                    or not os.path.exists(rtf):
+            if not os.path.exists(rtf) and (
+                    subprocess.run([generator, rtf, str(pages)], stdout=subprocess.DEVNULL).returncode != 0
+                    or not os.path.exists(rtf)):
                 sys.exit("%s could not write %s" % (generator, rtf))
             for fmt in args.formats.split(","):
-                doc = rtf if fmt == "rtf" else lo_convert(args.soffice, profile, rtf, fmt, folder)
+                kept = os.path.join(folder, "long%d.%s" % (pages, fmt))
+                doc = rtf if fmt == "rtf" else kept if os.path.exists(kept) \
+                    else lo_convert(args.soffice, profile, rtf, fmt, folder)
                 measure(Input("%s %d" % (fmt, pages), doc, pages, args, doctools, profile, work))
 
     print_footer()
     for inp in inputs:
         print("input %-12s %s (%.1f MB)" % (inp.label, inp.doc, inp.size / 1e6))
-    print_growth(inputs)
+    if not args.libreoffice_only:
+        print_growth(inputs)
     failures = [f for inp in inputs for c in inp.order for f in c.failures]
     for failure in failures:
         print("FAILED:", failure)

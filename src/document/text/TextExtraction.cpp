@@ -15,6 +15,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 
@@ -29,14 +30,36 @@ const TPar* ParOf(const TDoc& doc, int32_t index)
     return doc.ParAt(index);
 }
 
+bool IsWordChar(char16_t c)
+{
+    return c == 15 || (c >= 32 && !IsDelimiterChar(c));
+}
+
+bool IsQuoteOrInverted(char16_t c)
+{
+    return QuoteCharSet().Contains(c) || c == 0xA1 || c == 0xBF;
+}
+bool IsBreakOrSpace(char16_t c)
+{
+    return BreakOrSpaceCharSet().Contains(c);
+}
+
+// The classes of one character that the word and sentence walks ask about.
+enum : uint8_t { kcWord = 1, kcBreakOrSpace = 2, kcQuote = 4 };
+
 // The paragraph's characters (one per position), the positions that hold objects, and where the
 // language changes (found in the same walk: asking the paragraph for the format at a position walks
-// it from the start).
+// it from the start). Characters kept for a pass over a paragraph also carry their classes, so that
+// the pass's walks over words and sentences look each character up once.
 struct TParChars {
     std::u16string text;
     std::vector<bool> objects;
-    explicit TParChars(const TPar& par)
+    // How many questions hold these characters while they are the kept ones (TCharsHold).
+    mutable int32_t Holds = 0;
+    TParChars(const TPar& par, bool classes)
     {
+        text.reserve(size_t(std::max(par.CharCount, 0)));
+        objects.reserve(size_t(std::max(par.CharCount, 0)));
         TContentReader reader(par.Content);
         TContentItem item;
         while (reader.Next(item)) {
@@ -49,9 +72,37 @@ struct TParChars {
             } else if (item.Entry.Code == csLanguage && IsAttributeCode(item.Entry.Code))
                 languages_.emplace_back(int32_t(text.size()), int32_t(item.Entry.Value));
         }
+        if (!classes)
+            return;
+        // The word classes out of path mode (TWordTest looks characters up in path mode). The other
+        // classes are fixed sets: those of the first 256 codes are looked up once.
+        static const std::array<uint8_t, 256> kLatin = [] {
+            std::array<uint8_t, 256> table {};
+            for (size_t c = 0; c < table.size(); ++c)
+                table[c] = uint8_t((IsBreakOrSpace(char16_t(c)) ? kcBreakOrSpace : 0)
+                    | (IsQuoteOrInverted(char16_t(c)) ? kcQuote : 0));
+            return table;
+        }();
+        const bool pathMode = PathMode();
+        SetPathMode(false);
+        classes_.resize(text.size());
+        for (size_t k = 0; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            const uint8_t fixed = c < kLatin.size()
+                ? kLatin[c]
+                : uint8_t((IsBreakOrSpace(c) ? kcBreakOrSpace : 0) | (IsQuoteOrInverted(c) ? kcQuote : 0));
+            classes_[k] = uint8_t(fixed | (IsWordChar(c) ? kcWord : 0));
+        }
+        SetPathMode(pathMode);
     }
     int32_t Size() const { return int32_t(text.size()); }
     char16_t At(int32_t k) const { return k >= 0 && k < Size() ? text[size_t(k)] : 0; }
+    bool HasClasses() const { return !classes_.empty(); }
+    // Whether the character at k is a word character (as IsWordChar, out of path mode), a break or
+    // blank, a quote or an inverted mark; false outside the paragraph.
+    bool WordAt(int32_t k) const { return Is(k, kcWord, IsWordChar); }
+    bool IsBreakOrSpaceAt(int32_t k) const { return Is(k, kcBreakOrSpace, IsBreakOrSpace); }
+    bool IsQuoteAt(int32_t k) const { return Is(k, kcQuote, IsQuoteOrInverted); }
     // The language of the character at k, as the paragraph's format at k gives it.
     int32_t LanguageAt(int32_t k) const
     {
@@ -61,28 +112,87 @@ struct TParChars {
     }
 
 private:
+    bool Is(int32_t k, uint8_t cls, bool (*test)(char16_t)) const
+    {
+        if (k < 0 || k >= Size())
+            return test(0);
+        return classes_.empty() ? test(text[size_t(k)]) : (classes_[size_t(k)] & cls) != 0;
+    }
     // (first position, language) where a language code stands, in order.
     std::vector<std::pair<int32_t, int32_t>> languages_;
+    // The kcWord, kcBreakOrSpace and kcQuote bits of each character (characters kept for a pass).
+    std::vector<uint8_t> classes_;
+};
+
+// Whether characters of a paragraph are word characters: by their kept classes, or looked up when
+// there are none and in path mode (which changes the classes, and which the kept ones know nothing of).
+class TWordTest {
+public:
+    explicit TWordTest(const TParChars& chars)
+        : chars_(chars)
+        , lookUp_(!chars.HasClasses() || PathMode())
+    {
+    }
+    bool operator()(int32_t k) const { return lookUp_ ? IsWordChar(chars_.At(k)) : chars_.WordAt(k); }
+
+private:
+    const TParChars& chars_;
+    bool lookUp_;
 };
 
 // While a TParTextReuse lives, the characters of the paragraph read last are kept for the next
 // question about the same paragraph: a pass over every word and sentence of a paragraph would
-// otherwise copy the whole paragraph for each of them.
+// otherwise copy the whole paragraph for each of them. Kept characters that a question still holds
+// when another paragraph is read are put aside until the scope ends.
 thread_local int gReuseDepth = 0;
 thread_local const TPar* gReusedPar = nullptr;
-thread_local std::shared_ptr<const TParChars> gReusedChars;
+// The kept characters, and the same as a plain pointer for the common question (about the paragraph
+// read last), which then needs none of the owning variables.
+thread_local std::unique_ptr<const TParChars> gReusedChars;
+thread_local const TParChars* gReused = nullptr;
+thread_local std::vector<std::unique_ptr<const TParChars>> gHeldChars;
 
-// The paragraph's characters: the kept ones in a reuse scope, else a fresh copy. Shared, so that a
-// caller still holding one paragraph's characters keeps them when a nested question reads another.
-std::shared_ptr<const TParChars> CharsOf(const TPar& par)
+// A question's hold on a paragraph's characters: its own copy, or the kept ones (counted without
+// atomic operations: the scope is one thread's).
+class TCharsHold {
+public:
+    explicit TCharsHold(std::unique_ptr<const TParChars> own)
+        : own_(std::move(own))
+        , chars_(own_.get())
+    {
+    }
+    explicit TCharsHold(const TParChars& kept)
+        : chars_(&kept)
+    {
+        ++kept.Holds;
+    }
+    ~TCharsHold()
+    {
+        if (!own_)
+            --chars_->Holds;
+    }
+    TCharsHold(const TCharsHold&) = delete;
+    TCharsHold& operator=(const TCharsHold&) = delete;
+    const TParChars& operator*() const { return *chars_; }
+
+private:
+    std::unique_ptr<const TParChars> own_;
+    const TParChars* chars_;
+};
+
+// The paragraph's characters: the kept ones in a reuse scope, else a fresh copy.
+TCharsHold CharsOf(const TPar& par)
 {
     if (gReuseDepth == 0)
-        return std::make_shared<const TParChars>(par);
-    if (gReusedPar != &par || !gReusedChars) {
-        gReusedChars = std::make_shared<const TParChars>(par);
+        return TCharsHold(std::make_unique<const TParChars>(par, false));
+    if (gReusedPar != &par || !gReused) {
+        if (gReusedChars && gReusedChars->Holds > 0)
+            gHeldChars.push_back(std::move(gReusedChars));
+        gReusedChars = std::make_unique<const TParChars>(par, true);
+        gReused = gReusedChars.get();
         gReusedPar = &par;
     }
-    return gReusedChars;
+    return TCharsHold(*gReused);
 }
 
 void AppendUi(std::u16string& out, int id)
@@ -159,19 +269,6 @@ void Render(std::u16string& out, char16_t c, uint32_t f)
     }
 }
 
-bool IsWordChar(char16_t c)
-{
-    return c == 15 || (c >= 32 && !IsDelimiterChar(c));
-}
-
-bool IsQuoteOrInverted(char16_t c)
-{
-    return QuoteCharSet().Contains(c) || c == 0xA1 || c == 0xBF;
-}
-bool IsBreakOrSpace(char16_t c)
-{
-    return BreakOrSpaceCharSet().Contains(c);
-}
 bool IsSentenceEndMark(char16_t c)
 {
     return c == u'!' || c == u'.' || c == u'?';
@@ -196,6 +293,8 @@ TParTextReuse::~TParTextReuse()
 {
     if (--gReuseDepth == 0) {
         gReusedChars.reset();
+        gHeldChars.clear();
+        gReused = nullptr;
         gReusedPar = nullptr;
     }
 }
@@ -260,12 +359,13 @@ TWordSpan GetWordAt(const TDoc& doc, const TTextPos& pos)
         return w;
     const auto held = CharsOf(*par);
     const TParChars& chars = *held;
+    const TWordTest word(chars);
     int32_t s = pos.Offset, e = pos.Offset;
-    if (!IsWordChar(chars.At(s)) && !IsWordChar(chars.At(s - 1)))
+    if (!word(s) && !word(s - 1))
         return w;
-    while (s > 0 && IsWordChar(chars.At(s - 1)))
+    while (s > 0 && word(s - 1))
         --s;
-    while (e < chars.Size() && IsWordChar(chars.At(e)))
+    while (e < chars.Size() && word(e))
         ++e;
     w.Start = s;
     w.Length = e - s;
@@ -279,10 +379,11 @@ int32_t PrevWordStart(const TDoc& doc, int32_t index, int32_t offset)
         return offset;
     const auto held = CharsOf(*par);
     const TParChars& chars = *held;
+    const TWordTest word(chars);
     int32_t k = std::min(offset, chars.Size());
-    while (k > 0 && !IsWordChar(chars.At(k - 1)))
+    while (k > 0 && !word(k - 1))
         --k;
-    while (k > 0 && IsWordChar(chars.At(k - 1)))
+    while (k > 0 && word(k - 1))
         --k;
     return k;
 }
@@ -295,10 +396,11 @@ int32_t NextWordStart(const TDoc& doc, int32_t index, int32_t offset)
     const auto held = CharsOf(*par);
     const TParChars& chars = *held;
     const int32_t last = std::max(chars.Size() - 1, 0);
+    const TWordTest word(chars);
     int32_t k = offset;
-    while (k < last && IsWordChar(chars.At(k)))
+    while (k < last && word(k))
         ++k;
-    while (k < last && !IsWordChar(chars.At(k)))
+    while (k < last && !word(k))
         ++k;
     return std::min(k, last);
 }
@@ -434,7 +536,7 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
     const auto held = CharsOf(*par);
     const TParChars& chars = *held;
     int32_t o = std::min(pos.Offset, chars.Size());
-    while (o > 0 && IsQuoteOrInverted(chars.At(o - 1)))
+    while (o > 0 && chars.IsQuoteAt(o - 1))
         --o;
     if (o == 0)
         return true;
@@ -443,9 +545,9 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
         if (symbol || chars.At(0) == u'*')
             return true;
     }
-    if (!IsBreakOrSpace(chars.At(o - 1)))
+    if (!chars.IsBreakOrSpaceAt(o - 1))
         return false;
-    while (o > 0 && (IsBreakOrSpace(chars.At(o - 1)) || QuoteCharSet().Contains(chars.At(o - 1))))
+    while (o > 0 && (chars.IsBreakOrSpaceAt(o - 1) || QuoteCharSet().Contains(chars.At(o - 1))))
         --o;
     if (o == 0)
         return true;
@@ -454,13 +556,17 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
         return true;
     // The previous word with its dots and hyphens, then up to the next break or blank, then its
     // closing punctuation.
-    auto inWord = [](char16_t c) { return IsWordChar(c) || c == 12 || c == u'-' || c == u'.'; };
-    while (ws > 0 && inWord(chars.At(ws - 1)))
+    const TWordTest wordChar(chars);
+    auto inWord = [&](int32_t k) {
+        const char16_t c = chars.At(k);
+        return wordChar(k) || c == 12 || c == u'-' || c == u'.';
+    };
+    while (ws > 0 && inWord(ws - 1))
         --ws;
     int32_t we = ws;
-    while (we < chars.Size() && inWord(chars.At(we)))
+    while (we < chars.Size() && inWord(we))
         ++we;
-    while (we < chars.Size() && !IsBreakOrSpace(chars.At(we)) && !IsSentenceEndMark(chars.At(we)))
+    while (we < chars.Size() && !chars.IsBreakOrSpaceAt(we) && !IsSentenceEndMark(chars.At(we)))
         ++we;
     while (we < chars.Size() && IsSentenceEndMark(chars.At(we)))
         ++we;
@@ -491,8 +597,7 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
         pairs = word[i + 1] == u'.' && word[i] != u'.' && !(word[i] >= u'0' && word[i] <= u'9');
     if (pairs)
         return false;
-    if ((ws == 0 || IsBreakOrSpace(chars.At(ws - 1))) && gAbbreviationTest
-        && gAbbreviationTest(word, language))
+    if ((ws == 0 || chars.IsBreakOrSpaceAt(ws - 1)) && gAbbreviationTest && gAbbreviationTest(word, language))
         return false;
     return true;
 }
@@ -534,9 +639,9 @@ void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
         end = start + 1;
     const auto held = CharsOf(*par);
     const TParChars& chars = *held;
-    while (start > 0 && IsQuoteOrInverted(chars.At(start - 1)))
+    while (start > 0 && chars.IsQuoteAt(start - 1))
         --start;
-    while (end < chars.Size() && IsQuoteOrInverted(chars.At(end - 1)))
+    while (end < chars.Size() && chars.IsQuoteAt(end - 1))
         ++end;
     while (end < last && !IsSentenceStart(doc, { p.Par, end, 0, 0 })) {
         const int32_t next = NextWordStart(doc, p.Par, end);
@@ -545,7 +650,7 @@ void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
         end = next;
     }
     end = std::min(end, last);
-    while (end > start && IsBreakOrSpace(chars.At(end - 1)))
+    while (end > start && chars.IsBreakOrSpaceAt(end - 1))
         --end;
     out.Start.Offset = start;
     out.End.Offset = end;

@@ -96,30 +96,53 @@ std::string FormatInTurn(std::string_view templ, const std::vector<std::string>&
     return out;
 }
 
+template <typename T> int32_t DistinctCount(std::vector<T>& found)
+{
+    std::sort(found.begin(), found.end());
+    return int32_t(std::unique(found.begin(), found.end()) - found.begin());
+}
+
+// Things found (words, sentences, lines, paragraphs), each counted once. Over one range they are met
+// in order, so a repeat can only be of the last one met and they are counted as found; ranges of a
+// selection may share them, so then they are collected and counted at the end.
+template <typename T> struct TFound {
+    bool Collect = false;
+    std::vector<T> All;
+    T Last {};
+    bool Any = false;
+    int32_t Counted = 0;
+
+    void Add(const T& item)
+    {
+        if (Collect)
+            All.push_back(item);
+        else if (!Any || item != Last) {
+            Last = item;
+            Any = true;
+            ++Counted;
+        }
+    }
+    int32_t Distinct() { return Collect ? DistinctCount(All) : Counted; }
+};
+
 struct TCounter {
     TDoc& Doc;
     TDocStatistics& Out;
     TStatsMode Mode;
-    // The idle count counts words as it finds them, skipping only a repeat of the last one.
-    int32_t IdleWords = 0;
-    std::pair<int32_t, int32_t> LastWord { -1, -1 };
-    // What was found, each counted once at the end (selection ranges may overlap).
-    std::vector<int32_t> Pars;
-    std::vector<std::pair<int32_t, int32_t>> Lines;
-    std::vector<std::pair<int32_t, int32_t>> Words;
-    std::vector<std::pair<int32_t, int32_t>> Sentences;
+    // What was found. The idle count counts words as it finds them, skipping only a repeat of the
+    // last one, whatever the ranges.
+    TFound<int32_t> Pars;
+    TFound<std::pair<int32_t, int32_t>> Lines;
+    TFound<std::pair<int32_t, int32_t>> Words;
+    TFound<std::pair<int32_t, int32_t>> Sentences;
+    // Tables by their first paragraphs, each counted once at the end.
     std::vector<int32_t> Tables;
 
     void RecordWord(const TWordSpan& word, int32_t from, int32_t to)
     {
         if (word.Length <= 0 || word.Start >= to || word.Start + word.Length <= from)
             return;
-        if (Mode != TStatsMode::Idle) {
-            Words.emplace_back(word.Par, word.Start);
-        } else if (LastWord != std::make_pair(word.Par, word.Start)) {
-            LastWord = { word.Par, word.Start };
-            ++IdleWords;
-        }
+        Words.Add({ word.Par, word.Start });
     }
 
     void CountPar(int32_t p, int32_t from, int32_t to)
@@ -132,11 +155,11 @@ struct TCounter {
             to = par.CharCount;
         const bool structure = Mode == TStatsMode::Full;
         if (structure) {
-            Pars.push_back(p);
+            Pars.Add(p);
             const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
             for (int32_t line = LineOfOffset(par, from, kNoLinePreference, false); line <= lastLine; ++line)
                 if (line >= 0)
-                    Lines.emplace_back(p, line);
+                    Lines.Add({ p, line });
             // A table is known by its first paragraph.
             if (Doc.IsParInTable(p))
                 Tables.push_back(Doc.FirstParOfTable(p));
@@ -182,19 +205,13 @@ struct TCounter {
             for (int32_t i = sentence.Start.Offset; i < end && i < par.CharCount; ++i)
                 letter = letter || (chars[size_t(i)] >= 32 && u_isalpha(chars[size_t(i)]));
             if (letter)
-                Sentences.emplace_back(p, sentence.Start.Offset);
+                Sentences.Add({ p, sentence.Start.Offset });
             if (sentence.End.Par != p || end <= pos)
                 break;
             pos = end;
         }
     }
 };
-
-template <typename T> int32_t DistinctCount(std::vector<T>& found)
-{
-    std::sort(found.begin(), found.end());
-    return int32_t(std::unique(found.begin(), found.end()) - found.begin());
-}
 
 } // namespace
 
@@ -214,7 +231,11 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
         all.End.Offset = doc.ParAt(last)->CharCount;
         ranges.push_back(all);
     }
-    TCounter counter { doc, out, mode, 0, { -1, -1 }, {}, {}, {}, {}, {} };
+    TCounter counter { doc, out, mode, {}, {}, {}, {}, {} };
+    // A selection's ranges may share what they hold (the idle count counts words as it finds them).
+    const bool collect = ranges.size() > 1;
+    counter.Pars.Collect = counter.Lines.Collect = counter.Sentences.Collect = collect;
+    counter.Words.Collect = collect && mode != TStatsMode::Idle;
     // Every word and sentence of a paragraph is looked at in turn: its characters are read once.
     const TParTextReuse reuse;
     std::set<int32_t> pages;
@@ -229,14 +250,12 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
         for (int32_t p = r.Start.Par; p <= r.End.Par && p < doc.ParCount(); ++p)
             counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
     }
-    if (mode == TStatsMode::Idle) {
-        out.Words = counter.IdleWords;
+    out.Words = counter.Words.Distinct();
+    if (mode == TStatsMode::Idle)
         return;
-    }
-    out.Words = DistinctCount(counter.Words);
-    out.Sentences = DistinctCount(counter.Sentences);
-    out.Paragraphs = DistinctCount(counter.Pars);
-    out.Lines = DistinctCount(counter.Lines);
+    out.Sentences = counter.Sentences.Distinct();
+    out.Paragraphs = counter.Pars.Distinct();
+    out.Lines = counter.Lines.Distinct();
     out.Tables = DistinctCount(counter.Tables);
     out.Pages = int32_t(pages.size());
     for (const auto& mark : doc.Marks) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace vel::test {
 namespace {
@@ -157,6 +159,33 @@ TEST_F(TextTest, SentenceAroundAWord)
     GetSentenceAt(*doc, { 0, 4 }, r);
     EXPECT_EQ(r.Start.Offset, 0);
     EXPECT_EQ(r.End.Offset, 14);
+}
+
+// Questions asked during a pass over a paragraph (its characters kept once, with their classes)
+// answer as fresh ones do, with file-path look-ups (which change what a word character is) between
+// them, the first of them reading the paragraph.
+TEST_F(TextTest, AnswersDuringAPassAreThoseOfFreshQuestions)
+{
+    SetText(u"Open /home/u/report.docx now. Then e.g. \"this\" one... Yes?");
+    auto ask = [&] {
+        std::vector<int32_t> out;
+        for (int32_t k = 0; k < doc->Pars[0]->CharCount; ++k) {
+            TTextSpan path;
+            GetFilePathAt(*doc, { 0, k }, path);
+            const TWordSpan word = GetWordAt(*doc, { 0, k });
+            TTextRange sentence;
+            GetSentenceAt(*doc, { 0, k }, sentence);
+            out.insert(out.end(),
+                { path.Start, path.Count, word.Start, word.Length, NextWordStart(*doc, 0, k),
+                    PrevWordStart(*doc, 0, k), int32_t(IsSentenceStart(*doc, { 0, k })),
+                    sentence.Start.Offset, sentence.End.Offset });
+        }
+        return out;
+    };
+    const std::vector<int32_t> fresh = ask();
+    ASSERT_NE(std::count(fresh.begin(), fresh.end(), 19), 0); // the path's length is among them
+    const TParTextReuse pass;
+    EXPECT_EQ(ask(), fresh);
 }
 
 TEST(FilePathText, Recognises)

@@ -55,7 +55,9 @@ TEST_P(MarksByParagraphCorpus, FindsWhatAScanOfEveryMarkFinds)
 
 INSTANTIATE_TEST_SUITE_P(Files, MarksByParagraphCorpus,
     ::testing::Values("pandoc/rtf/bookmark.rtf", "libreoffice/rtf/link_in_notes.rtf",
-        "libreoffice/rtf/table_captions_with_field.rtf", "libreoffice/rtf/notes.rtf"));
+        "libreoffice/rtf/table_captions_with_field.rtf", "libreoffice/rtf/notes.rtf",
+        // Tables of contents: hundreds of links, page references and bookmarks.
+        "poi/parentinvguid.doc", "poi/Bug50936_3.doc"));
 
 // Marks over the whole document, more than the index lists under each paragraph, are still found,
 // in the mark list's order among the short ones.

@@ -4,7 +4,12 @@
 #include "formats/export/pdf/PdfExport.h"
 
 #include "containers/pictures/JpegImage.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/view/ViewPainter.h"
@@ -12,10 +17,13 @@
 #include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 #include <hb-ot.h>
 #include <hb.h>
+
+#include <map>
 
 namespace vel {
 namespace {
@@ -110,6 +118,94 @@ TEST_F(PdfExportTest, ADocumentReadFromRtfBecomesAFileWithOutlineLinksPicturesAn
     for (size_t at = content.find(" Do\n"); at != std::string::npos; at = content.find(" Do\n", at + 1))
         ++placed;
     EXPECT_EQ(placed, 2u); // placed twice, stored once
+}
+
+// A table of contents of over a hundred entries, each a link to its heading's bookmark with a linked
+// page number (a real file read through the load road), exported: every link whose bookmark exists,
+// and every note reference, gets an annotation on each line it covers, going to the page holding the
+// bookmark or the note.
+TEST_F(PdfExportTest, EveryLinkOfALongTableOfContentsGoesToThePageOfItsBookmark)
+{
+    test::TLoaded loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi/parentinvguid.doc"));
+    ASSERT_TRUE(loaded.ok);
+    TDoc& doc = *loaded.doc;
+    // What the marks ask for, in the export's own layout: annotations per destination page.
+    std::map<int32_t, int> expected;
+    int links = 0, annotations = 0;
+    {
+        const TExportView view(doc);
+        auto lineAt = [&](const TTextPos& at) -> const TLine* {
+            const TPar* par = doc.ParAt(at.Par);
+            return par && !par->Lines.empty() ? par->Lines[size_t(LineOfOffset(*par, at.Offset, 0, false))]
+                                              : nullptr;
+        };
+        for (const auto& mark : doc.Marks) {
+            if (!mark || doc.StoryOfPar(mark->Range.Start.Par) == stHeadersFooters)
+                continue;
+            const bool note = mark->Kind == uint8_t(mkNoteReference) || mark->Kind == uint8_t(mkNoteNumber);
+            std::u16string name;
+            if (note) {
+                if (!mark->Partner)
+                    continue;
+            } else if (mark->Kind != uint8_t(mkField))
+                continue;
+            else if (mark->FieldType == 88) {
+                std::u16string address;
+                ParseHyperlinkInstruction(mark->Text, address, name, nullptr);
+                if (!address.empty())
+                    continue;
+            } else if (mark->FieldType == 37) {
+                bool hyperlink = false, relative = false;
+                ParsePageRefInstruction(mark->Text, hyperlink, relative, name);
+                if (!hyperlink)
+                    continue;
+            } else
+                continue;
+            const TField* bookmark = nullptr;
+            for (const auto& other : doc.Marks)
+                if (!bookmark && !note && other && other->Kind == uint8_t(mkBookmark) && other->Text == name)
+                    bookmark = other.get();
+            const TField* to = note ? mark->Partner : bookmark;
+            const TLine* target = to ? lineAt(to->Range.Start) : nullptr;
+            if (!target || !target->Box || !target->Box->Page())
+                continue;
+            // The lines the mark's text is on, within its one paragraph or across several; a note's
+            // number may be of no width.
+            int lines = 0;
+            for (int32_t p = mark->Range.Start.Par; p <= mark->Range.End.Par; ++p) {
+                const TPar* par = doc.ParAt(p);
+                const int32_t from = p == mark->Range.Start.Par ? mark->Range.Start.Offset : 0;
+                const int32_t end = p == mark->Range.End.Par ? mark->Range.End.Offset : par->CharCount;
+                for (const TLine* line : par->Lines) {
+                    const int32_t a = std::max(from, line->FirstChar), b = std::min(end, line->EndChar());
+                    lines += a < b || (a == b && mark->Kind == uint8_t(mkNoteNumber));
+                }
+            }
+            ++links;
+            annotations += lines;
+            expected[target->Box->Page()->PageIndex] += lines;
+        }
+    }
+    ASSERT_GE(links, 100);
+
+    TPdfOptionsModel model(&doc, RememberedPdfFlags());
+    const auto out = temp / "contents.pdf";
+    ASSERT_TRUE(ExportToPdf(doc, out, model.Accepted()));
+    TPdfFileReader pdf(ReadFileBytes(out));
+    ASSERT_EQ(pdf.Error(), "");
+    std::map<int32_t, int> found;
+    int goTo = 0;
+    const std::string action = "/S/GoTo/D[";
+    for (uint32_t n : pdf.Numbers()) {
+        const std::string body = pdf.Body(n);
+        const size_t at = body.find(action);
+        if (body.find("/Subtype/Link") == std::string::npos || at == std::string::npos)
+            continue;
+        ++goTo;
+        ++found[int32_t(std::stoul(body.substr(at + action.size()))) - 4]; // page objects start at 4
+    }
+    EXPECT_EQ(goTo, annotations);
+    EXPECT_EQ(found, expected);
 }
 
 // A bullet of the symbol font of other systems is drawn in the PDF with the glyph of its Unicode
