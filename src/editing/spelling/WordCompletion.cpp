@@ -534,8 +534,16 @@ std::vector<TCompletionProposal> ProposeFrom(
             c = FoldCase(c);
         const char16_t lowerFirst = char16_t(u_tolower(typed[0]));
         const char16_t upperFirst = char16_t(u_toupper(typed[0]));
+        const auto parAt
+            = [&ctx](int32_t step) { return ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2); };
         for (int32_t step = 0; step < 2 * parCount; ++step) {
-            const int32_t p = ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2);
+            // Passing over a paragraph waits mostly for its record and its content to come from
+            // memory: both are asked for a few paragraphs ahead.
+            if (const int32_t ahead = parAt(step + 8); ahead >= 0 && ahead < parCount)
+                __builtin_prefetch(ctx.doc->Pars[size_t(ahead)].get());
+            if (const int32_t ahead = parAt(step + 4); ahead >= 0 && ahead < parCount)
+                __builtin_prefetch(ctx.doc->Pars[size_t(ahead)]->Content.Data());
+            const int32_t p = parAt(step);
             if (p < 0 || p >= parCount)
                 continue;
             // The clock is read every few dozen paragraphs: reading it for each cost as much as
