@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <unicode/uchar.h>
-#include <unordered_map>
 
 namespace vel {
 
@@ -273,18 +272,22 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
     for (const TFrequencyGroup& g : index.Groups)
         if (isPhrase(g) && g.Occurrences.size() >= 2)
             asked[size_t(g.Occurrences.front().Par)] = 1;
+    // Each span carries what the test below asks of its group, so that the spans of a paragraph are
+    // compared without visiting their groups.
     struct TSpan {
         size_t Group;
         int32_t Start, End;
+        size_t TextSize, Count;
     };
-    std::unordered_map<int32_t, std::vector<TSpan>> phrasesIn;
+    std::vector<std::vector<TSpan>> phrasesIn(doc.Pars.size());
     for (size_t m = 0; m < index.Groups.size(); ++m) {
         const TFrequencyGroup& g = index.Groups[m];
         if (!isPhrase(g) || g.Occurrences.size() < 2)
             continue;
         for (const TWordEntry& e : g.Occurrences)
             if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
-                phrasesIn[e.Par].push_back({ m, e.Start, e.End });
+                phrasesIn[size_t(e.Par)].push_back(
+                    { m, e.Start, e.End, g.Text.size(), g.Occurrences.size() });
     }
     for (size_t k = index.Groups.size(); k-- > 0;) {
         if (cancelled && k % 5000 == 0 && cancelled()) {
@@ -304,14 +307,11 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
         // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
         const TWordEntry& first = g.Occurrences.front();
-        const auto in = phrasesIn.find(first.Par);
-        if (in == phrasesIn.end())
+        if (first.Par < 0 || size_t(first.Par) >= phrasesIn.size())
             continue;
-        for (const TSpan& span : in->second) {
-            const TFrequencyGroup& longer = index.Groups[span.Group];
-            if (span.Group != k && !dropped[span.Group] && longer.Text.size() > g.Text.size()
-                && longer.Occurrences.size() >= g.Occurrences.size() && span.Start <= first.Start
-                && span.End >= first.End) {
+        for (const TSpan& span : phrasesIn[size_t(first.Par)]) {
+            if (span.Start <= first.Start && span.End >= first.End && span.Group != k && !dropped[span.Group]
+                && span.TextSize > g.Text.size() && span.Count >= g.Occurrences.size()) {
                 dropped[k] = true;
                 break;
             }
