@@ -27,6 +27,8 @@
 #include <functional>
 #include <map>
 
+#include <type_traits>
+
 namespace vel {
 namespace {
 
@@ -54,6 +56,10 @@ protected:
             auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!form || !form->isVisible() || queue->empty())
                 return;
+            // The spelling dialog is worked once it shows its suggestions, as a user would.
+            if constexpr (std::is_same_v<T, TSpellcheckForm>)
+                if (form->SuggestionsPending())
+                    return;
             auto handler = queue->front();
             queue->pop_front();
             handler(*form);

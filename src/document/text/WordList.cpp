@@ -9,6 +9,7 @@
 #include "services/numbers/NumberText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unicode/uchar.h>
 
 namespace vel {
@@ -39,6 +40,7 @@ bool IsPhraseStop(char16_t c)
 
 struct TPendingWord {
     std::u16string key;
+    uint64_t hash = 0;
     int32_t start = 0, end = 0;
     bool number = false;
     std::u16string separatorBefore;
@@ -185,6 +187,7 @@ private:
             return;
         TPendingWord pw;
         pw.key = s.WordKey ? s.WordKey(w, language_) : DefaultKey(w);
+        pw.hash = KeyHash(pw.key);
         pw.start = start;
         pw.end = end;
         pw.number = IsNumberWord(w);
@@ -193,9 +196,10 @@ private:
         sentence_.push_back(std::move(pw));
     }
 
-    void Add(const std::u16string& key, int32_t start, int32_t end, bool number, bool phrase)
+    void Add(const std::u16string& key, uint64_t hash, int32_t start, int32_t end, bool number, bool phrase)
     {
         list_.Words.emplace_back(key, sentenceNumber_);
+        list_.KeyHashes.push_back(hash);
         TWordEntry e;
         e.Par = index_;
         e.Start = start;
@@ -208,24 +212,28 @@ private:
     void CloseSentence()
     {
         EndWord();
-        for (const TPendingWord& w : sentence_)
-            Add(w.key, w.start, w.end, w.number, false);
+        // By start: each word, then the phrases it begins.
         auto followsHyphen = [&](size_t i) { return sentence_[i].separatorBefore == u"-"; };
         for (size_t i = 0; i < sentence_.size(); ++i) {
+            Add(sentence_[i].key, sentence_[i].hash, sentence_[i].start, sentence_[i].end,
+                sentence_[i].number, false);
             if (followsHyphen(i))
                 continue;
             std::u16string phrase = sentence_[i].key;
+            uint64_t hash = sentence_[i].hash;
             bool number = sentence_[i].number;
             for (size_t j = i + 1; j < sentence_.size() && j <= i + 32; ++j) {
                 const std::u16string& sep = sentence_[j].separatorBefore;
                 if (std::any_of(sep.begin(), sep.end(), IsPhraseStop))
                     break;
-                phrase += sep.empty() ? u" " : sep;
+                const std::u16string_view joint = sep.empty() ? std::u16string_view(u" ") : sep;
+                phrase += joint;
                 phrase += sentence_[j].key;
+                hash = KeyHash(sentence_[j].key, KeyHash(joint, hash));
                 number = number || sentence_[j].number;
                 const bool hyphenNext = j + 1 < sentence_.size() && followsHyphen(j + 1);
                 if (!hyphenNext)
-                    Add(phrase, sentence_[i].start, sentence_[j].end, number, true);
+                    Add(phrase, hash, sentence_[i].start, sentence_[j].end, number, true);
             }
         }
         sentence_.clear();
@@ -234,7 +242,36 @@ private:
     }
 };
 
+// A hash of the stored content, eight bytes at a time.
+uint64_t ContentHash(const TMemory& content)
+{
+    const uint8_t* data = content.Data();
+    const size_t size = content.Size();
+    uint64_t h = 0x243F6A8885A308D3ull ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, data + i, sizeof x);
+        h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 0x100000001B3ull;
+    return h;
+}
+
 } // namespace
+
+uint64_t KeyHash(std::u16string_view key, uint64_t seed)
+{
+    uint64_t h = seed;
+    for (char16_t c : key) {
+        const char16_t folded = c < 0x80 ? (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c)
+                                         : char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        h = (h ^ uint64_t(folded)) * 1099511628211ull;
+    }
+    return h;
+}
 
 TWordListServices& WordListServices()
 {
@@ -249,7 +286,9 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
         return nullptr;
     par->Analyze();
     auto* list = dynamic_cast<TWordList*>(par->WordList.get());
-    if (!list || !(par->Flags & pfWordListCurrent)) {
+    const uint64_t contentHash = ContentHash(par->Content);
+    if (!list || !(par->Flags & pfWordListCurrent) || list->ContentSize != par->Content.Size()
+        || list->ContentHash != contentHash) {
         if (!list) {
             par->WordList = std::make_unique<TWordList>();
             list = static_cast<TWordList*>(par->WordList.get());
@@ -257,32 +296,16 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
         list->WordIndex.clear();
         list->Words.clear();
         list->WordEntries.clear();
+        list->KeyHashes.clear();
         TBuilder(doc, *par, index, *list).Run();
-        // By sentence, then start; the entries move with their words.
-        std::vector<size_t> order(list->Words.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            if (list->Words[a].second != list->Words[b].second)
-                return list->Words[a].second < list->Words[b].second;
-            return list->WordEntries[a].Start < list->WordEntries[b].Start;
-        });
-        // Each key is moved to its place, never copied: a long document holds millions of phrases.
-        std::vector<std::pair<std::u16string, int32_t>> words;
-        std::vector<TWordEntry> entries;
-        words.reserve(order.size());
-        entries.reserve(order.size());
-        for (size_t i : order) {
-            words.push_back(std::move(list->Words[i]));
-            entries.push_back(list->WordEntries[i]);
-        }
-        list->Words = std::move(words);
-        list->WordEntries = std::move(entries);
+        // The builder adds the keys by sentence, then start.
         // The index views the keys where they now stay (Words is not changed until the next build).
         list->WordIndex.reserve(list->Words.size());
         for (size_t i = 0; i < list->Words.size(); ++i)
             list->WordIndex.emplace_back(list->Words[i].first, int32_t(i));
         std::sort(list->WordIndex.begin(), list->WordIndex.end());
+        list->ContentHash = contentHash;
+        list->ContentSize = par->Content.Size();
         par->Flags |= pfWordListCurrent;
     }
     for (TWordEntry& e : list->WordEntries)

@@ -37,7 +37,17 @@ public:
     std::vector<std::pair<std::u16string_view, int32_t>> WordIndex;
     // Parallel to Words.
     std::vector<TWordEntry> WordEntries;
+    // Parallel to Words: each key's KeyHash, worked out while the phrases are put together (a phrase
+    // continues the hash of its first words) rather than by reading every phrase again.
+    std::vector<uint64_t> KeyHashes;
+    // What the list was built from: an edited paragraph's content no longer matches, and its list
+    // is built again.
+    uint64_t ContentHash = 0;
+    size_t ContentSize = 0;
 };
+
+// A 64-bit hash of a key's case-folded text: keys equal but for case hash alike.
+uint64_t KeyHash(std::u16string_view key, uint64_t seed = 1469598103934665603ull);
 
 // What the word list asks of the spellchecker; without it, keys are the words in lower case and no
 // spellchecker accepts a leading apostrophe.
@@ -48,7 +58,8 @@ struct TWordListServices {
 };
 TWordListServices& WordListServices();
 
-// Builds the word list unless it is current, then writes the paragraph index into every entry.
+// Builds the word list unless it is current (built from the paragraph's present content), then
+// writes the paragraph index into every entry.
 TWordList* BuildWordList(TDoc& doc, int32_t index);
 
 // Whether the character separates words at the position: always for a delimiter; an apostrophe only

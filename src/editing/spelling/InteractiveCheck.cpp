@@ -191,7 +191,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     TSpellDialogFinding finding;
     finding.Checker = checker;
     finding.Language = w.Language;
-    const TSpellResult r = checker->CheckWord(word, false, &finding.Suggestions, w.Language);
+    const TSpellResult r = checker->CheckWord(word, false, nullptr, w.Language);
     if (r == srChangeAll) {
         const std::optional<std::u16string> to = checker->ChangeAllReplacement(word);
         Replace(par, w.Start, w.Length, to ? *to : std::u16string(), range);
@@ -200,7 +200,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     }
     if (r == srMisspelt) {
         finding.Word = word;
-        finding.Replacement = finding.Suggestions.empty() ? std::u16string() : finding.Suggestions.front();
+        finding.SuggestionsPending = true;
         previousEnd_ = -1;
         return AskUser(finding, par, w.Start, w.Length, range);
     }
@@ -311,6 +311,16 @@ void ApplyLanguage(TDoc& doc, int32_t language, bool selection)
 }
 
 } // namespace
+
+void LookUpSuggestions(TSpellDialogFinding& finding)
+{
+    if (!finding.SuggestionsPending || !finding.Checker)
+        return;
+    finding.SuggestionsPending = false;
+    finding.Checker->CheckWord(finding.Word, false, &finding.Suggestions, finding.Language);
+    if (finding.Replacement.empty() && !finding.Suggestions.empty())
+        finding.Replacement = finding.Suggestions.front();
+}
 
 uint8_t& SpellRunFlags()
 {

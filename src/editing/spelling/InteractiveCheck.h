@@ -25,7 +25,14 @@ struct TSpellDialogFinding {
     std::vector<std::u16string> Suggestions;
     bool Doubled = false;
     bool OneWord = false; // a one-word check from the spelling menu: Ignore is off
+    // The suggestions of a misspelt word are not looked up yet: they cost far more than the check
+    // itself, so the dialog asks for them once it is on screen (LookUpSuggestions), and a finding
+    // answered without looking at them costs nothing more.
+    bool SuggestionsPending = false;
 };
+
+// Fills a pending finding's suggestions and, when none was proposed yet, its replacement.
+void LookUpSuggestions(TSpellDialogFinding& finding);
 
 // The dialog's results.
 enum TSpellDialogResult : int { sdrIgnore = 0, sdrReplace = 1, sdrCancel = 3 };

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <unicode/uchar.h>
-#include <unordered_map>
 
 namespace vel {
 
@@ -191,59 +190,69 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         && index.Identity == identity && index.ParCount == doc.Pars.size())
         return true;
     index = TWordFrequencies {};
-    // The entries point into the paragraphs' word lists, which stay as they are during the build.
-    std::vector<std::pair<const std::u16string*, TWordEntry>> all;
-    // Sentences are found paragraph by paragraph: each paragraph's text is read once.
-    TParTextReuse reuse;
-    for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
-        if (!Includes(doc, p))
-            continue;
-        if (p % 50 == 49 && cancelled && cancelled()) {
-            index = TWordFrequencies {};
-            return false;
-        }
-        const TWordList* list = BuildWordList(doc, p);
-        if (!list)
-            continue;
-        for (size_t i = 0; i < list->Words.size(); ++i)
-            all.emplace_back(&list->Words[i].first, list->WordEntries[i]);
-    }
-    index.Language = MostUsedLanguage(doc);
-    TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
     // Equal texts (ignoring case) are brought together by a 64-bit hash of their case-folded text
     // and their length: long documents hold millions of phrases, most of them once, and sorting or
     // comparing their texts would cost seconds. (Two different texts of one length sharing a hash
-    // are about as likely as a cosmic-ray bit flip.)
+    // are about as likely as a cosmic-ray bit flip.) The word lists work the hashes out as they
+    // build the phrases; the keys point into the lists, which stay as they are during the build.
     struct TKeyed {
         uint64_t Hash;
         uint32_t Length;
-        uint32_t Index;
+        int32_t Par;
+        uint32_t Item;
     };
-    std::vector<TKeyed> keyed(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        uint64_t h = 1469598103934665603ull;
-        for (char16_t c : *all[i].first)
-            h = (h ^ uint64_t(FoldCase(c))) * 1099511628211ull;
-        keyed[i] = { h, uint32_t(all[i].first->size()), uint32_t(i) };
+    std::vector<const TWordList*> lists(doc.Pars.size(), nullptr);
+    size_t total = 0;
+    // Sentences are found paragraph by paragraph: each paragraph's text is read once.
+    {
+        TParTextReuse reuse;
+        for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
+            if (!Includes(doc, p))
+                continue;
+            if (p % 50 == 49 && cancelled && cancelled()) {
+                index = TWordFrequencies {};
+                return false;
+            }
+            lists[size_t(p)] = BuildWordList(doc, p);
+            total += lists[size_t(p)] ? lists[size_t(p)]->Words.size() : 0;
+        }
     }
+    std::vector<TKeyed> keyed;
+    keyed.reserve(total);
+    for (int32_t p = 0; p < int32_t(lists.size()); ++p)
+        if (const TWordList* list = lists[size_t(p)])
+            for (size_t i = 0; i < list->Words.size(); ++i)
+                keyed.push_back(
+                    { list->KeyHashes[i], uint32_t(list->Words[i].first.size()), p, uint32_t(i) });
+    const auto textOf = [&lists](const TKeyed& k) -> const std::u16string& {
+        return lists[size_t(k.Par)]->Words[k.Item].first;
+    };
+    const auto entryOf = [&lists](const TKeyed& k) -> const TWordEntry& {
+        return lists[size_t(k.Par)]->WordEntries[k.Item];
+    };
+    index.Language = MostUsedLanguage(doc);
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    // Within one text, in document order.
     std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
         if (a.Hash != b.Hash)
             return a.Hash < b.Hash;
-        return a.Length != b.Length ? a.Length < b.Length : a.Index < b.Index;
+        if (a.Length != b.Length)
+            return a.Length < b.Length;
+        return a.Par != b.Par ? a.Par < b.Par : a.Item < b.Item;
     });
     const bool anyUnwanted = !data.Unwanted.empty();
     for (size_t i = 0; i < keyed.size();) {
         size_t j = i + 1;
         while (j < keyed.size() && keyed[j].Hash == keyed[i].Hash && keyed[j].Length == keyed[i].Length)
             ++j;
-        const auto& [text, entry] = all[keyed[i].Index];
+        const std::u16string& text = textOf(keyed[i]);
         // A phrase written once is no repetition (unless it is unwanted).
-        if (j - i > 1 || !entry.Phrase || (anyUnwanted && data.IsUnwanted(*text))) {
+        if (j - i > 1 || !entryOf(keyed[i]).Phrase || (anyUnwanted && data.IsUnwanted(text))) {
             TFrequencyGroup g;
-            g.Text = *text;
+            g.Text = text;
             g.Occurrences.reserve(j - i);
             for (size_t k = i; k < j; ++k)
-                g.Occurrences.push_back(all[keyed[k].Index].second);
+                g.Occurrences.push_back(entryOf(keyed[k]));
             // Entries were collected in document order.
             index.Groups.push_back(std::move(g));
         }
@@ -263,18 +272,22 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
     for (const TFrequencyGroup& g : index.Groups)
         if (isPhrase(g) && g.Occurrences.size() >= 2)
             asked[size_t(g.Occurrences.front().Par)] = 1;
+    // Each span carries what the test below asks of its group, so that the spans of a paragraph are
+    // compared without visiting their groups.
     struct TSpan {
         size_t Group;
         int32_t Start, End;
+        size_t TextSize, Count;
     };
-    std::unordered_map<int32_t, std::vector<TSpan>> phrasesIn;
+    std::vector<std::vector<TSpan>> phrasesIn(doc.Pars.size());
     for (size_t m = 0; m < index.Groups.size(); ++m) {
         const TFrequencyGroup& g = index.Groups[m];
         if (!isPhrase(g) || g.Occurrences.size() < 2)
             continue;
         for (const TWordEntry& e : g.Occurrences)
             if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
-                phrasesIn[e.Par].push_back({ m, e.Start, e.End });
+                phrasesIn[size_t(e.Par)].push_back(
+                    { m, e.Start, e.End, g.Text.size(), g.Occurrences.size() });
     }
     for (size_t k = index.Groups.size(); k-- > 0;) {
         if (cancelled && k % 5000 == 0 && cancelled()) {
@@ -294,14 +307,11 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
         // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
         const TWordEntry& first = g.Occurrences.front();
-        const auto in = phrasesIn.find(first.Par);
-        if (in == phrasesIn.end())
+        if (first.Par < 0 || size_t(first.Par) >= phrasesIn.size())
             continue;
-        for (const TSpan& span : in->second) {
-            const TFrequencyGroup& longer = index.Groups[span.Group];
-            if (span.Group != k && !dropped[span.Group] && longer.Text.size() > g.Text.size()
-                && longer.Occurrences.size() >= g.Occurrences.size() && span.Start <= first.Start
-                && span.End >= first.End) {
+        for (const TSpan& span : phrasesIn[size_t(first.Par)]) {
+            if (span.Start <= first.Start && span.End >= first.End && span.Group != k && !dropped[span.Group]
+                && span.TextSize > g.Text.size() && span.Count >= g.Occurrences.size()) {
                 dropped[k] = true;
                 break;
             }

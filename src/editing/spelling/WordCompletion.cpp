@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <cstring>
 #include <unicode/uchar.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
@@ -215,6 +218,16 @@ bool MayHoldTyped(const TPar& par, char16_t lowerFirst, char16_t upperFirst, std
     };
     const auto anyZeroLane = [](uint64_t x) { return ((x - kLow) & ~x & kHigh) != 0; };
     const uint64_t lower = lanes(lowerFirst), upper = lanes(upperFirst);
+#if defined(__SSE2__)
+    const __m128i lower128 = _mm_set1_epi16(int16_t(lowerFirst));
+    const __m128i upper128 = _mm_set1_epi16(int16_t(upperFirst));
+    // A second letter from a to z folds only from itself and its capital, but for k and s (the
+    // Kelvin sign, the long s).
+    const char16_t second = foldedTyped.size() >= 2 ? foldedTyped[1] : 0;
+    const bool pairs = second >= u'a' && second <= u'z' && second != u'k' && second != u's';
+    const __m128i secondLower128 = _mm_set1_epi16(int16_t(second));
+    const __m128i secondUpper128 = _mm_set1_epi16(int16_t(second - 32));
+#endif
     const uint8_t* data = par.Content.Data();
     const size_t size = par.Content.Size();
     size_t offset = 0;
@@ -222,7 +235,31 @@ bool MayHoldTyped(const TPar& par, char16_t lowerFirst, char16_t upperFirst, std
         if (ReadUnit(data + offset) != 0) {
             size_t at = offset;
             while (true) {
-                while (at + 8 <= size) {
+                bool stopFound = false;
+#if defined(__SSE2__)
+                // Eight units at a time where the processor offers it: the lanes equal to 0 or to the
+                // first letter in either case (followed by the second letter in either case or by a
+                // 0, where only those two fold to it), the first of them found from the byte mask.
+                while (at + 18 <= size) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+                    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 2));
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i first
+                        = _mm_or_si128(_mm_cmpeq_epi16(x, lower128), _mm_cmpeq_epi16(x, upper128));
+                    const __m128i second = _mm_or_si128(_mm_cmpeq_epi16(y, zero),
+                        _mm_or_si128(_mm_cmpeq_epi16(y, secondLower128), _mm_cmpeq_epi16(y, secondUpper128)));
+                    const __m128i stop = _mm_or_si128(
+                        _mm_cmpeq_epi16(x, zero), pairs ? _mm_and_si128(first, second) : first);
+                    const unsigned mask = unsigned(_mm_movemask_epi8(stop));
+                    if (mask != 0) {
+                        at += size_t(__builtin_ctz(mask)) & ~size_t(1);
+                        stopFound = true;
+                        break;
+                    }
+                    at += 16;
+                }
+#endif
+                while (!stopFound && at + 8 <= size) {
                     uint64_t x;
                     std::memcpy(&x, data + at, sizeof x);
                     if (anyZeroLane(x) || anyZeroLane(x ^ lower) || anyZeroLane(x ^ upper))
@@ -286,25 +323,65 @@ void GroupForms(TProposeContext& ctx, std::vector<TCompletionProposal>& out)
         TOverusedWordsLangData& data = GetOverusedWordsLangData(ctx.language);
         SetWordFormPrefixesOff(true);
         TCanonicalCase canonical = [&](std::u16string_view w) { return ctx.checker->CanonicalCase(w); };
-        // Each proposal's case class and lower-case text are worked out once, not once per pair: a
-        // short typed text brings a hundred proposals and more, and each asks the spellchecker.
+        // What decides whether two proposals are forms of one word is worked out once for each
+        // proposal, not once for each pair: a short typed text brings a few hundred proposals, tens of
+        // thousands of pairs, and each side's forms and case come from the word-form tables and the
+        // spellchecker. Two proposals are related as AreInflectedForms relates them: their lower-case
+        // texts share a form, unless they differ in case class outside one built-in or user group.
         struct TKeyed {
             TCompletionProposal Proposal;
-            int CaseClass;
-            std::u16string Lower;
+            int CaseClass; // of the proposal as written
+            int LowerCaseClass; // of its lower-case text
+            int BuiltInGroup;
+            int UserGroup;
+            std::vector<std::u16string> Forms; // lower case, sorted, none empty
         };
         std::vector<TKeyed> keyed;
         keyed.reserve(out.size());
         for (TCompletionProposal& p : out) {
-            const int caseClass = WordCaseClass(ctx.checker->CanonicalCase(p.Text));
-            std::u16string lower = LowerText(p.Text);
-            keyed.push_back({ std::move(p), caseClass, std::move(lower) });
+            TKeyed k;
+            k.CaseClass = WordCaseClass(ctx.checker->CanonicalCase(p.Text));
+            const std::u16string lower = LowerText(p.Text);
+            k.LowerCaseClass = WordCaseClass(canonical(lower));
+            k.BuiltInGroup = data.BuiltInGroupOf(lower);
+            k.UserGroup = data.UserGroupOf(lower);
+            auto& cache = data.CompletionFormsCache();
+            if (const auto it = cache.find(lower); it != cache.end()) {
+                k.Forms = it->second;
+            } else {
+                CollectAllForms(lower, data, k.Forms);
+                for (std::u16string& f : k.Forms)
+                    f = LowerText(f);
+                std::erase_if(k.Forms, [](const std::u16string& f) { return f.empty(); });
+                std::sort(k.Forms.begin(), k.Forms.end());
+                k.Forms.erase(std::unique(k.Forms.begin(), k.Forms.end()), k.Forms.end());
+                if (cache.size() >= TOverusedWordsLangData::kSameWordCacheLimit)
+                    cache.clear();
+                cache.emplace(lower, k.Forms);
+            }
+            k.Proposal = std::move(p);
+            keyed.push_back(std::move(k));
         }
+        const auto related = [](const TKeyed& a, const TKeyed& b) {
+            if (a.LowerCaseClass != b.LowerCaseClass
+                && !(a.BuiltInGroup >= 0 && a.BuiltInGroup == b.BuiltInGroup)
+                && !(a.UserGroup >= 0 && a.UserGroup == b.UserGroup))
+                return false;
+            for (auto x = a.Forms.begin(), y = b.Forms.begin(); x != a.Forms.end() && y != b.Forms.end();) {
+                const int order = x->compare(*y);
+                if (order == 0)
+                    return true;
+                if (order < 0)
+                    ++x;
+                else
+                    ++y;
+            }
+            return false;
+        };
         for (size_t i = 0; i + 1 < keyed.size(); ++i) {
             size_t insertAt = i + 1;
             for (size_t j = i + 1; j < keyed.size(); ++j) {
-                if (keyed[j].CaseClass == keyed[i].CaseClass
-                    && AreInflectedForms(keyed[i].Lower, keyed[j].Lower, data, canonical)) {
+                if (keyed[j].CaseClass == keyed[i].CaseClass && related(keyed[i], keyed[j])) {
                     if (j != insertAt)
                         std::rotate(keyed.begin() + std::ptrdiff_t(insertAt),
                             keyed.begin() + std::ptrdiff_t(j), keyed.begin() + std::ptrdiff_t(j + 1));
@@ -457,11 +534,21 @@ std::vector<TCompletionProposal> ProposeFrom(
             c = FoldCase(c);
         const char16_t lowerFirst = char16_t(u_tolower(typed[0]));
         const char16_t upperFirst = char16_t(u_toupper(typed[0]));
+        const auto parAt
+            = [&ctx](int32_t step) { return ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2); };
         for (int32_t step = 0; step < 2 * parCount; ++step) {
-            const int32_t p = ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2);
+            // Passing over a paragraph waits mostly for its record and its content to come from
+            // memory: both are asked for a few paragraphs ahead.
+            if (const int32_t ahead = parAt(step + 8); ahead >= 0 && ahead < parCount)
+                __builtin_prefetch(ctx.doc->Pars[size_t(ahead)].get());
+            if (const int32_t ahead = parAt(step + 4); ahead >= 0 && ahead < parCount)
+                __builtin_prefetch(ctx.doc->Pars[size_t(ahead)]->Content.Data());
+            const int32_t p = parAt(step);
             if (p < 0 || p >= parCount)
                 continue;
-            if (GetTickMs() - start > uint64_t(kScanBudgetMs))
+            // The clock is read every few dozen paragraphs: reading it for each cost as much as
+            // passing over most of them.
+            if (step % 64 == 0 && GetTickMs() - start > uint64_t(kScanBudgetMs))
                 break;
             const TPar& par = *ctx.doc->Pars[size_t(p)];
             // Most paragraphs hold no word starting with the typed text: they are passed over

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace vel {
 
@@ -164,6 +165,29 @@ void TSpellcheckForm::UpdateHints()
         button->setStatusTip(button->toolTip());
 }
 
+void TSpellcheckForm::ShowSuggestions()
+{
+    suggestLstBx_->clear();
+    const std::vector<std::u16string> shown
+        = finding_.Doubled ? std::vector<std::u16string> { finding_.Replacement } : finding_.Suggestions;
+    for (const std::u16string& s : shown)
+        suggestLstBx_->addItem(Q(s));
+    suggestLstBx_->setEnabled(!shown.empty());
+    if (shown.empty() && !finding_.SuggestionsPending) {
+        auto* none = new QListWidgetItem(QStringLiteral("(no suggestions)"), suggestLstBx_);
+        none->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    } else if (!shown.empty()) {
+        const auto at = std::find(shown.begin(), shown.end(), finding_.Replacement);
+        suggestLstBx_->setCurrentRow(at == shown.end() ? 0 : int(at - shown.begin()));
+    }
+    // What the user typed meanwhile stays.
+    if (!rplcWithEdt_->isModified()) {
+        rplcWithEdt_->setText(Q(finding_.Replacement));
+        rplcWithEdt_->selectAll();
+    }
+    UpdateHints();
+}
+
 int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std::u16string& replacement)
 {
     finding_ = finding;
@@ -172,21 +196,17 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
     misspeltWordLbl_->setText(finding.Doubled ? QStringLiteral("&Doubled words:")
                                               : QStringLiteral("&Missing from the dictionary:"));
     misspeltWordEdt_->setText(Q(finding.Word));
-    suggestLstBx_->clear();
-    const std::vector<std::u16string> shown
-        = finding.Doubled ? std::vector<std::u16string> { finding.Replacement } : finding.Suggestions;
-    for (const std::u16string& s : shown)
-        suggestLstBx_->addItem(Q(s));
-    suggestLstBx_->setEnabled(!shown.empty());
-    if (shown.empty()) {
-        auto* none = new QListWidgetItem(QStringLiteral("(no suggestions)"), suggestLstBx_);
-        none->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-    } else {
-        const auto at = std::find(shown.begin(), shown.end(), finding.Replacement);
-        suggestLstBx_->setCurrentRow(at == shown.end() ? 0 : int(at - shown.begin()));
-    }
-    rplcWithEdt_->setText(Q(finding.Replacement));
-    rplcWithEdt_->selectAll();
+    rplcWithEdt_->setModified(false);
+    ShowSuggestions();
+    // The suggestions take far longer than the check: the dialog shows the word at once and fills
+    // them in from the event loop, while the user reads it.
+    if (finding_.SuggestionsPending)
+        QTimer::singleShot(0, this, [this] {
+            if (!finding_.SuggestionsPending)
+                return;
+            LookUpSuggestions(finding_);
+            ShowSuggestions();
+        });
     buttons_[sdbIgnore]->setEnabled(!finding.OneWord);
     FillLexicons();
     UpdateHints();
@@ -210,6 +230,12 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
 
 void TSpellcheckForm::ButtonClick(int tag)
 {
+    // A change asked for before the suggestions came takes the proposed one, as it would after.
+    if (finding_.SuggestionsPending
+        && (tag == sdbChange || tag == sdbChangeAll || tag == sdbAddReplacement)) {
+        LookUpSuggestions(finding_);
+        ShowSuggestions();
+    }
     std::u16string replacement = U(rplcWithEdt_->text());
     const int lexicon = lexCmbBx_->currentIndex();
     if (tag == sdbAddReplacement && replacement.empty())

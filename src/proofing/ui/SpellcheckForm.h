@@ -35,9 +35,12 @@ public:
     QPushButton& Button(int tag) const { return *buttons_[size_t(tag)]; }
 
     void UpdateHints();
+    // The finding's suggestions are still being looked up (they follow the dialog's first showing).
+    bool SuggestionsPending() const { return finding_.SuggestionsPending; }
 
 private:
     void ButtonClick(int tag);
+    void ShowSuggestions();
     void FillLexicons();
 
     QLabel* misspeltWordLbl_ = nullptr;

@@ -432,6 +432,7 @@ void TOverusedWordsLangData::RebuildIndexes()
             ++g;
         }
     sameWord_.clear();
+    forms_.clear();
 }
 
 int TOverusedWordsLangData::BuiltInGroupOf(std::u16string_view word) const

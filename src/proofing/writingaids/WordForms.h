@@ -61,6 +61,10 @@ public:
     // over, so a long session does not grow it without end.
     static constexpr size_t kSameWordCacheLimit = 50000;
     std::unordered_map<std::u16string, bool>& SameWordCache() { return sameWord_; }
+    // Word completion's forms of a lower-case word (lower case, sorted, none empty; CollectAllForms
+    // with the prefix rules off), kept from one keystroke to the next. Bounded as the same-word
+    // cache; both start over when the lists change.
+    std::unordered_map<std::u16string, std::vector<std::u16string>>& CompletionFormsCache() { return forms_; }
 
 private:
     int32_t language_;
@@ -72,6 +76,7 @@ private:
     std::unordered_map<std::u16string, int> userIndex_;
     std::unordered_map<std::u16string, std::vector<int>> homophoneIndex_;
     std::unordered_map<std::u16string, bool> sameWord_;
+    std::unordered_map<std::u16string, std::vector<std::u16string>> forms_;
 };
 
 // The data of a language's primary language, made on first use from the settings' custom lists.

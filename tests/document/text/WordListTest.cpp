@@ -65,6 +65,13 @@ TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
     EXPECT_TRUE(std::is_sorted(list->WordIndex.begin(), list->WordIndex.end()));
     for (const auto& [key, i] : list->WordIndex)
         EXPECT_EQ(list->Words[size_t(i)].first, key);
+    // Each key carries the hash of its whole text, phrases too (worked out word by word), and keys
+    // equal but for case hash alike.
+    ASSERT_EQ(list->KeyHashes.size(), list->Words.size());
+    for (size_t i = 0; i < list->Words.size(); ++i)
+        EXPECT_EQ(list->KeyHashes[i], KeyHash(list->Words[i].first)) << i;
+    EXPECT_EQ(KeyHash(u"Red Fox"), KeyHash(u"red fox"));
+    EXPECT_NE(KeyHash(u"red fox"), KeyHash(u"red fix"));
 }
 
 TEST_F(WordListTest, WebAddressesAreNoWords)

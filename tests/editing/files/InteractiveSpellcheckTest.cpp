@@ -36,8 +36,11 @@ struct TClick {
 // The spelling dialog as a script of clicks; records what it was shown.
 class TScriptedSpellingUi final : public ISpellingUi {
 public:
-    int ShowSpellingDialog(const TSpellDialogFinding& finding, std::u16string& replacement) override
+    int ShowSpellingDialog(const TSpellDialogFinding& asked, std::u16string& replacement) override
     {
+        // The dialog looks the suggestions up once it shows the word.
+        TSpellDialogFinding finding = asked;
+        LookUpSuggestions(finding);
         shown.push_back(finding);
         for (;;) {
             if (clicks.empty())

@@ -3,7 +3,9 @@
 // forms, and overlong sentences.
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
+#include "editing/input/TypedInput.h"
 #include "editing/spelling/OverusedWords.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
@@ -104,6 +106,18 @@ TEST_F(OverusedWordsFileTest, FrequenciesDropSinglePhrasesAndSmallWordPhrasesAnd
     const size_t groups = before->Groups.size();
     ASSERT_TRUE(BuildWordFrequencies(*doc));
     EXPECT_EQ(DocWordFrequencies(*doc).Groups.size(), groups);
+    // Typing into the paragraph: the next index reads its new words, not the list built before.
+    MoveCaret(*doc, { 0, 0, 0, 0 }, 0);
+    for (const char16_t c : std::u16string(u"Green tea rests. "))
+        TypeCharacter(*doc, c);
+    ASSERT_TRUE(BuildWordFrequencies(*doc));
+    std::map<std::string, std::vector<int32_t>> after;
+    for (const TFrequencyEntry& e : FrequencyEntries(*doc, owPhrases))
+        for (const TWordEntry& w : e.Occurrences)
+            after[Utf16ToUtf8(e.Text)].push_back(w.Start);
+    EXPECT_EQ(after["green tea"], (std::vector<int32_t> { 0, 50, 67 }));
+    EXPECT_EQ(after["house"].size(), 2u);
+    EXPECT_EQ(after["house"].front(), 21);
 }
 
 TEST_F(OverusedWordsFileTest, OverlongSentenceIsFoundWithItsWordCount)

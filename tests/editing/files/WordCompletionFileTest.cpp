@@ -269,7 +269,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordCompletionDocumentUseTest,
     ::testing::Values(TDocumentUseCase { "Unused", "We measure it", { u"compass", u"compute" } },
         TDocumentUseCase { "Plain", "We compute it", { u"compute", u"compass" } },
         TDocumentUseCase { "SplitByBold", "We co{\\b mpute} it", { u"compute", u"compass" } },
-        TDocumentUseCase { "CapitalSplitByItalic", "{\\i Co}mpute it", { u"compute", u"compass" } }),
+        TDocumentUseCase { "CapitalSplitByItalic", "{\\i Co}mpute it", { u"compute", u"compass" } },
+        // Far into a long run of text, where the scan looks at several units at once.
+        TDocumentUseCase { "LongRun", "After the quarter report and the budget figures we compute it",
+            { u"compute", u"compass" } },
+        TDocumentUseCase { "LongRunCapitals", "After the quarter report and the budget figures we COMPUTE it",
+            { u"compute", u"compass" } },
+        TDocumentUseCase { "LongRunSplitAfterFirstLetter",
+            "After the quarter report and the budget figures we c{\\b ompute} it",
+            { u"compute", u"compass" } },
+        TDocumentUseCase { "LongRunOtherWordsOnly",
+            "After the quarter report the committee and the customer count it", { u"compass", u"compute" } }),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
