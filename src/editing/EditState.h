@@ -65,8 +65,6 @@ public:
     uint8_t OverusedHitMarker = 0;
     // Where the idle-time word count goes on; kNoLinePreference restarts it.
     int32_t WordCountPosition = 0;
-    // The idle-time word count's per-paragraph counts and totals (editing/statistics).
-    std::unique_ptr<TDocOwned> CountState;
     // The cached answer of HasFloatingShapes (valid while TModeFlag::FloatingShapesCached is set).
     bool FloatingShapes = false;
 

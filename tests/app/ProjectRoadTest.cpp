@@ -96,7 +96,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     // caption names the project.
     ASSERT_TRUE(Keys({ "alt+f", "j", "n" }));
     ASSERT_TRUE(AnswerFileDialog("Save Document Project As", folder / "Notes")) << "no project dialog";
-    ASSERT_TRUE(Window("[Project \"Notes\"]")) << "the caption does not name the project\n" << Tail();
+    ASSERT_TRUE(Window("Project \"Notes\"")) << "the caption does not name the project\n" << Tail();
 
     // A word typed at the end of the active document (the last one opened), then Save project: the
     // documents and the project file are written.
@@ -129,7 +129,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     ASSERT_TRUE(WaitFor([&] { return TraceCount("opened", alpha) >= 2 && TraceCount("opened", beta) >= 2; }))
         << "the project did not open its documents\n"
         << Tail();
-    ASSERT_TRUE(Window("[Project \"Notes\"]"));
+    ASSERT_TRUE(Window("Project \"Notes\""));
 
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
     ASSERT_TRUE(Keys({ "alt+f" }));

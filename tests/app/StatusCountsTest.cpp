@@ -2,10 +2,10 @@
 // the window's idle steps in slices on a document read through the load method: they agree with the
 // statistics, follow edits and the selection, never count inside a pause, and mark a writing target
 // reached.
+#include "BenchDocumentsRtf.h"
 #include "app/DocWindowFixture.h"
-#include "bench/BenchDocumentsRtf.h"
 #include "core/statusbar/StatusCells.h"
-#include "document/layout/pages/Paginate.h"
+#include "document/layout/boxes/Box.h"
 #include "editing/EditState.h"
 #include "editing/selection/Selection.h"
 #include "editing/statistics/IdleWordCount.h"
@@ -49,7 +49,7 @@ protected:
     int IdleUntilCounted()
     {
         int slices = 0;
-        for (int guard = 0; guard < 100000 && WordCountPending(*doc); ++guard) {
+        for (int guard = 0; guard < 5000 && WordCountPending(*doc); ++guard) {
             clock.now += kWordCountPauseMs + 1;
             const int32_t before = EditState(*doc).WordCountPosition;
             main->Idle();

@@ -959,7 +959,6 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
     previewArea->setWidget(preview);
     previewArea->setWidgetResizable(false);
     previewArea->setMinimumSize(ScaleByUiFont(260), ScaleByUiFont(220));
-    previewArea->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(type, 0, 0);
     layout->addLayout(form, 1, 0);
     layout->addWidget(headingsBox, 2, 0);
@@ -1007,7 +1006,9 @@ void TIndexForm::UpdatePreview()
 {
     rightAlignBox->setEnabled(!runInButton->isChecked());
     leaderBox->setEnabled(rightAlignBox->isChecked() && !runInButton->isChecked());
-    const int width = previewArea->viewport()->width() - previewArea->verticalScrollBar()->sizeHint().width();
+    // Before the dialog first shows, its layout has not given the area its size yet.
+    const int area = std::max(previewArea->viewport()->width(), previewArea->minimumWidth() - 4);
+    const int width = area - previewArea->verticalScrollBar()->sizeHint().width();
     const QImage image = RenderIndexPreview(doc_, PreviewInstruction(), std::max(width, ScaleByUiFont(120)));
     preview->setPixmap(QPixmap::fromImage(image));
     preview->resize(image.size());

@@ -69,7 +69,7 @@ QImage RenderIndexPreview(TDoc* target, const std::u16string& instruction, int32
 
     // The index goes at the start of the last paragraph; the sample text before it then goes, so the
     // index stands at the top of the page with the page numbers it was built with.
-    doc->Caret = { doc->ParCount() - 1, 0, 0, 0 };
+    doc->Caret = { doc->LastParOfStory(0), 0, 0, 0 };
     std::u16string shown = instruction;
     doc->ExecuteCommand(dcGenerateIndex, PtrArg(&shown));
     TField* index = IndexField(*doc);
