@@ -795,7 +795,9 @@ void TMainForm2::PlaceBar(QWidget* bar, TBarSlot slot)
 
 void TMainForm2::UpdateCaption()
 {
-    SetCaption(kProgramTitle);
+    // With a document project open the caption names it.
+    const TDocDispatcher* dispatcher = GetDocDispatcher();
+    SetCaption(dispatcher ? dispatcher->MainCaption() : std::string(kProgramTitle));
 }
 
 void TMainForm2::UpdateStatusCells()

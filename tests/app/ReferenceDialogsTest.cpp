@@ -481,7 +481,7 @@ TEST_F(ReferenceDialogsTest, IndexPreviewIsTheIndexOfTheSampleDrawnByThePainter)
         const TChange changes[] = {
             { "headings", [&] { form.headingsBox->setChecked(true); } },
             { "right-aligned numbers", [&] { form.rightAlignBox->setChecked(true); } },
-            { "dotted leader", [&] { form.leaderBox->setCurrentIndex(1); } },
+            { "hyphen leader", [&] { form.leaderBox->setCurrentIndex(2); } },
             { "run-in", [&] { form.runInButton->setChecked(true); } },
             { "two columns", [&] { form.columnsBox->setValue(2); } },
         };
