@@ -20,7 +20,9 @@
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
 #include "document/services/ProofingServices.h"
+#include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/statistics/IdleWordCount.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Clock.h"
@@ -315,6 +317,33 @@ void TMainForm2::Minimize()
     showMinimized();
 }
 
+namespace {
+
+constexpr uint32_t kCountCells = (1u << scCharsNoSpaces) | (1u << scChars) | (1u << scWords);
+
+// The documents whose counts the status bar shows: the active one, then the others selected on the
+// document bar when there are two or more.
+std::vector<TDoc*> CountedDocs(TDocDispatcher& dispatcher)
+{
+    std::vector<TDoc*> docs;
+    TDoc* active = dispatcher.GetActiveDoc();
+    if (active)
+        docs.push_back(active);
+    if (dispatcher.SelectedDocs().size() >= 2)
+        for (TDoc* doc : dispatcher.SelectedDocs())
+            if (doc && doc != active)
+                docs.push_back(doc);
+    return docs;
+}
+
+TIdleWordCounter& WordCounter()
+{
+    static TIdleWordCounter counter;
+    return counter;
+}
+
+} // namespace
+
 bool TMainForm2::Idle()
 {
     // While a dialog is up the clipboard waits: the clip bank collects only into an enabled window.
@@ -342,6 +371,24 @@ bool TMainForm2::Idle()
         ShowNotificationWindow();
     // The "Full preview" button follows the list item under the mouse.
     FullPreviewIdle();
+    // The status bar's counts and the writing target: a slice of counting once the pause since the
+    // last one is over; the loop is woken for the next one rather than spinning.
+    if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->GetActiveDoc()) {
+        std::vector<TDoc*> open;
+        for (const auto& doc : dispatcher->OpenDocs())
+            open.push_back(doc.get());
+        ForgetWordCounts(open);
+        const TEditState::TWritingTarget& target = EditState(*dispatcher->GetActiveDoc()).WritingTarget;
+        const bool countsShown
+            = status_->isVisible() && (uint32_t(GetConfigMan().View().sBarPanels3) & kCountCells);
+        if (countsShown || (target.Amount > 0 && !target.Reached)) {
+            const TIdleWordCounter::TResult step = WordCounter().Step(CountedDocs(*dispatcher), now);
+            if (step.TotalsFormed)
+                RequestUpdateBars();
+            if (step.More)
+                QTimer::singleShot(std::chrono::milliseconds(step.WakeInMs), this, [] {});
+        }
+    }
     UpdateBarsIfRequested();
     return false;
 }
@@ -748,7 +795,9 @@ void TMainForm2::PlaceBar(QWidget* bar, TBarSlot slot)
 
 void TMainForm2::UpdateCaption()
 {
-    SetCaption(kProgramTitle);
+    // With a document project open the caption names it.
+    const TDocDispatcher* dispatcher = GetDocDispatcher();
+    SetCaption(dispatcher ? dispatcher->MainCaption() : std::string(kProgramTitle));
 }
 
 void TMainForm2::UpdateStatusCells()
@@ -758,6 +807,21 @@ void TMainForm2::UpdateStatusCells()
     const uint32_t panels = uint32_t(GetConfigMan().View().sBarPanels3);
     const bool counts = (panels & ((1u << scCharsNoSpaces) | (1u << scChars) | (1u << scWords))) != 0;
     TStatusState state = doc ? StatusStateOfDoc(*doc, counts) : TStatusState {};
+    // Two or more documents selected on the document bar: their whole counts summed (a selection in
+    // the active document still counts alone).
+    if (counts && doc && state.countSource == 0 && dispatcher->SelectedDocs().size() >= 2) {
+        TTextCounts sum;
+        for (TDoc* selected : CountedDocs(*dispatcher)) {
+            const TTextCounts& whole = WordCountTotals(*selected).Whole;
+            sum.Words += whole.Words;
+            sum.CharsNoSpaces += whole.CharsNoSpaces;
+            sum.CharsWithSpaces += whole.CharsWithSpaces;
+        }
+        state.countSource = 1;
+        state.words = sum.Words;
+        state.chars = sum.CharsWithSpaces;
+        state.charsNoSpaces = sum.CharsNoSpaces;
+    }
     state.notifications = Notifications().HasShown();
     state.notificationsUnread = Notifications().HasUnread();
     status_->SetState(state, panels);

@@ -16,6 +16,7 @@
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
+#include "editing/statistics/IdleWordCount.h"
 #include "editing/statistics/WritingTarget.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -274,6 +275,7 @@ TEST_F(BookmarkPanelTest, WritingTargetMeasuresFromWhenItWasSetAndShowsInTheStat
     Type("New words ");
     Settle();
     EXPECT_EQ(WritingTargetProgress(*doc), 2);
+    FinishWordCount(*doc);
     EXPECT_EQ(StatusCellText(scWritingTarget, StatusStateOfDoc(*doc, false)), "Target: 2/20 words (10%)");
     // A new amount keeps the base; a new unit measures it again.
     SetWritingTarget(*doc, 30, wtWords);

@@ -15,6 +15,7 @@
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <functional>
 
 namespace vel::test {
 namespace {
@@ -247,12 +249,56 @@ TEST_F(ReferenceDialogsTest, TheDialogOpensOnTheLastFormatChosenForItsLanguage)
                 form.DlgButtons().Button(dbkCancel)->click();
                 return;
             }
-            form.formatList->setCurrentRow(step.chosenRow);
+            form.SelectFormatIndex(step.chosenRow);
             form.DlgButtons().Button(dbkOK)->click();
         });
         RunCommand(cmInsertDateTime);
     }
     doc->DefaultLanguage = language;
+}
+
+// The user's regional short and long date (formats 0 and 1) are offered for the user's own language
+// only; another language's list starts after them, and a default stored on one of them moves on.
+TEST_F(ReferenceDialogsTest, RegionalDateFormatsBelongToTheUsersLanguageOnly)
+{
+    const TDateTimeOptions saved = GetConfigMan().dateTime;
+    const int32_t language = doc->DefaultLanguage;
+    const int32_t user = SystemLanguageId();
+    const int32_t other = user == 1031 ? 1036 : 1031;
+    DateTimeLanguageEntry(GetConfigMan().dateTime, other).defDateFmt = 1;
+    DateTimeLanguageEntry(GetConfigMan().dateTime, user).defDateFmt = 1;
+    struct TCase {
+        int32_t language;
+        int firstListed;
+        int defaultDate;
+    };
+    for (const TCase c : { TCase { user, 0, 1 }, TCase { other, 2, 2 } }) {
+        SCOPED_TRACE(c.language);
+        size_t firstTime = 0;
+        const size_t total = DateTimeFormatList(c.language, firstTime).size();
+        EXPECT_EQ(DefaultDateTimeFormat(GetConfigMan().dateTime, c.language, false), c.defaultDate);
+        doc->DefaultLanguage = c.language;
+        OnModal<TDateTimeForm>([&](TDateTimeForm& form) {
+            ASSERT_EQ(form.Language(), c.language);
+            ASSERT_EQ(form.formatList->count(), int(total) - c.firstListed);
+            form.formatList->setCurrentRow(0);
+            EXPECT_EQ(form.FormatIndex(), c.firstListed);
+            EXPECT_EQ(
+                form.formatList->item(c.defaultDate - c.firstListed)->text().left(1), QStringLiteral("D"));
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmInsertDateTime);
+        // The Field dialog's date list follows the same rule.
+        OnModal<TFieldForm>([&](TFieldForm& form) {
+            form.kindList->setCurrentRow(13); // Current Date
+            ASSERT_GT(form.dateBox->count(), 0);
+            EXPECT_EQ(form.dateBox->itemData(0).toInt(), c.firstListed);
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmInsertField);
+    }
+    doc->DefaultLanguage = language;
+    GetConfigMan().dateTime = saved;
 }
 
 TEST_F(ReferenceDialogsTest, InsertPageNumbersFromItsDialogAndItsRefusal)
@@ -393,6 +439,71 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
             EXPECT_NE(mark->Text.find(u"\\c \"2\""), std::u16string::npos);
             EXPECT_NE(mark->Text.find(u"\\h \"A\""), std::u16string::npos);
         }
+}
+
+// The number of dark pixels of a preview picture and the height of the inked part.
+struct TInk {
+    int dark = 0;
+    int lastRow = -1;
+};
+TInk InkOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    TInk ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++ink.dark;
+                ink.lastRow = y;
+            }
+    return ink;
+}
+
+// The preview is the index the program builds from its sample with the dialog's choices, painted by
+// the document painter: each choice changes the picture; Cancel leaves the document as it was.
+TEST_F(ReferenceDialogsTest, IndexPreviewIsTheIndexOfTheSampleDrawnByThePainter)
+{
+    const int32_t pars = doc->ParCount();
+    OnModal<TIndexForm>([](TIndexForm& form) {
+        form.bookmarkEdit->setText(QStringLiteral("nowhere"));
+        form.indentedButton->setChecked(true);
+        form.headingsBox->setChecked(false);
+        form.rightAlignBox->setChecked(false);
+        form.columnsBox->setValue(1);
+        const QPixmap plain = form.preview->pixmap();
+        const TInk plainInk = InkOf(plain);
+        ASSERT_GT(plainInk.dark, 500) << "the sample's index shows";
+        EXPECT_EQ(form.PreviewInstruction().find(u"\\b"), std::u16string::npos);
+        struct TChange {
+            const char* what;
+            std::function<void()> apply;
+        };
+        const TChange changes[] = {
+            { "headings", [&] { form.headingsBox->setChecked(true); } },
+            { "right-aligned numbers", [&] { form.rightAlignBox->setChecked(true); } },
+            { "hyphen leader", [&] { form.leaderBox->setCurrentIndex(2); } },
+            { "run-in", [&] { form.runInButton->setChecked(true); } },
+            { "two columns", [&] { form.columnsBox->setValue(2); } },
+        };
+        QImage last = plain.toImage();
+        for (const TChange& change : changes) {
+            change.apply();
+            const QImage now = form.preview->pixmap().toImage();
+            EXPECT_NE(now, last) << change.what;
+            EXPECT_GT(InkOf(form.preview->pixmap()).dark, 500) << change.what;
+            last = now;
+        }
+        // Two columns: the same entries in about half the height.
+        form.runInButton->setChecked(false);
+        form.columnsBox->setValue(1);
+        const int oneColumn = InkOf(form.preview->pixmap()).lastRow;
+        form.columnsBox->setValue(2);
+        EXPECT_LT(InkOf(form.preview->pixmap()).lastRow, oneColumn * 3 / 4);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmIndexDialog);
+    EXPECT_EQ(Fields(ftIndex), 0);
+    EXPECT_EQ(doc->ParCount(), pars);
 }
 
 // The copy goes behind the selection through the program's own saver and paste, in one undo step.

@@ -44,6 +44,7 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/formatrecords/CopiedFormats.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
@@ -1155,11 +1156,23 @@ std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTi
     return DateTimeFormatList(GetConfigMan().dateTime, language, firstTime);
 }
 
+int FirstOfferedDateTimeFormat(int32_t language)
+{
+    // The first two formats are the user's own short and long date: they belong to the user's
+    // language only.
+    return language == SystemLanguageId() ? 0 : kRegionalDateFormats;
+}
+
+int OfferedDateTimeFormat(int32_t language, int index)
+{
+    return std::max(index, FirstOfferedDateTimeFormat(language));
+}
+
 int DefaultDateTimeFormat(const TDateTimeOptions& options, int32_t language, bool time)
 {
     size_t firstTime = 0;
     const size_t count = BuiltInDateTimeFormats(language, firstTime).size();
-    const int builtIn = time ? int(firstTime) : 0;
+    const int builtIn = time ? int(firstTime) : FirstOfferedDateTimeFormat(language);
     const TDateTimeLanguage* entry = FindDateTimeLanguage(options, language);
     if (!entry)
         return builtIn;
@@ -1167,7 +1180,7 @@ int DefaultDateTimeFormat(const TDateTimeOptions& options, int32_t language, boo
     // A stored index outside the part of the list it names counts as none.
     const bool valid
         = time ? chosen >= int(firstTime) && chosen < int(count) : chosen >= 0 && chosen < int(firstTime);
-    return valid ? chosen : builtIn;
+    return valid ? (time ? chosen : OfferedDateTimeFormat(language, chosen)) : builtIn;
 }
 
 TDateTimeLanguage& DateTimeLanguageEntry(TDateTimeOptions& options, int32_t language)
@@ -1190,7 +1203,7 @@ bool DateTimeLanguageChanged(const TDateTimeOptions& options, int32_t language)
     BuiltInDateTimeFormats(language, firstTime);
     const bool edited = std::any_of(entry->overrides.begin(), entry->overrides.end(),
         [](const std::u16string& text) { return !text.empty(); });
-    return edited || DefaultDateTimeFormat(options, language, false) != 0
+    return edited || DefaultDateTimeFormat(options, language, false) != FirstOfferedDateTimeFormat(language)
         || DefaultDateTimeFormat(options, language, true) != int(firstTime);
 }
 

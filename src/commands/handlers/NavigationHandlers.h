@@ -55,7 +55,15 @@ std::vector<std::u16string> DateTimeFormatList(
     const TDateTimeOptions& options, int32_t language, size_t& firstTime);
 // The built-in list of the language's format group.
 std::vector<std::u16string> BuiltInDateTimeFormats(int32_t language, size_t& firstTime);
-// The language's default date (or time) format index: the user's choice, else the group's.
+// The first two formats of every list stand for the user's regional short and long date.
+inline constexpr int kRegionalDateFormats = 2;
+// The first format index offered for the language: 0 for the user's own language, else the first
+// after the regional ones.
+int FirstOfferedDateTimeFormat(int32_t language);
+// The index, or the first offered one when the index falls before it.
+int OfferedDateTimeFormat(int32_t language, int index);
+// The language's default date (or time) format index: the user's choice, else the group's; never a
+// regional format for a language other than the user's.
 int DefaultDateTimeFormat(const TDateTimeOptions& options, int32_t language, bool time);
 // The user's entry for the language, made on first request.
 TDateTimeLanguage& DateTimeLanguageEntry(TDateTimeOptions& options, int32_t language);

@@ -3,10 +3,14 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/IndexPreview.h"
 #include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/pages/SectionFormat.h"
+#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "document/text/TextExtraction.h"
@@ -44,6 +48,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -281,8 +287,7 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     layout->addWidget(updateBox, 4, 1);
     layout->setRowStretch(5, 1);
     Refresh();
-    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat(Language()), formatList->count() - 1));
-    Refresh();
+    SelectFormatIndex(OfferedDateTimeFormat(Language(), DateTimeChoice().LastFormat(Language())));
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(
@@ -319,7 +324,18 @@ int32_t TDateTimeForm::Language() const
 
 int TDateTimeForm::FormatIndex() const
 {
-    return formatList->currentRow();
+    const QListWidgetItem* item = formatList->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void TDateTimeForm::SelectFormatIndex(int index)
+{
+    for (int row = 0; row < formatList->count(); ++row)
+        if (formatList->item(row)->data(Qt::UserRole).toInt() == index) {
+            formatList->setCurrentRow(row);
+            break;
+        }
+    Refresh();
 }
 
 bool TDateTimeForm::SelectionIsTime() const
@@ -341,7 +357,7 @@ void TDateTimeForm::Refresh()
     const std::vector<std::u16string> formats = DateTimeFormatList(options_, language, firstTime);
     const int defaultDate = DefaultDateTimeFormat(options_, language, false);
     const int defaultTime = DefaultDateTimeFormat(options_, language, true);
-    for (size_t i = 0; i < formats.size(); ++i) {
+    for (size_t i = size_t(FirstOfferedDateTimeFormat(language)); i < formats.size(); ++i) {
         const bool time = i >= firstTime;
         const QString marker = int(i) == defaultDate ? QStringLiteral("D")
             : int(i) == defaultTime                  ? QStringLiteral("T")
@@ -358,6 +374,7 @@ void TDateTimeForm::Refresh()
             item->setToolTip(i == 0 ? QStringLiteral("\"Short Date\" format from the regional settings")
                                     : QStringLiteral("\"Long Date\" format from the regional settings"));
         }
+        item->setData(Qt::UserRole, int(i));
         formatList->addItem(item);
     }
     formatList->setCurrentRow(std::min(row, formatList->count() - 1));
@@ -633,7 +650,7 @@ void TFieldForm::KindChanged()
     dateBox->setEnabled(date || time);
     dateBox->clear();
     const double moment = FieldClockNow();
-    for (size_t i = 0; i < dateFormats_.size(); ++i)
+    for (size_t i = size_t(FirstOfferedDateTimeFormat(DocLanguage(doc_))); i < dateFormats_.size(); ++i)
         if ((date && i < firstTime_) || (time && i >= firstTime_))
             dateBox->addItem(Q(FormatDateTimeText(DocLanguage(doc_), int(i), moment, 0)), int(i));
     styleBox->setEnabled((kind.Flags & 16) != 0);
@@ -904,9 +921,10 @@ std::u16string TIndexEntryForm::Instruction() const
 
 // --- Index ---
 
-TIndexForm::TIndexForm(const TIndexOptions& options, QWidget* parent)
+TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
     : TStdDlgForm(parent)
     , base_(options)
+    , doc_(doc)
 {
     setWindowTitle(QStringLiteral("Index"));
     auto* layout = new QGridLayout(this);
@@ -919,37 +937,43 @@ TIndexForm::TIndexForm(const TIndexOptions& options, QWidget* parent)
     (options.RunIn ? runInButton : indentedButton)->setChecked(true);
     auto* form = new QFormLayout;
     columnsBox = new QSpinBox(this);
-    columnsBox->setRange(1, 4);
-    columnsBox->setValue(std::clamp(options.Columns, 1, 4));
+    // 0 lets the index take the columns of the section it stands in.
+    columnsBox->setRange(0, 4);
+    columnsBox->setSpecialValueText(QStringLiteral("Auto"));
+    columnsBox->setValue(std::clamp(options.Columns, 0, 4));
     form->addRow(QStringLiteral("&Columns:"), columnsBox);
-    headingsBox = new QCheckBox(QStringLiteral("&Headings for accented letters"), this);
-    headingsBox->setText(QStringLiteral("Letter &headings"));
+    headingsBox = new QCheckBox(QStringLiteral("Index &headings"), this);
     headingsBox->setChecked(options.Headings != 0);
-    rightAlignBox = new QCheckBox(QStringLiteral("&Right align page numbers"), this);
+    rightAlignBox = new QCheckBox(QStringLiteral("Right-&align page numbers"), this);
     rightAlignBox->setChecked(options.TabSeparator != 0);
     leaderBox = new QComboBox(this);
-    leaderBox->addItems({ QStringLiteral("(none)"), QStringLiteral("....."), QStringLiteral("-----"),
-        QStringLiteral("_____") });
+    leaderBox->addItems({ QStringLiteral("(none)"), QStringLiteral(".........."),
+        QStringLiteral("----------"), QStringLiteral("_____") });
     leaderBox->setCurrentIndex(std::clamp(int(options.TabLeader), 0, 3));
-    form->addRow(QStringLiteral("Tab &leader:"), leaderBox);
+    form->addRow(QStringLiteral("&Tab leader:"), leaderBox);
     bookmarkEdit = new QLineEdit(Q(options.Bookmark), this);
-    form->addRow(QStringLiteral("Limit to &bookmark:"), bookmarkEdit);
-    preview = new QPlainTextEdit(this);
-    preview->setReadOnly(true);
+    form->addRow(QStringLiteral("&Bookmark:"), bookmarkEdit);
+    preview = new QLabel(this);
+    preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    previewArea = new QScrollArea(this);
+    previewArea->setWidget(preview);
+    previewArea->setWidgetResizable(false);
+    previewArea->setMinimumSize(ScaleByUiFont(260), ScaleByUiFont(220));
     layout->addWidget(type, 0, 0);
     layout->addLayout(form, 1, 0);
     layout->addWidget(headingsBox, 2, 0);
     layout->addWidget(rightAlignBox, 3, 0);
     layout->addWidget(new QLabel(QStringLiteral("Preview:"), this), 0, 1);
-    layout->addWidget(preview, 1, 1, 3, 1);
+    layout->addWidget(previewArea, 1, 1, 3, 1);
+    layout->setColumnStretch(1, 1);
     auto changed = [this] { UpdatePreview(); };
     for (QAbstractButton* button :
         std::initializer_list<QAbstractButton*> { indentedButton, runInButton, headingsBox, rightAlignBox })
         connect(button, &QAbstractButton::toggled, this, changed);
     connect(columnsBox, &QSpinBox::valueChanged, this, changed);
     connect(leaderBox, &QComboBox::currentIndexChanged, this, changed);
+    FitAboveButtons(*this, layout, 560, 360);
     UpdatePreview();
-    FitAboveButtons(*this, layout, 520, 320);
     (runInButton->isChecked() ? runInButton : indentedButton)->setFocus();
 }
 
@@ -965,32 +989,30 @@ TIndexOptions TIndexForm::Options() const
     return options;
 }
 
+std::u16string TIndexForm::PreviewInstruction() const
+{
+    // The sample has no bookmark and no identifiers; automatic columns are those of the section the
+    // caret stands in.
+    TIndexOptions options = Options();
+    options.Bookmark.clear();
+    options.EntryType.clear();
+    if (options.Columns == 0 && doc_)
+        if (TSection* section = SectionOfPar(*doc_, doc_->Caret.Par))
+            options.Columns = UsableColumnCount(section->SectionFormat);
+    return BuildIndexInstruction(options);
+}
+
 void TIndexForm::UpdatePreview()
 {
     rightAlignBox->setEnabled(!runInButton->isChecked());
     leaderBox->setEnabled(rightAlignBox->isChecked() && !runInButton->isChecked());
-    const TIndexOptions o = Options();
-    static const QString kLeaders[] = { QStringLiteral("\t"), QStringLiteral(" ........ "),
-        QStringLiteral(" -------- "), QStringLiteral(" ________ ") };
-    const QString separator = o.TabSeparator ? kLeaders[o.TabLeader] : QStringLiteral(", ");
-    QStringList lines;
-    if (o.Headings)
-        lines << QStringLiteral("A");
-    if (o.RunIn) {
-        lines << QStringLiteral("Apple: Golden%1 2; Red%1 4").arg(separator);
-    } else {
-        lines << QStringLiteral("Apple");
-        lines << QStringLiteral("   Golden%1 2").arg(separator);
-        lines << QStringLiteral("   Red%1 4").arg(separator);
-    }
-    lines << QStringLiteral("Atlas%1 3-5").arg(separator);
-    if (o.Headings)
-        lines << QString() << QStringLiteral("B");
-    lines << QStringLiteral("Bread%1 See Apple")
-                 .arg(o.TabSeparator ? QStringLiteral(". ") : QStringLiteral(". "));
-    if (o.Columns > 1)
-        lines << QString() << QStringLiteral("(%1 columns)").arg(o.Columns);
-    preview->setPlainText(lines.join(QLatin1Char('\n')));
+    // Before the dialog first shows, its layout has not given the area its size yet.
+    const int area = std::max(previewArea->viewport()->width(), previewArea->minimumWidth() - 4);
+    const int width = area - previewArea->verticalScrollBar()->sizeHint().width();
+    const QImage image = RenderIndexPreview(doc_, PreviewInstruction(), std::max(width, ScaleByUiFont(120)));
+    preview->setPixmap(QPixmap::fromImage(image));
+    preview->resize(image.size());
+    previewArea->verticalScrollBar()->setValue(0);
 }
 
 // --- Insert Page Numbers ---
@@ -1164,7 +1186,7 @@ void RunIndexDialog(QWidget* parent, bool modify)
     TIndexOptions options;
     ParseIndexInstruction(
         index ? index->Text : (stored.empty() ? std::u16string(u"INDEX") : stored), options);
-    TIndexForm form(options, parent);
+    TIndexForm form(options, doc, parent);
     if (form.exec() != 1 || TargetDoc() != doc)
         return;
     std::u16string instruction = BuildIndexInstruction(form.Options());

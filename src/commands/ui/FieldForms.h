@@ -21,6 +21,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace vel {
@@ -40,7 +41,10 @@ public:
     QPushButton* editButton = nullptr;
     QPushButton* restoreButton = nullptr;
     int32_t Language() const;
+    // The chosen format's index in the language's list (formats not offered for the language are
+    // not listed, so it may differ from the row); -1 with none.
     int FormatIndex() const;
+    void SelectFormatIndex(int index);
     // The formats as the dialog left them (edited texts, defaults), stored by the caller on OK.
     const TDateTimeOptions& Options() const { return options_; }
 
@@ -159,7 +163,9 @@ private:
 class TIndexForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TIndexForm(const TIndexOptions& options, QWidget* parent = nullptr);
+    // `doc`: the document the index is for (its caret section gives automatic columns and the line
+    // between them in the preview).
+    TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent = nullptr);
     TIndexOptions Options() const;
     QRadioButton* indentedButton = nullptr;
     QRadioButton* runInButton = nullptr;
@@ -168,11 +174,16 @@ public:
     QCheckBox* rightAlignBox = nullptr;
     QComboBox* leaderBox = nullptr;
     QLineEdit* bookmarkEdit = nullptr;
-    QPlainTextEdit* preview = nullptr;
+    // The preview: the index the options make of a sample document, drawn by the document painter.
+    QScrollArea* previewArea = nullptr;
+    QLabel* preview = nullptr;
+    // The instruction the preview was last built from.
+    std::u16string PreviewInstruction() const;
 
 private:
     void UpdatePreview();
     TIndexOptions base_;
+    TDoc* doc_;
 };
 
 // Insert Page Numbers: where the numbers go, their alignment and whether the first page shows one.

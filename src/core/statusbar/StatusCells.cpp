@@ -21,7 +21,7 @@
 #include "document/services/DocWindow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionQueries.h"
-#include "editing/statistics/Statistics.h"
+#include "editing/statistics/IdleWordCount.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
@@ -466,16 +466,17 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     if (!doc.Flag(TModeFlag::NoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))
         s.fileSize = int64_t(std::filesystem::file_size(doc.FileName, ec));
 
-    if (EditState(doc).WritingTarget.Amount > 0)
-        s.writingTarget = WritingTargetText(doc);
+    // The counts are those the idle steps formed last (a long document is never counted here, while
+    // the user types); until the first count ends, the target shows no progress.
+    const TWordCountTotals& totals = WordCountTotals(doc);
+    if (const TEditState::TWritingTarget& target = EditState(doc).WritingTarget; target.Amount > 0)
+        s.writingTarget
+            = WritingTargetText(doc, totals.Ready ? WordCountInUnit(totals.Whole, target.Unit) : target.Base);
     if (withCounts) {
-        // The idle-time count: words, characters and pictures, without laying the document out.
-        TDocStatistics counts {};
-        GatherStatistics(doc, counts, TStatsMode::Idle);
-        s.countSource = HasSelection(doc) ? 2 : 0;
-        s.chars = counts.CharsWithSpaces;
-        s.charsNoSpaces = counts.CharsNoSpaces;
-        s.words = counts.Words;
+        s.countSource = totals.OfSelection ? 2 : 0;
+        s.chars = totals.Shown.CharsWithSpaces;
+        s.charsNoSpaces = totals.Shown.CharsNoSpaces;
+        s.words = totals.Shown.Words;
     }
     return s;
 }

@@ -59,12 +59,17 @@ int32_t WritingTargetProgress(TDoc& doc)
 
 std::string WritingTargetText(TDoc& doc)
 {
-    const int32_t progress = WritingTargetProgress(doc);
-    if (progress < 0)
+    const TEditState::TWritingTarget& target = EditState(doc).WritingTarget;
+    return target.Amount > 0 ? WritingTargetText(doc, MeasureWritingTargetCount(doc, target.Unit))
+                             : std::string();
+}
+
+std::string WritingTargetText(TDoc& doc, int32_t count)
+{
+    const TEditState::TWritingTarget& target = EditState(doc).WritingTarget;
+    if (target.Amount <= 0)
         return {};
-    TEditState::TWritingTarget& target = EditState(doc).WritingTarget;
-    if (progress >= target.Amount)
-        target.Reached = true;
+    const int32_t progress = std::max(0, count - target.Base);
     static const char* const kUnits[3] = { "chars", "chars", "words" };
     const int percent = int(std::min<int64_t>(100, int64_t(progress) * 100 / target.Amount));
     char buffer[96];

@@ -18,7 +18,9 @@ int32_t MeasureWritingTargetCount(TDoc& doc, int32_t unit);
 void SetWritingTarget(TDoc& doc, int32_t amount, int32_t unit);
 // Text added since the target was set (never below 0); -1 when there is no target.
 int32_t WritingTargetProgress(TDoc& doc);
-// The status bar's text: "Target: 120/500 words (24%)"; empty without a target.
+// The status bar's text: "Target: 120/500 words (24%)"; empty without a target. The first counts the
+// document now; the second takes its count in the target's unit.
 std::string WritingTargetText(TDoc& doc);
+std::string WritingTargetText(TDoc& doc, int32_t count);
 
 } // namespace vel
