@@ -153,6 +153,27 @@ void ApplyCellAlignment(TDoc& doc, int n)
     doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
 }
 
+int32_t SelectedCellShading(TDoc& doc)
+{
+    TTablePropsModel model;
+    if (!model.Load(doc) || model.SelectedCells.empty())
+        return kUnset32;
+    return model.CommonShading(model.SelectedCells);
+}
+
+bool ApplyCellShading(TDoc& doc, int32_t colour)
+{
+    TTablePropsModel model;
+    if (!model.Load(doc) || model.SelectedCells.empty())
+        return false;
+    model.SetShading(model.SelectedCells, colour);
+    TFormatRows_Request request = model.Request();
+    if (request.Rows.empty())
+        return false;
+    doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+    return true;
+}
+
 bool ToggleHeaderRows(TDoc& doc)
 {
     TTablePropsModel model;
