@@ -5,6 +5,7 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 #include "commands/toolbars/ui/DocBar.h"
+#include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/ui/QtMenus.h"
 #include "core/ShellManagers.h"
 #include "core/mainwin/ShellFlags.h"
@@ -251,6 +252,19 @@ void TToolbarManager::RegisterCommands()
                 return;
             TQtMenu menu(DropDownOf(id).menuName, GetMainForm());
             menu.Popup(QCursor::pos(), true);
+        });
+    // Underline color and Cell shading drop their colour grids the same way: from the button, or
+    // at the mouse.
+    for (const int id : { int(cmUnderlineColor), int(cmCellShading) })
+        add(id, id, [this](int id) {
+            if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
+                return;
+            TMainForm2* form = GetMainForm();
+            if (!form)
+                return;
+            QWidget spot(form);
+            spot.setGeometry(QRect(form->mapFromGlobal(QCursor::pos()), QSize(1, 1)));
+            DropToolbarContent(id, &spot, nullptr);
         });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },

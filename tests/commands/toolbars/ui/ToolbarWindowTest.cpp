@@ -12,6 +12,7 @@
 #include "document/sections/Section.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
+#include "editing/language/LanguageHistory.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
@@ -515,6 +516,40 @@ TEST_F(ToolbarWindowTest, ChangeCaseAndSplitSettingsDropTheirMenus)
     }
 }
 
+// Language: the recent languages above the menu's own items; one chosen gives the selection that
+// language as one step.
+TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    AddRecentLanguage(1031);
+    const int32_t before = cmdq::SelectionCharFormat(*doc)[csLanguage];
+    ASSERT_NE(before, 1031);
+    std::vector<int> offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* german = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered.push_back(action->data().toInt());
+            if (action->text().contains(QStringLiteral("German")) && !german)
+                german = action;
+        }
+        ASSERT_NE(german, nullptr);
+        menu->close();
+        german->trigger();
+    });
+    TCommandBarButton* arrow = ArrowOf(cmLanguage);
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+    Settle();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), cmDefaultLanguage), offered.end());
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], 1031);
+    Undo(*doc);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], before);
+}
+
 TEST_F(ToolbarWindowTest, TheKeyboardLayoutArrowOffersBothConversions)
 {
     const QByteArray before = qgetenv("XKB_DEFAULT_LAYOUT");
@@ -667,6 +702,34 @@ TEST_F(ToolbarWindowTest, CtrlAndShiftClicksSelectSeveralDocuments)
     EXPECT_EQ(dispatcher->SelectedDocs().size(), 2u); // the active one joins first
     QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, centre(0));
     EXPECT_TRUE(dispatcher->SelectedDocs().empty()); // a single document left is no selection
+}
+
+// The Document Bar menu's commands on the chosen documents: choose all, read-only for all and back,
+// choose none, and close the chosen ones.
+TEST_F(ToolbarWindowTest, TheDocumentBarMenuActsOnTheChosenDocuments)
+{
+    OpenText("a.txt", "a\n");
+    OpenText("b.txt", "b\n");
+    OpenText("c.txt", "c\n");
+    UpdateBars();
+    TCommandManager& commands = *GetCommandManager();
+    commands.Execute(cmDocBarSelectAllDocuments);
+    EXPECT_EQ(dispatcher->SelectedDocs().size(), 3u);
+    for (const bool readOnly : { true, false }) {
+        commands.Execute(cmDocBarReadOnly);
+        for (const auto& open : dispatcher->OpenDocs())
+            EXPECT_EQ(open->IsReadOnly(), readOnly);
+    }
+    commands.Execute(cmDocBarDeselectAllDocuments);
+    EXPECT_TRUE(dispatcher->SelectedDocs().empty());
+    TDocBar* bar = manager->DocBar();
+    const TRect first = bar->Layout().tabs[0];
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier,
+        QPoint(first.left + first.Width() / 4, (first.top + first.bottom) / 2));
+    ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
+    commands.Execute(cmDocBarClose);
+    Settle();
+    EXPECT_EQ(dispatcher->OpenDocCount(), 1);
 }
 
 TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)
