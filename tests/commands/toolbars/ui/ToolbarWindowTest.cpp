@@ -11,8 +11,8 @@
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
 #include "editing/formatting/ui/FormatControls.h"
-#include "editing/selection/Selection.h"
 #include "editing/language/LanguageHistory.h"
+#include "editing/selection/Selection.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
@@ -548,6 +548,41 @@ TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
     EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], 1031);
     Undo(*doc);
     EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], before);
+}
+
+// The font list shows each name in its face and the style list each style in its look; moving
+// through a dropped list previews the selection's text beside it.
+TEST_F(ToolbarWindowTest, FontAndStyleListsShowTheirFacesWithPreviews)
+{
+    Open(Corpus("heading.rtf"));
+    SelectFirstWord();
+    auto* font = main->findChild<TCommandBarComboBox*>(QStringLiteral("combo%1").arg(cmFont));
+    ASSERT_NE(font, nullptr);
+    const int sans = font->findText(QStringLiteral("Liberation Serif"));
+    ASSERT_GE(sans, 0);
+    EXPECT_EQ(font->itemData(sans, Qt::FontRole).value<QFont>().family().toStdString(), "Liberation Serif");
+    auto* style = main->findChild<TCommandBarComboBox*>(QStringLiteral("combo%1").arg(cmStyle));
+    ASSERT_NE(style, nullptr);
+    int heading = -1;
+    for (int i = 0; i < style->count() && heading < 0; ++i)
+        if (style->itemText(i).compare(QStringLiteral("heading 1"), Qt::CaseInsensitive) == 0)
+            heading = i;
+    ASSERT_GE(heading, 0);
+    const QFont headingFace = style->itemData(heading, Qt::FontRole).value<QFont>();
+    EXPECT_DOUBLE_EQ(headingFace.pointSizeF(), 16.0); // the style's 16 points
+
+    font->showPopup();
+    Settle();
+    font->setCurrentIndex(sans);
+    QTest::keyClick(font->view(), Qt::Key_Down);
+    Settle();
+    QWidget* preview = TCommandBarComboBox::PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GE(preview->width(), 100);
+    preview->grab().save(QStringLiteral("font-preview.png"));
+    font->hidePopup();
+    Settle();
+    EXPECT_EQ(TCommandBarComboBox::PreviewWindow(), nullptr);
 }
 
 TEST_F(ToolbarWindowTest, TheKeyboardLayoutArrowOffersBothConversions)
