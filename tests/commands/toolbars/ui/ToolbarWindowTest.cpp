@@ -19,6 +19,7 @@
 #include "services/settings/ConfigMan.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
