@@ -18,12 +18,13 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 
 #include <fstream>
@@ -766,6 +767,29 @@ TEST_F(ToolbarWindowTest, TheDocumentBarMenuActsOnTheChosenDocuments)
     commands.Execute(cmDocBarClose);
     Settle();
     EXPECT_EQ(dispatcher->OpenDocCount(), 1);
+}
+
+// Text dragged over a tab for a second activates that tab's document.
+TEST_F(ToolbarWindowTest, DraggingDataOverATabActivatesItsDocument)
+{
+    OpenText("one.txt", "one\n");
+    OpenText("two.txt", "two\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_EQ(bar->TabCount(), 2);
+    ASSERT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get());
+    const TRect first = bar->Layout().tabs[0];
+    const QPoint over(first.left + first.Width() / 2, (first.top + first.bottom) / 2);
+    QMimeData data;
+    data.setText(QStringLiteral("dragged"));
+    QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &enter);
+    QDragMoveEvent move(over, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QTest::qWait(300);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get()); // not yet
+    QTest::qWait(1000);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[0].get());
 }
 
 TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)
