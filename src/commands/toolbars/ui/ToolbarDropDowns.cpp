@@ -570,11 +570,16 @@ void TDropGrid::paintEvent(QPaintEvent*)
     for (size_t i = 0; i < cells.size(); ++i) {
         const QRect r = CellRect(int(i));
         const bool hot = int(i) == hot_;
-        if (hot)
-            p.fillRect(r.adjusted(1, 1, -1, -1), palette.color(QPalette::Highlight).lighter(hot ? 170 : 100));
-        p.setPen(palette.color(hot ? QPalette::HighlightedText : QPalette::WindowText));
-        if (hot && palette.color(QPalette::Window).lightness() >= 128)
-            p.setPen(palette.color(QPalette::WindowText));
+        if (hot) {
+            // A tint of the selection colour keeps the cell's own drawing readable in light and
+            // dark schemes alike.
+            QColor tint = palette.color(QPalette::Highlight);
+            tint.setAlpha(70);
+            p.fillRect(r.adjusted(1, 1, -1, -1), tint);
+            p.setPen(palette.color(QPalette::Highlight));
+            p.drawRect(r.adjusted(1, 1, -2, -2));
+        }
+        p.setPen(palette.color(QPalette::WindowText));
         if (paintCell) {
             p.save();
             p.setClipRect(r);
