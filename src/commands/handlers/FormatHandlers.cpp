@@ -522,9 +522,9 @@ void FontSizeCommand(TCommandManager& commands, int id, const TCommandArg& arg)
     ApplyCharChange(commands, *doc, id, record, 0);
 }
 
-// Font colour (212300), underline kind (212400) and underline colour (212500) from the toolbar's
-// drop-downs: an int32_t, -1 for none (in Format Brush mode the brush then leaves that attribute).
-void CharValueCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+// Font colour (212300), underline kind (212400) and underline colour (212500): a 32-bit value from
+// the colour and underline drop-downs; -1 leaves the attribute as it is (and takes it off the brush).
+void CharSlotCommand(TCommandManager& commands, int id, const TCommandArg& arg)
 {
     TDoc* doc = commands.GetTargetDoc();
     const int32_t* value = std::any_cast<int32_t>(&arg);
@@ -541,13 +541,13 @@ void CharValueCommand(TCommandManager& commands, int id, const TCommandArg& arg)
 void RegisterFontArgHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    for (const int id : { int(cmFontColorValue), int(cmUnderlineKindValue), int(cmUnderlineColorValue) })
-        commands.RegisterArgHandler(
-            id, [manager](int id, const TCommandArg& arg) { CharValueCommand(*manager, id, arg); });
     commands.RegisterArgHandler(
         cmFont, [manager](int id, const TCommandArg& arg) { FontNameCommand(*manager, id, arg); });
     commands.RegisterArgHandler(
         cmFontSize, [manager](int id, const TCommandArg& arg) { FontSizeCommand(*manager, id, arg); });
+    for (const int id : { int(cmFontColorValue), int(cmUnderlineKindValue), int(cmUnderlineColorValue) })
+        commands.RegisterArgHandler(
+            id, [manager](int id, const TCommandArg& arg) { CharSlotCommand(*manager, id, arg); });
 }
 
 } // namespace
