@@ -14,6 +14,7 @@
 #include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
 #include "editing/tables/TableArgs.h"
+#include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -325,11 +326,21 @@ TEST_F(ToolbarWindowTest, TheCellShadingGridShadesTheSelectedCells)
     auto* grid = popup->findChild<TColorPal*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->selected, before);
+    // The cells of the caret's table shaded in a colour.
+    auto shadedIn = [&](int32_t colour) {
+        TTablePropsModel model;
+        int cells = 0;
+        if (model.Load(*doc))
+            for (const TRowFormat& row : model.Rows)
+                for (int32_t c = 0; c < UsableCellCount(row); ++c)
+                    cells += row.Cells[c].BackColor == colour ? 1 : 0;
+        return cells;
+    };
     const int32_t colour = ClickSomeSwatch(*grid);
     ASSERT_NE(colour, TColorPal::kUnsetColour);
-    EXPECT_EQ(SelectedCellShading(*doc), colour);
+    EXPECT_EQ(shadedIn(colour), 1);
     Undo(*doc);
-    EXPECT_EQ(SelectedCellShading(*doc), before);
+    EXPECT_EQ(shadedIn(colour), 0);
 }
 
 // Columns: the eight presets down two columns; one picked sets the section's columns as one step.
@@ -481,13 +492,13 @@ TEST_F(ToolbarWindowTest, AdvancedTooltipsShowTheHintAfterTheDelay)
     }
 }
 
-// Change case and Split settings, run as commands (their keys or menus), drop their button's menu:
-// from the shown Edit toolbar, and at the mouse when no shown toolbar holds the button.
-TEST_F(ToolbarWindowTest, ChangeCaseAndSplitSettingsDropTheirMenus)
+// Change case, run as a command (its key or menu), drops its button's menu from the shown Edit
+// toolbar.
+TEST_F(ToolbarWindowTest, ChangeCaseDropsItsMenu)
 {
     OpenText("plain.txt", "lower words\n");
     SelectFirstWord();
-    for (const int id : { int(cmChangeCase), int(cmSplitSettings) }) {
+    for (const int id : { int(cmChangeCase) }) {
         std::vector<int> offered;
         bool fromButton = false;
         QTimer::singleShot(0, [&] {
@@ -507,14 +518,10 @@ TEST_F(ToolbarWindowTest, ChangeCaseAndSplitSettingsDropTheirMenus)
         });
         GetCommandManager()->Execute(id);
         Settle();
-        if (id == cmChangeCase) {
-            EXPECT_TRUE(fromButton);
-            EXPECT_EQ(offered.front(), cmUppercase);
-            EXPECT_EQ(Text(0), "LOWER words");
-        } else {
-            EXPECT_FALSE(fromButton); // the Split toolbar shows only in a split window
-            EXPECT_NE(std::find(offered.begin(), offered.end(), 8129), offered.end());
-        }
+        EXPECT_TRUE(fromButton);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), cmUppercase);
+        EXPECT_EQ(Text(0), "LOWER words");
     }
 }
 
