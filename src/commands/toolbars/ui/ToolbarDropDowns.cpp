@@ -278,10 +278,14 @@ QImage PresetThumbnail(const TPageParams& page, const TSectionFormat& format, QS
         metrics.viewMargin = 3;
         DrawPageThumbnail(
             canvas, TRect { 0, 0, size.width(), size.height() }, page, format, {}, true, metrics);
+        canvas.Flush();
     }
-    return QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
-        bitmap.Stride(), QImage::Format_RGB32)
-        .copy();
+    bitmap.BeginDirectAccess();
+    const QImage image = QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(),
+        bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
+                             .copy();
+    bitmap.EndDirectAccess();
+    return image;
 }
 
 void ApplyColumnPreset(const TColumnPreset& preset)

@@ -426,29 +426,17 @@ std::string TToolbarManager::AdvancedHint(int id, uint32_t* helpTopic)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return {};
-    std::string name = commands->GetCommandName(id);
-    if ((id == cmUndo || id == cmRedo) && band_)
-        name += band_->UndoRedoSuffix(id);
+    // The command's hint: its name and hot key as the title, then its text.
     uint32_t topic = 0;
     std::string hint = commands->GetCommandHint(id, topic);
     if (helpTopic)
         *helpTopic = topic;
-    // The help topic number at the end is for the help, not for the reader.
-    if (const size_t hash = hint.rfind('#'); hash != std::string::npos && hash + 1 < hint.size()
-        && std::all_of(
-            hint.begin() + long(hash) + 1, hint.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        hint.erase(hash);
     if (hint.empty())
-        hint = "^b" + name + "^d";
-    // The hint's first line is the command's name: it stands out as the tooltip's title.
-    const size_t firstBreak = hint.find("^p");
-    if (!hint.starts_with("^b") && firstBreak != std::string::npos)
-        hint = "^b" + hint.substr(0, firstBreak) + "^d" + hint.substr(firstBreak);
-    const std::string key = commands->GetHotKeyText(id);
-    if (!key.empty())
-        hint += "^p^i" + key + "^d";
-    if (id == cmUndo || id == cmRedo)
-        hint += "^p" + name;
+        hint = "^b" + commands->GetCommandName(id) + "^d";
+    // Undo and Redo name the step they would take.
+    if ((id == cmUndo || id == cmRedo) && band_)
+        if (const std::string step = band_->UndoRedoSuffix(id); !step.empty())
+            hint += "^p" + commands->GetCommandName(id) + step;
     return hint;
 }
 

@@ -468,9 +468,10 @@ TEST_F(ToolbarWindowTest, AdvancedTooltipsShowTheHintAfterTheDelay)
     TCommandBarButton* bold = ButtonOf(cmBold);
     ASSERT_NE(bold, nullptr);
     const std::string hint = manager->AdvancedHint(cmBold);
-    EXPECT_TRUE(hint.starts_with("^bBold")) << hint;
+    EXPECT_TRUE(hint.starts_with("^bBold^d")) << hint;
     EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
-    EXPECT_NE(hint.find("^p^iCtrl+B"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Ctrl+B"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Make the selection bold"), std::string::npos) << hint;
     for (const uint8_t mode : { uint8_t(ttAdvanced), uint8_t(ttBrief) }) {
         manager->ActiveSettings().TooltipMode = mode;
         QEnterEvent enter(QPointF(4, 4), bold->mapToGlobal(QPointF(4, 4)), bold->mapToGlobal(QPointF(4, 4)));
