@@ -321,13 +321,20 @@ TEST_F(ToolbarWindowTest, TheCellShadingGridShadesTheSelectedCells)
     ASSERT_TRUE(cmdq::SelectionProperty(*doc, cmdq::spInOneTable));
     UpdateBars();
     const int32_t before = SelectedCellShading(*doc);
-    QWidget* popup = Drop(ButtonOf(cmCellShading));
+    const TTextPos inTable = doc->Caret;
+    // The Table toolbar's button drops the grid (clicked as its bar's extension would pass the click).
+    TCommandBarButton* button = ButtonOf(cmCellShading);
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    Settle();
+    QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     auto* grid = popup->findChild<TColorPal*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->selected, before);
     // The cells of the caret's table shaded in a colour.
     auto shadedIn = [&](int32_t colour) {
+        doc->Caret = inTable;
         TTablePropsModel model;
         int cells = 0;
         if (model.Load(*doc))
