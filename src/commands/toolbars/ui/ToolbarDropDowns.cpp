@@ -11,7 +11,6 @@
 #include "dialogs/ClipLibPanel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/sections/SectionLookup.h"
-#include "document/thumbnails/PageThumbnail.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/sections/ApplySectionFormat.h"
@@ -19,8 +18,6 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/TableArgs.h"
 #include "formats/cliplib/ClipLibrary.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
@@ -264,27 +261,53 @@ void DropUnderlineStyles(QWidget* anchor, const std::function<void()>& changed)
 
 // ---- column presets ------------------------------------------------------------------------------
 
+// The page in miniature with the preset's columns as lines of text: the paper, its margins and the
+// columns in their widths.
 QImage PresetThumbnail(const TPageParams& page, const TSectionFormat& format, QSize size)
 {
-    if (size.width() < 2 || size.height() < 2)
+    if (size.width() < 8 || size.height() < 8)
         return {};
-    TBitmap bitmap(size.width(), size.height());
-    {
-        TCairoCanvas canvas(bitmap);
-        const QColor window = QApplication::palette().color(QPalette::Window);
-        canvas.SelectBrush(
-            TBrush::Solid(TColor(uint32_t(window.red() | window.green() << 8 | window.blue() << 16))));
-        TThumbnailMetrics metrics;
-        metrics.viewMargin = 3;
-        DrawPageThumbnail(
-            canvas, TRect { 0, 0, size.width(), size.height() }, page, format, {}, true, metrics);
-        canvas.Flush();
+    QImage image(size, QImage::Format_RGB32);
+    const QPalette& palette = QApplication::palette();
+    image.fill(palette.color(QPalette::Window));
+    QPainter p(&image);
+    const QRect paper(3, 3, size.width() - 6, size.height() - 6);
+    p.fillRect(paper, Qt::white);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(paper.adjusted(0, 0, -1, -1));
+    const bool known = page.PageWidth > 0 && page.PageHeight > 0 && page.LeftMargin != kUnset32
+        && page.RightMargin != kUnset32 && page.TopMargin != kUnset32 && page.BottomMargin != kUnset32;
+    const double sx = known ? double(paper.width()) / page.PageWidth : 0;
+    const double sy = known ? double(paper.height()) / page.PageHeight : 0;
+    const int left = paper.left() + (known ? int(page.LeftMargin * sx) : paper.width() / 8);
+    const int right = paper.right() - (known ? int(page.RightMargin * sx) : paper.width() / 8);
+    const int top = paper.top() + (known ? int(page.TopMargin * sy) : paper.height() / 10);
+    const int bottom = paper.bottom() - (known ? int(page.BottomMargin * sy) : paper.height() / 10);
+    const int textWidth = std::max(1, right - left);
+    // The columns' widths in the text width: even ones share it, Left and Right as recorded.
+    std::vector<std::pair<int, int>> columns;
+    const int count = std::max(1, int(format.ColumnCount));
+    if (format.EvenlySpaced != 0 || count < 2) {
+        const int gap = count > 1 ? std::max(1, textWidth / (count * 6)) : 0;
+        const int each = (textWidth - gap * (count - 1)) / count;
+        for (int i = 0; i < count; ++i)
+            columns.emplace_back(left + i * (each + gap), each);
+    } else {
+        int32_t total = 0;
+        for (int i = 0; i < count; ++i)
+            total += format.Columns[i].Width + (i + 1 < count ? format.Columns[i].SpaceAfter : 0);
+        int x = left;
+        for (int i = 0; i < count; ++i) {
+            const int w = int(int64_t(format.Columns[i].Width) * textWidth / std::max<int32_t>(1, total));
+            columns.emplace_back(x, w);
+            x += w + int(int64_t(format.Columns[i].SpaceAfter) * textWidth / std::max<int32_t>(1, total));
+        }
     }
-    bitmap.BeginDirectAccess();
-    const QImage image = QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(),
-        bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
-                             .copy();
-    bitmap.EndDirectAccess();
+    p.setPen(QColor(150, 150, 150));
+    for (int y = top; y <= bottom; y += 3)
+        for (const auto& [x, w] : columns)
+            if (w > 0)
+                p.drawLine(x, y, x + w - 1, y);
     return image;
 }
 
