@@ -7,6 +7,7 @@
 #include "core/ShellManagers.h"
 #include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/ComparedScrolling.h"
+#include "core/dispatcher/DocCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/colors/ColorModes.h"
@@ -105,6 +106,28 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return ToolbarManagerInUse() ? ToolbarManagerInUse()->ToolbarOption(arg) : -1;
     case THostFact::DocBarShown:
         return cm.View().docBar[0];
+    // The documents chosen on the Document Bar (Ctrl and Shift clicks, Select All Documents).
+    case THostFact::DocBarChosenCount:
+    case THostFact::DocBarChosenReadOnly:
+    case THostFact::DocBarChosenDeletable: {
+        TDocDispatcher* dispatcher = GetDocDispatcher();
+        if (!dispatcher)
+            return 0;
+        const std::vector<TDoc*>& chosen = dispatcher->SelectedDocs();
+        if (fact == THostFact::DocBarChosenCount)
+            return int(chosen.size());
+        if (fact == THostFact::DocBarChosenDeletable)
+            return DeletableDocuments(*dispatcher, chosen).empty() ? 0 : 1;
+        int readOnly = 0;
+        int counted = 0;
+        for (const TDoc* chosenDoc : chosen) {
+            if (chosenDoc->Flag(TModeFlag::ClipBankDocument))
+                continue;
+            ++counted;
+            readOnly += chosenDoc->Flag(TModeFlag::ReadOnly) ? 1 : 0;
+        }
+        return readOnly == 0 ? 0 : readOnly == counted ? 1 : 2;
+    }
     case THostFact::DocBarPlacement:
         return cm.View().docBar[1];
     case THostFact::DocBarHidesWithSingleDoc:

@@ -147,6 +147,15 @@ TDocPreview DocumentPreview(const std::filesystem::path& clip, bool table)
     return preview;
 }
 
+} // namespace
+
+QImage ClipDocumentPreview(const std::filesystem::path& clip, bool table)
+{
+    return DocumentPreview(clip, table).content;
+}
+
+namespace {
+
 QPointer<TClipLibPanel>& PanelInstance()
 {
     static QPointer<TClipLibPanel> panel;

@@ -8,6 +8,7 @@
 #include "commands/ui/FormEx.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QListWidget>
 #include <QWidget>
 #include <filesystem>
@@ -137,6 +138,9 @@ TClipLibPanel* ClipLibPanel();
 void InstallClipLibrary(QMainWindow& window);
 // The panel's facts for the command rules: -1 for facts it does not answer.
 int ClipLibraryFact(int fact);
+// The first page of a document clip as printed, cut to its ink; a table clip shows its gridlines.
+// Null when the clip cannot be read.
+QImage ClipDocumentPreview(const std::filesystem::path& clip, bool table);
 // Inserts the recent clip at the document's caret (a drop places the caret first).
 void InsertRecentClip(TDoc& doc);
 

@@ -14,7 +14,6 @@ const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
         { 8050, "selection scrolling" },
-        { 8127, "toolbars: split settings menu" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
     };

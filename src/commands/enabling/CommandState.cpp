@@ -85,6 +85,8 @@ bool WrapMatches(int id, int32_t wrap)
 
 int TEnabling::State(int id)
 {
+    if (const std::optional<int> state = ToggleState(id))
+        return *state;
     // The formats read: the brush's for a Format Brush command while the brush is on, else the
     // selection's (or the default when objects are selected or there is no document).
     TCharFormat charFormat = DefaultCharFormat();
@@ -92,13 +94,32 @@ int TEnabling::State(int id)
     if (IsFormatBrushCommand(id) && FormatBrushOn()) {
         charFormat = manager_.formatBrush.charFormat;
         parFormat = manager_.formatBrush.parFormat;
+    } else if (doc_ && manager_.propsCacheValid_ && manager_.propsCacheDoc_ == doc_) {
+        // A bars update asks every button: the selection's formats are read once for all of them.
+        struct TCachedFormats {
+            uint64_t generation = 0;
+            const TDoc* doc = nullptr;
+            TCharFormat charFormat {};
+            TParFormat parFormat {};
+        };
+        static TCachedFormats cached;
+        if (cached.generation != BarsUpdateGeneration() || cached.doc != doc_) {
+            cached.generation = BarsUpdateGeneration();
+            cached.doc = doc_;
+            cached.charFormat = DefaultCharFormat();
+            cached.parFormat = DefaultParFormat();
+            if (!cmdq::HasSelectedObjects(*doc_)) {
+                cached.charFormat = cmdq::SelectionCharFormat(*doc_);
+                cached.parFormat = cmdq::SelectionParFormat(*doc_);
+            }
+        }
+        charFormat = cached.charFormat;
+        parFormat = cached.parFormat;
     } else if (doc_ && !cmdq::HasSelectedObjects(*doc_)) {
         charFormat = cmdq::SelectionCharFormat(*doc_);
         parFormat = cmdq::SelectionParFormat(*doc_);
     }
 
-    if (const std::optional<int> state = ToggleState(id))
-        return *state;
     if (const std::optional<int> state = ViewAndFormatState(id, charFormat, parFormat))
         return *state;
     return RangeState(id, charFormat, parFormat);

@@ -1382,8 +1382,20 @@ bool TCommandManager::IsCommandEnabled(int id)
     return enabled;
 }
 
+namespace {
+
+uint64_t gBarsUpdates = 0;
+
+} // namespace
+
+uint64_t BarsUpdateGeneration()
+{
+    return gBarsUpdates;
+}
+
 void TCommandManager::BeginBarsUpdate()
 {
+    ++gBarsUpdates;
     propsCacheValid_ = true;
     propsCache_.fill(255);
     propsCacheDoc_ = GetTargetDoc();

@@ -20,6 +20,9 @@ std::span<const int> FormatBrushCommands();
 bool IsFormatBrushCommand(int id);
 // The editing ranges a read-only document refuses (3000-5999, 9000-17999 and their argument ranges).
 bool IsEditingRangeId(int id);
+// Counts the bars updates begun: what one update worked out about the selection is kept for its
+// length only.
+uint64_t BarsUpdateGeneration();
 
 class TEnabling {
 public:

@@ -119,9 +119,37 @@ std::string NamesOneALine(const std::vector<fs::path>& files)
     return text;
 }
 
-void CloseAndDelete(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+// The documents chosen on the Document Bar, in window order.
+std::vector<TDoc*> ChosenDocs(TDocDispatcher& dispatcher)
 {
-    std::vector<TDoc*> docs = DeletableDocuments(dispatcher, ActiveOnly(dispatcher));
+    std::vector<TDoc*> docs;
+    const std::vector<TDoc*>& chosen = dispatcher.SelectedDocs();
+    for (TDoc* doc : AllDocs(dispatcher))
+        if (std::find(chosen.begin(), chosen.end(), doc) != chosen.end())
+            docs.push_back(doc);
+    return docs;
+}
+
+// Read-only (Document Bar): the chosen documents all become read-only, or all editable when they all
+// are already; the clip bank keeps its state.
+void ToggleChosenReadOnly(TDocDispatcher& dispatcher)
+{
+    std::vector<TDoc*> docs = ChosenDocs(dispatcher);
+    std::erase_if(docs, [](TDoc* doc) { return doc->Flag(TModeFlag::ClipBankDocument); });
+    const bool allReadOnly = !docs.empty()
+        && std::all_of(docs.begin(), docs.end(), [](TDoc* doc) { return doc->Flag(TModeFlag::ReadOnly); });
+    for (TDoc* doc : docs) {
+        if (doc->Flag(TModeFlag::ReadOnly) == !allReadOnly)
+            continue;
+        doc->SetFlag(TModeFlag::ReadOnly, !allReadOnly);
+        ApplyReadOnlyChange(*doc);
+    }
+    dispatcher.RequestUpdateBars();
+}
+
+void CloseAndDelete(TDocDispatcher& dispatcher, IDocCommandWindow& window, const std::vector<TDoc*>& from)
+{
+    std::vector<TDoc*> docs = DeletableDocuments(dispatcher, from);
     if (docs.empty())
         return;
     std::vector<fs::path> files;
@@ -346,8 +374,30 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
             d.RequestUpdateBars();
         }));
     commands.RegisterHandler(kCloseAll, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
+    commands.RegisterHandler(cmCloseAndDeleteActiveDocument,
+        on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w, ActiveOnly(d)); }));
+    // The Document Bar's menu: choosing documents, and what it does to the chosen ones.
+    commands.RegisterHandler(cmDocBarSelectAllDocuments, on([](TDocDispatcher& d, int) {
+        d.SelectedDocs() = AllDocs(d);
+        d.RequestUpdateBars();
+    }));
+    commands.RegisterHandler(cmDocBarDeselectAllDocuments, on([](TDocDispatcher& d, int) {
+        d.SelectedDocs().clear();
+        d.RequestUpdateBars();
+    }));
     commands.RegisterHandler(
-        cmCloseAndDeleteActiveDocument, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w); }));
+        cmDocBarSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ChosenDocs(d)); }));
+    commands.RegisterHandler(
+        cmDocBarSendByEmail, on([](TDocDispatcher& d, int) { Email(d, ChosenDocs(d), false); }));
+    commands.RegisterHandler(
+        cmDocBarSendByEmailZipped, on([](TDocDispatcher& d, int) { Email(d, ChosenDocs(d), true); }));
+    commands.RegisterHandler(cmDocBarClose, on([](TDocDispatcher& d, int) {
+        CloseDocuments(d, ChosenDocs(d));
+        d.RequestUpdateBars();
+    }));
+    commands.RegisterHandler(
+        cmDocBarCloseAndDelete, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w, ChosenDocs(d)); }));
+    commands.RegisterHandler(cmDocBarReadOnly, on([](TDocDispatcher& d, int) { ToggleChosenReadOnly(d); }));
     commands.RegisterHandler(cmSaveAllDocuments, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
     commands.RegisterHandler(
         kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));

@@ -38,10 +38,18 @@ int32_t SortColumnCount(TDoc& doc);
 // level's column moves to the smallest column no other level uses.
 void NormalizeSortKeys(std::array<int32_t, 3>& keys, int level, int32_t columns);
 
+// The selected cells (or the caret's) take the colour as their shading, as one table format step;
+// false outside a table or on a row end.
+bool ApplyCellShading(TDoc& doc, int32_t colour);
+
 // Cell alignment n (0-8): vertical n / 3 for the selected cells, paragraph alignment n % 3.
 void ApplyCellAlignment(TDoc& doc, int n);
 // Repeat as header row: on when any selected row is not one yet, else off. False when the rows
 // may not be header rows (not consecutive, or not after the first row or a header row).
 bool ToggleHeaderRows(TDoc& doc);
+
+// The shading the selected cells (or the caret's cell) share: kAutoColor none, kUnset32 when they
+// differ or the caret is not in a cell.
+int32_t SelectedCellShading(TDoc& doc);
 
 } // namespace vel

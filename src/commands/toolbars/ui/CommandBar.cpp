@@ -7,12 +7,16 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarTables.h"
+#include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "commands/ui/QtMenus.h"
+#include "commands/ui/RichViewer.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
+#include "document/text/TextExtraction.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
@@ -20,6 +24,7 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
+#include "services/units/ScreenUnits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -205,18 +210,22 @@ void TCommandBarButton::enterEvent(QEnterEvent*)
 {
     hot_ = true;
     update();
+    if (!isArrow_ && !IsSeparator())
+        bar_.StartHover(this, id_);
 }
 
 void TCommandBarButton::leaveEvent(QEvent*)
 {
     hot_ = false;
     update();
+    bar_.EndHover(this);
     // The hint goes with the mouse: F1 is the program's help again.
     TToolbarManager::NoteHintShown(0);
 }
 
 void TCommandBarButton::mousePressEvent(QMouseEvent* event)
 {
+    bar_.EndHover();
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = true;
@@ -249,64 +258,21 @@ void TCommandBarButton::Click()
     RunBarCommand(id_);
 }
 
-// The Highlight and Font color drop-down: the user's colour grid; the colour chosen becomes the
-// tool's colour and goes on the selection at once, or waits for the next selection with the tool on.
-void TCommandBarButton::DropColourGrid()
-{
-    const bool highlight = id_ == cmHighlight;
-    TGeneralOptions& general = GetConfigMan().General();
-    int32_t* const stored = highlight ? &general.hiliteCol : &general.fontCol;
-    auto* popup = new QWidget(window(), Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* grid = new TColorPal(popup);
-    layout->addWidget(grid);
-    grid->specialRows = { { highlight ? QStringLiteral("No Highlight") : QStringLiteral("Automatic"),
-        kAutoColor, highlight ? QColor() : QApplication::palette().color(QPalette::Text) } };
-    grid->selected = *stored;
-    grid->Rebuild();
-    QPointer<TCommandBarButton> self(this);
-    const int tool = id_;
-    auto choose = [self, tool, stored](int32_t value) {
-        *stored = value;
-        TCommandManager* commands = GetCommandManager();
-        if (!commands)
-            return;
-        TDoc* doc = commands->GetTargetDoc();
-        if (doc && HasSelection(*doc)) {
-            commands->toolMode = tmNone;
-            RunBarCommand(tool == cmHighlight ? cmApplyHighlight : cmApplyFontColor);
-        } else {
-            commands->toolMode = tool == cmHighlight ? tmHighlight : tmFontColor;
-            if (TMainForm2* form = GetMainForm())
-                form->UpdateBarsNow();
-        }
-        if (self)
-            self->update();
-    };
-    grid->onChange = [popup, choose](int32_t value) {
-        popup->close();
-        choose(value);
-    };
-    grid->onMoreColors = [popup, choose, stored] {
-        popup->close();
-        if (const std::optional<QColor> picked
-            = ChooseMoreColor(*stored == kAutoColor ? QColor(Qt::black) : ToQColor(*stored)))
-            choose(FromQColor(*picked));
-    };
-    popup->adjustSize();
-    popup->move(mapToGlobal(QPoint(0, height())));
-    popup->show();
-}
-
 void TCommandBarButton::DropDown()
 {
     const TDropDownInfo info = DropDownOf(id_);
     if (info.menuName.empty() || Customizing())
         return;
-    if (info.menuName == kColourDropDown) {
-        DropColourGrid();
+    if (info.menuName == kColourDropDown || info.menuName == kDrawnDropDown) {
+        // The button and its arrow show the tool's new colour.
+        QPointer<QWidget> bar(parentWidget());
+        const int id = id_;
+        DropToolbarContent(id_, this, [bar, id] {
+            if (bar)
+                for (TCommandBarButton* button : bar->findChildren<TCommandBarButton*>())
+                    if (button->Id() == id)
+                        button->update();
+        });
         return;
     }
     menu_ = std::make_unique<TQtMenu>(info.menuName, window());
@@ -329,8 +295,14 @@ bool TCommandBarButton::event(QEvent* event)
         if (!IsSeparator() && !disabledReason_.isEmpty())
             text = disabledReason_;
         uint32_t topic = 0;
-        if (text.isEmpty() && !IsSeparator() && disabledReason_.isEmpty() && !isScroll)
-            text = bar_.Manager().ButtonHint(id_, bar_.TooltipMode(), &topic);
+        // The advanced tooltip takes the place of the brief one: in advanced-only mode, and once it
+        // shows in the mode that shows it after a delay.
+        const bool advanced = bar_.TooltipMode() == ttAdvanced
+            || (TCommandBar::AdvancedHintWindow() && bar_.TooltipMode() == ttBriefThenAdvanced);
+        if (text.isEmpty() && !IsSeparator() && disabledReason_.isEmpty() && !isScroll && !advanced)
+            text = bar_.Manager().ButtonHint(id_, ttBrief, &topic);
+        else if (advanced)
+            bar_.Manager().ButtonHint(id_, ttAdvanced, &topic);
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -355,6 +327,190 @@ TCommandBarComboBox::TCommandBarComboBox(TCommandBar& bar, int id, QWidget* pare
     setFocusPolicy(Qt::ClickFocus);
     Fill();
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Run(); });
+    connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) { ShowPreview(index); });
+}
+
+namespace {
+
+// The look of a style in its list: its font, bold, italic and underline, at a size that keeps the
+// list readable.
+QFont StyleListFont(const TStyle& style, const QFont& base)
+{
+    TCharFormat format;
+    ClearCharFormat(format);
+    style.GetEffectiveFormat(&format, nullptr);
+    QFont font = base;
+    if (TFontManager* fonts = FontManager(); fonts && format[csFont] != kUnset32) {
+        const TFontHandle handle = format[csFont] == 0 ? fonts->DefaultFont() : TFontHandle(format[csFont]);
+        if (const TRegFont* entry = fonts->Font(handle); entry && !fonts->IsSymbolFont(handle))
+            font.setFamily(QString::fromStdU16String(entry->Name));
+    }
+    if (format[csSize] != kUnset32)
+        font.setPointSizeF(std::clamp(format[csSize], 16, 32) / 2.0);
+    auto on = [&](int slot) { return format[slot] != kUnset32 && format[slot] != 0; };
+    font.setBold(on(csBold));
+    font.setItalic(on(csItalic));
+    font.setUnderline(on(csUnderline));
+    if (on(csAllCaps))
+        font.setCapitalization(QFont::AllUppercase);
+    else if (on(csSmallCaps))
+        font.setCapitalization(QFont::SmallCaps);
+    return font;
+}
+
+// The text a preview shows: the selection's first line (at most 128 characters), or none.
+QString PreviewText(TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return {};
+    const TTextRange range = (*doc.Selection)[0];
+    std::u16string text = GetRangeTextInPar(doc, range, 0);
+    if (const size_t end = text.find_first_of(u"\r\n\t\x0B"); end != std::u16string::npos)
+        text.erase(end);
+    if (text.size() > 128)
+        text.resize(128);
+    return QString::fromStdU16String(TrimBlanks(text));
+}
+
+class TComboPreviewWindow final : public QWidget {
+public:
+    explicit TComboPreviewWindow(QWidget* parent)
+        : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setObjectName(QStringLiteral("comboPreview"));
+    }
+    QString text;
+    QFont face;
+    QColor colour;
+    bool unavailable = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        const QRect inside = rect().adjusted(3, 1, -3, -1);
+        if (unavailable) {
+            QFont ui = font();
+            ui.setPointSize(14);
+            p.setFont(ui);
+            p.setPen(palette().color(QPalette::PlaceholderText));
+            p.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
+            return;
+        }
+        p.setFont(face);
+        p.setPen(colour);
+        const QString shown = QFontMetrics(face).elidedText(text, Qt::ElideRight, inside.width());
+        p.drawText(inside, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+};
+
+QPointer<TComboPreviewWindow>& ComboPreview()
+{
+    static QPointer<TComboPreviewWindow> window;
+    return window;
+}
+
+} // namespace
+
+QWidget* TCommandBarComboBox::PreviewWindow()
+{
+    TComboPreviewWindow* window = ComboPreview();
+    return window && window->isVisible() ? window : nullptr;
+}
+
+void TCommandBarComboBox::hidePopup()
+{
+    if (TComboPreviewWindow* window = ComboPreview())
+        window->hide();
+    QComboBox::hidePopup();
+}
+
+void TCommandBarComboBox::ShowPreview(int index)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc || index < 0 || index >= count() || !bar_.Manager().ActiveSettings().ShowPreviews
+        || Customizing() || (id_ != cmFont && id_ != cmStyle && id_ != cmFontSize))
+        return;
+    TComboPreviewWindow* window = ComboPreview();
+    if (!window || window->parentWidget() != this->window()) {
+        delete window;
+        window = new TComboPreviewWindow(this->window());
+        ComboPreview() = window;
+    }
+    const TCharFormat selection = cmdq::SelectionCharFormat(*doc);
+    QString text = PreviewText(*doc);
+    QFont face = font();
+    int width = 230;
+    int height = 50;
+    window->unavailable = false;
+    switch (id_) {
+    case cmFont: {
+        const QString family = itemText(index);
+        if (text.isEmpty())
+            text = family;
+        if (!QFontDatabase::families().contains(family)) {
+            window->unavailable = true;
+            text = QStringLiteral("The \"%1\" font is unavailable on this system").arg(family);
+            break;
+        }
+        face = QFont(family);
+        // 16 points, or the selection's size when it is larger.
+        const int32_t half = selection[csSize];
+        face.setPointSizeF(half != kUnset32 && half > 32 ? std::min(half, 144) / 2.0 : 16.0);
+        break;
+    }
+    case cmStyle: {
+        const int32_t style = itemData(index).toInt();
+        if (text.isEmpty())
+            text = itemText(index);
+        if (doc->Styles && doc->Styles->IsValidIndex(style))
+            face = StyleListFont(*doc->Styles->At(style), font());
+        width = 200;
+        height = 30;
+        break;
+    }
+    default: { // font size
+        if (text.isEmpty())
+            text = QStringLiteral("AaBbYyZz");
+        if (TFontManager* fonts = FontManager(); fonts && selection[csFont] != kUnset32) {
+            const TFontHandle handle
+                = selection[csFont] == 0 ? fonts->DefaultFont() : TFontHandle(selection[csFont]);
+            if (const TRegFont* entry = fonts->Font(handle))
+                face.setFamily(QString::fromStdU16String(entry->Name));
+        }
+        face.setPointSizeF(std::min(itemData(index).toInt(), 144) / 2.0);
+        width = 120;
+        height = view()->window()->height();
+        break;
+    }
+    }
+    if (id_ != cmFontSize)
+        height = std::max(height, QFontMetrics(face).height() + 6);
+    if (id_ == cmStyle)
+        width = std::max(width, QFontMetrics(face).horizontalAdvance(text) + 20);
+    if (const QScreen* shown = screen())
+        width = std::min(width, shown->size().width() / 2);
+    face.setBold(face.bold() || (selection[csBold] != kUnset32 && selection[csBold] != 0));
+    face.setItalic(face.italic() || (selection[csItalic] != kUnset32 && selection[csItalic] != 0));
+    window->text = text;
+    window->face = face;
+    window->colour = window->palette().color(QPalette::Text);
+    window->resize(width, height);
+    // Beside the dropped list, level with the item.
+    QWidget* list = view()->window();
+    const QRect item = view()->visualRect(view()->model()->index(index, 0));
+    const QPoint itemTop = view()->viewport()->mapToGlobal(item.topLeft());
+    QPoint at(list->geometry().right() + 2, id_ == cmFontSize ? list->geometry().top() : itemTop.y());
+    if (const QScreen* shown = screen(); shown && at.x() + width > shown->availableGeometry().right())
+        at.setX(list->geometry().left() - width - 2);
+    window->move(at);
+    window->show();
+    window->raise();
+    window->update();
 }
 
 void TCommandBarComboBox::Fill()
@@ -363,8 +519,16 @@ void TCommandBarComboBox::Fill()
     clear();
     switch (id_) {
     case cmFont:
-        for (const QString& family : QFontDatabase::families())
+        // Each name in its own face, where the face writes Latin letters.
+        for (const QString& family : QFontDatabase::families()) {
             addItem(family);
+            if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin)
+                && !QFontDatabase::isPrivateFamily(family)) {
+                QFont face(family);
+                face.setPointSizeF(font().pointSizeF() > 0 ? font().pointSizeF() : 10);
+                setItemData(count() - 1, face, Qt::FontRole);
+            }
+        }
         break;
     case cmFontSize:
         for (int size : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
@@ -409,9 +573,16 @@ void TCommandBarComboBox::keyPressEvent(QKeyEvent* event)
 
 bool TCommandBarComboBox::event(QEvent* event)
 {
+    if (event->type() == QEvent::Enter && !view()->isVisible())
+        bar_.StartHover(this, id_);
+    else if (event->type() == QEvent::Leave)
+        bar_.EndHover(this);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), bar_.Manager().ButtonHint(id_, bar_.TooltipMode()), this);
+        const bool advanced = bar_.TooltipMode() == ttAdvanced
+            || (TCommandBar::AdvancedHintWindow() && bar_.TooltipMode() == ttBriefThenAdvanced);
+        if (!advanced)
+            QToolTip::showText(help->globalPos(), bar_.Manager().ButtonHint(id_, ttBrief), this);
         return true;
     }
     return QComboBox::event(event);
@@ -464,8 +635,11 @@ void TCommandBarComboBox::Refresh()
         doc->Styles->GetDisplayNames(names);
         if (int(names.size()) != filledStyles_) {
             clear();
-            for (const auto& [name, index] : names)
+            for (const auto& [name, index] : names) {
                 addItem(QString::fromStdU16String(name), index);
+                if (doc->Styles->IsValidIndex(index))
+                    setItemData(count() - 1, StyleListFont(*doc->Styles->At(index), font()), Qt::FontRole);
+            }
             filledStyles_ = int(names.size());
         }
         const int32_t style = cmdq::SelectionParFormat(*doc).Get(ppStyle);
@@ -953,6 +1127,124 @@ void TCommandBar::CheckExtension()
     }
 }
 
+namespace {
+
+// The advanced tooltip: one window for every bar, the command's hint in the rich viewer.
+class TBarHintWindow final : public QWidget {
+public:
+    explicit TBarHintWindow(QWidget* parent)
+        : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setObjectName(QStringLiteral("advancedHint"));
+        viewer = new TRichViewer(this);
+        viewer->move(1, 1);
+    }
+    TRichViewer* viewer = nullptr;
+    QPointer<TCommandBar> bar;
+    QPointer<QWidget> control;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QPointer<TBarHintWindow>& HintWindow()
+{
+    static QPointer<TBarHintWindow> window;
+    return window;
+}
+
+} // namespace
+
+QWidget* TCommandBar::AdvancedHintWindow()
+{
+    TBarHintWindow* window = HintWindow();
+    return window && window->isVisible() ? window : nullptr;
+}
+
+void TCommandBar::StartHover(QWidget* control, int id)
+{
+    if (isExtension_)
+        if (auto* owner = qobject_cast<TCommandBar*>(parentWidget()); owner && owner != this) {
+            owner->StartHover(control, id);
+            return;
+        }
+    const int mode = TooltipMode();
+    if (mode == ttBrief || Customizing() || palette_)
+        return;
+    hoverControl_ = control;
+    hoverId_ = id;
+    if (!hintTimer_) {
+        hintTimer_ = new QTimer(this);
+        hintTimer_->setSingleShot(true);
+        connect(hintTimer_, &QTimer::timeout, this, [this] {
+            // Not while a menu or drop-down is open.
+            if (hoverControl_ && !QApplication::activePopupWidget())
+                ShowAdvancedHint(hoverControl_, hoverId_);
+        });
+    }
+    hintTimer_->start(mode == ttAdvanced ? 500 : 3000);
+}
+
+void TCommandBar::EndHover(QWidget* control)
+{
+    if (isExtension_)
+        if (auto* owner = qobject_cast<TCommandBar*>(parentWidget()); owner && owner != this)
+            owner->EndHover(control);
+    if (control && hoverControl_ && control != hoverControl_)
+        return;
+    if (hintTimer_)
+        hintTimer_->stop();
+    hoverControl_ = nullptr;
+    if (TBarHintWindow* window = HintWindow(); window && (!control || window->control == control))
+        window->hide();
+}
+
+void TCommandBar::ShowAdvancedHint(QWidget* control, int id)
+{
+    if (!control)
+        return;
+    TBarHintWindow* window = HintWindow();
+    if (!window || window->window() != control->window()) {
+        delete window;
+        window = new TBarHintWindow(control->window());
+        HintWindow() = window;
+    }
+    uint32_t topic = 0;
+    window->bar = this;
+    window->control = control;
+    QToolTip::hideText();
+    // 300 pixels wide, then as narrow as the lines allow.
+    const int margin = manager_.Metrics().margin;
+    window->viewer->resize(ScaleByUiFont(300), window->viewer->height());
+    window->viewer->SetText(manager_.AdvancedHint(id, &topic));
+    window->viewer->ShrinkToFit(ScaleByUiFont(104));
+    window->viewer->resize(window->viewer->width(), window->viewer->TextHeight());
+    window->resize(window->viewer->width() + 2, window->viewer->height() + 2);
+    TToolbarManager::NoteHintShown(topic);
+    // Beside the bar, below it: right of it, or left of it where the screen ends; above the bar
+    // where it would pass the bottom.
+    const QRect barRect(mapToGlobal(QPoint(0, 0)), size());
+    QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    int x = barRect.right() + 2 * margin;
+    if (x + window->width() > area.right())
+        x = QCursor::pos().x();
+    if (x + window->width() > area.right())
+        x = area.right() - window->width();
+    x = std::max(area.left(), x);
+    int y = barRect.bottom() + 2 * margin;
+    if (y + window->height() > area.bottom())
+        y = barRect.top() - 2 * margin - window->height();
+    window->move(x, y);
+    window->show();
+    window->raise();
+}
+
 void TCommandBar::enterEvent(QEnterEvent*)
 {
     if (!isExtension_ && !overflow_.empty() && !ExtensionOpen())
@@ -961,6 +1253,7 @@ void TCommandBar::enterEvent(QEnterEvent*)
 
 void TCommandBar::leaveEvent(QEvent*)
 {
+    EndHover();
     if (ExtensionOpen())
         extensionTimer_->start(200);
     else

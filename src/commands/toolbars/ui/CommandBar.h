@@ -51,7 +51,6 @@ protected:
 private:
     bool HasDropDown() const;
     void DropDown();
-    void DropColourGrid();
     TCommandBar& bar_;
     int id_;
     bool isArrow_;
@@ -69,6 +68,11 @@ public:
     int Id() const { return id_; }
     // Brings the box up to date with the target document (not while it has the focus).
     void Refresh();
+    // The preview beside the dropped list: the item's face, style or size on the selection's text.
+    void ShowPreview(int index);
+    // The preview pop-up while one shows.
+    static QWidget* PreviewWindow();
+    void hidePopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -124,6 +128,14 @@ public:
     void DropCommand(const TToolbarDragSource& source, QPoint point);
     // While customising the controls leave the mouse to the bar (drag, select, resize).
     void SetCustomizing(bool on);
+    // The mouse came onto a button or box (or left it): after the tooltip mode's delay the
+    // advanced tooltip shows the command's hint.
+    void StartHover(QWidget* control, int id);
+    void EndHover(QWidget* control = nullptr);
+    // The advanced tooltip shows now for the control (what the hover's timer does).
+    void ShowAdvancedHint(QWidget* control, int id);
+    // The advanced tooltip window while one is shown, for any bar.
+    static QWidget* AdvancedHintWindow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -179,6 +191,10 @@ private:
     TCommandBar* extensionBar_ = nullptr;
     // Runs once while the mouse rests over the bar or the extension is open; nothing ticks at rest.
     QTimer* extensionTimer_ = nullptr;
+    // Runs once after the mouse came onto a control, for the advanced tooltip.
+    QTimer* hintTimer_ = nullptr;
+    QPointer<QWidget> hoverControl_;
+    int hoverId_ = 0;
 };
 
 class TCommandBarBand final : public QWidget {

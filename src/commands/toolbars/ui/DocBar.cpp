@@ -11,7 +11,9 @@
 #include "services/startup/ProgramTrace.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QIcon>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,6 +51,7 @@ TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent)
 {
     setObjectName(QStringLiteral("docbar"));
     setMouseTracking(true);
+    setAcceptDrops(true);
     hide();
 }
 
@@ -428,6 +431,51 @@ void TDocBar::leaveEvent(QEvent*)
 {
     hovered_ = -1;
     update();
+}
+
+void TDocBar::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Taken so that the moves come; the bar itself accepts no drop.
+    event->accept();
+    dropHover_ = -1;
+}
+
+void TDocBar::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->ignore();
+    const int tab = TabAt(event->position().toPoint());
+    if (tab == dropHover_)
+        return;
+    dropHover_ = tab;
+    if (!dropHoverTimer_) {
+        dropHoverTimer_ = new QTimer(this);
+        dropHoverTimer_->setSingleShot(true);
+        connect(dropHoverTimer_, &QTimer::timeout, this, [this] {
+            TDocDispatcher* dispatcher = GetDocDispatcher();
+            if (!dispatcher || dropHover_ < 0 || dropHover_ >= int(docs_.size()) || dropHover_ == active_)
+                return;
+            dispatcher->ActivateDoc(*docs_[size_t(dropHover_)]);
+            if (TMainForm2* form = GetMainForm())
+                form->UpdateBarsNow();
+        });
+    }
+    if (tab >= 0)
+        dropHoverTimer_->start(1000);
+    else
+        dropHoverTimer_->stop();
+}
+
+void TDocBar::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropHover_ = -1;
+    if (dropHoverTimer_)
+        dropHoverTimer_->stop();
+}
+
+void TDocBar::dropEvent(QDropEvent* event)
+{
+    event->ignore();
+    dragLeaveEvent(nullptr);
 }
 
 } // namespace vel

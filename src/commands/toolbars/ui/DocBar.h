@@ -7,6 +7,7 @@
 #include "commands/toolbars/BarLayout.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    // Data dragged over a tab for a second activates its document (so it can be dropped there).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Relayout();
@@ -63,6 +69,9 @@ private:
     QPoint pressPoint_;
     bool dragging_ = false;
     TDocBarResult layout_;
+    // The tab data is dragged over and the timer that activates its document.
+    int dropHover_ = -1;
+    QTimer* dropHoverTimer_ = nullptr;
 };
 
 } // namespace vel

@@ -5,6 +5,8 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 #include "commands/toolbars/ui/DocBar.h"
+#include "commands/toolbars/ui/ToolbarDropDowns.h"
+#include "commands/ui/QtMenus.h"
 #include "core/ShellManagers.h"
 #include "core/mainwin/ShellFlags.h"
 #include "services/CommandIds.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -63,34 +66,34 @@ QString HintToHtml(const std::string& hint)
 {
     QString out;
     bool bold = false;
+    bool italic = false;
+    auto set = [&](bool& state, bool on, const char* open, const char* close) {
+        if (state != on)
+            out += QString::fromLatin1(on ? open : close);
+        state = on;
+    };
     const QString text = QString::fromStdString(hint);
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'^' && i + 1 < text.size()) {
-            const QChar tag = text[i + 1];
-            if (tag == u'p') {
-                out += QStringLiteral("<br>");
-                ++i;
-                continue;
-            }
-            if (tag == u'b' || tag == u'd') {
-                if (tag == u'b' && !bold)
-                    out += QStringLiteral("<b>");
-                if (tag == u'd' && bold)
-                    out += QStringLiteral("</b>");
-                bold = tag == u'b';
-                ++i;
-                continue;
-            }
+        if (c != u'^' || i + 1 >= text.size()) {
+            out += QString(c).toHtmlEscaped();
+            continue;
         }
-        out += QString(c).toHtmlEscaped();
+        const QChar tag = text[++i];
+        if (tag == u'p')
+            out += QStringLiteral("<br>");
+        else if (tag == u'b')
+            set(bold, !bold, "<b>", "</b>");
+        else if (tag == u'i')
+            set(italic, !italic, "<i>", "</i>");
+        else if (tag == u'd') {
+            set(italic, false, "<i>", "</i>");
+            set(bold, false, "<b>", "</b>");
+        }
+        // Colour and underline tags have no place in a tooltip's markup.
     }
-    if (bold)
-        out += QStringLiteral("</b>");
-    // The help topic number at the end is for the help, not for the reader.
-    const int hash = out.lastIndexOf(u'#');
-    if (hash > 0 && hash + 1 < out.size() && out.mid(hash + 1).toInt() > 0)
-        out.truncate(hash);
+    set(italic, false, "<i>", "</i>");
+    set(bold, false, "<b>", "</b>");
     return out;
 }
 
@@ -135,18 +138,18 @@ TDropDownInfo DropDownOf(int id)
         { cmConvertTextBetweenKeyboardLayouts, "KEYLAYOUTS", nullptr },
         { cmHighlight, kColourDropDown, nullptr },
         { cmFontColor, kColourDropDown, nullptr },
-        { cmUnderlineColor, "", "The colour palette is not part of this version yet." },
-        { cmCellShading, "", "The colour palette is not part of this version yet." },
+        { cmUnderlineColor, kColourDropDown, nullptr },
+        { cmCellShading, kColourDropDown, nullptr },
         { cmBullets, "", "The list gallery is not part of this version yet." },
         { cmNumbering, "", "The list gallery is not part of this version yet." },
         { cmOutlineList, "", "The list gallery is not part of this version yet." },
         { cmFormatBrush, "", "The format palette is not part of this version yet." },
-        { cmUnderline, "", "The underline styles menu is not part of this version yet." },
+        { cmUnderline, kDrawnDropDown, nullptr },
         { cmLanguage, "LNGHIST", nullptr },
-        { cmColumns, "", "The column presets are not part of this version yet." },
-        { cmInsertTable, "", "Quick Tables are not part of this version yet." },
-        { cmInsertCurrentDate, "", "The date formats menu is not part of this version yet." },
-        { cmInsertCurrentTime, "", "The time formats menu is not part of this version yet." },
+        { cmColumns, kDrawnDropDown, nullptr },
+        { cmInsertTable, kDrawnDropDown, nullptr },
+        { cmInsertCurrentDate, kDrawnDropDown, nullptr },
+        { cmInsertCurrentTime, kDrawnDropDown, nullptr },
     };
     for (const TEntry& entry : kEntries)
         if (entry.id == id)
@@ -241,6 +244,28 @@ void TToolbarManager::RegisterCommands()
     add(cmCustomizeFirst, cmCustomizeLast, [this](int id) { ChangeToolbarOption(id); });
     // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
     add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [](int) { ShowCustomizeToolbars(GetMainForm()); });
+    // Change case and Split settings drop their button's menu (scrolling its toolbar in); with the
+    // button on no shown toolbar the menu opens at the mouse.
+    for (const int id : { int(cmChangeCase), int(cmSplitSettings) })
+        add(id, id, [this](int id) {
+            if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
+                return;
+            TQtMenu menu(DropDownOf(id).menuName, GetMainForm());
+            menu.Popup(QCursor::pos(), true);
+        });
+    // Underline color and Cell shading drop their colour grids the same way: from the button, or
+    // at the mouse.
+    for (const int id : { int(cmUnderlineColor), int(cmCellShading) })
+        add(id, id, [this](int id) {
+            if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
+                return;
+            TMainForm2* form = GetMainForm();
+            if (!form)
+                return;
+            QWidget spot(form);
+            spot.setGeometry(QRect(form->mapFromGlobal(QCursor::pos()), QSize(1, 1)));
+            DropToolbarContent(id, &spot, nullptr);
+        });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
         { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };
@@ -394,6 +419,27 @@ void TToolbarManager::NoteHintShown(uint32_t helpTopic)
         keys->hintHelpTopic = helpTopic;
 }
 
+std::string TToolbarManager::AdvancedHint(int id, uint32_t* helpTopic)
+{
+    if (helpTopic)
+        *helpTopic = 0;
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return {};
+    // The command's hint: its name and hot key as the title, then its text.
+    uint32_t topic = 0;
+    std::string hint = commands->GetCommandHint(id, topic);
+    if (helpTopic)
+        *helpTopic = topic;
+    if (hint.empty())
+        hint = "^b" + commands->GetCommandName(id) + "^d";
+    // Undo and Redo name the step they would take.
+    if ((id == cmUndo || id == cmRedo) && band_)
+        if (const std::string step = band_->UndoRedoSuffix(id); !step.empty())
+            hint += "^p" + commands->GetCommandName(id) + step;
+    return hint;
+}
+
 QString TToolbarManager::ButtonHint(int id, int tooltipMode, uint32_t* helpTopic)
 {
     if (helpTopic)
@@ -401,31 +447,15 @@ QString TToolbarManager::ButtonHint(int id, int tooltipMode, uint32_t* helpTopic
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return {};
-    std::string name = commands->GetCommandName(id);
-    if ((id == cmUndo || id == cmRedo) && band_)
-        name += band_->UndoRedoSuffix(id);
     if (tooltipMode == ttBrief) {
+        std::string name = commands->GetCommandName(id);
+        if ((id == cmUndo || id == cmRedo) && band_)
+            name += band_->UndoRedoSuffix(id);
         const std::string key = commands->GetHotKeyText(id);
         return QString::fromStdString(key.empty() ? name : name + " (" + key + ")");
     }
-    uint32_t topic = 0;
-    std::string hint = commands->GetCommandHint(id, topic);
-    if (helpTopic)
-        *helpTopic = topic;
-    if (hint.empty())
-        hint = "^b" + name + "^d";
-    const std::string key = commands->GetHotKeyText(id);
-    // The hint's first line is the command's name: it stands out as the tooltip's title.
-    const size_t firstBreak = hint.find("^p");
-    if (!hint.starts_with("^b") && firstBreak != std::string::npos)
-        hint = "^b" + hint.substr(0, firstBreak) + "^d" + hint.substr(firstBreak);
-    QString html = QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>") + HintToHtml(hint);
-    if (!key.empty())
-        html += QStringLiteral("<br><i>") + QString::fromStdString(key).toHtmlEscaped()
-            + QStringLiteral("</i>");
-    if (id == cmUndo || id == cmRedo)
-        html += QStringLiteral("<br>") + QString::fromStdString(name).toHtmlEscaped();
-    return html + QStringLiteral("</p>");
+    return QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>")
+        + HintToHtml(AdvancedHint(id, helpTopic)) + QStringLiteral("</p>");
 }
 
 void TToolbarManager::ComboCommand(QComboBox& box, int id)

@@ -39,6 +39,9 @@ struct TDropDownInfo {
 TDropDownInfo DropDownOf(int id);
 // The drop-down name of the colour tools: a colour grid instead of a menu.
 inline constexpr const char* kColourDropDown = "*COLOUR";
+// The drop-downs the program draws itself (underline styles, column presets, Quick Tables, date and
+// time formats).
+inline constexpr const char* kDrawnDropDown = "*DRAWN";
 
 // The result of reading a toolbar combo box's text.
 struct TComboParse {
@@ -81,6 +84,8 @@ public:
     // The hint of a button: its name (and hot key in brief mode), or its advanced hint with the help
     // topic F1 opens while it shows (0 none).
     QString ButtonHint(int id, int tooltipMode, uint32_t* helpTopic = nullptr);
+    // The advanced hint in the rich viewer's tags: the command's name as title, its hint, its hot key.
+    std::string AdvancedHint(int id, uint32_t* helpTopic = nullptr);
     // A command bar's hint is shown with that help topic (0 when it has none or was hidden): F1 opens
     // the topic while the hint stays on screen.
     static void NoteHintShown(uint32_t helpTopic);

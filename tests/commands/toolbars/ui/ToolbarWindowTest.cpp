@@ -6,21 +6,30 @@
 #include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
+#include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/sections/Section.h"
 #include "editing/formatting/ui/FormatControls.h"
+#include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
+#include "editing/tables/TableArgs.h"
+#include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 
 #include <fstream>
+#include <set>
 
 namespace vel {
 namespace {
@@ -67,6 +76,46 @@ protected:
     {
         main->UpdateBarsNow();
         Settle();
+    }
+    // Clicks a button (or arrow) and answers the drop-down it opened.
+    QWidget* Drop(TCommandBarButton* button)
+    {
+        if (!button || !button->isEnabled())
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        Settle();
+        return QApplication::activePopupWidget();
+    }
+    // Clicks the grid's cell of the tag.
+    static bool ChooseTag(TDropGrid& grid, int32_t tag)
+    {
+        for (size_t i = 0; i < grid.cells.size(); ++i)
+            if (grid.cells[i].tag == tag) {
+                QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.CellRect(int(i)).center());
+                Settle();
+                return true;
+            }
+        return false;
+    }
+    // The first swatch of a colour grid that is neither automatic nor black, clicked.
+    static int32_t ClickSomeSwatch(TColorPal& grid)
+    {
+        for (int y = 2; y < grid.height(); y += 3)
+            for (int x = 2; x < grid.width(); x += 3) {
+                const int32_t v = grid.ValueAt(QPoint(x, y));
+                if (v != TColorPal::kUnsetColour && v != kAutoColor && v != 0) {
+                    QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(x, y));
+                    Settle();
+                    return v;
+                }
+            }
+        return TColorPal::kUnsetColour;
+    }
+    void SelectFirstWord()
+    {
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        UpdateBars();
     }
     std::unique_ptr<TToolbarManager> manager;
 };
@@ -153,10 +202,10 @@ TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirRe
 {
     Open(Corpus("formatting.rtf"));
     UpdateBars();
-    TCommandBarButton* arrow = ArrowOf(cmUnderline);
+    TCommandBarButton* arrow = ArrowOf(cmBullets);
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->isEnabled());
-    EXPECT_NE(arrow->DisabledReason().toStdString().find("underline styles"), std::string::npos);
+    EXPECT_NE(arrow->DisabledReason().toStdString().find("list gallery"), std::string::npos);
     auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
@@ -199,6 +248,358 @@ TEST_F(ToolbarWindowTest, TheFontColourArrowDropsTheColourGrid)
     EXPECT_EQ(GetConfigMan().General().fontCol, value);
     Undo(*doc);
     EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csColor], value);
+}
+
+// The underline arrow offers the styles with the selection's checked; a style picked underlines the
+// selection as one step.
+TEST_F(ToolbarWindowTest, TheUnderlineArrowAppliesTheChosenStyle)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    QWidget* popup = Drop(ArrowOf(cmUnderline));
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->cells.size(), 18u);
+    EXPECT_EQ(grid->cells[0].tag, 0);
+    EXPECT_EQ(grid->cells[17].tag, 43);
+    EXPECT_TRUE(grid->cells[0].checked); // the word has no underline
+    grid->grab().save(QStringLiteral("underline-styles.png"));
+    ASSERT_TRUE(ChooseTag(*grid, 3));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 3);
+    // Opened again, the double underline is the checked one.
+    popup = Drop(ArrowOf(cmUnderline));
+    ASSERT_NE(popup, nullptr);
+    grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    for (const TDropGrid::TCell& cell : grid->cells)
+        EXPECT_EQ(cell.checked, cell.tag == 3) << cell.tag;
+    // Escape closes it and changes nothing.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    Undo(*doc);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 0);
+}
+
+// Underline colour: the swatch colours the selection's underline; at a caret without an underline
+// the text typed next is underlined in that colour.
+TEST_F(ToolbarWindowTest, TheUnderlineColourGridColoursTheUnderline)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    QWidget* popup = Drop(ButtonOf(cmUnderlineColor));
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TColorPal*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->selected, kAutoColor);
+    const int32_t colour = ClickSomeSwatch(*grid);
+    ASSERT_NE(colour, TColorPal::kUnsetColour);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderlineColor], colour);
+    Undo(*doc);
+    EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csUnderlineColor], colour);
+
+    Key(Qt::Key_End, Qt::ControlModifier);
+    UpdateBars();
+    popup = Drop(ButtonOf(cmUnderlineColor));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(ClickSomeSwatch(*popup->findChild<TColorPal*>()), colour);
+    Type("x");
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    const TCharFormat typed = cmdq::SelectionCharFormat(*doc);
+    EXPECT_EQ(typed[csUnderline], 1);
+    EXPECT_EQ(typed[csUnderlineColor], colour);
+}
+
+// Cell shading: the Table toolbar's grid starts at the cell's shading and shades the cell as one step.
+TEST_F(ToolbarWindowTest, TheCellShadingGridShadesTheSelectedCells)
+{
+    Open(Corpus("table_simple.rtf"));
+    for (int i = 0; i < 20 && !cmdq::SelectionProperty(*doc, cmdq::spInOneTable); ++i)
+        Key(Qt::Key_Down);
+    ASSERT_TRUE(cmdq::SelectionProperty(*doc, cmdq::spInOneTable));
+    UpdateBars();
+    const int32_t before = SelectedCellShading(*doc);
+    const TTextPos inTable = doc->Caret;
+    // The Table toolbar's button drops the grid (clicked as its bar's extension would pass the click).
+    TCommandBarButton* button = ButtonOf(cmCellShading);
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    Settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TColorPal*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->selected, before);
+    // The cells of the caret's table shaded in a colour.
+    auto shadedIn = [&](int32_t colour) {
+        doc->Caret = inTable;
+        TTablePropsModel model;
+        int cells = 0;
+        if (model.Load(*doc))
+            for (const TRowFormat& row : model.Rows)
+                for (int32_t c = 0; c < UsableCellCount(row); ++c)
+                    cells += row.Cells[c].BackColor == colour ? 1 : 0;
+        return cells;
+    };
+    const int32_t colour = ClickSomeSwatch(*grid);
+    ASSERT_NE(colour, TColorPal::kUnsetColour);
+    EXPECT_EQ(shadedIn(colour), 1);
+    Undo(*doc);
+    EXPECT_EQ(shadedIn(colour), 0);
+}
+
+// Columns: the eight presets down two columns; one picked sets the section's columns as one step.
+TEST_F(ToolbarWindowTest, TheColumnsArrowAppliesAPreset)
+{
+    Open(Corpus("formatting.rtf"));
+    UpdateBars();
+    QWidget* popup = Drop(ArrowOf(cmColumns));
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->cells.size(), 8u);
+    EXPECT_EQ(grid->cells[3].caption.toStdString(), "Left");
+    EXPECT_EQ(grid->CellRect(4).left(), grid->CellRect(0).right() + 1); // "2 columns" starts column two
+    EXPECT_FALSE(grid->cells[1].picture.isNull());
+    grid->grab().save(QStringLiteral("column-presets.png"));
+    ASSERT_TRUE(ChooseTag(*grid, 1)); // 3 columns
+    UpdateSectionRanges(*doc);
+    EXPECT_EQ(SectionOfPar(*doc, doc->Caret.Par)->SectionFormat.ColumnCount, 3);
+    // Left: two columns, the first the narrow one.
+    popup = Drop(ArrowOf(cmColumns));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(ChooseTag(*popup->findChild<TDropGrid*>(), 3));
+    UpdateSectionRanges(*doc);
+    const TSectionFormat& left = SectionOfPar(*doc, doc->Caret.Par)->SectionFormat;
+    EXPECT_EQ(left.ColumnCount, 2);
+    EXPECT_EQ(left.EvenlySpaced, 0);
+    EXPECT_LT(left.Columns[0].Width * 3 / 2, left.Columns[1].Width);
+    Undo(*doc);
+    Undo(*doc);
+    UpdateSectionRanges(*doc);
+    EXPECT_EQ(SectionOfPar(*doc, doc->Caret.Par)->SectionFormat.ColumnCount, 1);
+}
+
+// Date: the formats of the document's language written for now, the default checked; the one chosen
+// is what goes into the text.
+TEST_F(ToolbarWindowTest, TheDateArrowInsertsTheChosenFormat)
+{
+    OpenText("plain.txt", "Date: \n");
+    Key(Qt::Key_End);
+    UpdateBars();
+    auto* menu = qobject_cast<QMenu*>(Drop(ArrowOf(cmInsertCurrentDate)));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->actions().size(), 2);
+    int checked = 0;
+    std::set<QString> texts;
+    for (QAction* action : menu->actions()) {
+        checked += action->isChecked() ? 1 : 0;
+        EXPECT_TRUE(texts.insert(action->text()).second) << "the same text twice";
+        EXPECT_GE(action->data().toInt(), 4260);
+    }
+    EXPECT_EQ(checked, 1);
+    QAction* second = menu->actions()[1];
+    const std::string text = second->text().toStdString();
+    menu->close();
+    second->trigger();
+    Settle();
+    EXPECT_NE(Text(0).find(text), std::string::npos) << Text(0);
+}
+
+// Quick Tables: the tables of the Clip Library's "Tables" folder with their previews; one picked is
+// inserted at the caret as one step. Without tables the drop-down says it is empty.
+TEST_F(ToolbarWindowTest, TheInsertTableArrowOffersTheQuickTables)
+{
+    const fs::path library = temp / "Clip Library";
+    GetConfigMan().clipLib.folder = library;
+    fs::create_directories(library / "Tables");
+    OpenText("plain.txt", "Before\n");
+    UpdateBars();
+    auto* empty = qobject_cast<QMenu*>(Drop(ArrowOf(cmInsertTable)));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(empty->actions().size(), 1);
+    EXPECT_EQ(empty->actions()[0]->text().toStdString(), "(Empty)");
+    EXPECT_FALSE(empty->actions()[0]->isEnabled());
+    empty->close();
+    Settle();
+
+    fs::copy_file(
+        test::CorpusDir() / "pandoc" / "rtf" / "table_simple.rtf", library / "Tables" / "Simple.rtf");
+    std::ofstream(library / "Tables" / "notes.txt") << "not a table";
+    QWidget* popup = Drop(ArrowOf(cmInsertTable));
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->cells.size(), 2u);
+    EXPECT_EQ(grid->cells[0].caption.toStdString(), "Simple");
+    EXPECT_FALSE(grid->cells[0].picture.isNull());
+    EXPECT_EQ(grid->cells[1].caption.toStdString(), "Edit Quick Tables...");
+    grid->grab().save(QStringLiteral("quick-tables.png"));
+    const int32_t pars = doc->ParCount();
+    ASSERT_TRUE(ChooseTag(*grid, 0));
+    EXPECT_GT(doc->ParCount(), pars);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    bool inTable = false;
+    for (int i = 0; i < 20 && !inTable; ++i, Key(Qt::Key_Down))
+        inTable = cmdq::SelectionProperty(*doc, cmdq::spInOneTable);
+    EXPECT_TRUE(inTable);
+    Undo(*doc);
+    EXPECT_EQ(doc->ParCount(), pars);
+}
+
+TEST(ToolbarDropDownShapes, LongDropDownsSpreadEvenlyOverTheirColumns)
+{
+    struct TCase {
+        int items, height, space, rows;
+    };
+    for (const TCase c : { TCase { 5, 20, 1000, 5 }, TCase { 13, 20, 1000, 7 }, TCase { 24, 20, 1000, 12 },
+             TCase { 10, 100, 326, 3 }, TCase { 3, 100, 50, 1 }, TCase { 0, 20, 100, 1 } })
+        EXPECT_EQ(DropDownRows(c.items, c.height, c.space), c.rows) << c.items << " in " << c.space;
+    // The column presets keep the page's width: even ones leave the widths to the layout, the
+    // narrow side of Left and Right is a third of what the gap leaves.
+    const TSectionFormat right = ColumnPresetFormat(ColumnPresets()[7], 9360);
+    EXPECT_EQ(right.ColumnCount, 2);
+    EXPECT_EQ(right.Columns[0].Width + right.Columns[0].SpaceAfter + right.Columns[1].Width, 9360);
+    EXPECT_EQ(right.Columns[1].Width, (9360 - 720) / 3);
+    EXPECT_EQ(ColumnPresetFormat(ColumnPresets()[2], 9360).EvenlySpaced, 1);
+}
+
+// Advanced tooltips: after the mouse rests on a button the hint shows in the rich viewer's window,
+// no wider than 300 pixels, and goes when the mouse leaves; brief mode never shows it.
+TEST_F(ToolbarWindowTest, AdvancedTooltipsShowTheHintAfterTheDelay)
+{
+    Open(Corpus("formatting.rtf"));
+    UpdateBars();
+    TCommandBarButton* bold = ButtonOf(cmBold);
+    ASSERT_NE(bold, nullptr);
+    const std::string hint = manager->AdvancedHint(cmBold);
+    EXPECT_TRUE(hint.starts_with("^bBold^d")) << hint;
+    EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Ctrl+B"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Make the selection bold"), std::string::npos) << hint;
+    for (const uint8_t mode : { uint8_t(ttAdvanced), uint8_t(ttBrief) }) {
+        manager->ActiveSettings().TooltipMode = mode;
+        QEnterEvent enter(QPointF(4, 4), bold->mapToGlobal(QPointF(4, 4)), bold->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(bold, &enter);
+        QTest::qWait(700);
+        QWidget* window = TCommandBar::AdvancedHintWindow();
+        if (mode == ttBrief) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_LE(window->width(), 302);
+        EXPECT_GE(window->width(), 104);
+        EXPECT_GT(window->height(), 2 * QFontMetrics(window->font()).height());
+        window->grab().save(QStringLiteral("advanced-tooltip.png"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bold, &leave);
+        EXPECT_EQ(TCommandBar::AdvancedHintWindow(), nullptr);
+    }
+}
+
+// Change case, run as a command (its key or menu), drops its button's menu from the shown Edit
+// toolbar.
+TEST_F(ToolbarWindowTest, ChangeCaseDropsItsMenu)
+{
+    OpenText("plain.txt", "lower words\n");
+    SelectFirstWord();
+    for (const int id : { int(cmChangeCase) }) {
+        std::vector<int> offered;
+        bool fromButton = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "no drop-down for " << id;
+            QAction* upper = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered.push_back(action->data().toInt());
+                if (action->data().toInt() == cmUppercase)
+                    upper = action;
+            }
+            if (TCommandBarButton* button = ButtonOf(id); button && button->isVisible())
+                fromButton = menu->geometry().contains(button->mapToGlobal(QPoint(0, button->height() + 1)));
+            menu->close();
+            if (upper)
+                upper->trigger();
+        });
+        GetCommandManager()->Execute(id);
+        Settle();
+        EXPECT_TRUE(fromButton);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), cmUppercase);
+        EXPECT_EQ(Text(0), "LOWER words");
+    }
+}
+
+// Language: the recent languages above the menu's own items; one chosen gives the selection that
+// language as one step.
+TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    AddRecentLanguage(1031);
+    const int32_t before = cmdq::SelectionCharFormat(*doc)[csLanguage];
+    ASSERT_NE(before, 1031);
+    std::vector<int> offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* german = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered.push_back(action->data().toInt());
+            if (action->text().contains(QStringLiteral("German")) && !german)
+                german = action;
+        }
+        ASSERT_NE(german, nullptr);
+        menu->close();
+        german->trigger();
+    });
+    TCommandBarButton* arrow = ArrowOf(cmLanguage);
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+    Settle();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), cmDefaultLanguage), offered.end());
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], 1031);
+    Undo(*doc);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], before);
+}
+
+// The font list shows each name in its face and the style list each style in its look; moving
+// through a dropped list previews the selection's text beside it.
+TEST_F(ToolbarWindowTest, FontAndStyleListsShowTheirFacesWithPreviews)
+{
+    Open(Corpus("heading.rtf"));
+    SelectFirstWord();
+    auto* font = main->findChild<TCommandBarComboBox*>(QStringLiteral("combo%1").arg(cmFont));
+    ASSERT_NE(font, nullptr);
+    const int sans = font->findText(QStringLiteral("Liberation Serif"));
+    ASSERT_GE(sans, 0);
+    EXPECT_EQ(font->itemData(sans, Qt::FontRole).value<QFont>().family().toStdString(), "Liberation Serif");
+    auto* style = main->findChild<TCommandBarComboBox*>(QStringLiteral("combo%1").arg(cmStyle));
+    ASSERT_NE(style, nullptr);
+    int heading = -1;
+    for (int i = 0; i < style->count() && heading < 0; ++i)
+        if (style->itemText(i).compare(QStringLiteral("heading 1"), Qt::CaseInsensitive) == 0)
+            heading = i;
+    ASSERT_GE(heading, 0);
+    const QFont headingFace = style->itemData(heading, Qt::FontRole).value<QFont>();
+    EXPECT_DOUBLE_EQ(headingFace.pointSizeF(), 16.0); // the style's 16 points
+
+    font->showPopup();
+    Settle();
+    font->setCurrentIndex(sans);
+    QTest::keyClick(font->view(), Qt::Key_Down);
+    Settle();
+    QWidget* preview = TCommandBarComboBox::PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GE(preview->width(), 100);
+    preview->grab().save(QStringLiteral("font-preview.png"));
+    font->hidePopup();
+    Settle();
+    EXPECT_EQ(TCommandBarComboBox::PreviewWindow(), nullptr);
 }
 
 TEST_F(ToolbarWindowTest, TheKeyboardLayoutArrowOffersBothConversions)
@@ -353,6 +754,57 @@ TEST_F(ToolbarWindowTest, CtrlAndShiftClicksSelectSeveralDocuments)
     EXPECT_EQ(dispatcher->SelectedDocs().size(), 2u); // the active one joins first
     QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, centre(0));
     EXPECT_TRUE(dispatcher->SelectedDocs().empty()); // a single document left is no selection
+}
+
+// The Document Bar menu's commands on the chosen documents: choose all, read-only for all and back,
+// choose none, and close the chosen ones.
+TEST_F(ToolbarWindowTest, TheDocumentBarMenuActsOnTheChosenDocuments)
+{
+    OpenText("a.txt", "a\n");
+    OpenText("b.txt", "b\n");
+    OpenText("c.txt", "c\n");
+    UpdateBars();
+    TCommandManager& commands = *GetCommandManager();
+    commands.Execute(cmDocBarSelectAllDocuments);
+    EXPECT_EQ(dispatcher->SelectedDocs().size(), 3u);
+    for (const bool readOnly : { true, false }) {
+        commands.Execute(cmDocBarReadOnly);
+        for (const auto& open : dispatcher->OpenDocs())
+            EXPECT_EQ(open->IsReadOnly(), readOnly);
+    }
+    commands.Execute(cmDocBarDeselectAllDocuments);
+    EXPECT_TRUE(dispatcher->SelectedDocs().empty());
+    TDocBar* bar = manager->DocBar();
+    const TRect first = bar->Layout().tabs[0];
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier,
+        QPoint(first.left + first.Width() / 4, (first.top + first.bottom) / 2));
+    ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
+    commands.Execute(cmDocBarClose);
+    Settle();
+    EXPECT_EQ(dispatcher->OpenDocCount(), 1);
+}
+
+// Text dragged over a tab for a second activates that tab's document.
+TEST_F(ToolbarWindowTest, DraggingDataOverATabActivatesItsDocument)
+{
+    OpenText("one.txt", "one\n");
+    OpenText("two.txt", "two\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_EQ(bar->TabCount(), 2);
+    ASSERT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get());
+    const TRect first = bar->Layout().tabs[0];
+    const QPoint over(first.left + first.Width() / 2, (first.top + first.bottom) / 2);
+    QMimeData data;
+    data.setText(QStringLiteral("dragged"));
+    QDragEnterEvent enter(over, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &enter);
+    QDragMoveEvent move(over, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QTest::qWait(300);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get()); // not yet
+    QTest::qWait(1000);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[0].get());
 }
 
 TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)
