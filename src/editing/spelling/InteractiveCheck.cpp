@@ -19,6 +19,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 
@@ -94,6 +95,7 @@ public:
     int words = 0;
     int uncoded = 0;
     bool cancelled = false;
+    int64_t checkedPars = 0; // paragraphs the run went through: the progress display's position
 
 private:
     bool CheckWordAt(int32_t par, const std::u16string& text, const TSpellWord& w, TTextRange& range);
@@ -235,6 +237,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
 bool TCheckRun::CheckRange(TTextRange& range)
 {
     for (int32_t p = range.Start.Par; p <= range.End.Par && size_t(p) < doc_.Pars.size(); ++p) {
+        ProgressRelay().Step(++checkedPars);
         int32_t pos = p == range.Start.Par ? range.Start.Offset : 0;
         std::u16string text = ParText(*doc_.Pars[size_t(p)]);
         while (pos > 0 && !IsTextStop(text[size_t(pos - 1)]))
@@ -487,6 +490,9 @@ void RunInteractiveSpellcheck(TDoc& doc)
     TTextRange edited;
     const bool inHeader = GetEditedHeaderRange(doc, edited);
     TCheckRun run(doc);
+    // The status bar shows how far the run went, over the document's paragraphs; the display that
+    // was there comes back at the end.
+    TProgressPhase progress("Spellchecking ...", doc.ParCount());
 
     TTextRange first;
     TTextRange rest;

@@ -17,10 +17,12 @@
 #include "platform/TextConv.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "services/Progress.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 
@@ -172,6 +174,46 @@ TEST_F(InteractiveSpellcheckTest, ChangeAllIgnoreAllAddThenOneUndoRestores)
     SetSelection(*doc, 0, 0, 0, 0, 0);
     Check(*doc);
     EXPECT_EQ(ShownWords(), (std::vector<std::string> { "teh", "teh", "teh" }));
+}
+
+// What the status bar's progress display is told: the run's caption over the paragraphs, steps that
+// only go forward and stay within that count, and the end, also when the user closes the dialog.
+class TRecordedProgress final : public IProgress {
+public:
+    void Begin(std::string_view text, int64_t total) override
+    {
+        captions.emplace_back(text);
+        totals.push_back(total);
+    }
+    void Step(int64_t done) override { steps.push_back(done); }
+    void End() override { ++ends; }
+    bool Cancelled() const override { return false; }
+    std::vector<std::string> captions;
+    std::vector<int64_t> totals;
+    std::vector<int64_t> steps;
+    int ends = 0;
+};
+
+TEST_F(InteractiveSpellcheckTest, TheRunShowsItsProgressOverTheParagraphs)
+{
+    auto doc = LoadRtf(std::string(kEnglish) + "One teh.\\par Two.\\par Three wrds.\\par");
+    for (const bool close : { false, true }) {
+        TRecordedProgress progress;
+        SetProgress(&progress);
+        ui.shown.clear();
+        ui.clicks = close ? std::deque<TClick> { { sdbClose } }
+                          : std::deque<TClick> { { sdbIgnore }, { sdbIgnore } };
+        SetSelection(*doc, 0, 0, 0, 0, 0);
+        Check(*doc);
+        SetProgress(nullptr);
+        ASSERT_EQ(progress.captions, (std::vector<std::string> { "Spellchecking ..." })) << close;
+        EXPECT_EQ(progress.totals.front(), doc->ParCount());
+        ASSERT_FALSE(progress.steps.empty());
+        EXPECT_TRUE(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+        EXPECT_LE(progress.steps.back(), doc->ParCount());
+        EXPECT_EQ(progress.steps.back(), close ? 1 : 3) << "the run stops where the user closed it";
+        EXPECT_EQ(progress.ends, 1);
+    }
 }
 
 TEST_F(InteractiveSpellcheckTest, CloseEndsTheRunWithoutTheSummary)
