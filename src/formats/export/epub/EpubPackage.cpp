@@ -26,8 +26,10 @@
 #include "services/Identity.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/FileLists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cwctype>
 #include <optional>
@@ -970,6 +972,93 @@ bool ExportEbook(
     TDoc& doc, const std::filesystem::path& file, const TEbookMetadata& metadata, std::string& error)
 {
     return ExportEbook(doc, file, metadata, EbookOptionsFromSettings(), error);
+}
+
+namespace {
+
+constexpr std::array<std::string_view, kEbookFieldCount> kEbookTags
+    = { "TTL", "AUT", "SUB", "DSC", "PBL", "IDN", "CVR", "RHT", "PRC", "DAT", "CUS" };
+
+// The key a document's stored metadata goes under: its file, or its name when it has none.
+std::filesystem::path EbookMetadataKey(const TDoc& doc)
+{
+    if (!doc.FileName.empty())
+        return doc.FileName;
+    return doc.Properties.Title.empty() ? std::filesystem::path()
+                                        : std::filesystem::path(doc.Properties.Title);
+}
+
+} // namespace
+
+std::string EncodeEbookMetadata(const TEbookMetadata& metadata)
+{
+    std::string out;
+    for (int field = 0; field < kEbookFieldCount; ++field) {
+        const std::u16string& text = metadata[field];
+        if (text.empty())
+            continue;
+        out += kEbookTags[size_t(field)];
+        const uint32_t bytes = uint32_t(text.size() * 2);
+        for (int i = 0; i < 4; ++i)
+            out += char(uint8_t(bytes >> (8 * i)));
+        for (const char16_t c : text) {
+            out += char(uint8_t(c & 0xFF));
+            out += char(uint8_t(c >> 8));
+        }
+    }
+    return out;
+}
+
+TEbookMetadata DecodeEbookMetadata(std::string_view records)
+{
+    TEbookMetadata metadata;
+    size_t at = 0;
+    while (records.size() - at >= 7) {
+        const std::string_view tag = records.substr(at, 3);
+        uint32_t bytes = 0;
+        for (int i = 0; i < 4; ++i)
+            bytes |= uint32_t(uint8_t(records[at + 3 + size_t(i)])) << (8 * i);
+        at += 7;
+        if (bytes > records.size() - at)
+            break;
+        const auto field = std::find(kEbookTags.begin(), kEbookTags.end(), tag);
+        if (field != kEbookTags.end()) {
+            std::u16string text;
+            for (size_t i = 0; i + 1 < bytes; i += 2)
+                text += char16_t(uint8_t(records[at + i]) | uint16_t(uint8_t(records[at + i + 1])) << 8);
+            metadata[int(field - kEbookTags.begin())] = std::move(text);
+        }
+        at += bytes;
+    }
+    return metadata;
+}
+
+bool RecallEbookMetadata(const TDoc& doc, TEbookMetadata& proposed)
+{
+    const TDocHistory& cache = DocHistories().ebookMeta;
+    const std::filesystem::path key = EbookMetadataKey(doc);
+    if (!key.empty())
+        if (const auto it = cache.find(key); it != cache.end()) {
+            proposed = DecodeEbookMetadata(it->second);
+            return true;
+        }
+    const std::filesystem::path& last = GetConfigMan().LoadSave().ebookLastSavedDoc;
+    if (const auto it = cache.find(last); !last.empty() && it != cache.end()) {
+        const TEbookMetadata before = DecodeEbookMetadata(it->second);
+        for (const int field : { efPublisher, efRights })
+            if (!before[field].empty())
+                proposed[field] = before[field];
+    }
+    return false;
+}
+
+void RememberEbookMetadata(const TDoc& doc, const TEbookMetadata& metadata)
+{
+    const std::filesystem::path key = EbookMetadataKey(doc);
+    if (key.empty())
+        return;
+    DocHistories().ebookMeta[key] = EncodeEbookMetadata(metadata);
+    GetConfigMan().LoadSave().ebookLastSavedDoc = key;
 }
 
 TEbookMetadata DocumentEbookMetadata(const TDoc& doc, const std::filesystem::path& source)

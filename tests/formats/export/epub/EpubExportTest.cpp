@@ -18,6 +18,7 @@
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/files/TempFiles.h"
+#include "services/settings/FileLists.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,47 @@ TEST_F(EpubExportTest, EmbeddedFontsLeaveOutTheExceptions)
     options.FontSave = 0;
     book = ExportLoaded(Metadata(), options);
     EXPECT_EQ(book["Ops/style.css"].find("font-family"), std::string::npos) << book["Ops/style.css"];
+}
+
+// The metadata a book was made with is proposed again for the same document; another document gets
+// only the publisher and rights of the book made last. The stored records skip unknown tags and
+// stop at a record that runs past the end.
+TEST_F(EpubExportTest, TheMetadataOfTheLastBookIsProposedAgain)
+{
+    Load("Text.\\par");
+    TDoc& first = *loaded.doc;
+    first.FileName = temp / "first.rtf";
+    TEbookMetadata made = Metadata();
+    made[efPublisher] = u"Harbour Press";
+    made[efRights] = u"\u00A9 2024";
+    made[efDescription] = u"A long description";
+    RememberEbookMetadata(first, made);
+
+    TEbookMetadata proposed;
+    proposed[efTitle] = u"Fresh";
+    EXPECT_TRUE(RecallEbookMetadata(first, proposed));
+    EXPECT_EQ(proposed.Fields, made.Fields);
+
+    TLoaded other = LoadMemory(std::string(kRtfHead) + "Other.\\par}", dfRtf, true);
+    ASSERT_TRUE(other.ok);
+    other.doc->FileName = temp / "other.rtf";
+    TEbookMetadata fresh;
+    fresh[efTitle] = u"Other";
+    EXPECT_FALSE(RecallEbookMetadata(*other.doc, fresh));
+    EXPECT_EQ(fresh[efTitle], u"Other");
+    EXPECT_EQ(fresh[efPublisher], u"Harbour Press");
+    EXPECT_EQ(fresh[efRights], u"\u00A9 2024");
+    EXPECT_TRUE(fresh[efDescription].empty());
+
+    std::string records = EncodeEbookMetadata(made);
+    EXPECT_EQ(records.substr(0, 7), std::string("TTL\x10\0\0\0", 7)) << "8 UTF-16 units";
+    records = std::string("XYZ\x02\0\0\0ab", 9) + records;
+    EXPECT_EQ(DecodeEbookMetadata(records).Fields, made.Fields) << "an unknown tag is skipped";
+    const TEbookMetadata cut = DecodeEbookMetadata(records.substr(0, records.size() - 1));
+    EXPECT_EQ(cut[efTitle], made[efTitle]);
+    EXPECT_EQ(cut[efDescription], made[efDescription]);
+    EXPECT_TRUE(cut[efRights].empty()) << "the cut last record is left out";
+    DocHistories().ebookMeta.clear();
 }
 
 struct TDateCase {
