@@ -5,6 +5,7 @@
 #include "containers/xml/XmlWriter.h"
 #include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
@@ -214,7 +215,8 @@ public:
         scope_.reset(); // an operation left uncommitted is rolled back
         EditState(doc_).TypingFormat = typing_;
         doc_.Caret = caret_;
-        RefreshModifiedState(doc_);
+        doc_.SetModified(modified_);
+        doc_.SetFlag(TModeFlag::ChangedSinceSafeguard, changedSinceSafeguard_);
         // The paragraphs that came back are laid out again, as the caller had them.
         TruncatePages(doc_, 0);
         DropAllLines(doc_);
@@ -228,6 +230,8 @@ private:
             return;
         typing_ = EditState(doc_).TypingFormat;
         caret_ = doc_.Caret;
+        modified_ = doc_.Modified != 0;
+        changedSinceSafeguard_ = doc_.Flag(TModeFlag::ChangedSinceSafeguard);
         scope_.emplace(doc_, uint8_t(okOperation));
     }
 
@@ -235,6 +239,8 @@ private:
     std::optional<TOperationScope> scope_;
     TCharFormat typing_ {};
     TTextPos caret_ {};
+    bool modified_ = false;
+    bool changedSinceSafeguard_ = false;
 };
 
 // Numbers every mark by its place in the text and remembers where it starts.

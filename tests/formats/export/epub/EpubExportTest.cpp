@@ -5,6 +5,7 @@
 #include "containers/pictures/PngImage.h"
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipReader.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditState.h"
@@ -384,6 +385,7 @@ TEST_F(EpubExportTest, ThePreparationSplitsParagraphsAndIsTakenBackWhole)
     const std::string rtf = SaveToMemoryRtf();
     const int32_t pars = doc.ParCount(), pages = PageCount(doc), history = UndoHistoryCount(doc);
     const uint8_t modified = doc.Modified;
+    const bool safeguard = doc.Flag(TModeFlag::ChangedSinceSafeguard);
     const TTextPos caret = doc.Caret;
     const TCharFormat typing = EditState(doc).TypingFormat;
 
@@ -409,6 +411,7 @@ TEST_F(EpubExportTest, ThePreparationSplitsParagraphsAndIsTakenBackWhole)
     EXPECT_EQ(UndoHistoryCount(doc), history);
     EXPECT_TRUE(CanRedo(doc));
     EXPECT_EQ(doc.Modified, modified);
+    EXPECT_EQ(doc.Flag(TModeFlag::ChangedSinceSafeguard), safeguard);
     EXPECT_EQ(doc.Caret.Par, caret.Par);
     EXPECT_EQ(doc.Caret.Offset, caret.Offset);
     EXPECT_TRUE(CharFormatsEqual(EditState(doc).TypingFormat, typing));
