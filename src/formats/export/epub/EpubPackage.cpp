@@ -706,6 +706,7 @@ TEpubRunFigures WriteEpubPackage(TEpubWriteState& w)
     w.Figures = {};
     w.PictureItems.clear();
     w.PictureByContent.clear();
+    w.GlyphFiles.clear();
     w.ImageCounter = 0;
     w.FontItems.clear();
     w.FontFaces.clear();
