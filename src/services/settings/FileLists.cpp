@@ -145,7 +145,7 @@ std::string CompressPart(std::string_view part, std::string_view previous)
     }
     if (shared < 2) {
         // A part that itself starts with one of the codes is marked as standing whole.
-        if (!part.empty() && uint8_t(part[0]) >= kFrontCodeFirst && uint8_t(part[0]) <= kFrontCodeLast)
+        if (!part.empty() && uint8_t(part[0]) >= kWholePartCode && uint8_t(part[0]) <= kFrontCodeLast)
             return char(kWholePartCode) + std::string(part);
         return std::string(part);
     }

@@ -423,9 +423,13 @@ TEST_F(EpubExportTest, ThePreparationSplitsParagraphsAndIsTakenBackWhole)
 // characters of a symbol font become pictures of their glyphs, drawn once per character and format.
 TEST_F(EpubExportTest, SmallCapitalsDropCapsAndSymbolGlyphsKeepTheirLook)
 {
-    const TBook book = Export("{\\fonttbl{\\f1\\fcharset2 Symbol;}}"
-                              "{\\pard\\dropcapt1\\dropcapli3\\dxfrtext144{\\fs72 O}\\par}\\pard nce upon a "
-                              "{\\scaps Small Caps} time {\\f1 \\'61\\'61}.\\par");
+    loaded = LoadMemory("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Symbol;}}\\f0\\fs24 "
+                        "{\\pard\\dropcapt1\\dropcapli3\\dxfrtext144{\\fs72 O}\\par}\\pard nce upon a "
+                        "{\\scaps Small Caps} time {\\f1 \\'61\\'61}.\\par}",
+        dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    PaginateToEnd(*loaded.doc);
+    const TBook book = ExportLoaded(Metadata());
     const std::string& chapter = book["Ops/001.html"];
     EXPECT_NE(chapter.find("<span style=\"float:left;margin-right:.6em\">"), std::string::npos) << chapter;
     EXPECT_LT(chapter.find("float:left"), chapter.find("nce upon"));
