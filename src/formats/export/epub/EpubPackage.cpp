@@ -77,14 +77,6 @@ bool IsLonePageBreak(const TPar& par)
     return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.ShapeAnchors.empty();
 }
 
-bool EndsWithSectionBreak(const TPar& par)
-{
-    if (par.CharCount < 1)
-        return false;
-    TParText chars(par);
-    return chars[size_t(par.CharCount - 1)] == scSectionBreak;
-}
-
 // The one picture that forms a paragraph's visible content, or null.
 TShape* OnlyPicture(const TPar& par)
 {
@@ -830,12 +822,11 @@ bool TEpubWriteState::ForcedBreakBefore(int32_t index) const
         if (IsLonePageBreak(before))
             return true;
     }
-    if (EndsWithSectionBreak(before)) {
-        // A continuous section break goes on on the same page: no chapter starts there.
-        for (const auto& section : Doc.Sections)
-            if (section->FirstPar == index)
-                return section->SectionFormat.BreakKind != sbContinuous;
-        return true;
+    if (before.GetSectionBreak() != kNilHandle) {
+        // A section's break kind is that of the break closing it; a continuous one goes on on the
+        // same page, so no chapter starts there.
+        const TSection* ended = SectionOfHandle(TSectionHandle(before.GetSectionBreak()));
+        return !ended || ended->SectionFormat.BreakKind != sbContinuous;
     }
     const bool hasNotes = Doc.FirstParOfStory(stFootnotes) >= 0 || Doc.FirstParOfStory(stEndnotes) >= 0;
     return hasNotes && index == Doc.LastParOfStory(stMain) && HeadingLevel(index) > 0;

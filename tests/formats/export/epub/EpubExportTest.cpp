@@ -456,12 +456,15 @@ TEST_F(EpubExportTest, SmallCapitalsDropCapsAndSymbolGlyphsKeepTheirLook)
 // table of contents and the place its first link goes to.
 TEST_F(EpubExportTest, TitlePagesNotesHeadingsSectionsAndTheGuide)
 {
-    TBook book = Export("{\\lang1031 Vorwort.\\par}{\\pard\\s1\\lang1031 Kapitel\\par}\\pard\\lang1031 Text."
-                        "\\sect\\sectd\\sbknone Weiter.\\par");
-    const std::string& ncx = book["Ops/toc.ncx"];
-    EXPECT_NE(ncx.find("<text>Titelblatt</text>"), std::string::npos) << ncx;
-    EXPECT_NE(book["Ops/002.html"].find("Weiter."), std::string::npos) << book["Ops/002.html"];
-    EXPECT_TRUE(book["Ops/003.html"].empty()) << "a continuous break goes on in the same chapter";
+    TBook book = Export("\\lang1031 Vorwort.\\par\\page Text.\\par");
+    EXPECT_NE(book["Ops/toc.ncx"].find("<text>Titelblatt</text>"), std::string::npos) << book["Ops/toc.ncx"];
+    for (const bool continuous : { true, false }) {
+        book = Export(
+            std::string("Text.\\sect\\sectd") + (continuous ? "\\sbknone" : "\\sbkpage") + " Weiter.\\par");
+        EXPECT_EQ(book["Ops/002.html"].find("Weiter.") != std::string::npos, !continuous);
+        EXPECT_EQ(book["Ops/001.html"].find("Weiter.") != std::string::npos, continuous)
+            << "only a break to a new page starts a chapter";
+    }
 
     book = Export("Text{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note.}\\par"
                   "{\\pard\\s1 Notes\\par}");
