@@ -190,7 +190,6 @@ TNotificationIdle NotificationIdleWork(
             center.SetCondition(nkSoundScheme, kSoundSchemeMessage,
                 sounds->Settings().schemeFile.filename() == "Standard.vsn");
     }
-    OfferQueuedDictionaries(center);
     if (showQueued) {
         constexpr int kMissingFontsMessage = 48;
         if (center.CanPost(nkMissingFonts, kMissingFontsMessage)) {
