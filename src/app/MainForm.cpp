@@ -360,6 +360,11 @@ bool TMainForm2::Idle()
     const uint64_t now = Clock().TickMs();
     if (firstIdleMs_ == 0)
         firstIdleMs_ = now;
+    // Dictionaries wanted by a check are offered (or, with the question answered for good, fetched)
+    // only while no dialog, menu or drag holds the user.
+    if (now - firstIdleMs_ > 3000 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+        && !QWidget::mouseGrabber())
+        OfferQueuedDictionaries(Notifications());
     const TNotificationIdle notices
         = NotificationIdleWork(Notifications(), now - firstIdleMs_ > 3000, DesktopLauncher());
     if (notices.changed) {

@@ -2,11 +2,17 @@
 
 #include "commands/manager/CommandManager.h"
 #include "core/ShellManagers.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/UpdateCommands.h"
 #include "document/fonts/FontManager.h"
+#include "document/services/ProofingServices.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/DictionaryDownload.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
 #include "services/sound/SoundManager.h"
@@ -20,6 +26,7 @@ namespace vel {
 namespace {
 
 constexpr int kBackupOptionsCommand = cmBackupOptions;
+constexpr int kOfferDownloadMessage = 40;
 constexpr uint32_t kInstallingFontsTopic = 225500;
 constexpr int32_t kAutoCheckFlag = 1 << 4;
 constexpr const char* kOptionalDisabledText
@@ -35,7 +42,37 @@ void RememberAnswer(int optionalMessage, int modalResult)
         answers[size_t(optionalMessage)] = uint8_t(0x80 | index);
 }
 
+// A dictionary came: the open documents are checked again with it.
+void RecheckOpenDocuments()
+{
+    if (TDocDispatcher* docs = GetDocDispatcher())
+        for (const auto& doc : docs->OpenDocs())
+            EngineService<IProofingService>().RestartSpellcheckIfStarted(*doc);
+}
+
 } // namespace
+
+// Languages that want a dictionary: while the question has no remembered answer, each gets a
+// notification of its own (offered once); once it has one, the queue is downloaded as that answer
+// says.
+void OfferQueuedDictionaries(TNotificationCenter& center)
+{
+    if (DictionaryDownloadBusy() || NextDictionaryDownload() >= DictionaryDownloadQueue().size())
+        return;
+    if (!MessageBoxes().IsOptionalMessageEnabled(kOfferDownloadMessage)) {
+        if (DownloadQueuedDictionary(false))
+            RecheckOpenDocuments();
+        return;
+    }
+    for (const int32_t language : TakeDictionaryOffers()) {
+        TNotification n;
+        n.kind = nkProofingModule;
+        n.id = std::to_string(language);
+        n.text = GetLanguageName(language);
+        n.optionalMessage = kOfferDownloadMessage;
+        center.Queue(std::move(n));
+    }
+}
 
 bool RunNotificationLink(
     TNotificationCenter& center, const TNotificationCenter::TPendingLink& link, IDesktopLauncher* launcher)
@@ -92,6 +129,18 @@ bool RunNotificationLink(
         center.Delete(n);
         RunCommand(kBackupOptionsCommand);
         return false;
+    case nlProofingModule: {
+        int32_t language = 0;
+        try {
+            language = int32_t(std::stol(n->id));
+        } catch (...) {
+            language = 0;
+        }
+        center.Delete(n);
+        if (language > 0 && DownloadDictionaryNow(language))
+            RecheckOpenDocuments();
+        return center.HasShown();
+    }
     case nlSoundScheme:
         // The scheme file is replaced: another running copy of the program may hold it open.
         if (ProcessState().anotherInstanceRuns) {

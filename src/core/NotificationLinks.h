@@ -12,6 +12,11 @@ class IDesktopLauncher;
 bool RunNotificationLink(
     TNotificationCenter& center, const TNotificationCenter::TPendingLink& link, IDesktopLauncher* launcher);
 
+// Languages queued for a dictionary: while the download question has no remembered answer each gets
+// a notification (kind nkProofingModule, once per language); with an answer the queue is downloaded
+// as the answer says. The main window runs it when no dialog, menu or drag holds the user.
+void OfferQueuedDictionaries(TNotificationCenter& center);
+
 // The fonts used in open documents that this system lacks, in name order.
 std::vector<std::string> MissingDocumentFonts();
 

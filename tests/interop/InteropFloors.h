@@ -31,9 +31,10 @@ inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 10
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
 // Our EPUB books of the corpus RTF and pandoc DOCX files, their chapters read back by our HTML import
 // in spine order, vs our reading of the source.
-inline constexpr TAgreementFloor kEpubReadBackFloor { 179, 1316 }; // of 186 files, 1324 lines
-// The differences: small capitals are written as capitals, and heading numbers (list labels of
-// headings) are written as text, which our lines of the source leave out.
+inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1314 }; // of 186 files, 1324 lines
+// The differences: small capitals are written as capitals, heading numbers (list labels of
+// headings) are written as text, which our lines of the source leave out, and characters of symbol
+// fonts are pictures of their glyphs, which a text reader does not see (unicode.rtf, unicode.docx).
 
 // LibreOffice's reading of the DOCX we write of the corpus RTF and DOCX files vs our own text of them.
 // LibreOffice recomputes DATE fields (text_in_shape_format, both sources), shows numbers before

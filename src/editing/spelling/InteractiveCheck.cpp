@@ -1,6 +1,10 @@
 #include "editing/spelling/InteractiveCheck.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/CharFormat.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
@@ -8,6 +12,8 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
+#include "editing/marks/MarkList.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -19,6 +25,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 
@@ -94,6 +101,7 @@ public:
     int words = 0;
     int uncoded = 0;
     bool cancelled = false;
+    int64_t checkedPars = 0; // paragraphs the run went through: the progress display's position
 
 private:
     bool CheckWordAt(int32_t par, const std::u16string& text, const TSpellWord& w, TTextRange& range);
@@ -235,6 +243,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
 bool TCheckRun::CheckRange(TTextRange& range)
 {
     for (int32_t p = range.Start.Par; p <= range.End.Par && size_t(p) < doc_.Pars.size(); ++p) {
+        ProgressRelay().Step(++checkedPars);
         int32_t pos = p == range.Start.Par ? range.Start.Offset : 0;
         std::u16string text = ParText(*doc_.Pars[size_t(p)]);
         while (pos > 0 && !IsTextStop(text[size_t(pos - 1)]))
@@ -472,6 +481,65 @@ void ReplaceSelectionForSpelling(TDoc& doc, std::u16string_view text)
     doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&memory));
 }
 
+namespace {
+
+// A header or footer the pages show, and the first page that shows it.
+struct THeaderFooterVisit {
+    TField* Mark;
+    int32_t Page;
+};
+
+// The headers and then the footers the laid-out pages show, each once and only when it has text;
+// the one being edited was checked with the body.
+std::vector<THeaderFooterVisit> HeaderFooterVisits(TDoc& doc)
+{
+    PaginateToEnd(doc);
+    std::vector<THeaderFooterVisit> visits;
+    std::set<const TField*> seen { doc.EditedHeaderFooter };
+    for (const bool footer : { false, true })
+        for (int32_t i = 0; i < PageCount(doc); ++i) {
+            const TPage* page = PageAt(doc, i);
+            TField* mark = page ? (footer ? page->FooterMark : page->HeaderMark) : nullptr;
+            if (!mark || !seen.insert(mark).second)
+                continue;
+            const TTextRange range = MarkRange(doc, *mark);
+            for (int32_t p = range.Start.Par; p <= range.End.Par && p < doc.ParCount(); ++p)
+                if (doc.ParAt(p)->CharCount > 1) {
+                    visits.push_back({ mark, i });
+                    break;
+                }
+        }
+    return visits;
+}
+
+// Checks each header and footer where the user edits it: entered on its page, so the word the dialog
+// asks about is shown in place and a change is an edit of that header. The body's caret (or the
+// header the user was editing) comes back at the end; a closed dialog leaves the user where it was.
+bool CheckHeadersAndFooters(TDoc& doc, TCheckRun& run, const std::vector<THeaderFooterVisit>& visits)
+{
+    TField* const current = doc.EditedHeaderFooter;
+    const int32_t currentPage = doc.EditedHeaderFooterPage;
+    if (!current)
+        doc.SavedCaret = doc.Caret;
+    if (doc.ViewMode != TViewMode::PrintLayout)
+        SetViewMode(doc, TViewMode::PrintLayout);
+    for (const THeaderFooterVisit& visit : visits) {
+        LeaveHeaderFooter(doc);
+        EditHeaderFooter(doc, visit.Mark, visit.Page);
+        if (doc.EditedHeaderFooter != visit.Mark)
+            continue;
+        TTextRange range = MarkRange(doc, *visit.Mark);
+        if (!run.CheckRange(range))
+            return false;
+    }
+    LeaveHeaderFooter(doc);
+    if (current)
+        EditHeaderFooter(doc, current, currentPage);
+    return true;
+}
+
+} // namespace
+
 void RunInteractiveSpellcheck(TDoc& doc)
 {
     TDocSpelling& state = DocSpelling(doc);
@@ -497,6 +565,9 @@ void RunInteractiveSpellcheck(TDoc& doc)
     TTextRange edited;
     const bool inHeader = GetEditedHeaderRange(doc, edited);
     TCheckRun run(doc);
+    // The status bar shows how far the run went, over the document's paragraphs; the display that
+    // was there comes back at the end.
+    TProgressPhase progress("Spellchecking ...", doc.ParCount());
 
     TTextRange first;
     TTextRange rest;
@@ -533,12 +604,8 @@ void RunInteractiveSpellcheck(TDoc& doc)
     }
     const int32_t headerPars = doc.StoryCounts[stHeadersFooters];
     if (ok && !oneWord && headerPars > 0) {
-        TTextRange headers;
-        GetStoryRange(doc, stHeadersFooters, headers);
-        const bool hasText = std::any_of(doc.Pars.begin() + headers.Start.Par,
-            doc.Pars.begin() + std::min<int32_t>(headers.End.Par + 1, int32_t(doc.Pars.size())),
-            [](const auto& par) { return par->CharCount > 1; });
-        if (hasText
+        const std::vector<THeaderFooterVisit> visits = HeaderFooterVisits(doc);
+        if (!visits.empty()
             && ShowOptionalMessageBox(inHeader ? "Velmoria has finished checking the active header/footer. "
                                                  "Would you like to spellcheck the other headers/footers "
                                                  "of this document now?"
@@ -546,7 +613,7 @@ void RunInteractiveSpellcheck(TDoc& doc)
                                                  "Would you like to spellcheck its headers and footers now?",
                    TMessageKind::Confirm, inHeader ? kMsgOtherHeadersAndFooters : kMsgHeadersAndFooters)
                 == mrYes)
-            ok = run.CheckRange(headers);
+            ok = CheckHeadersAndFooters(doc, run, visits);
     }
     if (run.cancelled || oneWord) {
         if (!run.cancelled)

@@ -7,6 +7,7 @@
 #include "services/download/Download.h"
 #include "services/files/TempFiles.h"
 #include "services/languages/LanguageNames.h"
+#include "services/notify/Notifications.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
@@ -239,7 +240,11 @@ bool InstallDictionaryArchive(const std::filesystem::path& archive, int32_t lang
     return true;
 }
 
-bool DownloadQueuedDictionary(bool silent)
+namespace {
+
+// The download loop; `ask` puts the question first (the user has not said yes yet), `single` stops
+// after the next language.
+bool DownloadQueued(bool silent, bool ask, bool single)
 {
     if (gBusy != 0)
         return false;
@@ -247,10 +252,12 @@ bool DownloadQueuedDictionary(bool silent)
     struct TLeave {
         ~TLeave() { --gBusy; }
     } leave;
-    while (gNext < gQueue.size()) {
+    for (bool taken = false; gNext < gQueue.size() && !(single && taken); taken = true) {
         const int32_t language = gQueue[gNext++];
+        // Its offer in the notifications has been answered by this download.
+        Notifications().Cancel(nkProofingModule, std::to_string(language));
         const std::string name = GetLanguageName(language);
-        if (!silent
+        if (ask
             && ShowOptionalMessageBox(
                    FormatText("The proofing module for language %s is unavailable or not completely "
                               "installed.\r\rWould you like to download and install it now?",
@@ -303,6 +310,33 @@ bool DownloadQueuedDictionary(bool silent)
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool DownloadQueuedDictionary(bool silent)
+{
+    return DownloadQueued(silent, !silent, false);
+}
+
+bool DownloadDictionaryNow(int32_t language)
+{
+    CancelDictionaryDownload(language);
+    QueueDictionaryDownload(language);
+    // The languages queued after it wait for their own offer.
+    const auto it = std::find(gQueue.begin(), gQueue.end(), language);
+    std::rotate(gQueue.begin() + std::ptrdiff_t(gNext), it, it + 1);
+    return DownloadQueued(false, false, true);
+}
+
+std::vector<int32_t> TakeDictionaryOffers()
+{
+    std::vector<int32_t> offers;
+    if (gBusy != 0)
+        return offers;
+    offers.assign(gQueue.begin() + std::ptrdiff_t(gNext), gQueue.end());
+    gNext = gQueue.size();
+    return offers;
 }
 
 } // namespace vel

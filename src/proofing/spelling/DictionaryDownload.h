@@ -36,6 +36,13 @@ bool IsAllowedDictionaryServer(std::string_view address);
 // True when a dictionary was installed.
 bool DownloadQueuedDictionary(bool silent);
 
+// Downloads one language now, without the question (the user asked for it, from its notification);
+// the languages queued after it keep waiting for their offer. True when it was installed.
+bool DownloadDictionaryNow(int32_t language);
+// The queued languages not offered yet, which now count as offered (the idle work turns them into
+// notifications while the question has no remembered answer). Empty while a download runs.
+std::vector<int32_t> TakeDictionaryOffers();
+
 // Unpacks a downloaded archive for a language into the folder. True when a settings file (".asc")
 // of that language was installed; `installed` lists the files written.
 bool InstallDictionaryArchive(const std::filesystem::path& archive, int32_t language,

@@ -77,6 +77,12 @@ constexpr const char* kSoundSchemeUpdateText
     = "The updated version of the \"Standard\" sound scheme is available for download from the Velmoria "
       "site.";
 
+// A language without its proofing module (the language's name is the notification's text).
+std::string ProofingModuleText(const TNotification& n)
+{
+    return "The proofing module for language " + n.text + " is unavailable or not completely installed.";
+}
+
 // The text of one notification in the window.
 std::string KindText(const TNotification& n, size_t index)
 {
@@ -95,6 +101,9 @@ std::string KindText(const TNotification& n, size_t index)
     case nkSoundSchemeUpdate:
         return std::string(n.kind == nkSoundScheme ? kSoundSchemeText : kSoundSchemeUpdateText) + "<br><br>"
             + Link(index, nlSoundScheme, "Click here to download and install it now.");
+    case nkProofingModule:
+        return Escaped(ProofingModuleText(n)) + "<br><br>"
+            + Link(index, nlProofingModule, "Click here to download and install it now.");
     case nkMissingFonts: {
         std::string out = kMissingFontsText;
         out += "<div style=\"margin-left:12px\">";
@@ -135,6 +144,8 @@ std::string NotificationPlainText(const TNotification& n)
         return kSoundSchemeText;
     case nkSoundSchemeUpdate:
         return kSoundSchemeUpdateText;
+    case nkProofingModule:
+        return ProofingModuleText(n);
     case nkMissingFonts: {
         std::string out = kMissingFontsText;
         for (const std::string& font : n.fonts)
@@ -210,6 +221,15 @@ void TNotificationCenter::Cancel(int kind)
     if (std::erase_if(shown_, ofKind) > 0)
         attention = 0;
     MarkHandled(kind);
+}
+
+void TNotificationCenter::Cancel(int kind, std::string_view id)
+{
+    const auto matching
+        = [kind, id](const std::unique_ptr<TNotification>& n) { return n->kind == kind && n->id == id; };
+    std::erase_if(queued_, matching);
+    if (std::erase_if(shown_, matching) > 0)
+        attention = 0;
 }
 
 void TNotificationCenter::Delete(const TNotification* n)

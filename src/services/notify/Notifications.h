@@ -89,6 +89,8 @@ public:
     // Removes the shown and queued notifications of the kind; the attention signal stops when a
     // shown one went.
     void Cancel(int kind);
+    // Removes the shown and queued notifications of the kind that carry this id (a language's offer).
+    void Cancel(int kind, std::string_view id);
     // Removes a shown notification; a news item counts as read.
     void Delete(const TNotification* n);
     void DeleteAll();

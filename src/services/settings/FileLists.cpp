@@ -119,6 +119,14 @@ size_t CharCount(std::string_view text)
         std::count_if(text.begin(), text.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
 }
 
+// The codes that stand for a shared start (shared + 13, 2 to 18 characters). Code 14, one shared
+// character, is never written for that: it marks a part stored whole although it starts with a code.
+constexpr uint8_t kFrontCodeFirst = 15;
+constexpr uint8_t kFrontCodeLast = 31;
+constexpr uint8_t kWholePartCode = 14;
+// A name's length byte 0 says a 32-bit length follows (names of more than 255 bytes).
+constexpr uint8_t kLongNameByte = 0;
+
 // One part of a name compressed against the same part of the previous name: a shared start of 2 to
 // 18 characters becomes one character with code shared + 13.
 std::string CompressPart(std::string_view part, std::string_view previous)
@@ -135,14 +143,20 @@ std::string CompressPart(std::string_view part, std::string_view previous)
         b += nb;
         ++shared;
     }
-    if (shared < 2)
+    if (shared < 2) {
+        // A part that itself starts with one of the codes is marked as standing whole.
+        if (!part.empty() && uint8_t(part[0]) >= kWholePartCode && uint8_t(part[0]) <= kFrontCodeLast)
+            return char(kWholePartCode) + std::string(part);
         return std::string(part);
+    }
     return char(shared + 13) + std::string(part.substr(a));
 }
 
 std::string ExpandPart(std::string_view part, std::string_view previous)
 {
-    if (!part.empty() && uint8_t(part[0]) >= 14 && uint8_t(part[0]) <= 31) {
+    if (!part.empty() && uint8_t(part[0]) == kWholePartCode)
+        return std::string(part.substr(1));
+    if (!part.empty() && uint8_t(part[0]) >= kFrontCodeFirst && uint8_t(part[0]) <= kFrontCodeLast) {
         const size_t shared = uint8_t(part[0]) - 13u;
         if (shared > CharCount(previous))
             return {};
@@ -265,8 +279,14 @@ TDocHistory DecodeDocHistory(std::string_view hex, TDocHistoryKind kind)
     }
     std::string previous;
     while (at < bytes.size()) {
-        const size_t n = uint8_t(bytes[at++]);
-        if (at + n > bytes.size())
+        size_t n = uint8_t(bytes[at++]);
+        if (n == kLongNameByte) {
+            if (at + 4 > bytes.size())
+                return {};
+            n = ReadU32(bytes, at);
+            at += 4;
+        }
+        if (n > bytes.size() - at)
             return {};
         const auto [first, second] = SplitName(std::string_view(bytes).substr(at, n));
         const auto [prevFirst, prevSecond] = SplitName(previous);
@@ -310,10 +330,13 @@ std::string EncodeDocHistory(const TDocHistory& list, TDocHistoryKind kind)
         std::string stored = CompressPart(first, prevFirst);
         if (name.find('\t') != std::string::npos)
             stored += "\t" + CompressPart(second, prevSecond);
-        // The length byte cannot say more than 255: such a name is not kept.
-        if (stored.size() > 255)
-            continue;
-        bytes += char(uint8_t(stored.size()));
+        // A longer (or empty) name gets the long form of its length, so it is kept whole.
+        if (stored.empty() || stored.size() > 255) {
+            bytes += char(kLongNameByte);
+            PutU32(bytes, uint32_t(stored.size()));
+        } else {
+            bytes += char(uint8_t(stored.size()));
+        }
         bytes += stored;
         if (kind == dhEbookMeta) {
             PutU32(bytes, uint32_t(record.size()));

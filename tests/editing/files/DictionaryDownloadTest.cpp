@@ -4,8 +4,10 @@
 // install nothing wrong; the queue offers each language once.
 #include "proofing/spelling/DictionaryDownload.h"
 #include "containers/zip/ZipWriter.h"
+#include "core/NotificationLinks.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "services/notify/Notifications.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 #include "support/EngineFixture.h"
@@ -105,6 +107,48 @@ TEST_F(DictionaryDownloadTest, GoodArchiveInstallsAndTheWordIsCheckedAtOnce)
     // Offered once: a second call has nothing left to download.
     EXPECT_FALSE(DownloadQueuedDictionary(true));
     EXPECT_EQ(server->Requests().size(), 1u);
+}
+
+// Languages queued while the download question has no remembered answer become notifications, one
+// per language and once; clicking one downloads that language without asking again and leaves the
+// other offers where they are.
+TEST_F(DictionaryDownloadTest, QueuedLanguagesAreOfferedAsNotificationsAndDownloadFromThere)
+{
+    constexpr int32_t kGerman = 1031;
+    auto server = Serve(ZipOf({ { "nl.asc", kDutchSettings }, { "nl.zlx", lexicon } }, temp / "nl.zip"));
+    TNotificationCenter& center = Notifications();
+    center.Reset();
+    QueueDictionaryDownload(kDutch);
+    QueueDictionaryDownload(kGerman);
+    OfferQueuedDictionaries(center);
+    center.ShowQueued();
+    ASSERT_EQ(center.Shown().size(), 2u);
+    EXPECT_EQ(NotificationPlainText(*center.Shown()[0]),
+        "The proofing module for language Dutch (Netherlands) is unavailable or not completely installed.");
+    const std::string window = center.WindowText(false);
+    EXPECT_NE(window.find("notify:0:" + std::to_string(nlProofingModule)), std::string::npos) << window;
+    EXPECT_NE(window.find("Do not suggest to install missing proofing modules"), std::string::npos);
+    EXPECT_TRUE(server->Requests().empty()) << "nothing is downloaded before the user asks";
+    OfferQueuedDictionaries(center);
+    EXPECT_EQ(center.QueuedCount(), 0u) << "each language is offered once";
+
+    size_t dutch = 0;
+    while (dutch < center.Shown().size() && center.Shown()[dutch]->id != std::to_string(kDutch))
+        ++dutch;
+    ASSERT_LT(dutch, center.Shown().size());
+    center.SetPendingLink(dutch, nlProofingModule);
+    const auto link = center.TakePendingLink();
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(RunNotificationLink(center, *link, nullptr)) << "the German offer is still there";
+    ASSERT_EQ(server->Requests().size(), 1u);
+    EXPECT_EQ(server->Requests()[0].path, "/download/spellcheck/du.zip");
+    EXPECT_TRUE(messages.shown.empty()) << "the click was the answer";
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(kDutch);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->CheckWord(u"fiets", false, nullptr, kDutch), srCorrect);
+    ASSERT_EQ(center.Shown().size(), 1u);
+    EXPECT_EQ(center.Shown()[0]->id, std::to_string(kGerman));
+    center.Reset();
 }
 
 struct THostileArchive {

@@ -3,6 +3,7 @@
 // is a script that clicks the dialog's buttons through the same routine the program's form calls,
 // so Change All, Ignore All and Add do to the checker what they do in the program.
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
@@ -17,10 +18,12 @@
 #include "platform/TextConv.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "services/Progress.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 
@@ -42,6 +45,7 @@ public:
         TSpellDialogFinding finding = asked;
         LookUpSuggestions(finding);
         shown.push_back(finding);
+        editing.push_back(watched ? watched->EditedHeaderFooter : nullptr);
         for (;;) {
             if (clicks.empty())
                 return sdrCancel;
@@ -74,6 +78,8 @@ public:
 
     std::deque<TClick> clicks;
     std::vector<TSpellDialogFinding> shown;
+    const TDoc* watched = nullptr; // its edited header or footer is noted for each word shown
+    std::vector<const TField*> editing; // the edited header or footer per word shown
     int32_t chosenLanguage = 0;
     int languageAsked = 0;
     std::u16string editorInitial;
@@ -177,6 +183,46 @@ TEST_F(InteractiveSpellcheckTest, ChangeAllIgnoreAllAddThenOneUndoRestores)
     EXPECT_EQ(ShownWords(), (std::vector<std::string> { "teh", "teh", "teh" }));
 }
 
+// What the status bar's progress display is told: the run's caption over the paragraphs, steps that
+// only go forward and stay within that count, and the end, also when the user closes the dialog.
+class TRecordedProgress final : public IProgress {
+public:
+    void Begin(std::string_view text, int64_t total) override
+    {
+        captions.emplace_back(text);
+        totals.push_back(total);
+    }
+    void Step(int64_t done) override { steps.push_back(done); }
+    void End() override { ++ends; }
+    bool Cancelled() const override { return false; }
+    std::vector<std::string> captions;
+    std::vector<int64_t> totals;
+    std::vector<int64_t> steps;
+    int ends = 0;
+};
+
+TEST_F(InteractiveSpellcheckTest, TheRunShowsItsProgressOverTheParagraphs)
+{
+    auto doc = LoadRtf(std::string(kEnglish) + "One teh.\\par Two.\\par Three wrds.\\par");
+    for (const bool close : { false, true }) {
+        TRecordedProgress progress;
+        SetProgress(&progress);
+        ui.shown.clear();
+        ui.clicks = close ? std::deque<TClick> { { sdbClose } }
+                          : std::deque<TClick> { { sdbIgnore }, { sdbIgnore } };
+        SetSelection(*doc, 0, 0, 0, 0, 0);
+        Check(*doc);
+        SetProgress(nullptr);
+        ASSERT_EQ(progress.captions, (std::vector<std::string> { "Spellchecking ..." })) << close;
+        EXPECT_EQ(progress.totals.front(), doc->ParCount());
+        ASSERT_FALSE(progress.steps.empty());
+        EXPECT_TRUE(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+        EXPECT_LE(progress.steps.back(), doc->ParCount());
+        EXPECT_EQ(progress.steps.back(), close ? 1 : 3) << "the run stops where the user closed it";
+        EXPECT_EQ(progress.ends, 1);
+    }
+}
+
 TEST_F(InteractiveSpellcheckTest, CloseEndsTheRunWithoutTheSummary)
 {
     auto doc = LoadRtf(std::string(kEnglish) + "Wrng wrds hre.\\par");
@@ -222,20 +268,32 @@ TEST_F(InteractiveSpellcheckTest, SelectionOffersTheRemainder)
     }
 }
 
-// Headers and footers are offered after the body (optional message 24).
-TEST_F(InteractiveSpellcheckTest, HeadersAndFootersAreOffered)
+// Headers and footers are offered after the body (optional message 24). They are checked where the
+// user edits them: each one the pages show is entered while its words are asked about, headers
+// before footers; a first-page header the pages do not show is not checked; the caret returns to
+// the body.
+TEST_F(InteractiveSpellcheckTest, HeadersAndFootersAreOfferedAndVisitedInPlace)
 {
-    auto doc = LoadRtf(
-        std::string("{\\header \\pard\\plain ") + kEnglish + "Xqzheadr txt\\par}" + kEnglish + "Body.\\par");
+    auto doc = LoadRtf(std::string("{\\footer \\pard\\plain ") + kEnglish + "Ftrwrd\\par}"
+        + "{\\header \\pard\\plain " + kEnglish + "Xqzheadr txt\\par}" + "{\\headerf \\pard\\plain "
+        + kEnglish + "Zzunshown\\par}" + kEnglish + "Body.\\par");
     ASSERT_GT(doc->StoryCounts[stHeadersFooters], 0);
-    ui.clicks = { { sdbIgnore }, { sdbIgnore } };
+    ui.watched = doc.get();
+    ui.clicks = { { sdbIgnore }, { sdbIgnore }, { sdbIgnore } };
     messages.script = { { mrYes, false } };
     Check(*doc);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown[0].text,
         "Velmoria has finished checking the body of this document. Would you like to spellcheck its headers "
         "and footers now?");
-    EXPECT_EQ(ShownWords(), (std::vector<std::string> { "Xqzheadr", "txt" }));
+    EXPECT_EQ(ShownWords(), (std::vector<std::string> { "Xqzheadr", "txt", "Ftrwrd" }));
+    ASSERT_EQ(ui.editing.size(), 3u);
+    EXPECT_NE(ui.editing[0], nullptr) << "the header is entered for its words";
+    EXPECT_EQ(ui.editing[1], ui.editing[0]);
+    EXPECT_NE(ui.editing[2], nullptr);
+    EXPECT_NE(ui.editing[2], ui.editing[0]) << "then the footer";
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
+    EXPECT_LE(doc->Caret.Par, doc->LastParOfStory(stMain)) << "the caret is back in the body";
 }
 
 // Text without a language: the user is asked for one, it is applied and the check runs again.

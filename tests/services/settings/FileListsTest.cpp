@@ -86,6 +86,45 @@ TEST_F(FileListsTest, NamesSharingTheirStartAreStoredShortened)
     EXPECT_TRUE(DecodeDocHistory(hex.substr(0, hex.size() - 4), dhEbookMeta).empty()) << "a cut block";
 }
 
+// Names the length byte and the front coding could not carry before: longer than 255 bytes (of
+// characters of two bytes, so a cut would fall inside one), and parts that start with the codes of
+// a shared start. Each list keeps them whole, and the names after them still decode.
+TEST_F(FileListsTest, LongNamesAndNamesStartingWithCodesSurviveBothLists)
+{
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xC3\xA9"; // é
+    const std::vector<std::string> names = {
+        "/docs/" + accents + ".rtf", // 1,210 bytes
+        "/docs/" + accents + "x.rtf", // shares 18 characters with the one before
+        std::string("\x0E") + "lead.rtf", // starts with the code no shared start uses
+        std::string("\x0F") + "lead.rtf",
+        std::string("\x1F") + "tail\t\x12second.rtf", // both parts start with a code
+        "/docs/report\x15\x1E.rtf", // codes inside the name
+        "/x.rtf",
+    };
+    for (const TDocHistoryKind kind : { dhEbookMeta, dhWritingData }) {
+        TDocHistory list;
+        for (size_t i = 0; i < names.size(); ++i)
+            list[fs::path(names[i])] = kind == dhWritingData
+                ? std::string(kWritingDataRecordSize, char('a' + i))
+                : std::string(i + 1, char('a' + i));
+        const TDocHistory back = DecodeDocHistory(EncodeDocHistory(list, kind), kind);
+        ASSERT_EQ(back.size(), list.size()) << "kind " << int(kind);
+        for (const auto& [name, record] : list) {
+            const auto it = back.find(name);
+            ASSERT_NE(it, back.end()) << name.string();
+            EXPECT_EQ(it->second, record) << name.string();
+        }
+    }
+    // A block cut inside a long name's length or text is refused, not misread.
+    TDocHistory one;
+    one[fs::path(names[0])] = "r";
+    const std::string hex = EncodeDocHistory(one, dhEbookMeta);
+    EXPECT_TRUE(DecodeDocHistory(hex.substr(0, 6), dhEbookMeta).empty());
+    EXPECT_TRUE(DecodeDocHistory(hex.substr(0, 200), dhEbookMeta).empty());
+}
+
 TEST_F(FileListsTest, WritingStatisticsExpireAfter181Days)
 {
     const fs::path kept = temp / "kept.rtf";

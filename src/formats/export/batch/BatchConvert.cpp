@@ -220,4 +220,10 @@ std::string BatchFailureReport(const TBatchResult& result)
     return text;
 }
 
+std::string BatchStatusText(int number, int count, const std::filesystem::path& file)
+{
+    return "Converting document " + std::to_string(number) + " of " + std::to_string(count) + " ("
+        + file.filename().string() + ") ...";
+}
+
 } // namespace vel

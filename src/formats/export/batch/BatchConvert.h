@@ -74,5 +74,7 @@ TBatchResult RunBatchConversion(const TBatchRequest& request);
 // The list of failures as a message: "The following documents could not be converted:" and one line
 // per file with its reason; empty when there were none.
 std::string BatchFailureReport(const TBatchResult& result);
+// The status bar's text while a document is converted: its number from 1, the count and its name.
+std::string BatchStatusText(int number, int count, const std::filesystem::path& file);
 
 } // namespace vel

@@ -10,14 +10,19 @@
 #include "document/fields/FieldInstructions.h"
 #include "document/fields/MarkRanges.h"
 #include "document/fields/NumberFormats.h"
+#include "document/fonts/FontManager.h"
 #include "document/layout/flow/ParGroups.h"
 #include "document/lists/AutoList.h"
+#include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
+#include "editing/marks/DropCaps.h"
 #include "formats/export/epub/EpubWriteState.h"
 #include "formats/export/html/CssValues.h"
+#include "formats/export/html/HtmlWriteState.h"
+#include "platform/Charsets.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
@@ -82,12 +87,14 @@ struct TParWriter {
     bool LineStart = true;
     bool Wrote = false;
     bool ListItem = false; // written as an HTML list item: the list shows the label
+    const TField* DropCap = nullptr; // the drop cap whose letters are being written
+    int32_t SymbolFont = kUnset32; // the font of the SYMBOL field being written
 
     void Flush()
     {
         if (Run.empty())
             return;
-        const int32_t cls = CoverMode ? -1 : EpubCharClass(W, Level, NormalizedEpubCharFormat(W, Cur));
+        const int32_t cls = CoverMode ? -1 : EpubCharClass(W, Level, NormalizedEpubCharFormat(W, Written()));
         if (cls < 0)
             Out += Run;
         else
@@ -95,11 +102,32 @@ struct TParWriter {
         Run.clear();
     }
 
+    // The format a run is written in: the SYMBOL field's font in place of its own.
+    TCharFormat Written() const
+    {
+        TCharFormat f = Cur;
+        if (SymbolFont != kUnset32)
+            f[csFont] = SymbolFont;
+        return f;
+    }
+
     void Text(std::u16string_view text)
     {
         if (SkipUntil || text.empty())
             return;
-        const bool caps = Cur[csAllCaps] == 1 || Cur[csSmallCaps] == 1;
+        if (!CoverMode && IsSymbolFontSlot(Written()[csFont])) {
+            SymbolText(text);
+            return;
+        }
+        if (Cur[csSmallCaps] == 1 && Cur[csAllCaps] != 1) {
+            SmallCapsText(text);
+            return;
+        }
+        AppendText(text, Cur[csAllCaps] == 1);
+    }
+
+    void AppendText(std::u16string_view text, bool caps)
+    {
         std::u16string prepared;
         prepared.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
@@ -117,7 +145,81 @@ struct TParWriter {
         }
         Run += EpubText(prepared);
     }
+
+    // Small capitals: lower-case letters as capitals at 80 % of the size, each stretch its own run.
+    void SmallCapsText(std::u16string_view text)
+    {
+        size_t from = 0;
+        while (from < text.size()) {
+            const bool lower = std::iswlower(wint_t(text[from])) != 0;
+            size_t to = from + 1;
+            while (to < text.size() && (std::iswlower(wint_t(text[to])) != 0) == lower)
+                ++to;
+            if (lower) {
+                Flush();
+                const TCharFormat saved = Cur;
+                Cur[csSize] = EpubSmallCapsSize(Cur);
+                AppendText(text.substr(from, to - from), true);
+                Flush();
+                Cur = saved;
+            } else {
+                AppendText(text.substr(from, to - from), true);
+            }
+            from = to;
+        }
+    }
+
+    // Characters of a symbol font are shown as pictures of their glyphs; spaces stay text.
+    void SymbolText(std::u16string_view text)
+    {
+        for (char16_t c : text) {
+            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                continue;
+            if (c == u' ' || c == 0xF020) {
+                AppendText(u" ", false);
+                continue;
+            }
+            const std::string href = SymbolGlyph(c);
+            if (href.empty()) {
+                AppendText(std::u16string_view(&c, 1), false);
+                continue;
+            }
+            Run += "<img src=\"" + href + "\" alt=\"\"/>";
+            LineStart = false;
+        }
+    }
+
+    std::string SymbolGlyph(char16_t c);
 };
+
+// The file of a symbol character's glyph picture, drawn once for each format and character; empty
+// when it cannot be drawn (the character then stays text).
+std::string TParWriter::SymbolGlyph(char16_t c)
+{
+    const TCharFormat f = Written();
+    TCharFormat reduced = UnsetCharFormat();
+    for (int slot : { csFont, csSize, csBold, csItalic, csColor })
+        reduced[slot] = f[slot];
+    std::string key;
+    for (int slot : { csFont, csSize, csBold, csItalic, csColor })
+        key += std::to_string(reduced[slot]) + ",";
+    key += std::to_string(int(c));
+    if (const auto it = W.GlyphFiles.find(key); it != W.GlyphFiles.end())
+        return it->second;
+    if (reduced[csSize] == kUnset32 || reduced[csSize] < 2)
+        reduced[csSize] = std::max(reduced[csSize] == kUnset32 ? 24 : reduced[csSize], 2);
+    const int32_t colour = f[csColor] == kUnset32 || f[csColor] == kAutoColor ? 0 : f[csColor];
+    const std::string id = "img" + std::to_string(W.ImageCounter + 1);
+    const std::string href = "images/" + id + ".png";
+    if (!DrawSymbolPicture(reduced, c, colour, W.Ops / href))
+        return {};
+    ++W.ImageCounter;
+    W.PictureItems.push_back({ id, href, "image/png" });
+    W.GlyphFiles.emplace(key, href);
+    W.HasPictures = true;
+    W.AllPicturesDescribed = false; // a glyph has no description of its own
+    return href;
+}
 
 // The file and anchor of a paragraph's chapter: "" for the current file.
 std::string TargetIn(const TParWriter& p, int32_t par, int32_t anchor)
@@ -210,7 +312,34 @@ void HandleMark(TParWriter& p, uint8_t code, const TField& mark)
 {
     const bool start = code == pcMarkStart;
     switch (mark.Kind) {
+    case mkDropCap:
+        // The letters float at the start of the paragraph, their distance from the text kept.
+        if (start && !p.DropCap && !p.CoverMode) {
+            p.Flush();
+            const std::string distance
+                = TwipsToEm(DropCapRecordOf(mark).Distance, EpubBaseSize(p.W, p.Level));
+            p.Out += "<span style=\"float:left;margin-right:" + distance + "\">";
+            p.DropCap = &mark;
+        } else if (!start && p.DropCap == &mark) {
+            p.Flush();
+            p.Out += "</span>";
+            p.DropCap = nullptr;
+        }
+        break;
     case mkField:
+        if (start && &mark == p.W.TocField)
+            WriteAnchor(p, mark); // the guide's table of contents
+        if (mark.FieldType == kFieldSymbol) {
+            p.Flush();
+            p.SymbolFont = kUnset32;
+            if (start) {
+                std::u16string face;
+                ParseSymbolInstruction(mark.Text, face);
+                if (TFontManager* fonts = FontManager(); fonts && !face.empty())
+                    p.SymbolFont = int32_t(fonts->FindOrAddFont(face, kSymbolCharSet).Handle);
+            }
+            break;
+        }
         if (mark.FieldType == ftHyperlink
             || ((mark.FieldType == ftPageRef || mark.FieldType == ftNoteRef) && mark.HasHyperlinkSwitch())) {
             if (start) {
@@ -407,12 +536,20 @@ void WritePicture(TParWriter& p, TShape& shape)
     p.LineStart = false;
 }
 
-void WriteSpecial(TParWriter& p, uint32_t value, char16_t next)
+void WriteSpecial(TParWriter& p, uint32_t value, char16_t next, bool first)
 {
     switch (char16_t(value & 0xFF)) {
-    case scLineBreak:
-    case scColumnBreak:
     case scPageBreak:
+        // The preparation put every page break at the start of a paragraph, which starts a chapter.
+        p.LineStart = true;
+        break;
+    case scColumnBreak:
+        if (first) {
+            p.LineStart = true;
+            break;
+        }
+        [[fallthrough]];
+    case scLineBreak:
         p.Run += "<br/>";
         if (IsBreakChar(next))
             p.Run += kNbsp;
@@ -511,21 +648,28 @@ void WriteContent(TParWriter& p)
         }
         return 0;
     };
+    bool first = true; // nothing of the paragraph's own text written yet
     while (reader.Next(item)) {
         if (!item.IsCode) {
             stretch += item.Unit;
+            first = false;
             continue;
         }
         p.Text(stretch);
         stretch.clear();
         const uint8_t code = item.Entry.Code;
         const uint32_t value = item.Entry.Value;
+        const bool atStart = first;
+        if (IsCharacterCode(code))
+            first = false;
         if (IsAttributeCode(code)) {
+            if (p.DropCap && code == csVertOffset)
+                continue; // the drop cap's own lowering is the float's business
             p.Flush();
             p.Cur[code] = int32_t(value);
         } else if (code == pcSpecialChar) {
             if (!p.SkipUntil)
-                WriteSpecial(p, value, nextChar(item.Offset + item.Size()));
+                WriteSpecial(p, value, nextChar(item.Offset + item.Size()), atStart);
         } else if (code == pcShape) {
             if (!p.SkipUntil)
                 if (TShape* shape = ShapeOfHandle(value))
@@ -540,6 +684,10 @@ void WriteContent(TParWriter& p)
     if (p.OpenLink) {
         p.Out += "</a>";
         p.OpenLink = nullptr;
+    }
+    if (p.DropCap) {
+        p.Out += "</span>";
+        p.DropCap = nullptr;
     }
 }
 
@@ -559,6 +707,68 @@ void CollectAnchors(TEpubWriteState& w, const TPar& par, std::vector<std::string
         if (const auto it = w.MarkIndex.find(mark); it != w.MarkIndex.end())
             pending.push_back(Anchor(it->second));
     }
+}
+
+// The horizontal rule that opens a paragraph, or null.
+TShape* LeadingRule(const TPar& par)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode)
+            return nullptr;
+        const uint8_t code = item.Entry.Code;
+        if (code == pcShape) {
+            TShape* shape = ShapeOfHandle(item.Entry.Value);
+            return shape && shape->IsHorizontalRule() ? shape : nullptr;
+        }
+        if (IsCharacterCode(code))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// The look of a rule as a class of the style sheet: its width (a share of the line or a length),
+// height, colour and alignment, and the paragraph's spacing.
+std::string RuleCss(const TEpubWriteState& w, int32_t index, const TShape& rule)
+{
+    const TShapeProps& props = rule.Props;
+    const int32_t tenths = props.HasProp(spPctHR) ? props.GetProp(spPctHR) : 0;
+    const bool percent = tenths >= 10 && tenths <= 1000;
+    const int32_t absolute = props.HasProp(spWidthHR) ? props.GetProp(spWidthHR) : 0;
+    std::string width;
+    int32_t share = 100;
+    if (percent) {
+        share = tenths / 10;
+        width = std::to_string(share) + "%;";
+    } else if (absolute >= 1) {
+        width = TwipsToEm(absolute, kEpubBoxFontSize) + ";";
+    } else {
+        width = "100%;";
+    }
+    int32_t height = props.HasProp(spHeightHR) ? props.GetProp(spHeightHR) : props.NaturalHeight;
+    if (height < 2 || height > 31680)
+        height = 30;
+    const int32_t fill = props.HasProp(spFillColor) ? props.GetProp(spFillColor) : 0x808080;
+    const int32_t align = props.HasProp(spAlignHR) ? props.GetProp(spAlignHR) : 0;
+    std::string margins;
+    if ((percent || absolute < 1) && align == 1) {
+        const int32_t side = (100 - share) / 2;
+        margins = ";margin-left:" + std::to_string(side) + "%;margin-right:" + std::to_string(side) + "%";
+    } else if ((percent || absolute < 1) && align == 2) {
+        margins = ";margin-left:" + std::to_string(100 - share) + "%;margin-right:0";
+    } else if (align == 0) {
+        margins = ";margin-left:0";
+    } else if (align == 2) {
+        margins = ";margin-right:0";
+    } else if (align == 1) {
+        margins = ";margin-left:auto;margin-right:auto";
+    }
+    const TPar& par = *w.Doc.Pars[size_t(index)];
+    return "width:" + width + "height:" + TwipsToEm(height, kEpubBoxFontSize)
+        + ";background:" + ColorToCss(fill & 0xFFFFFF) + ";border:0" + margins
+        + ";margin-top:" + TwipsToEm(LaidOutSpaceBefore(w.Doc, par), kEpubBoxFontSize)
+        + ";margin-bottom:" + TwipsToEm(LaidOutSpaceAfter(par), kEpubBoxFontSize);
 }
 
 struct TChapterWriter {
@@ -645,6 +855,20 @@ struct TChapterWriter {
         if (shaded)
             Out += "<div style=\"background:" + ColorToCss(par.Format.Get(ppShading)) + "\">\r\n";
 
+        if (const TShape* rule = CoverMode ? nullptr : LeadingRule(par)) {
+            // The rule's own anchors stand before it; anchors waiting for text keep waiting.
+            CloseLists(0);
+            std::vector<std::string> anchors;
+            CollectAnchors(W, par, anchors);
+            for (const std::string& anchor : anchors)
+                Out += "<div id=\"" + anchor + "\"></div>";
+            Out += "<hr class=\"hr" + std::to_string(EpubRuleClass(W, RuleCss(W, index, *rule))) + "\"/>\r\n";
+            if (shaded)
+                Out += "</div>\r\n";
+            if (index == groupLast)
+                Out += "</div>\r\n";
+            return;
+        }
         const int level = W.HeadingLevel(index);
         std::string element = level == 0 ? "p" : "h" + std::to_string(level);
         if (listItem != W.ListItemClass.end()) {
@@ -697,14 +921,37 @@ struct TChapterWriter {
         }
         const int32_t end = std::min(range.End.Par, last);
         CloseLists(0);
+        // The grid: every cell edge of the table; a cell spans the grid columns between its edges.
+        const std::vector<int32_t> edges = doc.GetTableColumnEdges(rows, true);
+        const int32_t columns = std::max<int32_t>(int32_t(edges.size()) - 1, 1);
+        auto column = [&](int32_t x) {
+            int32_t best = 0;
+            for (int32_t i = 1; i < int32_t(edges.size()); ++i)
+                if (std::abs(int64_t(edges[size_t(i)]) - x) < std::abs(int64_t(edges[size_t(best)]) - x))
+                    best = i;
+            return best;
+        };
+        const std::string gapClass = "td" + std::to_string(EpubCellClass(W, "border:none"));
+        auto gap = [&](int32_t span) {
+            if (span > 0)
+                Out += (span > 1 ? "<td colspan=\"" + std::to_string(span) + "\" class=\"" : "<td class=\"")
+                    + gapClass + "\"></td>\r\n";
+        };
+        bool fullRow = false; // some row has a cell in every grid column
         Out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
         for (size_t r = 0; r < rows.size() && index <= end; ++r) {
             const TRowFormat& f = rows[r]->Format;
             const int32_t cells = UsableCellCount(f);
             Out += f.Height != 0 ? "<tr style=\"height:" + TwipsToEm(std::abs(f.Height), 22) + "\">\r\n"
                                  : std::string("<tr>\r\n");
+            int32_t at = column(f.Left);
+            gap(at);
+            fullRow = fullRow || cells == columns;
             for (int32_t k = 0; k < cells && index <= end; ++k) {
                 const TCellFormat& cell = f.Cells[k];
+                const int32_t to = std::max(column(cell.Right), at + 1);
+                const int32_t span = to - at;
+                at = to;
                 const int32_t cellLast = std::min(std::max(doc.LastParOfCell(index), index), end);
                 if (cell.Merged && !cell.MergeFirst) {
                     index = cellLast + 1;
@@ -721,25 +968,35 @@ struct TChapterWriter {
                 tag += cell.VAlign == 0 ? "top" : cell.VAlign == 1 ? "middle" : "bottom";
                 tag += "\"";
                 if (cell.MergeFirst) {
-                    int32_t span = 1;
+                    int32_t rowSpan = 1;
                     for (size_t below = r + 1; below < rows.size(); ++below) {
                         const TRowFormat& g = rows[below]->Format;
                         if (k >= UsableCellCount(g) || !(g.Cells[k].Merged && !g.Cells[k].MergeFirst))
                             break;
-                        ++span;
+                        ++rowSpan;
                     }
-                    if (span > 1)
-                        tag += " rowspan=\"" + std::to_string(span) + "\"";
+                    if (rowSpan > 1)
+                        tag += " rowspan=\"" + std::to_string(rowSpan) + "\"";
                 }
+                if (span > 1)
+                    tag += " colspan=\"" + std::to_string(span) + "\"";
                 tag += " class=\"td" + std::to_string(EpubCellClass(W, css)) + "\">\r\n";
                 Out += tag;
                 while (index <= cellLast)
                     Paragraph(index++);
                 Out += "</td>\r\n";
             }
+            gap(columns - at);
             Out += "</tr>\r\n";
             if (index <= end && doc.IsRowEndPar(index))
                 ++index;
+        }
+        if (!fullRow && columns > 1) {
+            // No row shows the grid: an empty one fixes it.
+            Out += "<tr style=\"height:0;border:none\">\r\n";
+            for (int32_t c = 0; c < columns; ++c)
+                Out += "<td class=\"" + gapClass + "\"></td>\r\n";
+            Out += "</tr>\r\n";
         }
         Out += "</table>\r\n";
         index = std::max(index, end + 1);

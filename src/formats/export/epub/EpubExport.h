@@ -85,6 +85,18 @@ bool ExportEbook(
 // date.
 TEbookMetadata DocumentEbookMetadata(const TDoc& doc, const std::filesystem::path& source);
 
+// The stored metadata of books made before, kept per document: records of a three-letter tag, a 32-bit
+// length and the field's UTF-16LE text, one per field that is not empty. Unknown tags are skipped; a
+// record running past the end ends the list.
+std::string EncodeEbookMetadata(const TEbookMetadata& metadata);
+TEbookMetadata DecodeEbookMetadata(std::string_view records);
+// The metadata to propose for a document: what it was last exported with when that is stored (true);
+// otherwise `proposed` with the publisher and rights of the book exported last (false).
+bool RecallEbookMetadata(const TDoc& doc, TEbookMetadata& proposed);
+// Keeps the metadata a book was written with for the document's next export, and the document as the
+// one exported last.
+void RememberEbookMetadata(const TDoc& doc, const TEbookMetadata& metadata);
+
 // Whether a publication date is empty or a real date as YYYY, YYYY-MM or YYYY-MM-DD.
 bool IsValidEbookDate(std::u16string_view date);
 // Whether custom metadata (elements that go into the OPF's metadata) reads as well-formed XML.

@@ -5,12 +5,21 @@
 #include "containers/xml/XmlWriter.h"
 #include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "document/text/TextExtraction.h"
+#include "editing/EditState.h"
+#include "editing/insertion/InsertContent.h"
 #include "editing/language/LanguageTags.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/export/epub/EpubWriteState.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
@@ -18,10 +27,13 @@
 #include "services/Identity.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/FileLists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cwctype>
+#include <optional>
 #include <stdexcept>
 
 namespace vel {
@@ -65,14 +77,6 @@ bool IsLonePageBreak(const TPar& par)
     return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.ShapeAnchors.empty();
 }
 
-bool EndsWithSectionBreak(const TPar& par)
-{
-    if (par.CharCount < 1)
-        return false;
-    TParText chars(par);
-    return chars[size_t(par.CharCount - 1)] == scSectionBreak;
-}
-
 // The one picture that forms a paragraph's visible content, or null.
 TShape* OnlyPicture(const TPar& par)
 {
@@ -107,6 +111,130 @@ bool IsCoverCandidate(const TShape& shape)
         && int64_t(shape.Props.NaturalHeight) * scaleY > kCoverSide;
 }
 
+// Where the preparation splits a paragraph: before a page break that does not open it, and around a
+// horizontal rule or (main text, outside tables) a fit-to-page picture, so that each stands in a
+// paragraph of its own. Offsets in character positions, ascending.
+std::vector<int32_t> SplitOffsets(const TDoc& doc, int32_t index)
+{
+    const TPar& par = *doc.Pars[size_t(index)];
+    std::vector<int32_t> offsets;
+    if (par.CharCount <= 2)
+        return offsets;
+    const bool pictures = doc.StoryOfPar(index) == stMain && par.Format.Get(ppInTable) != 1;
+    const int32_t end = par.CharCount - 1; // the paragraph end's position
+    auto add = [&](int32_t at) {
+        if (at > 0 && at < end && (offsets.empty() || offsets.back() != at))
+            offsets.push_back(at);
+    };
+    int32_t pos = 0;
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode) {
+            ++pos;
+            continue;
+        }
+        const uint8_t code = item.Entry.Code;
+        if (!IsCharacterCode(code))
+            continue;
+        if (code == pcSpecialChar && (item.Entry.Value & 0xFF) == scPageBreak) {
+            add(pos);
+        } else if (code == pcShape) {
+            const TShape* shape = ShapeOfHandle(item.Entry.Value);
+            if (shape
+                && (shape->IsHorizontalRule() || (pictures && shape->Graphic && shape->Props.FitToPage))) {
+                add(pos);
+                add(pos + 1);
+            }
+        }
+        ++pos;
+    }
+    return offsets;
+}
+
+// The document made ready for the book inside an operation that is never committed: leaving the
+// scope takes every split back, so the user's document, its undo history and its typing format are
+// as they were.
+class TBookPreparation {
+public:
+    explicit TBookPreparation(TDoc& doc)
+        : doc_(doc)
+    {
+    }
+    ~TBookPreparation() { Restore(); }
+    TBookPreparation(const TBookPreparation&) = delete;
+    TBookPreparation& operator=(const TBookPreparation&) = delete;
+
+    // Splits the paragraphs of the main text and the notes; answers the paragraphs split off, which
+    // keep the look of the paragraph they came from but none of its page-break-before.
+    std::vector<int32_t> Prepare()
+    {
+        struct TSplit {
+            int32_t Par;
+            int32_t SplitsBefore;
+        };
+        std::vector<TSplit> splits;
+        int32_t count = 0;
+        for (int story : { stEndnotes, stFootnotes, stMain }) {
+            const int32_t first = doc_.FirstParOfStory(story), last = doc_.LastParOfStory(story);
+            if (first < 0)
+                continue;
+            for (int32_t index = last; index >= first; --index) {
+                const std::vector<int32_t> offsets = SplitOffsets(doc_, index);
+                for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
+                    Begin();
+                    const TTextPos at { index, *it, 0, 0 };
+                    UpdateTypingFormat(doc_, at, tfAtPosition);
+                    InsertPlainText(doc_, u"\r", at, ifNoMerge);
+                    splits.push_back({ index + 1, ++count });
+                }
+            }
+        }
+        // A later split moved the paragraphs recorded before it one place on.
+        std::vector<int32_t> pars;
+        for (const TSplit& split : splits)
+            pars.push_back(split.Par + (count - split.SplitsBefore));
+        std::sort(pars.begin(), pars.end());
+        return pars;
+    }
+
+    bool Changed() const { return scope_.has_value(); }
+
+    void Restore()
+    {
+        if (!scope_)
+            return;
+        scope_.reset(); // an operation left uncommitted is rolled back
+        EditState(doc_).TypingFormat = typing_;
+        doc_.Caret = caret_;
+        doc_.SetModified(modified_);
+        doc_.SetFlag(TModeFlag::ChangedSinceSafeguard, changedSinceSafeguard_);
+        // The paragraphs that came back are laid out again, as the caller had them.
+        TruncatePages(doc_, 0);
+        DropAllLines(doc_);
+        Paginate(doc_, 0, 0x7FFFFFFF);
+    }
+
+private:
+    void Begin()
+    {
+        if (scope_)
+            return;
+        typing_ = EditState(doc_).TypingFormat;
+        caret_ = doc_.Caret;
+        modified_ = doc_.Modified != 0;
+        changedSinceSafeguard_ = doc_.Flag(TModeFlag::ChangedSinceSafeguard);
+        scope_.emplace(doc_, uint8_t(okOperation));
+    }
+
+    TDoc& doc_;
+    std::optional<TOperationScope> scope_;
+    TCharFormat typing_ {};
+    TTextPos caret_ {};
+    bool modified_ = false;
+    bool changedSinceSafeguard_ = false;
+};
+
 // Numbers every mark by its place in the text and remembers where it starts.
 void NumberMarks(TEpubWriteState& w)
 {
@@ -125,6 +253,9 @@ void NumberMarks(TEpubWriteState& w)
             w.MarkPar[mark] = index;
             if (mark->Kind == mkBookmark)
                 w.Bookmarks.emplace(mark->Text, mark);
+            if (mark->Kind == mkField && mark->FieldType == ftToc && !w.TocField
+                && doc.StoryOfPar(index) == stMain)
+                w.TocField = mark;
         }
     }
     // Continuous note numbers, per kind, in document order.
@@ -184,6 +315,31 @@ bool InTableNotFirst(const TDoc& doc, int32_t index)
     if (doc.Pars[size_t(index)]->Format.Get(ppInTable) != 1)
         return false;
     return index > 0 && doc.Pars[size_t(index - 1)]->Format.Get(ppInTable) == 1;
+}
+
+// The name of a title page in the book's language.
+std::u16string TitlePageLabel(int32_t language)
+{
+    switch (language & 0x3FF) {
+    case 7:
+        return u"Titelblatt";
+    case 10:
+        return u"T\u00EDtulo p\u00E1gina";
+    case 12:
+        return u"Page titre";
+    case 16:
+        return u"Titolo pagina";
+    case 19:
+        return u"Titelblad";
+    case 20:
+        return u"Tittelblad";
+    case 22:
+        return u"P\u00E1gina de t\u00EDtulo";
+    case 29:
+        return u"Titel siden";
+    default:
+        return u"Title page";
+    }
 }
 
 void DivideChapters(TEpubWriteState& w)
@@ -276,7 +432,21 @@ void DivideChapters(TEpubWriteState& w)
     if (!list.empty() && list.front().Label.empty() && !w.IsSkipped(list.front().FirstPar)
         && !list.front().PicturePage) {
         const bool alone = number == 1;
-        list.front().Label = alone ? w.Meta[efTitle] : u"Title page";
+        list.front().Label = alone ? w.Meta[efTitle] : TitlePageLabel(w.MainLanguage);
+    }
+    // With notes, a last chapter of nothing but headings becomes the heading of the notes.
+    TEpubChapter notesHead;
+    w.NotesFromMain = -1;
+    const bool hasNotes = doc.FirstParOfStory(stFootnotes) >= 0 || doc.FirstParOfStory(stEndnotes) >= 0;
+    if (hasNotes && list.size() > 1 && !list.back().Merged && !list.back().PicturePage) {
+        bool headingsOnly = true;
+        for (int32_t i = list.back().FirstPar; i <= last && headingsOnly; ++i)
+            headingsOnly = w.HeadingLevel(i) > 0;
+        if (headingsOnly) {
+            notesHead = list.back();
+            w.NotesFromMain = notesHead.FirstPar;
+            list.pop_back();
+        }
     }
     w.Chapters = std::move(list);
     // Notes: footnotes, then endnotes, in files of at most the limit (a note paragraph is never cut).
@@ -293,6 +463,11 @@ void DivideChapters(TEpubWriteState& w)
                 c.Notes = true;
                 c.FirstPar = i;
                 c.Forced = true;
+                if (notesFile == 0 && w.NotesFromMain >= 0) {
+                    c.FirstPar = w.NotesFromMain;
+                    c.Label = notesHead.Label;
+                    chunk += notesHead.Length;
+                }
                 ++notesFile;
                 c.Name = notesFile == 1 ? std::string("notes.html")
                                         : "notes" + std::to_string(notesFile) + ".html";
@@ -307,6 +482,54 @@ void DivideChapters(TEpubWriteState& w)
 std::string Indent(int depth)
 {
     return std::string(size_t(depth) * 2, ' ');
+}
+
+std::string MarkHref(const TEpubWriteState& w, const TField* mark)
+{
+    return w.ChapterFileOf(w.MarkPar.at(mark)) + "#a" + std::to_string(w.MarkIndex.at(mark));
+}
+
+// The guide's two places: the table of contents (the bookmark "toc", else the first table-of-contents
+// field) and the beginning of the text (the bookmark "start" or "text", else the bookmark the first
+// link of that table of contents goes to).
+std::pair<const TField*, const TField*> GuideTargets(const TEpubWriteState& w)
+{
+    auto bookmark = [&](std::u16string_view name) -> const TField* {
+        const auto it = w.Bookmarks.find(std::u16string(name));
+        if (it == w.Bookmarks.end() || !w.MarkPar.count(it->second)
+            || (it->second->MarkFlags & mfHiddenBookmark))
+            return nullptr; // a hidden bookmark gets no anchor in the book
+        return it->second;
+    };
+    const TField* toc = bookmark(u"toc");
+    const TField* beginning = bookmark(u"start");
+    if (!beginning)
+        beginning = bookmark(u"text");
+    if (w.TocField && w.MarkPar.count(w.TocField)) {
+        if (!toc)
+            toc = w.TocField;
+        const TDoc& doc = w.Doc;
+        const int32_t from = w.TocField->Range.Start.Par;
+        const int32_t to = std::min(w.TocField->Range.End.Par, doc.ParCount() - 1);
+        for (int32_t index = std::max(from, 0); index <= to && !beginning; ++index) {
+            TContentReader reader(doc.Pars[size_t(index)]->Content);
+            TContentItem item;
+            while (!beginning && reader.Next(item)) {
+                if (!item.IsCode || item.Entry.Code != pcMarkStart)
+                    continue;
+                const TField* link = MarkOfHandle(item.Entry.Value);
+                if (!link || link->Kind != mkField || link->FieldType != ftHyperlink)
+                    continue;
+                std::u16string address, location, tip;
+                ParseHyperlinkInstruction(link->Text, address, location, &tip);
+                if (!location.empty())
+                    beginning = bookmark(location);
+                index = to; // only the first link counts
+                break;
+            }
+        }
+    }
+    return { toc, beginning };
 }
 
 std::string OpfDocument(const TEpubWriteState& w)
@@ -385,15 +608,13 @@ std::string OpfDocument(const TEpubWriteState& w)
     std::string guide;
     if (!w.CoverPage.empty())
         guide += "    <reference type=\"cover\" title=\"Cover\" href=\"" + w.CoverPage + "\"/>\r\n";
-    for (const auto& [name, type, title] :
-        { std::tuple { u"toc", "toc", "Table of Contents" }, std::tuple { u"start", "text", "Beginning" } }) {
-        const auto it = w.Bookmarks.find(name);
-        if (it == w.Bookmarks.end())
-            continue;
-        const auto par = w.MarkPar.find(it->second);
-        guide += std::string("    <reference type=\"") + type + "\" title=\"" + title + "\" href=\""
-            + w.ChapterFileOf(par->second) + "#a" + std::to_string(w.MarkIndex.at(it->second)) + "\"/>\r\n";
-    }
+    const auto [toc, beginning] = GuideTargets(w);
+    if (toc)
+        guide += "    <reference type=\"toc\" title=\"Table of Contents\" href=\"" + MarkHref(w, toc)
+            + "\"/>\r\n";
+    if (beginning)
+        guide += "    <reference type=\"text\" title=\"Beginning\" href=\"" + MarkHref(w, beginning)
+            + "\"/>\r\n";
     if (!guide.empty())
         x += "  <guide>\r\n" + guide + "  </guide>\r\n";
     x += "</package>";
@@ -439,7 +660,7 @@ std::string NcxDocument(const TEpubWriteState& w)
 {
     TNavBuilder nav(w);
     for (size_t k = 0; k < w.Chapters.size(); ++k)
-        if (!w.Chapters[k].Notes)
+        if (!w.Chapters[k].Notes || !w.Chapters[k].Label.empty())
             nav.Entries.push_back(k);
     while (nav.Next < nav.Entries.size())
         nav.Write(1);
@@ -477,6 +698,7 @@ TEpubRunFigures WriteEpubPackage(TEpubWriteState& w)
     w.Figures = {};
     w.PictureItems.clear();
     w.PictureByContent.clear();
+    w.GlyphFiles.clear();
     w.ImageCounter = 0;
     w.FontItems.clear();
     w.FontFaces.clear();
@@ -542,11 +764,17 @@ TEpubWriteState::TEpubWriteState(TDoc& doc, const TEbookMetadata& metadata, cons
 
 int TEpubWriteState::HeadingLevel(int32_t par) const
 {
-    const TStyle* style = Doc.Pars[size_t(par)]->GetStyle();
+    const TPar& p = *Doc.Pars[size_t(par)];
+    const TStyle* style = p.GetStyle();
     if (!style || !style->IsHeading())
         return 0;
     const int story = Doc.StoryOfPar(par);
-    return story == stMain ? int(style->BuiltInId) : 0;
+    if (story != stMain)
+        return 0;
+    // The empty rest of a heading split by the preparation is ordinary text.
+    if (SplitOff.count(par) && GetParTextWithLabel(Doc, par).empty())
+        return 0;
+    return int(style->BuiltInId);
 }
 
 int TEpubWriteState::HeadingDepth(int32_t par) const
@@ -586,15 +814,20 @@ bool TEpubWriteState::ForcedBreakBefore(int32_t index) const
     const TPar& par = *Doc.Pars[size_t(index)];
     const TPar& before = *Doc.Pars[size_t(index - 1)];
     if (!InTableNotFirst(Doc, index)) {
-        if (par.Format.Get(ppPageBreakBefore) == 1 || ParStartsWithColumnBreak(par))
+        if ((par.Format.Get(ppPageBreakBefore) == 1 && !SplitOff.count(index))
+            || ParStartsWithColumnBreak(par))
             return true;
         if (ParStartsWithPageBreak(par) && (par.CharCount > 2 || index == Doc.LastParOfStory(story)))
             return true;
         if (IsLonePageBreak(before))
             return true;
     }
-    if (EndsWithSectionBreak(before))
-        return true;
+    if (before.GetSectionBreak() != kNilHandle) {
+        // A section's break kind is that of the break closing it; a continuous one goes on on the
+        // same page, so no chapter starts there.
+        const TSection* ended = SectionOfHandle(TSectionHandle(before.GetSectionBreak()));
+        return !ended || ended->SectionFormat.BreakKind != sbContinuous;
+    }
     const bool hasNotes = Doc.FirstParOfStory(stFootnotes) >= 0 || Doc.FirstParOfStory(stEndnotes) >= 0;
     return hasNotes && index == Doc.LastParOfStory(stMain) && HeadingLevel(index) > 0;
 }
@@ -602,7 +835,8 @@ bool TEpubWriteState::ForcedBreakBefore(int32_t index) const
 std::string TEpubWriteState::ChapterFileOf(int32_t par) const
 {
     std::string file;
-    const bool notes = Doc.StoryOfPar(par) == stFootnotes || Doc.StoryOfPar(par) == stEndnotes;
+    const bool notes = Doc.StoryOfPar(par) == stFootnotes || Doc.StoryOfPar(par) == stEndnotes
+        || (NotesFromMain >= 0 && par >= NotesFromMain);
     for (const TEpubChapter& c : Chapters) {
         if (c.Merged || c.Notes != notes)
             continue;
@@ -673,12 +907,16 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
     }
     TEpubWriteState w(doc, metadata, options);
     TTempFolder temp;
+    TBookPreparation preparation(doc);
     try {
         temp.Path = NewTempFolder();
         if (temp.Path.empty())
             throw std::runtime_error("Cannot create a temporary folder.");
         w.Folder = temp.Path;
         w.Ops = temp.Path / "Ops";
+        for (const int32_t par : preparation.Prepare())
+            w.SplitOff.insert(par);
+        w.MainLanguage = MainLanguageId(doc);
         w.Language = EpubLanguageCode(doc);
         w.Identifier
             = metadata[efIdentifier].empty() ? "VLM-" + NewGuidText() : Utf16ToUtf8(metadata[efIdentifier]);
@@ -710,6 +948,7 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
         error = e.what();
         return false;
     }
+    preparation.Restore();
     const std::string savedMimetype = ZipMimetype;
     const bool savedProgress = ZipShowProgress;
     ZipMimetype = "application/epub+zip";
@@ -731,6 +970,93 @@ bool ExportEbook(
     TDoc& doc, const std::filesystem::path& file, const TEbookMetadata& metadata, std::string& error)
 {
     return ExportEbook(doc, file, metadata, EbookOptionsFromSettings(), error);
+}
+
+namespace {
+
+constexpr std::array<std::string_view, kEbookFieldCount> kEbookTags
+    = { "TTL", "AUT", "SUB", "DSC", "PBL", "IDN", "CVR", "RHT", "PRC", "DAT", "CUS" };
+
+// The key a document's stored metadata goes under: its file, or its name when it has none.
+std::filesystem::path EbookMetadataKey(const TDoc& doc)
+{
+    if (!doc.FileName.empty())
+        return doc.FileName;
+    return doc.Properties.Title.empty() ? std::filesystem::path()
+                                        : std::filesystem::path(doc.Properties.Title);
+}
+
+} // namespace
+
+std::string EncodeEbookMetadata(const TEbookMetadata& metadata)
+{
+    std::string out;
+    for (int field = 0; field < kEbookFieldCount; ++field) {
+        const std::u16string& text = metadata[field];
+        if (text.empty())
+            continue;
+        out += kEbookTags[size_t(field)];
+        const uint32_t bytes = uint32_t(text.size() * 2);
+        for (int i = 0; i < 4; ++i)
+            out += char(uint8_t(bytes >> (8 * i)));
+        for (const char16_t c : text) {
+            out += char(uint8_t(c & 0xFF));
+            out += char(uint8_t(c >> 8));
+        }
+    }
+    return out;
+}
+
+TEbookMetadata DecodeEbookMetadata(std::string_view records)
+{
+    TEbookMetadata metadata;
+    size_t at = 0;
+    while (records.size() - at >= 7) {
+        const std::string_view tag = records.substr(at, 3);
+        uint32_t bytes = 0;
+        for (int i = 0; i < 4; ++i)
+            bytes |= uint32_t(uint8_t(records[at + 3 + size_t(i)])) << (8 * i);
+        at += 7;
+        if (bytes > records.size() - at)
+            break;
+        const auto field = std::find(kEbookTags.begin(), kEbookTags.end(), tag);
+        if (field != kEbookTags.end()) {
+            std::u16string text;
+            for (size_t i = 0; i + 1 < bytes; i += 2)
+                text += char16_t(uint8_t(records[at + i]) | uint16_t(uint8_t(records[at + i + 1])) << 8);
+            metadata[int(field - kEbookTags.begin())] = std::move(text);
+        }
+        at += bytes;
+    }
+    return metadata;
+}
+
+bool RecallEbookMetadata(const TDoc& doc, TEbookMetadata& proposed)
+{
+    const TDocHistory& cache = DocHistories().ebookMeta;
+    const std::filesystem::path key = EbookMetadataKey(doc);
+    if (!key.empty())
+        if (const auto it = cache.find(key); it != cache.end()) {
+            proposed = DecodeEbookMetadata(it->second);
+            return true;
+        }
+    const std::filesystem::path& last = GetConfigMan().LoadSave().ebookLastSavedDoc;
+    if (const auto it = cache.find(last); !last.empty() && it != cache.end()) {
+        const TEbookMetadata before = DecodeEbookMetadata(it->second);
+        for (const int field : { efPublisher, efRights })
+            if (!before[field].empty())
+                proposed[field] = before[field];
+    }
+    return false;
+}
+
+void RememberEbookMetadata(const TDoc& doc, const TEbookMetadata& metadata)
+{
+    const std::filesystem::path key = EbookMetadataKey(doc);
+    if (key.empty())
+        return;
+    DocHistories().ebookMeta[key] = EncodeEbookMetadata(metadata);
+    GetConfigMan().LoadSave().ebookLastSavedDoc = key;
 }
 
 TEbookMetadata DocumentEbookMetadata(const TDoc& doc, const std::filesystem::path& source)
@@ -878,7 +1204,7 @@ std::u16string MakeFileAsName(std::u16string_view author)
     return result;
 }
 
-std::string EpubLanguageCode(const TDoc& doc)
+int32_t MainLanguageId(const TDoc& doc)
 {
     std::map<int32_t, int32_t> counts;
     const int32_t first = doc.FirstParOfStory(stMain), last = doc.LastParOfStory(stMain);
@@ -893,6 +1219,12 @@ std::string EpubLanguageCode(const TDoc& doc)
             best = language;
             bestCount = count;
         }
+    return best;
+}
+
+std::string EpubLanguageCode(const TDoc& doc)
+{
+    const int32_t best = MainLanguageId(doc);
     if (best <= 0)
         return "en";
     std::string tag = LanguageTagFromId(best);

@@ -5,6 +5,7 @@
 // book when the font's licence allows it.
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/FontSource.h"
 #include "document/lists/AutoList.h"
@@ -28,8 +29,7 @@ namespace vel {
 
 namespace {
 
-// The size lengths of table cells, borders and padding are measured against (11 pt).
-constexpr int32_t kBoxFontSize = 22;
+constexpr int32_t kBoxFontSize = kEpubBoxFontSize;
 
 template <typename T> int32_t FindOrAdd(std::vector<T>& list, const T& record)
 {
@@ -343,6 +343,21 @@ TCharFormat NormalizedEpubCharFormat(const TEpubWriteState& w, const TCharFormat
     return f;
 }
 
+int32_t EpubSmallCapsSize(const TCharFormat& format)
+{
+    int32_t size = format[csSize];
+    if (size == kUnset32 || size <= 0)
+        size = DefaultCharFormat()[csSize];
+    if (size == kUnset32 || size <= 0)
+        size = 24;
+    return std::max((size * 4 + 2) / 5, 1);
+}
+
+int32_t EpubBaseSize(const TEpubWriteState& w, int level)
+{
+    return BaseSize(w.Levels[std::clamp(level, 0, 9)]);
+}
+
 TParFormat EpubParFormat(const TEpubWriteState& w, int32_t index, bool picturePage)
 {
     const TPar& par = *w.Doc.Pars[size_t(index)];
@@ -497,15 +512,25 @@ void CollectEpubClasses(TEpubWriteState& w)
         FindOrAdd(level.ParFormats, EpubParFormat(w, index, w.IsPicturePage(index)));
         TCharFormat cur = DefaultCharFormat();
         int64_t stretch = 0;
-        auto commit = [&]() {
-            if (stretch <= 0)
-                return;
-            const int32_t at = FindOrAdd(level.CharFormats, NormalizedEpubCharFormat(w, cur));
+        auto add = [&](const TCharFormat& format) {
+            const int32_t at = FindOrAdd(level.CharFormats, NormalizedEpubCharFormat(w, format));
             if (size_t(at) >= level.CharWeights.size())
                 level.CharWeights.resize(size_t(at) + 1, 0);
             level.CharWeights[size_t(at)] += stretch;
+        };
+        auto commit = [&]() {
+            if (stretch <= 0)
+                return;
+            add(cur);
+            if (cur[csSmallCaps] == 1 && cur[csAllCaps] != 1) {
+                // Small capitals write their lower-case letters smaller.
+                TCharFormat smaller = cur;
+                smaller[csSize] = EpubSmallCapsSize(cur);
+                add(smaller);
+            }
             stretch = 0;
         };
+        int32_t dropCaps = 0;
         TContentReader reader(par.Content);
         TContentItem item;
         while (reader.Next(item)) {
@@ -513,11 +538,18 @@ void CollectEpubClasses(TEpubWriteState& w)
                 ++stretch;
                 continue;
             }
-            if (IsAttributeCode(item.Entry.Code)) {
+            const uint8_t code = item.Entry.Code;
+            if (IsAttributeCode(code)) {
+                if (dropCaps > 0 && code == csVertOffset)
+                    continue;
                 commit();
-                cur[item.Entry.Code] = int32_t(item.Entry.Value);
-            } else if (IsCharacterCode(item.Entry.Code)) {
+                cur[code] = int32_t(item.Entry.Value);
+            } else if (IsCharacterCode(code)) {
                 ++stretch;
+            } else if (code == pcMarkStart || code == pcMarkEnd) {
+                const TField* mark = MarkOfHandle(item.Entry.Value);
+                if (mark && mark->Kind == mkDropCap)
+                    dropCaps += code == pcMarkStart ? 1 : -1;
             }
         }
         commit();

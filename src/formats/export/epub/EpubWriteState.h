@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vel {
+
+// The size lengths of table cells, borders, padding and rules are measured against (11 pt).
+inline constexpr int32_t kEpubBoxFontSize = 22;
 
 class TDoc;
 class TField;
@@ -60,15 +64,18 @@ struct TEpubWriteState {
     std::filesystem::path Folder; // the package's temporary folder
     std::filesystem::path Ops; // Folder / "Ops"
     std::string Language = "en";
+    int32_t MainLanguage = 0; // the language id most paragraphs start in
     std::string Identifier;
     int32_t SmallestHeading = 9;
     int64_t Limit = 0; // 0: no size limit
 
     std::vector<TEpubChapter> Chapters; // in order; the notes chapters at the end
+    int32_t NotesFromMain = -1; // the last headings of the main text, written at the top of the notes
     std::map<int32_t, int32_t> MergedStarts; // first paragraph of a merged candidate -> its chapter
     std::map<const TField*, int32_t> MarkIndex; // the number of a mark's "a<n>" anchor
     std::map<const TField*, int32_t> MarkPar; // the paragraph a mark starts in
     std::map<std::u16string, const TField*> Bookmarks; // by name
+    const TField* TocField = nullptr; // the first table of contents of the main text
     std::map<const TField*, int32_t> NoteLabels; // automatic note numbers by reference
     TShape* Cover = nullptr;
     int32_t CoverPar = -1;
@@ -79,6 +86,9 @@ struct TEpubWriteState {
     std::map<int32_t, int32_t> ListItemClass; // a paragraph written as a list item -> its class
     std::vector<std::string> CellClasses;
     std::vector<std::string> RuleClasses;
+    // Paragraphs the preparation split off the one before them: no page break before, and an empty
+    // one is no heading.
+    std::set<int32_t> SplitOff;
 
     // Pictures: manifest items (id, href, media type) in the order they were written, and the
     // files already written by content, so each picture is stored once.
@@ -87,6 +97,7 @@ struct TEpubWriteState {
     };
     std::vector<TItem> PictureItems;
     std::map<std::string, std::string> PictureByContent; // bytes -> href
+    std::map<std::string, std::string> GlyphFiles; // symbol glyph (format and character) -> href
     int32_t ImageCounter = 0;
     bool AllPicturesDescribed = true;
     bool HasPictures = false;
@@ -107,8 +118,16 @@ struct TEpubWriteState {
     std::string ChapterFileOf(int32_t par) const;
 };
 
+// EpubPackage.cpp
+// The language id most paragraphs of the main text start in; 0 when none is set.
+int32_t MainLanguageId(const TDoc& doc);
+
 // EpubStyles.cpp
 TCharFormat NormalizedEpubCharFormat(const TEpubWriteState& w, const TCharFormat& format);
+// The size (half-points) small capitals give lower-case letters: 80 % of the run's size.
+int32_t EpubSmallCapsSize(const TCharFormat& format);
+// The font size (half-points) lengths of a level's runs are measured against: its base format's.
+int32_t EpubBaseSize(const TEpubWriteState& w, int level);
 TParFormat EpubParFormat(const TEpubWriteState& w, int32_t par, bool picturePage);
 void CollectEpubClasses(TEpubWriteState& w);
 int32_t EpubParClass(TEpubWriteState& w, int level, const TParFormat& format);

@@ -149,8 +149,11 @@ std::string FloatStyle(const TShape& shape)
         + left;
 }
 
+} // namespace
+
 // Draws one character in the reduced format on white, as small as the character.
-bool DrawSymbol(const TCharFormat& format, char16_t c, int32_t colour, const std::filesystem::path& file)
+bool DrawSymbolPicture(
+    const TCharFormat& format, char16_t c, int32_t colour, const std::filesystem::path& file)
 {
     TFontManager* fonts = FontManager();
     if (!fonts)
@@ -188,8 +191,6 @@ bool DrawSymbol(const TCharFormat& format, char16_t c, int32_t colour, const std
     std::filesystem::create_directories(file.parent_path(), ec);
     return WriteFileAtomic(file, stream.Bytes(), ec);
 }
-
-} // namespace
 
 bool IsSymbolFontSlot(int32_t fontSlot)
 {
@@ -302,7 +303,7 @@ void WriteSymbolImage(THtmlParState& p, char16_t c)
             = reduced[csColor] != kUnset32 && reduced[csColor] != automatic ? reduced[csColor] : 0;
         bool drawn = false;
         try {
-            drawn = DrawSymbol(reduced, c, colour, HtmlPictureFile(w.PageFolder, candidate));
+            drawn = DrawSymbolPicture(reduced, c, colour, HtmlPictureFile(w.PageFolder, candidate));
         } catch (const std::exception&) {
             drawn = false;
         }

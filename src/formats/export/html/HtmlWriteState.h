@@ -116,6 +116,10 @@ void AssignHtmlPictureNames(TDoc& doc, const std::filesystem::path& pageFolder);
 void WriteHtmlPicture(THtmlParState& p, TShape& shape, bool inLabel);
 void WriteSymbolImage(THtmlParState& p, char16_t c);
 bool IsSymbolFontSlot(int32_t fontSlot);
+// Draws one character (font, size, bold, italic of the format) in the colour on white into a PNG as
+// small as the character. False when no font manager runs or the file cannot be written.
+bool DrawSymbolPicture(
+    const TCharFormat& format, char16_t c, int32_t colour, const std::filesystem::path& file);
 
 // HtmlLinks.cpp
 void HandleHtmlMark(THtmlParState& p, uint8_t code, TField& mark);

@@ -52,6 +52,27 @@ TEST_F(BatchConvertTest, TheTargetMirrorsTheSourceFolders)
     EXPECT_EQ(CollectBatchFiles(source, { "rtf", "txt" }, false).size(), 1u);
 }
 
+// The run tells its caller each document before converting it; the status bar shows that as
+// "Converting document N of M (name) ...".
+TEST_F(BatchConvertTest, EachDocumentIsAnnouncedBeforeItIsConverted)
+{
+    TBatchRequest request;
+    request.Source = source;
+    request.Target = temp / "out";
+    request.Format = FindBatchTarget("RTF");
+    request.Files = CollectBatchFiles(source, { "rtf", "txt" }, true);
+    std::vector<std::string> shown;
+    request.Progress = [&](int number, int count, const fs::path& file) {
+        shown.push_back(BatchStatusText(number, count, file));
+        EXPECT_FALSE(fs::exists(temp / "out" / fs::relative(file, source).replace_extension(".rtf")))
+            << "announced before it is written";
+    };
+    EXPECT_EQ(RunBatchConversion(request).Converted, 3);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "Converting document 1 of 3 (" + request.Files[0].filename().string() + ") ...");
+    EXPECT_EQ(shown[2].substr(0, 25), "Converting document 3 of ");
+}
+
 TEST_F(BatchConvertTest, EbooksAreWrittenForEachDocument)
 {
     const TBatchResult result = Run("epub", false);

@@ -5,7 +5,12 @@
 #include "containers/pictures/PngImage.h"
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipReader.h"
+#include "document/doc/ModeFlags.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "editing/EditState.h"
+#include "editing/insertion/InsertContent.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/export/ExportTestSupport.h"
 #include "formats/export/epub/EpubWriteState.h"
 #include "formats/export/save/DocSave.h"
@@ -14,6 +19,7 @@
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/files/TempFiles.h"
+#include "services/settings/FileLists.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +257,26 @@ TEST_F(EpubExportTest, HeadingsAndPageBreaksDivideTheChapters)
     EXPECT_EQ(Count(book["Ops/002.html"], "<p"), 1u) << book["Ops/002.html"];
 }
 
+// Table cells sit on the grid of all the table's cell edges: a wide cell spans the columns it covers,
+// and a row that starts further right begins with an empty cell.
+TEST_F(EpubExportTest, TableCellsSpanTheGridColumnsBetweenTheirEdges)
+{
+    const TBook book = Export("\\trowd\\cellx4000 \\intbl Wide\\cell\\row "
+                              "\\trowd\\cellx2000\\cellx4000 \\intbl A\\cell B\\cell\\row "
+                              "\\trowd\\trleft2000\\cellx4000 \\intbl Right\\cell\\row After.\\par");
+    const std::string& chapter = book["Ops/001.html"];
+    const size_t wide = chapter.find("Wide");
+    ASSERT_NE(wide, std::string::npos) << chapter;
+    EXPECT_NE(chapter.rfind("colspan=\"2\"", wide), std::string::npos) << chapter;
+    const size_t lastRow = chapter.rfind("<tr>", chapter.find("Right"));
+    const std::string row = chapter.substr(lastRow, chapter.find("Right") - lastRow);
+    EXPECT_NE(row.find("></td>"), std::string::npos) << "the row's empty start: " << row;
+    EXPECT_EQ(row.find("colspan"), std::string::npos) << row;
+    EXPECT_EQ(Count(chapter, "<tr"), 3u) << "a row shows the grid, so no row is added to fix it";
+    EXPECT_NE(book["Ops/style.css"].find("{border:none}"), std::string::npos);
+    EXPECT_TRUE(WellFormed(chapter));
+}
+
 TEST_F(EpubExportTest, TheSizeLimitSplitsLongTextAtParagraphs)
 {
     std::string body;
@@ -334,12 +360,142 @@ TEST_F(EpubExportTest, TheLanguageCodeComesFromTheLanguageTable)
     EXPECT_NE(book["Ops/001.html"].find("xml:lang=\"hr\""), std::string::npos);
 }
 
-TEST_F(EpubExportTest, TheExportLeavesTheDocumentAsItWas)
+// Before writing, a page break, a horizontal rule and a fit-to-page picture in mid-paragraph each
+// get a paragraph of their own (the break starts a chapter, the rule becomes <hr>, the picture a page);
+// afterwards the document, its undo and redo history, its layout and its caret are as they were.
+TEST_F(EpubExportTest, ThePreparationSplitsParagraphsAndIsTakenBackWhole)
 {
-    Load("{\\pard\\s1 Head\\par}Text with a page\\page break inside.\\par");
-    const std::string before = SaveToMemoryRtf();
-    ExportLoaded(Metadata());
-    EXPECT_EQ(SaveToMemoryRtf(), before);
+    const std::string png = Hex(PngBytes(4, 4));
+    const std::string rule = "{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}{\\sp{\\sn pctHR}{\\sv 500}}"
+                             "{\\sp{\\sn alignHR}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}}"
+                             "\\picwgoal30\\pichgoal30\\pngblip "
+        + png + "}";
+    Load("{\\pard\\s1 Head\\par}Text with a page\\page break inside and a " + rule
+        + " rule, then {\\pict\\zoomtofitpage\\pngblip " + Hex(PngBytes(5, 5)) + "} a full page.\\par");
+    TDoc& doc = *loaded.doc;
+    // A change the user undid: its redo must survive the export.
+    {
+        TOperationScope scope(doc, okOperation);
+        InsertPlainText(doc, u"X", TTextPos { 1, 0, 0, 0 }, 0);
+        CommitOperation(doc, scope.Pop());
+    }
+    Undo(doc);
+    PaginateToEnd(doc);
+    ASSERT_TRUE(CanRedo(doc));
+    const std::string rtf = SaveToMemoryRtf();
+    const int32_t pars = doc.ParCount(), pages = PageCount(doc), history = UndoHistoryCount(doc);
+    const uint8_t modified = doc.Modified;
+    const bool safeguard = doc.Flag(TModeFlag::ChangedSinceSafeguard);
+    const TTextPos caret = doc.Caret;
+    const TCharFormat typing = EditState(doc).TypingFormat;
+
+    const TBook book = ExportLoaded(Metadata());
+    EXPECT_NE(book["Ops/001.html"].find("Text with a page</p>"), std::string::npos) << book["Ops/001.html"];
+    const std::string& second = book["Ops/002.html"];
+    EXPECT_NE(second.find(">break inside and a </p>"), std::string::npos) << second;
+    EXPECT_NE(second.find("<hr class=\"hr0\"/>"), std::string::npos) << second;
+    EXPECT_EQ(second.find("<br/>"), std::string::npos) << "a break in mid-paragraph is a chapter start now";
+    EXPECT_NE(book["Ops/003.html"].find("style=\"width:100%;max-height:100%\""), std::string::npos)
+        << book["Ops/003.html"];
+    EXPECT_NE(book["Ops/004.html"].find("a full page."), std::string::npos) << book["Ops/004.html"];
+    EXPECT_NE(book["Ops/style.css"].find(".hr0{width:50%;height:.136em;background:red;border:0;"
+                                         "margin-left:25%;margin-right:25%;"),
+        std::string::npos)
+        << book["Ops/style.css"];
+    for (const char* part : { "Ops/001.html", "Ops/002.html", "Ops/003.html", "Ops/004.html" })
+        EXPECT_TRUE(WellFormed(book[part])) << part;
+
+    EXPECT_EQ(SaveToMemoryRtf(), rtf);
+    EXPECT_EQ(doc.ParCount(), pars);
+    EXPECT_EQ(PageCount(doc), pages);
+    EXPECT_EQ(UndoHistoryCount(doc), history);
+    EXPECT_TRUE(CanRedo(doc));
+    EXPECT_EQ(doc.Modified, modified);
+    EXPECT_EQ(doc.Flag(TModeFlag::ChangedSinceSafeguard), safeguard);
+    EXPECT_EQ(doc.Caret.Par, caret.Par);
+    EXPECT_EQ(doc.Caret.Offset, caret.Offset);
+    EXPECT_TRUE(CharFormatsEqual(EditState(doc).TypingFormat, typing));
+    for (int32_t i = doc.FirstParOfStory(stMain); i <= doc.LastParOfStory(stMain); ++i)
+        EXPECT_FALSE(doc.ParAt(i)->Lines.empty()) << "paragraph " << i << " is laid out again";
+}
+
+// Small capitals write lower-case letters as smaller capitals, a drop cap floats beside its text, and
+// characters of a symbol font become pictures of their glyphs, drawn once per character and format.
+TEST_F(EpubExportTest, SmallCapitalsDropCapsAndSymbolGlyphsKeepTheirLook)
+{
+    loaded = LoadMemory("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Symbol;}}\\f0\\fs24 "
+                        "{\\pard\\dropcapt1\\dropcapli3\\dxfrtext144{\\fs72 O}\\par}\\pard nce upon a "
+                        "{\\scaps Small Caps} time {\\f1 \\'61\\'61}.\\par}",
+        dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    PaginateToEnd(*loaded.doc);
+    const TBook book = ExportLoaded(Metadata());
+    const std::string& chapter = book["Ops/001.html"];
+    EXPECT_NE(chapter.find("<span style=\"float:left;margin-right:.6em\">"), std::string::npos) << chapter;
+    EXPECT_LT(chapter.find("float:left"), chapter.find("nce upon"));
+    EXPECT_NE(chapter.find("</span></span>nce upon"), std::string::npos) << "the float holds the letter only";
+    const size_t mall = chapter.find(">MALL</span>");
+    ASSERT_NE(mall, std::string::npos) << chapter;
+    EXPECT_NE(chapter.find("S<span class=\"t"), std::string::npos) << "capitals keep the full size";
+    EXPECT_NE(chapter.find(">APS</span>"), std::string::npos);
+    const size_t open = chapter.rfind("class=\"t", mall);
+    const std::string cls = chapter.substr(open + 7, chapter.find('"', open + 7) - open - 7);
+    EXPECT_NE(book["Ops/style.css"].find("." + cls + "{font-size:.792em}"), std::string::npos)
+        << cls << "\n"
+        << book["Ops/style.css"];
+    EXPECT_EQ(Count(chapter, "<img src=\"images/img1.png\" alt=\"\"/>"), 2u) << chapter;
+    EXPECT_FALSE(book["Ops/images/img1.png"].empty());
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_EQ(Count(opf, "images/img1.png"), 1u) << opf;
+    EXPECT_EQ(opf.find("alternativeText"), std::string::npos);
+    EXPECT_TRUE(WellFormed(chapter));
+}
+
+// Chapter names and boundaries: the title page is named in the book's language, a continuous section
+// break starts no chapter, a last chapter of headings only heads the notes, and the guide finds the
+// table of contents and the place its first link goes to.
+TEST_F(EpubExportTest, TitlePagesNotesHeadingsSectionsAndTheGuide)
+{
+    TBook book = Export("\\lang1031 Vorwort.\\par\\page Text.\\par");
+    EXPECT_NE(book["Ops/toc.ncx"].find("<text>Titelblatt</text>"), std::string::npos) << book["Ops/toc.ncx"];
+    for (const bool continuous : { true, false }) {
+        book = Export(
+            std::string("Text.\\sect\\sectd") + (continuous ? "\\sbknone" : "\\sbkpage") + " Weiter.\\par");
+        EXPECT_EQ(book["Ops/002.html"].find("Weiter.") != std::string::npos, !continuous);
+        EXPECT_EQ(book["Ops/001.html"].find("Weiter.") != std::string::npos, continuous)
+            << "only a break to a new page starts a chapter";
+    }
+
+    book = Export("Text{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note.}\\par"
+                  "{\\pard\\s1 Notes\\par}");
+    EXPECT_TRUE(book["Ops/002.html"].empty());
+    const std::string& notes = book["Ops/notes.html"];
+    EXPECT_LT(notes.find("<h1"), notes.find("The note.")) << notes;
+    EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos) << notes;
+    EXPECT_NE(book["Ops/toc.ncx"].find("<content src=\"notes.html\"/>"), std::string::npos)
+        << book["Ops/toc.ncx"];
+
+    book = Export("{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt "
+                  "{\\field{\\*\\fldinst HYPERLINK \\\\l \"chap\"}{\\fldrslt Chapter}}\\par}}"
+                  "\\page{\\pard\\s1 {\\*\\bkmkstart chap}Chapter{\\*\\bkmkend chap}\\par}Body.\\par");
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_NE(
+        opf.find("<reference type=\"toc\" title=\"Table of Contents\" href=\"001.html#a"), std::string::npos)
+        << opf;
+    EXPECT_NE(opf.find("<reference type=\"text\" title=\"Beginning\" href=\"002.html#a"), std::string::npos)
+        << opf;
+    // Every guide target is an anchor of its chapter.
+    for (const std::string type : { "toc", "text" }) {
+        const size_t at = opf.find("<reference type=\"" + type + "\"");
+        if (at == std::string::npos)
+            continue;
+        const size_t href = opf.find("href=\"", at) + 6;
+        const std::string target = opf.substr(href, opf.find('"', href) - href);
+        const size_t hash = target.find('#');
+        EXPECT_NE(book["Ops/" + target.substr(0, hash)].find("id=\"" + target.substr(hash + 1) + "\""),
+            std::string::npos)
+            << target;
+    }
 }
 
 TEST_F(EpubExportTest, RefusedMetadataOrAnUnwritableTargetLeaveNothingBehind)
@@ -386,6 +542,47 @@ TEST_F(EpubExportTest, EmbeddedFontsLeaveOutTheExceptions)
     options.FontSave = 0;
     book = ExportLoaded(Metadata(), options);
     EXPECT_EQ(book["Ops/style.css"].find("font-family"), std::string::npos) << book["Ops/style.css"];
+}
+
+// The metadata a book was made with is proposed again for the same document; another document gets
+// only the publisher and rights of the book made last. The stored records skip unknown tags and
+// stop at a record that runs past the end.
+TEST_F(EpubExportTest, TheMetadataOfTheLastBookIsProposedAgain)
+{
+    Load("Text.\\par");
+    TDoc& first = *loaded.doc;
+    first.FileName = temp / "first.rtf";
+    TEbookMetadata made = Metadata();
+    made[efPublisher] = u"Harbour Press";
+    made[efRights] = u"\u00A9 2024";
+    made[efDescription] = u"A long description";
+    RememberEbookMetadata(first, made);
+
+    TEbookMetadata proposed;
+    proposed[efTitle] = u"Fresh";
+    EXPECT_TRUE(RecallEbookMetadata(first, proposed));
+    EXPECT_EQ(proposed.Fields, made.Fields);
+
+    TLoaded other = LoadMemory(std::string(kRtfHead) + "Other.\\par}", dfRtf, true);
+    ASSERT_TRUE(other.ok);
+    other.doc->FileName = temp / "other.rtf";
+    TEbookMetadata fresh;
+    fresh[efTitle] = u"Other";
+    EXPECT_FALSE(RecallEbookMetadata(*other.doc, fresh));
+    EXPECT_EQ(fresh[efTitle], u"Other");
+    EXPECT_EQ(fresh[efPublisher], u"Harbour Press");
+    EXPECT_EQ(fresh[efRights], u"\u00A9 2024");
+    EXPECT_TRUE(fresh[efDescription].empty());
+
+    std::string records = EncodeEbookMetadata(made);
+    EXPECT_EQ(records.substr(0, 7), std::string("TTL\x10\0\0\0", 7)) << "8 UTF-16 units";
+    records = std::string("XYZ\x02\0\0\0ab", 9) + records;
+    EXPECT_EQ(DecodeEbookMetadata(records).Fields, made.Fields) << "an unknown tag is skipped";
+    const TEbookMetadata cut = DecodeEbookMetadata(records.substr(0, records.size() - 1));
+    EXPECT_EQ(cut[efTitle], made[efTitle]);
+    EXPECT_EQ(cut[efDescription], made[efDescription]);
+    EXPECT_TRUE(cut[efRights].empty()) << "the cut last record is left out";
+    DocHistories().ebookMeta.clear();
 }
 
 struct TDateCase {

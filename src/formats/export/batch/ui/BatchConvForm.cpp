@@ -1,5 +1,7 @@
 #include "formats/export/batch/ui/BatchConvForm.h"
 
+#include "app/MainForm.h"
+
 #include "commands/manager/CommandManager.h"
 #include "formats/export/batch/BatchConvert.h"
 #include "formats/export/pdf/ui/PdfForm.h"
@@ -138,10 +140,22 @@ void RegisterBatchConversionCommand(TCommandManager& manager, QWidget* parent)
             return;
         IncludeSubfolders() = form.SubFoldChkBx->isChecked();
         GetConfigMan().LoadSave().batConvDestFmt = form.DestFmtCmbBx->currentText().toStdString();
-        request.Progress = [](int, int, const std::filesystem::path&) { QApplication::processEvents(); };
+        TMainForm2* main = GetMainForm();
+        request.Progress = [main](int number, int count, const std::filesystem::path& file) {
+            // The status bar names the document being converted.
+            if (main) {
+                main->SetStatusMessage(2, BatchStatusText(number, count, file));
+                main->UpdateBarsNow();
+            }
+            QApplication::processEvents();
+        };
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const TBatchResult result = RunBatchConversion(request);
         QApplication::restoreOverrideCursor();
+        if (main) {
+            main->SetStatusMessage(0, {});
+            main->UpdateBarsNow();
+        }
         const std::string report = BatchFailureReport(result);
         if (!report.empty())
             ShowMessageBox(report, TMessageKind::Warning, mbOK);

@@ -377,6 +377,7 @@ TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::pat
     TEbookMetadata metadata = DocumentEbookMetadata(doc, book);
     if (doc.Properties.Title.empty())
         metadata[efTitle] = book.stem().u16string();
+    RecallEbookMetadata(doc, metadata);
     return metadata;
 }
 
@@ -397,7 +398,7 @@ bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* paren
         ShowMessageBox(error, TMessageKind::Error, mbOK);
         return false;
     }
-    GetConfigMan().LoadSave().ebookLastSavedDoc = doc.FileName;
+    RememberEbookMetadata(doc, form.GetMetadata());
     ConvertToMobi(book);
     return true;
 }
