@@ -522,6 +522,22 @@ void FontSizeCommand(TCommandManager& commands, int id, const TCommandArg& arg)
     ApplyCharChange(commands, *doc, id, record, 0);
 }
 
+// Font colour (212300), underline kind (212400) and underline colour (212500): a 32-bit value from
+// the colour and underline drop-downs; -1 leaves the attribute as it is (and takes it off the brush).
+void CharSlotCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    const int32_t* value = std::any_cast<int32_t>(&arg);
+    if (!doc || !value)
+        return;
+    const int slot = id == cmFontColorValue ? csColor
+        : id == cmUnderlineKindValue        ? csUnderline
+                                            : csUnderlineColor;
+    TCharFormat record = StartCharRecord(commands, id);
+    record[slot] = *value == -1 ? kUnset32 : *value;
+    ApplyCharChange(commands, *doc, id, record, 0);
+}
+
 void RegisterFontArgHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
@@ -529,6 +545,9 @@ void RegisterFontArgHandlers(TCommandManager& commands)
         cmFont, [manager](int id, const TCommandArg& arg) { FontNameCommand(*manager, id, arg); });
     commands.RegisterArgHandler(
         cmFontSize, [manager](int id, const TCommandArg& arg) { FontSizeCommand(*manager, id, arg); });
+    for (const int id : { int(cmFontColorValue), int(cmUnderlineKindValue), int(cmUnderlineColorValue) })
+        commands.RegisterArgHandler(
+            id, [manager](int id, const TCommandArg& arg) { CharSlotCommand(*manager, id, arg); });
 }
 
 } // namespace

@@ -237,6 +237,12 @@ void RegisterTableHandlers(TCommandManager& commands)
         if (TDoc* doc = manager->GetTargetDoc())
             SelectTablePart(*doc, id);
     });
+    // Cell shading with a colour (215100), from the cell-shading drop-down.
+    commands.RegisterArgHandler(cmCellShadingValue, [manager](int, const TCommandArg& arg) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (const int32_t* colour = std::any_cast<int32_t>(&arg); doc && colour)
+            ApplyCellShading(*doc, *colour);
+    });
 }
 
 void RegisterTableDialogHandlers(TCommandManager& commands, ITableDialogs& dialogs)

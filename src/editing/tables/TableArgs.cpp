@@ -153,6 +153,21 @@ void ApplyCellAlignment(TDoc& doc, int n)
     doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
 }
 
+bool ApplyCellShading(TDoc& doc, int32_t colour)
+{
+    TTablePropsModel model;
+    if (!model.Load(doc))
+        return false;
+    // The selection's cells or the caret's; a caret on a row end has none (not the whole table).
+    if (model.SelectedCells.empty())
+        return false;
+    model.SetShading(model.TargetCells(false, true), colour);
+    const TFormatRows_Request request = model.Request();
+    if (!request.Rows.empty())
+        doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+    return true;
+}
+
 bool ToggleHeaderRows(TDoc& doc)
 {
     TTablePropsModel model;

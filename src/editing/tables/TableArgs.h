@@ -38,6 +38,10 @@ int32_t SortColumnCount(TDoc& doc);
 // level's column moves to the smallest column no other level uses.
 void NormalizeSortKeys(std::array<int32_t, 3>& keys, int level, int32_t columns);
 
+// The selected cells (or the caret's) take the colour as their shading, as one table format step;
+// false outside a table or on a row end.
+bool ApplyCellShading(TDoc& doc, int32_t colour);
+
 // Cell alignment n (0-8): vertical n / 3 for the selected cells, paragraph alignment n % 3.
 void ApplyCellAlignment(TDoc& doc, int n);
 // Repeat as header row: on when any selected row is not one yet, else off. False when the rows

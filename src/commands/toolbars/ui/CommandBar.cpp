@@ -9,12 +9,14 @@
 #include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "commands/ui/QtMenus.h"
+#include "commands/ui/UnderlineSample.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/styles/StyleList.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/TableProps.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
@@ -27,6 +29,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -249,31 +252,67 @@ void TCommandBarButton::Click()
     RunBarCommand(id_);
 }
 
-// The Highlight and Font color drop-down: the user's colour grid; the colour chosen becomes the
-// tool's colour and goes on the selection at once, or waits for the next selection with the tool on.
+// The colour drop-downs (Highlight, Font color, Underline color, Cell shading): the user's colour
+// grid. Highlight and Font color: the colour chosen becomes the tool's colour and goes on the
+// selection at once, or waits for the next selection with the tool on. Underline color and Cell
+// shading give the selection (the caret's word or cell) the colour through their value commands.
 void TCommandBarButton::DropColourGrid()
 {
-    const bool highlight = id_ == cmHighlight;
+    const int tool = id_;
+    const bool highlight = tool == cmHighlight;
+    const bool textTool = highlight || tool == cmFontColor;
     TGeneralOptions& general = GetConfigMan().General();
     int32_t* const stored = highlight ? &general.hiliteCol : &general.fontCol;
+    TCommandManager* commands = GetCommandManager();
+    TDoc* target = commands ? commands->GetTargetDoc() : nullptr;
     auto* popup = new QWidget(window(), Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("ColourDropDown%1").arg(tool));
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new TColorPal(popup);
     layout->addWidget(grid);
-    grid->specialRows = { { highlight ? QStringLiteral("No Highlight") : QStringLiteral("Automatic"),
-        kAutoColor, highlight ? QColor() : QApplication::palette().color(QPalette::Text) } };
-    grid->selected = *stored;
+    int32_t current = textTool ? *stored : kAutoColor;
+    QString autoCaption = QStringLiteral("Automatic");
+    QColor autoSwatch = QApplication::palette().color(QPalette::Text);
+    if (highlight) {
+        autoCaption = QStringLiteral("No Highlight");
+        autoSwatch = QColor();
+    } else if (tool == cmCellShading) {
+        autoCaption = QStringLiteral("(None)");
+        autoSwatch = QColor();
+        if (target) {
+            TTablePropsModel model;
+            if (model.Load(*target) && !model.SelectedCells.empty())
+                current = model.CommonShading(model.SelectedCells);
+        }
+    } else if (tool == cmUnderlineColor && target) {
+        current = cmdq::SelectionCharFormat(*target)[csUnderlineColor];
+    }
+    grid->specialRows = { { autoCaption, kAutoColor, autoSwatch } };
+    grid->selected = current;
     grid->Rebuild();
     QPointer<TCommandBarButton> self(this);
-    const int tool = id_;
-    auto choose = [self, tool, stored](int32_t value) {
-        *stored = value;
+    auto choose = [self, tool, textTool, stored](int32_t value) {
         TCommandManager* commands = GetCommandManager();
         if (!commands)
             return;
         TDoc* doc = commands->GetTargetDoc();
+        if (!textTool) {
+            if (tool == cmCellShading)
+                commands->ExecuteWithArg(cmCellShadingValue, value);
+            else if (doc) {
+                // A colour for text still to be typed comes with a single underline when it has none.
+                const bool bare = !HasSelection(*doc);
+                commands->ExecuteWithArg(cmUnderlineColorValue, value);
+                if (bare && cmdq::SelectionCharFormat(*doc)[csUnderline] == 0)
+                    commands->ExecuteWithArg(cmUnderlineKindValue, int32_t(1));
+            }
+            if (TMainForm2* form = GetMainForm())
+                form->UpdateBarsNow();
+            return;
+        }
+        *stored = value;
         if (doc && HasSelection(*doc)) {
             commands->toolMode = tmNone;
             RunBarCommand(tool == cmHighlight ? cmApplyHighlight : cmApplyFontColor);
@@ -289,15 +328,52 @@ void TCommandBarButton::DropColourGrid()
         popup->close();
         choose(value);
     };
-    grid->onMoreColors = [popup, choose, stored] {
+    grid->onMoreColors = [popup, choose, current] {
         popup->close();
+        const bool none = current == kAutoColor || current == TColorPal::kUnsetColour;
         if (const std::optional<QColor> picked
-            = ChooseMoreColor(*stored == kAutoColor ? QColor(Qt::black) : ToQColor(*stored)))
+            = ChooseMoreColor(none ? QColor(Qt::black) : ToQColor(current)))
             choose(FromQColor(*picked));
     };
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();
+}
+
+// The Underline drop-down: the underline styles drawn as they look, the selection's checked; a click
+// gives the selection (or the text to be typed) that style.
+void TCommandBarButton::DropUnderlineMenu()
+{
+    static constexpr int kStyles[] = { 0, 2, 1, 3, 6, 4, 20, 7, 23, 39, 55, 9, 25, 10, 26, 11, 27, 43 };
+    TDoc* doc = TargetDoc();
+    const int32_t current = doc ? cmdq::SelectionCharFormat(*doc)[csUnderline] : kUnset32;
+    auto* menu = new QMenu(window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("UnderlineDropDown"));
+    const QFontMetrics metrics(menu->font());
+    const QSize size(100, metrics.height() + 6);
+    const qreal ratio = devicePixelRatioF();
+    for (const int style : kStyles) {
+        QPixmap sample(size * ratio);
+        sample.setDevicePixelRatio(ratio);
+        sample.fill(Qt::transparent);
+        {
+            QPainter painter(&sample);
+            painter.setFont(menu->font());
+            DrawUnderlineSample(painter, QRect(QPoint(5, 0), size - QSize(10, 0)), style, true,
+                menu->palette().color(QPalette::Text));
+        }
+        QAction* action = menu->addAction(QIcon(sample), QString());
+        action->setData(style);
+        action->setCheckable(true);
+        action->setChecked(style == current);
+        connect(action, &QAction::triggered, menu, [style] {
+            RunCommandWithArg(cmUnderlineKindValue, int32_t(style));
+            if (TMainForm2* form = GetMainForm())
+                form->UpdateBarsNow();
+        });
+    }
+    menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
 void TCommandBarButton::DropDown()
@@ -307,6 +383,10 @@ void TCommandBarButton::DropDown()
         return;
     if (info.menuName == kColourDropDown) {
         DropColourGrid();
+        return;
+    }
+    if (info.menuName == kUnderlineDropDown) {
+        DropUnderlineMenu();
         return;
     }
     menu_ = std::make_unique<TQtMenu>(info.menuName, window());

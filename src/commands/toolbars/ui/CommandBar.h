@@ -52,6 +52,7 @@ private:
     bool HasDropDown() const;
     void DropDown();
     void DropColourGrid();
+    void DropUnderlineMenu();
     TCommandBar& bar_;
     int id_;
     bool isArrow_;

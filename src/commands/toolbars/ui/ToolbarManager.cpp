@@ -135,13 +135,13 @@ TDropDownInfo DropDownOf(int id)
         { cmConvertTextBetweenKeyboardLayouts, "KEYLAYOUTS", nullptr },
         { cmHighlight, kColourDropDown, nullptr },
         { cmFontColor, kColourDropDown, nullptr },
-        { cmUnderlineColor, "", "The colour palette is not part of this version yet." },
-        { cmCellShading, "", "The colour palette is not part of this version yet." },
+        { cmUnderlineColor, kColourDropDown, nullptr },
+        { cmCellShading, kColourDropDown, nullptr },
         { cmBullets, "", "The list gallery is not part of this version yet." },
         { cmNumbering, "", "The list gallery is not part of this version yet." },
         { cmOutlineList, "", "The list gallery is not part of this version yet." },
         { cmFormatBrush, "", "The format palette is not part of this version yet." },
-        { cmUnderline, "", "The underline styles menu is not part of this version yet." },
+        { cmUnderline, kUnderlineDropDown, nullptr },
         { cmLanguage, "LNGHIST", nullptr },
         { cmColumns, "", "The column presets are not part of this version yet." },
         { cmInsertTable, "", "Quick Tables are not part of this version yet." },
@@ -241,6 +241,19 @@ void TToolbarManager::RegisterCommands()
     add(cmCustomizeFirst, cmCustomizeLast, [this](int id) { ChangeToolbarOption(id); });
     // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
     add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [](int) { ShowCustomizeToolbars(GetMainForm()); });
+    // Underline color and Cell shading are drop-downs only: run from a key or a menu, they drop the
+    // colour grid of their toolbar button when one is shown.
+    for (const int id : { int(cmUnderlineColor), int(cmCellShading) })
+        add(id, id, [](int id) {
+            TMainForm2* form = GetMainForm();
+            if (!form)
+                return;
+            for (TCommandBarButton* button : form->findChildren<TCommandBarButton*>())
+                if (button->Id() == id && !button->IsArrow() && button->isVisible()) {
+                    button->Click();
+                    return;
+                }
+        });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
         { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };

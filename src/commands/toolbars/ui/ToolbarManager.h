@@ -39,6 +39,7 @@ struct TDropDownInfo {
 TDropDownInfo DropDownOf(int id);
 // The drop-down name of the colour tools: a colour grid instead of a menu.
 inline constexpr const char* kColourDropDown = "*COLOUR";
+inline constexpr const char* kUnderlineDropDown = "*UNDERLINE";
 
 // The result of reading a toolbar combo box's text.
 struct TComboParse {

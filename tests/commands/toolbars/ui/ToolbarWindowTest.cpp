@@ -153,10 +153,10 @@ TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirRe
 {
     Open(Corpus("formatting.rtf"));
     UpdateBars();
-    TCommandBarButton* arrow = ArrowOf(cmUnderline);
+    TCommandBarButton* arrow = ArrowOf(cmColumns);
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->isEnabled());
-    EXPECT_NE(arrow->DisabledReason().toStdString().find("underline styles"), std::string::npos);
+    EXPECT_NE(arrow->DisabledReason().toStdString().find("column presets"), std::string::npos);
     auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
