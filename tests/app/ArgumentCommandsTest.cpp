@@ -15,12 +15,12 @@
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
-#include "support/CorpusCopy.h"
 
 #include <QImage>
 #include <QMenu>
@@ -72,7 +72,7 @@ protected:
     // A button of a command that no default toolbar shows, put on the first bar as a user would.
     TCommandBarButton* PlacedButton(int id, bool arrow)
     {
-        if (TCommandBarButton* shown = ButtonOf(id, arrow))
+        if (TCommandBarButton* shown = ButtonOf(id, arrow); shown && shown->isVisible())
             return shown;
         TCommandBar* bar = main->findChild<TCommandBar*>();
         if (!bar)
@@ -108,12 +108,6 @@ protected:
                 }
             }
         return TColorPal::kUnsetColour;
-    }
-    fs::path Corpus(const std::string& name)
-    {
-        const fs::path target = temp / name;
-        fs::copy_file(CorpusDir() / "pandoc" / "rtf" / name, target);
-        return target;
     }
     // The text position under a view point.
     TTextPos HitAt(QPoint at) const
@@ -271,7 +265,7 @@ TEST_F(ArgumentCommandsTest, ACtrlClickedWebAddressOpensThroughTheLinkCommand)
 // text to be typed gets the colour and a single underline.
 TEST_F(ArgumentCommandsTest, UnderlineStylesAndColourFromTheirDropDowns)
 {
-    Open(Corpus("formatting.rtf"));
+    OpenText("Underline.rtf", "{\\rtf1\\ansi plain words here\\par second line\\par}");
     ShowToolbars();
     SetSelection(*doc, 0, 0, 0, 3, ssReplace);
     UpdateBars();
@@ -286,7 +280,7 @@ TEST_F(ArgumentCommandsTest, UnderlineStylesAndColourFromTheirDropDowns)
     ASSERT_EQ(menu->actions().size(), 18);
     QAction* wave = nullptr;
     for (QAction* action : menu->actions()) {
-        EXPECT_EQ(action->isChecked(), action->data().toInt() == CharAttr(0, 0, csUnderline));
+        EXPECT_EQ(action->isChecked(), action->data().toInt() == 0) << "no underline yet";
         if (action->data().toInt() == 11)
             wave = action;
     }
@@ -313,8 +307,8 @@ TEST_F(ArgumentCommandsTest, UnderlineStylesAndColourFromTheirDropDowns)
     EXPECT_EQ(CharAttr(0, 1, csUnderline), 11);
 
     // A bare caret in text without underline: typed text comes underlined in the colour.
-    doc->Caret = { 0, 5, 0, 0 };
-    Deselect(*doc, 0);
+    Click(1, 3);
+    ASSERT_FALSE(HasSelection(*doc));
     ASSERT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 0);
     colour->Click();
     Settle();
@@ -336,8 +330,9 @@ TEST_F(ArgumentCommandsTest, CellShadingFromItsDropDownShadesTheSelectedCells)
         EXPECT_TRUE(model.Load(*doc));
         return model.Cell({ row, cell }).BackColor;
     };
-    // The caret in "e".
-    doc->Caret = { 4, 0, 0, 0 };
+    // The caret in "e" (paragraphs: a, b, c, row end, d, e, f, row end).
+    ASSERT_EQ(Text(5), "e");
+    doc->Caret = { 5, 0, 0, 0 };
     Deselect(*doc, 0);
     TCommandBarButton* button = PlacedButton(cmCellShading, false);
     ASSERT_NE(button, nullptr);
@@ -353,10 +348,10 @@ TEST_F(ArgumentCommandsTest, CellShadingFromItsDropDownShadesTheSelectedCells)
     RunCommand(cmUndo);
     EXPECT_NE(shading(1, 1), picked);
     // "(None)" takes a shading off again.
-    doc->Caret = { 4, 0, 0, 0 };
+    doc->Caret = { 5, 0, 0, 0 };
     GetCommandManager()->ExecuteWithArg(cmCellShadingValue, picked);
     ASSERT_EQ(shading(1, 1), picked);
-    doc->Caret = { 4, 0, 0, 0 };
+    doc->Caret = { 5, 0, 0, 0 };
     GetCommandManager()->ExecuteWithArg(cmCellShadingValue, kAutoColor);
     EXPECT_EQ(shading(1, 1), kAutoColor);
 }
