@@ -228,8 +228,10 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
         widths.push_back(width);
     }
     EXPECT_EQ(widths, (std::vector<int32_t> { 30, 10, 20 }));
+    // One Undo takes the last picture out of the text (the shape stays kept for Redo).
+    const int32_t chars = doc->ParAt(0)->CharCount;
     RunCommand(cmUndo);
-    EXPECT_EQ(doc->Shapes.size(), 2u);
+    EXPECT_EQ(doc->ParAt(0)->CharCount, chars - 1);
 
     GetConfigMan().clipLib.folder = temp / "Clip Library";
     std::string started;
@@ -243,7 +245,7 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
     Settle();
     EXPECT_TRUE(fs::is_directory(temp / "Clip Library" / "Images"));
     EXPECT_EQ(fs::path(started), fs::absolute(temp / "Clip Library" / "Images"));
-    EXPECT_EQ(doc->Shapes.size(), 2u);
+    EXPECT_EQ(doc->ParAt(0)->CharCount, chars - 1) << "cancelled: nothing inserted";
 }
 
 // A web address Ctrl+clicked in the text opens through the link command with the address.
@@ -296,7 +298,7 @@ TEST_F(ArgumentCommandsTest, UnderlineStylesAndColourFromTheirDropDowns)
     ASSERT_NE(colour, nullptr);
     UpdateBars();
     ASSERT_TRUE(colour->isEnabled());
-    RunCommand(cmUnderlineColor);
+    colour->Click();
     Settle();
     const int32_t picked = PickSwatch();
     ASSERT_NE(picked, TColorPal::kUnsetColour);
