@@ -1,5 +1,6 @@
 #include "app/DocInput.h"
 #include "core/dispatcher/LinkTargets.h"
+#include "core/dispatcher/ViewCommands.h"
 
 #include "app/ClipNamePopup.h"
 #include "app/DocForm.h"
@@ -263,9 +264,8 @@ void StepZoom(TDocForm& form, int command, int32_t step)
 
 void FollowLinkAt(TDocForm& form, const THitRecord& hit)
 {
-    IDesktopLauncher* desktop = DesktopLauncher();
     const TPar* par = form.Doc()->ParAt(hit.LinkPar);
-    if (!desktop || !par || hit.LinkLength <= 0)
+    if (!par || hit.LinkLength <= 0)
         return;
     std::u16string text;
     {
@@ -274,8 +274,7 @@ void FollowLinkAt(TDocForm& form, const THitRecord& hit)
             text += chars[size_t(i)];
     }
     // The safe link rules decide; documents the program reads open in it.
-    TProgramLinkTargets targets;
-    OpenHyperlink(Utf16ToUtf8(text), GetConfigMan().TopLevelDomains(), *desktop, targets);
+    RunCommandWithArg(cmOpenLinkTarget, text);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -823,17 +822,16 @@ void PanTick(TDocForm& form)
 }
 
 // The Magnifying Glass keeps the point under the pointer where it is.
-void ZoomAtPoint(TDocForm& form, bool enlarge, Qt::KeyboardModifiers modifiers, QPoint viewPoint)
+void ZoomAtPoint(TDocForm&, bool enlarge, Qt::KeyboardModifiers modifiers, QPoint viewPoint)
 {
-    const TDoc& doc = *form.Doc();
-    const TZoomAnchor anchor
-        = ZoomAnchorAt(doc, viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1]);
     int32_t step = kMagnifyStep;
     if (modifiers & Qt::ControlModifier)
         step = kMagnifyStepCtrl;
     if (modifiers & Qt::ShiftModifier)
         step = kMagnifyStepShift;
-    form.ApplyZoom(form.Doc()->Zoom + (enlarge ? step : -step), &anchor);
+    RunCommandWithArg(cmZoomStep,
+        TZoomStepArg {
+            .increase = enlarge, .atPoint = true, .x = viewPoint.x(), .y = viewPoint.y(), .step = step });
 }
 
 bool MousePress(TDocForm& form, QMouseEvent& event)

@@ -22,6 +22,7 @@
 #include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/HelpCommands.h"
+#include "core/dispatcher/LinkTargets.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
 #include "dialogs/BrowseStrListForm.h"
@@ -253,6 +254,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
         });
         RegisterDocCommands(*commands, *docCommandWindow_);
         RegisterViewCommands(*commands);
+        RegisterLinkCommands(*commands);
         RegisterWindowCommands(*commands, *docCommandWindow_);
         RegisterHelpCommands(*commands, *docCommandWindow_);
     }

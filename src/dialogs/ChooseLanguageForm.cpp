@@ -44,16 +44,9 @@ private:
 
 } // namespace
 
-TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* parent)
-    : TStdDlgForm(parent)
+int FillLanguageList(QListWidget& list, int32_t language, uint32_t flags)
 {
-    setObjectName(QStringLiteral("ChooseLangForm"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(9, 10, 9, DlgButtons().ReservedHeight());
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("LangLstBx"));
-    layout->addWidget(list_);
-
+    list.clear();
     // The recent languages by their names, then the neutral entry when asked, then every language.
     const std::vector<int32_t>& recent = RecentLanguages();
     std::vector<std::pair<QString, int32_t>> all;
@@ -67,7 +60,7 @@ TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* pare
     for (const int32_t id : recent)
         items.emplace_back(QString::fromStdString(GetLanguageName(id)), id);
     std::sort(items.begin(), items.end(), byName);
-    recentCount_ = int(items.size());
+    const int recentCount = int(items.size());
     if (flags & 1)
         items.emplace_back(QString::fromStdString(GetLanguageName(kLanguageNone)), kLanguageNone);
     items.insert(items.end(), all.begin(), all.end());
@@ -81,13 +74,26 @@ TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* pare
         // A spellchecker serves the marked languages.
         const bool served = id != kLanguageNone && spelling.HasSpellchecker(id);
         auto* item = new QListWidgetItem(
-            (served ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) + name, list_);
+            (served ? QStringLiteral("\u2713 ") : QStringLiteral("    ")) + name, &list);
         item->setData(Qt::UserRole, id);
-        if (id == language && !list_->currentItem())
-            list_->setCurrentItem(item);
+        if (id == language && !list.currentItem())
+            list.setCurrentItem(item);
     }
-    if (recentCount_ > 0)
-        list_->setItemDelegate(new TRecentSeparator(recentCount_ - 1, list_));
+    if (recentCount > 0)
+        list.setItemDelegate(new TRecentSeparator(recentCount - 1, &list));
+    return recentCount;
+}
+
+TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* parent)
+    : TStdDlgForm(parent)
+{
+    setObjectName(QStringLiteral("ChooseLangForm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 10, 9, DlgButtons().ReservedHeight());
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("LangLstBx"));
+    layout->addWidget(list_);
+    recentCount_ = FillLanguageList(*list_, language, flags);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(this); });
     resize(320, 240);
 }

@@ -26,6 +26,11 @@ private:
     int recentCount_ = 0;
 };
 
+// Fills a list with the recent languages (a line under the last of them), the neutral entry with
+// flag bit 0, then every language, and selects `language`; each item holds its id (Qt::UserRole).
+// Answers how many recent languages head the list.
+int FillLanguageList(QListWidget& list, int32_t language, uint32_t flags);
+
 // Flags: bit 0 adds the neutral entry (1024); bit 1 answers true on OK even when the language did
 // not change. The language is written back only when the answer is true.
 bool ShowChooseLanguageDialog(

@@ -808,8 +808,12 @@ enum TCommandId : int32_t {
     cmPictureSeparator151204 = 151204, // PIC menu item
     cmPictureSeparator151205 = 151205, // PIC menu item
     cmAddFavoriteLink = 200600,
+    cmOpenLinkTarget = 202500,
     cmGoToPlace = 203600,
+    cmChangeCaseKind = 204000,
+    cmInsertPictureFiles = 204500,
     cmZoom = 206100, // Zoom
+    cmZoomStep = 206200,
     cmStyle = 209050, // Style
     cmTabsAt = 209100,
     cmOutlineLevel = 209150, // Outline level
@@ -818,6 +822,7 @@ enum TCommandId : int32_t {
     cmFontColorValue = 212300,
     cmUnderlineKindValue = 212400,
     cmUnderlineColorValue = 212500,
+    cmCellShadingValue = 215100,
 };
 // clang-format on
 

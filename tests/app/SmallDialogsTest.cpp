@@ -2,12 +2,16 @@
 // opened from a file: OK sets the document's default language as one undoable step, Cancel changes nothing,
 // and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ChooseLanguageForm.h"
+#include "document/model/Par.h"
+#include "editing/language/LanguageHistory.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
@@ -15,6 +19,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 namespace vel {
 namespace {
@@ -87,15 +92,82 @@ TEST_F(SmallDialogsTest, DefaultLanguageOkSetsItUndoablyAndCancelChangesNothing)
     EXPECT_EQ(doc->DefaultLanguage, 0);
 }
 
-TEST_F(SmallDialogsTest, TheLanguageListNamesEachKnownLanguageOnce)
+// The list heads with the languages chosen last, then names every known language once; OK with a
+// language puts it at the front of the recent ones.
+TEST_F(SmallDialogsTest, TheLanguageListShowsTheRecentLanguagesThenEachKnownLanguageOnce)
 {
     const std::vector<int32_t> ids = KnownLanguageIds();
     EXPECT_GT(ids.size(), 100u);
     EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), kGerman));
-    TDefLangForm form(kGerman);
-    EXPECT_EQ(form.Languages().count(), int(ids.size()));
-    EXPECT_EQ(form.ChosenLanguage(), kGerman);
-    EXPECT_EQ(form.Languages().currentItem()->text().toStdString(), GetLanguageName(kGerman));
+    ClearLanguageHistory();
+    AddRecentLanguage(1036);
+    AddRecentLanguage(1040);
+    {
+        TDefLangForm form(kGerman);
+        ASSERT_EQ(form.Languages().count(), int(ids.size()) + 2);
+        std::set<int32_t> head { form.Languages().item(0)->data(Qt::UserRole).toInt(),
+            form.Languages().item(1)->data(Qt::UserRole).toInt() };
+        EXPECT_EQ(head, (std::set<int32_t> { 1036, 1040 }));
+        std::set<int32_t> rest;
+        for (int i = 2; i < form.Languages().count(); ++i)
+            rest.insert(form.Languages().item(i)->data(Qt::UserRole).toInt());
+        EXPECT_EQ(rest.size(), ids.size());
+        EXPECT_EQ(form.ChosenLanguage(), kGerman);
+        EXPECT_TRUE(form.Languages().currentItem()->text().endsWith(
+            QString::fromStdString(GetLanguageName(kGerman))));
+    }
+
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    WhenDefLangShows([](TDefLangForm& form) {
+        form.AssociateBox().setChecked(true);
+        Select(form, kGerman);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    GetCommandManager()->Execute(kDefaultLanguage);
+    Settle();
+    ASSERT_FALSE(RecentLanguages().empty());
+    EXPECT_EQ(RecentLanguages().front(), kGerman);
+}
+
+// "&Default..." asks, then gives the default template the chosen language, as the template file read
+// back shows; the document itself is unchanged. No writes the template not at all.
+TEST_F(SmallDialogsTest, TheDefaultButtonGivesTheDefaultTemplateTheLanguage)
+{
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
+    const fs::path normal = TDocDispatcher::GetTemplatesFolder() / "Normal.rtf";
+    fs::remove(normal);
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    messages.defaultAnswer = { mrNo, false };
+    WhenDefLangShows([](TDefLangForm& form) {
+        form.AssociateBox().setChecked(true);
+        Select(form, kGerman);
+        form.DefaultButton().click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    GetCommandManager()->Execute(kDefaultLanguage);
+    Settle();
+    EXPECT_FALSE(fs::exists(normal));
+
+    messages.defaultAnswer = { mrYes, false };
+    WhenDefLangShows([](TDefLangForm& form) {
+        form.AssociateBox().setChecked(true);
+        Select(form, kGerman);
+        form.DefaultButton().click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    GetCommandManager()->Execute(kDefaultLanguage);
+    Settle();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("default language"), std::string::npos);
+    EXPECT_EQ(doc->DefaultLanguage, 0);
+    ASSERT_TRUE(fs::exists(normal));
+    std::unique_ptr<TDoc> read = NewDocWithoutForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = normal;
+    ASSERT_TRUE(LoadDocument(*read, opening));
+    ASSERT_GT(read->ParCount(), 0);
+    EXPECT_EQ(read->ParAt(0)->CharFormatAt(0)[csLanguage], kGerman);
 }
 
 // Tools > Language: the chooser starts at the selected word's language; OK gives that word (and

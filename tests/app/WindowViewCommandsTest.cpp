@@ -218,8 +218,7 @@ TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocum
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     EXPECT_EQ(doc->Zoom, 100);
     Run(6196);
-    EXPECT_EQ(doc->Zoom, NextZoomStep(100, 1));
-    EXPECT_GT(doc->Zoom, 100);
+    EXPECT_EQ(doc->Zoom, 110);
     Run(6195);
     EXPECT_EQ(doc->Zoom, 100);
     Run(6172);
@@ -228,9 +227,13 @@ TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocum
     EXPECT_EQ(doc->Zoom, 150);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     // The steps stop at either end.
-    EXPECT_EQ(NextZoomStep(500, 1), 500);
-    EXPECT_EQ(NextZoomStep(10, -1), 10);
-    EXPECT_EQ(NextZoomStep(112, -1), 110);
+    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 495, zmPercent });
+    Run(6196);
+    Run(6196);
+    EXPECT_EQ(doc->Zoom, 500);
+    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 15, zmPercent });
+    Run(6195);
+    EXPECT_EQ(doc->Zoom, 10);
 }
 
 TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)

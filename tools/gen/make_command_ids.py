@@ -51,7 +51,8 @@ NAMES = {
     150222: 'HyperlinkSubmenu', 150224: 'FootnoteSubmenu', 150225: 'EndnoteSubmenu', 150226: 'NotesSubmenu',
     150232: 'IndexSubmenu', 150310: 'SectionBreakSubmenu', 150311: 'SectionBreakSeparator',
     150340: 'SelectedDocumentsSubmenu', 150350: 'HeadingSubmenu', 203600: 'GoToPlace', 206100: 'Zoom',
-    200600: 'AddFavoriteLink',
+    200600: 'AddFavoriteLink', 202500: 'OpenLinkTarget', 204000: 'ChangeCaseKind', 204500: 'InsertPictureFiles',
+    206200: 'ZoomStep', 215100: 'CellShadingValue',
     209050: 'Style', 209100: 'TabsAt', 209150: 'OutlineLevel', 212100: 'Font', 212200: 'FontSize', 212300: 'FontColorValue',
     212400: 'UnderlineKindValue', 212500: 'UnderlineColorValue',
 }

@@ -394,15 +394,23 @@ void WordCount(TCommandManager& commands, int)
         ShowStatistics(*doc);
 }
 
+// The case commands of the menu and of the Change case drop-down go through the case change with
+// its kind (204000), which converts the selection as one step.
 void ChangeCase(TCommandManager& commands, int id)
 {
-    TDoc* doc = Target(commands);
-    if (!doc)
-        return;
     for (const auto& [command, mode] : kCaseCommands)
         if (command == id)
-            ExecuteTyped<dcConvertText>(
-                *doc, TConvertTextArgs { .Mode = mode, .Flags = kConvertKeepsSelection });
+            commands.ExecuteWithArg(cmChangeCaseKind, int32_t(mode));
+}
+
+void ChangeCaseKind(TCommandManager& commands, const TCommandArg& arg)
+{
+    TDoc* doc = Target(commands);
+    const int32_t* kind = std::any_cast<int32_t>(&arg);
+    if (!doc || !kind || *kind < int32_t(TCaseMode::Upper) || *kind > int32_t(TCaseMode::Heading))
+        return;
+    ExecuteTyped<dcConvertText>(
+        *doc, TConvertTextArgs { .Mode = TCaseMode(*kind), .Flags = kConvertKeepsSelection });
 }
 
 // Bring forward, Send backward, Bring to front, Send to back: the selected floating shapes move in
@@ -622,6 +630,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
+    commands.RegisterArgHandler(
+        cmChangeCaseKind, [manager](int, const TCommandArg& arg) { ChangeCaseKind(*manager, arg); });
     commands.RegisterHandler(
         kFirstZOrderCommand, kLastZOrderCommand, [manager](int id) { MoveShapesInZOrder(*manager, id); });
 }

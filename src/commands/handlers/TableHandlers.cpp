@@ -238,7 +238,7 @@ void RegisterTableHandlers(TCommandManager& commands)
             SelectTablePart(*doc, id);
     });
     // Cell shading with a colour (215100), from the cell-shading drop-down.
-    commands.RegisterArgHandler(kCellShadingValue, [manager](int, const TCommandArg& arg) {
+    commands.RegisterArgHandler(cmCellShadingValue, [manager](int, const TCommandArg& arg) {
         TDoc* doc = manager->GetTargetDoc();
         if (const int32_t* colour = std::any_cast<int32_t>(&arg); doc && colour)
             ApplyCellShading(*doc, *colour);

@@ -22,9 +22,6 @@ struct TInsertTableArgs {
     bool EditDefaults = false;
 };
 
-// The shading colour for the selected cells, as the Table toolbar's shading drop-down sends it.
-inline constexpr int kCellShadingValue = 215100;
-
 // The dialogs of the table commands; each answers true on OK with its values filled in.
 class ITableDialogs {
 public:

@@ -1,8 +1,11 @@
 #include "core/dispatcher/LinkTargets.h"
 
+#include "commands/manager/CommandManager.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/DocFormats.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 namespace vel {
@@ -38,6 +41,18 @@ void TProgramLinkTargets::CopyText(const std::string& text)
 {
     if (IClipboardManager* clipboard = ShellManagers().clipboard.get())
         clipboard->CopyText(text);
+}
+
+void RegisterLinkCommands(TCommandManager& commands)
+{
+    commands.RegisterArgHandler(cmOpenLinkTarget, [](int, const TCommandArg& arg) {
+        const std::u16string* target = std::any_cast<std::u16string>(&arg);
+        IDesktopLauncher* desktop = DesktopLauncher();
+        if (!target || target->empty() || !desktop)
+            return;
+        TProgramLinkTargets targets;
+        OpenHyperlink(Utf16ToUtf8(*target), GetConfigMan().TopLevelDomains(), *desktop, targets);
+    });
 }
 
 } // namespace vel

@@ -7,11 +7,17 @@
 
 namespace vel {
 
+class TCommandManager;
+
 class TProgramLinkTargets final : public ILinkTargets {
 public:
     bool ActivateOpenDocument(const fs::path& path) override;
     bool OpenAsDocument(const fs::path& path) override;
     void CopyText(const std::string& text) override;
 };
+
+// Registers Open link target (202500): a link's address (a UTF-16 text) opens by the safe link rules,
+// documents the program reads in the program.
+void RegisterLinkCommands(TCommandManager& commands);
 
 } // namespace vel

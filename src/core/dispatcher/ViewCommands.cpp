@@ -47,8 +47,8 @@ constexpr int32_t kViewGridlines = 0x04;
 constexpr std::array<TZoomArg, 5> kZoomTable { TZoomArg { 0, zmPageWidth }, TZoomArg { 0, zmTextWidth },
     TZoomArg { 0, zmWholePage }, TZoomArg { 0, zmTwoPages }, TZoomArg { 100, zmPercent } };
 
-constexpr std::array<int32_t, 17> kZoomSteps { 10, 20, 25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200,
-    300, 400, 500 };
+// Increase and Decrease Zoom Factor (also Ctrl+wheel) step by this much about the window's centre.
+constexpr int32_t kZoomFactorStep = 10;
 
 std::vector<TDoc*> OpenDocs()
 {
@@ -85,6 +85,28 @@ void ApplyZoom(TDoc& doc, const TZoomArg& zoom)
     Repaint(doc);
 }
 
+// Zooms by the step keeping the anchor's point in place; false when the zoom is at its end already.
+bool StepZoomAnchored(TDoc& doc, const TZoomStepArg& arg)
+{
+    const int32_t zoom = std::clamp<int32_t>(doc.Zoom + (arg.increase ? arg.step : -arg.step), 10, 500);
+    if (zoom == doc.Zoom && doc.ZoomMode == zmPercent)
+        return false;
+    int32_t x = arg.x, y = arg.y;
+    if (!arg.atPoint) {
+        x = doc.Form ? doc.Form->ClientWidth() / 2 : 0;
+        y = doc.Form ? doc.Form->ClientHeight() / 2 : 0;
+    }
+    const TZoomAnchor anchor = ZoomAnchorAt(doc, x + doc.ScrollPos[0], y + doc.ScrollPos[1]);
+    doc.ZoomMode = zmPercent;
+    SetZoomAnchored(doc, zoom, &anchor);
+    if (doc.Form) {
+        doc.Form->Relayout();
+        doc.Form->ZoomChanged(doc.Zoom);
+    }
+    Repaint(doc);
+    return true;
+}
+
 void ShowViewMode(TDoc& doc, TViewMode mode)
 {
     SetViewMode(doc, mode);
@@ -98,16 +120,6 @@ void ShowViewMode(TDoc& doc, TViewMode mode)
 }
 
 } // namespace
-
-int32_t NextZoomStep(int32_t zoom, int direction)
-{
-    if (direction > 0) {
-        const auto it = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), zoom);
-        return it == kZoomSteps.end() ? zoom : *it;
-    }
-    const auto it = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), zoom);
-    return it == kZoomSteps.begin() ? zoom : *(it - 1);
-}
 
 void RegisterViewCommands(TCommandManager& commands)
 {
@@ -148,10 +160,23 @@ void RegisterViewCommands(TCommandManager& commands)
     });
     commands.RegisterHandler(kZoomPageWidth, kZoom100,
         [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - kZoomPageWidth)]); });
-    commands.RegisterHandler(kDecreaseZoom, kIncreaseZoom, withDoc([manager](TDoc& doc, int id) {
-        const int32_t zoom = NextZoomStep(doc.Zoom, id == kIncreaseZoom ? 1 : -1);
-        manager->ExecuteWithArg(cmZoom, TZoomArg { uint16_t(zoom), zmPercent });
-    }));
+    commands.RegisterHandler(kDecreaseZoom, kIncreaseZoom, [manager](int id) {
+        manager->ExecuteWithArg(
+            cmZoomStep, TZoomStepArg { .increase = id == kIncreaseZoom, .step = kZoomFactorStep });
+    });
+    // Ctrl+wheel (through 6195 and 6196) and the Magnifying Glass: a step about a point.
+    commands.RegisterArgHandler(cmZoomStep, [manager](int, const TCommandArg& arg) {
+        TDoc* doc = manager->GetTargetDoc();
+        const TZoomStepArg* step = std::any_cast<TZoomStepArg>(&arg);
+        if (!doc || !step || !StepZoomAnchored(*doc, *step))
+            return;
+        // Compared side by side, the partner follows through the zoom with a value.
+        if (TDocDispatcher* dispatcher = GetDocDispatcher()) {
+            if (dispatcher->IsComparedSideBySide(*doc) && ComparedScrollingSynchronized())
+                manager->ExecuteWithArg(cmZoom, TZoomArg { uint16_t(doc->Zoom), zmPercent });
+            dispatcher->RequestUpdateBars();
+        }
+    });
     commands.RegisterArgHandler(cmZoom, [manager](int, const TCommandArg& arg) {
         TDoc* doc = manager->GetTargetDoc();
         const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);

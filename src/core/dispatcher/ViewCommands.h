@@ -8,12 +8,19 @@
 
 namespace vel {
 
+// The argument of the zoom step (206200): in or out by `step` percentage points, keeping the
+// document point under a window point where it shows: the given point (pixels from the document
+// area's top left), or the area's centre when there is none.
+struct TZoomStepArg {
+    bool increase = true;
+    bool atPoint = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t step = 10;
+};
+
 class TCommandManager;
 class TDoc;
-
-// The zoom steps of Increase and Decrease Zoom Factor (and Ctrl+wheel), percent.
-// The next step in the direction (+1 in, -1 out) from the zoom; the zoom itself at either end.
-int32_t NextZoomStep(int32_t zoom, int direction);
 
 // Registers the handlers; they act on the target document and the program's open documents.
 void RegisterViewCommands(TCommandManager& commands);

@@ -15,7 +15,9 @@
 #include "document/measurement/MeasureUnits.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/services/ProofingServices.h"
+#include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "formats/export/save/DocSave.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/ui/ProofingCommandUi.h"
@@ -53,6 +55,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace vel {
 
@@ -119,7 +122,7 @@ void PaintSwatch(QPushButton* button, int32_t color)
     button->setIconSize(swatch.size());
 }
 
-QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets)
+QWidget* Row(QWidget* parent, const std::vector<QWidget*>& widgets)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -304,6 +307,19 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     connect(formats, &QPushButton::clicked, this,
         [this] { ShowDocFmtAssocDialog(Working().defDocTemplates, this); });
     layout->addWidget(Row(page, { formats }));
+    defaultsFor_ = NewCombo("DocFmtDefCmbBx", { "formatted documents:", "plain text documents:" });
+    auto* defaultsLabel = new QLabel(QStringLiteral("&Defaults for"));
+    defaultsLabel->setBuddy(defaultsFor_);
+    std::vector<QWidget*> defaultsRow { defaultsLabel, defaultsFor_ };
+    for (const auto& [command, caption, name] : { std::tuple { int(cmFontFormat), "&Font...", "DefFontBtn" },
+             std::tuple { int(cmParagraphFormat), "Pa&ragraph...", "DefParBtn" },
+             std::tuple { int(cmPageSettings), "Pa&ge Settings...", "DefPageBtn" } }) {
+        auto* button = new QPushButton(QString::fromUtf8(caption));
+        button->setObjectName(QString::fromUtf8(name));
+        connect(button, &QPushButton::clicked, this, [this, id = command] { EditTemplateDefaults(id); });
+        defaultsRow.push_back(button);
+    }
+    layout->addWidget(Row(page, defaultsRow));
     histories_ = new TValEdit;
     histories_->setObjectName(QStringLiteral("HistEdt"));
     histories_->SetSepDigits(0);
@@ -966,6 +982,29 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
         for (QWidget* child : main->findChildren<QWidget*>())
             child->update();
     AutoSaveSettings();
+    // The templates the default-format buttons changed are written; the others are let go.
+    for (TTemplateEdit& edit : templates_)
+        if (!edit.SaveIfChanged())
+            ShowMessageBox("The default template could not be saved.", TMessageKind::Error, mbOK);
+}
+
+void TOptionsForm6::EditTemplateDefaults(int command)
+{
+    const int kind = std::max(0, defaultsFor_->currentIndex());
+    TDoc* doc = templates_[size_t(kind)].Open(kind == 1, Working().defDocTemplates.defDocFmt);
+    TCommandManager* commands = GetCommandManager();
+    if (!doc || !commands)
+        return;
+    // The defaults are the whole template's: its text is selected, and the command runs on it.
+    SelectRange(*doc, MainTextRange(*doc), ssReplace);
+    commands->PushTargetDoc(doc);
+    try {
+        commands->CommandClick(command, false);
+    } catch (...) {
+        commands->PopTargetDoc();
+        throw;
+    }
+    commands->PopTargetDoc();
 }
 
 bool TOptionsForm6::CloseQuery()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/ui/StdDlgForm.h"
+#include "editing/formatting/ui/DefaultTemplate.h"
 #include "services/MessageBox.h"
 #include "services/settings/OptionBits.h"
 
@@ -70,6 +71,11 @@ public:
     QComboBox& UILangBox() const { return *uiLanguage_; }
     QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
     bool ColorsChanged() const { return colorsChanged_; }
+    // "&Defaults for" (formatted documents, plain text documents) and its buttons: the default font
+    // (12000), paragraph (9000) and page settings (260) of that kind's template document, written on OK.
+    QComboBox& DocFmtDefCmbBx() const { return *defaultsFor_; }
+    void EditTemplateDefaults(int command);
+    TTemplateEdit& TemplateEdit(int kind) { return templates_[size_t(kind)]; }
 
 protected:
     bool CloseQuery() override;
@@ -143,6 +149,8 @@ private:
     QListWidget* colorItems_ = nullptr;
     QPushButton* itemColor_ = nullptr;
     QPushButton* restoreColors_ = nullptr;
+    QComboBox* defaultsFor_ = nullptr;
+    std::array<TTemplateEdit, 2> templates_;
     // Spellcheck
     TSpellOptionsPage* spellPage_ = nullptr;
     QSlider* underlineBoldness_ = nullptr;

@@ -5,6 +5,15 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/options/CaretOptForm.h"
 #include "document/colors/ColorModes.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/Par.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/ui/DefaultTemplate.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
@@ -53,6 +62,10 @@ constexpr int kSwitchCommands[] = { cmDocumentBar, cmAutohideToolbars, cmControl
 constexpr int kChoiceCommands[]
     = { cmMainToolBands, cmMainClassicToolbars, cmDocBarTop, cmDocBarLeft, cmDocBarRight, cmDocBarBottom,
           cmDocBarEmbeddedInToolbars, cmPanelsLeft, cmPanelsRight, cmPanelsLeftAndRight };
+// The sizes the document text step offers, points.
+constexpr int kSmallestSampleSize = 8;
+constexpr int kLargestSampleSize = 16;
+constexpr std::u16string_view kSampleText = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
 // The documents open while the Document Bar step shows.
 constexpr size_t kDemoDocuments = 10;
 // The sound schemes the typing sounds take when none is chosen, in order of preference.
@@ -175,6 +188,30 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
     TConfigMan& cm = GetConfigMan();
     switch (id) {
     case psDocumentText: {
+        // The typeface and size of new documents, tried on a document of the wizard's own.
+        auto* fontLabel = new QLabel(QStringLiteral("Typeface && font size for new documents:"), page);
+        font_ = new QComboBox(page);
+        font_->setObjectName(QStringLiteral("FontCmbBx"));
+        font_->setEditable(false);
+        if (TFontManager* fonts = FontManager())
+            for (const auto& [name, entry] : fonts->GetFontNames(false)) {
+                font_->addItem(QString::fromStdU16String(name));
+                // The name as it is written in the font itself, as a hint.
+                font_->setItemData(font_->count() - 1, QString::fromStdU16String(name), Qt::ToolTipRole);
+            }
+        size_ = new QComboBox(page);
+        size_->setObjectName(QStringLiteral("SizeCmbBx"));
+        for (int points = kSmallestSampleSize; points <= kLargestSampleSize; ++points)
+            size_->addItem(QStringLiteral("%1 pt").arg(points), points * 2);
+        ReadTemplateFont();
+        fontLabel->setBuddy(font_);
+        connect(font_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
+        connect(size_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
+        auto* fontRow = new QHBoxLayout;
+        fontRow->addWidget(font_, 1);
+        fontRow->addWidget(size_);
+        layout->addWidget(fontLabel);
+        layout->addLayout(fontRow);
         animation_ = new QCheckBox(QStringLiteral("Text typing &animation"), page);
         connect(animation_, &QCheckBox::toggled, this, [this](bool on) {
             if (refreshing_)
@@ -344,6 +381,68 @@ void TPersonalizeForm2::SetTypingSounds(bool on)
     sounds->Reload();
 }
 
+void TPersonalizeForm2::ReadTemplateFont()
+{
+    TDocDispatcher* docs = GetDocDispatcher();
+    TFontManager* fonts = FontManager();
+    if (!docs || !fonts)
+        return;
+    TWorkDoc work = docs->LoadTemplateDoc({});
+    if (!work || work->ParCount() == 0)
+        return;
+    const TCharFormat format = work->ParAt(0)->CharFormatAt(0);
+    if (const TRegFont* entry = fonts->Font(format.Font()))
+        fontBefore_ = entry->Name;
+    sizeBefore_ = format[csSize];
+    const int fontIndex = font_->findText(QString::fromStdU16String(fontBefore_));
+    font_->setCurrentIndex(fontIndex);
+    const int sizeIndex = size_->findData(sizeBefore_);
+    size_->setCurrentIndex(sizeIndex);
+}
+
+bool TPersonalizeForm2::FontChanged() const
+{
+    const std::u16string name = font_->currentText().toStdU16String();
+    const int32_t size = size_->currentIndex() >= 0 ? size_->currentData().toInt() : sizeBefore_;
+    return (!name.empty() && name != fontBefore_) || size != sizeBefore_;
+}
+
+// The chosen face and size as a record with only those two set.
+TCharFormat TPersonalizeForm2::ChosenFont() const
+{
+    TCharFormat record;
+    ClearCharFormat(record);
+    if (TFontManager* fonts = FontManager(); fonts && !font_->currentText().isEmpty())
+        record[csFont]
+            = int32_t(fonts->FindOrAddFont(font_->currentText().toStdU16String(), kDefaultCharSet).Handle);
+    if (size_->currentIndex() >= 0)
+        record[csSize] = size_->currentData().toInt();
+    return record;
+}
+
+void TPersonalizeForm2::ApplyDemoFont()
+{
+    if (refreshing_ || demoDocs_.empty())
+        return;
+    TDoc& doc = *demoDocs_.back();
+    const TCharFormat record = ChosenFont();
+    const TTextRange range = MainTextRange(doc);
+    FormatCharacters(doc, nullptr, &range, record);
+    if (doc.Form)
+        doc.Form->Relayout();
+}
+
+bool TPersonalizeForm2::SaveTemplateFont()
+{
+    if (!FontChanged())
+        return false;
+    const TCharFormat record = ChosenFont();
+    return ChangeDefaultTemplate([&record](TDoc& doc) {
+        const TTextRange range = MainTextRange(doc);
+        FormatCharacters(doc, nullptr, &range, record);
+    });
+}
+
 void TPersonalizeForm2::GoTo(int index)
 {
     index_ = std::clamp(index, 0, int(steps_.size()) - 1);
@@ -362,6 +461,16 @@ void TPersonalizeForm2::GoTo(int index)
                     demoDocs_.push_back(doc);
                 else
                     break;
+    // The document text step shows its font on a document of its own, with a sample line in it.
+    if (CurrentStep() == psDocumentText && demoDocs_.empty())
+        if (TDocDispatcher* docs = GetDocDispatcher())
+            if (TDoc* doc = docs->NewDefaultDoc()) {
+                demoDocs_.push_back(doc);
+                TMemory block;
+                block.Append(kSampleText.data(), kSampleText.size() * sizeof(char16_t));
+                doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+                ApplyDemoFont();
+            }
     Refresh();
 }
 
@@ -440,6 +549,9 @@ void RunQuickPersonalization(bool firstRun, QWidget* parent)
 {
     TPersonalizeForm2 form(firstRun, parent);
     const bool finished = form.exec() == 1;
+    // The typeface and size chosen become those of new documents.
+    if (finished)
+        form.SaveTemplateFont();
     form.CloseDemoDocuments();
     if (finished)
         AutoSaveSettings();

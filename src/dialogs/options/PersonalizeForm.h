@@ -5,6 +5,7 @@
 #include "commands/ui/FormEx.h"
 #include "services/settings/ConfigMan.h"
 
+#include "document/model/CharFormat.h"
 #include "services/sound/SoundManager.h"
 
 #include <array>
@@ -54,6 +55,11 @@ public:
     QCheckBox& AnimationBox() const { return *animation_; }
     QCheckBox& BackupsBox() const { return *backups_; }
     QCheckBox& SoundsBox() const { return *sounds_; }
+    QComboBox& FontBox() const { return *font_; }
+    QComboBox& SizeBox() const { return *size_; }
+    // On Finish: a typeface or size other than the template's becomes that of the default template.
+    // True when the template was changed.
+    bool SaveTemplateFont();
     // The box or radio button that runs a command, by the command's id (null when the step has none).
     QAbstractButton* CommandButton(int id) const;
     // The documents the wizard opened so that the Document Bar has buttons to show; closed without
@@ -72,6 +78,10 @@ private:
     // that runs the command and shows its state.
     QAbstractButton* AddCommandButton(QWidget* page, const char* caption, int id, bool radio);
     void SetTypingSounds(bool on);
+    void ReadTemplateFont();
+    bool FontChanged() const;
+    TCharFormat ChosenFont() const;
+    void ApplyDemoFont();
 
     bool firstRun_;
     bool refreshing_ = false;
@@ -93,6 +103,10 @@ private:
     QCheckBox* animation_ = nullptr;
     QCheckBox* backups_ = nullptr;
     QCheckBox* sounds_ = nullptr;
+    QComboBox* font_ = nullptr;
+    QComboBox* size_ = nullptr;
+    std::u16string fontBefore_;
+    int32_t sizeBefore_ = 0;
     std::map<int, QAbstractButton*> commandButtons_;
     // The state of each command of the steps when the wizard opened (0 off, 1 on).
     std::map<int, int> commandsBefore_;

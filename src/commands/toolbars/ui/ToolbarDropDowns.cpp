@@ -209,7 +209,7 @@ void DropColours(int id, QWidget* anchor, const std::function<void()>& changed)
                 break;
             }
             default:
-                RunArg(kCellShadingValue, value);
+                RunArg(cmCellShadingValue, value);
                 break;
             }
         });

@@ -6,8 +6,10 @@
 #include "document/doc/Doc.h"
 #include "editing/insert/InsertCommands.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,28 +28,71 @@ QStringList QtFileFilters(const TFileFilters& filters)
     return list;
 }
 
-void InsertChosenFile(QWidget* parent, bool picture)
+// The open dialog of Insert Picture and Insert File: the program's own file dialog with its preview
+// and folder history, the same file types as File > Open and the picture types for pictures.
+void SetUpInsertDialog(TExOpenDialog& dialog, bool picture)
+{
+    dialog.setObjectName(
+        picture ? QStringLiteral("InsertPictureDialog") : QStringLiteral("InsertFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = QtFileFilters(picture ? PictureFilters(true, true) : DocOpenFilters());
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(filters.size() - 2));
+}
+
+void InsertChosenFile(QWidget* parent)
 {
     TCommandManager* commands = GetCommandManager();
     TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
     if (!doc)
         return;
-    // The program's own file dialog with its preview and folder history, the same file types as
-    // File > Open and Insert Picture's picture types.
-    TExOpenDialog dialog(
-        parent, picture ? QStringLiteral("Insert Picture") : QStringLiteral("Insert File"), picture);
-    dialog.setObjectName(
-        picture ? QStringLiteral("InsertPictureDialog") : QStringLiteral("InsertFileDialog"));
+    TExOpenDialog dialog(parent, QStringLiteral("Insert File"), false);
+    SetUpInsertDialog(dialog, false);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QStringList filters = QtFileFilters(picture ? PictureFilters(true, true) : DocOpenFilters());
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(filters.size() - 2));
     const QString file = dialog.Execute() ? dialog.selectedFiles().value(0) : QString();
     // The dialog ran its own event loop: the document may have gone meanwhile.
     if (file.isEmpty() || commands->GetTargetDoc() != doc)
         return;
     InsertFile(*doc, std::filesystem::path(file.toStdString()));
+}
+
+// Insert picture files (204500): the picture dialog with several files allowed, starting at the
+// proposed file or folder when there is one; each chosen picture is pasted in the order chosen, each
+// as its own step.
+void InsertPictureFiles(QWidget* parent, const TCommandArg& arg)
+{
+    TCommandManager* commands = GetCommandManager();
+    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+    if (!doc)
+        return;
+    TExOpenDialog dialog(parent, QStringLiteral("Insert Picture"), true);
+    SetUpInsertDialog(dialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (const std::u16string* proposed = std::any_cast<std::u16string>(&arg);
+        proposed && !proposed->empty()) {
+        const QString start = QString::fromStdU16String(*proposed);
+        if (QFileInfo(start).isDir())
+            dialog.setDirectory(start);
+        else
+            dialog.selectFile(start);
+    }
+    if (!dialog.Execute())
+        return;
+    const QStringList files = dialog.selectedFiles();
+    for (const QString& file : files) {
+        if (commands->GetTargetDoc() != doc)
+            return;
+        InsertFile(*doc, std::filesystem::path(file.toStdString()));
+    }
+}
+
+// The Clipart Gallery is the "Images" folder of the clip library, made when it is missing.
+void ClipartGallery()
+{
+    const std::filesystem::path folder = GetConfigMan().clipLib.folder / "Images";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    RunCommandWithArg(cmInsertPictureFiles, folder.u16string());
 }
 
 } // namespace
@@ -58,8 +103,12 @@ void InstallInsertFileCommands(QWidget& parent)
     if (!commands)
         return;
     QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(kInsertPicture, [owner](int) { InsertChosenFile(owner.data(), true); });
-    commands->RegisterHandler(kInsertFile, [owner](int) { InsertChosenFile(owner.data(), false); });
+    commands->RegisterHandler(
+        kInsertPicture, [commands](int) { commands->ExecuteWithArg(cmInsertPictureFiles, TCommandArg {}); });
+    commands->RegisterHandler(cmInsertPictureClipartGallery, [](int) { ClipartGallery(); });
+    commands->RegisterArgHandler(cmInsertPictureFiles,
+        [owner](int, const TCommandArg& arg) { InsertPictureFiles(owner.data(), arg); });
+    commands->RegisterHandler(kInsertFile, [owner](int) { InsertChosenFile(owner.data()); });
 }
 
 } // namespace vel

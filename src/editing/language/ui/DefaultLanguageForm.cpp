@@ -5,14 +5,18 @@
 #include "dialogs/ChooseLanguageForm.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/ui/DefaultTemplate.h"
 #include "editing/language/LanguageHistory.h"
+#include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
 #include <QCheckBox>
-#include <QCollator>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -40,32 +44,41 @@ TDefLangForm::TDefLangForm(int32_t language, QWidget* parent)
     layout->addWidget(associate_);
     layout->addWidget(languages_);
 
-    // The languages by their names, sorted as the user's locale sorts them.
-    struct TEntry {
-        QString name;
-        int32_t id;
-    };
-    std::vector<TEntry> entries;
-    for (const int32_t id : KnownLanguageIds())
-        entries.push_back({ QString::fromStdString(GetLanguageName(id)), id });
-    QCollator collator;
-    std::sort(entries.begin(), entries.end(),
-        [&collator](const TEntry& a, const TEntry& b) { return collator.compare(a.name, b.name) < 0; });
-    const int32_t start = language != 0 ? language : SystemLanguageId();
-    for (const TEntry& entry : entries) {
-        auto* item = new QListWidgetItem(entry.name, languages_);
-        item->setData(kLanguageRole, entry.id);
-        if (entry.id == start)
-            languages_->setCurrentItem(item);
-    }
+    // The recent languages first, then every language, as the language chooser lists them.
+    FillLanguageList(*languages_, language != 0 ? language : SystemLanguageId(), 0);
     if (!languages_->currentItem() && languages_->count() > 0)
         languages_->setCurrentRow(0);
+    defaultButton_ = new QPushButton(QStringLiteral("&Default..."), this);
+    defaultButton_->setObjectName(QStringLiteral("DefaultBtn"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(defaultButton_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    connect(defaultButton_, &QPushButton::clicked, this, [this] { ApplyAsDefault(); });
     associate_->setChecked(language != 0);
     languages_->setEnabled(language != 0);
     connect(associate_, &QCheckBox::toggled, languages_, &QWidget::setEnabled);
     connect(languages_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(this); });
     resize(320, 300);
     associate_->setFocus();
+}
+
+bool TDefLangForm::ApplyAsDefault()
+{
+    const int32_t language = ChosenLanguage();
+    return ApplyToDefaultTemplate(
+        "Do you want the current default language to become that of your default document template?",
+        [language](TDoc& doc) {
+            // New documents take the language from the template's text as well as from its setting.
+            if (language != 0) {
+                TCharFormat record;
+                ClearCharFormat(record);
+                record[csLanguage] = language;
+                const TTextRange range = MainTextRange(doc);
+                FormatCharacters(doc, nullptr, &range, record);
+            }
+            doc.ExecuteCommand(dcChangeDefaultLanguage, language);
+        });
 }
 
 int32_t TDefLangForm::ChosenLanguage() const
@@ -78,9 +91,14 @@ int32_t TDefLangForm::ChosenLanguage() const
 bool ShowDefaultLanguageDialog(TDoc& doc, QWidget* parent)
 {
     TDefLangForm form(doc.DefaultLanguage, parent);
-    if (form.exec() != 1 || form.ChosenLanguage() == doc.DefaultLanguage)
+    if (form.exec() != 1)
         return false;
-    doc.ExecuteCommand(dcChangeDefaultLanguage, form.ChosenLanguage());
+    const int32_t chosen = form.ChosenLanguage();
+    if (chosen != 0)
+        AddRecentLanguage(chosen);
+    if (chosen == doc.DefaultLanguage)
+        return false;
+    doc.ExecuteCommand(dcChangeDefaultLanguage, chosen);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QListWidget;
+class QPushButton;
 
 namespace vel {
 
@@ -23,10 +24,15 @@ public:
     int32_t ChosenLanguage() const;
     QCheckBox& AssociateBox() const { return *associate_; }
     QListWidget& Languages() const { return *languages_; }
+    QPushButton& DefaultButton() const { return *defaultButton_; }
+    // "&Default...": asks, then gives the user's default template the chosen default language (0:
+    // none). True when the template was changed.
+    bool ApplyAsDefault();
 
 private:
     QCheckBox* associate_;
     QListWidget* languages_;
+    QPushButton* defaultButton_;
 };
 
 // Runs the dialog for the document; true when OK changed its default language.
