@@ -418,7 +418,9 @@ void CollectEpubListItems(TEpubWriteState& w)
         return;
     TDoc& doc = w.Doc;
     const int32_t lastMain = doc.LastParOfStory(stMain);
-    std::map<TListHandle, std::vector<int32_t>> byList;
+    // The lists in the order they first appear, so the classes are numbered the same way on every
+    // run (list handles are reused and say nothing of the order).
+    std::vector<std::pair<TListHandle, std::vector<int32_t>>> byList;
     for (int32_t index = 0; index <= lastMain && index < doc.ParCount(); ++index) {
         const TPar& par = *doc.Pars[size_t(index)];
         // A bordered or shaded paragraph is wrapped in a block of its own, which a list item cannot
@@ -426,8 +428,14 @@ void CollectEpubListItems(TEpubWriteState& w)
         const bool boxed = par.Format.Get(ppBorders) > 0
             || (!par.Format.IsUnset(ppShading) && par.Format.Get(ppShading) >= 0);
         if (par.Format.List() != 0 && par.HasListLabel() && par.Format.Get(ppInTable) != 1
-            && w.HeadingLevel(index) == 0 && !boxed)
-            byList[par.Format.List()].push_back(index);
+            && w.HeadingLevel(index) == 0 && !boxed) {
+            const TListHandle handle = par.Format.List();
+            auto entry = std::find_if(
+                byList.begin(), byList.end(), [handle](const auto& list) { return list.first == handle; });
+            if (entry == byList.end())
+                entry = byList.insert(byList.end(), { handle, {} });
+            entry->second.push_back(index);
+        }
     }
     for (const auto& [handle, pars] : byList) {
         const TAutoList* list = ListOfHandle(handle);
