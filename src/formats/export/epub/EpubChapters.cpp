@@ -476,7 +476,7 @@ void WriteListLabel(TParWriter& p)
 
 bool IsEmptyParagraph(const TPar& par)
 {
-    if (par.HasListLabel() || !par.ShapeAnchors.empty())
+    if (par.HasListLabel() || !par.Extras().ShapeAnchors.empty())
         return false;
     if (par.CharCount <= 1)
         return true;
@@ -490,7 +490,7 @@ bool IsEmptyParagraph(const TPar& par)
 void WriteContent(TParWriter& p)
 {
     TPar& par = *p.Par;
-    for (THandle handle : par.ShapeAnchors)
+    for (THandle handle : par.Extras().ShapeAnchors)
         if (TShape* shape = ShapeOfHandle(handle))
             WritePicture(p, *shape);
     if (!p.ListItem)

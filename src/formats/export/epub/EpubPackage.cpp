@@ -62,7 +62,7 @@ bool ParStartsWithColumnBreak(const TPar& par)
 
 bool IsLonePageBreak(const TPar& par)
 {
-    return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.ShapeAnchors.empty();
+    return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.Extras().ShapeAnchors.empty();
 }
 
 bool EndsWithSectionBreak(const TPar& par)
