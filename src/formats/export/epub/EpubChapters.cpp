@@ -648,7 +648,7 @@ struct TChapterWriter {
         const int level = W.HeadingLevel(index);
         std::string element = level == 0 ? "p" : "h" + std::to_string(level);
         if (listItem != W.ListItemClass.end()) {
-            EnterListItem(W.ListItems[size_t(listItem->second)], par.ListStartValue);
+            EnterListItem(W.ListItems[size_t(listItem->second)], par.Extras().ListStartValue);
             element = "li";
             Out += "<li class=\"li" + std::to_string(listItem->second) + "\">";
         } else {
