@@ -137,7 +137,7 @@ void BM_OverusedWordsIndex1000Pages(benchmark::State& state)
         state.PauseTiming();
         DocWordFrequencies(*doc) = TWordFrequencies {};
         for (auto& par : doc->Pars)
-            par->WordList.reset();
+            par->MutableExtras().WordList.reset();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         BuildWordFrequencies(*doc);

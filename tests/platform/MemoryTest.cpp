@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -49,6 +51,64 @@ TEST(Memory, InsertAndEraseKeepPositionOnItsByte)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.Data()), m.Size()), "bc");
     EXPECT_EQ(m.Position(), 2u);
 }
+
+std::string Text(const TMemory& m)
+{
+    return std::string(reinterpret_cast<const char*>(m.Data()), m.Size());
+}
+
+// Short blocks keep their bytes inside the record and move to the heap when they grow: every edit,
+// copy and move on either side of that limit keeps the bytes and the position, as a string would.
+class MemoryAroundLocalLimit : public testing::TestWithParam<size_t> { };
+
+TEST_P(MemoryAroundLocalLimit, EditsCopiesAndMovesKeepTheBytes)
+{
+    const size_t n = GetParam();
+    std::string model;
+    for (size_t i = 0; i < n; ++i)
+        model += char('a' + i % 26);
+    TMemory m;
+    m.WriteText(model);
+    m.Seek(n / 2);
+    m.Insert(n / 3, "XYZ", 3);
+    model.insert(n / 3, "XYZ");
+    EXPECT_EQ(Text(m), model);
+    EXPECT_EQ(m.Position(), n / 2 + 3);
+
+    TMemory copy(m);
+    TMemory assigned;
+    assigned.WriteText("old bytes of another block");
+    assigned = m;
+    TMemory moved(std::move(m));
+    EXPECT_EQ(Text(copy), model);
+    EXPECT_EQ(Text(assigned), model);
+    EXPECT_EQ(Text(moved), model);
+    EXPECT_EQ(moved.Position(), n / 2 + 3);
+    EXPECT_TRUE(m.Empty()); // NOLINT(bugprone-use-after-move): a moved-from block is empty and usable
+    m.WriteText("again");
+    EXPECT_EQ(Text(m), "again");
+
+    moved.Erase(1, 2);
+    model.erase(1, 2);
+    moved.SetSize(model.size() + 4);
+    model.append(4, '\0');
+    EXPECT_EQ(Text(moved), model);
+    moved.Append("tail", 4);
+    model += "tail";
+    EXPECT_EQ(Text(moved), model);
+    EXPECT_TRUE(moved == TMemory(moved.Bytes()));
+    EXPECT_FALSE(moved == copy);
+
+    TMemory target;
+    target.WriteText(std::string(40, 'q')); // on the heap
+    target = std::move(moved);
+    EXPECT_EQ(Text(target), model);
+}
+
+// Around the local room: 17 bytes and the insertion of three fill it, 18 cross it while inserting,
+// 21 cross it on the first write.
+INSTANTIATE_TEST_SUITE_P(Sizes, MemoryAroundLocalLimit,
+    testing::Values(size_t(0), size_t(1), size_t(17), size_t(18), size_t(21), size_t(100)));
 
 TEST(PageRelease, ReleasesOnlyWholePagesOfTheReadPart)
 {

@@ -830,7 +830,7 @@ std::vector<TParGraphic> GraphicsOfPar(TDoc& doc, int32_t index)
         if (shape && !shape->IsHorizontalRule())
             graphics.push_back({ n, shape, false });
     }
-    for (const THandle handle : par->ShapeAnchors)
+    for (const THandle handle : par->Extras().ShapeAnchors)
         if (TShape* shape = ShapeOfHandle(handle); shape && !shape->IsHorizontalRule())
             graphics.push_back({ shape->AnchorOffset, shape, true });
     std::stable_sort(graphics.begin(), graphics.end(),

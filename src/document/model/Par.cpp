@@ -9,6 +9,10 @@
 
 namespace vel {
 
+// A long document holds a million paragraph records: one grows only on purpose (the rarely used
+// members belong in TParExtras).
+static_assert(sizeof(TPar) <= 104);
+
 namespace {
 
 // The program-wide stack of text buffers and the one cached paragraph text. Text is requested for
@@ -111,16 +115,33 @@ TPar::~TPar()
     }
 }
 
+TParExtras::TParExtras() = default;
+TParExtras::~TParExtras() = default;
+
+const TParExtras& TPar::NoExtras()
+{
+    static const TParExtras none;
+    return none;
+}
+
+TParExtras& TPar::MutableExtras()
+{
+    if (!extras_)
+        extras_ = std::make_unique<TParExtras>();
+    return *extras_;
+}
+
 TPar* TPar::LabelPar() const
 {
-    if (Flags & pfGenerated)
-        return owner_;
-    return label_.get();
+    if (const TAutoListPar* label = AsLabelPar(*this))
+        return label->Owner;
+    return extras_ ? extras_->Label.get() : nullptr;
 }
 
 void TPar::SetLabelPar(std::unique_ptr<TAutoListPar> label)
 {
-    label_ = std::move(label);
+    if (label || extras_)
+        MutableExtras().Label = std::move(label);
 }
 
 int32_t TPar::GetIndex() const
@@ -481,7 +502,7 @@ TAutoListPar::TAutoListPar(TPar& owner)
     : TPar(owner.Doc)
 {
     Flags |= pfGenerated;
-    owner_ = &owner;
+    Owner = &owner;
     Format = owner.Format;
     Format.Set(ppAlignment, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/HandleRegistry.h"
+#include "document/model/LineList.h"
 #include "document/model/ParContent.h"
 #include "document/model/ParDocument.h"
 #include "document/model/ParFormat.h"
@@ -48,33 +49,19 @@ public:
     virtual ~TParExtension() = default;
 };
 
-class TPar {
-public:
-    explicit TPar(IParDocument* doc);
-    virtual ~TPar();
-    TPar(const TPar&) = delete;
-    TPar& operator=(const TPar&) = delete;
-
-    IParDocument* Doc;
-    int32_t CharCount = 0;
-    uint16_t Flags = 0;
-    uint8_t FlowState = 0;
-    uint8_t ListLevelUsed = 0;
-    // Laid-out lines in order, owned (destroyed through the layout's destroyer); empty until the
-    // paragraph is first formatted.
-    std::vector<TLine*> Lines;
-    // Per-character advance widths kept by line building; freed by Analyze.
-    std::vector<int32_t> CharWidths;
-    int32_t Index = -1; // a hint, see GetIndex
-    TParFormat Format {};
-    int16_t SpaceBefore = 0;
-    int16_t SpaceAfter = 0;
-    TMemory Content;
-    int32_t MergeStartPar = -1;
-    int32_t ListStartValue = 0;
+// The members few paragraphs need, behind one pointer that stays null until one of them is written:
+// a long document holds a million plain paragraphs, and each would otherwise carry all of them.
+struct TParExtras {
     std::unique_ptr<TParExtension> WordList;
     // Floating shapes anchored in the paragraph, rebuilt by Analyze.
     std::vector<THandle> ShapeAnchors;
+    // Fallback fonts, kept by Analyze only when some character needs a font other than its format's:
+    // entry 0 holds the capacity, entry k + 1 the font that draws position k. Empty otherwise.
+    std::vector<THandle> CharFonts;
+    // The generated list-label paragraph (owned).
+    std::unique_ptr<TAutoListPar> Label;
+    int32_t MergeStartPar = -1;
+    int32_t ListStartValue = 0;
     // Spelling state.
     int32_t SpellGeneration = 0;
     int32_t SpellFrom = 0;
@@ -85,14 +72,45 @@ public:
     // which is 32 bits wide.
     std::unique_ptr<TParExtension> MisspellingArray;
     std::unique_ptr<TParExtension> SpellData;
-    // Fallback fonts, kept by Analyze only when some character needs a font other than its format's:
-    // entry 0 holds the capacity, entry k + 1 the font that draws position k. Empty otherwise.
-    std::vector<THandle> CharFonts;
+
+    TParExtras();
+    ~TParExtras();
+};
+
+class TPar {
+public:
+    explicit TPar(IParDocument* doc);
+    ~TPar();
+    TPar(const TPar&) = delete;
+    TPar& operator=(const TPar&) = delete;
+
+    IParDocument* Doc;
+    int32_t CharCount = 0;
+    uint16_t Flags = 0;
+    uint8_t FlowState = 0;
+    uint8_t ListLevelUsed = 0;
+    // Laid-out lines in order, owned (destroyed through the layout's destroyer); empty until the
+    // paragraph is first formatted. Also keeps the zoom their cached widths were measured at.
+    TLineList Lines;
+    int32_t Index = -1; // a hint, see GetIndex
+    int16_t SpaceBefore = 0;
+    int16_t SpaceAfter = 0;
+    TParFormat Format {};
+    TMemory Content;
+
+    // The rarely used members: the defaults when the paragraph has none of its own.
+    const TParExtras& Extras() const { return extras_ ? *extras_ : NoExtras(); }
+    // The rarely used members for writing, created on first use.
+    TParExtras& MutableExtras();
+    bool HasExtras() const { return extras_ != nullptr; }
 
     // The font that draws position k: its fallback font, or kNilHandle when the format's font draws it.
     THandle CharFont(int32_t k) const
     {
-        return k >= 0 && size_t(k) + 1 < CharFonts.size() ? CharFonts[size_t(k) + 1] : kNilHandle;
+        if (!extras_)
+            return kNilHandle;
+        const std::vector<THandle>& fonts = extras_->CharFonts;
+        return k >= 0 && size_t(k) + 1 < fonts.size() ? fonts[size_t(k) + 1] : kNilHandle;
     }
 
     // The generated list-label paragraph of an ordinary paragraph (owned), or, for a generated
@@ -100,7 +118,7 @@ public:
     TPar* LabelPar() const;
     // Gives the paragraph its label paragraph (null removes it).
     void SetLabelPar(std::unique_ptr<TAutoListPar> label);
-    bool HasListLabel() const { return !(Flags & pfGenerated) && label_ != nullptr; }
+    bool HasListLabel() const { return !(Flags & pfGenerated) && extras_ && extras_->Label; }
 
     // The index in the document's paragraph list; -1 when the paragraph is not in it.
     int32_t GetIndex() const;
@@ -150,10 +168,9 @@ public:
 
 private:
     bool IsCached() const;
+    static const TParExtras& NoExtras();
 
-    std::unique_ptr<TAutoListPar> label_;
-    TPar* owner_ = nullptr; // the paragraph a generated one belongs to
-    friend class TAutoListPar;
+    std::unique_ptr<TParExtras> extras_;
 };
 
 // A generated paragraph showing a list label (or, transiently, a line number) for its paragraph.
@@ -165,7 +182,18 @@ public:
     int32_t LabelShift = 0; // horizontal shift of a centred or right-aligned label, twips
     int32_t BulletSize = 0; // scale of a picture bullet
     uint8_t LabelAlign = 0; // 0 left, 1 centred, 2 right
+    TPar* Owner = nullptr; // the paragraph the label belongs to
 };
+
+// The paragraph as a generated label paragraph; null for an ordinary one.
+inline TAutoListPar* AsLabelPar(TPar& par)
+{
+    return (par.Flags & pfGenerated) ? static_cast<TAutoListPar*>(&par) : nullptr;
+}
+inline const TAutoListPar* AsLabelPar(const TPar& par)
+{
+    return (par.Flags & pfGenerated) ? static_cast<const TAutoListPar*>(&par) : nullptr;
+}
 
 // Gives back the buffer of the latest GetText.
 void ReleaseParText();

@@ -78,7 +78,8 @@ public:
     void Run()
     {
         par_.Flags &= uint16_t(~kAnalyzedFlags);
-        par_.ShapeAnchors.clear();
+        if (par_.HasExtras())
+            par_.MutableExtras().ShapeAnchors.clear();
         // Content from a damaged transport buffer could otherwise be read one way forward and another
         // way backward, and moving its markers would scramble it.
         if (RepairContent(par_.Content))
@@ -87,7 +88,7 @@ public:
         OrderMarkers();
         SortAttributeRuns();
         TrimTrailingAttributes();
-        std::vector<int32_t>().swap(par_.CharWidths);
+        par_.Lines.ForgetWidthsZoom();
         StoreFallbackFonts();
         par_.Flags |= pfAnalyzed;
     }
@@ -250,7 +251,7 @@ private:
             par_.Flags |= pfAdjustAtMarks;
         else if (info.Kind == mkShapeAnchor) {
             par_.Flags |= pfHasShapeAnchors;
-            par_.ShapeAnchors.push_back(info.AnchoredShape);
+            par_.MutableExtras().ShapeAnchors.push_back(info.AnchoredShape);
             par_.Doc->SetShapeAnchor(info.AnchoredShape, &par_, position_, e.Value);
         } else if (info.Kind == mkDropCap && position_ == 0)
             par_.Flags |= pfHasDropCap | pfAdjustAtMarks;
@@ -393,16 +394,18 @@ private:
     void StoreFallbackFonts()
     {
         if (!fontsNeeded_) {
-            std::vector<THandle>().swap(par_.CharFonts);
+            if (par_.HasExtras())
+                std::vector<THandle>().swap(par_.MutableExtras().CharFonts);
             return;
         }
+        std::vector<THandle>& charFonts = par_.MutableExtras().CharFonts;
         const size_t entries = fontTable_.size();
         const size_t capacity = (entries + kFontTableGrain - 1) / kFontTableGrain * kFontTableGrain;
-        if (par_.CharFonts.size() < capacity)
-            par_.CharFonts.resize(capacity);
-        std::copy(fontTable_.begin() + 1, fontTable_.end(), par_.CharFonts.begin() + 1);
-        std::fill(par_.CharFonts.begin() + ptrdiff_t(entries), par_.CharFonts.end(), kNilHandle);
-        par_.CharFonts[0] = THandle(par_.CharFonts.size());
+        if (charFonts.size() < capacity)
+            charFonts.resize(capacity);
+        std::copy(fontTable_.begin() + 1, fontTable_.end(), charFonts.begin() + 1);
+        std::fill(charFonts.begin() + ptrdiff_t(entries), charFonts.end(), kNilHandle);
+        charFonts[0] = THandle(charFonts.size());
     }
 
     TPar& par_;

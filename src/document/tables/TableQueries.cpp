@@ -338,8 +338,8 @@ int32_t TDoc::MergedCellStartPar(int32_t par)
     // The layout records the start of the group in laid-out paragraphs; between commands it is current.
     const TPar* p = ParAt(par);
     if (!Flag(TModeFlag::CommandRunning) && !Flag(TModeFlag::UndoRedoRunning) && p && !p->Lines.empty()
-        && p->MergeStartPar >= 0)
-        return p->MergeStartPar;
+        && p->Extras().MergeStartPar >= 0)
+        return p->Extras().MergeStartPar;
 
     const TTableRow* row = GetRowOfPar(par);
     const int32_t right = row->Format.Cells[CellIndexOfPar(par)].Right;

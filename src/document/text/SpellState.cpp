@@ -39,7 +39,7 @@ size_t ContentHash(const TPar& par)
 
 bool ContentChangedSinceCheck(const TPar& par)
 {
-    const auto* print = dynamic_cast<const TSpellFingerprint*>(par.SpellData.get());
+    const auto* print = dynamic_cast<const TSpellFingerprint*>(par.Extras().SpellData.get());
     return print && print->Hash != ContentHash(par);
 }
 
@@ -54,25 +54,26 @@ TMisspelling Unpack(uint32_t e)
 
 TMisspellingArray* ArrayOf(const TPar& par)
 {
-    return dynamic_cast<TMisspellingArray*>(par.MisspellingArray.get());
+    return dynamic_cast<TMisspellingArray*>(par.Extras().MisspellingArray.get());
 }
 
 int32_t InlineCount(const TPar& par)
 {
-    return int32_t((par.Misspellings >> 28) & 3);
+    return int32_t((par.Extras().Misspellings >> 28) & 3);
 }
 
 std::vector<TMisspelling> Entries(const TPar& par)
 {
     std::vector<TMisspelling> out;
-    if (par.Misspellings & kInlineForm) {
+    const TParExtras& state = par.Extras();
+    if (state.Misspellings & kInlineForm) {
         const int32_t n = InlineCount(par);
         if (n > 0)
-            out.push_back(Unpack(par.Misspellings & 0xFFFF));
+            out.push_back(Unpack(state.Misspellings & 0xFFFF));
         if (n > 1)
-            out.push_back(Unpack(par.MisspellingData & 0xFFFF));
+            out.push_back(Unpack(state.MisspellingData & 0xFFFF));
         if (n > 2)
-            out.push_back(Unpack(par.MisspellingData >> 16));
+            out.push_back(Unpack(state.MisspellingData >> 16));
     } else if (const TMisspellingArray* a = ArrayOf(par)) {
         out = a->Entries;
     }
@@ -92,22 +93,23 @@ void SetSpellGeneration(int32_t generation)
 
 void ResetSpellStateIfStale(TPar& par)
 {
-    if (par.SpellGeneration == gGeneration && !ContentChangedSinceCheck(par))
+    if (par.Extras().SpellGeneration == gGeneration && !ContentChangedSinceCheck(par))
         return;
-    par.SpellGeneration = gGeneration;
-    par.SpellFrom = par.SpellTo = 0;
-    par.MisspellingArray.reset();
-    par.Misspellings = 0;
-    par.MisspellingData = 0;
+    TParExtras& state = par.MutableExtras();
+    state.SpellGeneration = gGeneration;
+    state.SpellFrom = state.SpellTo = 0;
+    state.MisspellingArray.reset();
+    state.Misspellings = 0;
+    state.MisspellingData = 0;
     auto print = std::make_unique<TSpellFingerprint>();
     print->Hash = ContentHash(par);
-    par.SpellData = std::move(print);
+    state.SpellData = std::move(print);
     EngineService<IProofingService>().SpellStateReset(par);
 }
 
 void ResetSpellState(TPar& par)
 {
-    par.SpellGeneration = gGeneration - 1;
+    par.MutableExtras().SpellGeneration = gGeneration - 1;
     ResetSpellStateIfStale(par);
 }
 
@@ -116,66 +118,70 @@ void MarkSpellChecked(TPar& par, int32_t from, int32_t to)
     if (from >= to)
         return;
     ResetSpellStateIfStale(par);
-    if (par.SpellFrom == 0 && par.SpellTo == 0) {
-        par.SpellFrom = from;
-        par.SpellTo = to;
-    } else if (from <= par.SpellTo && to >= par.SpellFrom) {
-        par.SpellFrom = std::min(par.SpellFrom, from);
-        par.SpellTo = std::max(par.SpellTo, to);
+    TParExtras& state = par.MutableExtras();
+    if (state.SpellFrom == 0 && state.SpellTo == 0) {
+        state.SpellFrom = from;
+        state.SpellTo = to;
+    } else if (from <= state.SpellTo && to >= state.SpellFrom) {
+        state.SpellFrom = std::min(state.SpellFrom, from);
+        state.SpellTo = std::max(state.SpellTo, to);
     }
 }
 
 bool IsSpellCheckCurrent(const TPar& par, int32_t from, int32_t to)
 {
-    return par.SpellGeneration == gGeneration && par.SpellFrom <= from && to <= par.SpellTo
+    const TParExtras& state = par.Extras();
+    return state.SpellGeneration == gGeneration && state.SpellFrom <= from && to <= state.SpellTo
         && !ContentChangedSinceCheck(par);
 }
 
 void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra)
 {
     ResetSpellStateIfStale(par);
+    TParExtras& state = par.MutableExtras();
     if (extra) {
-        par.Misspellings |= kExtraFlag;
+        state.Misspellings |= kExtraFlag;
         return;
     }
     std::vector<TMisspelling> list = Entries(par);
     for (const TMisspelling& m : list)
         if (m.Start == start && m.Length == length)
             return;
-    const bool keepsInline = (par.Misspellings & kInlineForm) || (par.Misspellings & ~kExtraFlag) == 0;
-    const uint32_t flag = par.Misspellings & kExtraFlag;
+    const bool keepsInline = (state.Misspellings & kInlineForm) || (state.Misspellings & ~kExtraFlag) == 0;
+    const uint32_t flag = state.Misspellings & kExtraFlag;
     if (keepsInline && list.size() < 3 && start >= 0 && start < 1024 && length >= 0 && length < 64) {
         const uint16_t e = Pack(start, length);
         const size_t n = list.size();
         if (n == 0)
-            par.Misspellings = (par.Misspellings & 0xFFFF0000u) | e;
+            state.Misspellings = (state.Misspellings & 0xFFFF0000u) | e;
         else if (n == 1)
-            par.MisspellingData = (par.MisspellingData & 0xFFFF0000u) | e;
+            state.MisspellingData = (state.MisspellingData & 0xFFFF0000u) | e;
         else
-            par.MisspellingData = (par.MisspellingData & 0xFFFFu) | (uint32_t(e) << 16);
-        par.Misspellings = (par.Misspellings & ~0x30000000u) | kInlineForm | flag | (uint32_t(n + 1) << 28);
+            state.MisspellingData = (state.MisspellingData & 0xFFFFu) | (uint32_t(e) << 16);
+        state.Misspellings
+            = (state.Misspellings & ~0x30000000u) | kInlineForm | flag | (uint32_t(n + 1) << 28);
         return;
     }
     // The array form: the inline entries move into a new array when leaving the inline form.
     auto array = std::make_unique<TMisspellingArray>();
     array->Entries = std::move(list);
     array->Entries.push_back({ start, length });
-    par.Misspellings = flag | uint32_t(array->Entries.size());
-    par.MisspellingData = 0;
-    par.MisspellingArray = std::move(array);
+    state.Misspellings = flag | uint32_t(array->Entries.size());
+    state.MisspellingData = 0;
+    state.MisspellingArray = std::move(array);
 }
 
 const std::vector<TMisspelling>& GetMisspellings(const TPar& par, bool& extra)
 {
     static std::vector<TMisspelling> scratch;
-    extra = (par.Misspellings & kExtraFlag) != 0;
+    extra = (par.Extras().Misspellings & kExtraFlag) != 0;
     scratch = Entries(par);
     return scratch;
 }
 
 bool MisspellingsInline(const TPar& par)
 {
-    return (par.Misspellings & kInlineForm) != 0;
+    return (par.Extras().Misspellings & kInlineForm) != 0;
 }
 
 } // namespace vel

@@ -285,13 +285,14 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
     if (!par)
         return nullptr;
     par->Analyze();
-    auto* list = dynamic_cast<TWordList*>(par->WordList.get());
+    std::unique_ptr<TParExtension>& stored = par->MutableExtras().WordList;
+    auto* list = dynamic_cast<TWordList*>(stored.get());
     const uint64_t contentHash = ContentHash(par->Content);
     if (!list || !(par->Flags & pfWordListCurrent) || list->ContentSize != par->Content.Size()
         || list->ContentHash != contentHash) {
         if (!list) {
-            par->WordList = std::make_unique<TWordList>();
-            list = static_cast<TWordList*>(par->WordList.get());
+            stored = std::make_unique<TWordList>();
+            list = static_cast<TWordList*>(stored.get());
         }
         list->WordIndex.clear();
         list->Words.clear();

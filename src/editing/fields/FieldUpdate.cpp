@@ -20,6 +20,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -390,6 +391,32 @@ TMemory MarkCodesAfter(TDoc& doc, const TTextRange& range)
     return codes;
 }
 
+// The marks whose codes stand where the field starts, before the field's own start code: a header or
+// footer that begins with the field, or a bookmark or link around it. They belong to no part of the
+// result, so replacing the result must leave their codes where they are; deleting them with the old
+// result would take the marks out of the document (a header or footer story would lose its mark).
+std::vector<THandle> MarksBeforeField(const TDoc& doc, const TField& field, const TTextPos& start)
+{
+    std::vector<THandle> marks;
+    const TPar* par = doc.ParAt(start.Par);
+    if (!par)
+        return marks;
+    const uint8_t* data = par->Content.Data();
+    const size_t size = par->Content.Size();
+    for (size_t at = start.Offset <= 0 ? 0 : par->CharEndByteOffset(start.Offset - 1);
+         IsCodeEntryAt(data, size, at); at += kCodeEntrySize) {
+        const TCodeEntry entry = ReadCodeEntry(data + at);
+        if (IsCharacterCode(entry.Code))
+            break;
+        if (entry.Code == pcMarkStart && entry.Value == uint32_t(field.Handle()))
+            return marks;
+        if (IsMarkerCode(entry.Code))
+            marks.push_back(THandle(entry.Value));
+    }
+    // The field's start code stands elsewhere: nothing here is known to lie outside it.
+    return {};
+}
+
 } // namespace
 
 void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::u16string_view text)
@@ -416,12 +443,18 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
             }
         ExecuteStep(std::move(step));
     };
+    const std::vector<THandle> marksBefore = MarksBeforeField(doc, field, range.Start);
     moveCode(2, 1, range.Start, range.End);
     moveCode(1, 1, range.Start, range.End);
     TMemory codesAfter;
     if (!IsRangeEmpty(range)) {
         codesAfter = MarkCodesAfter(doc, range);
-        DeleteRange(doc, range);
+        TTextRange old = range;
+        if (NormalizeDeletionRange(doc, old)) {
+            auto step = TInsDelOperation::ForDeletion(doc, old);
+            step->Marks = marksBefore;
+            ExecuteStep(std::move(step));
+        }
     }
     const TTextRange inserted
         = text.empty() ? TTextRange { range.Start, range.Start } : InsertTextAt(doc, range.Start, text);

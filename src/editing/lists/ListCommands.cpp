@@ -299,7 +299,7 @@ std::vector<TListHandle>& PendingLists(TDoc& doc)
 // not take the other with it.
 TMemory ManualLabelContent(TDoc& doc, const TPar& label)
 {
-    const auto* listLabel = dynamic_cast<const TAutoListPar*>(&label);
+    const TAutoListPar* listLabel = AsLabelPar(label);
     TMemory content;
     TContentReader reader(label.Content);
     TContentItem item;

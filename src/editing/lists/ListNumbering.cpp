@@ -91,7 +91,7 @@ public:
             = list->IsSingleLevel() ? 0 : std::clamp(stored == kUnset32 ? 0 : stored, 0, kListLevelCount - 1);
         par.ListLevelUsed = uint8_t(level);
         const TListLevel& shown = list->Levels[size_t(level)];
-        par.ListStartValue = shown.UsableStartAt();
+        par.MutableExtras().ListStartValue = shown.UsableStartAt();
 
         std::u16string text;
         for (const char16_t c : shown.NumberText) {
@@ -158,7 +158,7 @@ private:
         for (int32_t k = list.NumberingCount - 1; k >= 0; --k) {
             const TPar& item = *list.Numbering[size_t(k)];
             if (item.ListLevelUsed == used) {
-                value = item.ListStartValue + 1;
+                value = item.Extras().ListStartValue + 1;
                 sameMet = true;
                 break;
             }
@@ -169,11 +169,11 @@ private:
         }
         if (!sameMet && deeperMet)
             ++value;
-        par.ListStartValue = value;
+        par.MutableExtras().ListStartValue = value;
         int32_t format = shown.NumberFormat;
         if (shown.Legal && format != nfDecimalZero)
             format = nfDecimal;
-        return FormatListNumber(doc_, index, par.ListStartValue, format);
+        return FormatListNumber(doc_, index, par.Extras().ListStartValue, format);
     }
 
     // The current number of another level h: that of the last item of level h, unless a shallower
@@ -187,7 +187,7 @@ private:
             if (item.ListLevelUsed < h && !other.NoRestart)
                 break;
             if (item.ListLevelUsed == h) {
-                value = item.ListStartValue;
+                value = item.Extras().ListStartValue;
                 break;
             }
         }

@@ -92,7 +92,7 @@ void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& ranges, std::vect
             if (!whole)
                 continue;
             par.Analyze();
-            for (const THandle shape : par.ShapeAnchors)
+            for (const THandle shape : par.Extras().ShapeAnchors)
                 AddUnique(shapes, shape);
         }
     }

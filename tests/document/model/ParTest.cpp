@@ -192,7 +192,7 @@ TEST_F(ParAnalyze, DerivesFlags)
         | pfAdjustAtMarks | pfHasVertOffset | pfHasInlineShapes | pfHasShapeAnchors | pfHasHorizontalRule
         | pfHasMarkers | pfHasDropCap;
     EXPECT_EQ(par.Flags, expected);
-    EXPECT_EQ(par.ShapeAnchors, std::vector<THandle> { 700 });
+    EXPECT_EQ(par.Extras().ShapeAnchors, std::vector<THandle> { 700 });
     EXPECT_EQ(doc.anchors[700], std::make_pair(5, THandle(61)));
     EXPECT_EQ(doc.anchors[78].first, 3);
     EXPECT_EQ(par.GetSectionBreak(), 9u);
@@ -217,16 +217,16 @@ TEST_F(ParAnalyze, FallbackFontsOnlyWhenNeeded)
     TPar plain(&doc);
     Build(plain, "{0:7}abc{23:2}");
     plain.Analyze();
-    EXPECT_TRUE(plain.CharFonts.empty());
+    EXPECT_TRUE(plain.Extras().CharFonts.empty());
 
     TPar mixed(&doc);
     Build(mixed, "{0:7}a");
     mixed.AppendText(u"\u3042"); // a kana the document's fallback finds in font 900
     Build(mixed, "b{23:2}");
     mixed.Analyze();
-    ASSERT_FALSE(mixed.CharFonts.empty());
-    EXPECT_EQ(mixed.CharFonts[0], mixed.CharFonts.size());
-    EXPECT_EQ(mixed.CharFonts.size() % 16, 0u); // 64-byte multiples
+    ASSERT_FALSE(mixed.Extras().CharFonts.empty());
+    EXPECT_EQ(mixed.Extras().CharFonts[0], mixed.Extras().CharFonts.size());
+    EXPECT_EQ(mixed.Extras().CharFonts.size() % 16, 0u); // 64-byte multiples
     EXPECT_EQ(mixed.CharFont(0), 7u);
     EXPECT_EQ(mixed.CharFont(1), TFakeDoc::kKanaFont);
     EXPECT_EQ(mixed.CharFont(2), 7u);

@@ -22,8 +22,8 @@ TEST(SpellState, ThreeShortMisspellingsStayInline)
     AddMisspelling(par, 20, 4, false);
     AddMisspelling(par, 10, 3, false); // the same entry again adds nothing
     EXPECT_TRUE(MisspellingsInline(par));
-    EXPECT_FALSE(par.MisspellingArray);
-    EXPECT_EQ(par.Misspellings >> 28, 0xBu); // inline form, three entries
+    EXPECT_FALSE(par.Extras().MisspellingArray);
+    EXPECT_EQ(par.Extras().Misspellings >> 28, 0xBu); // inline form, three entries
     bool extra = true;
     EXPECT_EQ(
         List(par, extra), (std::vector<std::pair<int32_t, int32_t>> { { 0, 5 }, { 10, 3 }, { 20, 4 } }));
@@ -31,7 +31,7 @@ TEST(SpellState, ThreeShortMisspellingsStayInline)
     // A fourth moves every entry to the array form.
     AddMisspelling(par, 30, 2, false);
     EXPECT_FALSE(MisspellingsInline(par));
-    EXPECT_EQ(par.Misspellings, 4u);
+    EXPECT_EQ(par.Extras().Misspellings, 4u);
     EXPECT_EQ(List(par, extra),
         (std::vector<std::pair<int32_t, int32_t>> { { 0, 5 }, { 10, 3 }, { 20, 4 }, { 30, 2 } }));
 }
@@ -56,13 +56,13 @@ TEST(SpellState, CheckedPartGrowsAndGoesStale)
 {
     TPar par(nullptr);
     MarkSpellChecked(par, 10, 20);
-    EXPECT_EQ(std::pair(par.SpellFrom, par.SpellTo), std::pair(10, 20));
+    EXPECT_EQ(std::pair(par.Extras().SpellFrom, par.Extras().SpellTo), std::pair(10, 20));
     MarkSpellChecked(par, 30, 40); // disjoint: ignored
-    EXPECT_EQ(std::pair(par.SpellFrom, par.SpellTo), std::pair(10, 20));
+    EXPECT_EQ(std::pair(par.Extras().SpellFrom, par.Extras().SpellTo), std::pair(10, 20));
     MarkSpellChecked(par, 15, 35);
-    EXPECT_EQ(std::pair(par.SpellFrom, par.SpellTo), std::pair(10, 35));
+    EXPECT_EQ(std::pair(par.Extras().SpellFrom, par.Extras().SpellTo), std::pair(10, 35));
     MarkSpellChecked(par, 35, 40); // touching
-    EXPECT_EQ(std::pair(par.SpellFrom, par.SpellTo), std::pair(10, 40));
+    EXPECT_EQ(std::pair(par.Extras().SpellFrom, par.Extras().SpellTo), std::pair(10, 40));
     EXPECT_TRUE(IsSpellCheckCurrent(par, 12, 38));
     EXPECT_FALSE(IsSpellCheckCurrent(par, 5, 38));
     AddMisspelling(par, 12, 4, false);
@@ -70,8 +70,8 @@ TEST(SpellState, CheckedPartGrowsAndGoesStale)
     SetSpellGeneration(generation + 1);
     EXPECT_FALSE(IsSpellCheckCurrent(par, 12, 13));
     ResetSpellStateIfStale(par);
-    EXPECT_EQ(par.Misspellings, 0u);
-    EXPECT_EQ(std::pair(par.SpellFrom, par.SpellTo), std::pair(0, 0));
+    EXPECT_EQ(par.Extras().Misspellings, 0u);
+    EXPECT_EQ(std::pair(par.Extras().SpellFrom, par.Extras().SpellTo), std::pair(0, 0));
     SetSpellGeneration(generation);
 }
 

@@ -94,7 +94,9 @@ TEST_F(ShapeCopyFileTest, ManualListBulletsBecomePicturesOfTheirOwn)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Levels[0].PictureBullet, bullet->Handle());
     doc->RenumberListsIfStale();
-    const auto* label = dynamic_cast<const TAutoListPar*>(doc->ParAt(0)->LabelPar());
+    const TPar* labelPar = doc->ParAt(0)->LabelPar();
+    ASSERT_NE(labelPar, nullptr);
+    const TAutoListPar* label = AsLabelPar(*labelPar);
     ASSERT_NE(label, nullptr);
     const int32_t labelScale = label->BulletSize;
     ASSERT_GT(labelScale, 0);

@@ -143,7 +143,7 @@ TEST_F(ListNumberingTest, StartNumberAndSingleLevelList)
 
     EXPECT_EQ(Labels(), (std::vector<std::u16string> { u"(7)\t", u"(8)\t", u"(9)\t" }));
     EXPECT_EQ(doc->Pars[1]->ListLevelUsed, 0);
-    EXPECT_EQ(doc->Pars[2]->ListStartValue, 9);
+    EXPECT_EQ(doc->Pars[2]->Extras().ListStartValue, 9);
 }
 
 TEST_F(ListNumberingTest, ParagraphsOutsideTheListDoNotBreakItsCount)

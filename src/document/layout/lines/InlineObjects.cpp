@@ -25,7 +25,8 @@ TInlineObjectInfo MeasureInlineShape(THandle handle)
     if (info.PageSized)
         sx = sy = 100; // line breaking gives the object one scale for both axes
     // A picture bullet is drawn at its label's scale.
-    if (const auto* label = dynamic_cast<const TAutoListPar*>(Measure().Par); label && label->BulletSize > 0)
+    if (const TAutoListPar* label = Measure().Par ? AsLabelPar(*Measure().Par) : nullptr;
+        label && label->BulletSize > 0)
         sx = sy = label->BulletSize;
     info.Width = MulDiv(std::max(p.NaturalWidth, 0), sx, 100);
     info.Height = MulDiv(std::max(p.NaturalHeight, 0), sy, 100);

@@ -5,6 +5,7 @@
 
 #include "document/fields/Field.h"
 #include "document/layout/lines/LineBreaker.h"
+#include "document/model/LineList.h"
 #include "platform/Memory.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ int32_t LineOfOffset(const TPar& par, int32_t offset, int32_t preferredLine, boo
 bool IsPlaced(const TPar& par);
 
 struct TSavedLayout {
-    std::vector<TLine*> Lines;
+    TLineList Lines;
     TMemory Content;
     int32_t CharCount = 0;
     uint16_t Flags = 0;

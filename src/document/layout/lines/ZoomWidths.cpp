@@ -26,9 +26,9 @@ int32_t ZoomKey(const TDoc& doc)
 void CheckZoomKey(TPar& par, const TDoc& doc)
 {
     const int32_t key = ZoomKey(doc);
-    if (!par.CharWidths.empty() && par.CharWidths[0] == key)
+    if (par.Lines.WidthsZoom() == key)
         return;
-    par.CharWidths.assign(1, key);
+    par.Lines.SetWidthsZoom(key);
     for (TLine* l : par.Lines)
         l->Flags &= ~uint32_t(lfZoomWidthsValid);
 }

@@ -1209,7 +1209,7 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
     TShape* shape = ShapeOfHandle(handle);
     if (!shape)
         return;
-    TAutoListPar* bulletLabel = label_ ? dynamic_cast<TAutoListPar*>(&par_) : nullptr;
+    TAutoListPar* bulletLabel = label_ ? AsLabelPar(par_) : nullptr;
     if (bulletLabel && bulletLabel->BulletSize <= 0)
         bulletLabel = nullptr;
     if (bulletLabel)

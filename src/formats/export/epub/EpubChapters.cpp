@@ -613,7 +613,7 @@ void WriteListLabel(TParWriter& p)
 
 bool IsEmptyParagraph(const TPar& par)
 {
-    if (par.HasListLabel() || !par.ShapeAnchors.empty())
+    if (par.HasListLabel() || !par.Extras().ShapeAnchors.empty())
         return false;
     if (par.CharCount <= 1)
         return true;
@@ -627,7 +627,7 @@ bool IsEmptyParagraph(const TPar& par)
 void WriteContent(TParWriter& p)
 {
     TPar& par = *p.Par;
-    for (THandle handle : par.ShapeAnchors)
+    for (THandle handle : par.Extras().ShapeAnchors)
         if (TShape* shape = ShapeOfHandle(handle))
             WritePicture(p, *shape);
     if (!p.ListItem)
@@ -872,7 +872,7 @@ struct TChapterWriter {
         const int level = W.HeadingLevel(index);
         std::string element = level == 0 ? "p" : "h" + std::to_string(level);
         if (listItem != W.ListItemClass.end()) {
-            EnterListItem(W.ListItems[size_t(listItem->second)], par.ListStartValue);
+            EnterListItem(W.ListItems[size_t(listItem->second)], par.Extras().ListStartValue);
             element = "li";
             Out += "<li class=\"li" + std::to_string(listItem->second) + "\">";
         } else {

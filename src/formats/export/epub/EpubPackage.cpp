@@ -74,7 +74,7 @@ bool ParStartsWithColumnBreak(const TPar& par)
 
 bool IsLonePageBreak(const TPar& par)
 {
-    return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.ShapeAnchors.empty();
+    return par.CharCount == 2 && ParStartsWithPageBreak(par) && par.Extras().ShapeAnchors.empty();
 }
 
 // The one picture that forms a paragraph's visible content, or null.

@@ -404,7 +404,7 @@ bool IsHtmlNumberedList(const TDoc& doc, const TAutoList& list, const std::vecto
         const int32_t firstIndent = par.Format.Get(ppFirstIndent);
         if ((ListLevelOf(par) != 0 && !list.IsSingleLevel()) || firstIndent == kUnset32 || firstIndent >= 0)
             return false;
-        if (par.ListStartValue > 1
+        if (par.Extras().ListStartValue > 1
             && (index == 0 || doc.Pars[size_t(index - 1)]->Format.List() != par.Format.List()))
             return false;
     }

@@ -621,7 +621,7 @@ void WriteHtmlParagraph(THtmlWriteState& w)
         w.Write(css.empty() ? std::string("<p>") : "<p style=\"" + css + "\">");
 
         // Floating pictures anchored here come first.
-        for (THandle handle : par.ShapeAnchors)
+        for (THandle handle : par.Extras().ShapeAnchors)
             if (TShape* shape = ShapeOfHandle(handle))
                 WriteHtmlPicture(p, *shape, false);
 

@@ -2,20 +2,23 @@
 
 #include "document/doc/Doc.h"
 
+#include <algorithm>
+
 namespace vel {
 
 const TSection* TSectionMap::SectionOfPar(int32_t par) const
 {
-    if (par >= 0 && size_t(par) < OfPar.size())
-        return OfPar[size_t(par)];
-    return nullptr;
+    if (par < 0)
+        return nullptr;
+    const auto run = std::lower_bound(
+        Runs.begin(), Runs.end(), par, [](const auto& r, int32_t p) { return r.first < p; });
+    return run != Runs.end() ? run->second : nullptr;
 }
 
 TSectionMap MapSections(const TDoc& doc)
 {
     TSectionMap map;
     const int32_t mainCount = doc.StoryCounts[stMain];
-    map.OfPar.assign(size_t(std::max(mainCount, 0)), nullptr);
     // Sections in document order; the index list may lag behind sections just added.
     std::vector<const TSection*> order;
     if (doc.SectionsByIndex.size() >= doc.Sections.size())
@@ -33,8 +36,7 @@ TSectionMap MapSections(const TDoc& doc)
         if (!section)
             section = next < order.size() ? order[next] : (order.empty() ? nullptr : order.back());
         ++next;
-        for (int32_t q = first; q <= p; ++q)
-            map.OfPar[size_t(q)] = section;
+        map.Runs.emplace_back(p, section);
         if (section) {
             map.Span[section] = { first, p };
             map.Order.push_back(section);

@@ -1,5 +1,6 @@
 // The sections of a document's main text as the writers walk them: the section of every paragraph,
-// the sections in document order and each one's first and last paragraph.
+// the sections in document order and each one's first and last paragraph. The paragraphs' sections
+// are kept as runs, not one entry a paragraph: a document of a million short paragraphs has few.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ class TDoc;
 class TSection;
 
 struct TSectionMap {
-    std::vector<const TSection*> OfPar; // per main-text paragraph
+    // Each run's last paragraph and its section, in paragraph order; the runs cover the main text.
+    std::vector<std::pair<int32_t, const TSection*>> Runs;
     std::vector<const TSection*> Order; // in document order
     std::map<const TSection*, std::pair<int32_t, int32_t>> Span; // first and last paragraph
 

@@ -364,7 +364,7 @@ TEST_F(LayoutTest, SavedLayoutComesBackUntouched)
     build->Replace(0, u"1");
     FormatPar(par, 0, 1200);
     RestoreLayout(par, saved);
-    EXPECT_EQ(par.Lines, lines);
+    EXPECT_TRUE(par.Lines == lines);
     EXPECT_EQ(par.CharCount, 15);
     EXPECT_TRUE(par.Flags & pfFormatted);
     EXPECT_EQ(par.GetChar(5), u'b');

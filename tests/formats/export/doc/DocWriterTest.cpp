@@ -7,9 +7,12 @@
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
+#include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
@@ -1506,6 +1509,39 @@ TEST_F(DocWriter, PictureBulletsComeBackFromTheirHiddenBookmark)
         if (mark && mark->Kind == mkBookmark)
             EXPECT_NE(mark->Text, u"_PictureBullets");
     }
+}
+
+// Laying out a document and our DOC of it gives the same pages however often it is done in one
+// process: stale bytes left by an earlier document must never reach a later layout.
+TEST_F(DocWriter, CorpusFilesAndTheirDocCopiesLayOutAlikeEveryTime)
+{
+    test::TTempDir folder;
+    const char* const kFiles[] = { "poi/ob_is.doc", "poi/Word6_sections2.doc" };
+    std::vector<std::vector<int32_t>> rounds;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int32_t> pages;
+        for (const char* name : kFiles) {
+            const std::filesystem::path copy = folder.Path()
+                / (std::to_string(round) + "-" + std::to_string(pages.size()) + "-source.doc");
+            std::filesystem::copy_file(test::CorpusDir() / name, copy);
+            const auto source = test::LoadForLayout(copy);
+            ASSERT_TRUE(source) << name;
+            const std::filesystem::path written
+                = folder.Path() / (std::to_string(round) + "-" + std::to_string(pages.size()) + ".doc");
+            test::WriteBytes(written, test::SaveToMemory(*source, kDocFormat));
+            const auto back = test::LoadForLayout(written);
+            ASSERT_TRUE(back) << name;
+            for (TDoc* doc : { source.get(), back.get() }) {
+                LayOutForPagePictures(*doc, 50);
+                pages.push_back(PageCount(*doc));
+            }
+            FreeLayout(*source);
+            FreeLayout(*back);
+        }
+        rounds.push_back(pages);
+    }
+    EXPECT_EQ(rounds[1], rounds[0]);
+    EXPECT_EQ(rounds[2], rounds[0]);
 }
 
 } // namespace

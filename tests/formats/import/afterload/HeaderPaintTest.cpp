@@ -1,14 +1,19 @@
 // Page pictures of a document read from RTF, made one after another as doctool render makes them,
 // show the page as printed: the header on every page (also when its font is the one the previous
 // page ended with), and fields without their screen shading.
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
+#include "document/sections/Section.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vel::test {
 namespace {
@@ -69,6 +74,41 @@ TEST_F(HeaderPaintTest, FieldsAreNotShaded)
     for (size_t page = 0; page < pictures.size(); ++page)
         EXPECT_LT(Count(*pictures[page], [](uint32_t rgb) { return rgb == 0xC0C0C0; }), 10)
             << "page " << page + 1;
+}
+
+// A header that starts with a page field stays the header while the field shows each page's number:
+// replacing the field's result must leave the header's own mark, whose code stands before the field's.
+TEST_F(HeaderPaintTest, HeaderStartingWithAPageFieldKeepsItsMark)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\f0\\fs24 "
+                      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 99}} of the report\\par}\\f0\\fs24 ";
+    for (int k = 0; k < 120; ++k)
+        rtf += "\\pard Body text in the header's font.\\par ";
+    rtf += "}";
+    const auto file = temp / "page-field-header.rtf";
+    WriteBytes(file, rtf);
+    const auto doc = LoadForLayout(file);
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(doc->Sections.empty());
+    const TField* header = doc->Sections.front()->Header;
+    ASSERT_NE(header, nullptr);
+    auto registered = [&] {
+        return std::any_of(
+            doc->Marks.begin(), doc->Marks.end(), [&](const auto& m) { return m.get() == header; });
+    };
+    SetActualSize(*doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ASSERT_GE(PageCount(*doc), 3);
+    for (int32_t page = 0; page < PageCount(*doc); ++page) {
+        std::unique_ptr<TBitmap> bitmap;
+        ASSERT_TRUE(PaintPagePicture(*doc, page, 100, bitmap));
+        ASSERT_TRUE(registered()) << "page " << page + 1;
+        EXPECT_EQ(PageAt(*doc, page)->HeaderMark, header) << "page " << page + 1;
+        const std::string shown = std::to_string(page + 1) + " of the report";
+        EXPECT_EQ(ParText(*doc->ParAt(header->Range.Start.Par)).substr(0, shown.size()), shown)
+            << "page " << page + 1;
+    }
+    FreeLayout(*doc);
 }
 
 } // namespace
