@@ -7,6 +7,7 @@
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/UpDownEdit.h"
+#include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/Zoom.h"
@@ -347,6 +348,8 @@ TEST_F(ReferenceDialogsTest, InsertPageNumbersPreviewShowsWhereTheNumberGoes)
     OpenText("wide.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw15840\\paperh12240\\landscape"
         "\\margl1440\\margr1440\\margt1440\\margb1440\\f0 Wide\\par}");
+    // The screen colours the program starts with: black text on white paper.
+    ColorManager()->ApplyColorMode(TColorScheme());
     const auto saved = GetConfigMan().General().insPgNum;
     GetConfigMan().General().insPgNum = { 1, 0, 1 };
     std::vector<std::pair<std::string, TPageNumberLook>> looks;

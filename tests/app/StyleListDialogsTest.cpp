@@ -1024,7 +1024,8 @@ TEST_F(StyleListDialogsTest, PictureBulletSizeFromTheListDialog)
                 }
         return bottom - top + 1;
     };
-    SetSelection(*doc, 0, 0, 1, 1, ssReplace);
+    // The first item alone: it holds the list with the picture.
+    SetSelection(*doc, 0, 0, 0, 1, ssReplace);
     int variableInk = 0, fixedInk = 0;
     OnModal<TListForm>([&](TListForm& form) {
         ASSERT_TRUE(form.pictureSizeButton->isVisible());
