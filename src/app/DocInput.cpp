@@ -18,6 +18,7 @@
 #include "dialogs/FormatPalPanel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/pages/Paginate.h"
@@ -27,8 +28,10 @@
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/lines/CollapseButton.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/PageMarks.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
@@ -38,6 +41,7 @@
 #include "editing/language/GoBack.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/navigation/CollapseHeadings.h"
 #include "editing/paste/DropText.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
@@ -689,6 +693,36 @@ bool OnListLabel(const THitRecord& hit)
         && hit.LineX < LineCharPixelX(labelLine, labelLine.CharCount);
 }
 
+// The pointer is on the plus or minus box beside a heading that can be collapsed.
+bool OnCollapseButton(TDoc& doc, const THitRecord& hit)
+{
+    int32_t left = 0;
+    return hit.Line && hit.InLineHeight && !hit.InLineText && CollapseButtonLeft(doc, *hit.Line, left)
+        && hit.LineX >= left && hit.LineX < left + kSmallMarkSize;
+}
+
+// Collapses the heading whose box was clicked, or expands it.
+void ToggleCollapseButton(TDoc& doc, const THitRecord& hit)
+{
+    const int32_t par = hit.Line->Par->GetIndex();
+    SetHeadingsCollapsed(doc, { par }, doc.ParAt(par)->Format.Get(ppCollapsed) <= 0);
+}
+
+// A heading that can be collapsed shows its box while the pointer is over it.
+void FollowHoveredHeading(TDocForm& form, const THitRecord& hit)
+{
+    TDoc& doc = *form.Doc();
+    int32_t left = 0;
+    const int32_t heading = hit.Line && hit.Line->Par && CollapseButtonLeft(doc, *hit.Line, left)
+        ? hit.Line->Par->GetIndex()
+        : -1;
+    if (HoveredHeading(doc) == heading)
+        return;
+    SetHoveredHeading(doc, heading);
+    RepaintView(doc);
+    form.View().update();
+}
+
 // The pointer is over a note reference in the text or over a note's own number in the note.
 bool OnNoteMark(TDoc& doc, const THitRecord& hit)
 {
@@ -736,6 +770,11 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
         }
         if (hit.InRowStrip) {
             view.setCursor(MarginCursor());
+            return;
+        }
+        FollowHoveredHeading(form, hit);
+        if (OnCollapseButton(*form.Doc(), hit)) {
+            view.setCursor(Qt::ArrowCursor);
             return;
         }
     }
@@ -950,6 +989,15 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         && (p - st.lastDoubleClickPos).manhattanLength() < QApplication::startDragDistance();
     st.lastDoubleClick = -1;
     const THitRecord hit = HitAt(form, p);
+    // The box beside a heading collapses or expands what follows it.
+    if (tool == 0 && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        && OnCollapseButton(doc, hit)) {
+        ToggleCollapseButton(doc, hit);
+        st.leftDown = st.pressPending = false;
+        form.View().update();
+        form.UpdateCaret();
+        return true;
+    }
     const TMousePlacing placing(doc);
     const TClickAction action = MouseDown(doc, hit, ShiftOf(event.modifiers()), triple, st.mouse);
     st.keys.PreferredX = kNoPreferredColumn;
@@ -1025,8 +1073,18 @@ bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
         form.UpdateCaret();
         return true;
     }
+    const THitRecord hit = HitAt(form, p);
+    // Each click on a heading's box, the second of a double click too, collapses or expands it.
+    if (tool == 0 && OnCollapseButton(doc, hit)) {
+        ToggleCollapseButton(doc, hit);
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        form.View().update();
+        form.UpdateCaret();
+        return true;
+    }
     const TMousePlacing placing(doc);
-    MouseDoubleClick(doc, HitAt(form, p), ShiftOf(event.modifiers()), st.mouse);
+    MouseDoubleClick(doc, hit, ShiftOf(event.modifiers()), st.mouse);
     if (OpenDialogOfClickedObject(doc)) {
         st.mouse = TMouseSelection {};
         st.leftDown = false;
@@ -1081,6 +1139,7 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
     // The line of a table drag follows the pointer until the button goes up.
     if (st.tableDrag.Hit.Part != tpNone) {
         st.tablePointer = p;
+        st.tableDrag.Snap = !(event.modifiers() & Qt::AltModifier);
         form.View().update();
         return true;
     }
@@ -1091,6 +1150,7 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         st.pressPending = false;
         st.shapeDragging = true;
         st.shapePointer = p;
+        st.shapeSnap = !(event.modifiers() & Qt::AltModifier);
         st.shapeKeepAspect = (event.modifiers() & Qt::ShiftModifier)
             || st.shapeDrag.Shape->Props.GetProp(spLockAspectRatio) > 0;
         form.View().update();
@@ -1208,7 +1268,9 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         return true;
     }
     if (st.tableDrag.Hit.Part != tpNone) {
-        const TTableDrag drag = st.tableDrag;
+        TTableDrag drag = st.tableDrag;
+        // Alt held at the release places the border exactly where the pointer is.
+        drag.Snap = !(event.modifiers() & Qt::AltModifier);
         st.tableDrag = TTableDrag {};
         st.leftDown = st.pressPending = false;
         const QPoint d = p - st.pressPos;
@@ -1230,13 +1292,16 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         st.shapeDragging = st.leftDown = st.pressPending = false;
         if (dragged) {
             const QPoint d = p - st.pressPos;
+            // Alt held at the release places the shape exactly where the pointer is.
+            const bool snap = !(event.modifiers() & Qt::AltModifier);
             if (drag.Handle == 0)
-                MoveShapeBy(doc, *drag.Shape, { d.x(), d.y() });
+                MoveShapeBy(doc, *drag.Shape, { d.x(), d.y() }, snap);
             else {
                 const bool keepAspect = (event.modifiers() & Qt::ShiftModifier)
                     || drag.Shape->Props.GetProp(spLockAspectRatio) > 0;
                 ResizeShapeTo(doc, *drag.Shape, drag.PixelRect,
-                    DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, keepAspect));
+                    DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, keepAspect), drag.Handle,
+                    keepAspect, snap);
             }
         }
         form.View().update();
@@ -1378,11 +1443,16 @@ QRect ShapeDragOutline(TDocForm& form)
     const TDocInputState& st = State(form);
     if (!st.shapeDrag.Shape || !st.shapeDragging || !form.IsReady())
         return {};
-    const TDoc& doc = *form.Doc();
+    TDoc& doc = *form.Doc();
     const QPoint d = st.shapePointer - st.pressPos;
-    const TRect r = st.shapeDrag.Handle == 0 ? st.shapeDrag.PixelRect.Offset(d.x(), d.y())
-                                             : DraggedHandleRect(st.shapeDrag.PixelRect, st.shapeDrag.Handle,
-                                                 { d.x(), d.y() }, st.shapeKeepAspect);
+    const TShapeHit& drag = st.shapeDrag;
+    // The outline shows where the shape will go, on the grid as the release will put it.
+    const TRect placed = drag.Handle == 0
+        ? MovedShapeRect(doc, *drag.Shape, { d.x(), d.y() }, st.shapeSnap)
+        : ResizedShapeRect(doc, *drag.Shape, drag.PixelRect,
+            DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, st.shapeKeepAspect), drag.Handle,
+            st.shapeKeepAspect, st.shapeSnap);
+    const TRect r = ShapeRectPixels(doc, *drag.Shape, drag.PixelRect, placed);
     return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
 }
 

@@ -54,6 +54,8 @@ public:
     bool shapeDragging = false;
     QPoint shapePointer;
     bool shapeKeepAspect = false;
+    // The drag goes to the ruler's grid (Alt held: not).
+    bool shapeSnap = true;
     // A wrap point of the point-edited picture moved, or one inserted on an edge, while the button
     // is held (Shape null: none), and where the pointer is.
     TWrapPointHit wrapDrag;

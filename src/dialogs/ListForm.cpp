@@ -1,4 +1,5 @@
 #include "dialogs/ListForm.h"
+#include "dialogs/BulletPictureSizeForm.h"
 #include "dialogs/FullListPreview.h"
 #include "dialogs/LevelTextEdit.h"
 
@@ -6,6 +7,7 @@
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/LabelBuddies.h"
 #include "commands/ui/UpDownEdit.h"
 #include "containers/pictures/Raster.h"
 #include "core/dispatcher/DocFormats.h"
@@ -327,9 +329,9 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     top->addWidget(preview);
     auto* right = new QVBoxLayout;
     kindTabs = new QTabBar(this);
-    kindTabs->addTab(QStringLiteral("   Simple bulleted   "));
-    kindTabs->addTab(QStringLiteral("   Simple numbered   "));
-    kindTabs->addTab(QStringLiteral("      Outline      "));
+    kindTabs->addTab(QStringLiteral("   Simple bu&lleted   "));
+    kindTabs->addTab(QStringLiteral("   Simple nu&mbered   "));
+    kindTabs->addTab(QStringLiteral("      &Outline      "));
     right->addWidget(kindTabs);
     auto* levelRow = new QHBoxLayout;
     levelList = new QListWidget(this);
@@ -357,6 +359,7 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     symbolButton = new QPushButton(QStringLiteral("&Symbol..."), bulletPanel);
     bulletFontButton = new QPushButton(QStringLiteral("&Font Properties..."), bulletPanel);
     pictureButton = new QPushButton(QStringLiteral("&Picture..."), bulletPanel);
+    pictureSizeButton = new QPushButton(QStringLiteral("Picture Si&ze..."), bulletPanel);
     followBulletBox = new QComboBox(bulletPanel);
     followBulletBox->addItems({ QStringLiteral("Tab"), QStringLiteral("Space"), QStringLiteral("Nothing") });
     bulletIndentEdit = IndentEdit(bulletPanel);
@@ -365,6 +368,7 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     bulletGrid->addWidget(symbolButton, 0, 1);
     bulletGrid->addWidget(bulletFontButton, 1, 1);
     bulletGrid->addWidget(pictureButton, 0, 2);
+    bulletGrid->addWidget(pictureSizeButton, 1, 2);
     bulletGrid->addWidget(new QLabel(QStringLiteral("Follow bullet with:"), bulletPanel), 2, 0);
     bulletGrid->addWidget(followBulletBox, 2, 1);
     bulletGrid->addWidget(new QLabel(QStringLiteral("&Indent bullet at (pt):"), bulletPanel), 3, 0);
@@ -515,6 +519,8 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
             kindTabs->setTabEnabled(kind, current_ && KindOf(*current_) == kind);
 
     FitFormAboveButtons(*this, layout, 640, (flags_ & lffGallery) ? 560 : 380);
+    // Each label's letter goes to the box beside it.
+    BuddyLabels(*this);
     Refresh();
     RefillGallery();
 
@@ -522,6 +528,13 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
         if (!filling_ && kindTabs->isTabEnabled(kind))
             SelectKind(kind);
     });
+    // The arrow keys on the focused tab bar choose the kind as a click does.
+    connect(kindTabs, &QTabBar::currentChanged, this, [this](int kind) {
+        if (!filling_ && kind >= 0 && kindTabs->isTabEnabled(kind)
+            && (!current_ || KindOf(*current_) != kind))
+            SelectKind(kind);
+    });
+    kindTabs->setFocusPolicy(Qt::StrongFocus);
     connect(levelList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0)
             SelectLevel(row);
@@ -547,6 +560,10 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     connect(pictureButton, &QPushButton::clicked, this, [this] {
         if (TListLevel* level = CurrentLevel(); level && ChooseBulletPicture(*level, doc_, this))
             Refresh();
+    });
+    connect(pictureSizeButton, &QPushButton::clicked, this, [this] {
+        if (current_ && CurrentLevel() && ShowBulletPictureSizeDialog(*current_, level_, this))
+            RepaintPreviews();
     });
     for (QPushButton* fontButton : { bulletFontButton, numberFontButton })
         connect(fontButton, &QPushButton::clicked, this, [this] {
@@ -666,6 +683,7 @@ void TListForm::Refresh()
         else
             bulletBox->setText(Q16(level->NumberText));
         bulletFontButton->setEnabled(!picture);
+        pictureSizeButton->setEnabled(picture != nullptr);
         followBulletBox->setCurrentIndex(std::min<int>(level->Follow, 2));
         textIndentEdit->SetValue(Indent(*level, ppLeftIndent) / kTwipsPerPoint);
         bulletIndentEdit->SetValue(

@@ -85,6 +85,7 @@ public:
     QPushButton* symbolButton = nullptr;
     QPushButton* bulletFontButton = nullptr;
     QPushButton* pictureButton = nullptr;
+    QPushButton* pictureSizeButton = nullptr;
     QComboBox* followBulletBox = nullptr;
     TUpDownEdit* bulletIndentEdit = nullptr;
     TUpDownEdit* textIndentEdit = nullptr;

@@ -443,7 +443,7 @@ TEditStyleListForm::TEditStyleListForm(TDoc& doc, QWidget* parent)
     DlgButtons().buttonSet = (1u << dbkOK) | (1u << dbkApply) | (1u << dbkCancel);
     DlgButtons().CreateButtons();
     if (DlgButtons().Button(dbkApply))
-        DlgButtons().Button(dbkApply)->setText(QStringLiteral("Apply"));
+        DlgButtons().Button(dbkApply)->setText(QStringLiteral("&Apply"));
     const int32_t selectionStyle = SelectionStyleOf(doc);
     info_->StyleToApply = selectionStyle;
     auto* layout = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyForms.h"
+#include "commands/ui/LabelBuddies.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -200,6 +201,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     buttons->addWidget(insertButton);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
+    // Each label's letter goes to the control beside it (Alt+C to the code box).
+    BuddyLabels(*this);
     // A picker chooses one character: no special characters, favourites or clips.
     if (mode_ != 0) {
         tabs->tabBar()->hide();

@@ -7,6 +7,7 @@
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/UpDownEdit.h"
+#include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/Zoom.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace vel::test {
 namespace {
@@ -327,6 +331,106 @@ TEST_F(ReferenceDialogsTest, InsertPageNumbersFromItsDialogAndItsRefusal)
     EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.rfind("Page numbers cannot be inserted automatically", 0), 0u);
+    GetConfigMan().General().insPgNum = saved;
+}
+
+// What the Insert Page Numbers miniature shows: the paper, the page-number mark and how many pages.
+struct TPageNumberLook {
+    QRect paper;
+    QRect mark;
+    int pages = 0;
+};
+
+TPageNumberLook LookAt(const QLabel& preview)
+{
+    const QImage image = preview.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    TPageNumberLook look;
+    if (image.isNull())
+        return look;
+    const QRgb background = image.pixel(0, 0) & 0xFFFFFF;
+    // The paper is the commonest colour after the background; the mark the darkest.
+    std::map<QRgb, int> counts;
+    QRgb darkest = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+            if (c == background)
+                continue;
+            ++counts[c];
+            if (qGray(c) < qGray(darkest))
+                darkest = c;
+        }
+    QRgb paper = background;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            most = n;
+            paper = c;
+        }
+    bool inPage = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+            if (c == paper) {
+                any = true;
+                look.paper |= QRect(x, y, 1, 1);
+            }
+            if (c == darkest && darkest != paper)
+                look.mark |= QRect(x, y, 1, 1);
+        }
+        if (any && !inPage)
+            ++look.pages;
+        inPage = any;
+    }
+    return look;
+}
+
+// The dialog's miniature is the caret's page, here a landscape one: the number's mark follows the
+// alignment and the position, Inside shows a facing pair; Cancel keeps the stored choice and inserts
+// nothing.
+TEST_F(ReferenceDialogsTest, InsertPageNumbersPreviewShowsWhereTheNumberGoes)
+{
+    OpenText("wide.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw15840\\paperh12240\\landscape"
+        "\\margl1440\\margr1440\\margt1440\\margb1440\\f0 Wide\\par}");
+    // The screen colours the program starts with: black text on white paper.
+    ColorManager()->ApplyColorMode(TColorScheme());
+    const auto saved = GetConfigMan().General().insPgNum;
+    GetConfigMan().General().insPgNum = { 1, 0, 1 };
+    std::vector<std::pair<std::string, TPageNumberLook>> looks;
+    OnModal<TPageNumForm>([&looks](TPageNumForm& form) {
+        ASSERT_NE(form.previewImage, nullptr);
+        looks.emplace_back("bottom left", LookAt(*form.previewImage));
+        form.alignmentBox->setCurrentIndex(2);
+        looks.emplace_back("bottom right", LookAt(*form.previewImage));
+        form.positionBox->setCurrentIndex(0);
+        form.alignmentBox->setCurrentIndex(1);
+        looks.emplace_back("top centre", LookAt(*form.previewImage));
+        form.alignmentBox->setCurrentIndex(3);
+        looks.emplace_back("top inside", LookAt(*form.previewImage));
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertPageNumbers);
+    ASSERT_EQ(looks.size(), 4u);
+    for (const auto& [name, look] : looks) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(look.paper.isEmpty());
+        EXPECT_FALSE(look.mark.isEmpty());
+        EXPECT_TRUE(look.paper.contains(look.mark.center()));
+    }
+    const auto& [left, right, centre, inside]
+        = std::tuple { looks[0].second, looks[1].second, looks[2].second, looks[3].second };
+    EXPECT_GT(left.paper.width(), left.paper.height()) << "not the landscape page";
+    EXPECT_EQ(left.pages, 1);
+    EXPECT_LT(left.mark.center().x(), left.paper.left() + left.paper.width() / 4);
+    EXPECT_GT(left.mark.center().y(), left.paper.center().y());
+    EXPECT_GT(right.mark.center().x(), right.paper.right() - right.paper.width() / 4);
+    EXPECT_LT(centre.mark.center().y(), centre.paper.center().y());
+    EXPECT_NEAR(centre.mark.center().x(), centre.paper.center().x(), 3);
+    EXPECT_EQ(inside.pages, 2);
+    EXPECT_EQ(GetConfigMan().General().insPgNum, (std::array<uint8_t, 3> { 1, 0, 1 }));
+    EXPECT_EQ(Fields(ftPage), 0);
     GetConfigMan().General().insPgNum = saved;
 }
 

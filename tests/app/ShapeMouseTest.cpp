@@ -3,11 +3,13 @@
 // one undo step; the cursor tells what a press would do. A picture wrapped tightly has the points of
 // its wrap outline moved, added and removed by the mouse.
 #include "editing/input/ShapeMouse.h"
+#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/measurement/MeasureUnits.h"
 #include "document/paint/pages/PageMarks.h"
 #include "document/pictures/Shape.h"
 #include "editing/undo/UndoStack.h"
@@ -45,16 +47,23 @@ protected:
             }
         return {};
     }
-    void Drag(QPoint from, QPoint by, Qt::KeyboardModifiers modifiers = {})
+    // Alt keeps the picture exactly where the pointer lets go; without it (`onGrid`) the picture goes
+    // to the ruler's grid.
+    void Drag(QPoint from, QPoint by, Qt::KeyboardModifiers modifiers = {}, bool onGrid = false)
     {
+        if (!onGrid)
+            modifiers |= Qt::AltModifier;
         QTest::mousePress(&form->View(), Qt::LeftButton, modifiers, from);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(&form->View(), from + by * step / 4);
+        outline = ShapeDragOutline(*form);
         QTest::mouseRelease(&form->View(), Qt::LeftButton, modifiers, from + by);
         Settle();
     }
 
     TShape* picture = nullptr;
+    // The outline shown just before the release.
+    QRect outline;
 };
 
 TEST_F(ShapeMouseTest, APressSelectsAndADragMovesThePictureAsOneStep)
@@ -72,6 +81,38 @@ TEST_F(ShapeMouseTest, APressSelectsAndADragMovesThePictureAsOneStep)
     Undo(*doc);
     EXPECT_EQ(picture->Props.PositionRect, offsets);
     EXPECT_EQ(PictureRect(), before);
+}
+
+// Without Alt a moved picture's corner and a resized picture's width go to the ruler's grid
+// (sixteenths of an inch here), the outline showing that place before the release.
+TEST_F(ShapeMouseTest, WithoutAltTheDraggedPictureGoesToTheGrid)
+{
+    const TMeasureUnit unit = CurrentMeasureUnit();
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    const QRect before = PictureRect();
+    ASSERT_FALSE(before.isEmpty());
+    const TRect start = picture->Rect;
+    Drag(before.center(), QPoint(37, 23), {}, true);
+    const TRect moved = picture->Rect;
+    EXPECT_EQ(moved.left % 90, 0) << moved.left;
+    EXPECT_LE(std::abs(moved.left - (start.left + PixelsToTwips(*doc, 37))), 96);
+    EXPECT_LE(std::abs(moved.top - (start.top + PixelsToTwips(*doc, 23))), 96);
+    EXPECT_EQ(moved.Width(), start.Width());
+    const QRect after = PictureRect();
+    EXPECT_NEAR(outline.left(), after.left(), 1);
+    EXPECT_NEAR(outline.top(), after.top(), 1);
+    Undo(*doc);
+    EXPECT_EQ(picture->Rect, start);
+
+    // The right edge's handle: the width on the grid, the left edge staying.
+    picture->Props.SetProp(spLockAspectRatio, 0);
+    Drag(before.center(), QPoint(0, 0));
+    Drag(QPoint(before.right() - 3, before.center().y()), QPoint(29, 0), {}, true);
+    EXPECT_EQ(picture->Rect.Width() % 90, 0) << picture->Rect.Width();
+    EXPECT_EQ(picture->Rect.left, start.left);
+    EXPECT_EQ(picture->Rect.Height(), start.Height());
+    EXPECT_NEAR(outline.width(), PictureRect().width(), 1);
+    SetCurrentMeasureUnit(unit);
 }
 
 struct TResizeCase {

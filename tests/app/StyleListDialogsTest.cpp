@@ -5,6 +5,7 @@
 #include "commands/ui/HotKeyForms.h"
 #include "commands/ui/UpDownEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "dialogs/BulletPictureSizeForm.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/FullListPreview.h"
@@ -39,6 +40,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -978,6 +980,108 @@ TEST_F(StyleListDialogsTest, PictureBulletsFromTheClipLibraryAndTheLabelFontButt
     ASSERT_NE(numbered, nullptr);
     EXPECT_EQ(numbered->LevelFor(0).CharFormat[csBold], 1);
     EXPECT_EQ(Labels()[0].substr(0, 1), "1");
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    GetConfigMan().clipLib.folder = keptLibrary;
+    ClipLibrary().Reset();
+}
+
+// Format > List's "Picture Size..." on a picture bullet: the size starts as the one at which the
+// picture shows at its own height, a size out of range keeps the dialog open with its message, a fixed
+// size grows the preview and reaches the saved labels as one undo step; Cancel changes nothing.
+TEST_F(StyleListDialogsTest, PictureBulletSizeFromTheListDialog)
+{
+    const fs::path keptLibrary = GetConfigMan().clipLib.folder;
+    GetConfigMan().clipLib.folder = fs::absolute(temp.Path()) / "Clip Library";
+    const fs::path bullets = ClipLibrary().Folder() / "Images" / "Bullets";
+    fs::create_directories(bullets);
+    // 16 pixels at 96 per inch: 240 twips, the height a 14-point label gives a picture.
+    QImage dot(16, 16, QImage::Format_RGB32);
+    dot.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(dot.save(QString::fromStdString((bullets / "blue.png").string())));
+    ClipLibrary().Reset();
+
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    PickFileWhenAsked(bullets / "blue.png");
+    RunCommand(cmChooseBulletPicture);
+    const TAutoList* list = ListOfHandle(doc->ParAt(0)->Format.List());
+    ASSERT_NE(list, nullptr);
+    const TShape* picture = ShapeOfHandle(list->LevelFor(0).PictureBullet);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(NaturalBulletPoints(240), 14);
+    const int32_t natural = NaturalBulletPoints(picture->Props.NaturalHeight);
+    const std::string before = SaveRtf(*doc);
+
+    auto inkHeight = [](const QLabel* preview) {
+        const QImage image = preview->pixmap().toImage();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qBlue(image.pixel(x, y)) > 150 && qRed(image.pixel(x, y)) < 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    // The first item alone: it holds the list with the picture.
+    SetSelection(*doc, 0, 0, 0, 1, ssReplace);
+    int variableInk = 0, fixedInk = 0;
+    OnModal<TListForm>([&](TListForm& form) {
+        ASSERT_TRUE(form.pictureSizeButton->isVisible());
+        ASSERT_TRUE(form.pictureSizeButton->isEnabled());
+        OnModal<TBulPicSizeForm>([&](TBulPicSizeForm& size) {
+            EXPECT_EQ(size.windowTitle(), QStringLiteral("Bullet Picture Size"));
+            EXPECT_TRUE(size.variableButton->isChecked());
+            EXPECT_FALSE(size.sizeEdit->isEnabled());
+            EXPECT_EQ(size.sizeEdit->CurrentValue(), natural);
+            variableInk = inkHeight(size.preview);
+            size.fixedButton->click();
+            EXPECT_TRUE(size.sizeEdit->isEnabled());
+            size.sizeEdit->selectAll();
+            QTest::keyClicks(size.sizeEdit, QStringLiteral("2001"));
+            messages.shown.clear();
+            size.DlgButtons().Button(dbkOK)->click();
+            EXPECT_TRUE(size.isVisible()) << "a size out of range was taken";
+            EXPECT_EQ(messages.shown.size(), 1u);
+            size.sizeEdit->selectAll();
+            QTest::keyClicks(size.sizeEdit, QStringLiteral("36"));
+            fixedInk = inkHeight(size.preview);
+            EXPECT_EQ(size.SizeSlot(), 72);
+            size.DlgButtons().Button(dbkOK)->click();
+        });
+        form.pictureSizeButton->click();
+        EXPECT_EQ(form.CurrentLevel()->CharFormat[csSize], 72);
+        // Cancel leaves the level as it was.
+        OnModal<TBulPicSizeForm>([](TBulPicSizeForm& size) {
+            EXPECT_TRUE(size.fixedButton->isChecked());
+            EXPECT_EQ(size.sizeEdit->CurrentValue(), 36);
+            size.variableButton->click();
+            EXPECT_EQ(size.SizeSlot(), kUnset32);
+            size.DlgButtons().Button(dbkCancel)->click();
+        });
+        form.pictureSizeButton->click();
+        EXPECT_EQ(form.CurrentLevel()->CharFormat[csSize], 72);
+        form.applyBox->setCurrentIndex(0);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    EXPECT_GT(variableInk, 8);
+    EXPECT_GT(fixedInk, variableInk * 2) << variableInk << " then " << fixedInk;
+
+    const TAutoList* sized = ListOfHandle(doc->ParAt(0)->Format.List());
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->LevelFor(0).CharFormat[csSize], 72);
+    // The label draws the picture at 85 % of a 36-point line: far above its own 16 pixels.
+    RenumberLists(*doc);
+    const TPar* label = doc->ParAt(0)->LabelPar();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(static_cast<const TAutoListPar*>(label)->BulletSize, 200);
+    const std::string saved = SaveRtf(*doc);
+    const size_t table = saved.find("\\listtable");
+    ASSERT_NE(table, std::string::npos);
+    const size_t size = saved.find("\\fs72", table);
+    EXPECT_LT(size, saved.find("\\listoverridetable", table));
     RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*doc), before);
     GetConfigMan().clipLib.folder = keptLibrary;

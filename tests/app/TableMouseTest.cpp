@@ -7,8 +7,11 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/measurement/MeasureUnits.h"
+#include "document/measurement/RulerGrid.h"
 #include "document/paint/view/PaintState.h"
 #include "document/tables/TableRow.h"
+#include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -93,8 +96,12 @@ protected:
         QTest::mouseMove(&form->View(), at);
         Settle();
     }
-    void Drag(QPoint from, QPoint by, Qt::KeyboardModifiers modifiers = {})
+    // Alt keeps the border exactly where the pointer lets go; without it (`onGrid`) the border goes to
+    // the ruler's grid.
+    void Drag(QPoint from, QPoint by, Qt::KeyboardModifiers modifiers = {}, bool onGrid = false)
     {
+        if (!onGrid)
+            modifiers |= Qt::AltModifier;
         Hover(from);
         QTest::mousePress(&form->View(), Qt::LeftButton, modifiers, from);
         for (int step = 1; step <= 4; ++step)
@@ -270,6 +277,53 @@ TEST_F(TableMouseTest, TheHandlesMoveAndWidenTheTable)
     Undo(*doc);
     for (TTableRow* row : rows)
         EXPECT_EQ(Edges(row->Format), (std::vector<int32_t> { 0, 2880, 5760, 8640 }));
+}
+
+// Without Alt a dragged border goes to the ruler's grid (sixteenths of an inch here) or to another
+// column's edge near it; with whole cells of one row selected only that row's edge moves.
+TEST_F(TableMouseTest, BordersGoToTheGridAndASelectionOfCellsKeepsTheDragToItsRows)
+{
+    const TMeasureUnit unit = CurrentMeasureUnit();
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    ASSERT_DOUBLE_EQ(RulerGridStep(1), 90.0);
+    const QRect cell = CellRect(0, 0);
+    const QPoint border(cell.left() + cell.width(), cell.center().y());
+    Drag(border, QPoint(40, 0), {}, true);
+    const int32_t exact = 2880 + Twips(40);
+    for (TTableRow* row : rows) {
+        const int32_t edge = Edges(row->Format)[1];
+        EXPECT_EQ(edge % 90, 0) << edge;
+        EXPECT_LE(std::abs(edge - exact), 45) << edge;
+    }
+    Undo(*doc);
+
+    // A border let go near the start goes back to it: nothing changes, nothing to undo.
+    const int32_t undoable = UndoHistoryCount(*doc);
+    Drag(border, QPoint(2, 0), {}, true);
+    EXPECT_EQ(Edges(rows[0]->Format), (std::vector<int32_t> { 0, 2880, 5760, 8640 }));
+    EXPECT_EQ(UndoHistoryCount(*doc), undoable);
+
+    // The bottom border: the row's height on the grid.
+    const QRect b1 = CellRect(0, 1);
+    Drag(QPoint(b1.center().x(), b1.top() + b1.height()), QPoint(0, 31), {}, true);
+    EXPECT_GT(rows[0]->Format.Height, 0);
+    EXPECT_EQ(rows[0]->Format.Height % 90, 0) << rows[0]->Format.Height;
+    Undo(*doc);
+
+    // A1 and B1 selected: the first row's border moves, the second row keeps its edges.
+    SetSelection(*doc, 1, 0, 2, doc->ParAt(2)->CharCount, ssReplace);
+    Settle();
+    Drag(border, QPoint(40, 0));
+    EXPECT_NEAR(Edges(rows[0]->Format)[1], exact, 2);
+    EXPECT_EQ(Edges(rows[1]->Format), (std::vector<int32_t> { 0, 2880, 5760, 8640 }));
+    Undo(*doc);
+    // Text inside one cell is no selection of cells: both rows move.
+    SetSelection(*doc, 1, 0, 1, 1, ssReplace);
+    Settle();
+    Drag(border, QPoint(40, 0));
+    EXPECT_NEAR(Edges(rows[1]->Format)[1], exact, 2);
+    Undo(*doc);
+    SetCurrentMeasureUnit(unit);
 }
 
 // What the pointer shows over a table's parts: the cell strip and the column strip select cells and

@@ -42,6 +42,8 @@ constexpr const char* kCorpusFile = "WithGIF.docx";
 constexpr int32_t kTextPar = 0;
 // The drag of the picture, in view pixels.
 constexpr int kDragX = 120, kDragY = 60;
+// Dragged objects go to the ruler's grid, or to an edge within 96 twips: a pixel's rounding more.
+constexpr int32_t kSnapReach = 96 + 15;
 
 std::unique_ptr<TDoc> Load(const fs::path& file)
 {
@@ -260,11 +262,11 @@ TEST_F(WindowEditingRoadTest, TableBorderDragsReachTheSavedFile)
         ASSERT_NE(row, nullptr);
         const TRowFormat& f = row->Format;
         ASSERT_EQ(UsableCellCount(f), UsableCellCount(rowBefore));
-        EXPECT_NEAR(f.Cells[0].Right - f.Left, rowBefore.Cells[0].Right - rowBefore.Left + moved, 40);
+        EXPECT_NEAR(f.Cells[0].Right - f.Left, rowBefore.Cells[0].Right - rowBefore.Left + moved, kSnapReach);
         EXPECT_NEAR(f.Cells[1].Right - f.Left, rowBefore.Cells[1].Right - rowBefore.Left, 40);
     }
     // The first row is at least as high as it was shown plus the drag.
-    EXPECT_NEAR(FirstRow(*doc, 0)->Format.Height, (cell->height() + kRowDrag) * 1500 / zoom, 60);
+    EXPECT_NEAR(FirstRow(*doc, 0)->Format.Height, (cell->height() + kRowDrag) * 1500 / zoom, kSnapReach + 20);
 }
 
 TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
@@ -343,8 +345,9 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     ASSERT_NE(picture, nullptr);
     const int32_t zoom = place->captured(5).toInt();
     const TRect& moved = picture->Props.PositionRect;
-    EXPECT_NEAR(moved.left - pictureBefore.left, kDragX * 1500 / zoom, 40);
-    EXPECT_NEAR(moved.top - pictureBefore.top, kDragY * 1500 / zoom, 40);
+    // The picture goes to the ruler's grid or a page edge near where the pointer let go.
+    EXPECT_NEAR(moved.left - pictureBefore.left, kDragX * 1500 / zoom, kSnapReach);
+    EXPECT_NEAR(moved.top - pictureBefore.top, kDragY * 1500 / zoom, kSnapReach);
     EXPECT_EQ(moved.Width(), pictureBefore.Width());
     // The typed text and its font and size: those of the line it was typed into.
     const std::string text = ParText(*doc, kTextPar);

@@ -7,15 +7,20 @@
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fonts/RegFont.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/lines/CollapseButton.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "editing/insertion/FontFallback.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
+
+#include <optional>
 
 namespace vel {
 namespace {
@@ -324,6 +329,95 @@ TEST_F(HoverCursorTest, ThePointerShowsWhatAClickThereWouldDo)
     RunCommand(cmHideShowWhiteSpace);
     EXPECT_EQ(opening.shape(), Qt::BitmapCursor);
     EXPECT_NE(Look(opening), Look(closing));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// A heading with two paragraphs under it, and a second heading of the same level.
+constexpr const char* kHeadingsFixture = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}
+\pard\outlinelevel0\li720\plain\f0\fs32 First heading\par
+\pard\li720\plain\f0\fs24 Body one\par
+\pard\li720\plain\f0\fs24 Body two\par
+\pard\outlinelevel0\li720\plain\f0\fs32 Second heading\par
+\pard\li720\plain\f0\fs24 Body three\par
+})";
+
+class CollapseButtonTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("headings.rtf", kHeadingsFixture);
+        ASSERT_EQ(Text(0), "First heading");
+    }
+    QCursor HoverAt(QPoint p)
+    {
+        QTest::mouseMove(&form->View(), p + QPoint(1, 1));
+        QTest::mouseMove(&form->View(), p);
+        Settle();
+        return form->View().cursor();
+    }
+    // The middle of the heading's box, in view pixels; nothing when the line has none.
+    std::optional<QPoint> BoxPoint(int32_t par)
+    {
+        TLine* line = doc->ParAt(par)->Lines.front();
+        int32_t left = 0;
+        if (!CollapseButtonLeft(*doc, *line, left))
+            return std::nullopt;
+        const QPoint text = ViewPointOf(par, 0);
+        return QPoint(LineBoxOrigin(*doc, *line).x + left + kSmallMarkSize / 2 - doc->ScrollPos[0], text.y());
+    }
+    // Whether the view shows red (the box's frame and sign) around a point.
+    bool RedAround(QPoint p)
+    {
+        const QImage image = form->View().grab().toImage();
+        for (int y = p.y() - kSmallMarkSize; y <= p.y() + kSmallMarkSize; ++y)
+            for (int x = p.x() - kSmallMarkSize; x <= p.x() + kSmallMarkSize; ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90)
+                    return true;
+            }
+        return false;
+    }
+};
+
+// The pointer over a heading that can be collapsed brings up the box beside it; over the box the
+// pointer is an arrow; a click there hides the paragraphs up to the next heading of its level, another
+// brings them back. Body text has no box.
+TEST_F(CollapseButtonTest, TheBoxBesideAHeadingCollapsesAndExpandsWhatFollows)
+{
+    ASSERT_TRUE(IsCollapsibleHeading(*doc, 0));
+    EXPECT_FALSE(BoxPoint(1));
+    const std::optional<QPoint> box = BoxPoint(0);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(RedAround(*box)) << "an expanded heading shows its box only under the pointer";
+    EXPECT_EQ(HoverAt(ViewPointOf(0, 3)).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(HoveredHeading(*doc), 0);
+    EXPECT_EQ(HoverAt(*box).shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(RedAround(*box));
+
+    Click(*box);
+    EXPECT_GT(doc->ParAt(0)->Format.Get(ppCollapsed), 0);
+    EXPECT_TRUE(IsParHidden(*doc, 1));
+    EXPECT_TRUE(IsParHidden(*doc, 2));
+    EXPECT_FALSE(IsParHidden(*doc, 3));
+    // The second heading now follows the first directly.
+    EXPECT_NEAR(ViewPointOf(3, 0).y() - ViewPointOf(0, 0).y(), LinePixelHeight(*doc->ParAt(0)->Lines.front()),
+        LinePixelHeight(*doc->ParAt(3)->Lines.front()));
+    // A collapsed heading keeps its box with the pointer elsewhere.
+    HoverAt(ViewPointOf(4, 2));
+    EXPECT_EQ(HoveredHeading(*doc), -1);
+    EXPECT_TRUE(RedAround(*BoxPoint(0)));
+
+    HoverAt(*BoxPoint(0));
+    Click(*BoxPoint(0));
+    EXPECT_LE(doc->ParAt(0)->Format.Get(ppCollapsed), 0);
+    EXPECT_FALSE(IsParHidden(*doc, 1));
+    EXPECT_EQ(Text(1), "Body one");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "document/text/TextExtraction.h"
+#include "document/thumbnails/PageThumbnail.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
@@ -26,6 +27,7 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -41,9 +43,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1044,6 +1048,18 @@ TPageNumForm::TPageNumForm(const std::array<uint8_t, 3>& settings, QWidget* pare
     layout->addWidget(alignmentLabel, 2, 0);
     layout->addWidget(alignmentBox, 2, 1);
     layout->addWidget(formatButton, 3, 1, Qt::AlignLeft);
+    // Where the number goes, on a miniature of the caret's page.
+    auto* previewGroup = new QGroupBox(QStringLiteral("Preview"), this);
+    auto* previewLayout = new QVBoxLayout(previewGroup);
+    previewImage = new QLabel(previewGroup);
+    previewImage->setObjectName(QStringLiteral("PageNumberPreview"));
+    previewImage->setFixedSize(ScaleByUiFont(120), ScaleByUiFont(100));
+    previewImage->setAlignment(Qt::AlignCenter);
+    previewLayout->addWidget(previewImage);
+    layout->addWidget(previewGroup, 0, 2, 4, 1);
+    for (QComboBox* box : { positionBox, alignmentBox })
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+    connect(firstPageBox, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
     // The numbering format is its own command: the button runs it when the program offers it.
     TCommandManager* commands = Commands();
     formatButton->setEnabled(commands && commands->IsCommandEnabled(cmPageNumberingFormat));
@@ -1061,7 +1077,44 @@ TPageNumForm::TPageNumForm(const std::array<uint8_t, 3>& settings, QWidget* pare
                 cancel->setText(QStringLiteral("Close"));
     });
     FitAboveButtons(*this, layout, 385, 158);
+    UpdatePreview();
     positionBox->setFocus();
+}
+
+void TPageNumForm::UpdatePreview()
+{
+    const QSize size = previewImage->size();
+    TBitmap bitmap(size.width(), size.height());
+    TCairoCanvas canvas(bitmap);
+    const QColor face = palette().color(QPalette::Button);
+    canvas.SelectBrush(
+        TBrush::Solid(RGBColor(uint8_t(face.red()), uint8_t(face.green()), uint8_t(face.blue()))));
+    // The page setup of the caret's page; inside and outside show a facing pair.
+    TPageParams page {};
+    DefaultPageSetup(page);
+    TSectionFormat columns {};
+    DefaultSectionFormat(columns);
+    if (TDoc* doc = TargetDoc())
+        if (const TSection* section = PageSectionOfPar(*doc, std::max(doc->Caret.Par, 0))) {
+            page = section->PageSetup;
+            columns = section->SectionFormat;
+        }
+    const int alignment = alignmentBox->currentIndex();
+    page.MirrorMargins = alignment >= 3 ? 1 : 0;
+    TThumbHeaderFooter hf;
+    hf.pageNumberInHeader = positionBox->currentIndex() == 0;
+    hf.header = hf.pageNumberInHeader;
+    hf.footer = !hf.pageNumberInHeader;
+    static constexpr TThumbPageNumber kMarks[] = { TThumbPageNumber::Left, TThumbPageNumber::Center,
+        TThumbPageNumber::Right, TThumbPageNumber::Inside, TThumbPageNumber::Outside };
+    hf.pageNumber = kMarks[std::clamp(alignment, 0, 4)];
+    TThumbnailMetrics metrics;
+    metrics.baseUnit = std::max(1, ScaleByUiFont(2));
+    DrawPageThumbnail(canvas, { 0, 0, size.width(), size.height() }, page, columns, hf, false, metrics);
+    canvas.Flush();
+    previewImage->setPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)),
+        bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
+                                                   .copy()));
 }
 
 std::array<uint8_t, 3> TPageNumForm::Settings() const

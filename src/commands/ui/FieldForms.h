@@ -198,6 +198,11 @@ public:
     QCheckBox* firstPageBox = nullptr;
     QComboBox* alignmentBox = nullptr;
     QPushButton* formatButton = nullptr;
+    // A miniature of the caret's page with the number's place marked.
+    QLabel* previewImage = nullptr;
+
+private:
+    void UpdatePreview();
 };
 
 // Registers Date & Time (3520), Insert field (3630), Modify field (4930), Index (5295, 5330), New

@@ -7,6 +7,7 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/measurement/RulerGrid.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/pages/PageMarks.h"
@@ -176,28 +177,87 @@ TRect DraggedHandleRect(const TRect& start, int handle, TPoint delta, bool keepA
     return r;
 }
 
-bool MoveShapeBy(TDoc& doc, TShape& shape, TPoint deltaPixels)
+TRect MovedShapeRect(TDoc& doc, TShape& shape, TPoint deltaPixels, bool snap)
 {
-    if ((deltaPixels.x == 0 && deltaPixels.y == 0) || doc.CheckReadOnly())
-        return false;
     const TRect placed
         = shape.Rect.Offset(PixelsToTwips(doc, deltaPixels.x), PixelsToTwips(doc, deltaPixels.y));
-    TShapeProps props;
-    if (!PropsForPlace(shape, placed, props))
-        return false;
-    return ApplyProps(doc, shape, props);
+    if (!snap)
+        return placed;
+    std::vector<int32_t> xs, ys;
+    if (TShapePageContext page; ShapePlaceContext(shape, page)) {
+        xs = { 0, page.marginLeft, page.pageWidth - page.marginRight, page.pageWidth };
+        ys = { 0, page.marginTop, page.bodyTop, page.pageHeight - page.marginBottom, page.pageHeight };
+    }
+    const int32_t left = SnapToRulerGrid(placed.left, shape.Rect.left, xs, false);
+    const int32_t top = SnapToRulerGrid(placed.top, shape.Rect.top, ys, false);
+    return placed.Offset(left - placed.left, top - placed.top);
 }
 
-bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels)
+TRect ResizedShapeRect(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels, int handle,
+    bool keepAspect, bool snap)
 {
-    if (newPixels == startPixels || doc.CheckReadOnly())
-        return false;
     // The shape's twips rectangle moves its sides by the sides' pixel distances.
     TRect placed = shape.Rect;
     placed.left += PixelsToTwips(doc, newPixels.left - startPixels.left);
     placed.right += PixelsToTwips(doc, newPixels.right - startPixels.right);
     placed.top += PixelsToTwips(doc, newPixels.top - startPixels.top);
     placed.bottom += PixelsToTwips(doc, newPixels.bottom - startPixels.bottom);
+    if (!snap || handle < 1 || handle > 8)
+        return placed;
+    const bool left = handle == 1 || handle == 4 || handle == 6;
+    const bool top = handle == 1 || handle == 2 || handle == 3;
+    const bool widthMoves = handle != 2 && handle != 7;
+    const bool heightMoves = handle != 4 && handle != 5;
+    constexpr int32_t kLeast = 72;
+    int32_t width = placed.Width(), height = placed.Height();
+    const int32_t startWidth = shape.Rect.Width(), startHeight = shape.Rect.Height();
+    if (widthMoves)
+        width = std::max(kLeast, SnapToRulerGrid(width, startWidth, {}, false));
+    if (keepAspect && widthMoves && heightMoves && startWidth > 0)
+        height = std::max(kLeast, int32_t(std::lround(double(width) * startHeight / startWidth)));
+    else if (heightMoves)
+        height = std::max(kLeast, SnapToRulerGrid(height, startHeight, {}, false));
+    if (left)
+        placed.left = placed.right - width;
+    else
+        placed.right = placed.left + width;
+    if (top)
+        placed.top = placed.bottom - height;
+    else
+        placed.bottom = placed.top + height;
+    return placed;
+}
+
+TRect ShapeRectPixels(TDoc& doc, const TShape& shape, const TRect& shapePixels, const TRect& placed)
+{
+    const TRect& r = shape.Rect;
+    return { shapePixels.left + TwipsToPixels(doc, placed.left - r.left),
+        shapePixels.top + TwipsToPixels(doc, placed.top - r.top),
+        shapePixels.right + TwipsToPixels(doc, placed.right - r.right),
+        shapePixels.bottom + TwipsToPixels(doc, placed.bottom - r.bottom) };
+}
+
+bool MoveShapeBy(TDoc& doc, TShape& shape, TPoint deltaPixels, bool snap)
+{
+    if ((deltaPixels.x == 0 && deltaPixels.y == 0) || doc.CheckReadOnly())
+        return false;
+    const TRect placed = MovedShapeRect(doc, shape, deltaPixels, snap);
+    if (placed == shape.Rect)
+        return false;
+    TShapeProps props;
+    if (!PropsForPlace(shape, placed, props))
+        return false;
+    return ApplyProps(doc, shape, props);
+}
+
+bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels, int handle,
+    bool keepAspect, bool snap)
+{
+    if (newPixels == startPixels || doc.CheckReadOnly())
+        return false;
+    const TRect placed = ResizedShapeRect(doc, shape, startPixels, newPixels, handle, keepAspect, snap);
+    if (placed == shape.Rect)
+        return false;
     TShapeProps props;
     if (!PropsForPlace(shape, placed, props))
         return false;

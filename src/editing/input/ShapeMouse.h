@@ -35,11 +35,25 @@ void SelectShape(TDoc& doc, TShape& shape);
 // shape's proportions when `keepAspect`; never smaller than 4 pixels a side.
 TRect DraggedHandleRect(const TRect& start, int handle, TPoint delta, bool keepAspect);
 
+// Where a move by a distance in document pixels puts the shape (twips on its page): with `snap` its
+// left and top edges go to the ruler's grid, counted from the page's edge, or to the page's and the
+// text area's edges when one is near.
+TRect MovedShapeRect(TDoc& doc, TShape& shape, TPoint deltaPixels, bool snap);
+// The shape's rectangle (twips on its page) after a handle drag from `startPixels` to `newPixels`
+// (document pixels, as DraggedHandleRect answers): with `snap` the width and the height the handle
+// changes go to the grid, at least 72 twips, the opposite sides staying; a corner that keeps the
+// proportions snaps the width and scales the height with it.
+TRect ResizedShapeRect(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels, int handle,
+    bool keepAspect, bool snap);
+// A twips rectangle of the shape's page as document pixels, beside the shape's painted rectangle.
+TRect ShapeRectPixels(TDoc& doc, const TShape& shape, const TRect& shapePixels, const TRect& placed);
+
 // Moves the shape by a distance in document pixels; false when nothing changed.
-bool MoveShapeBy(TDoc& doc, TShape& shape, TPoint deltaPixels);
-// Gives the shape a new rectangle (document pixels, as DraggedHandleRect answers) after a handle
-// drag; false when nothing changed.
-bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels);
+bool MoveShapeBy(TDoc& doc, TShape& shape, TPoint deltaPixels, bool snap = false);
+// Gives the shape a new rectangle (document pixels, as DraggedHandleRect answers) after a drag of
+// `handle`; false when nothing changed.
+bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels, int handle = 0,
+    bool keepAspect = false, bool snap = false);
 
 // The selected shape whose anchor mark lies under a point (document pixels); null when none.
 TShape* HitAnchorMark(TDoc& doc, TPoint point);

@@ -5,6 +5,7 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/measurement/RulerGrid.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -179,6 +180,30 @@ void MoveColumnEdge(TRowFormat& f, int32_t from, int32_t to, bool outerLeft, uin
     f.Cells[k].Right = to;
 }
 
+// The rows of the table that hold selected cells when the selection is one of whole cells of the
+// table (several cells, or one cell to its end); empty otherwise.
+std::vector<const TTableRow*> RowsOfSelectedCells(TDoc& doc, int32_t tablePar)
+{
+    std::vector<const TTableRow*> rows;
+    if (IsFragmentEmpty(doc.Selection.get()) || !doc.IsSelectionInOneTable()
+        || doc.FirstParOfTable(doc.Selection->operator[](0).Start.Par) != doc.FirstParOfTable(tablePar))
+        return rows;
+    const std::vector<int32_t> starts = doc.SelectedCellStarts();
+    bool wholeCells = starts.size() > 1;
+    if (!wholeCells && doc.Selection->Count() == 1) {
+        const TTextPos end = (*doc.Selection)[0].End;
+        const TPar* par = doc.ParAt(end.Par);
+        wholeCells = par && doc.IsCellEndPar(end.Par) && end.Offset >= par->CharCount;
+    }
+    if (!wholeCells)
+        return rows;
+    for (const int32_t start : starts)
+        if (const TTableRow* row = doc.GetRowOfPar(start);
+            row && std::find(rows.begin(), rows.end(), row) == rows.end())
+            rows.push_back(row);
+    return rows;
+}
+
 } // namespace
 
 TTableHit HitTableParts(TDoc& doc, TPoint p, int32_t handlesOfPar)
@@ -286,7 +311,12 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
             ++bottom;
         drag.Min = -kRowLengthLimit;
         drag.Max = kRowLengthLimit;
+        // With whole cells selected only their rows move the edge (when the grabbed row is one).
+        const std::vector<const TTableRow*> selected = RowsOfSelectedCells(doc, hit.TablePar);
+        const bool limited = std::find(selected.begin(), selected.end(), cell.Row) != selected.end();
         for (size_t r = top; r <= bottom; ++r) {
+            if (limited && std::find(selected.begin(), selected.end(), places[r].Row) == selected.end())
+                continue;
             const TRowFormat& f = places[r].Row->Format;
             const int32_t n = UsableCellCount(f);
             if (n <= 0)
@@ -363,6 +393,14 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
     }
     if (drag.Rows.empty())
         return false;
+    // A column border snaps to the edges of the table's other columns.
+    if (hit.Part == tpLeftBorder || hit.Part == tpRightBorder)
+        for (const TRowPlace& place : places) {
+            const TRowFormat& f = place.Row->Format;
+            drag.ColumnEdges.push_back(f.Left);
+            for (int32_t c = 0; c < UsableCellCount(f); ++c)
+                drag.ColumnEdges.push_back(f.Cells[c].Right);
+        }
     drag.Min = std::min(drag.Min, drag.Start);
     drag.Max = std::max(drag.Max, drag.Start);
     return true;
@@ -370,14 +408,32 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
 
 int32_t TableDragValue(TDoc& doc, const TTableDrag& drag, TPoint d)
 {
-    const int32_t moved = drag.Hit.Part == tpBottomBorder ? d.y : d.x;
-    return std::clamp(drag.Start + PixelsToTwips(doc, moved), drag.Min, drag.Max);
+    const int32_t moved = PixelsToTwips(doc, drag.Hit.Part == tpBottomBorder ? d.y : d.x);
+    int32_t value = drag.Start + moved;
+    if (drag.Snap) {
+        switch (drag.Hit.Part) {
+        case tpLeftBorder:
+        case tpRightBorder:
+            value = SnapToRulerGrid(value, drag.Start, drag.ColumnEdges, false);
+            break;
+        case tpMoveHandle:
+            // The distance moved goes to the grid, counted from the table's left edge.
+            value = drag.Start + SnapToRulerGrid(moved, 0, {}, false);
+            break;
+        default:
+            value = SnapToRulerGrid(value, drag.Start, {}, false);
+            break;
+        }
+    }
+    return std::clamp(value, drag.Min, drag.Max);
 }
 
 TPoint TableDragSize(TDoc& doc, const TTableDrag& drag, TPoint d)
 {
-    return { TableDragValue(doc, drag, d),
-        std::max(kMinRowTwips, drag.StartHeight + PixelsToTwips(doc, d.y)) };
+    int32_t height = drag.StartHeight + PixelsToTwips(doc, d.y);
+    if (drag.Snap)
+        height = SnapToRulerGrid(height, drag.StartHeight, {}, false);
+    return { TableDragValue(doc, drag, d), std::max(kMinRowTwips, height) };
 }
 
 bool ApplyTableDrag(TDoc& doc, const TTableDrag& drag, TPoint d)

@@ -71,12 +71,17 @@ struct TTableDrag {
     // A drag of the table's outer left edge moves the rows' left edge.
     bool OuterLeft = false;
     uint8_t Shift = 0;
+    // The value goes to the ruler's grid (and a column border to the table's other column edges)
+    // unless the user holds Alt.
+    bool Snap = true;
+    std::vector<int32_t> ColumnEdges;
 };
 
 // Sets a drag up from a hit with the keys held at the press (ksShift, ksCtrl); false when the hit
 // starts none.
 bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& drag);
-// The value (twips, within the drag's range) the pointer moved by `deltaPixels` stands for.
+// The value (twips, within the drag's range) the pointer moved by `deltaPixels` stands for, on the
+// grid when the drag snaps.
 int32_t TableDragValue(TDoc& doc, const TTableDrag& drag, TPoint deltaPixels);
 // The size of the table (twips) the size handle dragged by `deltaPixels` stands for.
 TPoint TableDragSize(TDoc& doc, const TTableDrag& drag, TPoint deltaPixels);

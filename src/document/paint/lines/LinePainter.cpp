@@ -21,6 +21,7 @@
 #include "document/model/TabStops.h"
 #include "document/paint/decorations/LineMarks.h"
 #include "document/paint/decorations/Underlines.h"
+#include "document/paint/lines/CollapseButton.h"
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
@@ -653,20 +654,15 @@ void TLineCall::ParagraphPropertyMark()
 // The plus or minus box beside a heading that can be collapsed (screen only).
 void TLineCall::CollapseBox()
 {
-    const int32_t index = par_.GetIndex();
-    if (index < 0 || doc_.EditedHeaderFooter || !IsFirstContentLine(line_)
-        || doc_.StoryOfPar(index) != stMain)
+    int32_t offset = 0;
+    if (!CollapseButtonLeft(doc_, line_, offset))
         return;
+    // A collapsed heading always shows its box; an expanded one while the mouse is over it.
     const bool collapsed = par_.Format.Get(ppCollapsed) > 0;
-    if (!collapsed || !IsCollapsibleHeading(doc_, index))
+    if (!collapsed && HoveredHeading(doc_) != par_.GetIndex())
         return;
     const int32_t size = kSmallMarkSize;
-    const int32_t inset = line_.Box ? line_.Box->PixelInset.left : 0;
-    int32_t textStart = CharX(0);
-    if (LineShowsListLabel(line_))
-        if (const TPar* label = par_.LabelPar(); label && !label->Lines.empty())
-            textStart -= LineCharPixelX(*label->Lines.front(), label->Lines.front()->CharCount);
-    const int32_t left = textStart - std::min(inset, size * 3 / 2);
+    const int32_t left = x_ + offset;
     const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
     const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - size) / 2;
     const TRect box = TRect::FromBox(left, top, size, size);
@@ -1394,6 +1390,23 @@ int32_t LineBaselineOffset(const TLine& line)
     if (rule == 1 && spacing != kUnset32 && spacing > 0 && spacing < 240)
         base -= MulDiv(line.SpacingAscent, zoom, 1600) * (240 - spacing) / 240;
     return base;
+}
+
+bool CollapseButtonLeft(TDoc& doc, const TLine& line, int32_t& left)
+{
+    const TPar* par = line.Par;
+    const int32_t index = par ? par->GetIndex() : -1;
+    if (index < 0 || doc.EditedHeaderFooter || !IsFirstContentLine(line) || doc.StoryOfPar(index) != stMain
+        || !IsCollapsibleHeading(doc, index))
+        return false;
+    const int32_t size = kSmallMarkSize;
+    const int32_t inset = line.Box ? line.Box->PixelInset.left : 0;
+    int32_t textStart = LineCharPixelX(line, 0);
+    if (LineShowsListLabel(line))
+        if (const TPar* label = par->LabelPar(); label && !label->Lines.empty())
+            textStart -= LineCharPixelX(*label->Lines.front(), label->Lines.front()->CharCount);
+    left = textStart - std::min(inset, size * 3 / 2);
+    return true;
 }
 
 bool IsFirstContentLine(const TLine& line)

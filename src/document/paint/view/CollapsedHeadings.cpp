@@ -1,5 +1,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 
+#include "document/paint/lines/CollapseButton.h"
+
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
 #include "document/paint/view/PaintState.h"
@@ -60,9 +62,31 @@ TCollapseState& DocCollapseState(const TDoc& doc)
     return s;
 }
 
+// The heading under the mouse, per document window.
+std::unordered_map<const TDoc*, int32_t>& HoveredHeadings()
+{
+    static std::unordered_map<const TDoc*, int32_t> hovered;
+    return hovered;
+}
+
+int32_t HoveredHeading(const TDoc& doc)
+{
+    const auto it = HoveredHeadings().find(&doc);
+    return it == HoveredHeadings().end() ? -1 : it->second;
+}
+
+void SetHoveredHeading(const TDoc& doc, int32_t par)
+{
+    if (par < 0)
+        HoveredHeadings().erase(&doc);
+    else
+        HoveredHeadings()[&doc] = par;
+}
+
 void ForgetDocCollapseState(const TDoc& doc)
 {
     States().erase(&doc);
+    HoveredHeadings().erase(&doc);
 }
 
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par)

@@ -1,0 +1,202 @@
+// Lists, styles and symbols driven as a user drives them in the real program, on a virtual display: a
+// copy of a corpus list document opened, its first two items given a numbered list from Format > List,
+// a new style made in Format > Style and applied to the first paragraph, the copyright sign inserted
+// from Insert > Symbol by its code, the document saved as DOCX through Save As. Our reader and
+// LibreOffice read the saved file back.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
+#include "document/text/TextExtraction.h"
+#include "editing/lists/ListNumbering.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
+#include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
+#include "support/TestFolders.h"
+
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCorpusFile = "list_simple.rtf";
+
+class ListStyleSymbolRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    // The first visible window whose whole name is `name`; its id.
+    std::optional<QString> WindowNamed(const QString& name, int timeoutMs = 20000)
+    {
+        const std::optional<std::string> found = Xdo(
+            { "search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name) }, timeoutMs);
+        if (!found || found->empty())
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+    bool WindowGone(const QString& name, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<std::string> found
+                = Xdo({ "search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name) }, 5000);
+            if (!found || found->empty())
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+    // Opens a dialog from the menu bar by its keys (the menu's Alt key, then the item's letter) and
+    // answers its window; on a loaded display a key may be lost, so the menu is opened again.
+    std::optional<QString> FromMenu(
+        const QString& window, const char* menu, const char* item, const QString& dialog)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!Xdo({ "windowfocus", "--sync", window }))
+                return std::nullopt;
+            std::this_thread::sleep_for(400ms);
+            Xdo({ "key", "Escape", menu });
+            std::this_thread::sleep_for(700ms);
+            Xdo({ "key", item });
+            if (const std::optional<QString> shown = WindowNamed(dialog, 8000)) {
+                Xdo({ "windowfocus", "--sync", *shown });
+                std::this_thread::sleep_for(300ms);
+                return shown;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started";
+    const fs::path folder = test::NewDocumentFolder("list-style-symbol-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    const fs::path saved = folder / "road.docx";
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", QString::fromLatin1(kCorpusFile) }, 30000);
+    ASSERT_TRUE(found && !found->empty()) << "the document window did not show";
+    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+
+    // The first two items selected; Format > List; the simple numbered kind (Alt+M) from the gallery;
+    // OK with Enter.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "shift+Down" }));
+    std::optional<QString> list = FromMenu(window, "alt+o", "l", QStringLiteral("List"));
+    ASSERT_TRUE(list) << "the List dialog did not show";
+    ASSERT_TRUE(Xdo({ "key", "alt+m" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("List"), 10s)) << "the List dialog stayed open";
+
+    // A new style from Format > Style: New..., its name, OK; then Apply gives it to the caret's
+    // paragraph, the first one.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home" }));
+    const std::optional<QString> styles = FromMenu(window, "alt+o", "s", QStringLiteral("Style"));
+    ASSERT_TRUE(styles) << "the Style dialog did not show";
+    ASSERT_TRUE(Xdo({ "key", "alt+n" }));
+    const std::optional<QString> editor = WindowNamed(QStringLiteral("New Style"));
+    ASSERT_TRUE(editor) << "the New Style dialog did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *editor }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "alt+n", "ctrl+a" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "roadstyle" }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("New Style"), 10s)) << "the New Style dialog stayed open";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *styles }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "alt+a" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("Style"), 10s)) << "the Style dialog stayed open";
+
+    // Insert > Symbol: the code typed into its box, Enter inserts at the caret, Escape closes.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home" }));
+    const std::optional<QString> symbols
+        = FromMenu(window, "alt+i", "y", QStringLiteral("Symbols & Characters"));
+    ASSERT_TRUE(symbols) << "the Symbols window did not show";
+    ASSERT_TRUE(Xdo({ "key", "alt+c", "ctrl+a" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "169" }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "key", "Escape" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("Symbols & Characters"), 10s)) << "the Symbols window stayed open";
+
+    // Save As (F12): the file name typed, Tab to the file types, the third one (DOCX), Enter.
+    std::optional<QString> saveAs;
+    for (int attempt = 0; attempt < 4 && !saveAs; ++attempt) {
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+        std::this_thread::sleep_for(400ms);
+        ASSERT_TRUE(Xdo({ "key", "F12" }));
+        saveAs = WindowNamed(QStringLiteral("Save Document As"), 8000);
+    }
+    ASSERT_TRUE(saveAs) << "the Save As dialog did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *saveAs }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "20", QString::fromStdString(saved.string()) }));
+    ASSERT_TRUE(Xdo({ "key", "Tab", "Home", "Down", "Down" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(saved) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(fs::exists(saved)) << "the document was not saved as DOCX";
+    std::this_thread::sleep_for(1s);
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+
+    // Our reader: the style on the first paragraph, the sign in it, numbered labels on the next.
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = saved;
+    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    RenumberLists(*doc);
+    const TStyle* style = doc->Styles->At(doc->ParAt(0)->StyleIndex());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(Utf16ToUtf8(style->DisplayName), "roadstyle");
+    EXPECT_NE(Utf16ToUtf8(GetParTextWithLabel(*doc, 0)).find("\u00a9"), std::string::npos)
+        << Utf16ToUtf8(GetParTextWithLabel(*doc, 0));
+    const std::string label = Utf16ToUtf8(doc->ParAt(1)->GetListNumberText());
+    ASSERT_FALSE(label.empty());
+    EXPECT_TRUE(label[0] >= '1' && label[0] <= '9') << label;
+    doc.reset();
+
+    // LibreOffice: the sign and the numbered item in its text, the style among its styles.
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const test::TConversion conversion
+        = test::ConvertWithLibreOffice({ saved }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string text;
+    std::error_code ec;
+    ReadFileBytes(out / "road.txt", text, ec);
+    EXPECT_NE(text.find("\u00a9"), std::string::npos) << text;
+    EXPECT_NE(text.find("1. two"), std::string::npos) << text;
+    const fs::path flat = temp / "lo-fodt";
+    fs::create_directories(flat);
+    const test::TConversion styled
+        = test::ConvertWithLibreOffice({ saved }, "fodt", flat, temp / "lo-profile", 180s);
+    ASSERT_TRUE(styled.error.empty()) << styled.error << styled.log;
+    std::string odt;
+    ReadFileBytes(flat / "road.fodt", odt, ec);
+    EXPECT_NE(odt.find("roadstyle"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel
