@@ -30,6 +30,21 @@ namespace vel {
 
 namespace {
 
+// Whether a command's hint is on the screen: the tooltip, or the command bars' advanced hint window.
+bool HintShown()
+{
+    if (QToolTip::isVisible())
+        return true;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("advancedHint"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+namespace {
+
 bool IsTextField(QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -99,7 +114,7 @@ bool THotKeyFilter::OfferKey(const QKeyEvent& event)
             return true;
     }
     // A command bar's hint that has timed out or was hidden no longer owns F1.
-    if (manager_.hintHelpTopic != 0 && !QToolTip::isVisible())
+    if (manager_.hintHelpTopic != 0 && !HintShown())
         manager_.hintHelpTopic = 0;
     bool taken = false;
     if (stroke->shift & ssAlt)

@@ -297,12 +297,23 @@ bool TCommandBarButton::event(QEvent* event)
         uint32_t topic = 0;
         // The advanced tooltip takes the place of the brief one: in advanced-only mode, and once it
         // shows in the mode that shows it after a delay.
-        const bool advanced = bar_.TooltipMode() == ttAdvanced
-            || (TCommandBar::AdvancedHintWindow() && bar_.TooltipMode() == ttBriefThenAdvanced);
+        // Bars that never show the hint window (the Customize dialog's palette, any bar while
+        // customizing) give the hint of their mode in the tooltip itself.
+        const bool ownWindow = !bar_.IsPalette() && !Customizing();
+        const bool advanced = ownWindow
+            && (bar_.TooltipMode() == ttAdvanced
+                || (TCommandBar::AdvancedHintWindow() && bar_.TooltipMode() == ttBriefThenAdvanced));
         if (text.isEmpty() && !IsSeparator() && disabledReason_.isEmpty() && !isScroll && !advanced)
-            text = bar_.Manager().ButtonHint(id_, ttBrief, &topic);
-        else if (advanced)
+            text = bar_.Manager().ButtonHint(id_, ownWindow ? ttBrief : bar_.TooltipMode(), &topic);
+        else if (advanced && text.isEmpty() && !IsSeparator() && !isScroll) {
+            // The pointer has rested long enough for a tooltip: the advanced hint shows now if its
+            // timer has not shown it yet, and F1 opens that command's help.
+            if (!TCommandBar::AdvancedHintWindow())
+                bar_.ShowAdvancedHint(this, id_);
             bar_.Manager().ButtonHint(id_, ttAdvanced, &topic);
+            TToolbarManager::NoteHintShown(topic);
+            return true;
+        }
         if (text.isEmpty())
             QToolTip::hideText();
         else

@@ -360,7 +360,8 @@ void TCustomizeToolbarsForm::OptionChange(int id)
 void TCustomizeToolbarsForm::keyPressEvent(QKeyEvent* event)
 {
     // F1 over an advanced tooltip of a command opens that command's help rather than the dialog's.
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && QToolTip::isVisible()) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier
+        && (QToolTip::isVisible() || TCommandBar::AdvancedHintWindow())) {
         const THotKeyManager* keys = GetHotKeyManager();
         if (keys && keys->hintHelpTopic != 0) {
             if (IHelpManager* help = ShellManagers().help.get())
