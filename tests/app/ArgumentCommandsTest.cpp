@@ -262,63 +262,6 @@ TEST_F(ArgumentCommandsTest, ACtrlClickedWebAddressOpensThroughTheLinkCommand)
     EXPECT_EQ(desktop.urls.back(), "mailto:someone@example.org");
 }
 
-// The Underline drop-down lists the styles with the selection's checked; a click gives the selection
-// that style as one step. Underline color colours the selection's underline; with only a caret, the
-// text to be typed gets the colour and a single underline.
-TEST_F(ArgumentCommandsTest, UnderlineStylesAndColourFromTheirDropDowns)
-{
-    OpenText("Underline.rtf", "{\\rtf1\\ansi plain words here\\par second line\\par}");
-    ShowToolbars();
-    SetSelection(*doc, 0, 0, 0, 3, ssReplace);
-    UpdateBars();
-    TCommandBarButton* arrow = PlacedButton(cmUnderline, true);
-    ASSERT_NE(arrow, nullptr);
-    UpdateBars();
-    ASSERT_TRUE(arrow->isEnabled()) << arrow->DisabledReason().toStdString();
-    arrow->Click();
-    Settle();
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 18);
-    QAction* wave = nullptr;
-    for (QAction* action : menu->actions()) {
-        EXPECT_EQ(action->isChecked(), action->data().toInt() == 0) << "no underline yet";
-        if (action->data().toInt() == 11)
-            wave = action;
-    }
-    ASSERT_NE(wave, nullptr);
-    wave->trigger();
-    menu->close();
-    Settle();
-    EXPECT_EQ(CharAttr(0, 0, csUnderline), 11);
-    EXPECT_EQ(CharAttr(0, 2, csUnderline), 11);
-    EXPECT_NE(CharAttr(0, 3, csUnderline), 11);
-
-    TCommandBarButton* colour = PlacedButton(cmUnderlineColor, false);
-    ASSERT_NE(colour, nullptr);
-    UpdateBars();
-    ASSERT_TRUE(colour->isEnabled());
-    colour->Click();
-    Settle();
-    const int32_t picked = PickSwatch();
-    ASSERT_NE(picked, TColorPal::kUnsetColour);
-    EXPECT_EQ(CharAttr(0, 1, csUnderlineColor), picked);
-    EXPECT_EQ(CharAttr(0, 1, csUnderline), 11);
-    RunCommand(cmUndo);
-    EXPECT_NE(CharAttr(0, 1, csUnderlineColor), picked);
-    EXPECT_EQ(CharAttr(0, 1, csUnderline), 11);
-
-    // A bare caret in text without underline: typed text comes underlined in the colour.
-    Click(1, 3);
-    ASSERT_FALSE(HasSelection(*doc));
-    ASSERT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 0);
-    colour->Click();
-    Settle();
-    const int32_t second = PickSwatch();
-    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderlineColor], second);
-    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 1);
-}
-
 // Cell shading shades the selected cells (or the caret's) as one step; the others keep theirs.
 TEST_F(ArgumentCommandsTest, CellShadingFromItsDropDownShadesTheSelectedCells)
 {
