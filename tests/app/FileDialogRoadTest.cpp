@@ -12,18 +12,6 @@ using namespace std::chrono_literals;
 
 class FileDialogRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::optional<QString> Window(const QString& name)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    bool Keys(const QStringList& keys)
-    {
-        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
-    }
     bool Type(const std::string& text)
     {
         return Xdo({ "type", "--delay", "20", QString::fromStdString(text) }).has_value();

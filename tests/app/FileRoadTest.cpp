@@ -28,57 +28,7 @@ std::string Trimmed(std::string s)
 
 class FileRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    // The id of the first visible window whose name contains `name`.
-    std::optional<QString> Window(const QString& name)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    // Keys to the window that has the focus now, one after another.
-    bool Keys(const QStringList& keys)
-    {
-        return Xdo(QStringList { "key", "--delay", "120" } + keys).has_value();
-    }
-    // Types a file name into the file dialog of that title and accepts it.
-    bool AnswerFileDialog(const QString& title, const fs::path& file)
-    {
-        const std::optional<QString> dialog = Window(title);
-        if (!dialog || !Xdo({ "windowfocus", "--sync", *dialog }))
-            return false;
-        // The name field has the focus with its proposal selected: the typed path replaces it.
-        return Keys({ "ctrl+a" }) && Xdo({ "type", "--delay", "20", QString::fromStdString(file.string()) })
-            && Keys({ "Return" });
-    }
-    bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
-    }
-    // How many times the program traced that it opened the file.
-    size_t OpenedCount(const fs::path& file)
-    {
-        size_t count = 0;
-        for (const std::string& line : TraceLines())
-            if (line.find("opened " + file.string()) != std::string::npos)
-                ++count;
-        return count;
-    }
-    bool Closed(const fs::path& file, size_t times)
-    {
-        size_t count = 0;
-        for (const std::string& line : TraceLines())
-            if (line.find("closed " + file.string()) != std::string::npos)
-                ++count;
-        return count >= times;
-    }
+    bool Closed(const fs::path& file, size_t times) const { return TraceCount("closed", file) >= times; }
 };
 
 TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
@@ -111,14 +61,15 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     ASSERT_TRUE(WaitFor([&] { return Closed(file, 1); })) << "Ctrl+W did not close the document";
     ASSERT_TRUE(Keys({ "ctrl+o" }));
     ASSERT_TRUE(AnswerFileDialog("Open Document", file)) << "no open dialog";
-    ASSERT_TRUE(WaitFor([&] { return OpenedCount(file) >= 1; })) << "Ctrl+O did not open the file";
+    ASSERT_TRUE(WaitFor([&] { return TraceCount("opened", file) >= 1; })) << "Ctrl+O did not open the file";
 
     // Closed again, it comes back from File > Recent Documents, whose first entry it is.
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
     ASSERT_TRUE(Keys({ "ctrl+w" }));
     ASSERT_TRUE(WaitFor([&] { return Closed(file, 2); }));
     ASSERT_TRUE(Keys({ "alt+f", "d", "Return" }));
-    ASSERT_TRUE(WaitFor([&] { return OpenedCount(file) >= 2; })) << "the recent list did not open the file";
+    ASSERT_TRUE(WaitFor([&] { return TraceCount("opened", file) >= 2; }))
+        << "the recent list did not open the file";
 
     // Draft view and back by the View menu's keys (its items are reached by their access keys), a
     // word typed at the end, saved, and Exit.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -110,6 +111,54 @@ protected:
             start = end + 1;
         }
         return lines;
+    }
+
+    // The id of the first visible window whose name contains `name`.
+    std::optional<QString> Window(const QString& name)
+    {
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found)
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+
+    // Keys to the window that has the focus now, one after another.
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
+    }
+
+    // Types a file name into the file dialog of that title and accepts it: the name field has the
+    // focus with its proposal selected, so the typed path replaces it.
+    bool AnswerFileDialog(const QString& title, const fs::path& file)
+    {
+        const std::optional<QString> dialog = Window(title);
+        if (!dialog || !Xdo({ "windowfocus", "--sync", *dialog }))
+            return false;
+        return Keys({ "ctrl+a" }) && Xdo({ "type", "--delay", "20", QString::fromStdString(file.string()) })
+            && Keys({ "Return" });
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // How many times the program traced `what` ("opened", "closed") for the file.
+    size_t TraceCount(const std::string& what, const fs::path& file) const
+    {
+        size_t count = 0;
+        for (const std::string& line : TraceLines())
+            if (line.find(what + " " + file.string()) != std::string::npos)
+                ++count;
+        return count;
     }
 
     // The last place the program traced for the document's view, once it has stayed the same for

@@ -21,45 +21,6 @@ using namespace std::chrono_literals;
 
 class ProjectRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::optional<QString> Window(const QString& name)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    bool Keys(const QStringList& keys)
-    {
-        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
-    }
-    // Types a file name into the file dialog of that title and accepts it.
-    bool AnswerFileDialog(const QString& title, const fs::path& file)
-    {
-        const std::optional<QString> dialog = Window(title);
-        if (!dialog || !Xdo({ "windowfocus", "--sync", *dialog }))
-            return false;
-        return Keys({ "ctrl+a" }) && Xdo({ "type", "--delay", "20", QString::fromStdString(file.string()) })
-            && Keys({ "Return" });
-    }
-    bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
-    }
-    size_t TraceCount(const std::string& what, const fs::path& file)
-    {
-        size_t count = 0;
-        for (const std::string& line : TraceLines())
-            if (line.find(what + " " + file.string()) != std::string::npos)
-                ++count;
-        return count;
-    }
     std::string Tail()
     {
         std::string tail;
