@@ -168,6 +168,14 @@ TEST_F(FormattingCommandsTest, StatisticsCountTheTextAndTheSelection)
     const std::string report = StatisticsReport(*loaded, part, true);
     EXPECT_NE(report.find("Selected fragments: 2"), std::string::npos) << report;
     EXPECT_NE(report.find("Words: 1"), std::string::npos) << report;
+    // A whole paragraph selected up to the start of the next counts nothing of the next.
+    SetSelection(*loaded, 0, 0, 1, 0, ssReplace);
+    TDocStatistics line;
+    GatherStatistics(*loaded, line);
+    EXPECT_EQ(line.Paragraphs, 1);
+    EXPECT_EQ(line.Words, 5);
+    EXPECT_EQ(line.CharsWithSpaces, 29);
+    EXPECT_EQ(line.Sentences, 2);
 }
 
 TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)

@@ -240,14 +240,21 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
     const TParTextReuse reuse;
     std::set<int32_t> pages;
     for (const TTextRange& r : ranges) {
+        // A selection that ends at the start of a paragraph (a whole line or paragraph selected) holds
+        // nothing of that paragraph.
+        int32_t lastPar = r.End.Par;
+        if (r.End.Offset == 0 && lastPar > r.Start.Par)
+            --lastPar;
+        else if (r.End.Offset == 0 && r.Start.Offset == 0 && lastPar == r.Start.Par && ranges.size() > 1)
+            continue;
         if (mode != TStatsMode::Idle) {
             // Every page from the one holding the range's (visible) start to the one holding its end.
             const int32_t first = PageOfPar(doc, GetVisiblePar(doc, r.Start.Par));
-            const int32_t last = PageOfPar(doc, GetVisiblePar(doc, r.End.Par));
+            const int32_t last = PageOfPar(doc, GetVisiblePar(doc, lastPar));
             for (int32_t page = std::max(0, first); page <= last; ++page)
                 pages.insert(page);
         }
-        for (int32_t p = r.Start.Par; p <= r.End.Par && p < doc.ParCount(); ++p)
+        for (int32_t p = r.Start.Par; p <= lastPar && p < doc.ParCount(); ++p)
             counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
     }
     out.Words = counter.Words.Distinct();
