@@ -454,13 +454,16 @@ void TPersonalizeForm2::GoTo(int index)
     next_->setText(index_ + 1 < int(steps_.size()) ? QStringLiteral("&Next >") : QStringLiteral("&Finish"));
     // The Document Bar shows its buttons only with several documents open: enough are opened to see
     // what the choices do.
-    if (CurrentStep() == psDocumentBar)
-        if (TDocDispatcher* docs = GetDocDispatcher())
-            while (docs->OpenDocs().size() < kDemoDocuments)
-                if (TDoc* doc = docs->NewDefaultDoc())
-                    demoDocs_.push_back(doc);
-                else
+    if (CurrentStep() == psDocumentBar) {
+        if (TDocDispatcher* docs = GetDocDispatcher()) {
+            while (docs->OpenDocs().size() < kDemoDocuments) {
+                TDoc* doc = docs->NewDefaultDoc();
+                if (!doc)
                     break;
+                demoDocs_.push_back(doc);
+            }
+        }
+    }
     // The document text step shows its font on a document of its own, with a sample line in it.
     if (CurrentStep() == psDocumentText && demoDocs_.empty())
         if (TDocDispatcher* docs = GetDocDispatcher())
