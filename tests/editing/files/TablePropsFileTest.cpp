@@ -189,6 +189,7 @@ TEST_F(TablePropsFileTest, RowsHeightsHeaderRowsAndCellAlignment)
     // Cell alignment 5: centred vertically, right-aligned paragraphs.
     Caret(*doc, 1, 0);
     ApplyCellAlignment(*doc, 5);
+    EXPECT_EQ(doc->Caret.Par, 1);
     EXPECT_EQ(doc->GetRowOfPar(1)->Format.Cells[0].VAlign, 1);
     EXPECT_EQ(doc->GetRowOfPar(1)->Format.Cells[1].VAlign, 0);
     Undo(*doc);
