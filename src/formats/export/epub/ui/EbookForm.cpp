@@ -155,6 +155,7 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     // Thumbnails are squares of about four text lines; the list shows a third of the screen.
     thumbSide_ = std::max(32, fontMetrics().height() * 4 - 4);
     CoverCmbBx->setIconSize(QSize(thumbSide_, thumbSide_));
+    CoverCmbBx->setMinimumHeight(thumbSide_ + 8); // the chosen cover shows whole
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         CoverCmbBx->setMaxVisibleItems(std::max(3, screen->availableGeometry().height() / 3 / thumbSide_));
     covers_ = FindCoverCandidates(doc_);
