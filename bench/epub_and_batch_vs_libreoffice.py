@@ -86,6 +86,10 @@ def main():
                     "--outdir", lo_pdf] + sorted(glob.glob(os.path.join(docs, "*.doc"))),
                    os.path.join(work, "lo-batch.log"))
     report("Batch conversion of %d DOC files to PDF" % count, ours, theirs)
+    # A run that converted fewer files did less work: the counts belong beside the times.
+    print("PDFs written: velmoria %d, libreoffice %d" % (
+        len(glob.glob(os.path.join(work, "ours-pdf", "**", "*.pdf"), recursive=True)),
+        len(glob.glob(os.path.join(lo_pdf, "*.pdf")))))
     shutil.rmtree(work, ignore_errors=True)
     return 0
 
