@@ -6,8 +6,18 @@
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/PostEditUpdate.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/insert/PictureLoader.h"
+#include "editing/insertion/TextPrimitives.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
+#include "editing/paste/PasteCore.h"
 #include "editing/selection/Selection.h"
+#include "editing/undo/UndoStack.h"
+#include "services/formatrecords/ContentCodes.h"
 
 namespace vel {
 
@@ -27,6 +37,7 @@ bool IsCoverCandidate(const TShape& shape)
 }
 
 const std::u16string kCoverBookmark = u"_ebook_cover";
+constexpr uint8_t kFormatPictureKind = 35; // the "format picture" operation
 
 } // namespace
 
@@ -49,7 +60,7 @@ std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc)
             if (item.Entry.Code == pcShape) {
                 TShape* shape = ShapeOfHandle(item.Entry.Value);
                 if (shape && shape->Graphic && !shape->IsHorizontalRule() && IsCoverCandidate(*shape))
-                    covers.push_back({ shape, index, offset, false });
+                    covers.push_back({ shape, index, offset, false, {} });
             }
             if (IsCharacterCode(item.Entry.Code))
                 ++offset;
@@ -66,13 +77,17 @@ std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc)
         TContentReader reader(par.Content);
         TContentItem item;
         bool inside = false;
+        int32_t offset = 0;
         while (reader.Next(item)) {
             if (item.IsCode && item.Entry.Code == pcMarkStart && MarkOfHandle(item.Entry.Value) == bookmark) {
                 inside = true;
                 continue;
             }
-            if (!inside)
+            if (!inside) {
+                if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+                    ++offset;
                 continue;
+            }
             if (item.IsCode && item.Entry.Code == pcShape) {
                 TShape* shape = ShapeOfHandle(item.Entry.Value);
                 for (TAvailableCover& cover : covers)
@@ -80,6 +95,10 @@ std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc)
                         cover.Current = true;
                         return covers;
                     }
+                if (shape && shape->Graphic && !shape->IsHorizontalRule()) {
+                    covers.push_back({ shape, index, offset, true, {} });
+                    return covers;
+                }
             }
             break;
         }
@@ -95,13 +114,51 @@ bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, siz
     if (chosen >= covers.size() || covers[chosen].Current)
         return false;
     const TAvailableCover& cover = covers[chosen];
-    const int32_t first = std::max(doc.FirstParOfStory(stMain), 0);
-    if (cover.Shape)
-        SetSelection(doc, cover.Par, cover.Offset, cover.Par, cover.Offset + 1, ssReplace);
-    else
-        SetSelection(doc, first, 0, first, 0, ssReplace);
-    std::u16string name = kCoverBookmark;
-    doc.ExecuteCommand(dcInsertBookmark, PtrArg(&name));
+    int32_t width = 0, height = 0;
+    GetAvailableSize(doc, width, height);
+    // A file is read before anything changes: a picture that cannot be read changes nothing.
+    TShape* loaded = nullptr;
+    if (!cover.File.empty()) {
+        loaded = LoadPictureShape(doc, cover.File, ptDetect, plTakeFileOver);
+        if (!loaded)
+            return false;
+        loaded->Props.FitToPage = 1;
+        loaded->ShrinkToFit(width, height, true, false);
+    }
+    TGuardedWork guard(doc);
+    std::unique_ptr<TOperation> op;
+    {
+        TOperationScope scope(doc, kFormatPictureKind);
+        UpdateMarks(doc);
+        if (TField* old = FindBookmark(doc, kCoverBookmark))
+            DeleteMark(doc, *old);
+        const int32_t first = std::max(doc.FirstParOfStory(stMain), 0);
+        const TTextPos start { first, 0, 0, 0 };
+        if (loaded) {
+            InsertTextAt(doc, start, u"\r");
+            const TTextRange range { start, start };
+            ApplyStyle(doc, nullptr, &range, 0, true, nullptr, nullptr);
+            TParFormat centred;
+            centred.Set(ppAlignment, 1);
+            FormatParagraphs(doc, nullptr, &range, centred);
+            TMemory block;
+            AppendContentCode(block, pcShape, loaded->Handle());
+            InsertContentAt(doc, start, std::move(block));
+            SetSelection(doc, first, 0, first, 0, ssReplace);
+        } else {
+            if (cover.Shape)
+                SetSelection(doc, cover.Par, cover.Offset, cover.Par, cover.Offset + 1, ssReplace);
+            else
+                SetSelection(doc, first, 0, first, 0, ssReplace);
+            InsertBookmarks(doc, kCoverBookmark);
+        }
+        op = scope.Pop();
+    }
+    if (!op || op->IsEmpty())
+        return false;
+    if (doc.Form)
+        UpdateAfterEdit(doc);
+    CommitOperation(doc, std::move(op));
     return true;
 }
 

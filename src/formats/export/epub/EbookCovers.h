@@ -1,10 +1,13 @@
 // The pictures a book can take as its cover, and the user's choice of one. The choice is kept in the
 // document as the bookmark "_ebook_cover": over the picture that is the cover, or empty at the
-// document's start when the book has none. Choosing is one undoable step.
+// document's start when the book has none. A picture loaded from a file is put into a paragraph of
+// its own at the document's start, where it is the cover without a bookmark. Choosing is one
+// undoable step.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace vel {
@@ -13,19 +16,23 @@ class TDoc;
 class TShape;
 
 struct TAvailableCover {
-    TShape* Shape = nullptr; // null for "(None)"
+    TShape* Shape = nullptr; // null for "(None)" and for a picture file
     int32_t Par = -1;
     int32_t Offset = 0;
     bool Current = false; // the document's cover now
+    std::filesystem::path File; // a picture file the user chose, not yet in the document
 };
 
 // "(None)" first, then the inline pictures of the main text (outside tables) that are marked
-// fit-to-page or at least 3 inches each way, at most 16. The entry the cover bookmark names is current;
-// without the bookmark the first picture is; an empty bookmark makes "(None)" current.
+// fit-to-page or at least 3 inches each way, at most 16. The entry the cover bookmark names is current
+// (a picture it names that is no candidate is added); without the bookmark the first picture is; an
+// empty bookmark makes "(None)" current.
 std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc);
 
-// Records the choice in the document (nothing when it is the current entry already). True when the
-// document changed.
+// Records the choice in the document as one "format picture" step (nothing when it is the current
+// entry already). A picture file goes into a new centred Normal paragraph at the start, fit to the
+// page and kept in its own format. True when the document changed; false also when the file cannot
+// be read as a picture.
 bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, size_t chosen);
 
 } // namespace vel

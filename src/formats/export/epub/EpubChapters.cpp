@@ -937,6 +937,21 @@ struct TChapterWriter {
                 Out += (span > 1 ? "<td colspan=\"" + std::to_string(span) + "\" class=\"" : "<td class=\"")
                     + gapClass + "\"></td>\r\n";
         };
+        // A cell spanning rows would stretch the rows it covers; when a row that starts one has a
+        // height of its own, each row ends with an empty zero-width cell that holds its height.
+        bool rowHeights = false;
+        for (const TTableRow* row : rows) {
+            const TRowFormat& f = row->Format;
+            for (int32_t k = 0; k < UsableCellCount(f) && f.Height != 0 && !rowHeights; ++k)
+                rowHeights = f.Cells[k].MergeFirst;
+        }
+        auto heightCell = [&](int32_t height) {
+            if (rowHeights)
+                Out += "<td class=\"td"
+                    + std::to_string(EpubCellClass(
+                        W, "width:0;height:" + TwipsToEm(std::abs(height), 22) + ";border:none"))
+                    + "\"></td>\r\n";
+        };
         bool fullRow = false; // some row has a cell in every grid column
         Out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
         for (size_t r = 0; r < rows.size() && index <= end; ++r) {
@@ -987,6 +1002,7 @@ struct TChapterWriter {
                 Out += "</td>\r\n";
             }
             gap(columns - at);
+            heightCell(f.Height);
             Out += "</tr>\r\n";
             if (index <= end && doc.IsRowEndPar(index))
                 ++index;
@@ -996,6 +1012,9 @@ struct TChapterWriter {
             Out += "<tr style=\"height:0;border:none\">\r\n";
             for (int32_t c = 0; c < columns; ++c)
                 Out += "<td class=\"" + gapClass + "\"></td>\r\n";
+            if (rowHeights)
+                Out += "<td class=\"td" + std::to_string(EpubCellClass(W, "width:0;border:none"))
+                    + "\"></td>\r\n";
             Out += "</tr>\r\n";
         }
         Out += "</table>\r\n";

@@ -113,11 +113,15 @@ bool IsCoverCandidate(const TShape& shape)
 
 // Where the preparation splits a paragraph: before a page break that does not open it, and around a
 // horizontal rule or (main text, outside tables) a fit-to-page picture, so that each stands in a
-// paragraph of its own. Offsets in character positions, ascending.
+// paragraph of its own. A page break opening a story's first paragraph leaves an empty paragraph
+// before it, the page the printed document shows before the break. Offsets in character positions,
+// ascending.
 std::vector<int32_t> SplitOffsets(const TDoc& doc, int32_t index)
 {
     const TPar& par = *doc.Pars[size_t(index)];
     std::vector<int32_t> offsets;
+    if (ParStartsWithPageBreak(par) && index == doc.FirstParOfStory(doc.StoryOfPar(index)))
+        offsets.push_back(0);
     if (par.CharCount <= 2)
         return offsets;
     const bool pictures = doc.StoryOfPar(index) == stMain && par.Format.Get(ppInTable) != 1;

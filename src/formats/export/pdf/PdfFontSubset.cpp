@@ -50,6 +50,13 @@ std::vector<uint8_t> Table(hb_face_t* face, const std::string& tag)
     return data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>();
 }
 
+// Whether the face has the table, without copying it (a "glyf" table runs to megabytes).
+bool HasTable(hb_face_t* face, const std::string& tag)
+{
+    THbBlob table { hb_face_reference_table(face, Tag(tag)) };
+    return hb_blob_get_length(table.blob) > 0;
+}
+
 int16_t TableI16(const std::vector<uint8_t>& table, size_t offset)
 {
     return offset + 2 <= table.size() ? int16_t(table[offset] << 8 | table[offset + 1]) : 0;
@@ -138,8 +145,8 @@ TFontSubset CreateSubsetFont(
     THbFace face { hb_face_create(blob.blob, unsigned(std::max(0, faceIndex))) };
     if (hb_face_get_glyph_count(face.face) == 0)
         return result;
-    const bool cff = !Table(face.face, "CFF ").empty();
-    if (!cff && Table(face.face, "glyf").empty())
+    const bool cff = HasTable(face.face, "CFF ");
+    if (!cff && !HasTable(face.face, "glyf"))
         return result; // bitmap-only or unknown outlines: nothing a PDF reader could draw
     result.Kind = cff ? TFontProgramKind::OpenTypeCff : TFontProgramKind::TrueType;
     result.PostScriptName = PostScriptName(face.face);

@@ -275,6 +275,23 @@ TEST_F(EpubExportTest, TableCellsSpanTheGridColumnsBetweenTheirEdges)
     EXPECT_EQ(Count(chapter, "<tr"), 3u) << "a row shows the grid, so no row is added to fix it";
     EXPECT_NE(book["Ops/style.css"].find("{border:none}"), std::string::npos);
     EXPECT_TRUE(WellFormed(chapter));
+
+    // A cell spanning two rows of their own heights: each row ends with a zero-width cell holding
+    // its height, so the spanning cell cannot stretch one row at the other's cost.
+    const TBook spanned
+        = Export("\\trowd\\trrh330\\clvmgf\\cellx2000\\cellx4000 \\intbl Tall\\cell A\\cell\\row "
+                 "\\trowd\\trrh-660\\clvmrg\\cellx2000\\cellx4000 \\intbl \\cell B\\cell\\row "
+                 "After.\\par");
+    const std::string& rows = spanned["Ops/001.html"];
+    const std::string& css = spanned["Ops/style.css"];
+    EXPECT_NE(rows.find("rowspan=\"2\""), std::string::npos) << rows;
+    for (const char* height : { "width:0;height:1.5em;border:none", "width:0;height:3em;border:none" }) {
+        const size_t rule = css.find(std::string("{") + height + "}");
+        ASSERT_NE(rule, std::string::npos) << height << "\n" << css;
+        const std::string cls = css.substr(css.rfind(".td", rule) + 1, rule - css.rfind(".td", rule) - 1);
+        EXPECT_EQ(Count(rows, "<td class=\"" + cls + "\"></td>\r\n</tr>"), 1u) << cls << "\n" << rows;
+    }
+    EXPECT_TRUE(WellFormed(rows));
 }
 
 TEST_F(EpubExportTest, TheSizeLimitSplitsLongTextAtParagraphs)
@@ -417,6 +434,24 @@ TEST_F(EpubExportTest, ThePreparationSplitsParagraphsAndIsTakenBackWhole)
     EXPECT_TRUE(CharFormatsEqual(EditState(doc).TypingFormat, typing));
     for (int32_t i = doc.FirstParOfStory(stMain); i <= doc.LastParOfStory(stMain); ++i)
         EXPECT_FALSE(doc.ParAt(i)->Lines.empty()) << "paragraph " << i << " is laid out again";
+}
+
+// A page break opening the text leaves an empty first page in print; the book keeps it as an empty
+// first chapter and the text begins the second, and the document is left as it was.
+TEST_F(EpubExportTest, APageBreakOpeningTheTextLeavesAnEmptyFirstChapter)
+{
+    Load("\\page Text after the break.\\par More.\\par");
+    const std::string rtf = SaveToMemoryRtf();
+    const int32_t pars = loaded.doc->ParCount();
+    const TBook book = ExportLoaded(Metadata());
+    const std::string& first = book["Ops/001.html"];
+    EXPECT_EQ(first.find("Text after"), std::string::npos) << first;
+    EXPECT_NE(first.find("&#160;</p>"), std::string::npos) << first;
+    EXPECT_NE(book["Ops/002.html"].find(">Text after the break.</p>"), std::string::npos)
+        << book["Ops/002.html"];
+    EXPECT_NE(book["Ops/content.opf"].find("<itemref idref=\"id002\"/>"), std::string::npos);
+    EXPECT_EQ(SaveToMemoryRtf(), rtf);
+    EXPECT_EQ(loaded.doc->ParCount(), pars);
 }
 
 // Small capitals write lower-case letters as smaller capitals, a drop cap floats beside its text, and

@@ -1,12 +1,17 @@
 #include "formats/export/epub/ui/EbookForm.h"
 
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocFormats.h"
+#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
+#include "editing/insert/PictureLoader.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/epub/EpubExport.h"
+#include "platform/Files.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
@@ -18,13 +23,18 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,10 +57,38 @@ std::u16string U(const QString& text)
 
 QString CoverCaption(const TAvailableCover& cover, size_t index)
 {
+    if (!cover.File.empty())
+        return QString::fromStdString(cover.File.filename().string());
     if (!cover.Shape)
         return QObject::tr("(None)");
     const std::u16string& name = cover.Shape->Props.ShapeName;
     return name.empty() ? QObject::tr("Picture %1").arg(int(index)) : Q(name);
+}
+
+// A picture's thumbnail: scaled to fit a square of `side` less a small margin, keeping its aspect
+// ratio, centred on the square in the window colour. Null when the picture cannot be drawn.
+QPixmap CoverThumbnail(TShape& shape, int side, const QColor& window)
+{
+    if (!shape.Graphic)
+        return {};
+    const int inner = std::max(side - 4, 1);
+    TRaster raster;
+    try {
+        raster = shape.Graphic->CreateBitmap(2 * inner);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (raster.Empty())
+        return {};
+    raster.ConvertToRgb24();
+    const QImage image(
+        raster.Row(0), raster.Width(), raster.Height(), int(raster.Stride()), QImage::Format_RGB32);
+    const QImage scaled = image.scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap square(side, side);
+    square.fill(window);
+    QPainter painter(&square);
+    painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
+    return square;
 }
 
 // The margin as the user's number: with a point or a comma, not below 0.
@@ -114,12 +152,20 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     fields_[efCustom] = CustomDataMemo;
 
     CoverCmbBx = new QComboBox(this);
+    // Thumbnails are squares of about four text lines; the list shows a third of the screen.
+    thumbSide_ = std::max(32, fontMetrics().height() * 4 - 4);
+    CoverCmbBx->setIconSize(QSize(thumbSide_, thumbSide_));
+    CoverCmbBx->setMinimumHeight(thumbSide_ + 8); // the chosen cover shows whole
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        CoverCmbBx->setMaxVisibleItems(std::max(3, screen->availableGeometry().height() / 3 / thumbSide_));
     covers_ = FindCoverCandidates(doc_);
     for (size_t i = 0; i < covers_.size(); ++i)
-        CoverCmbBx->addItem(CoverCaption(covers_[i], i));
+        CoverCmbBx->addItem(CoverIcon(covers_[i]), CoverCaption(covers_[i], i));
+    CoverCmbBx->addItem(tr("Load from file..."));
     for (size_t i = 0; i < covers_.size(); ++i)
         if (covers_[i].Current)
             CoverCmbBx->setCurrentIndex(int(i));
+    shownCover_ = CoverCmbBx->currentIndex();
     auto* coverLabel = new QLabel(tr("Co&ver image:"), this);
     coverLabel->setBuddy(CoverCmbBx);
     form->addRow(coverLabel, CoverCmbBx);
@@ -165,6 +211,7 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     for (QPushButton* button : { MargSetupBtn, EmbedExBtn, PreviewBtn })
         connect(button, &QPushButton::clicked, this, [this, button] { ControlChange(button); });
     connect(FntCmbBx, &QComboBox::currentIndexChanged, this, [this] { ControlChange(FntCmbBx); });
+    connect(CoverCmbBx, &QComboBox::currentIndexChanged, this, [this] { ControlChange(CoverCmbBx); });
     adjustSize();
     DlgButtons().PlaceButtons();
     if (TDlgButton* ok = DlgButtons().Button(dbkOK))
@@ -177,6 +224,17 @@ void TEbookForm::ControlChange(QObject* sender)
 {
     if (!initialized_)
         return;
+    if (sender == CoverCmbBx) {
+        const int chosen = CoverCmbBx->currentIndex();
+        if (chosen == CoverCmbBx->count() - 1) {
+            // The last item loads a picture file: the box goes back to the picture shown until then.
+            const QSignalBlocker quiet(CoverCmbBx);
+            CoverCmbBx->setCurrentIndex(shownCover_);
+            ChooseCoverFile();
+        } else {
+            shownCover_ = chosen;
+        }
+    }
     options_.SaveMargins = MargChkBx->isChecked();
     MargSetupBtn->setEnabled(options_.SaveMargins);
     if (sender == MargSetupBtn) {
@@ -195,6 +253,65 @@ void TEbookForm::ControlChange(QObject* sender)
     options_.ManualLists = ManLstChkBx->isChecked();
     if (sender == PreviewBtn)
         Preview();
+}
+
+QIcon TEbookForm::CoverIcon(const TAvailableCover& cover) const
+{
+    if (!cover.Shape)
+        return {};
+    const QPixmap thumbnail = CoverThumbnail(*cover.Shape, thumbSide_, palette().color(QPalette::Base));
+    return thumbnail.isNull() ? QIcon() : QIcon(thumbnail);
+}
+
+void TEbookForm::ChooseCoverFile()
+{
+    TExOpenDialog dialog(this, tr("Load Cover Picture"), true);
+    dialog.setObjectName(QStringLiteral("InsertPictureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const TFileFilter& filter : PictureFilters(true, true))
+        filters << QString::fromStdString(FilterText(filter));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(filters.size() - 2));
+    if (!dialog.Execute() || dialog.selectedFiles().isEmpty())
+        return;
+    LoadCoverFile(std::filesystem::path(dialog.selectedFiles().front().toStdString()));
+}
+
+bool TEbookForm::LoadCoverFile(const std::filesystem::path& file)
+{
+    // The picture is read only for its thumbnail here; the document gets it when the book is saved.
+    std::string bytes, error;
+    std::error_code ec;
+    std::unique_ptr<TShape> picture;
+    if (ReadFileBytes(file, bytes, ec))
+        picture = MakePictureShape(
+            doc_, { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() }, false, &error);
+    if (!picture) {
+        ShowMessageBox("Error opening picture", TMessageKind::Error, mbOK);
+        return false;
+    }
+    const QPixmap thumbnail = CoverThumbnail(*picture, thumbSide_, palette().color(QPalette::Base));
+    picture.reset();
+    // One file entry at most, just before "Load from file...": a second file replaces the first.
+    int at = CoverCmbBx->count() - 1;
+    if (covers_.empty() || covers_.back().File.empty()) {
+        covers_.push_back({});
+        const QSignalBlocker quiet(CoverCmbBx);
+        CoverCmbBx->insertItem(at, QString());
+    } else {
+        at = int(covers_.size()) - 1;
+    }
+    covers_.back().File = file;
+    CoverCmbBx->setItemText(at, QString::fromStdString(file.filename().string()));
+    CoverCmbBx->setItemIcon(at, thumbnail.isNull() ? QIcon() : QIcon(thumbnail));
+    {
+        const QSignalBlocker quiet(CoverCmbBx);
+        CoverCmbBx->setCurrentIndex(at);
+    }
+    shownCover_ = at;
+    return true;
 }
 
 bool TEbookForm::CheckValues()
@@ -218,6 +335,16 @@ bool TEbookForm::CheckValues()
             TMessageKind::Information, mbOK);
         return false;
     }
+    const int chosen = CoverCmbBx->currentIndex();
+    if (chosen >= 0 && size_t(chosen) < covers_.size() && !covers_[size_t(chosen)].File.empty()) {
+        std::error_code ec;
+        const std::filesystem::path& file = covers_[size_t(chosen)].File;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            CoverCmbBx->setFocus();
+            ShowMessageBox("Cannot open file \"" + file.string() + "\".", TMessageKind::Error, mbOK);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -235,7 +362,8 @@ TEbookMetadata TEbookForm::GetMetadata() const
 bool TEbookForm::ApplyCoverChoice()
 {
     const int chosen = CoverCmbBx->currentIndex();
-    return chosen >= 0 && vel::ApplyCoverChoice(doc_, covers_, size_t(chosen));
+    return chosen >= 0 && size_t(chosen) < covers_.size()
+        && vel::ApplyCoverChoice(doc_, covers_, size_t(chosen));
 }
 
 std::filesystem::path TEbookForm::Preview()
@@ -251,7 +379,6 @@ std::filesystem::path TEbookForm::Preview()
     if (changed) {
         Undo(doc_);
         ClearRedoHistory(doc_);
-        covers_ = FindCoverCandidates(doc_);
     }
     if (!written) {
         ShowMessageBox(error, TMessageKind::Error, mbOK);

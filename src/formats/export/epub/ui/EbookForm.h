@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QIcon;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -62,15 +63,22 @@ public:
     // the document is as before afterwards. The book's path, empty when nothing was written.
     std::filesystem::path Preview();
     const std::vector<TAvailableCover>& Covers() const { return covers_; }
+    // Offers a picture file as the cover (the entry before "Load from file...", replacing an earlier
+    // file) and selects it; false with a message when it is not a picture the program reads.
+    bool LoadCoverFile(const std::filesystem::path& file);
 
 private:
     void ControlChange(QObject* sender);
+    void ChooseCoverFile();
+    QIcon CoverIcon(const TAvailableCover& cover) const;
 
     TDoc& doc_;
     TEbookOptions& options_;
     std::vector<TAvailableCover> covers_;
     std::array<QWidget*, kEbookFieldCount> fields_ {};
     bool initialized_ = false;
+    int thumbSide_ = 62;
+    int shownCover_ = 0; // the cover item the box showed last (never "Load from file...")
 };
 
 class TEbookPgMargForm : public TStdDlgForm {

@@ -4,9 +4,13 @@
 // temporary book for the desktop's reader and leaves the document as it was.
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
+#include "containers/pictures/JpegImage.h"
 #include "containers/pictures/PngImage.h"
+#include "containers/zip/ZipReader.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/epub/EbookCovers.h"
@@ -19,6 +23,7 @@
 #include "support/EngineFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -178,6 +183,142 @@ TEST_F(SaveAsEbookCommandTest, ThePreviewOpensATemporaryBookAndChangesNothing)
     form.TitleEdt->clear();
     EXPECT_FALSE(form.CheckValues());
     EXPECT_EQ(messages.shown.back().text, "This value cannot be blank.");
+}
+
+// The first picture of a paragraph, or null.
+TShape* PictureIn(const TPar& par)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && item.Entry.Code == pcShape)
+            return ShapeOfHandle(item.Entry.Value);
+    return nullptr;
+}
+
+std::string BookEntry(const fs::path& book, const std::string& name)
+{
+    auto zip = TUnpackedZip::OpenFile(book, fs::path("x"));
+    if (!zip)
+        return {};
+    for (int i = 0; i < zip->Count(); ++i)
+        if (zip->Entry(i).name == name) {
+            std::vector<uint8_t> bytes;
+            zip->ReadEntry(zip->Entry(i), bytes);
+            return std::string(bytes.begin(), bytes.end());
+        }
+    return {};
+}
+
+TEST_F(SaveAsEbookCommandTest, ACoverLoadedFromAFileKeepsItsFormatAndIsPutFirstInOneStep)
+{
+    TDoc* doc = Open("Story.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}"
+        "{\\pard\\s1 Once\\par}{\\pard The story.\\par}}");
+    ASSERT_NE(doc, nullptr);
+    TRaster pixels;
+    pixels.Allocate(40, 60, TPixelFormat::Rgb24);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(pixels);
+    const fs::path jpegFile = temp / "front.jpg", pngFile = temp / "other.png";
+    std::ofstream(jpegFile, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    {
+        TPNGImage png;
+        png.Allocate(8, 8, TPixelFormat::Rgb24);
+        TMemory stream;
+        png.SaveToStream(stream);
+        std::ofstream(pngFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.Data()), stream.Size());
+    }
+    TEbookOptions options;
+    TEbookMetadata metadata;
+    metadata[efTitle] = u"Story";
+    TEbookForm form(*doc, metadata, options);
+    // No large picture: "(None)" and the entry that loads a file.
+    ASSERT_EQ(form.CoverCmbBx->count(), 2);
+    EXPECT_EQ(form.CoverCmbBx->currentIndex(), 0);
+
+    // Choosing the last entry asks for a file; the picture becomes an entry of its own with a thumbnail.
+    int fileDialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* open = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++fileDialogs;
+            open->selectFile(QString::fromStdString(pngFile.string()));
+            static_cast<QDialog*>(open)->accept();
+        }
+    });
+    answer.start(10);
+    form.CoverCmbBx->setCurrentIndex(form.CoverCmbBx->count() - 1);
+    answer.stop();
+    EXPECT_EQ(fileDialogs, 1);
+    ASSERT_EQ(form.Covers().size(), 2u);
+    EXPECT_EQ(form.Covers()[1].File, pngFile);
+    EXPECT_EQ(form.CoverCmbBx->currentIndex(), 1);
+    EXPECT_FALSE(form.CoverCmbBx->itemIcon(1).isNull());
+    // A second file takes the place of the first.
+    ASSERT_TRUE(form.LoadCoverFile(jpegFile));
+    EXPECT_EQ(form.CoverCmbBx->count(), 3);
+    EXPECT_EQ(form.Covers()[1].File, jpegFile);
+
+    // The preview shows the JPEG as the cover, as it is, and leaves the document alone.
+    const int32_t pars = doc->ParCount(), undoBefore = UndoHistoryCount(*doc);
+    const int32_t headingStyle = doc->Pars[0]->Format.Get(ppStyle);
+    ASSERT_NE(headingStyle, 0);
+    const fs::path preview = form.Preview();
+    ASSERT_FALSE(preview.empty());
+    EXPECT_EQ(BookEntry(preview, "Ops/images/cover.jpg"), std::string(jpeg.begin(), jpeg.end()));
+    EXPECT_EQ(doc->ParCount(), pars);
+    EXPECT_EQ(UndoHistoryCount(*doc), undoBefore);
+    EXPECT_FALSE(CanRedo(*doc));
+
+    // Saving puts the picture, fit to the page, into a centred Normal paragraph at the start.
+    ASSERT_TRUE(form.ApplyCoverChoice());
+    ASSERT_EQ(doc->ParCount(), pars + 1);
+    EXPECT_EQ(UndoHistoryCount(*doc), undoBefore + 1);
+    const TPar& first = *doc->Pars[0];
+    TShape* cover = PictureIn(first);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->Props.FitToPage);
+    EXPECT_EQ(first.Format.Get(ppAlignment), 1);
+    EXPECT_EQ(first.Format.Get(ppStyle), 0);
+    EXPECT_EQ(doc->Pars[1]->Format.Get(ppStyle), headingStyle) << "the heading keeps its style";
+    Undo(*doc);
+    EXPECT_EQ(doc->ParCount(), pars);
+    EXPECT_EQ(PictureIn(*doc->Pars[0]), nullptr);
+
+    // A file that went away meanwhile is refused before anything is written.
+    fs::remove(jpegFile);
+    EXPECT_FALSE(form.CheckValues());
+    EXPECT_EQ(messages.shown.back().text, "Cannot open file \"" + jpegFile.string() + "\".");
+}
+
+// The manual-lists and size-limit switches last for the program's run; Cancel puts back what the
+// dialog changed.
+TEST_F(SaveAsEbookCommandTest, TheRunsSwitchesAreKeptAndCancelPutsThemBack)
+{
+    TDoc* doc = Open("Notes.rtf", "{\\rtf1\\ansi Text.\\par}");
+    ASSERT_NE(doc, nullptr);
+    const fs::path book = temp / "Notes.epub";
+    bool cancel = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* form = dynamic_cast<TEbookForm*>(QApplication::activeModalWidget())) {
+            form->Limit300ChkBx->click();
+            form->ManLstChkBx->click();
+            form->DlgButtons().Button(cancel ? dbkCancel : dbkOK)->click();
+        }
+    });
+    answer.start(10);
+    EXPECT_TRUE(SaveDocAsEbook(*doc, book, nullptr));
+    EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
+    EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
+    cancel = true; // the dialog opens with both ticked; untick, then cancel
+    EXPECT_FALSE(SaveDocAsEbook(*doc, book, nullptr));
+    answer.stop();
+    EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
+    EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
+    EbookLimit300Option() = false;
+    EbookManualListsOption() = false;
 }
 
 TEST_F(SaveAsEbookCommandTest, MarginsAreNumbersStoredWithAPoint)
