@@ -8,14 +8,21 @@ Run by hand after a build (it takes a few minutes; needs cups-daemon, cups-clien
 It writes the document of pdf_export_vs_libreoffice.py, starts a print server of its own (cupsd on a
 free local port, its own configuration and folders, one raw queue whose backend keeps each job),
 then times `velmoria -pt DOC QUEUE` (the program prints the document to the queue without a dialog
-and quits; on a virtual display) and `soffice --headless --pt QUEUE DOC` under /usr/bin/time -v, both
-pointed at that server through CUPS_SERVER. It prints both wall times (until the job is handed over
-and the program has ended), peak memories, the ratios, and the page counts of the two kept jobs.
+and quits; off screen) and `soffice --headless --pt QUEUE DOC` under /usr/bin/time -v, both
+pointed at that server through CUPS_SERVER. It prints for each: wall time until the program ended,
+CPU time (user + system), peak memory, when its job reached the queue's backend (seconds from the
+program's start), the job's kind (PDF or PostScript) and page count, then the ratios.
 The goal: about the PDF export's lead over LibreOffice (some 10 times faster), the sheets streamed
 (memory far below LibreOffice's).
+
+A LibreOffice built without CUPS (Debian's libreoffice-core-nogui, for one) knows no printers at all:
+its --pt loads and lays out the document and ends without a job, and its print-to-file writes
+nothing. The script then says so, and its time is not a printing time; point --soffice at a
+LibreOffice with printing to compare the whole road.
 """
 import argparse
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -24,14 +31,16 @@ import tempfile
 import time
 
 import libreoffice_profile
-from pdf_export_vs_libreoffice import make_rtf, pages_of, timed
+from pdf_export_vs_libreoffice import make_rtf, pages_of
 
 QUEUE = "VelBenchQueue"
+# Keeps each job as job-N.prn (whatever its kind) with the time it reached the backend in job-N.time.
 BACKEND = """#!/bin/sh
 [ $# -eq 0 ] && exit 0
 out="${DEVICE_URI#keep:}"
+date +%s.%N > "$out/job-$1.time"
 if [ -n "$6" ]; then cat "$6" > "$out/job-$1.part"; else cat > "$out/job-$1.part"; fi
-mv "$out/job-$1.part" "$out/job-$1.pdf"
+mv "$out/job-$1.part" "$out/job-$1.prn"
 exit 0
 """
 
@@ -54,7 +63,7 @@ def start_cupsd(root):
     os.chmod(backend, 0o700)
     port = free_port()
     with open(os.path.join(root, "etc", "cupsd.conf"), "w") as f:
-        f.write("Listen 127.0.0.1:%d\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+        f.write("Listen 127.0.0.1:%d\nLogLevel warn\nAccessLogLevel all\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n" % port)
     with open(os.path.join(root, "etc", "cups-files.conf"), "w") as f:
@@ -75,23 +84,63 @@ def start_cupsd(root):
     raise SystemExit("cupsd did not start")
 
 
-def job_pages(job):
-    """Pages of a kept job: a PDF's by pdfinfo, a PostScript job's by its page comments."""
-    pages = pages_of(job)
-    if pages >= 0:
-        return pages
+def timed(argv, log):
+    """Runs argv under /usr/bin/time -v; answers (start time, wall seconds, CPU seconds, peak KiB,
+    exit status)."""
+    start = time.time()
+    with open(log, "w") as f:
+        status = subprocess.call(["/usr/bin/time", "-v"] + argv, stdout=f, stderr=subprocess.STDOUT)
+    text = open(log, errors="replace").read()
+
+    def number(label):
+        m = re.search(label + r": ([\d.]+)", text)
+        return float(m.group(1)) if m else -1
+
+    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (?:(\d+):)?(\d+):([\d.]+)", text)
+    seconds = (int(wall.group(1) or 0) * 3600 + int(wall.group(2)) * 60 + float(wall.group(3))) if wall else -1
+    return (start, seconds, number(r"User time \(seconds\)") + number(r"System time \(seconds\)"),
+            int(number(r"Maximum resident set size \(kbytes\)")), status)
+
+
+def job_kind_and_pages(job):
+    """("PDF" or "PostScript", pages) of a kept job: a PDF's pages by pdfinfo, PostScript's by its
+    page comments."""
     with open(job, "rb") as f:
-        return sum(1 for line in f if line.startswith(b"%%Page:"))
+        head = f.read(8)
+    if head.startswith(b"%PDF"):
+        return "PDF", pages_of(job)
+    if head.startswith(b"%!"):
+        with open(job, "rb") as f:
+            return "PostScript", sum(1 for line in f if line.startswith(b"%%Page:"))
+    return "other", -1
 
 
-def wait_for_jobs(folder, count, seconds=120):
+def kept_jobs(folder):
+    """The kept jobs, by job number: (path, time it reached the backend)."""
+    jobs = []
+    for name in os.listdir(folder):
+        m = re.fullmatch(r"job-(\d+)\.prn", name)
+        if m:
+            with open(os.path.join(folder, "job-%s.time" % m.group(1))) as f:
+                jobs.append((int(m.group(1)), os.path.join(folder, name), float(f.read())))
+    return [(path, arrived) for _, path, arrived in sorted(jobs)]
+
+
+def wait_for_jobs(folder, count, seconds):
     deadline = time.time() + seconds
     while time.time() < deadline:
-        jobs = sorted(f for f in os.listdir(folder) if f.endswith(".pdf"))
+        jobs = kept_jobs(folder)
         if len(jobs) >= count:
-            return [os.path.join(folder, j) for j in jobs]
+            return jobs
         time.sleep(0.2)
-    return []
+    return kept_jobs(folder)
+
+
+def requests_since(access_log, offset):
+    """The IPP operations the server logged after `offset` bytes of its access log."""
+    with open(access_log, errors="replace") as f:
+        f.seek(offset)
+        return re.findall(r'" \d+ \d+ ([\w-]+) ', f.read())
 
 
 def main():
@@ -123,21 +172,34 @@ def main():
         print(libreoffice_profile.prepare(args.soffice, os.path.join(work, "lo-profile"), work))
         jobs = os.path.join(work, "cups", "jobs")
 
+        access_log = os.path.join(work, "cups", "log", "access_log")
         ours = timed([args.program, "-pt", doc, QUEUE], os.path.join(work, "ours.log"))
-        ours_job = wait_for_jobs(jobs, 1)
+        jobs_after_ours = wait_for_jobs(jobs, 1, 120)
+        logged = os.path.getsize(access_log)
         theirs = timed([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--pt", QUEUE, doc],
                        os.path.join(work, "lo.log"))
-        all_jobs = wait_for_jobs(jobs, 2)
+        # LibreOffice hands its job over before it ends; the server may still be taking it in.
+        all_jobs = wait_for_jobs(jobs, len(jobs_after_ours) + 1, 30)
+        lo_requests = requests_since(access_log, logged)
         print("document: %s (%.1f MB RTF)" % (doc, os.path.getsize(doc) / 1e6))
-        print("%-12s %10s %12s %8s" % ("", "seconds", "peak MiB", "pages"))
-        results = (("velmoria", ours, ours_job[0] if ours_job else None),
-                   ("libreoffice", theirs, all_jobs[1] if len(all_jobs) > 1 else None))
-        for name, (sec, kib, status), job in results:
-            print("%-12s %10.2f %12.1f %8d%s" % (name, sec, kib / 1024, job_pages(job) if job else -1,
-                                                 "" if status == 0 else "  (exit %d)" % status))
-        if ours[0] > 0 and ours[1] > 0 and theirs[1] > 0:
-            print("speed: %.1f x LibreOffice's; memory: %.2f of LibreOffice's peak"
-                  % (theirs[0] / ours[0], ours[1] / theirs[1]))
+        print("%-12s %9s %9s %9s %10s %11s %6s" % ("", "wall s", "CPU s", "peak MiB", "job at s", "job", "pages"))
+        results = (("velmoria", ours, jobs_after_ours[0] if jobs_after_ours else None),
+                   ("libreoffice", theirs, all_jobs[len(jobs_after_ours)] if len(all_jobs) > len(jobs_after_ours)
+                    else None))
+        for name, (start, wall, cpu, kib, status), job in results:
+            kind, pages = job_kind_and_pages(job[0]) if job else ("none", -1)
+            print("%-12s %9.2f %9.2f %9.1f %10s %11s %6d%s" % (
+                name, wall, cpu, kib / 1024, "%.2f" % (job[1] - start) if job else "-", kind, pages,
+                "" if status == 0 else "  (exit %d)" % status))
+        if len(all_jobs) <= len(jobs_after_ours):
+            asked = sorted(set(lo_requests))
+            print("LibreOffice sent no job to the print server (it asked the server for: %s). A LibreOffice "
+                  "built without CUPS knows no printers: its --pt only loads and lays out the document, so "
+                  "its time is not a printing time. Give --soffice a LibreOffice with printing."
+                  % (", ".join(asked) if asked else "nothing"))
+        if ours[1] > 0 and ours[2] > 0 and ours[3] > 0 and theirs[3] > 0:
+            print("speed: %.1f x LibreOffice's wall time, %.1f x its CPU time; memory: %.2f of LibreOffice's peak"
+                  % (theirs[1] / ours[1], theirs[2] / ours[2], ours[3] / theirs[3]))
     finally:
         cupsd.terminate()
         cupsd.wait()

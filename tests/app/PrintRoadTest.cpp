@@ -227,6 +227,31 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     EXPECT_EQ(PageText(jobs[0].Document, 2), PageText(all.File, 3));
 }
 
+// The sheets stream to the server as they are painted: a job stopped midway (Escape) is withdrawn
+// there and prints nothing, and the next job prints alone.
+TEST_F(PrintRoadTest, AJobStoppedWhileItsSheetsStreamPrintsNothing)
+{
+    OpenText("pages.rtf", MarkedPages(6));
+    class TStoppingHost final : public IPrintJobHost {
+    public:
+        bool ConfirmPass(const std::string&, int32_t, int, const TDuplexInfo&) override { return true; }
+        bool Cancelled() override { return ++polls == 4; }
+        int polls = 0;
+    } stopping;
+    TPrintRequest r;
+    r.Printer = test::TPrivateCups::kQueue;
+    r.Ranges = { { 0, 5 } };
+    EXPECT_EQ(RunPrintJob(*doc, r, SystemSpooler(), stopping), TPrintJobResult::Cancelled);
+    TConfirmingHost host;
+    r.Ranges = { { 1, 1 } };
+    EXPECT_EQ(RunPrintJob(*doc, r, SystemSpooler(), host), TPrintJobResult::Printed);
+    const auto jobs = cups->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Sheets(jobs[0].Document), "2");
+    // Nothing of the stopped job waits at the server either.
+    EXPECT_EQ(RunText("lpstat -h " + cups->Server() + " -o " + test::TPrivateCups::kQueue), "");
+}
+
 // A start that prints a file to a named printer and quits, on a profile that never ran before: the
 // job holds the document's pages and the program ends by itself (no first-run greeting waits).
 TEST_F(PrintRoadTest, PrintToStartOfAFreshProfilePrintsAndEnds)

@@ -3,7 +3,10 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -41,6 +44,106 @@ int32_t TwipsToHundredthsMm(int32_t twips)
 {
     return int32_t((int64_t(twips) * 2540 + 720) / 1440);
 }
+
+std::string CupsMessage(const char* fallback)
+{
+    const char* message = cupsLastErrorString();
+    return message && *message ? message : fallback;
+}
+
+constexpr const char* kNotAccepted = "The printing system did not accept the job.";
+
+// A job's document sent over a connection of its own while it is written: the data goes out in HTTP
+// chunks, the print server keeps it and starts the job when the document ends. The connection is the
+// stream's alone, so the window may ask the server other things meanwhile.
+class TCupsSpoolStream final : public ISpoolStream {
+public:
+    TCupsSpoolStream(http_t* http, std::string printer, int job)
+        : http_(http)
+        , printer_(std::move(printer))
+        , job_(job)
+    {
+    }
+    ~TCupsSpoolStream() override
+    {
+        if (!ended_)
+            Cancel();
+    }
+    TCupsSpoolStream(const TCupsSpoolStream&) = delete;
+    TCupsSpoolStream& operator=(const TCupsSpoolStream&) = delete;
+
+    // Opens the job's one document; false (with the server's words kept) when it was refused.
+    bool Start(const std::string& title)
+    {
+        if (cupsStartDocument(http_, printer_.c_str(), job_, title.c_str(), CUPS_FORMAT_PDF, 1)
+            == HTTP_STATUS_CONTINUE)
+            return true;
+        Fail();
+        return false;
+    }
+    const std::string& Message() const { return message_; }
+
+    bool Write(std::string_view bytes) override
+    {
+        if (!message_.empty() || ended_)
+            return false;
+        if (!bytes.empty()
+            && cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    TSpoolResult Finish() override
+    {
+        TSpoolResult result;
+        result.JobId = job_;
+        if (message_.empty() && !ended_) {
+            const ipp_status_t status = cupsFinishDocument(http_, printer_.c_str());
+            if (status < IPP_STATUS_REDIRECTION_OTHER_SITE) {
+                ended_ = true;
+                Close();
+                result.Ok = true;
+                return result;
+            }
+            Fail();
+        }
+        result.Message = message_.empty() ? kNotAccepted : message_;
+        Cancel();
+        return result;
+    }
+
+    void Cancel() override
+    {
+        if (!http_)
+            return;
+        ended_ = true;
+        // Closing the connection drops the unfinished document; the job itself is withdrawn over the
+        // program's usual connection.
+        Close();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
+    }
+
+private:
+    void Fail()
+    {
+        if (message_.empty())
+            message_ = CupsMessage(kNotAccepted);
+    }
+    void Close()
+    {
+        if (http_)
+            httpClose(http_);
+        http_ = nullptr;
+    }
+
+    http_t* http_;
+    std::string printer_;
+    int job_;
+    std::string message_;
+    bool ended_ = false;
+};
 
 class TCupsSpooler final : public IPrintSpooler {
 public:
@@ -109,15 +212,122 @@ public:
         TSpoolResult result;
         result.JobId = job;
         result.Ok = job > 0;
-        if (!result.Ok) {
-            const char* message = cupsLastErrorString();
-            result.Message = message && *message ? message : "The printing system did not accept the job.";
-        }
+        if (!result.Ok)
+            result.Message = CupsMessage(kNotAccepted);
         return result;
+    }
+
+    std::unique_ptr<ISpoolStream> Open(const std::string& printer, const std::string& title,
+        const TPrintOptionList& options, TSpoolResult& refusal) override
+    {
+        http_t* http
+            = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        if (!http) {
+            refusal.Message = CupsMessage("The print server cannot be reached.");
+            return nullptr;
+        }
+        cups_option_t* list = nullptr;
+        int count = 0;
+        for (const auto& [name, value] : options)
+            count = cupsAddOption(name.c_str(), value.c_str(), count, &list);
+        const int job = cupsCreateJob(http, printer.c_str(), title.c_str(), count, list);
+        cupsFreeOptions(count, list);
+        if (job <= 0) {
+            refusal.Message = CupsMessage(kNotAccepted);
+            httpClose(http);
+            return nullptr;
+        }
+        auto stream = std::make_unique<TCupsSpoolStream>(http, printer, job);
+        if (!stream->Start(title)) {
+            refusal.Message = stream->Message();
+            refusal.JobId = job;
+            return nullptr; // the stream withdraws the job as it goes
+        }
+        return stream;
     }
 };
 
+// The default spool stream: the document gathers in a temporary file, handed over whole.
+class TFileSpoolStream final : public ISpoolStream {
+public:
+    TFileSpoolStream(IPrintSpooler& spooler, std::string printer, std::string title, TPrintOptionList options,
+        std::filesystem::path file, std::FILE* out)
+        : spooler_(spooler)
+        , printer_(std::move(printer))
+        , title_(std::move(title))
+        , options_(std::move(options))
+        , file_(std::move(file))
+        , out_(out)
+    {
+    }
+    ~TFileSpoolStream() override { Cancel(); }
+    TFileSpoolStream(const TFileSpoolStream&) = delete;
+    TFileSpoolStream& operator=(const TFileSpoolStream&) = delete;
+
+    bool Write(std::string_view bytes) override
+    {
+        if (!out_ || failed_)
+            return false;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
+            failed_ = true;
+        return !failed_;
+    }
+    TSpoolResult Finish() override
+    {
+        TSpoolResult result;
+        if (!out_)
+            return { false, 0, kNotAccepted };
+        failed_ = std::fclose(out_) != 0 || failed_;
+        out_ = nullptr;
+        if (failed_)
+            result.Message = "The print file could not be written.";
+        else
+            result = spooler_.Submit(printer_, title_, file_, options_);
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+        return result;
+    }
+    void Cancel() override
+    {
+        if (!out_)
+            return;
+        std::fclose(out_);
+        out_ = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+    }
+
+private:
+    IPrintSpooler& spooler_;
+    std::string printer_, title_;
+    TPrintOptionList options_;
+    std::filesystem::path file_;
+    std::FILE* out_;
+    bool failed_ = false;
+};
+
 } // namespace
+
+std::unique_ptr<ISpoolStream> IPrintSpooler::Open(const std::string& printer, const std::string& title,
+    const TPrintOptionList& options, TSpoolResult& refusal)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        folder = "/tmp";
+    std::string name = (folder / "velmoria-print-XXXXXX.pdf").string();
+    const int fd = mkstemps(name.data(), 4);
+    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!out) {
+        if (fd >= 0) {
+            close(fd);
+            std::filesystem::remove(name, error);
+        }
+        refusal.Message = "The print file could not be created.";
+        return nullptr;
+    }
+    return std::make_unique<TFileSpoolStream>(*this, printer, title, options, name, out);
+}
 
 IPrintSpooler& SystemSpooler()
 {

@@ -1,12 +1,15 @@
-// The printers of the system and the road of a finished print file to one of them. The program
-// prints by writing PDF files (one per spooler document) and handing each to the spooler; the
-// spooler here is CUPS, reached through libcups, and tests put a recording one in its place.
+// The printers of the system and the road of a print file to one of them. The program prints by
+// writing PDF (one file per spooler document) and handing it to the spooler, either as it is written
+// (a spool stream: each sheet goes out as it is painted) or as a finished file; the spooler here is
+// CUPS, reached through libcups, and tests put a recording one in its place.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,19 @@ struct TSpoolResult {
     std::string Message; // the spooler's own words when it refused
 };
 
+// One spooler document on its way to the printer: the job exists from the start, the printer gets it
+// once it is finished, and nothing is printed when it is cancelled (or dropped unfinished).
+class ISpoolStream {
+public:
+    virtual ~ISpoolStream() = default;
+    // False once the spooler refused the data; Finish then answers why.
+    virtual bool Write(std::string_view bytes) = 0;
+    // Hands the document over.
+    virtual TSpoolResult Finish() = 0;
+    // Withdraws the job.
+    virtual void Cancel() = 0;
+};
+
 class IPrintSpooler {
 public:
     virtual ~IPrintSpooler() = default;
@@ -59,6 +75,11 @@ public:
     virtual TSpoolResult Submit(const std::string& printer, const std::string& title,
         const std::filesystem::path& file, const TPrintOptionList& options)
         = 0;
+    // Starts a job whose one document (PDF) is written as it is made; nullptr with the spooler's
+    // words in `refusal` when it refused the job. The default gathers the document in a temporary
+    // file and hands that over through Submit when it is finished.
+    virtual std::unique_ptr<ISpoolStream> Open(const std::string& printer, const std::string& title,
+        const TPrintOptionList& options, TSpoolResult& refusal);
 };
 
 // The spooler of the system (CUPS).

@@ -216,6 +216,8 @@ void TPDFDoc::SetPageContent(int32_t index, std::string_view content)
     TPDFObject& object = Object(ContentObjectNumber(index));
     object.Stream = FlateCompress({ reinterpret_cast<const uint8_t*>(content.data()), content.size() });
     object.Flags |= pofDeflated;
+    if (stream_ && !(object.Flags & pofWritten))
+        WriteNow(object);
 }
 
 int32_t TPDFDoc::UseResource(int32_t page, TPdfResourceKind kind, uint32_t object)
@@ -328,30 +330,42 @@ void TPDFDoc::FinishOutline()
 
 class TPDFDoc::TOutput {
 public:
-    explicit TOutput(TAtomicFileWriter* file)
-        : file_(file)
+    explicit TOutput(std::function<bool(std::string_view)> sink)
+        : sink_(std::move(sink))
     {
     }
     std::string Buffer;
     uint64_t Offset() const { return written_ + Buffer.size(); }
+    bool Ok() const { return ok_; }
     void MaybeFlush()
     {
-        if (file_ && Buffer.size() > kFlushSize)
+        if (sink_ && Buffer.size() > kFlushSize)
             Flush();
     }
     void Flush()
     {
-        if (!file_)
+        if (!sink_)
             return;
-        file_->Write(Buffer);
+        ok_ = ok_ && sink_(Buffer);
         written_ += Buffer.size();
         Buffer.clear();
     }
 
 private:
-    TAtomicFileWriter* file_;
+    std::function<bool(std::string_view)> sink_;
     uint64_t written_ = 0;
+    bool ok_ = true;
 };
+
+TPDFDoc::~TPDFDoc() = default;
+
+void TPDFDoc::WriteNow(TPDFObject& object)
+{
+    object.Position = stream_->Offset();
+    object.Serialize(stream_->Buffer);
+    object.Flags |= pofWritten;
+    stream_->Flush();
+}
 
 void TPDFDoc::Write(TOutput& out)
 {
@@ -364,7 +378,8 @@ void TPDFDoc::Write(TOutput& out)
         }
         finished_ = true;
     }
-    out.Buffer += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    if (out.Offset() == 0)
+        out.Buffer += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     TPDFObject& objectStream = NewObject(false, pofObjectStream);
     for (uint32_t n = 1; n < ObjectCount(); ++n) {
         TPDFObject& object = Object(n);
@@ -372,6 +387,8 @@ void TPDFDoc::Write(TOutput& out)
             objectStream.AddToObjectStream(object);
             continue;
         }
+        if (object.Flags & pofWritten)
+            continue;
         object.Position = out.Offset();
         object.Serialize(out.Buffer);
         out.MaybeFlush();
@@ -407,7 +424,7 @@ void TPDFDoc::Write(TOutput& out)
 bool TPDFDoc::WriteToFile(const std::filesystem::path& path, std::error_code& error)
 {
     TAtomicFileWriter file(path);
-    TOutput out(&file);
+    TOutput out([&file](std::string_view bytes) { return file.Write(bytes); });
     Write(out);
     if (!file.Commit()) {
         error = file.Error();
@@ -421,6 +438,27 @@ std::string TPDFDoc::WriteToString()
     TOutput out(nullptr);
     Write(out);
     return std::move(out.Buffer);
+}
+
+void TPDFDoc::BeginStream(std::function<bool(std::string_view)> sink)
+{
+    stream_ = std::make_unique<TOutput>(std::move(sink));
+    stream_->Buffer += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+}
+
+bool TPDFDoc::StreamOk() const
+{
+    return stream_ && stream_->Ok();
+}
+
+bool TPDFDoc::FinishStream()
+{
+    if (!stream_)
+        return false;
+    Write(*stream_);
+    const bool ok = stream_->Ok();
+    stream_.reset();
+    return ok;
 }
 
 } // namespace vel

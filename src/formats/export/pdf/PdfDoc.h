@@ -14,6 +14,7 @@
 #include <array>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -74,6 +75,7 @@ public:
     // password, the keys are made here.
     TPDFDoc(const TPDFDoc_Options& options, const std::vector<std::pair<double, double>>& pageSizes,
         const TPdfTimestamp& created, std::span<const uint8_t> iccProfile);
+    ~TPDFDoc();
     TPDFDoc(const TPDFDoc&) = delete;
     TPDFDoc& operator=(const TPDFDoc&) = delete;
 
@@ -110,12 +112,22 @@ public:
     // The whole file in memory (tests).
     std::string WriteToString();
 
+    // Writes the file as it is made, into `sink` (which answers false when it takes no more): the
+    // head with the first page, each page's content as the page ends, the rest at FinishStream. A long
+    // document is then never held whole, and its reader (a printer's spooler) gets the first pages early.
+    void BeginStream(std::function<bool(std::string_view)> sink);
+    // False once the sink refused; what follows is dropped.
+    bool StreamOk() const;
+    bool FinishStream();
+
 private:
     class TOutput;
     void BuildMetadata(const TPdfTimestamp& created);
     void BuildOutputIntent(std::span<const uint8_t> iccProfile);
     void FinishPages();
     void Write(TOutput& out);
+    // A streamed document: writes a finished object at once.
+    void WriteNow(TPDFObject& object);
 
     TPDFDoc_Options options_;
     TPdfFileId fileId_ {};
@@ -125,6 +137,7 @@ private:
     std::vector<TPdfOutlineEntry> outline_;
     std::string trailerEncrypt_;
     bool finished_ = false;
+    std::unique_ptr<TOutput> stream_;
 };
 
 } // namespace vel

@@ -23,6 +23,7 @@ enum TPdfObjectFlags : uint8_t {
     pofInObjectStream = 0x10, // lives in the object stream: no "obj" wrapper, not enciphered by itself
     pofObjectStream = 0x20, // the object stream itself
     pofDeflated = 0x40, // the stream data is already Flate-compressed (page contents are, as they end)
+    pofWritten = 0x80, // already in the file: a streamed document writes a page's content as it ends
 };
 
 // A number as PDF writes it: at most three decimals, no exponent, "." as the decimal point whatever

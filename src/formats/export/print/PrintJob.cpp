@@ -13,7 +13,6 @@
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/files/FileRoutines.h"
-#include "services/files/TempFiles.h"
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
@@ -222,10 +221,13 @@ private:
     TCanvas& canvas_;
 };
 
-// The sheets of one spooler document, painted into a PDF file. False when the user stopped it.
-bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLayout& layout,
-    const std::vector<TPageBox>& boxes, const std::filesystem::path& file, IPrintJobHost& host,
-    int64_t& progress, std::error_code& error)
+enum class TRenderEnd : uint8_t { Done, Cancelled, Failed };
+
+// The sheets of one spooler document, painted onto the export's canvas: streamed to the spooler
+// sheet by sheet (`stream`), or written as a PDF file (`file`, the file's error in `error`).
+TRenderEnd RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLayout& layout,
+    const std::vector<TPageBox>& boxes, ISpoolStream* stream, const std::filesystem::path& file,
+    IPrintJobHost& host, int64_t& progress, std::error_code& error)
 {
     std::vector<std::pair<double, double>> sizes;
     std::vector<std::pair<int32_t, int32_t>> sheets;
@@ -244,6 +246,8 @@ bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLay
     options.Flags = 0;
     options.Title = doc.FileName.filename().u16string();
     TPDFDoc pdf(options, sizes, TPdfTimestamp::Now(), SrgbColorProfile());
+    if (stream)
+        pdf.BeginStream([stream](std::string_view bytes) { return stream->Write(bytes); });
     const int32_t dpi = doc.PixelsPerInchX;
     const double k = dpi / 1440.0;
     TPdfCanvas canvas(pdf, dpi);
@@ -253,7 +257,7 @@ bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLay
     for (size_t i = 0; i < spool.Sides.size(); ++i) {
         if (host.Cancelled()) {
             doc.PdfOutput = nullptr;
-            return false;
+            return TRenderEnd::Cancelled;
         }
         const TPrintSide& side = spool.Sides[i];
         const auto sheet = sheets[i];
@@ -273,10 +277,17 @@ bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLay
             DrawCutLines(canvas, layout, sheet, k);
         canvas.EndPage();
         Progress().Step(++progress);
+        // The spooler stopped taking the document: the rest of it would go nowhere.
+        if (stream && !pdf.StreamOk()) {
+            doc.PdfOutput = nullptr;
+            return TRenderEnd::Failed;
+        }
     }
     doc.PdfOutput = nullptr;
     canvas.FinishFonts();
-    return pdf.WriteToFile(file, error);
+    if (stream)
+        return pdf.FinishStream() ? TRenderEnd::Done : TRenderEnd::Failed;
+    return pdf.WriteToFile(file, error) ? TRenderEnd::Done : TRenderEnd::Failed;
 }
 
 // The file a spooler document is written to when printing to a file: the chosen name, then
@@ -466,14 +477,16 @@ TPrintJobResult RunPrintJob(
         const TSpoolDocument& spool = plan.Documents[d];
         if (spool.Step >= 0 && !host.ConfirmPass(request.Printer, spool.Sheets, spool.Step, request.Duplex))
             break;
-        const std::filesystem::path file
-            = request.ToFile ? FileOfDocument(request.File, d) : NewTempFileNameExt(".pdf");
-        std::error_code error;
-        const bool rendered = RenderSpoolDocument(doc, spool, layout, boxes, file, host, progress, error);
-        if (!rendered) {
-            if (!request.ToFile)
-                std::filesystem::remove(file, error);
-            if (error) {
+        if (request.ToFile) {
+            const std::filesystem::path file = FileOfDocument(request.File, d);
+            std::error_code error;
+            const TRenderEnd end
+                = RenderSpoolDocument(doc, spool, layout, boxes, nullptr, file, host, progress, error);
+            if (end == TRenderEnd::Done) {
+                handedOver = true;
+                continue;
+            }
+            if (end == TRenderEnd::Failed) {
                 ShowErrorBox(FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(file.u16string())) + "\r\r"
                     + FileErrorReason(error));
                 result = TPrintJobResult::Failed;
@@ -481,16 +494,25 @@ TPrintJobResult RunPrintJob(
                 result = handedOver ? TPrintJobResult::Printed : TPrintJobResult::Cancelled;
             break;
         }
-        if (request.ToFile) {
-            handedOver = true;
-            continue;
-        }
         TPrintOptionList options;
         const auto sheet = layout.Sheet(boxes[size_t(pages.front())]);
         options.emplace_back("media", MediaNameForSize(sheet.first, sheet.second));
         options.emplace_back("sides", SidesValue(spool.Duplex, request.Duplex.Binding, landscape));
-        const TSpoolResult spooled = spooler.Submit(request.Printer, title, file, options);
-        std::filesystem::remove(file, error);
+        // The document goes to the spooler as its sheets are painted; the printer gets it (and a
+        // cancelled job is withdrawn) when it ends.
+        TSpoolResult spooled;
+        std::unique_ptr<ISpoolStream> stream = spooler.Open(request.Printer, title, options, spooled);
+        if (stream) {
+            std::error_code unused;
+            const TRenderEnd end
+                = RenderSpoolDocument(doc, spool, layout, boxes, stream.get(), {}, host, progress, unused);
+            if (end == TRenderEnd::Cancelled) {
+                stream->Cancel();
+                result = handedOver ? TPrintJobResult::Printed : TPrintJobResult::Cancelled;
+                break;
+            }
+            spooled = stream->Finish();
+        }
         if (!spooled.Ok) {
             ShowErrorBox(std::string(UiText(kTextCannotInitPrinter)) + "\r\r" + spooled.Message);
             result = TPrintJobResult::Failed;

@@ -92,10 +92,84 @@ public:
         prompts.push_back({ step, sheets });
         return step == 0 || confirmSecond;
     }
-    bool Cancelled() override { return cancel; }
+    bool Cancelled() override
+    {
+        ++polls;
+        return cancel || polls == cancelAtPoll;
+    }
     std::vector<std::pair<int, int32_t>> prompts;
     bool confirmSecond = true;
     bool cancel = false;
+    int polls = 0; // the job asks before each sheet
+    int cancelAtPoll = 0;
+};
+
+// A spooler that takes each document as it is written: it notes how many sheets the job had begun
+// at each write, and may stop taking data after some writes.
+class TStreamingSpooler final : public IPrintSpooler {
+public:
+    explicit TStreamingSpooler(const TScriptedHost& host)
+        : host_(host)
+    {
+    }
+    std::vector<TPrinterInfo> Printers() override { return { { "Test", "", "", "", "", psIdle, true } }; }
+    TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
+    std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t, int32_t) override
+    {
+        return std::nullopt;
+    }
+    TSpoolResult Submit(const std::string&, const std::string&, const std::filesystem::path&,
+        const TPrintOptionList&) override
+    {
+        return { false, 0, "whole files are not taken here" };
+    }
+    struct TDocument {
+        std::string Bytes;
+        std::vector<int> SheetsBegunAtWrite;
+        bool Finished = false;
+        bool Cancelled = false;
+    };
+    std::unique_ptr<ISpoolStream> Open(
+        const std::string&, const std::string&, const TPrintOptionList&, TSpoolResult&) override
+    {
+        documents.emplace_back();
+        return std::make_unique<TStream>(*this, documents.size() - 1);
+    }
+    std::vector<TDocument> documents;
+    int refuseAfterWrites = -1;
+
+private:
+    class TStream final : public ISpoolStream {
+    public:
+        TStream(TStreamingSpooler& owner, size_t index)
+            : owner_(owner)
+            , index_(index)
+        {
+        }
+        bool Write(std::string_view bytes) override
+        {
+            TDocument& d = owner_.documents[index_];
+            if (owner_.refuseAfterWrites >= 0 && int(d.SheetsBegunAtWrite.size()) >= owner_.refuseAfterWrites)
+                return false;
+            d.Bytes.append(bytes);
+            d.SheetsBegunAtWrite.push_back(owner_.host_.polls);
+            return true;
+        }
+        TSpoolResult Finish() override
+        {
+            TDocument& d = owner_.documents[index_];
+            if (owner_.refuseAfterWrites >= 0)
+                return { false, 0, "The printer went away." };
+            d.Finished = true;
+            return { true, int(index_ + 1), {} };
+        }
+        void Cancel() override { owner_.documents[index_].Cancelled = true; }
+
+    private:
+        TStreamingSpooler& owner_;
+        size_t index_;
+    };
+    const TScriptedHost& host_;
 };
 
 class PrintJobTest : public test::ImportTest {
@@ -268,6 +342,55 @@ TEST_F(PrintJobTest, CancelledBeforeHandingOverSendsNothing)
     request.Printer = "Test";
     EXPECT_EQ(RunPrintJob(*doc, request, spooler, host), TPrintJobResult::Cancelled);
     EXPECT_TRUE(spooler.jobs.empty());
+}
+
+TEST_F(PrintJobTest, SheetsReachTheSpoolerAsTheyArePainted)
+{
+    auto doc = Load(4);
+    ASSERT_TRUE(doc);
+    TStreamingSpooler streaming(host);
+    TPrintRequest request;
+    request.Printer = "Test";
+    EXPECT_EQ(RunPrintJob(*doc, request, streaming, host), TPrintJobResult::Printed);
+    ASSERT_EQ(streaming.documents.size(), 1u);
+    const auto& d = streaming.documents[0];
+    EXPECT_TRUE(d.Finished);
+    // The first sheet was in the spooler's hands before the second was begun, and every sheet went
+    // out in its turn, the file's end after the last.
+    EXPECT_EQ(d.SheetsBegunAtWrite, (std::vector<int> { 1, 2, 3, 4, 4 }));
+    test::WriteBytes(temp / "streamed.pdf", d.Bytes);
+    EXPECT_EQ(Sheets(temp / "streamed.pdf"), "1 | 2 | 3 | 4");
+}
+
+TEST_F(PrintJobTest, AStreamStoppedMidwayIsWithdrawnOrReported)
+{
+    auto doc = Load(4);
+    ASSERT_TRUE(doc);
+    TPrintRequest request;
+    request.Printer = "Test";
+    {
+        // Escape during the third sheet: the job is withdrawn, never finished.
+        TStreamingSpooler streaming(host);
+        host.cancelAtPoll = 3;
+        EXPECT_EQ(RunPrintJob(*doc, request, streaming, host), TPrintJobResult::Cancelled);
+        ASSERT_EQ(streaming.documents.size(), 1u);
+        EXPECT_TRUE(streaming.documents[0].Cancelled);
+        EXPECT_FALSE(streaming.documents[0].Finished);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    {
+        // The spooler stops taking data: the job ends there with the spooler's words.
+        host.polls = 0;
+        host.cancelAtPoll = 0;
+        TStreamingSpooler streaming(host);
+        streaming.refuseAfterWrites = 2;
+        EXPECT_EQ(RunPrintJob(*doc, request, streaming, host), TPrintJobResult::Failed);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("The printer went away."), std::string::npos);
+        // No more sheets were painted for a spooler that takes no more.
+        EXPECT_EQ(host.polls, 3);
+        EXPECT_FALSE(streaming.documents[0].Finished);
+    }
 }
 
 TEST_F(PrintJobTest, PrintToFileWritesThePdf)
