@@ -32,6 +32,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace vel {
@@ -361,8 +362,15 @@ int RunRenderCommand(int argc, char** argv)
             pending.push_back({ std::move(file), failed.get_future() });
         } else {
             std::shared_ptr<TBitmap> picture(std::move(bitmap));
-            std::future<bool> written
-                = std::async(std::launch::async, [picture, file] { return picture->WritePng(file); });
+            std::future<bool> written;
+            try {
+                written = std::async(std::launch::async, [picture, file] { return picture->WritePng(file); });
+            } catch (const std::system_error&) {
+                // No thread to be had: this picture is written here.
+                std::promise<bool> done;
+                done.set_value(picture->WritePng(file));
+                written = done.get_future();
+            }
             pending.push_back({ std::move(file), std::move(written) });
         }
         while (pending.size() > inFlight)
