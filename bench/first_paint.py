@@ -11,6 +11,11 @@ the figure includes everything up to the first paint: the loader, the start-up, 
 laying out what page 1 needs and painting it. An empty start (no document; the program paints no
 document then, so its trace line "main window shown" is timed instead) is measured the same way for
 comparison. The figures are medians of the runs; each run has its own settings folder.
+
+Beside the wall-clock figure it reports the processor time (user and system, all threads) the process
+had spent at the first paint, which the same trace line gives (for the empty start: read from /proc
+as soon as its line is seen): on a machine busy with other work the wall clock mostly measures the
+wait for a processor, the processor time does not.
 """
 import argparse
 import os
@@ -25,7 +30,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
-FIRST_PAINT = re.compile(r"first document paint at tick (\d+) ms, (-?\d+) ms after the process start, (\d+) pages")
+FIRST_PAINT = re.compile(r"first document paint at tick (\d+) ms, (-?\d+) ms after the process start, (\d+) pages"
+                         r"(?: laid out, (\d+) ms of processor time)?")
 
 
 def start_display():
@@ -60,9 +66,20 @@ def wait_for(trace, pattern, timeout):
     return None
 
 
+def cpu_ms(pid):
+    """User and system time of a running process so far, in ms (None when it cannot be read)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def run_once(program, display, work, index, document):
     """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
-    pages laid out at the first paint) or None when the program did not paint in time."""
+    pages laid out at the first paint, processor ms spent by then) or None when the program did not
+    paint in time."""
     home = os.path.join(work, "run%d" % index)
     for sub in ("config", "data", "cache", "runtime", "tmp"):
         os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
@@ -83,9 +100,10 @@ def run_once(program, display, work, index, document):
             found = wait_for(trace, FIRST_PAINT, 60)
             if not found:
                 return None
-            return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3))
+            cpu = float(found.group(4)) if found.group(4) else cpu_ms(process.pid)
+            return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3)), cpu
         found = wait_for(trace, re.compile(r"main window shown"), 60)
-        return None if not found else ((time.monotonic() - started) * 1000, -1, 0)
+        return None if not found else ((time.monotonic() - started) * 1000, -1, 0, cpu_ms(process.pid))
     finally:
         process.send_signal(signal.SIGKILL)
         process.wait()
@@ -113,21 +131,26 @@ def main():
                 sys.exit("the benchmark document could not be written (build bench_make_long_rtf)")
         document = os.path.abspath(document)
         print("document: %s (%d bytes)" % (document, os.path.getsize(document)))
-        empty, painted = [], []
+        empty, empty_cpu, painted = [], [], []
         for index in range(args.runs):
             result = run_once(program, display, work, 2 * index, None)
             if result:
                 empty.append(result[0])
+                if result[3] is not None:
+                    empty_cpu.append(result[3])
             result = run_once(program, display, work, 2 * index + 1, document)
             if not result:
                 sys.exit("run %d: no first paint within 60 s" % (index + 1))
             painted.append(result)
-            print("run %d: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out"
-                  % (index + 1, result[0], result[1], result[2]))
+            print("run %d: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out, "
+                  "%s ms of processor time" % (index + 1, result[0], result[1], result[2],
+                                               "?" if result[3] is None else "%.0f" % result[3]))
         if empty:
-            print("empty start (main window shown): median %.0f ms" % statistics.median(empty))
-        print("first paint of the document: median %.0f ms (target: under 150 ms)"
-              % statistics.median(r[0] for r in painted))
+            print("empty start (main window shown): median %.0f ms, processor %s ms"
+                  % (statistics.median(empty), "%.0f" % statistics.median(empty_cpu) if empty_cpu else "?"))
+        cpu = [r[3] for r in painted if r[3] is not None]
+        print("first paint of the document: median %.0f ms, processor %s ms (target: under 150 ms)"
+              % (statistics.median(r[0] for r in painted), "%.0f" % statistics.median(cpu) if cpu else "?"))
     finally:
         xvfb.kill()
         xvfb.wait()

@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -216,7 +217,8 @@ void TDocView::TraceFirstPaint()
         return;
     Trace("first document paint at tick " + std::to_string(GetTickMs()) + " ms, "
         + std::to_string(MsSinceProcessStart()) + " ms after the process start, "
-        + std::to_string(PageCount(*form_.Doc())) + " pages laid out");
+        + std::to_string(PageCount(*form_.Doc())) + " pages laid out, "
+        + std::to_string(std::clock() * 1000 / CLOCKS_PER_SEC) + " ms of processor time");
 }
 
 void TDocView::paintEvent(QPaintEvent* event)
@@ -254,6 +256,7 @@ void TDocView::paintEvent(QPaintEvent* event)
     for (const QRect& r : event->region())
         painter.drawImage(r.topLeft(), image, r);
     bitmap.EndDirectAccess();
+    painted_ = true;
     TraceFirstPaint();
     if (caretVisible_ != caretWas)
         blinkOn_ = true;
@@ -351,6 +354,7 @@ void TSplitPane::paintEvent(QPaintEvent* event)
 TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
     : doc_(&doc)
     , mainForm_(mainForm)
+    , openedAt_(GetTickMs())
 {
     setObjectName(QStringLiteral("DocForm"));
     setMinimumSize(kMinDocWindowWidth, kMinDocWindowHeight);
@@ -415,6 +419,13 @@ bool TDocForm::IsReady() const
     if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->InExceptionHandler())
         return false;
     return DocFormOf(*doc_) == this;
+}
+
+bool TDocForm::AwaitsFirstPaint() const
+{
+    // A window that never gets to paint (hidden behind another, minimised) holds nothing up for long.
+    constexpr uint64_t kFirstPaintWaitMs = 1000;
+    return !view_->Painted() && isVisible() && GetTickMs() - openedAt_ < kFirstPaintWaitMs;
 }
 
 void TDocForm::ArrangeParts(const QRect& client)

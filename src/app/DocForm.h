@@ -41,6 +41,8 @@ public:
     QRect CaretRect() const { return { caretX_, caretY_, caretWidth_, caretHeight_ }; }
     // True while the paint handler runs the view painter.
     bool InPaint() const { return inPaint_; }
+    // True once the view has painted its document.
+    bool Painted() const { return painted_; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -65,6 +67,7 @@ private:
     bool caretVisible_ = false;
     bool blinkOn_ = true;
     bool inPaint_ = false;
+    bool painted_ = false;
 };
 
 // The split view's other pane: the picture the document rendered of it.
@@ -91,6 +94,10 @@ public:
     TDocView& View() const { return *view_; }
     TScrollBarEx& VerticalBar() const { return *verticalBar_; }
     bool InPaint() const { return view_->InPaint(); }
+    // True while a shown window has not yet painted its document, for a short while after it opened:
+    // the main window's background work (pages laid out ahead, spelling, timers) waits, so that the
+    // first page shows as soon as it is read and laid out.
+    bool AwaitsFirstPaint() const;
     // The document lets go of the window: the window forgets it and goes away.
     void Detach();
     // True while the window has a document that has this window, the program is not ending and the
@@ -167,6 +174,7 @@ private:
     TMainForm2& mainForm_;
     QWidget* client_;
     TDocView* view_;
+    uint64_t openedAt_ = 0;
     TRuler* horizontalRuler_;
     TRuler* verticalRuler_;
     TScrollBarEx* verticalBar_;

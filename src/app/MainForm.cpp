@@ -247,6 +247,9 @@ void TMainForm2::OnSpellingTimer()
     TDoc* doc = form ? form->Doc() : nullptr;
     if (!doc || doc->PrintPreview || !(SpellcheckManager().Options() & scCheckAsYouType))
         return;
+    // Loading the dictionaries takes longer than painting the first page: the page comes first.
+    if (form->AwaitsFirstPaint())
+        return;
     // An opened document's check starts with its first quiet moment.
     if (DocSpelling(*doc).State == 1)
         EngineService<IProofingService>().RestartSpellcheck(*doc);
@@ -260,6 +263,9 @@ void TMainForm2::OnFileTimer()
 {
     TDocDispatcher* dispatcher = GetDocDispatcher();
     if (exceptionBusy_ || !dispatcher)
+        return;
+    // Pages laid out ahead of the view wait until the window has shown the document's first page.
+    if (const TDocForm* form = ActiveDocForm(); form && form->AwaitsFirstPaint())
         return;
     timers_->Frequent(*dispatcher, Clock().TickMs());
 }

@@ -10,6 +10,8 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "formats/import/ImportTestSupport.h"
 #include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
 
@@ -17,6 +19,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vel {
@@ -145,6 +149,52 @@ TEST_F(MainWindowTest, AWindowsPartsFollowItsViewMode)
     form->UpdateBarsNow();
     EXPECT_EQ(form->StatusBar().State().viewMode, TViewMode::DraftWrap);
     EXPECT_GE(docForm.width(), kMinDocWindowWidth);
+}
+
+TEST_F(MainWindowTest, ALongDocumentShowsItsFirstPageBeforeTheRestIsLaidOutAndEndsWithEveryPage)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    for (int i = 0; i < 900; ++i) {
+        rtf += "Paragraph " + std::to_string(i) + ":";
+        for (int w = 0; w < 60; ++w)
+            rtf += " word" + std::to_string(w);
+        rtf += "\\par\n";
+    }
+    rtf += "}";
+    const fs::path file = temp / "Long.rtf";
+    test::WriteBytes(file, rtf);
+
+    const auto waitFor = [](const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(dispatcher->OpenFile(file));
+    TDoc& doc = *dispatcher->GetActiveDoc();
+    TDocForm& docForm = *DocFormOf(doc);
+    // Nothing of the main window's background work runs before the first page is painted.
+    EXPECT_TRUE(docForm.AwaitsFirstPaint());
+    ASSERT_TRUE(waitFor([&] { return docForm.View().Painted(); }, 10));
+    EXPECT_FALSE(docForm.AwaitsFirstPaint());
+    EXPECT_FALSE(doc.Flag(TModeFlag::PaginationComplete));
+    EXPECT_LT(PageCount(doc), 10);
+
+    // The rest is laid out slice by slice in the background, to the count of the whole document laid
+    // out at once.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dispatcher->BackgroundLayoutStep(doc);
+            return doc.Flag(TModeFlag::PaginationComplete);
+        },
+        60));
+    // (A copy: the window holds the file it opened.)
+    fs::copy_file(file, temp / "Whole.rtf");
+    const auto whole = test::LoadForLayout(temp / "Whole.rtf");
+    ASSERT_TRUE(whole);
+    Paginate(*whole, 0, 0x7FFFFFFF);
+    EXPECT_GT(PageCount(*whole), 50);
+    EXPECT_EQ(PageCount(doc), PageCount(*whole));
 }
 
 } // namespace

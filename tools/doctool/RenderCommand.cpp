@@ -23,12 +23,17 @@
 #include "platform/graphics/CairoCanvas.h"
 #include "services/settings/ConfigMan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace vel {
 
@@ -325,18 +330,54 @@ int RunRenderCommand(int argc, char** argv)
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out for
     // the size --zoom asks (as PDF export lays pages out, at 100 % and more).
     LayOutForPagePictures(*doc, zoom);
+    // Pages are painted in order here; compressing and writing a picture (most of the work) runs on
+    // its own thread while the next pages are painted. A few pictures wait at most, and the files are
+    // reported in page order.
+    struct TPendingPicture {
+        std::filesystem::path file;
+        std::future<bool> written;
+    };
+    const size_t inFlight = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::deque<TPendingPicture> pending;
     int status = 0;
+    const auto finishOldest = [&pending, &status] {
+        TPendingPicture& oldest = pending.front();
+        if (oldest.written.get())
+            std::printf("%s\n", oldest.file.c_str());
+        else {
+            std::fprintf(stderr, "doctool render: cannot write %s\n", oldest.file.c_str());
+            status = 1;
+        }
+        pending.pop_front();
+    };
     const int32_t pages = PageCount(*doc);
     for (int32_t i = 0; i < pages; ++i) {
         std::unique_ptr<TBitmap> bitmap;
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
-        if (!PaintPagePicture(*doc, i, zoom, bitmap) || !bitmap->WritePng(outDir / name)) {
-            std::fprintf(stderr, "doctool render: cannot write %s\n", (outDir / name).c_str());
-            status = 1;
-        } else
-            std::printf("%s\n", (outDir / name).c_str());
+        std::filesystem::path file = outDir / name;
+        if (!PaintPagePicture(*doc, i, zoom, bitmap)) {
+            std::promise<bool> failed;
+            failed.set_value(false);
+            pending.push_back({ std::move(file), failed.get_future() });
+        } else {
+            std::shared_ptr<TBitmap> picture(std::move(bitmap));
+            std::future<bool> written;
+            try {
+                written = std::async(std::launch::async, [picture, file] { return picture->WritePng(file); });
+            } catch (const std::system_error&) {
+                // No thread to be had: this picture is written here.
+                std::promise<bool> done;
+                done.set_value(picture->WritePng(file));
+                written = done.get_future();
+            }
+            pending.push_back({ std::move(file), std::move(written) });
+        }
+        while (pending.size() > inFlight)
+            finishOldest();
     }
+    while (!pending.empty())
+        finishOldest();
     FreeLayout(*doc);
     return status;
 }

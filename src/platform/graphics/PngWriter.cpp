@@ -93,6 +93,23 @@ void GreySamples(const uint32_t* pixels, int32_t width, uint8_t* out)
         out[x] = uint8_t(pixels[x]);
 }
 
+// The Up filter: each byte less the byte above it, eight bytes at a time (the bytes of a word
+// subtracted apart, no borrow crossing from one into the next).
+void UpFilter(const uint8_t* current, const uint8_t* above, uint8_t* out, size_t count)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, current + i, 8);
+        std::memcpy(&b, above + i, 8);
+        const uint64_t d = ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+        std::memcpy(out + i, &d, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t(current[i] - above[i]);
+}
+
 // One deflate stream reused for every picture (setting up zlib's window and tables for each page
 // cost more than a blank page's compression), fed a row at a time so that no copy of the whole
 // filtered picture is made.
@@ -162,8 +179,7 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
             GreySamples(bitmap.Row(y), width, current.data());
         else
             RowSamples(bitmap.Row(y), width, alpha, current.data());
-        for (size_t i = 0; i < rowBytes; ++i)
-            filtered[1 + i] = uint8_t(current[i] - above[i]);
+        UpFilter(current.data(), above.data(), filtered.data() + 1, rowBytes);
         above.swap(current);
         if (!deflater.Add(filtered.data(), filtered.size(), y == height - 1))
             return {};
