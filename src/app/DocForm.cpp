@@ -33,6 +33,8 @@
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -49,6 +51,8 @@ namespace {
 
 // The radius of the middle-button panning mark.
 constexpr int kPanMarkRadius = 12;
+// A window that never gets to paint (hidden behind another, minimised) holds nothing up for longer.
+constexpr uint64_t kFirstPaintWaitMs = std::chrono::milliseconds(std::chrono::seconds(1)).count();
 // The thickness of the scroll bars of a document window.
 constexpr int kScrollBarThickness = 16;
 // The margin around the page view that the fitting zoom modes keep free.
@@ -423,8 +427,6 @@ bool TDocForm::IsReady() const
 
 bool TDocForm::AwaitsFirstPaint() const
 {
-    // A window that never gets to paint (hidden behind another, minimised) holds nothing up for long.
-    constexpr uint64_t kFirstPaintWaitMs = 1000;
     return !view_->Painted() && isVisible() && GetTickMs() - openedAt_ < kFirstPaintWaitMs;
 }
 
