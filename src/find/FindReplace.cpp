@@ -9,7 +9,7 @@
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
-#include "editing/insertion/FontFallback.h"
+#include "editing/insertion/ParTextEditStep.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
@@ -21,7 +21,6 @@
 #include "editing/undo/NullOperation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
-#include "find/ParTextEditStep.h"
 #include "platform/Clock.h"
 
 #include <unicode/uchar.h>
@@ -160,31 +159,6 @@ struct TPiece {
     std::vector<TCharFormat> Formats; // empty: the common format of the match
 };
 
-// Whether Replace All may change the paragraph's text in place, all its replacements at once: nothing
-// in it but bookmarks keeps a position of its own (fields, links, notes, anchored shapes, a drop cap);
-// bookmarks follow the text from their codes.
-bool ParTakesTextEdits(TDoc& doc, int32_t index)
-{
-    TPar* par = doc.ParAt(index);
-    if (!par)
-        return false;
-    par->Analyze();
-    if (par->Flags & (pfGenerated | pfHasShapeAnchors | pfHasDropCap | pfWrapsAround))
-        return false;
-    if (par->HasAutoNoteNumber())
-        return false;
-    TContentReader reader(par->Content);
-    TContentItem item;
-    while (reader.Next(item)) {
-        if (!item.IsCode || IsAttributeCode(item.Entry.Code) || item.Entry.Code == pcSpecialChar)
-            continue;
-        const TField* mark = IsMarkerCode(item.Entry.Code) ? MarkOfHandle(item.Entry.Value) : nullptr;
-        if (!mark || mark->Kind != mkBookmark)
-            return false;
-    }
-    return true;
-}
-
 // The replacement of a hit as plain text when it can go in as an exchange of text units: the hit is
 // one stretch of text inside one run of format, the replacement is ordinary characters (and copies of
 // the hit's own text) that the run's font draws. The text typed in its place would then take exactly
@@ -195,15 +169,7 @@ bool PlainReplacementText(
     if (hit.Start.Par != hit.End.Par)
         return false;
     const TPar* par = doc.ParAt(hit.Start.Par);
-    // Typing takes its format from the found text's first character and its highlight from the
-    // second position: both must lie in the run the new text goes into. A bookmark around exactly the
-    // found text goes with it: that is left to the full road.
-    if (!par || !IsPlainTextStretch(*par, hit.Start.Offset, std::max(hit.End.Offset, hit.Start.Offset + 2))
-        || MarkAroundExactly(*par, hit.Start.Offset, hit.End.Offset))
-        return false;
-    const TCharFormat format = par->CharFormatAt(hit.Start.Offset);
-    // Typed text takes the document's language when it has one.
-    if (doc.DefaultLanguage != 0 && format[csLanguage] != doc.DefaultLanguage)
+    if (!par || !RangeTakesExchange(*par, hit.Start.Offset, hit.End.Offset))
         return false;
     const auto copy = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i)
@@ -229,19 +195,7 @@ bool PlainReplacementText(
             return false;
         text += TypedChar(t->Code);
     }
-    // Text replaced by nothing may empty its run, whose format codes would then be dropped and not
-    // come back with an Undo of the exchange.
-    if (text.empty())
-        return false;
-    TRegFont* font = FontEntryOf(format.Font());
-    for (const char16_t c : text) {
-        if (c < 32 || MapSpecialChar(c) != 0 || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        char32_t drawn = c;
-        if (font && (!FontFits(*font, drawn) || drawn != c))
-            return false;
-    }
-    return true;
+    return TextFitsExchange(doc, *par, hit.Start.Offset, text);
 }
 
 } // namespace

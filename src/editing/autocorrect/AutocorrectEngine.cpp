@@ -24,6 +24,7 @@
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/insertion/InsertContent.h"
+#include "editing/insertion/ParTextEditStep.h"
 #include "editing/insertion/SmartSpacing.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/Hyperlinks.h"
@@ -273,7 +274,10 @@ void ReplaceText(TRun& run)
                 replacement[k] = SmartSpaceFor(o, near);
             }
     const int32_t par = run.Pos.Par;
-    if (replacement != matched) {
+    // A word corrected inside its run of format is exchanged in place: one step and one layout of the
+    // paragraph on the key that ends the word.
+    if (replacement != matched
+        && !ExchangeTextInPar(run.Doc, par, hitStart, hitStart + hitLength, replacement)) {
         ReplaceRangeWithText(
             run.Doc, { par, hitStart, 0, 0 }, { par, hitStart + hitLength, 0, 0 }, replacement, 0);
     }

@@ -1,19 +1,27 @@
-#include "find/ParTextEditStep.h"
+#include "editing/insertion/ParTextEditStep.h"
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
+#include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/services/ProofingServices.h"
+#include "editing/insertion/FontFallback.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/undo/PostEdit.h"
 #include "services/EngineServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vel {
 
+namespace {
+
+// Whether positions [start, end) are text units only (no format change, mark, special character or
+// object inside).
 bool IsPlainTextStretch(const TPar& par, int32_t start, int32_t end)
 {
     if (start < 0 || end <= start || end >= par.CharCount)
@@ -26,6 +34,8 @@ bool IsPlainTextStretch(const TPar& par, int32_t start, int32_t end)
     return TextRunEnd(data, size, at) >= at + size_t(end - start) * 2;
 }
 
+// Whether a mark begins right before the plain stretch [start, end) and ends right after it (only
+// format changes may stand between).
 bool MarkAroundExactly(const TPar& par, int32_t start, int32_t end)
 {
     const uint8_t* data = par.Content.Data();
@@ -43,6 +53,69 @@ bool MarkAroundExactly(const TPar& par, int32_t start, int32_t end)
         }
     }
     return false;
+}
+
+} // namespace
+
+bool ParTakesTextEdits(TDoc& doc, int32_t index)
+{
+    TPar* par = doc.ParAt(index);
+    if (!par)
+        return false;
+    par->Analyze();
+    if (par->Flags & (pfGenerated | pfHasShapeAnchors | pfHasDropCap | pfWrapsAround))
+        return false;
+    if (par->HasAutoNoteNumber())
+        return false;
+    TContentReader reader(par->Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode || IsAttributeCode(item.Entry.Code) || item.Entry.Code == pcSpecialChar)
+            continue;
+        const TField* mark = IsMarkerCode(item.Entry.Code) ? MarkOfHandle(item.Entry.Value) : nullptr;
+        if (!mark || mark->Kind != mkBookmark)
+            return false;
+    }
+    return true;
+}
+
+bool RangeTakesExchange(const TPar& par, int32_t start, int32_t end)
+{
+    return IsPlainTextStretch(par, start, std::max(end, start + 2)) && !MarkAroundExactly(par, start, end);
+}
+
+bool TextFitsExchange(TDoc& doc, const TPar& par, int32_t start, std::u16string_view text)
+{
+    if (text.empty())
+        return false;
+    const TCharFormat format = par.CharFormatAt(start);
+    if (doc.DefaultLanguage != 0 && format[csLanguage] != doc.DefaultLanguage)
+        return false;
+    TRegFont* font = FontEntryOf(format.Font());
+    for (const char16_t c : text) {
+        if (c < 32 || MapSpecialChar(c) != 0 || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        char32_t drawn = c;
+        if (font && (!FontFits(*font, drawn) || drawn != c))
+            return false;
+    }
+    return true;
+}
+
+bool ExchangeTextInPar(TDoc& doc, int32_t par, int32_t start, int32_t end, std::u16string_view text)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p || !ParTakesTextEdits(doc, par) || !RangeTakesExchange(*p, start, end)
+        || !TextFitsExchange(doc, *p, start, text))
+        return false;
+    std::vector<TParTextEdit> edits { TParTextEdit { start, end - start, std::u16string(text) } };
+    ExecuteStep(std::make_unique<TParTextEditStep>(doc, par, std::move(edits)));
+    doc.Caret = TTextPos { par, start + int32_t(text.size()), 0, 0 };
+    TPostActions& actions = CurrentPostActions(doc);
+    actions.NewCaret = doc.Caret;
+    EnsureFragment(actions.NewFragment);
+    ResetFragment(*actions.NewFragment);
+    return true;
 }
 
 size_t TParTextEditStep::MemoryUse() const
