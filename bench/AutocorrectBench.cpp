@@ -7,6 +7,7 @@
 #include "BenchDocuments.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/input/TypedInput.h"
@@ -65,16 +66,31 @@ TDoc& PassDocument(int pages, bool corrected)
     return *doc;
 }
 
+// The generated 1,000-page document in a (headless) window, laid out to its end: typing is recorded
+// for undo and followed by the caret's update, as in the program.
+TDoc& TypingDocument()
+{
+    static TDoc* doc = nullptr;
+    if (!doc) {
+        if (!EngineIsUp())
+            StartEngine();
+        doc = bench::MakeThousandPageDocument(50000, true).release();
+        PaginateToEnd(*doc);
+    }
+    return *doc;
+}
+
 void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
 {
     // 0 AutoCorrect off, 1 every option, 2 replacements alone.
     const int64_t mode = state.range(0);
-    TDoc& doc = PassDocument(1000, false);
+    TDoc& doc = TypingDocument();
     const uint32_t flags = AutocorrectFlags();
     AutocorrectFlags() = mode == 1 ? 0x1BFF
         : mode == 2                ? (afAsYouType | afReplaceText)
                                    : (0x1BFF & ~afAsYouType);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
+    const int32_t length = doc.Pars[size_t(par)]->CharCount;
     double seconds = 0;
     double cpuSeconds = 0;
     for (auto _ : state) {
@@ -90,6 +106,11 @@ void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
         UndoAll(doc);
         // The shared document keeps no history of this benchmark.
         ClearRedoHistory(doc);
+        // Every round types into the same paragraph.
+        if (doc.Pars[size_t(par)]->CharCount != length) {
+            state.SkipWithError("Undo did not bring the paragraph back");
+            break;
+        }
     }
     state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
     // The same in CPU time of the thread, which a busy machine disturbs less.
