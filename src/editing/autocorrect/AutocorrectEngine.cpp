@@ -17,6 +17,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/DefaultTableFormat.h"
+#include "document/text/EditingTextReuse.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
@@ -1332,6 +1333,9 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
     report.LastWord.clear();
     report.ReformatFromParStart = false;
     TRun run { doc, pos, options, typing, lang };
+    // The rules ask about the same paragraph again and again: its characters are read once, and again
+    // only after a rule changed it.
+    const TEditingParTextReuse reuse;
     const auto& state = AutocorrectRuleState();
     const int32_t languageRules = int32_t(options.LanguageRuleTexts().size());
     for (int rule = 0; rule < kAutocorrectRuleCount; ++rule) {
