@@ -1,11 +1,13 @@
 // AutoCorrect's cost where users feel it. A space typed after "teh" at page 1,000 (the word replaced
-// by "the" and taken back) against a plain space with AutoCorrect off: key_us within 1.3x. The
-// AutoCorrect command over a 100-page and a 1,000-page document once AutoCorrect All has made its
-// changes: a second pass changes nothing, and its time per stop (us_per_stop, target 20) and the
-// 1,000 against 100 pages ratio (8-12x) show that a stop costs the same anywhere.
+// by "the" and taken back) against a plain space with AutoCorrect off: key_us (wall clock) and
+// key_cpu_us (thread CPU time) within 1.3x. The AutoCorrect command over a 100-page and a 1,000-page
+// document once AutoCorrect All has made its changes: a second pass changes nothing, and its time per
+// stop (us_per_stop, target 20) and the 1,000 against 100 pages ratio (8-12x) show that a stop costs
+// the same anywhere.
 #include "BenchDocuments.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/input/TypedInput.h"
@@ -16,12 +18,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 
 namespace {
 
 using namespace vel;
+
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // Answers AutoCorrect All to the first question; nothing after that is asked.
 class TAllPrompt final : public IAutocorrectPrompt {
@@ -56,30 +66,55 @@ TDoc& PassDocument(int pages, bool corrected)
     return *doc;
 }
 
+// The generated 1,000-page document in a (headless) window, laid out to its end: typing is recorded
+// for undo and followed by the caret's update, as in the program.
+TDoc& TypingDocument()
+{
+    static TDoc* doc = nullptr;
+    if (!doc) {
+        if (!EngineIsUp())
+            StartEngine();
+        doc = bench::MakeThousandPageDocument(50000, true).release();
+        PaginateToEnd(*doc);
+    }
+    return *doc;
+}
+
 void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
 {
     // 0 AutoCorrect off, 1 every option, 2 replacements alone.
     const int64_t mode = state.range(0);
-    TDoc& doc = PassDocument(1000, false);
+    TDoc& doc = TypingDocument();
     const uint32_t flags = AutocorrectFlags();
     AutocorrectFlags() = mode == 1 ? 0x1BFF
         : mode == 2                ? (afAsYouType | afReplaceText)
                                    : (0x1BFF & ~afAsYouType);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
+    const int32_t length = doc.Pars[size_t(par)]->CharCount;
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         // Inside a paragraph, after a word: the replacement alone, no sentence start.
         MoveCaret(doc, { par, 0, 0, 0 }, 0);
         for (const char16_t c : std::u16string(u"x teh"))
             TypeCharacter(doc, c);
+        const double cpu0 = ThreadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         TypeCharacter(doc, u' ');
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuSeconds += ThreadCpuSeconds() - cpu0;
         UndoAll(doc);
         // The shared document keeps no history of this benchmark.
         ClearRedoHistory(doc);
+        // Every round types into the same paragraph.
+        if (doc.Pars[size_t(par)]->CharCount != length) {
+            state.SkipWithError("Undo did not bring the paragraph back");
+            break;
+        }
     }
     state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
+    // The same in CPU time of the thread, which a busy machine disturbs less.
+    state.counters["key_cpu_us"] = cpuSeconds / double(state.iterations()) * 1e6;
     AutocorrectFlags() = flags;
 }
 BENCHMARK(BM_AutocorrectSpaceAtPage1000)

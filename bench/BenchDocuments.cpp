@@ -12,9 +12,9 @@
 
 namespace vel::bench {
 
-std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs)
+std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs, bool withWindow)
 {
-    auto doc = NewDocWithoutForm();
+    auto doc = withWindow ? NewDocWithForm() : NewDocWithoutForm();
     doc->Pars.clear();
     doc->StoryCounts = { 0, 0, 0, 0 };
     std::mt19937 rng(20261214);

@@ -11,8 +11,9 @@ namespace vel::bench {
 
 // About 1,000 pages: 50,000 paragraphs with bold, italic, underlined, coloured and resized runs,
 // Western and Cyrillic text, tabs, a heading-like spacing now and then and a bookmark every 100
-// paragraphs. The same seed every time.
-std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs = 50000);
+// paragraphs. The same seed every time. With a window (headless), edits are recorded for undo and
+// followed by the caret's update as in the program.
+std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs = 50000, bool withWindow = false);
 
 // About 1,000 pages for layout and editing measures: 7,780 paragraphs of seven lines in a face of fixed
 // metrics (the program's default font is replaced by it), without or with a headless window. The

@@ -1,15 +1,20 @@
 // Find All and Replace All of a common word over the generated 1,000-page document and over its first
 // 100 pages, plain and with wildcards, through the program's search session (one undo operation per
 // Replace All). The cost per page must stay the same from 100 to 1,000 pages (the ratios near 1); the
-// goal for a Replace All over 1,000 pages is under 0.5 s.
+// goal for a Replace All over 1,000 pages is under 0.5 s. The document is first brought to the state
+// an open document is in when the user can search it (its paragraphs analysed and its marks listed,
+// as loading and laying out leave them); the first analysis is timed apart (ms_prepare_1000_pages).
+// Wall-clock and thread CPU times are both given: the CPU times hold up better on a busy machine.
 #include "BenchDocuments.h"
 
 #include "core/EngineStart.h"
+#include "editing/marks/MarkUpkeep.h"
 #include "find/FindReplace.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -24,11 +29,29 @@ public:
     void Inform(const std::string&) override { }
 };
 
-// Milliseconds for one Find All or Replace All over a fresh document of `pages` pages; the count in
-// `hits`.
-double RunOnce(int pages, bool replace, bool wildcards, int32_t& hits)
+double ThreadCpuMs()
 {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct TRun {
+    double Ms = 0;
+    double CpuMs = 0;
+    double PrepareMs = 0;
+    int32_t Hits = 0;
+};
+
+// One Find All or Replace All over a fresh document of `pages` pages.
+TRun RunOnce(int pages, bool replace, bool wildcards)
+{
+    TRun run;
     std::unique_ptr<TDoc> doc = bench::MakeThousandPageDocument(pages * kParsPerPage);
+    const auto prepare = std::chrono::steady_clock::now();
+    BringMarksUpToDate(*doc);
+    run.PrepareMs
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare).count();
     TQuietUi ui;
     TFindSession session;
     session.SetUi(&ui);
@@ -36,27 +59,32 @@ double RunOnce(int pages, bool replace, bool wildcards, int32_t& hits)
     session.ReplaceText = wildcards ? u"\\2\\1" : u"wolf";
     session.Options = wildcards ? uint8_t(foWildcards) : uint8_t(0);
     doc->Caret = TTextPos {};
+    const double cpu = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
-    session.FindOrReplaceAll(*doc, replace, true, hits);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    session.FindOrReplaceAll(*doc, replace, true, run.Hits);
+    run.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.CpuMs = ThreadCpuMs() - cpu;
+    return run;
 }
 
 void Measure(benchmark::State& state, bool replace, bool wildcards)
 {
     if (!EngineIsUp())
         StartEngine();
-    double small = 0, large = 0;
-    int32_t smallHits = 0, largeHits = 0;
+    TRun small, large;
     for (auto _ : state) {
-        small = RunOnce(100, replace, wildcards, smallHits);
-        large = RunOnce(1000, replace, wildcards, largeHits);
+        small = RunOnce(100, replace, wildcards);
+        large = RunOnce(1000, replace, wildcards);
     }
-    state.counters["ms_100_pages"] = small;
-    state.counters["ms_1000_pages"] = large;
-    state.counters["us_per_page_100"] = small * 1000 / 100;
-    state.counters["us_per_page_1000"] = large * 1000 / 1000;
-    state.counters["ratio_per_page"] = small > 0 ? (large / 1000) / (small / 100) : 0;
-    state.counters["hits_1000"] = largeHits;
+    state.counters["ms_100_pages"] = small.Ms;
+    state.counters["ms_1000_pages"] = large.Ms;
+    state.counters["cpu_ms_100_pages"] = small.CpuMs;
+    state.counters["cpu_ms_1000_pages"] = large.CpuMs;
+    state.counters["ms_prepare_1000_pages"] = large.PrepareMs;
+    state.counters["us_per_page_100"] = small.Ms * 1000 / 100;
+    state.counters["us_per_page_1000"] = large.Ms * 1000 / 1000;
+    state.counters["ratio_per_page"] = small.CpuMs > 0 ? (large.CpuMs / 1000) / (small.CpuMs / 100) : 0;
+    state.counters["hits_1000"] = large.Hits;
 }
 
 void BM_FindAllCommonWord(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "find/FindReplace.h"
 
+#include "document/fields/Field.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
@@ -8,6 +9,7 @@
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
+#include "editing/insertion/ParTextEditStep.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
@@ -156,6 +158,45 @@ struct TPiece {
     std::u16string Text;
     std::vector<TCharFormat> Formats; // empty: the common format of the match
 };
+
+// The replacement of a hit as plain text when it can go in as an exchange of text units: the hit is
+// one stretch of text inside one run of format, the replacement is ordinary characters (and copies of
+// the hit's own text) that the run's font draws. The text typed in its place would then take exactly
+// the format the found text had. False when the hit needs the full replacement road.
+bool PlainReplacementText(
+    TDoc& doc, const TToken& replacement, const TMatch& match, const TTextRange& hit, std::u16string& text)
+{
+    if (hit.Start.Par != hit.End.Par)
+        return false;
+    const TPar* par = doc.ParAt(hit.Start.Par);
+    if (!par || !RangeTakesExchange(*par, hit.Start.Offset, hit.End.Offset))
+        return false;
+    const auto copy = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+            text += par->GetChar(i);
+    };
+    text.clear();
+    for (const auto& t : replacement.Tokens) {
+        if (t->Kind == tkGroupRef) {
+            if (t->GroupIndex < 0) {
+                copy(hit.Start.Offset, hit.End.Offset);
+                continue;
+            }
+            const TTokenSpan& group = match.Groups[size_t(t->GroupIndex)];
+            if (!group.Set)
+                continue;
+            if (group.Start.Par != hit.Start.Par || group.End.Par != hit.Start.Par
+                || group.Start.Offset < hit.Start.Offset || group.End.Offset > hit.End.Offset)
+                return false;
+            copy(group.Start.Offset, group.End.Offset);
+            continue;
+        }
+        if (t->Kind != tkChar || t->Code == pcClipboard)
+            return false;
+        text += TypedChar(t->Code);
+    }
+    return TextFitsExchange(doc, *par, hit.Start.Offset, text);
+}
 
 } // namespace
 
@@ -892,9 +933,76 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
             TTextPos pos = start;
             TMatch match;
             TTextRange hit;
+            // Forward, the replacements of one paragraph that are plain exchanges of text are
+            // gathered and made together when the search leaves the paragraph: one change, one undo
+            // step and one layout for the paragraph instead of one per occurrence. The search goes on
+            // over the paragraph as it was, which reads the same as the changed one as long as no
+            // occurrence starts right after the one before (then the gathered ones are made first and
+            // the search looks again).
+            const bool gather = replace && !backward && !wrapped && !anyLocked
+                && !(ReplaceFormatChecked && !IsFindFormatEmpty(ReplaceFormat));
+            int32_t gatheredPar = -1;
+            // The paragraph last asked whether it takes text edits, and the answer.
+            int32_t checkedPar = -1;
+            bool checkedParTakesEdits = false;
+            TTextPos gatheredEnd {};
+            std::vector<TParTextEdit> gathered;
+            const auto makeGathered = [&]() {
+                const int32_t par = gatheredPar;
+                int32_t delta = 0;
+                TTextPos end {};
+                for (const TParTextEdit& edit : gathered) {
+                    const int32_t at = edit.Offset + delta;
+                    const TTextRange before { { par, at, 0, 0 }, { par, at + edit.Length, 0, 0 } };
+                    const TTextRange after { { par, at, 0, 0 },
+                        { par, at + int32_t(edit.Text.size()), 0, 0 } };
+                    for (TTextRange& r : state.Scope) {
+                        r.Start = AdjustPos(r.Start, before, after);
+                        r.End = AdjustPos(r.End, before, after);
+                    }
+                    if (state.FindStartSet)
+                        state.FindStart = AdjustPos(state.FindStart, before, after);
+                    delta += int32_t(edit.Text.size()) - edit.Length;
+                    end = after.End;
+                }
+                ExecuteStep(std::make_unique<TParTextEditStep>(doc, par, std::move(gathered)));
+                gathered.clear();
+                gatheredPar = -1;
+                UpdateEditableScope(doc);
+                doc.Caret = end;
+                CurrentPostActions(doc).NewCaret = end;
+                matcher.Invalidate(std::max(par - 1, 0), par + 1);
+                matcher.Settings().EditableEnd = EditableRange(doc).End;
+                matcher.Settings().Scope = state.Scope;
+                return end;
+            };
             while (Search(doc, matcher, pos, backward, hit, match)) {
                 if (!beforeWrapEnd(hit))
                     break;
+                std::u16string plainText;
+                bool plain = false;
+                if (gather) {
+                    if (hit.Start.Par != checkedPar) {
+                        checkedPar = hit.Start.Par;
+                        checkedParTakesEdits = ParTakesTextEdits(doc, checkedPar);
+                    }
+                    plain = checkedParTakesEdits
+                        && PlainReplacementText(doc, replacePattern_, match, hit, plainText);
+                    if (!gathered.empty()) {
+                        const bool samePar = hit.Start.Par == gatheredPar;
+                        const TTextPos from
+                            = ComparePositions(match.Start, hit.Start) < 0 ? match.Start : hit.Start;
+                        if (!samePar || !plain || ComparePositions(from, gatheredEnd) <= 0) {
+                            const TTextPos end = makeGathered();
+                            // The paragraph changed under the hit: look again from the last
+                            // replacement's end, as the search would have gone on from there.
+                            if (samePar) {
+                                pos = end;
+                                continue;
+                            }
+                        }
+                    }
+                }
                 if (replace) {
                     bool inLocked = false;
                     const TCompoundFragment& locked = anyLocked ? LockedRanges(doc) : TCompoundFragment();
@@ -915,8 +1023,17 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
                         }
                         continue;
                     }
-                    const TTextRange replaced = ReplaceHit(doc, matcher, match, hit);
-                    pos = backward ? hit.Start : replaced.End;
+                    if (plain) {
+                        gatheredPar = hit.Start.Par;
+                        gatheredEnd = hit.End;
+                        gathered.push_back(TParTextEdit {
+                            hit.Start.Offset, hit.End.Offset - hit.Start.Offset, std::move(plainText) });
+                        pos = hit.End;
+                    } else {
+                        const TTextRange replaced = ReplaceHit(doc, matcher, match, hit);
+                        pos = backward ? hit.Start : replaced.End;
+                        checkedPar = -1;
+                    }
                 } else {
                     hits.push_back(hit);
                     pos = backward ? hit.Start : hit.End;
@@ -938,6 +1055,8 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
                 if (ui_ && showProgress && editable.End.Par > 0)
                     ui_->ShowProgress(findtext::kSearching, int(int64_t(pos.Par) * 100 / editable.End.Par));
             }
+            if (!gathered.empty())
+                makeGathered();
             if (scope)
                 op = scope->Pop();
         }

@@ -155,9 +155,14 @@ TMatcher::TMatcher(TDoc& doc, const TToken& pattern, TMatchSettings settings)
 
 TMatcher::TParCache& TMatcher::Cache(int32_t par)
 {
+    if (last_ && par == lastPar_)
+        return *last_;
     auto it = cache_.find(par);
-    if (it != cache_.end())
+    if (it != cache_.end()) {
+        lastPar_ = par;
+        last_ = &it->second;
         return it->second;
+    }
     if (cache_.size() > 256)
         cache_.clear();
     TParCache& entry = cache_[par];
@@ -165,6 +170,8 @@ TMatcher::TParCache& TMatcher::Cache(int32_t par)
         TParText text(*p);
         entry.Text.assign(text.Data(), size_t(std::max(p->CharCount, 0)));
     }
+    lastPar_ = par;
+    last_ = &entry;
     return entry;
 }
 
@@ -176,12 +183,14 @@ const std::u16string& TMatcher::Text(int32_t par)
 void TMatcher::Invalidate()
 {
     cache_.clear();
+    last_ = nullptr;
 }
 
 void TMatcher::Invalidate(int32_t first, int32_t last)
 {
     for (int32_t par = first; par <= last; ++par)
         cache_.erase(par);
+    last_ = nullptr;
 }
 
 const TCharFormat& TMatcher::CharFormatAt(int32_t par, int32_t offset)
@@ -596,15 +605,36 @@ bool TMatcher::MayStartAt(const TTextPos& pos)
     return MatchChar(t.Code, c, settings_.ExactMatch || t.Exact, &doc_, pos.Par);
 }
 
+namespace {
+
+// The character token every match begins with, looking past word starts (which take no character)
+// and into groups that must match; null when a match may begin otherwise.
+const TToken* LeadingCharToken(const std::vector<std::unique_ptr<TToken>>& tokens)
+{
+    for (const auto& t : tokens) {
+        if (t->Kind == tkWordStart)
+            continue;
+        if (t->Kind == tkChar)
+            return t->MinCount >= 1 && t->Code != pcAnyChar ? t.get() : nullptr;
+        if (t->Kind == tkSequence && t->MinCount >= 1)
+            return LeadingCharToken(t->Tokens);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int32_t TMatcher::NextCandidate(const TTextPos& pos)
 {
     const std::u16string& text = Text(pos.Par);
     const int32_t len = int32_t(text.size());
     if (pattern_.Tokens.empty())
         return len;
-    const TToken& t = *pattern_.Tokens.front();
-    if (t.Kind != tkChar || t.MinCount < 1 || t.Code == pcAnyChar)
+    const TToken* leading = LeadingCharToken(pattern_.Tokens);
+    if (!leading)
         return pos.Offset;
+    const TToken& t = *leading;
     const bool exact = settings_.ExactMatch || t.Exact;
     for (int32_t i = std::max(pos.Offset, 0); i < len; ++i) {
         const char16_t c = text[size_t(i)];

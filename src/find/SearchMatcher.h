@@ -122,6 +122,9 @@ private:
     bool hasParCriteria_ = false;
     TParFormat parCriteria_ {};
     std::unordered_map<int32_t, TParCache> cache_;
+    // The entry asked for last: the search asks for the same paragraph at every position it tries.
+    int32_t lastPar_ = -1;
+    TParCache* last_ = nullptr;
     // The attempt in progress.
     TTextPos attemptStart_ {};
     int attemptStory_ = 0;

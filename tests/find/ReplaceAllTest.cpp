@@ -3,7 +3,9 @@
 // applied, one Undo for a whole Replace All, and no undo step when nothing was replaced.
 #include "FindTestSupport.h"
 
+#include "document/fields/Field.h"
 #include "document/model/Par.h"
+#include "editing/selection/DocRanges.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
 
@@ -113,6 +115,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllWrapTest,
         TWrapCase { "ShrinkingBeforeTheStartBackward", kPar + "aaa bbb ccc\\par\n", TTextPos { 0, 4, 0, 0 },
             u"<[a-z]@>", u"x", foWildcards | foBackward, "x x x/", 3 }),
     [](const ::testing::TestParamInfo<TWrapCase>& info) { return std::string(info.param.name); });
+
+// Forward, the replacements of a paragraph are made together; backward, one after the other through
+// the full editing road. Both must leave the same text with the same formats, bookmarks where they
+// were, and one Undo must bring back the document exactly.
+struct TGatherCase {
+    const char16_t* find;
+    const char16_t* replace;
+    uint8_t options;
+};
+
+class ReplaceAllGatherTest : public ReplaceAllTest, public ::testing::WithParamInterface<TGatherCase> { };
+
+// Runs of bold, italic, highlight and another font, occurrences at run edges, side by side, around
+// and at the edges of bookmarks, a link, a heading, and an occurrence in a table cell.
+const std::string kGatherRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Courier New;}}"
+      "{\\colortbl;\\red255\\green255\\blue0;}"
+      "\\pard\\plain\\f0\\fs24 The fox, {\\b fox}fox {\\i a fox} foxfox x{\\highlight1 fox}"
+      " {\\f1 fox} f\\par\n"
+      "\\pard\\plain\\f0\\fs24 {\\*\\bkmkstart m}fox{\\*\\bkmkend m} and fox"
+      "{\\*\\bkmkstart n} fox {\\*\\bkmkend n}fox. {\\*\\bkmkstart p}fox and"
+      "{\\*\\bkmkend p} {\\*\\bkmkstart q}a fox{\\*\\bkmkend q}.\\par\n"
+      "\\pard\\plain\\f0\\fs24 {\\field{\\*\\fldinst HYPERLINK \"http://fox.example/\"}"
+      "{\\fldrslt a fox link}} fox\\par\n"
+      "\\pard\\plain\\s1\\outlinelevel0\\f0\\fs32 Heading fox\\par\n"
+      "\\trowd\\cellx3000\\pard\\plain\\intbl\\f0\\fs24 cell fox\\cell\\row\n"
+      "\\pard\\plain\\f0\\fs24 oxford box fox\\par\n}";
+
+// Every position's character and format, and the bookmarks' ranges.
+std::string Snapshot(TDoc& doc)
+{
+    std::string out;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        const TPar& par = *doc.ParAt(p);
+        for (int32_t i = 0; i < par.CharCount; ++i) {
+            out += char(par.GetChar(i) < 128 ? par.GetChar(i) : '?');
+            const TCharFormat f = par.CharFormatAt(i);
+            for (const int slot : { csBold, csItalic, csHighlight, csFont, csSize, csLanguage })
+                out += "." + std::to_string(f[slot]);
+            out += ' ';
+        }
+        out += "\n";
+    }
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == mkBookmark)
+            out += "mark " + std::to_string(mark->Range.Start.Par) + ":"
+                + std::to_string(mark->Range.Start.Offset) + "-" + std::to_string(mark->Range.End.Par) + ":"
+                + std::to_string(mark->Range.End.Offset) + "\n";
+    return out;
+}
+
+TEST_P(ReplaceAllGatherTest, GatheredReplacementsEqualOneByOne)
+{
+    const TGatherCase& c = GetParam();
+    auto forward = LoadRtf(kGatherRtf);
+    auto backward = LoadRtf(kGatherRtf);
+    const std::string original = Snapshot(*forward);
+    forward->Caret = TTextPos {};
+    const int32_t history = UndoHistoryCount(*forward);
+    const int32_t count = ReplaceAll(*forward, c.find, c.replace, c.options);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(UndoHistoryCount(*forward), history + 1);
+
+    TTextRange editable;
+    GetEditableTextRange(*backward, editable);
+    backward->Caret = editable.End;
+    EXPECT_EQ(ReplaceAll(*backward, c.find, c.replace, uint8_t(c.options | foBackward)), count);
+    const std::string replaced = Snapshot(*backward);
+    EXPECT_EQ(Snapshot(*forward), replaced);
+
+    Undo(*forward);
+    EXPECT_EQ(Snapshot(*forward), original);
+    Redo(*forward);
+    EXPECT_EQ(Snapshot(*forward), replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, ReplaceAllGatherTest,
+    ::testing::Values(TGatherCase { u"fox", u"wolf", 0 }, TGatherCase { u"fox", u"", 0 },
+        TGatherCase { u"fox", u"^&^&", 0 }, TGatherCase { u"fox", u"cat", foWholeWords },
+        TGatherCase { u"<(f)(ox)>", u"\\2\\1", foWildcards }, TGatherCase { u"o", u"oo", 0 },
+        TGatherCase { u"ox", u"\u00e9\u0436", 0 }));
 
 TEST_F(ReplaceAllTest, GroupsKeepTheirFormatsAndFoundTextDoubles)
 {

@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Selections, SameWordStartTest,
 
 TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
 {
+    // Enough paragraphs that the search takes more than one slice of a millisecond.
+    constexpr int kParagraphs = 3000;
     std::string body;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < kParagraphs; ++i)
         body += kPar + "A cat, a dog and a catalogue of the cat " + std::to_string(i) + ".\\par\n";
     auto doc = LoadRtfBody(body);
     SetSelection(*doc, 0, 2, 0, 5, 0);
@@ -61,8 +63,9 @@ TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
     while (!SameWordHighlightStep(*doc, 0))
         ++slices;
     EXPECT_GT(slices, 0);
-    EXPECT_EQ(SameWordState(*doc).Hits.size(), 600u); // "catalogue" is another word
-    EXPECT_EQ(SameWordStatusText(*doc), "The document contains 600 instances of the selected text.");
+    EXPECT_EQ(SameWordState(*doc).Hits.size(), size_t(2 * kParagraphs)); // "catalogue" is another word
+    EXPECT_EQ(SameWordStatusText(*doc),
+        "The document contains " + std::to_string(2 * kParagraphs) + " instances of the selected text.");
     EXPECT_EQ(test::FindFileTest::RangeText(*doc, DocPaintState(*doc).SecondaryRanges[5]), "cat");
     EXPECT_TRUE(SameWordHighlightCurrent(*doc));
     // An edit makes the highlighting stale.
@@ -77,7 +80,7 @@ TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
     SetSelection(*doc, 0, 2, 0, 5, 0);
     StartSameWordHighlight(*doc, false);
     while (!SameWordHighlightStep(*doc, 50)) { }
-    EXPECT_EQ(SelectSameWordInstances(*doc), 600);
+    EXPECT_EQ(SelectSameWordInstances(*doc), 2 * kParagraphs);
 }
 
 } // namespace

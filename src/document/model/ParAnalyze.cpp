@@ -2,10 +2,12 @@
 // fonts, run lazily after the content has changed.
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
+#include "document/model/ParAnalysisCount.h"
 #include "services/Engine.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace vel {
@@ -424,10 +426,20 @@ private:
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::ModelPools, "paragraph analysis scratch", nullptr, ReleaseAnalysisScratch);
 
+namespace {
+std::atomic<uint64_t> gAnalyses { 0 };
+} // namespace
+
+uint64_t ParAnalysisCount()
+{
+    return gAnalyses.load(std::memory_order_relaxed);
+}
+
 void TPar::Analyze()
 {
     if (Flags & pfAnalyzed)
         return;
+    gAnalyses.fetch_add(1, std::memory_order_relaxed);
     TAnalyzer(*this).Run();
 }
 

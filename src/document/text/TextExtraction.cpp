@@ -4,7 +4,9 @@
 #include "document/model/CharClasses.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
+#include "document/model/ParAnalysisCount.h"
 #include "document/model/ParContent.h"
+#include "document/text/EditingTextReuse.h"
 #include "platform/TextConv.h"
 #include "services/languages/LanguageIds.h"
 #include "services/numbers/NumberText.h"
@@ -56,6 +58,9 @@ struct TParChars {
     std::vector<bool> objects;
     // How many questions hold these characters while they are the kept ones (TCharsHold).
     mutable int32_t Holds = 0;
+    // The paragraph analyses counted when these were read: kept characters are read again once the
+    // paragraph changed (it is then unanalysed, or analysed again and the count moved).
+    uint64_t Analyses = ParAnalysisCount();
     TParChars(const TPar& par, bool classes)
     {
         text.reserve(size_t(std::max(par.CharCount, 0)));
@@ -145,6 +150,8 @@ private:
 // otherwise copy the whole paragraph for each of them. Kept characters that a question still holds
 // when another paragraph is read are put aside until the scope ends.
 thread_local int gReuseDepth = 0;
+// Set while a TEditingParTextReuse lives: paragraphs may change, kept characters are checked.
+thread_local bool gReuseWatchesChanges = false;
 thread_local const TPar* gReusedPar = nullptr;
 // The kept characters, and the same as a plain pointer for the common question (about the paragraph
 // read last), which then needs none of the owning variables.
@@ -185,7 +192,9 @@ TCharsHold CharsOf(const TPar& par)
 {
     if (gReuseDepth == 0)
         return TCharsHold(std::make_unique<const TParChars>(par, false));
-    if (gReusedPar != &par || !gReused) {
+    const bool changed = gReuseWatchesChanges && gReused
+        && (!(par.Flags & pfAnalyzed) || gReused->Analyses != ParAnalysisCount());
+    if (gReusedPar != &par || !gReused || changed) {
         if (gReusedChars && gReusedChars->Holds > 0)
             gHeldChars.push_back(std::move(gReusedChars));
         gReusedChars = std::make_unique<const TParChars>(par, true);
@@ -287,6 +296,33 @@ std::u16string Lower(std::u16string s)
 TParTextReuse::TParTextReuse()
 {
     ++gReuseDepth;
+}
+
+TEditingParTextReuse::TEditingParTextReuse()
+    : outer_(!gReuseWatchesChanges)
+{
+    // Characters kept by an enclosing scope that trusted the document not to change are not trusted.
+    if (outer_) {
+        gReuseWatchesChanges = true;
+        if (gReusedChars && gReusedChars->Holds > 0)
+            gHeldChars.push_back(std::move(gReusedChars));
+        gReusedChars.reset();
+        gReused = nullptr;
+        gReusedPar = nullptr;
+    }
+}
+
+TEditingParTextReuse::~TEditingParTextReuse()
+{
+    if (!outer_)
+        return;
+    gReuseWatchesChanges = false;
+    // An enclosing scope must not be given characters read while the document changed.
+    if (gReusedChars && gReusedChars->Holds > 0)
+        gHeldChars.push_back(std::move(gReusedChars));
+    gReusedChars.reset();
+    gReused = nullptr;
+    gReusedPar = nullptr;
 }
 
 TParTextReuse::~TParTextReuse()

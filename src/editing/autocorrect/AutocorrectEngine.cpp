@@ -17,6 +17,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/DefaultTableFormat.h"
+#include "document/text/EditingTextReuse.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
@@ -24,6 +25,7 @@
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/insertion/InsertContent.h"
+#include "editing/insertion/ParTextEditStep.h"
 #include "editing/insertion/SmartSpacing.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/Hyperlinks.h"
@@ -273,7 +275,10 @@ void ReplaceText(TRun& run)
                 replacement[k] = SmartSpaceFor(o, near);
             }
     const int32_t par = run.Pos.Par;
-    if (replacement != matched) {
+    // A word corrected inside its run of format is exchanged in place: one step and one layout of the
+    // paragraph on the key that ends the word.
+    if (replacement != matched
+        && !ExchangeTextInPar(run.Doc, par, hitStart, hitStart + hitLength, replacement)) {
         ReplaceRangeWithText(
             run.Doc, { par, hitStart, 0, 0 }, { par, hitStart + hitLength, 0, 0 }, replacement, 0);
     }
@@ -1328,6 +1333,9 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
     report.LastWord.clear();
     report.ReformatFromParStart = false;
     TRun run { doc, pos, options, typing, lang };
+    // The rules ask about the same paragraph again and again: its characters are read once, and again
+    // only after a rule changed it.
+    const TEditingParTextReuse reuse;
     const auto& state = AutocorrectRuleState();
     const int32_t languageRules = int32_t(options.LanguageRuleTexts().size());
     for (int rule = 0; rule < kAutocorrectRuleCount; ++rule) {

@@ -142,20 +142,6 @@ bool HasMarkCodes(const TMemory& block)
     return found;
 }
 
-// Positions other parts of the program keep in the document follow the text: the other pane of a
-// split view and the remembered edit positions.
-void AdjustPositionsForReplace(TDoc& doc, const TTextRange& removed, const TTextRange& inserted)
-{
-    if (auto* pane = dynamic_cast<TSplitView_PaneData*>(doc.SplitPaneData.get())) {
-        AdjustFragmentForReplace(*pane, removed, inserted);
-        TCompoundFragment caret;
-        caret.SetRange(pane->Caret.Par, pane->Caret.Offset, pane->Caret.Par, pane->Caret.Offset);
-        AdjustFragmentForReplace(caret, removed, inserted);
-        MakePos(caret[0].Start.Par, caret[0].Start.Offset, pane->Caret);
-    }
-    AdjustEditPositions(doc, removed, inserted);
-}
-
 bool HasShapeAnchorOrDropCap(const TMemory& block)
 {
     bool found = false;
@@ -245,6 +231,18 @@ void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 }
 
 } // namespace
+
+void AdjustPositionsForReplace(TDoc& doc, const TTextRange& removed, const TTextRange& inserted)
+{
+    if (auto* pane = dynamic_cast<TSplitView_PaneData*>(doc.SplitPaneData.get())) {
+        AdjustFragmentForReplace(*pane, removed, inserted);
+        TCompoundFragment caret;
+        caret.SetRange(pane->Caret.Par, pane->Caret.Offset, pane->Caret.Par, pane->Caret.Offset);
+        AdjustFragmentForReplace(caret, removed, inserted);
+        MakePos(caret[0].Start.Par, caret[0].Start.Offset, pane->Caret);
+    }
+    AdjustEditPositions(doc, removed, inserted);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Construction

@@ -99,4 +99,8 @@ private:
 // this is the simple form the field updates use.)
 bool NormalizeDeletionRange(const TDoc& doc, TTextRange& range);
 
+// Positions other parts of the program keep in the document follow the text that replaced `removed`
+// by `inserted`: the other pane of a split view and the remembered edit positions.
+void AdjustPositionsForReplace(TDoc& doc, const TTextRange& removed, const TTextRange& inserted);
+
 } // namespace vel

@@ -2,6 +2,7 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/text/EditingTextReuse.h"
 #include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
@@ -186,6 +187,32 @@ TEST_F(TextTest, AnswersDuringAPassAreThoseOfFreshQuestions)
     ASSERT_NE(std::count(fresh.begin(), fresh.end(), 19), 0); // the path's length is among them
     const TParTextReuse pass;
     EXPECT_EQ(ask(), fresh);
+}
+
+// In a scope for steps that change paragraphs, a question after a change reads the paragraph again,
+// whether it is still waiting to be laid out or was analysed again since.
+TEST_F(TextTest, AnswersInAnEditingScopeFollowChanges)
+{
+    SetText(u"one two");
+    TPar& par = *doc->Pars[0];
+    par.Analyze();
+    const TEditingParTextReuse scope;
+    EXPECT_EQ(All(0), u"one two\r\n");
+    EXPECT_EQ(GetWordAt(*doc, { 0, 5, 0, 0 }).Length, 3);
+    const auto change = [&](std::u16string_view text) {
+        par.Content.Clear();
+        par.CharCount = 0;
+        par.AppendText(text);
+        par.AppendCode(pcSpecialChar, scParEnd);
+        par.ContentChanged();
+    };
+    change(u"one three");
+    EXPECT_EQ(All(0), u"one three\r\n");
+    EXPECT_EQ(GetWordAt(*doc, { 0, 5, 0, 0 }).Length, 5);
+    change(u"one four!");
+    par.Analyze();
+    EXPECT_EQ(All(0), u"one four!\r\n");
+    EXPECT_EQ(GetWordAt(*doc, { 0, 5, 0, 0 }).Length, 4);
 }
 
 TEST(FilePathText, Recognises)

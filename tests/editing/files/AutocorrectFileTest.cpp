@@ -146,6 +146,8 @@ TEST_P(AutocorrectTypedTest, TypedTextIsCorrected)
 
 INSTANTIATE_TEST_SUITE_P(Rules, AutocorrectTypedTest,
     ::testing::Values(TTypedCase { "ReplacedAfterTheSpace", u"a teh ", "A the " },
+        // A later rule of the same key reads the word an earlier one replaced.
+        TTypedCase { "ReplacedThenCapitalised", u"teh ", "The " },
         TTypedCase { "KeyEndingInLetterWaitsForTheDelimiter", u"x teh", "X teh" },
         TTypedCase { "CapitalsKept", u"TEH Teh ", "THE The " },
         TTypedCase { "PunctuationKeyAtOnce", u"a <<", "A \u00AB" },
