@@ -439,11 +439,12 @@ void HtmlEndParagraph(THtmlReadState& state)
     const char16_t last = current.GetLastChar();
     if (last != scCellEnd && last != scRowEnd)
         LoadAppendSpecialChar(state.Load, scParEnd);
-    std::unique_ptr<TPar> par = state.Doc.NewPar();
+    // The shared start of a paragraph also gives the finished one back the room it did not use: a
+    // table of a million small cells is a million paragraphs.
+    TPar* par = LoadStartParagraph(state.Load);
     par->Format = DefaultParFormat();
     if (state.Row)
         par->Format.Set(ppInTable, 1);
-    state.Load.CurPar = state.Doc.AppendPar(stMain, std::move(par));
 }
 
 void HtmlEmitText(THtmlReadState& state, const THtmlElement& element, std::u16string_view text)
