@@ -211,7 +211,7 @@ std::string HtmlDataPicture(size_t bytes)
     return html;
 }
 
-// Reads the file through the load method only; `expectPictures` checks that a picture arrived.
+// Reads the file through the load method only; with `expectPicture`, a picture must arrive.
 void LoadOnly(benchmark::State& state, const std::string& bytes, const char* name, bool expectPicture)
 {
     EnsureEngine();
