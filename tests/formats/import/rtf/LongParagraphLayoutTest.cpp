@@ -21,7 +21,8 @@ protected:
     // Writes an RTF file of one paragraph of about `bytes` bytes of words and loads it for layout.
     std::unique_ptr<TDoc> Load(size_t bytes)
     {
-        static const char* const kWords[] = { "alpha ", "beta ", "gamma ", "delta ", "word ", "text ", "letter " };
+        static const char* const kWords[]
+            = { "alpha ", "beta ", "gamma ", "delta ", "word ", "text ", "letter " };
         std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard ";
         for (size_t i = 0; rtf.size() < bytes; ++i)
             rtf += kWords[(i * 7 + i / 3) % 7];
@@ -75,7 +76,8 @@ TEST_F(LongParagraphLayout, LinesRunOnFromPageToPageAndCostGrowsLinearly)
     }
     // Ten times the text: about ten times the time (a scan of the paragraph per page made it a
     // hundred).
-    EXPECT_LT(largeTime, smallTime * 15 + 0.05) << "200 KB: " << smallTime << " s, 2 MB: " << largeTime << " s";
+    EXPECT_LT(largeTime, smallTime * 15 + 0.05)
+        << "200 KB: " << smallTime << " s, 2 MB: " << largeTime << " s";
 }
 
 } // namespace
