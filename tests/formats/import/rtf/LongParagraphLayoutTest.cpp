@@ -1,6 +1,6 @@
 // One paragraph of many pages, read from RTF and paginated: its lines run on from page to page, and
-// the cost grows with its length, not with its length squared (each page of the paragraph once looked
-// at the paragraph from its start).
+// a page of it costs the same however long the paragraph (each page once looked at the whole
+// paragraph, which made laying out a long one cost its length squared).
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -39,23 +40,27 @@ protected:
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
 
-    // Paginates the document and answers the processor time it took.
-    static double TimedPaginate(TDoc& doc)
+    // The processor time of laying out pages 2 to 41 again (the least of three tries), once the
+    // paragraph's lines are formatted: what a page of the paragraph costs.
+    static double TimeOfFortyPages(TDoc& doc)
     {
-        const double start = CpuSeconds();
-        Paginate(doc, 0, 0x7FFFFFFF);
-        return CpuSeconds() - start;
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const double start = CpuSeconds();
+            Paginate(doc, 1, 40);
+            best = std::min(best, CpuSeconds() - start);
+        }
+        return best;
     }
 };
 
-TEST_F(LongParagraphLayout, LinesRunOnFromPageToPageAndCostGrowsLinearly)
+TEST_F(LongParagraphLayout, LinesRunOnFromPageToPageAndAPageCostsTheSameAtAnyLength)
 {
     const auto small = Load(200 << 10);
     const auto large = Load(2 << 20);
     ASSERT_TRUE(small && large);
-    // The smaller first, to warm the caches and fonts both use.
-    const double smallTime = TimedPaginate(*small);
-    const double largeTime = TimedPaginate(*large);
+    Paginate(*small, 0, 0x7FFFFFFF);
+    Paginate(*large, 0, 0x7FFFFFFF);
 
     for (const TDoc* doc : { small.get(), large.get() }) {
         const TPar& par = *doc->ParAt(doc->FirstParOfStory(stMain));
@@ -74,10 +79,12 @@ TEST_F(LongParagraphLayout, LinesRunOnFromPageToPageAndCostGrowsLinearly)
         EXPECT_EQ(end, par.CharCount);
         EXPECT_EQ(page, PageCount(*doc) - 1);
     }
-    // Ten times the text: about ten times the time (a scan of the paragraph per page made it a
-    // hundred).
-    EXPECT_LT(largeTime, smallTime * 15 + 0.05)
-        << "200 KB: " << smallTime << " s, 2 MB: " << largeTime << " s";
+    // A page costs the same however long the paragraph around it (a look at the whole paragraph per
+    // page made a page of the ten times longer one about ten times dearer).
+    const double smallTime = TimeOfFortyPages(*small);
+    const double largeTime = TimeOfFortyPages(*large);
+    EXPECT_LT(largeTime, smallTime * 4 + 0.002)
+        << "40 pages of 200 KB: " << smallTime << " s, of 2 MB: " << largeTime << " s";
 }
 
 } // namespace
