@@ -1,10 +1,11 @@
 // Loading and saving extreme documents through files, the way a user opens and saves them: one
 // paragraph of 2 MB and of 20 MB, 100,000 and 1,000,000 short paragraphs, and 1,000,000 paragraphs
 // of one digit (a 6 MB file), each read from an RTF file by the load method and written back to an
-// RTF file. The cost must grow linearly with the input: the larger case of a pair takes ten times
-// the smaller one's time (compare bytes_per_second of the two), and the memory the program holds at
-// its peak stays under 20 bytes per input byte (counter heap_per_input_byte, from the allocation
-// count of operator new).
+// RTF file; and, read only, HTML tables of 10,000 and 100,000 cells and HTML pages with a "data:"
+// picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The cost must
+// grow linearly with the input: the larger case of a pair takes ten times the smaller one's time (compare
+// bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes per input
+// byte (counter heap_per_input_byte, from the allocation count of operator new).
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/export/save/DocSave.h"
@@ -14,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +137,115 @@ std::string OneDigitParagraphsRtf(int count)
     return rtf;
 }
 
+// A table of `cells` small cells in rows of ten, as a list of figures exported to a web page.
+std::string HtmlTable(int cells)
+{
+    std::string html = "<html><body><table border=\"1\">\n";
+    html.reserve(size_t(cells) * 11 + 64);
+    char cell[32];
+    for (int i = 0; i < cells; ++i) {
+        if (i % 10 == 0)
+            html += "<tr>";
+        std::snprintf(cell, sizeof cell, "<td>%d</td>", i);
+        html += cell;
+        if (i % 10 == 9)
+            html += "</tr>\n";
+    }
+    html += "</table></body></html>\n";
+    return html;
+}
+
+// A page with one picture of about `bytes` in a "data:" address: an uncompressed 8-bit grey PNG in
+// base64, in lines of 76 characters.
+std::string HtmlDataPicture(size_t bytes)
+{
+    const uint32_t side = uint32_t(std::sqrt(double(bytes) * 3 / 4));
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [&](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((v >> shift) & 0xFF);
+    };
+    auto chunk = [&](const char* kind, const std::string& data) {
+        be32(png, uint32_t(data.size()));
+        const std::string body = std::string(kind, 4) + data;
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
+    be32(header, side);
+    be32(header, side);
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+    chunk("IHDR", header);
+    std::string raw;
+    raw.reserve(size_t(side) * (side + 1));
+    for (uint32_t y = 0; y < side; ++y) {
+        raw += '\0';
+        for (uint32_t x = 0; x < side; ++x)
+            raw += char((x * 7 + y * 3) & 0xFF);
+    }
+    std::string pixels(compressBound(uLong(raw.size())), '\0');
+    uLongf packed = uLongf(pixels.size());
+    compress2(reinterpret_cast<Bytef*>(pixels.data()), &packed, reinterpret_cast<const Bytef*>(raw.data()),
+        uLong(raw.size()), 0);
+    pixels.resize(packed);
+    chunk("IDAT", pixels);
+    chunk("IEND", "");
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string html = "<html><body><p>Before</p><p><img src=\"data:image/png;base64,";
+    html.reserve(png.size() * 4 / 3 + png.size() / 50 + 128);
+    size_t column = 0;
+    for (size_t i = 0; i < png.size(); i += 3) {
+        const uint32_t n = (uint32_t(uint8_t(png[i])) << 16)
+            | (i + 1 < png.size() ? uint32_t(uint8_t(png[i + 1])) << 8 : 0)
+            | (i + 2 < png.size() ? uint32_t(uint8_t(png[i + 2])) : 0);
+        html += kDigits[(n >> 18) & 63];
+        html += kDigits[(n >> 12) & 63];
+        html += i + 1 < png.size() ? kDigits[(n >> 6) & 63] : '=';
+        html += i + 2 < png.size() ? kDigits[n & 63] : '=';
+        if ((column += 4) == 76) {
+            html += '\n';
+            column = 0;
+        }
+    }
+    html += "\"></p><p>After</p></body></html>\n";
+    return html;
+}
+
+// Reads the file through the load method only; with `expectPicture`, a picture must arrive.
+void LoadOnly(benchmark::State& state, const std::string& bytes, const char* name, bool expectPicture)
+{
+    EnsureEngine();
+    const std::filesystem::path in = PrivateTempFolder() / name;
+    std::ofstream(in, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    int64_t peak = 0;
+    for (auto _ : state) {
+        const int64_t base = gInUse.load();
+        gPeak.store(base);
+        {
+            auto doc = NewDocWithoutForm();
+            TDocOpeningOptions open;
+            open.Format = 7;
+            open.FileName = in;
+            TLoadFlags flags = DefaultLoadFlags(*doc);
+            flags.CompleteDocument = true;
+            if (!LoadDocument(*doc, open, flags)) {
+                state.SkipWithError("the document could not be loaded");
+                break;
+            }
+            if (expectPicture && doc->Shapes.empty()) {
+                state.SkipWithError("the picture did not arrive");
+                break;
+            }
+        }
+        peak = std::max(peak, gPeak.load() - base);
+    }
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["input_MB"] = double(bytes.size()) / (1 << 20);
+    state.counters["heap_per_input_byte"] = double(peak) / double(bytes.size());
+}
+
 void LoadAndSave(benchmark::State& state, const std::string& rtf)
 {
     EnsureEngine();
@@ -196,5 +309,17 @@ void BM_LoadSaveOneDigitParagraphs(benchmark::State& state)
     LoadAndSave(state, OneDigitParagraphsRtf(int(state.range(0))));
 }
 BENCHMARK(BM_LoadSaveOneDigitParagraphs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadHtmlTable(benchmark::State& state)
+{
+    LoadOnly(state, HtmlTable(int(state.range(0))), "large-document-bench.html", false);
+}
+BENCHMARK(BM_LoadHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadHtmlDataPicture(benchmark::State& state)
+{
+    LoadOnly(state, HtmlDataPicture(size_t(state.range(0)) << 20), "large-document-bench.html", true);
+}
+BENCHMARK(BM_LoadHtmlDataPicture)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

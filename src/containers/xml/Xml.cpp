@@ -192,6 +192,15 @@ void FreeXMLTree(TXML* node)
     }
 }
 
+void FreeXMLChildren(TXML* node)
+{
+    if (!node || node == &NodePool().placeholder)
+        return;
+    for (TXML* child : node->children_)
+        FreeXMLTree(child);
+    std::vector<TXML*>().swap(node->children_);
+}
+
 void FreeXMLNodePool()
 {
     TXmlNodePool& pool = NodePool();

@@ -97,6 +97,7 @@ public:
 private:
     friend struct TXmlNodePool;
     friend void FreeXMLTree(TXML* node);
+    friend void FreeXMLChildren(TXML* node);
     friend void FreeXMLNodePool();
     friend TXML* NewXMLNode();
     std::vector<TXML*> children_;
@@ -125,6 +126,9 @@ void AddXMLAttr(TXML* node, std::string_view attrName, std::u16string_view value
 // Node pool.
 TXML* NewXMLNode();
 void FreeXMLTree(TXML* node);
+// Frees the trees of the node's children and leaves the node without children (a reader that is
+// done with a part of a large tree gives it back before the rest is read).
+void FreeXMLChildren(TXML* node);
 void FreeXMLNodePool();
 size_t XMLNodePoolFreeCount();
 void InitXMLUnit();

@@ -13,6 +13,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
+#include "document/model/ParTextCache.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
@@ -1233,6 +1234,8 @@ bool TDocDispatcher::BackgroundLayoutStep(TDoc& doc)
         = doc.ViewMode == TViewMode::PrintLayout && !doc.Shapes.empty() ? 1 : kBackgroundLayoutStep;
     const uint64_t start = Clock().TickMs();
     const int32_t before = PageCount(doc);
+    // No text changes within the slice: a paragraph running over the steps is read once.
+    const TKeepParTextCache keepText;
     while (!doc.Flag(TModeFlag::PaginationComplete) && Clock().TickMs() - start < kBackgroundLayoutSliceMs
         && PageCount(doc) < kBackgroundLayoutPageLimit) {
         const int32_t count = PageCount(doc);

@@ -2,6 +2,7 @@
 
 #include "document/model/LayoutService.h"
 #include "document/model/ModelFontServices.h"
+#include "document/model/ParTextCache.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 
@@ -22,6 +23,14 @@ struct TTextBuffers {
     int32_t depth = 0;
     const TPar* cachedPar = nullptr;
     std::u16string cache;
+    // The text of a paragraph whose flow goes on on the next page, kept for it during a pagination pass,
+    // and the paragraph and content buffer it was built from.
+    int32_t keepDepth = 0;
+    std::u16string kept;
+    const TPar* keptPar = nullptr;
+    const uint8_t* keptData = nullptr;
+    size_t keptSize = 0;
+    int32_t keptChars = 0;
 };
 
 TTextBuffers& Buffers()
@@ -47,7 +56,9 @@ void TearDownTextBuffers()
     b.stack.clear();
     b.depth = 0;
     b.cachedPar = nullptr;
+    b.keptPar = nullptr;
     std::u16string().swap(b.cache);
+    std::u16string().swap(b.kept);
 }
 
 // Writes the paragraph's positions as characters and a closing 0 into `out`.
@@ -107,6 +118,8 @@ TPar::~TPar()
     // paragraph allocated at the same place would read the old text.
     if (Buffers().cachedPar == this)
         ClearParTextCache();
+    if (Buffers().keptPar == this)
+        Buffers().keptPar = nullptr;
     // Lines are the layout's records: only a paragraph that was laid out needs the layout here.
     if (!Lines.empty()) {
         ILayoutService& layout = EngineService<ILayoutService>();
@@ -246,6 +259,46 @@ void CacheParText(const TPar& par)
     TTextBuffers& b = Buffers();
     FillParText(par, b.cache);
     b.cachedPar = &par;
+}
+
+void KeepCachedParText(const TPar& par)
+{
+    TTextBuffers& b = Buffers();
+    if (b.keepDepth == 0 || b.cachedPar != &par)
+        return;
+    b.cache.swap(b.kept);
+    b.cachedPar = nullptr;
+    b.keptPar = &par;
+    b.keptData = par.Content.Data();
+    b.keptSize = par.Content.Size();
+    b.keptChars = par.CharCount;
+}
+
+void CacheContinuedParText(const TPar& par)
+{
+    TTextBuffers& b = Buffers();
+    if (b.keptPar == &par && b.keptData == par.Content.Data() && b.keptSize == par.Content.Size()
+        && b.keptChars == par.CharCount) {
+        b.cache.swap(b.kept);
+        b.cachedPar = &par;
+        b.keptPar = nullptr;
+        return;
+    }
+    CacheParText(par);
+}
+
+TKeepParTextCache::TKeepParTextCache()
+{
+    ++Buffers().keepDepth;
+}
+
+TKeepParTextCache::~TKeepParTextCache()
+{
+    TTextBuffers& b = Buffers();
+    if (--b.keepDepth == 0) {
+        b.keptPar = nullptr;
+        std::u16string().swap(b.kept);
+    }
 }
 
 void ClearParTextCache()

@@ -73,6 +73,16 @@ TEST_F(InsertTest, PictureTypesComeFromTheContentFirst)
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->Graphic->PictureKind, pkJpeg);
     EXPECT_EQ(photo->Props.NaturalWidth, 16 * 15);
+    // A BMP file (3 x 2 pixels at 24 bits) is kept as PNG.
+    std::string bmp = "BM";
+    for (const uint32_t v : { 14u + 40u + 24u, 0u, 54u, 40u, 3u, 2u })
+        bmp.append(reinterpret_cast<const char*>(&v), 4);
+    bmp += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0') + std::string(24, '\x7F');
+    TShape* bitmap = LoadPictureShape(*doc, WriteFile("scan.bmp", bmp), ptDetect, 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Graphic->PictureKind, pkPng);
+    EXPECT_EQ(bitmap->Props.NaturalWidth, 3 * 15);
+    EXPECT_EQ(bitmap->Props.NaturalHeight, 2 * 15);
     TShape* taken = LoadPictureShape(*doc, WriteFile("big.png", PngFile(30, 10)), ptDetect, plTakeFileOver);
     ASSERT_NE(taken, nullptr);
     EXPECT_TRUE(taken->Graphic->IsUnloaded());

@@ -343,6 +343,35 @@ TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
     EXPECT_EQ(test::ParTexts(*loaded.doc), test::ParTexts(*doc)) << rtf;
 }
 
+// A file from another program whose first section has an empty footer: saved as RTF and opened
+// again, every story and every section's header and footer slots are as they were.
+TEST_F(RtfRoundTrip, EmptyFirstSectionFooterOfAFileStays)
+{
+    const auto slots = [](const TDoc& doc) {
+        std::vector<std::string> described;
+        for (const auto& section : doc.Sections) {
+            std::string used;
+            for (const TField* slot : { section->EvenHeader, section->Header, section->EvenFooter,
+                     section->Footer, section->FirstHeader, section->FirstFooter })
+                used += slot ? 'x' : '-';
+            described.push_back(used);
+        }
+        return described;
+    };
+    auto original = test::LoadFile(test::CorpusDir() / "libreoffice/rtf/0_level_headers.rtf");
+    ASSERT_TRUE(original.ok);
+    ASSERT_NE(original.doc->Sections.front()->Footer, nullptr);
+    const std::filesystem::path saved = temp / "saved.rtf";
+    ASSERT_EQ(test::SaveToFile(*original.doc, saved, 0), srOk);
+    auto reread = test::LoadFile(saved);
+    ASSERT_TRUE(reread.ok);
+    EXPECT_EQ(reread.doc->ParCount(), original.doc->ParCount());
+    for (int story = 0; story < 4; ++story)
+        EXPECT_EQ(test::DescribeStory(*reread.doc, story), test::DescribeStory(*original.doc, story))
+            << "story " << story;
+    EXPECT_EQ(slots(*reread.doc), slots(*original.doc));
+}
+
 // The document's hyphenation settings, read from an RTF file, written in each format and read back.
 struct THyphSettingsCase {
     const char* name;

@@ -15,6 +15,7 @@
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
+#include "document/model/ParTextCache.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/sections/Section.h"
@@ -191,12 +192,13 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
     }
 }
 
+// The first line ending after `offset` (the line count when none does). Lines follow the text in order,
+// so their ends never go down: a binary search, as a paragraph of many pages asks once per page.
 int32_t FirstLineAt(const TPar& par, int32_t offset)
 {
-    for (size_t i = 0; i < par.Lines.size(); ++i)
-        if (par.Lines[i]->EndChar() > offset)
-            return int32_t(i);
-    return int32_t(par.Lines.size());
+    const auto it = std::partition_point(par.Lines.begin(), par.Lines.end(),
+        [offset](const TLine* line) { return line->EndChar() <= offset; });
+    return int32_t(it - par.Lines.begin());
 }
 
 // Lays the line's footnotes out in the column's footnote area; false when they could not be placed.
@@ -520,6 +522,15 @@ namespace {
 
 // One FlowIntoBoxes call: the paragraph at the range's start flowed line by line into one line box.
 // The members hold what the steps share; Run reads as the order of the steps.
+// Lines [From, Count) of a paragraph found to fit the right limit with nothing to format again.
+struct TCheckedLines {
+    const TPar* Par = nullptr;
+    TLine* const* Lines = nullptr;
+    size_t Count = 0;
+    size_t From = 0;
+    int32_t RightLimit = 0;
+};
+
 class TLineFlow {
 public:
     TLineFlow(TBox& box, TTextRange& range, TPar& par);
@@ -697,14 +708,24 @@ void TLineFlow::FormatForFlow()
         FormatPar(par_, startLine_, rightLimit_, wrap);
         return;
     }
-    for (size_t i = size_t(startLine_); i < par_.Lines.size(); ++i) {
+    // The lines from startLine_ on that were checked for the last page of this paragraph need no second
+    // look while no lines changed since: a paragraph of many pages is checked once, not once per page.
+    static TCheckedLines checked;
+    size_t i = size_t(startLine_);
+    if (WatchedLinesUnchanged(par_) && checked.Par == &par_ && checked.Lines == par_.Lines.data()
+        && checked.Count == par_.Lines.size() && checked.RightLimit == rightLimit_ && checked.From <= i)
+        return;
+    for (; i < par_.Lines.size(); ++i) {
         TLine& l = *par_.Lines[i];
         if (l.RightLimit != rightLimit_ || (l.Flags & (lfWrapPiece | lfPageSizedObject))) {
+            checked.Par = nullptr;
             FormatPar(par_, int32_t(i), rightLimit_);
-            break;
+            return;
         }
         l.Flags &= ~uint32_t(lfOwnTop);
     }
+    checked = { &par_, par_.Lines.data(), par_.Lines.size(), size_t(startLine_), rightLimit_ };
+    WatchLines(&par_);
 }
 
 // A drop cap: its line goes into a box of its own beside the text, and the rest of the paragraph is
@@ -1043,8 +1064,14 @@ uint8_t RelayoutRange(TBox& box, TTextRange& range)
         TTextRange sub;
         sub.Start = range.Start;
         sub.End = range.End.Par == p ? range.End : TTextPos { p, par->CharCount, 0, 0 };
-        CacheParText(*par);
+        if (sub.Start.Offset > 0)
+            CacheContinuedParText(*par);
+        else
+            CacheParText(*par);
         const uint8_t r = FlowIntoBoxes(*lineBox, sub);
+        // A flow that stops inside the paragraph goes on with it on the next page.
+        if (sub.Start.Par == p && sub.Start.Offset > 0 && sub.Start.Offset < par->CharCount)
+            KeepCachedParText(*par);
         ClearParTextCache();
         result |= r & kBreakResults;
         if (r & frRestart) {

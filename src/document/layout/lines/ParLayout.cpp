@@ -15,8 +15,19 @@ namespace vel {
 
 namespace {
 
+// The paragraph whose lines a caller watches, and whether they changed since it began to.
+const TPar* watchedPar = nullptr;
+bool watchedChanged = false;
+
+void NoteLinesChanged(const TPar& par)
+{
+    if (&par == watchedPar)
+        watchedChanged = true;
+}
+
 void ReleaseFrom(TPar& par, size_t first)
 {
+    NoteLinesChanged(par);
     while (par.Lines.size() > first) {
         ReleaseLine(par.Lines.back());
         par.Lines.pop_back();
@@ -189,6 +200,7 @@ void FormatWrapped(TPar& par, TContentCursor& cursor, TParChars text, int32_t wi
 
 TLine* NewLine(TPar& par)
 {
+    NoteLinesChanged(par);
     TLine* line = AcquireLine();
     if (!par.Lines.empty()) {
         const TLine& last = *par.Lines.back();
@@ -327,8 +339,20 @@ bool IsPlaced(const TPar& par)
     return (par.Flags & pfFormatted) && !par.Lines.empty() && par.Lines.front()->Box;
 }
 
+void WatchLines(const TPar* par)
+{
+    watchedPar = par;
+    watchedChanged = false;
+}
+
+bool WatchedLinesUnchanged(const TPar& par)
+{
+    return &par == watchedPar && !watchedChanged;
+}
+
 void SaveLayout(TPar& par, TSavedLayout& saved)
 {
+    NoteLinesChanged(par);
     saved.Lines = std::move(par.Lines);
     par.Lines.clear();
     saved.Content.Clear();

@@ -34,6 +34,11 @@ struct TSavedLayout {
     uint16_t Flags = 0;
     uint8_t FlowState = 0;
 };
+// Watches one paragraph's lines (null: none): WatchedLinesUnchanged answers whether they are still
+// the ones seen when the watch began, none made, formatted again, released or moved since. What a
+// caller learnt about those lines holds while it answers true.
+void WatchLines(const TPar* par);
+bool WatchedLinesUnchanged(const TPar& par);
 void SaveLayout(TPar& par, TSavedLayout& saved);
 void RestoreLayout(TPar& par, TSavedLayout& saved);
 

@@ -16,6 +16,7 @@
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
+#include "document/model/ParTextCache.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
 #include "document/sections/Section.h"
@@ -819,6 +820,7 @@ int32_t PageOfPar(TDoc& doc, int32_t index)
 void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
 {
     TGuardedWork guard(doc);
+    const TKeepParTextCache keepText;
     if (doc.Flag(TModeFlag::SectionRangesStale))
         UpdateSectionRanges(doc);
     // The header or footer being edited keeps its own lines; the pages get it laid out like the others.

@@ -98,6 +98,7 @@ private:
     void CloseMark(TField& mark);
     void WriteFootnote(TField& noteText);
     void WriteHeaderFooter(TField* mark, int keyword, const TSection& section);
+    bool LeavesOutEmpty(const TField& mark, const TSection& section);
     bool RunIsTemporary(const TMemory& content, size_t from, size_t to, size_t& closing) const;
 
     TRtfWriter& w_;
@@ -125,6 +126,15 @@ bool TRtfBody::SectionEndsInRange(const TSection& section) const
     return last == range_.End.Par && range_.End.Offset >= doc_.ParAt(last)->CharCount;
 }
 
+bool TRtfBody::LeavesOutEmpty(const TField& mark, const TSection& section)
+{
+    // An empty header of the section a saved part starts in says nothing. A whole document keeps
+    // it: the reader gives back the same empty header, so the document reads back as it was.
+    const bool wholeDocument
+        = !w_.out_.Settings.PartialSave && range_.Start.Par == 0 && range_.Start.Offset == 0;
+    return !wholeDocument && SectionOfPar(range_.Start.Par) == &section && IsWholeEmptyPar(doc_, mark);
+}
+
 void TRtfBody::WriteHeaderFooter(TField* mark, int keyword, const TSection& section)
 {
     if (!mark || (w_.out_.Settings.PartialSave && doc_.EditedHeaderFooter) || !SectionEndsInRange(section))
@@ -133,7 +143,7 @@ void TRtfBody::WriteHeaderFooter(TField* mark, int keyword, const TSection& sect
     const int32_t lastPar = std::min(mark->Range.End.Par, doc_.ParCount() - 1);
     if (firstPar < 0 || firstPar > lastPar)
         return;
-    if (IsWholeEmptyPar(doc_, *mark) && SectionOfPar(range_.Start.Par) == &section)
+    if (LeavesOutEmpty(*mark, section))
         return;
     w_.PushState();
     w_.OpenKw(keyword);
@@ -205,9 +215,7 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
             w_.Kw(rk_linebetcol);
     }
 
-    const bool firstSection = SectionOfPar(range_.Start.Par) == &section;
-    auto isEmpty
-        = [&](const TField* mark) { return !mark || (firstSection && IsWholeEmptyPar(doc_, *mark)); };
+    auto isEmpty = [&](const TField* mark) { return !mark || LeavesOutEmpty(*mark, section); };
     const std::tuple<TField*, TField*, TField*, int, int, int, int> pairs[] = {
         { section.Header, section.EvenHeader, section.FirstHeader, rk_header, rk_headerr, rk_headerl,
             rk_headerf },

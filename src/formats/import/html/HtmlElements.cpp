@@ -1,6 +1,7 @@
 // The element handler of the HTML import: walks the element tree in document order and writes the
 // document: paragraphs and line breaks for the block structure, character formats and text for runs,
 // lists, table rows and cells, pictures, rules, hyperlinks, bookmarks and quotation marks.
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
@@ -439,11 +440,12 @@ void HtmlEndParagraph(THtmlReadState& state)
     const char16_t last = current.GetLastChar();
     if (last != scCellEnd && last != scRowEnd)
         LoadAppendSpecialChar(state.Load, scParEnd);
-    std::unique_ptr<TPar> par = state.Doc.NewPar();
+    // The shared start of a paragraph also gives the finished one back the room it did not use: a
+    // table of a million small cells is a million paragraphs.
+    TPar* par = LoadStartParagraph(state.Load);
     par->Format = DefaultParFormat();
     if (state.Row)
         par->Format.Set(ppInTable, 1);
-    state.Load.CurPar = state.Doc.AppendPar(stMain, std::move(par));
 }
 
 void HtmlEmitText(THtmlReadState& state, const THtmlElement& element, std::u16string_view text)
@@ -463,6 +465,23 @@ void HtmlEmitText(THtmlReadState& state, const THtmlElement& element, std::u16st
         }
     }
 }
+
+namespace {
+
+// The cells of a converted table row are not looked at again: their elements go back to the node
+// pool, and once it holds many the pool gives their memory to the system, so that a table of a
+// million cells does not hold its whole element tree beside the document it became. Each release
+// walks the live nodes, so the count that triggers one grows by half each time.
+void ReleaseConvertedRow(THtmlReadState& state, TXML* row)
+{
+    FreeXMLChildren(row);
+    if (XMLNodePoolFreeCount() < state.NodeReleaseAt)
+        return;
+    FreeXMLNodePool();
+    state.NodeReleaseAt += state.NodeReleaseAt / 2;
+}
+
+} // namespace
 
 void HtmlConvertElement(THtmlReadState& state, TXML* node)
 {
@@ -552,6 +571,8 @@ void HtmlConvertElement(THtmlReadState& state, TXML* node)
 
     for (TXML* child : node->Children())
         HtmlConvertElement(state, child);
+    if (tag == htTr)
+        ReleaseConvertedRow(state, node);
 
     if (tag == htQ)
         EmitQuote(state, element, true);

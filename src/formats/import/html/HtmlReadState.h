@@ -168,6 +168,8 @@ struct THtmlReadState {
     THtmlTable* Table = nullptr;
     THtmlRow* Row = nullptr;
     bool PreviousBlock = false;
+    // The node pool is given back once it holds this many elements of converted table rows.
+    size_t NodeReleaseAt = 65536;
     std::unordered_set<std::u16string> BookmarkNames;
 
     // Where pictures may come from: the address of the page (relative addresses are made absolute

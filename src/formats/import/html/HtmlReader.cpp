@@ -215,6 +215,11 @@ bool ReadClipboardHtml(TDocLoadState& load, bool& errorReported)
         load.PasteSourceAddress = page.empty() ? state.SourceAddress : std::u16string();
 
         TXmlPoolsScope pools;
+        // The element tree of a large page (a table of a million cells is two million nodes) goes
+        // back to the system once the page is read, not into the node pool for the program's life.
+        struct TNodePoolRelease {
+            ~TNodePoolRelease() { FreeXMLNodePool(); }
+        } releasePool;
         TXmlTree root = ParseHtmlTree(
             { reinterpret_cast<const uint8_t*>(block.data()) + start, block.size() - start }, state.Tags);
         HtmlNormalizeWhitespace(root.get());

@@ -3,8 +3,12 @@
 #include "containers/pictures/PictureFormat.h"
 #include "document/pictures/Shape.h"
 #include "platform/Files.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngWriter.h"
+#include "platform/graphics/metafile/Dib.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vel {
 
@@ -13,11 +17,34 @@ namespace {
 constexpr int32_t kTwipsPerPixel = 15;
 constexpr int32_t kMaxPictureTwips = 31680 * 4;
 
+uint32_t ReadLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// A BMP file (a file header before a DIB) as PNG bytes; empty when it is damaged, of a compression the
+// decoder does not read, or too large (the decoder checks the size before it allocates).
+std::vector<uint8_t> BmpToPng(std::span<const uint8_t> bytes)
+{
+    constexpr size_t kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 12)
+        return {};
+    const uint32_t bitsOffset = ReadLe32(bytes.data() + 10);
+    const uint32_t headerSize = ReadLe32(bytes.data() + kFileHeader);
+    if (headerSize > bytes.size() - kFileHeader || bitsOffset < kFileHeader + headerSize
+        || bitsOffset > bytes.size())
+        return {};
+    const std::shared_ptr<TBitmap> bitmap
+        = DecodeDib(bytes.subspan(kFileHeader, bitsOffset - kFileHeader), bytes.subspan(bitsOffset));
+    return bitmap ? EncodePng(*bitmap) : std::vector<uint8_t> {};
+}
+
 } // namespace
 
 std::unique_ptr<TShape> MakePictureShape(TDoc& doc, std::span<const uint8_t> bytes)
 {
     TPictureKind kind = pkNone;
+    std::vector<uint8_t> converted;
     switch (DetectPictureFormat(bytes)) {
     case TPictureFormat::Png:
     case TPictureFormat::Gif:
@@ -32,6 +59,14 @@ std::unique_ptr<TShape> MakePictureShape(TDoc& doc, std::span<const uint8_t> byt
     case TPictureFormat::Emf:
     case TPictureFormat::Wmf:
         kind = pkMetafile;
+        break;
+    case TPictureFormat::Bmp:
+        // Kept as PNG, the form the program stores and saves bitmaps in.
+        converted = BmpToPng(bytes);
+        if (converted.empty())
+            return nullptr;
+        bytes = converted;
+        kind = pkPng;
         break;
     default:
         return nullptr;

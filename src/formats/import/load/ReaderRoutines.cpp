@@ -67,14 +67,20 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
 
 namespace {
 
-// A paragraph's content starts with room for a heading or a list item; a finished paragraph that
-// took less keeps only what it holds, so that a document of many short paragraphs does not hold
-// mostly empty room (128 bytes for each of a million one-word paragraphs).
+// A paragraph's content starts with room for a heading or a list item and doubles as it grows. A
+// finished paragraph that took less than that first room, or a short one that left more than a
+// quarter of its room unused, keeps only what it holds, so that a document of many short paragraphs
+// does not hold mostly empty room (128 bytes for each of a million one-word paragraphs, 120 for
+// each of a million table cells that just passed the first room). Long paragraphs keep their room:
+// a copy would hold a paragraph of hundreds of megabytes twice for a while.
 constexpr size_t kFitContentBelow = 128;
+constexpr size_t kFitShortContentBelow = 4096;
 
 void FitFinishedContent(TPar& par)
 {
-    if (par.Content.Size() >= kFitContentBelow)
+    const size_t size = par.Content.Size();
+    if (size >= kFitContentBelow
+        && (size >= kFitShortContentBelow || par.Content.Capacity() - size <= size / 4))
         return;
     TMemory fitted(par.Content.Bytes());
     fitted.Seek(par.Content.Position());

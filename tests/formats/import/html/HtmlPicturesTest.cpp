@@ -75,6 +75,73 @@ TEST_F(ImportTest, DataAddressesGiveInlineAndFloatingPictures)
     EXPECT_EQ(MainText(doc)[0], "a<pic>b[M7]M7<2>");
 }
 
+// A BMP file of `width` x `height` pixels at 24 bits, or at 8 bits with a two-colour table.
+std::string BmpBytes(int32_t width, int32_t height, int bitCount)
+{
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t stride = uint32_t(((width * bitCount + 31) / 32) * 4);
+    const uint32_t table = bitCount == 8 ? 2 * 4 : 0;
+    const uint32_t offset = 14 + 40 + table;
+    std::string out = "BM";
+    le(out, offset + stride * uint32_t(height), 4);
+    le(out, 0, 4);
+    le(out, offset, 4);
+    le(out, 40, 4);
+    le(out, uint32_t(width), 4);
+    le(out, uint32_t(height), 4);
+    le(out, 1, 2);
+    le(out, uint32_t(bitCount), 2);
+    le(out, 0, 4);
+    le(out, stride * uint32_t(height), 4);
+    le(out, 2835, 4);
+    le(out, 2835, 4);
+    le(out, bitCount == 8 ? 2 : 0, 4);
+    le(out, 0, 4);
+    if (bitCount == 8) {
+        le(out, 0x00FF0000, 4);
+        le(out, 0x000000FF, 4);
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < stride; ++x)
+            out += char((x + uint32_t(y)) & 1);
+    return out;
+}
+
+TEST_F(ImportTest, BitmapAndGifPicturesLoadFromDataAddressesAndFiles)
+{
+    // A one-pixel GIF.
+    const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+        "\x21\xF9\x04\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+        43);
+    const fs::path site = temp / "bmp-site";
+    fs::create_directories(site);
+    WriteBytes(site / "wide.bmp", BmpBytes(6, 3, 24));
+    WriteBytes(site / "dot.gif", gif);
+    WriteBytes(site / "page.html",
+        "<p><img src=\"data:image/bmp;base64," + Base64(BmpBytes(5, 4, 24))
+            + "\"><img src=\"data:image/bmp;base64," + Base64(BmpBytes(7, 2, 8))
+            + "\"><img src=\"wide.bmp\"><img src=\"data:image/gif;base64," + Base64(gif)
+            + "\"><img src=\"dot.gif\"><img src=\"data:image/bmp;base64,"
+            + Base64("BM" + std::string(40, '\xFF')) + "\"></p>");
+    auto opened = LoadFile(site / "page.html");
+    ASSERT_TRUE(opened.ok);
+    // Every picture but the damaged bitmap, each at its pixel size (15 twips a pixel); bitmaps are kept as
+    // PNG.
+    const TDoc& doc = *opened.doc;
+    ASSERT_EQ(CountPictures(doc), 5);
+    const std::pair<int32_t, int32_t> sizes[] = { { 5, 4 }, { 7, 2 }, { 6, 3 }, { 1, 1 }, { 1, 1 } };
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.Shapes[i]->Props.NaturalWidth, sizes[i].first * 15);
+        EXPECT_EQ(doc.Shapes[i]->Props.NaturalHeight, sizes[i].second * 15);
+        EXPECT_EQ(doc.Shapes[i]->Graphic->PictureKind, pkPng);
+    }
+}
+
 TEST_F(ImportTest, APictureWiderThanTheRoomForTextIsMadeToFit)
 {
     const std::string data = "data:image/png;base64," + Base64(PngBytes(2000, 100));

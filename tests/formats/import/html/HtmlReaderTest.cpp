@@ -1,6 +1,7 @@
 // The HTML import's tag soup, character references and white space, read through the load method as
 // the clipboard hands HTML over; the "HTML Format" header; HTML files opened as documents.
 #include "formats/import/html/HtmlReader.h"
+#include "containers/xml/Xml.h"
 #include "document/fields/Field.h"
 #include "formats/import/html/HtmlTestSupport.h"
 #include "formats/import/html/HtmlTree.h"
@@ -186,6 +187,33 @@ TEST_F(ImportTest, AnHtmlFileOpensAsAWebPage)
     auto text = LoadFile(temp / "page.txt");
     ASSERT_TRUE(text.ok);
     EXPECT_EQ(text.doc->FormatCode, dfText);
+}
+
+// A page of many small cells: once it is read, neither its element tree nor unused room in the cell
+// paragraphs stays behind (both grow with every cell of a table of a million cells).
+TEST_F(ImportTest, ATableOfManyCellsKeepsNoTreeAndNoSpareRoom)
+{
+    std::string page = "<html><body><table>";
+    for (int row = 0; row < 300; ++row) {
+        page += "<tr>";
+        for (int cell = 0; cell < 10; ++cell)
+            page += "<td>" + std::to_string(row * 10 + cell) + "</td>";
+        page += "</tr>\n";
+    }
+    page += "</table></body></html>";
+    WriteBytes(temp / "cells.html", page);
+    auto loaded = LoadFile(temp / "cells.html");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(XMLNodePoolFreeCount(), 0u);
+    int cells = 0, roomy = 0;
+    for (const auto& par : loaded.doc->Pars) {
+        if (par->GetLastChar() != scCellEnd)
+            continue;
+        ++cells;
+        roomy += par->Content.Capacity() > std::max<size_t>(par->Content.Size() * 5 / 4, 128);
+    }
+    EXPECT_EQ(cells, 3000);
+    EXPECT_EQ(roomy, 0) << "cell paragraphs with more than a quarter of their room unused";
 }
 
 TEST_F(ImportTest, DeeplyNestedElementsStayBounded)
