@@ -1367,7 +1367,8 @@ void TCommandBarBand::Rebuild()
 
 void TCommandBarBand::SetVisibleSet(uint32_t mask)
 {
-    mask &= ~(1u << kDocBarToolbar); // the Document Bar shows as its own bar (see DocBar)
+    // Toolbar 31 shows while the Document Bar stands embedded in the band (the bar fills it, see
+    // DocBar).
     if (mask == visible_)
         return;
     // A context toolbar that comes with the selection is scrolled into view (the Help toolbar, which
