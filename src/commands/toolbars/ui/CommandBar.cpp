@@ -1376,6 +1376,10 @@ void TCommandBarBand::SetVisibleSet(uint32_t mask)
     for (int j = kFirstContextToolbar; j <= kLastContextToolbar; ++j)
         if ((mask >> j & 1u) && !(visible_ >> j & 1u))
             ensureVisible_ = j;
+    // So is the Document Bar when the user puts it into the band (at start-up the band starts with
+    // File all the same).
+    if (visible_ != 0 && (mask >> kDocBarToolbar & 1u) && !(visible_ >> kDocBarToolbar & 1u))
+        ensureVisible_ = kDocBarToolbar;
     visible_ = mask;
     Arrange();
     HideAllExtensions();
