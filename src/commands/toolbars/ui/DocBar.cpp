@@ -705,6 +705,25 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
+void TDocBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Load & Save option "double-click buttons of the Document Bar to save documents".
+    constexpr int32_t kDoubleClickSaves = 1 << 12;
+    const int tab = TabAt(event->position().toPoint());
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TCommandManager* commands = GetCommandManager();
+    if (event->button() != Qt::LeftButton || tab < 0 || !dispatcher || !commands
+        || !(GetConfigMan().General().flagsDOn & kDoubleClickSaves))
+        return QWidget::mouseDoubleClickEvent(event);
+    dispatcher->ActivateDoc(*docs_[size_t(tab)]);
+    // The tab's document is saved even before its window has taken the focus.
+    commands->PushTargetDoc(docs_[size_t(tab)]);
+    commands->Execute(cmSaveDocument);
+    commands->PopTargetDoc();
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
 void TDocBar::leaveEvent(QEvent*)
 {
     hovered_ = -1;

@@ -889,6 +889,33 @@ TEST_F(ToolbarWindowTest, TheEmbeddedBarDropsTheDocumentsThatDoNotFit)
     EXPECT_EQ(TDocBar::TabCaption(*dispatcher->OpenDocs()[2], false).toStdString(), "doc1");
 }
 
+// With the Load & Save option on, a double click on a tab saves that document; with it off it does not.
+TEST_F(ToolbarWindowTest, DoubleClickingATabSavesItsDocumentWhenTheOptionIsOn)
+{
+    // Outside the temporary folders, whose documents Save asks a new place for: beside the test program.
+    const fs::path elsewhere = fs::path(QCoreApplication::applicationDirPath().toStdString())
+        / ("docbar-save-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(elsewhere);
+    struct Remove {
+        fs::path folder;
+        ~Remove() { fs::remove_all(folder); }
+    } remove { elsewhere };
+    std::ofstream(elsewhere / "one.txt", std::ios::binary) << "one\n";
+    Open(elsewhere / "one.txt");
+    OpenText("two.txt", "two\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    TDoc* first = dispatcher->OpenDocs()[0].get();
+    for (const bool on : { false, true }) {
+        first->Modified = true;
+        int32_t& flags = GetConfigMan().General().flagsDOn;
+        flags = on ? (flags | 1 << 12) : (flags & ~(1 << 12));
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
+        Settle();
+        EXPECT_EQ(first->Modified != 0, !on) << on;
+    }
+}
+
 // Dragging the bar's inner edge: rows at the top and bottom and with tabs on end at a side, the width
 // at a side with lying tabs. The setting keeps what the drag chose.
 TEST_F(ToolbarWindowTest, DraggingTheInnerEdgeSetsRowsOrWidth)
