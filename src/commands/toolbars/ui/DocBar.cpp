@@ -5,6 +5,7 @@
 #include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "commands/ui/QtMenus.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
@@ -13,6 +14,7 @@
 #include "services/startup/ProgramTrace.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QIcon>
 #include <QLayout>
@@ -720,6 +722,15 @@ void TDocBar::mouseDoubleClickEvent(QMouseEvent* event)
     commands->PushTargetDoc(docs_[size_t(tab)]);
     commands->Execute(cmSaveDocument);
     commands->PopTargetDoc();
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
+void TDocBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    hovered_ = -1;
+    TQtMenu menu("DOCBAR", this);
+    menu.Popup(event->globalPos());
     if (TMainForm2* form = GetMainForm())
         form->UpdateBarsNow();
 }

@@ -56,6 +56,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // With the option on, a double click on a tab saves its document.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The Document Bar's menu: the chosen documents' commands and the bar's options.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -847,6 +847,32 @@ QPoint Middle(const TRect& r)
 {
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
+
+// Opens the Document Bar's menu over a point of the bar and chooses the command's item (in whichever
+// submenu it stands); false when the menu had no enabled item for it.
+bool ChooseFromBarMenu(QWidget* bar, QPoint at, int command)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        QList<QMenu*> menus = popup->findChildren<QMenu*>();
+        menus.prepend(popup);
+        for (QMenu* menu : menus)
+            for (QAction* action : menu->actions())
+                if (!chosen && action->data().toInt() == command && action->isEnabled()) {
+                    chosen = true;
+                    popup->close();
+                    action->trigger();
+                }
+        if (!chosen)
+            popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    return chosen;
+}
 } // namespace
 
 // Embedded in toolbar 31 with two rows of three tabs: six of eight documents get a tab, the other two
@@ -1004,7 +1030,7 @@ TEST_F(ToolbarWindowTest, CombineMakesOneDocumentOfTheChosenOnes)
     QTest::mouseClick(
         bar, Qt::LeftButton, Qt::ControlModifier, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
     ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
-    GetCommandManager()->Execute(cmDocBarCombineIntoOneDocument);
+    ASSERT_TRUE(ChooseFromBarMenu(bar, Middle(bar->Layout().tabs[1]), cmDocBarCombineIntoOneDocument));
     Settle();
     ASSERT_EQ(dispatcher->OpenDocCount(), 4);
     doc = dispatcher->GetActiveDoc();
@@ -1039,7 +1065,9 @@ TEST_F(ToolbarWindowTest, WordCountAddsUpTheChosenDocuments)
     OpenText("c.txt", "four five six seven\n");
     GetCommandManager()->Execute(cmDocBarSelectAllDocuments);
     messages.shown.clear();
-    GetCommandManager()->Execute(cmDocBarWordCount);
+    UpdateBars();
+    ASSERT_TRUE(
+        ChooseFromBarMenu(manager->DocBar(), Middle(manager->DocBar()->Layout().tabs[2]), cmDocBarWordCount));
     ASSERT_EQ(messages.shown.size(), 1u);
     const TMessageBoxRequest& shown = messages.shown.front();
     EXPECT_EQ(shown.caption, "Selected Documents Statistics");
@@ -1066,13 +1094,19 @@ TEST_F(ToolbarWindowTest, SaveAsProjectWritesTheChosenDocumentsAndReopens)
         bar, Qt::LeftButton, Qt::ControlModifier, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
     ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
     const fs::path project = temp / "chosen.vdpr";
-    QTimer::singleShot(0, [&] {
+    // The Save Project dialog comes after the menu: answered when it shows.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TExOpenDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog)
+            return;
+        answer.stop();
         dialog->selectFile(QString::fromStdString(project.string()));
         static_cast<QDialog*>(dialog)->accept();
     });
-    GetCommandManager()->Execute(cmDocBarSaveAsDocumentProject);
+    answer.start();
+    ASSERT_TRUE(ChooseFromBarMenu(bar, Middle(bar->Layout().tabs[2]), cmDocBarSaveAsDocumentProject));
     Settle();
     ASSERT_TRUE(fs::exists(project));
     std::ifstream in(project, std::ios::binary);
