@@ -8,9 +8,18 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/ui/ScrollBarEx.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "find/ui/FindReplaceForm.h"
+#include "proofing/ui/OverusedWordsForm.h"
+#include "proofing/writingaids/WordForms.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 
 namespace vel {
 namespace {
@@ -110,10 +119,11 @@ TEST_F(BrowseToolbarTest, MiddleButtonShowsTheToolbarBesideItAndAButtonChoosesTh
     EXPECT_EQ(Button(*toolbar, cmGraphic)->y(), Button(*toolbar, cmSection)->y());
     EXPECT_GT(Button(*toolbar, cmGraphic)->y(), Button(*toolbar, cmFindPanel)->y());
     EXPECT_LT(Button(*toolbar, cmPage)->x(), toolbar->width());
-    // Browsing by find, repetition or overlong sentence is not offered.
-    for (const int id : { cmFindPanel, cmRepetition, cmOverlongSentence })
-        EXPECT_FALSE(Button(*toolbar, id)->isEnabled()) << id;
-    EXPECT_TRUE(Button(*toolbar, cmHeading)->isEnabled());
+    // Browsing by find waits for the Find window; repetitions and overlong sentences go through the
+    // Overused Words window, which the program's window can always open.
+    EXPECT_FALSE(Button(*toolbar, cmFindPanel)->isEnabled());
+    for (const int id : { cmHeading, cmRepetition, cmOverlongSentence })
+        EXPECT_TRUE(Button(*toolbar, id)->isEnabled()) << id;
 
     QTest::mouseClick(Button(*toolbar, cmHeading), Qt::LeftButton);
     Settle();
@@ -184,16 +194,192 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrowseKindTest,
         TBrowseCase { "Table", 12, "Cell A", "Cell A", "Cell A", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Find, repetition and overlong sentence do not browse: the keys leave the caret alone.
-TEST_F(BrowseToolbarTest, UnbuiltObjectsDoNotBrowse)
+// Browsing by find, repetition and overlong sentence, chosen in the floating toolbar. The Find window
+// and the Overused Words window come as the program makes them; a document where "plum" stands in
+// three places, two paragraphs each hold a repeated word, and two sentences run past 25 words.
+std::string WindowObjectsRtf()
 {
-    for (const int object : { 0, 10, 11 }) {
-        GetConfigMan().General().navObjType = object;
-        EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmBrowseNext)) << object;
-        Key(Qt::Key_PageDown, Qt::ControlModifier);
-        EXPECT_EQ(CaretParText(), "Start here.") << object;
-        EXPECT_TRUE(messages.shown.empty()) << "the browse keys fail silently";
+    return std::string(R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}})")
+        + R"(\pard\plain\f0\fs24\lang1033 Plum trees grow here.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 Every single morning our tiny village baker quietly opens her )"
+        + R"(small wooden shop before sunrise, selling warm bread, sweet rolls, fresh pies, cakes, biscuits, )"
+        + R"(muffins, scones, buns, tarts, cookies and pastries.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 Apples hang high; apples fall.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 One plum was eaten.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 Yesterday afternoon three cheerful children walked slowly along )"
+        + R"(a narrow river path, collecting smooth grey pebbles, bright feathers, fallen leaves, tiny shells, )"
+        + R"(pine cones, acorns, twigs, moss, berries, seeds, flowers plus one lost glove.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 Pears ripen late, pears drop.\par)"
+        + R"(\pard\plain\f0\fs24\lang1033 The last plum.\par})";
+}
+
+class BrowseWindowObjectTest : public BrowseToolbarTest {
+protected:
+    void SetUp() override
+    {
+        BrowseToolbarTest::SetUp();
+        TFindSession& session = FindSession();
+        session.Options = 0;
+        session.FindFormatChecked = false;
+        ClearFindFormat(session.FindFormat);
+        findWindow = shell->CreateFindReplaceWindow(*window);
+        find = dynamic_cast<TFindReplaceForm*>(findWindow.get());
+        ASSERT_NE(find, nullptr);
+        OpenText("Objects.rtf", WindowObjectsRtf());
+        bar = form->findChild<TScrollBarEx*>(QStringLiteral("VerticalScrollBar"));
+        ASSERT_NE(bar, nullptr);
+        Click(0, 0);
     }
+    void TearDown() override
+    {
+        if (OverusedWordsForm())
+            delete OverusedWordsForm();
+        ResetOverusedWordsLangData();
+        findWindow.reset();
+        BrowseToolbarTest::TearDown();
+    }
+    // Chooses the object with its button in the floating toolbar.
+    void Choose(int id)
+    {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(spExtraMiddle).center());
+        Settle();
+        TFloatingToolbar* toolbar = BrowseToolbar();
+        ASSERT_NE(toolbar, nullptr);
+        TCommandBarButton* button = Button(*toolbar, id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(CurrentBrowseObject(), id - cmFindPanel);
+    }
+    void PressNext()
+    {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(spExtraLast).center());
+        Settle();
+    }
+    void PressPrevious()
+    {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(spExtraFirst).center());
+        Settle();
+    }
+    // The selection's ranges as "paragraph:text" items.
+    std::vector<std::string> Selected() const
+    {
+        std::vector<std::string> ranges;
+        if (!doc->Selection || !HasSelection(*doc))
+            return ranges;
+        for (int32_t i = 0; i < doc->Selection->Count(); ++i) {
+            const TTextRange r = doc->Selection->GetRange(i);
+            if (r.Start.Par != r.End.Par) {
+                ranges.push_back("multi");
+                continue;
+            }
+            ranges.push_back(std::to_string(r.Start.Par) + ":"
+                + Text(r.Start.Par).substr(size_t(r.Start.Offset), size_t(r.End.Offset - r.Start.Offset)));
+        }
+        return ranges;
+    }
+    using TRanges = std::vector<std::string>;
+    std::unique_ptr<IFindReplaceWindow> findWindow;
+    TFindReplaceForm* find = nullptr;
+};
+
+TEST_F(BrowseWindowObjectTest, FindRepeatsTheLastSearchBothWaysWithoutWrapping)
+{
+    find->FindBox()->setCurrentText(QStringLiteral("plum"));
+    Choose(cmFindPanel);
+    EXPECT_EQ(GetCommandManager()->GetCommandName(cmBrowseNext), "Next find");
+    PressNext();
+    EXPECT_EQ(Selected(), TRanges { "0:Plum" });
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), TRanges { "3:plum" });
+    PressNext();
+    EXPECT_EQ(Selected(), TRanges { "6:plum" });
+    // Nothing beyond the last: no question, no message, the hit stays selected.
+    PressNext();
+    EXPECT_EQ(Selected(), TRanges { "6:plum" });
+    EXPECT_TRUE(messages.shown.empty());
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), TRanges { "3:plum" });
+    PressPrevious();
+    EXPECT_EQ(Selected(), TRanges { "0:Plum" });
+    EXPECT_TRUE(messages.shown.empty());
+    // The window's own direction is left as it was.
+    EXPECT_EQ(FindSession().Options & foBackward, 0);
+    EXPECT_FALSE(FindSession().Browsing);
+
+    // With the whole-words option of the window: "tree" in "trees" is not a hit.
+    FindSession().Options |= foWholeWords;
+    find->FindBox()->setCurrentText(QStringLiteral("tree"));
+    Click(0, 0);
+    PressNext();
+    EXPECT_TRUE(Selected().empty()) << "\"trees\" is not the whole word";
+    EXPECT_TRUE(messages.shown.empty());
+    FindSession().Options &= uint8_t(~foWholeWords);
+    PressNext();
+    EXPECT_EQ(Selected(), TRanges { "0:tree" });
+
+    // Without a text to find, the Find window opens for one.
+    find->FindBox()->setCurrentText(QString());
+    PressNext();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BrowseWindowObjectTest, RepetitionAndOverlongSentencePressTheOverusedWordsButtons)
+{
+    Choose(cmRepetition);
+    EXPECT_EQ(GetCommandManager()->GetCommandName(cmBrowseNext), "Next repetition");
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    TOverusedWordsForm* words = OverusedWordsForm();
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(words->isVisible());
+    EXPECT_EQ(words->Pages->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &form->View()) << "the browse keys stay with the document";
+    EXPECT_EQ(Selected(), (TRanges { "2:Apples", "2:apples" }));
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (TRanges { "5:Pears", "5:pears" }));
+    PressPrevious();
+    EXPECT_EQ(Selected(), (TRanges { "2:Apples", "2:apples" }));
+
+    Choose(cmOverlongSentence);
+    EXPECT_EQ(GetCommandManager()->GetCommandName(cmBrowsePrevious), "Previous overlong sentence");
+    Click(0, 0);
+    PressNext();
+    EXPECT_EQ(words->Pages->currentIndex(), 2);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_TRUE(Selected()[0].starts_with("1:Every single")) << Selected()[0];
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_TRUE(Selected()[0].starts_with("4:Yesterday")) << Selected()[0];
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_TRUE(Selected()[0].starts_with("1:Every single")) << Selected()[0];
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The limit is the window's: at 40 words neither sentence is overlong.
+    words->SentSizeEdt->setValue(40);
+    Click(0, 0);
+    PressNext();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "No overlong sentences.");
+}
+
+// Without the windows that carry them out, find, repetition and overlong sentence cannot be chosen
+// and the keys leave the caret alone.
+TEST_F(BrowseToolbarTest, WindowObjectsWithoutTheirWindowsDoNotBrowse)
+{
+    {
+        // A Find window that comes and goes takes its road with it.
+        std::unique_ptr<IFindReplaceWindow> find = shell->CreateFindReplaceWindow(*window);
+        GetConfigMan().General().navObjType = 0;
+        EXPECT_TRUE(GetCommandManager()->IsCommandEnabled(cmBrowseNext));
+    }
+    GetConfigMan().General().navObjType = 0;
+    EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmBrowseNext));
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(CaretParText(), "Start here.");
+    EXPECT_TRUE(messages.shown.empty()) << "the browse keys fail silently";
 }
 
 } // namespace

@@ -898,12 +898,30 @@ bool BrowseGraphics(TDoc& doc, bool next)
     return false;
 }
 
+// The roads of the objects the windows carry out (find, repetition, overlong sentence).
+TBrowseRoad& WindowRoad(int object)
+{
+    static TBrowseRoad roads[3];
+    return roads[object == kBrowseFind ? 0 : object == kBrowseRepetition ? 1 : 2];
+}
+
+bool IsWindowObject(int object)
+{
+    return object == kBrowseFind || object == kBrowseRepetition || object == kBrowseLongSentence;
+}
+
 void Browse(TDoc& doc, int id)
 {
     const bool next = id == kBrowseNext;
     const int object = BrowseObjectSetting();
     if (IsUnbuiltBrowseObject(object))
         return;
+    if (IsWindowObject(object)) {
+        // Copied: the road may replace itself while it runs.
+        const TBrowseRoad road = WindowRoad(object);
+        road.Go(doc, next);
+        return;
+    }
     if (object != kBrowseFind && object != kBrowseRepetition && object != kBrowseLongSentence
         && doc.EditedHeaderFooter)
         if (TCommandManager* commands = GetCommandManager())
@@ -1090,7 +1108,16 @@ int CurrentBrowseObject()
 
 bool IsUnbuiltBrowseObject(int object)
 {
-    return object == kBrowseFind || object == kBrowseRepetition || object == kBrowseLongSentence;
+    if (!IsWindowObject(object))
+        return false;
+    const TBrowseRoad& road = WindowRoad(object);
+    return !road.Go || (road.Ready && !road.Ready());
+}
+
+void SetBrowseRoad(int object, TBrowseRoad road)
+{
+    if (IsWindowObject(object))
+        WindowRoad(object) = std::move(road);
 }
 
 bool IsValidBookmarkName(const std::u16string& name)

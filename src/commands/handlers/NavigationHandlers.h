@@ -9,6 +9,7 @@
 #include "services/settings/SettingsRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,17 @@ void RegisterNavigationHandlers(TCommandManager& commands);
 // 5 field, 6 hyperlink, 7 bookmark, 8 footnote, 9 endnote, 10 repetition, 11 overlong sentence,
 // 12 table (4230-4242 choose it; the choice is the setting NavObjType).
 int CurrentBrowseObject();
-// Browsing by find, repetition or overlong sentence (0, 10, 11) waits for the Find window's repeat
-// and the overused-words window: those objects cannot be chosen and do not browse.
+// Browsing by find, repetition or overlong sentence (0, 10, 11) goes through the Find window and the
+// Overused Words window, which hand their way in here when they are made. Until one is handed in
+// (and while its window lives) the object cannot be chosen and does not browse.
 bool IsUnbuiltBrowseObject(int object);
+struct TBrowseRoad {
+    // Whether the window that carries the object out is still there.
+    std::function<bool()> Ready;
+    // Goes to the next (previous) object in the document.
+    std::function<void(TDoc& doc, bool next)> Go;
+};
+void SetBrowseRoad(int object, TBrowseRoad road);
 
 // A bookmark name the program accepts: letters, digits and underscores, not starting with a digit,
 // at most 40 characters.

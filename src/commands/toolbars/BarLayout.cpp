@@ -189,10 +189,77 @@ TBandResult ArrangeBand(const TBandInput& in)
     return out;
 }
 
-TDocBarResult LayoutDocBar(const TDocBarInput& in)
+namespace {
+
+// Embedded in the tool bands, and its overflow bar: a grid of equal tabs, as many a row as the
+// embedded width allows.
+TDocBarResult LayoutEmbeddedDocBar(const TDocBarInput& in, int n)
 {
     TDocBarResult out;
+    out.tabs.assign(size_t(n), TRect {});
+    const int32_t button = std::max<int32_t>(1, in.button);
+    const int32_t gap = std::max<int32_t>(0, in.gap);
+    const int32_t inner
+        = std::max<int32_t>(1, in.width - std::max(0, in.reserve) - 2 * std::max<int32_t>(0, gap - in.frame));
+    const int perRow = std::max(1, int(in.width / std::max(1, ScaleToolbar(kDocBarEmbeddedTabWidth96))));
+    const int32_t tabWidth = std::max<int32_t>(1, inner / perRow);
+    const int rows = std::max(1, in.rows);
+    int capacity = perRow * rows;
+    // The "More..." tab takes a line of its own when even the overflow bar cannot show them all.
+    const bool more = in.moreTab && n > capacity;
+    out.placed = std::min(n, capacity);
+    const int32_t left = std::max<int32_t>(0, gap - in.frame);
+    for (int i = 0; i < out.placed; ++i)
+        out.tabs[size_t(i)] = TRect::FromBox(
+            left + (i % perRow) * tabWidth, gap + (i / perRow) * (button + gap), tabWidth, button);
+    const int usedRows = (out.placed + perRow - 1) / perRow + (more ? 1 : 0);
+    if (more)
+        out.more = TRect::FromBox(left, gap + (usedRows - 1) * (button + gap), tabWidth, button);
+    out.tabsPerRow = perRow;
+    out.barExtent = usedRows * (button + gap) + gap;
+    return out;
+}
+
+// The tab rectangles turned over: x and y swap (a layout along the width becomes one along the
+// height).
+TRect Transposed(const TRect& r)
+{
+    return TRect { r.top, r.left, r.bottom, r.right };
+}
+
+} // namespace
+
+int DocBarRowsForSize(int32_t size)
+{
+    const int32_t m = ScaleToolbar(2);
+    const int32_t row = std::max(1, ScaleToolbar(kDocBarRowHeight96));
+    const int32_t inner = std::max<int32_t>(0, size - 2 * m);
+    return std::clamp(int((inner + row / 2) / row), 1, 5);
+}
+
+TDocBarResult LayoutDocBar(const TDocBarInput& in)
+{
     const int n = std::max(0, in.documents);
+    if (in.position == dbpEmbedded)
+        return LayoutEmbeddedDocBar(in, n);
+    const bool side = in.position == dbpLeft || in.position == dbpRight;
+    if (side && in.vertical) {
+        // The same rows as at the top, laid along the height and turned on end.
+        TDocBarInput along = in;
+        along.position = dbpTop;
+        along.vertical = false;
+        along.width = in.height;
+        along.height = in.width;
+        TDocBarResult out = LayoutDocBar(along);
+        for (TRect& r : out.tabs)
+            if (!r.IsEmpty())
+                r = Transposed(r);
+        out.back = Transposed(out.back);
+        out.forward = Transposed(out.forward);
+        return out;
+    }
+    TDocBarResult out;
+    out.placed = n;
     out.tabs.assign(size_t(n), TRect {});
     const int32_t m = ScaleToolbar(2);
     const int32_t frame = std::max(1, ScaleToolbar(1));
@@ -201,8 +268,7 @@ TDocBarResult LayoutDocBar(const TDocBarInput& in)
     const int32_t scrollWidth = ScaleToolbar(kDocBarScrollWidth96);
     const int rows = std::clamp(in.rows, 1, 5);
     int first = std::clamp(in.firstShown, 0, std::max(0, n - 1));
-    const bool horizontal = in.position == dbpTop || in.position == dbpBottom || in.position == dbpEmbedded;
-    if (horizontal) {
+    if (!side) {
         out.barExtent = t + rows * rowHeight + m;
         if (n == 0)
             return out;

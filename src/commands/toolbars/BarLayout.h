@@ -90,6 +90,16 @@ struct TDocBarInput {
     bool centered = false;
     int firstShown = 0;
     bool bringActiveIntoView = true;
+    // At the left or right: the tabs stand on end in `rows` columns along the bar's height.
+    bool vertical = false;
+    // Embedded in the tool bands (and its overflow bar): the band's button size, gap and frame.
+    int32_t button = 0;
+    int32_t gap = 0;
+    int32_t frame = 1;
+    // The overflow bar: a last line with the "More..." tab when not all documents fit.
+    bool moreTab = false;
+    // Embedded: room kept free at the bar's end (its chevron) that the tabs share no part of.
+    int32_t reserve = 0;
 };
 
 struct TDocBarResult {
@@ -99,6 +109,9 @@ struct TDocBarResult {
     TRect back, forward;
     bool backEnabled = false, forwardEnabled = false;
     int32_t barExtent = 0; // height at the top or bottom, width at the sides
+    int placed = 0; // embedded: how many documents, from the first, got a tab
+    TRect more; // the overflow bar's "More..." tab, when shown
+    int tabsPerRow = 1; // embedded: the grid's columns
 };
 
 // Dimensions at 96 DPI.
@@ -108,7 +121,11 @@ inline constexpr int32_t kDocBarNarrowTabWidth96 = 60;
 inline constexpr int32_t kDocBarMaxTabWidth96 = 160;
 inline constexpr int32_t kDocBarScrollWidth96 = 32;
 inline constexpr int32_t kDocBarCaptionMargin96 = 35;
+inline constexpr int32_t kDocBarEmbeddedTabWidth96 = 120;
+inline constexpr int32_t kDocBarSmallestSize96 = 60;
 
 TDocBarResult LayoutDocBar(const TDocBarInput& input);
+// The rows a drag of the bar's inner edge gives: `size` is the distance from the far edge.
+int DocBarRowsForSize(int32_t size);
 
 } // namespace vel

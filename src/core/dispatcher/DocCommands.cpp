@@ -3,10 +3,20 @@
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/DocFormats.h"
+#include "core/dispatcher/DocProject.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/marks/MarkList.h"
+#include "editing/paste/Paste.h"
+#include "editing/statistics/Statistics.h"
 #include "editing/typing/WritingTime.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
 #include "formats/filecommands/FileCommands.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
@@ -330,6 +340,126 @@ void SaveProjectAs(TDocDispatcher& dispatcher, IDocCommandWindow& window)
     SaveProjectAndDocuments(dispatcher);
 }
 
+namespace {
+
+// The file a hyperlink's address names, as a full path (a relative one taken from `folder`).
+fs::path LinkedFile(const std::u16string& address, const fs::path& folder)
+{
+    std::string text = Utf16ToUtf8(address);
+    if (text.rfind("file://", 0) == 0)
+        text.erase(0, 7);
+    if (text.empty() || text.find("://") != std::string::npos)
+        return {};
+    fs::path file(text);
+    if (file.is_relative())
+        file = folder / file;
+    return TDocDispatcher::NormalisedPath(file);
+}
+
+// Links of the combined document that pointed into one of the combined files now point into the
+// combined document itself: the file is dropped, the place and the screen tip stay.
+void RetargetCombinedLinks(TDoc& combined, const std::vector<TDoc*>& sources)
+{
+    std::vector<fs::path> files;
+    for (const TDoc* doc : sources)
+        if (!doc->Flag(TModeFlag::NoFileYet) && !doc->FileName.empty())
+            files.push_back(TDocDispatcher::NormalisedPath(doc->FileName));
+    const fs::path folder = sources.front()->FileName.parent_path();
+    const std::vector<TField*> marks = MarkList(combined);
+    for (TField* link : marks) {
+        if (!link || link->Kind != mkField || link->FieldType != ftHyperlink)
+            continue;
+        std::u16string address, location, tip;
+        ParseHyperlinkInstruction(link->Text, address, location, &tip);
+        if (address.empty() || location.empty())
+            continue;
+        const fs::path target = LinkedFile(address, folder);
+        if (target.empty() || std::find(files.begin(), files.end(), target) == files.end())
+            continue;
+        const std::u16string instruction = BuildHyperlinkInstruction(u"", location, tip);
+        combined.ExecuteCommand(dcEditFieldInstruction, PtrArg(link), PtrArg(&instruction));
+    }
+}
+
+} // namespace
+
+TDoc* CombineDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs)
+{
+    if (docs.empty())
+        return nullptr;
+    TDoc* combined = dispatcher.NewDefaultDoc();
+    if (!combined || std::find(docs.begin(), docs.end(), combined) != docs.end())
+        return nullptr;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        TDoc& source = *docs[i];
+        TTextRange range = MainTextRange(source);
+        // The last document's closing paragraph mark meets the new document's own.
+        if (i + 1 == docs.size())
+            range.End.Offset = std::max(range.End.Offset - 1, 0);
+        TMemory rtf;
+        TDocSavingOptions options;
+        options.Destination = 1;
+        options.Flags = sfCopy;
+        options.Range = range;
+        options.Format = 0; // RTF
+        options.Output = &rtf;
+        TSaveSettings settings;
+        settings.PartialSave = true;
+        if (SaveDocument(source, options, settings) != srOk)
+            continue;
+        const TTextRange all = MainTextRange(*combined);
+        combined->Caret = TTextPos { all.End.Par, std::max(all.End.Offset - 1, 0) };
+        TPasteData paste;
+        paste.Source = psRtf;
+        paste.CommandId = pmPaste;
+        paste.Flags = pfNoSmartSpacing;
+        paste.Data = &rtf;
+        combined->ExecuteCommand(dcPaste, PtrArg(&paste));
+    }
+    RetargetCombinedLinks(*combined, docs);
+    ClearUndoHistory(*combined);
+    combined->Caret = TTextPos {};
+    dispatcher.RequestUpdateBars();
+    return combined;
+}
+
+void ShowChosenDocsStatistics(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs)
+{
+    std::vector<TCountedDoc> counted;
+    for (TDoc* doc : docs) {
+        const TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+        int64_t size = 0;
+        std::error_code ec;
+        if (!doc->Flag(TModeFlag::NoFileYet) && !(info && info->restored) && !doc->FileName.empty()) {
+            const auto bytes = fs::file_size(doc->FileName, ec);
+            size = ec ? 0 : int64_t(bytes);
+        }
+        counted.push_back({ doc, size });
+    }
+    if (!counted.empty())
+        ShowDocumentsStatistics(counted);
+}
+
+bool SaveDocsAsProject(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs, const fs::path& file)
+{
+    // A document never saved gets its file first; the project cannot name it otherwise.
+    for (TDoc* doc : docs)
+        if (doc->Flag(TModeFlag::NoFileYet) && !doc->Flag(TModeFlag::ClipBankDocument)
+            && FileSave(*doc) != scSaved)
+            return false;
+    std::vector<std::string> lines;
+    for (TDoc* doc : docs) {
+        const TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+        std::error_code ec;
+        if (doc->Flag(TModeFlag::ClipBankDocument) || doc->Flag(TModeFlag::NoFileYet) || doc->FileName.empty()
+            || (info && info->restored && !fs::exists(doc->FileName, ec)))
+            continue;
+        lines.push_back(ProjectLine(doc->FileName, doc == dispatcher.GetActiveDoc(),
+            info && info->readOnlyRequested && doc->IsReadOnly()));
+    }
+    return TDocProject::WriteMembers(file, lines);
+}
+
 fs::path ProposedZipName(const std::vector<TDoc*>& docs)
 {
     if (docs.size() == 1)
@@ -398,6 +528,18 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
     commands.RegisterHandler(
         cmDocBarCloseAndDelete, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w, ChosenDocs(d)); }));
     commands.RegisterHandler(cmDocBarReadOnly, on([](TDocDispatcher& d, int) { ToggleChosenReadOnly(d); }));
+    commands.RegisterHandler(cmDocBarCombineIntoOneDocument,
+        on([](TDocDispatcher& d, int) { CombineDocuments(d, ChosenDocs(d)); }));
+    commands.RegisterHandler(
+        cmDocBarWordCount, on([](TDocDispatcher& d, int) { ShowChosenDocsStatistics(d, ChosenDocs(d)); }));
+    commands.RegisterHandler(cmDocBarSaveAsDocumentProject, on([w](TDocDispatcher& d, int) {
+        const std::vector<TDoc*> docs = ChosenDocs(d);
+        if (docs.empty())
+            return;
+        const fs::path chosen = w->ChooseProjectFile(true, GetAppFolder(afUserData) / kNewProjectName);
+        if (!chosen.empty())
+            SaveDocsAsProject(d, docs, chosen);
+    }));
     commands.RegisterHandler(cmSaveAllDocuments, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
     commands.RegisterHandler(
         kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));

@@ -76,5 +76,13 @@ bool CloseDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs);
 std::vector<TDoc*> DeletableDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs);
 // The name proposed for a zip of the documents: "NAME.zip" for one, "N_files.zip" for several.
 fs::path ProposedZipName(const std::vector<TDoc*>& docs);
+// A new document of the default format holding the main text of each document in turn; links
+// between them are made to point into it; its undo history starts empty. Null when none was made.
+TDoc* CombineDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs);
+// The Word Count report over the documents, added up.
+void ShowChosenDocsStatistics(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs);
+// Writes a project file listing the documents (the active one marked), saving never-saved ones
+// first; false when one of them was not saved or the file was not written.
+bool SaveDocsAsProject(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs, const fs::path& file);
 
 } // namespace vel

@@ -546,7 +546,9 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
 TDoc* TDocDispatcher::NewDefaultDoc()
 {
     const int32_t format = GetConfigMan().Live().defDocTemplates.defDocFmt;
-    NewDoc({}, IsFormatInSaveList(format) ? format : 0, nsFormatTemplate);
+    // Not made (the limit, a template that would not load): no other document stands in for it.
+    if (!NewDoc({}, IsFormatInSaveList(format) ? format : 0, nsFormatTemplate))
+        return nullptr;
     return docs_.empty() ? nullptr : docs_.back().get();
 }
 

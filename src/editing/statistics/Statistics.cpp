@@ -342,4 +342,76 @@ void ShowStatistics(TDoc& doc)
     ShowMessageBox(text, TMessageKind::Silent, mbOK);
 }
 
+std::string DocumentsStatisticsReport(const std::vector<TCountedDoc>& docs)
+{
+    TDocStatistics sum {};
+    bool anyPages = false;
+    int64_t bytes = 0;
+    std::vector<std::pair<int32_t, int>> formats; // in the order first met
+    for (const TCountedDoc& counted : docs) {
+        TDoc& doc = *counted.doc;
+        TDocStatistics s {};
+        TFragmentPtr selection = std::move(doc.Selection);
+        try {
+            GatherStatistics(doc, s);
+        } catch (...) {
+            doc.Selection = std::move(selection);
+            throw;
+        }
+        doc.Selection = std::move(selection);
+        if (doc.ViewMode == TViewMode::PrintLayout) {
+            anyPages = true;
+            sum.Pages += s.Pages;
+        }
+        sum.Words += s.Words;
+        sum.Sentences += s.Sentences;
+        sum.CharsNoSpaces += s.CharsNoSpaces;
+        sum.CharsWithSpaces += s.CharsWithSpaces;
+        sum.Paragraphs += s.Paragraphs;
+        sum.Lines += s.Lines;
+        sum.Footnotes += s.Footnotes;
+        sum.Endnotes += s.Endnotes;
+        sum.Tables += s.Tables;
+        sum.Pictures += s.Pictures;
+        bytes += std::max<int64_t>(0, counted.fileSize);
+        const int32_t format = std::clamp(doc.FormatCode, 0, 6);
+        const auto found = std::find_if(
+            formats.begin(), formats.end(), [format](const auto& f) { return f.first == format; });
+        if (found == formats.end())
+            formats.emplace_back(format, 1);
+        else
+            ++found->second;
+    }
+    std::string formatLine;
+    for (const auto& [format, count] : formats) {
+        if (!formatLine.empty())
+            formatLine += ", ";
+        formatLine += UiText(kFirstFormatName + format);
+        if (formats.size() > 1)
+            formatLine += " (" + std::to_string(count) + ")";
+    }
+    std::string text;
+    if (anyPages)
+        text += FormatText(UiText(kPagesText), IntToStrGrouped(sum.Pages));
+    text += FormatInTurn(UiText(kMainBlockText),
+        { IntToStrGrouped(sum.Words), IntToStrGrouped(sum.Sentences), IntToStrGrouped(sum.CharsNoSpaces),
+            IntToStrGrouped(sum.CharsWithSpaces), IntToStrGrouped(sum.Paragraphs), IntToStrGrouped(sum.Lines),
+            std::to_string(sum.Footnotes), std::to_string(sum.Endnotes), std::to_string(sum.Tables),
+            std::to_string(sum.Pictures), FormatText(UiText(kBytesText), IntToStrGrouped(bytes)),
+            formatLine });
+    return text;
+}
+
+void ShowDocumentsStatistics(const std::vector<TCountedDoc>& docs)
+{
+    std::string text;
+    {
+        const TProgressPhase progress(UiText(kPreparingText), 0);
+        text = DocumentsStatisticsReport(docs);
+    }
+    PlayEventSound(kStatisticsEvent);
+    MessageBoxes().SetNextCaption("Selected Documents Statistics");
+    ShowMessageBox(text, TMessageKind::Silent, mbOK);
+}
+
 } // namespace vel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vel {
 
@@ -46,5 +47,18 @@ std::string StatisticsCaption(const TDoc& doc);
 
 // Counts with progress on the status bar and shows the report with its caption and event sound.
 void ShowStatistics(TDoc& doc);
+
+// One document of a count over several: the document and the size its file counts with (0 for one
+// that has no file of its own yet).
+struct TCountedDoc {
+    TDoc* doc = nullptr;
+    int64_t fileSize = 0;
+};
+// The report of a count over several documents: each one's whole text counted (its selection set
+// aside meanwhile) and added up, pages only of those in print layout, the file sizes added, and the
+// formats present, each with how many documents have it when there is more than one format.
+std::string DocumentsStatisticsReport(const std::vector<TCountedDoc>& docs);
+// Counts the documents and shows the report under "Selected Documents Statistics".
+void ShowDocumentsStatistics(const std::vector<TCountedDoc>& docs);
 
 } // namespace vel

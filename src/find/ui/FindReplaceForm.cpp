@@ -1,5 +1,6 @@
 #include "find/ui/FindReplaceForm.h"
 
+#include "commands/handlers/NavigationHandlers.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
@@ -629,6 +630,28 @@ void TFindReplaceForm::RunCommand(int kind)
     }
 }
 
+void TFindReplaceForm::BrowseFind(TDoc& doc, bool next)
+{
+    if (searching_)
+        return;
+    TakeControls();
+    // Nothing to search for (no text, no format criteria): the window opens to ask for it.
+    if (!session_.CompileFindPattern(true)) {
+        if (session_.FindText.empty())
+            ShowPage(0);
+        return;
+    }
+    // The direction is the command's for this search only; the window keeps its own.
+    const uint8_t options = session_.Options;
+    session_.Options = next ? uint8_t(options & ~foBackward) : uint8_t(options | foBackward);
+    session_.Browsing = true;
+    session_.FindNext(doc);
+    session_.Browsing = false;
+    session_.Options = options;
+    ResetFindStartPosition(doc);
+    UpdateScopeLabel();
+}
+
 bool TFindReplaceForm::Confirm(const std::string& text, int messageId)
 {
     const TMessageUp up(*this);
@@ -845,6 +868,12 @@ std::unique_ptr<TFindReplaceForm> CreateFindReplaceForm(QMainWindow& mainWindow)
             if (window)
                 window->RunCommand(id - kFindNextCommand);
         });
+        SetBrowseRoad(0,
+            { [window] { return !window.isNull(); },
+                [window](TDoc& doc, bool next) {
+                    if (window)
+                        window->BrowseFind(doc, next);
+                } });
         commands->RegisterHandler(kClearFindHistoryCommand, [window](int) {
             TFindReplaceOptions& options = GetConfigMan().findReplace;
             options.findHistory.clear();

@@ -55,6 +55,9 @@ public:
     void ShowPage(int page);
     // 0 Find Next, 1 Replace, 2 the last action, 3 Replace All (the menu commands and hot keys).
     void RunCommand(int kind);
+    // Previous and Next with the find as the browse object: the last search again, backward for
+    // previous, with the window's other options; without a text to find the window opens instead.
+    void BrowseFind(TDoc& doc, bool next);
 
     // --- IFindUi ---
     bool Confirm(const std::string& text, int messageId) override;

@@ -1,5 +1,6 @@
 #include "proofing/ui/OverusedWordsForm.h"
 
+#include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "dialogs/StringListForm.h"
 #include "document/doc/Doc.h"
@@ -627,6 +628,28 @@ void InstallOverusedWordsCommandUi(QWidget& mainWindow)
         return;
     QPointer<QWidget> owner(&mainWindow);
     commands->RegisterHandler(cmOverusedWords, [owner](int) { ShowOverusedWords(owner.data()); });
+    // Previous and Next by repetition or overlong sentence: the window comes up on that page and its
+    // own previous or next button is pressed. The keyboard stays in the document, so that the browse
+    // keys go on working.
+    const auto press = [owner](int page, bool next) {
+        if (!owner)
+            return;
+        if (!Instance())
+            Instance() = new TOverusedWordsForm(owner.data());
+        TOverusedWordsForm& form = *Instance();
+        form.setAttribute(Qt::WA_ShowWithoutActivating);
+        form.show();
+        form.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        form.raise();
+        form.Pages->setCurrentIndex(page);
+        if (page == 0)
+            (next ? form.NextWordBtn : form.PrevWordBtn)->click();
+        else
+            (next ? form.NextSentBtn : form.PrevSentBtn)->click();
+    };
+    const auto ready = [owner] { return !owner.isNull(); };
+    SetBrowseRoad(10, { ready, [press](TDoc&, bool next) { press(0, next); } });
+    SetBrowseRoad(11, { ready, [press](TDoc&, bool next) { press(2, next); } });
 }
 
 } // namespace vel

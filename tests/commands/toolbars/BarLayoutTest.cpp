@@ -186,20 +186,79 @@ TEST(DocBarLayout, TinyBarsKeepOneColumnAndNoNegativeWidths)
 {
     SetToolbarDpi(96);
     for (int32_t width : { 0, 1, 10, 70 })
-        for (int position : { int(dbpTop), int(dbpLeft) }) {
-            TDocBarInput in;
-            in.documents = 5;
-            in.width = width;
-            in.height = width;
-            in.position = position;
-            const TDocBarResult out = LayoutDocBar(in);
-            int shown = 0;
-            for (const TRect& tab : out.tabs) {
-                EXPECT_GE(tab.Width(), 0);
-                shown += !tab.IsEmpty();
+        for (int position : { int(dbpEmbedded), int(dbpTop), int(dbpBottom), int(dbpLeft), int(dbpRight) })
+            for (const bool vertical : { false, true }) {
+                TDocBarInput in;
+                in.documents = 5;
+                in.width = width;
+                in.height = width;
+                in.position = position;
+                in.vertical = vertical;
+                in.rows = 2;
+                const TDocBarResult out = LayoutDocBar(in);
+                int shown = 0;
+                for (const TRect& tab : out.tabs) {
+                    EXPECT_GE(tab.Width(), 0);
+                    EXPECT_GE(tab.Height(), 0);
+                    shown += !tab.IsEmpty();
+                }
+                EXPECT_GE(shown, 1) << width << " " << position << " " << vertical;
             }
-            EXPECT_GE(shown, 1) << width << " " << position;
-        }
+}
+
+// Embedded with two rows of three tabs and eight documents: six tabs in the bar; the overflow bar
+// gets the rest, and a "More..." line only when even it cannot show them all.
+TEST(DocBarLayout, EmbeddedGridPlacesWhatFitsAndTheOverflowEndsWithMore)
+{
+    SetToolbarDpi(96);
+    TDocBarInput in;
+    in.position = dbpEmbedded;
+    in.documents = 8;
+    in.width = 3 * 120 + 10;
+    in.rows = 2;
+    in.button = 30;
+    in.gap = 2;
+    const TDocBarResult bar = LayoutDocBar(in);
+    EXPECT_EQ(bar.tabsPerRow, 3);
+    EXPECT_EQ(bar.placed, 6);
+    EXPECT_EQ(bar.tabs[3].top, bar.tabs[0].top + 32); // the second row, B + G further down
+    EXPECT_TRUE(bar.tabs[6].IsEmpty());
+    in.documents = 2;
+    in.moreTab = true;
+    EXPECT_TRUE(LayoutDocBar(in).more.IsEmpty());
+    in.documents = 7;
+    const TDocBarResult overflow = LayoutDocBar(in);
+    EXPECT_EQ(overflow.placed, 6);
+    ASSERT_FALSE(overflow.more.IsEmpty());
+    EXPECT_EQ(overflow.barExtent, 3 * 32 + 2);
+}
+
+// Tabs on end at the left: the rows become columns, each tab taller than wide; the bar is as wide
+// as its rows.
+TEST(DocBarLayout, VerticalTabsStandInColumns)
+{
+    SetToolbarDpi(96);
+    TDocBarInput in;
+    in.position = dbpLeft;
+    in.vertical = true;
+    in.documents = 12;
+    in.rows = 2;
+    in.width = 3 + 2 * 26 + 2;
+    in.height = 800;
+    const TDocBarResult out = LayoutDocBar(in);
+    EXPECT_EQ(out.barExtent, in.width);
+    for (const TRect& tab : out.tabs) {
+        ASSERT_FALSE(tab.IsEmpty());
+        EXPECT_GT(tab.Height(), tab.Width());
+        EXPECT_LE(tab.right, in.width);
+    }
+    // Six down the first column, the other six in the second.
+    EXPECT_EQ(out.tabs[0].left, out.tabs[5].left);
+    EXPECT_GT(out.tabs[1].top, out.tabs[0].top);
+    EXPECT_GT(out.tabs[6].left, out.tabs[0].left);
+    EXPECT_EQ(out.tabs[6].top, out.tabs[0].top);
+    for (const auto& [size, rows] : { std::pair { 0, 1 }, { 30, 1 }, { 4 + 26 + 14, 2 }, { 200, 5 } })
+        EXPECT_EQ(DocBarRowsForSize(size), rows) << size;
 }
 
 } // namespace

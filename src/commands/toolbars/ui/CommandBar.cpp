@@ -1367,7 +1367,8 @@ void TCommandBarBand::Rebuild()
 
 void TCommandBarBand::SetVisibleSet(uint32_t mask)
 {
-    mask &= ~(1u << kDocBarToolbar); // the Document Bar shows as its own bar (see DocBar)
+    // Toolbar 31 shows while the Document Bar stands embedded in the band (the bar fills it, see
+    // DocBar).
     if (mask == visible_)
         return;
     // A context toolbar that comes with the selection is scrolled into view (the Help toolbar, which
@@ -1375,6 +1376,10 @@ void TCommandBarBand::SetVisibleSet(uint32_t mask)
     for (int j = kFirstContextToolbar; j <= kLastContextToolbar; ++j)
         if ((mask >> j & 1u) && !(visible_ >> j & 1u))
             ensureVisible_ = j;
+    // So is the Document Bar when the user puts it into the band (at start-up the band starts with
+    // File all the same).
+    if (visible_ != 0 && (mask >> kDocBarToolbar & 1u) && !(visible_ >> kDocBarToolbar & 1u))
+        ensureVisible_ = kDocBarToolbar;
     visible_ = mask;
     Arrange();
     HideAllExtensions();

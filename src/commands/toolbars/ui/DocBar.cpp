@@ -3,20 +3,26 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarTables.h"
+#include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "commands/ui/QtMenus.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QIcon>
+#include <QLayout>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 #include <algorithm>
 
@@ -43,17 +49,46 @@ QIcon FileTypeIcon(const TDoc& doc)
     return icon;
 }
 
+// The screen the widget shows on (the primary one before it shows).
+QRect ScreenRect(const QWidget& widget)
+{
+    QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+int32_t StripWidth()
+{
+    return ScaleToolbar(2) + std::max(1, ScaleToolbar(1));
+}
+
+int32_t ChevronWidth()
+{
+    return ScaleToolbar(14);
+}
+
+bool BandAtSide()
+{
+    const TViewOptions& view = GetConfigMan().View();
+    return view.toolbars[2] != 0 && view.toolbars[1] == 0;
+}
+
 } // namespace
 
-TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent)
+TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent, TDocBar* owner)
     : QWidget(parent)
     , manager_(manager)
+    , owner_(owner)
 {
-    setObjectName(QStringLiteral("docbar"));
+    setObjectName(owner ? QStringLiteral("docbaroverflow") : QStringLiteral("docbar"));
     setMouseTracking(true);
-    setAcceptDrops(true);
-    hide();
+    setAcceptDrops(!owner);
+    if (owner)
+        position_ = dbpEmbedded;
+    else
+        hide();
 }
+
+TDocBar::~TDocBar() = default;
 
 QString TDocBar::TabCaption(const TDoc& doc, bool withExtension)
 {
@@ -66,6 +101,8 @@ QString TDocBar::TabCaption(const TDoc& doc, bool withExtension)
 
 void TDocBar::Update(TMainForm2& form)
 {
+    if (owner_)
+        return; // the overflow bar follows its embedded bar
     const TViewOptions& view = GetConfigMan().View();
     TDocDispatcher* dispatcher = GetDocDispatcher();
     std::vector<TDoc*> docs;
@@ -76,7 +113,23 @@ void TDocBar::Update(TMainForm2& form)
     const int position = view.docBar[1];
     const bool shown = view.docBar[0] == 1 && !docs.empty()
         && (!(view.flags & kViewDocBarHidesWithSingleDoc) || docs.size() > 1);
-    if (position != position_ || !parentWidget() || parentWidget() == &form) {
+    TCommandBarBand* band = manager_.Band();
+    QWidget* host = position == dbpEmbedded && band ? band->Bar(kDocBarToolbar) : nullptr;
+    if (host) {
+        // Inside toolbar 31 of the tool bands.
+        if (parentWidget() != host) {
+            if (QLayout* owner = parentWidget() ? parentWidget()->layout() : nullptr)
+                owner->removeWidget(this);
+            setParent(host);
+            host->installEventFilter(this);
+            host_ = host;
+        }
+        position_ = position;
+    } else if (position != position_ || !parentWidget() || parentWidget() == &form
+        || parentWidget() == host_) {
+        if (host_)
+            host_->removeEventFilter(this);
+        host_ = nullptr;
         position_ = position;
         form.PlaceBar(this,
             position == dbpTop || position == dbpEmbedded ? TBarSlot::Top
@@ -84,7 +137,15 @@ void TDocBar::Update(TMainForm2& form)
                 : position == dbpRight                    ? TBarSlot::Right
                                                           : TBarSlot::Bottom);
     }
-    rows_ = std::clamp<int>(view.docBar[2], 1, 5);
+    const bool side = position_ == dbpLeft || position_ == dbpRight;
+    vertical_ = side && !(view.flags & kViewDocBarNotVertical);
+    if (position_ == dbpEmbedded && host_) {
+        const TToolbarSettings& settings = manager_.ActiveSettings();
+        rows_
+            = std::max(1, BandAtSide() ? settings.GetToolbarRows(kDocBarToolbar) : int(settings.CommandRows));
+    } else {
+        rows_ = std::clamp<int>(view.docBar[2], 1, 5);
+    }
     if (view.flags & kViewDocBarSorted) {
         // By file name without folder, case-insensitively; equal names keep their order.
         std::stable_sort(docs.begin(), docs.end(), [](const TDoc* a, const TDoc* b) {
@@ -95,19 +156,110 @@ void TDocBar::Update(TMainForm2& form)
     active_ = int(std::find(docs_.begin(), docs_.end(), active) - docs_.begin());
     if (active_ >= int(docs_.size()))
         active_ = -1;
-    const bool horizontal = position_ != dbpLeft && position_ != dbpRight;
-    if (horizontal) {
-        setFixedHeight(LayoutDocBar({ 0, 0, 0, 0, rows_, position_ }).barExtent);
+    const int32_t rowsExtent = LayoutDocBar({ 0, 0, 0, 0, rows_, dbpTop }).barExtent;
+    if (position_ == dbpEmbedded && host_) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        FitIntoHost();
+    } else if (!side) {
+        setFixedHeight(rowsExtent);
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-        setFixedWidth(std::clamp(view.docBarWidth, int32_t(ScaleToolbar(60)), int32_t(800)));
+        // Tabs on end: as wide as their rows; otherwise as wide as the user made the bar.
+        const int32_t widest = std::max(ScaleToolbar(kDocBarSmallestSize96), ScreenRect(*this).width() / 3);
+        setFixedWidth(vertical_ ? rowsExtent
+                                : std::clamp(view.docBarWidth, ScaleToolbar(kDocBarSmallestSize96), widest));
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
     setVisible(shown);
     Relayout();
     update();
+}
+
+void TDocBar::FitIntoHost()
+{
+    if (!host_)
+        return;
+    const int32_t f = manager_.Metrics().frame;
+    setGeometry(2 * f, 0, std::max(1, host_->width() - 4 * f), std::max(1, host_->height()));
+}
+
+bool TDocBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_ && event->type() == QEvent::Resize && position_ == dbpEmbedded)
+        FitIntoHost();
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect TDocBar::ChevronRect() const
+{
+    if (owner_ || position_ != dbpEmbedded || layout_.placed >= int(docs_.size()))
+        return {};
+    return QRect(width() - ChevronWidth(), 0, ChevronWidth(), height());
+}
+
+QRect TDocBar::ResizeStrip() const
+{
+    if (owner_ || position_ == dbpEmbedded || !isVisible())
+        return {};
+    const int s = StripWidth();
+    switch (position_) {
+    case dbpTop:
+        return QRect(0, height() - s, width(), s);
+    case dbpBottom:
+        return QRect(0, 0, width(), s);
+    case dbpLeft:
+        return QRect(width() - s, 0, s, height());
+    default:
+        return QRect(0, 0, s, height());
+    }
+}
+
+void TDocBar::UpdateOverflow()
+{
+    const int n = int(docs_.size());
+    const int rest = n - layout_.placed;
+    if (rest <= 0 || position_ != dbpEmbedded) {
+        if (overflowWindow_)
+            overflowWindow_->hide();
+        if (overflow_)
+            overflow_->docs_.clear();
+        return;
+    }
+    if (!overflow_) {
+        overflowWindow_ = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+        overflowWindow_->setObjectName(QStringLiteral("docbaroverflowwindow"));
+        overflow_ = new TDocBar(manager_, overflowWindow_, this);
+    }
+    const TToolbarMetrics& m = manager_.Metrics();
+    const QRect screen = ScreenRect(*this);
+    overflow_->offset_ = offset_ + layout_.placed;
+    overflow_->docs_.assign(docs_.begin() + layout_.placed, docs_.end());
+    overflow_->active_ = active_ >= layout_.placed ? active_ - layout_.placed : -1;
+    int32_t width = this->width();
+    // Beside a tall band the drop-down grows sideways rather than down when many documents wait.
+    if (BandAtSide() && rest >= 2 * layout_.placed && 2 * width < screen.width() / 3)
+        width *= 2;
+    overflow_->rows_ = std::max(1, std::min(15, screen.height() / std::max(1, m.button + m.gap)));
+    overflow_->resize(width, overflow_->height());
+    overflow_->Relayout();
+    const int32_t height = std::max(1, overflow_->layout_.barExtent);
+    overflow_->setGeometry(2 * m.frame, 0, width, height);
+    overflowWindow_->resize(width + 4 * m.frame, height);
+    overflow_->show();
+    overflow_->update();
+}
+
+void TDocBar::ShowOverflow()
+{
+    if (!overflowWindow_ || ChevronRect().isEmpty())
+        return;
+    UpdateOverflow();
+    const QPoint below = mapToGlobal(QPoint(0, height()));
+    overflowWindow_->move(below);
+    overflowWindow_->show();
 }
 
 void TDocBar::Relayout()
@@ -122,8 +274,21 @@ void TDocBar::Relayout()
     in.position = position_;
     in.centered = (view.flags & kViewDocBarCentered) != 0;
     in.firstShown = firstShown_;
+    in.vertical = vertical_;
+    const TToolbarMetrics& m = manager_.Metrics();
+    in.button = m.button;
+    in.gap = m.gap;
+    in.frame = m.frame;
+    in.moreTab = owner_ != nullptr;
     layout_ = LayoutDocBar(in);
+    if (!owner_ && position_ == dbpEmbedded && layout_.placed < in.documents) {
+        // Room for the chevron that drops the rest.
+        in.reserve = ChevronWidth();
+        layout_ = LayoutDocBar(in);
+    }
     firstShown_ = layout_.firstShown;
+    if (!owner_)
+        UpdateOverflow();
     TracePlaces();
 }
 
@@ -169,6 +334,8 @@ void TDocBar::ScrollBy(int step)
         again.position = position_;
         again.firstShown = firstShown_;
         again.bringActiveIntoView = false;
+        again.vertical = vertical_;
+        again.centered = (GetConfigMan().View().flags & kViewDocBarCentered) != 0;
         return LayoutDocBar(again);
     }();
     firstShown_ = layout_.firstShown;
@@ -189,7 +356,44 @@ QRect TDocBar::CloseBoxRect(int tab) const
         return {};
     const QRect r = ToQRect(layout_.tabs[size_t(tab)]);
     const int box = ScaleToolbar(12);
+    // On a tab standing on end the box goes to its far end, clear of the icon.
+    if (vertical_)
+        return QRect(r.right() - box - 2, r.bottom() - box - 2, box, box);
     return QRect(r.right() - box - 2, r.top() + 2, box, box);
+}
+
+void TDocBar::PaintTab(QPainter& p, int index, const QRect& r, bool extensions)
+{
+    const QPalette& palette = QApplication::palette();
+    TDoc* doc = docs_[size_t(index)];
+    p.save();
+    // A tab on end is painted as a lying one turned a quarter to the right: it reads downwards.
+    QRect face = r;
+    if (vertical_) {
+        p.translate(r.right() + 1, r.top());
+        p.rotate(90);
+        face = QRect(0, 0, r.height(), r.width());
+    }
+    const int icon = ScaleToolbar(16);
+    const QRect iconRect(face.left() + 4, face.center().y() - icon / 2, icon, icon);
+    if (doc->IsReadOnly()) {
+        // Read-only: a green checker behind the icon.
+        const int half = std::max(1, icon / 4);
+        for (int y = 0; y < icon; y += half)
+            for (int x = 0; x < icon; x += half)
+                p.fillRect(QRect(iconRect.left() + x, iconRect.top() + y, half, half),
+                    ((x + y) / half) % 2 ? QColor(59, 94, 53) : QColor(152, 251, 152));
+    }
+    if (doc->Flag(TModeFlag::ClipBankDocument))
+        p.drawPixmap(iconRect, manager_.Image(tgClipBankDoc, icon));
+    else
+        FileTypeIcon(*doc).paint(&p, iconRect);
+    p.setPen(doc->Modified ? QColor(220, 0, 0) : palette.color(QPalette::ButtonText));
+    const QRect textRect(
+        iconRect.right() + 4, face.top(), std::max(0, face.right() - iconRect.right() - 8), face.height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        p.fontMetrics().elidedText(TabCaption(*doc, extensions), Qt::ElideRight, textRect.width()));
+    p.restore();
 }
 
 void TDocBar::paintEvent(QPaintEvent*)
@@ -197,22 +401,22 @@ void TDocBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QPalette& palette = QApplication::palette();
     p.fillRect(rect(), palette.color(QPalette::Window));
-    p.setPen(palette.color(QPalette::Mid));
-    p.drawLine(0, 0, width(), 0);
+    if (position_ != dbpEmbedded) {
+        p.setPen(palette.color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+    }
     TDocDispatcher* dispatcher = GetDocDispatcher();
     const std::vector<TDoc*> selected = dispatcher ? dispatcher->SelectedDocs() : std::vector<TDoc*>();
     const bool extensions = (GetConfigMan().View().flags & kViewDocBarExtensions) != 0;
-    const int icon = ScaleToolbar(16);
-    for (size_t i = 0; i < docs_.size(); ++i) {
+    for (size_t i = 0; i < docs_.size() && i < layout_.tabs.size(); ++i) {
         if (layout_.tabs[i].IsEmpty())
             continue;
         const QRect r = ToQRect(layout_.tabs[i]).adjusted(1, 1, -1, -1);
+        if (r.width() <= 0 || r.height() <= 0)
+            continue;
         const bool isActive = int(i) == active_;
         const bool isSelected = std::find(selected.begin(), selected.end(), docs_[i]) != selected.end();
-        QColor face = palette.color(QPalette::Button);
-        if (isActive)
-            face = palette.color(QPalette::Base);
-        p.fillRect(r, face);
+        p.fillRect(r, palette.color(isActive ? QPalette::Base : QPalette::Button));
         if (isSelected) {
             // A document of the multi-selection: the checked tint along the tab's border.
             QPen pen(palette.color(QPalette::Highlight), 2, Qt::DotLine);
@@ -222,20 +426,23 @@ void TDocBar::paintEvent(QPaintEvent*)
         p.setPen(int(i) == hovered_ || isActive ? palette.color(QPalette::Highlight)
                                                 : palette.color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
-        TDoc* doc = docs_[i];
-        const QRect iconRect(r.left() + 4, r.center().y() - icon / 2, icon, icon);
-        if (doc->IsReadOnly())
-            p.fillRect(iconRect, QColor(152, 251, 152));
-        FileTypeIcon(*doc).paint(&p, iconRect);
-        p.setPen(doc->Modified ? QColor(220, 0, 0) : palette.color(QPalette::ButtonText));
-        const QRect textRect(
-            iconRect.right() + 4, r.top(), std::max(0, r.right() - iconRect.right() - 8), r.height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-            p.fontMetrics().elidedText(TabCaption(*doc, extensions), Qt::ElideRight, textRect.width()));
+        PaintTab(p, int(i), r, extensions);
         if (int(i) == hovered_ && !dragging_) {
             const QPixmap close = manager_.Image(tgCloseBox, ScaleToolbar(12));
             p.drawPixmap(CloseBoxRect(int(i)), close);
         }
+    }
+    if (!layout_.more.IsEmpty()) {
+        const QRect r = ToQRect(layout_.more).adjusted(1, 1, -1, -1);
+        p.fillRect(r, palette.color(QPalette::Button));
+        p.setPen(palette.color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(palette.color(QPalette::ButtonText));
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("More..."));
+    }
+    if (const QRect chevron = ChevronRect(); !chevron.isEmpty()) {
+        p.setPen(palette.color(QPalette::ButtonText));
+        p.drawText(chevron, Qt::AlignCenter, QStringLiteral("\u00BB"));
     }
     if (layout_.scrolling) {
         const bool side = position_ == dbpLeft || position_ == dbpRight;
@@ -302,6 +509,22 @@ bool TDocBar::event(QEvent* event)
 void TDocBar::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (ResizeStrip().contains(point)) {
+            resizing_ = true;
+            return;
+        }
+        if (ChevronRect().contains(point))
+            return ShowOverflow();
+        if (ToQRect(layout_.more).contains(point)) {
+            // "More...": the list of every open document.
+            if (window())
+                window()->hide();
+            if (TCommandManager* commands = GetCommandManager())
+                commands->Execute(cmActivateDocument);
+            return;
+        }
+    }
     if (layout_.scrolling && event->button() == Qt::LeftButton) {
         if (layout_.backEnabled && ToQRect(layout_.back).contains(point))
             return ScrollBy(-1);
@@ -316,9 +539,59 @@ void TDocBar::mousePressEvent(QMouseEvent* event)
             dispatcher->ActivateDoc(*docs_[size_t(pressed_)]);
 }
 
+void TDocBar::Resize(const QPoint& point)
+{
+    // The distance from the bar's far edge, which stays where it is.
+    int32_t size = 0;
+    switch (position_) {
+    case dbpTop:
+        size = point.y();
+        break;
+    case dbpBottom:
+        size = height() - point.y();
+        break;
+    case dbpLeft:
+        size = point.x();
+        break;
+    default:
+        size = width() - point.x();
+        break;
+    }
+    TViewOptions& view = GetConfigMan().View();
+    const bool side = position_ == dbpLeft || position_ == dbpRight;
+    if (!side || vertical_) {
+        const int rows = DocBarRowsForSize(size);
+        if (rows == rows_)
+            return;
+        view.docBar[2] = uint8_t(rows);
+    } else {
+        const int32_t widest = std::max(ScaleToolbar(kDocBarSmallestSize96), ScreenRect(*this).width() / 3);
+        const int32_t width = std::clamp(size, ScaleToolbar(kDocBarSmallestSize96), widest);
+        if (width == this->width())
+            return;
+        view.docBarWidth = width;
+    }
+    if (TMainForm2* form = GetMainForm())
+        Update(*form);
+}
+
 void TDocBar::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    if (resizing_) {
+        if (event->buttons() & Qt::LeftButton)
+            Resize(point);
+        else
+            resizing_ = false;
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        const bool side = position_ == dbpLeft || position_ == dbpRight;
+        if (ResizeStrip().contains(point))
+            setCursor(side ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        else
+            unsetCursor();
+    }
     if (pressed_ >= 0 && (event->buttons() & Qt::LeftButton)) {
         if (!dragging_ && (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
             dragging_ = true;
@@ -371,7 +644,7 @@ void TDocBar::DropTab(int from, const QPoint& point)
         const int slot = SlotAt(point);
         if (sorted || slot < 0 || slot == from || slot == from + 1)
             return;
-        dispatcher->MoveDoc(from, slot > from ? slot - 1 : slot);
+        dispatcher->MoveDoc(DocIndex(from), DocIndex(slot > from ? slot - 1 : slot));
     }
     if (TMainForm2* form = GetMainForm())
         form->UpdateBarsNow();
@@ -380,6 +653,10 @@ void TDocBar::DropTab(int from, const QPoint& point)
 void TDocBar::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    if (resizing_) {
+        resizing_ = false;
+        return;
+    }
     const int tab = pressed_;
     const bool dragged = dragging_;
     pressed_ = -1;
@@ -417,6 +694,9 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event)
             selected.erase(found);
     } else {
         selected.clear();
+        // A document chosen from the drop-down: the drop-down has done its job.
+        if (owner_ && window() != owner_->window())
+            window()->hide();
         dispatcher->ActivateDoc(*doc);
         if (TMainForm2* form = GetMainForm())
             form->UpdateBarsNow();
@@ -425,6 +705,34 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event)
     if (selected.size() == 1)
         selected.clear();
     update();
+}
+
+void TDocBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Load & Save option "double-click buttons of the Document Bar to save documents".
+    constexpr int32_t kDoubleClickSaves = 1 << 12;
+    const int tab = TabAt(event->position().toPoint());
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TCommandManager* commands = GetCommandManager();
+    if (event->button() != Qt::LeftButton || tab < 0 || !dispatcher || !commands
+        || !(GetConfigMan().General().flagsDOn & kDoubleClickSaves))
+        return QWidget::mouseDoubleClickEvent(event);
+    dispatcher->ActivateDoc(*docs_[size_t(tab)]);
+    // The tab's document is saved even before its window has taken the focus.
+    commands->PushTargetDoc(docs_[size_t(tab)]);
+    commands->Execute(cmSaveDocument);
+    commands->PopTargetDoc();
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
+void TDocBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    hovered_ = -1;
+    TQtMenu menu("DOCBAR", this);
+    menu.Popup(event->globalPos());
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
 }
 
 void TDocBar::leaveEvent(QEvent*)

@@ -2,6 +2,9 @@
 // close box on the hovered tab closes it, a tab dragged along the bar moves its document and one
 // dragged far off the bar closes it (asking about changes as Close does); Shift and Ctrl clicks select
 // several documents for the bar's multi-document commands. Tabs show the file type's icon by name.
+// The bar stands at a side of the document area (dragging its inner edge sets its rows, or its width
+// at the left or right) or inside the tool bands, where the documents that do not fit wait in an
+// overflow bar that drops from the bar's chevron.
 #pragma once
 
 #include "commands/toolbars/BarLayout.h"
@@ -21,7 +24,8 @@ class TToolbarManager;
 class TDocBar final : public QWidget {
     Q_OBJECT
 public:
-    TDocBar(TToolbarManager& manager, QWidget* parent);
+    TDocBar(TToolbarManager& manager, QWidget* parent, TDocBar* owner = nullptr);
+    ~TDocBar() override;
     // Follows the documents, the options and the placement.
     void Update(TMainForm2& form);
     int TabCount() const { return int(docs_.size()); }
@@ -34,6 +38,15 @@ public:
     // Releases a dragged tab at a point (bar coordinates); public for the tests' drag.
     void DropTab(int from, const QPoint& point);
     int Position() const { return position_; }
+    int Rows() const { return rows_; }
+    bool Vertical() const { return vertical_; }
+    // Embedded: the drop-down bar with the documents that did not fit (null until first needed),
+    // and the chevron that opens it (empty when all fit).
+    TDocBar* OverflowBar() const { return overflow_; }
+    QRect ChevronRect() const;
+    void ShowOverflow();
+    // The strip along the inner edge that a drag resizes the bar by.
+    QRect ResizeStrip() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,8 +54,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // With the option on, a double click on a tab saves its document.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The Document Bar's menu: the chosen documents' commands and the bar's options.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Data dragged over a tab for a second activates its document (so it can be dropped there).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -51,6 +69,14 @@ protected:
 
 private:
     void Relayout();
+    // Embedded: the bar fills toolbar 31 of the band; the documents beyond its grid go to the
+    // overflow bar.
+    void FitIntoHost();
+    void UpdateOverflow();
+    void Resize(const QPoint& point);
+    void PaintTab(QPainter& p, int index, const QRect& r, bool extensions);
+    // The document's place in the dispatcher's list (the overflow bar holds a later part of it).
+    int DocIndex(int tab) const { return tab + offset_; }
     // Forgets the tabs of documents closed since the last update (the bars update comes later).
     void DropClosedDocs();
     void TracePlaces();
@@ -63,6 +89,15 @@ private:
     int active_ = -1;
     int position_ = dbpBottom;
     int rows_ = 1;
+    bool vertical_ = false;
+    // The overflow bar's links: its embedded bar, the first document it shows and the window it
+    // drops in; the embedded bar's overflow bar.
+    TDocBar* owner_ = nullptr;
+    int offset_ = 0;
+    TDocBar* overflow_ = nullptr;
+    QWidget* overflowWindow_ = nullptr;
+    QPointer<QWidget> host_;
+    bool resizing_ = false;
     int firstShown_ = 0;
     int hovered_ = -1;
     int pressed_ = -1;

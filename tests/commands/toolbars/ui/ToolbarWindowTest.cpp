@@ -8,10 +8,15 @@
 #include "commands/toolbars/ui/DocBar.h"
 #include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "core/dispatcher/DocProject.h"
+#include "dialogs/filedialogs/ExFileDialog.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/language/LanguageHistory.h"
+#include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableProps.h"
@@ -811,11 +816,16 @@ TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)
 {
     OpenText("one.txt", "one\n");
     OpenText("two.txt", "two\n");
+    // Wide enough for every default toolbar and toolbar 31 in one band.
+    main->resize(3000, 700);
+    Settle();
     for (uint8_t position : { 1, 2, 3, 4, 0 }) {
         GetConfigMan().View().docBar[1] = position;
         UpdateBars();
         TDocBar* bar = manager->DocBar();
         ASSERT_TRUE(bar->isVisible()) << int(position);
+        // Embedded, the bar lives in toolbar 31 of the band; otherwise beside the document area.
+        EXPECT_EQ(bar->parentWidget() == Band().Bar(kDocBarToolbar), position == 0) << int(position);
         // Both rectangles in the main window's coordinates.
         QMdiArea& mdi = main->MdiArea();
         const QRect area(mdi.mapTo(main, QPoint(0, 0)), mdi.size());
@@ -830,6 +840,294 @@ TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)
             EXPECT_LE(mine.bottom(), area.top()) << "top or embedded";
         EXPECT_EQ(bar->TabCount(), 2);
     }
+}
+
+namespace {
+QPoint Middle(const TRect& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Opens the Document Bar's menu over a point of the bar and chooses the command's item (in whichever
+// submenu it stands); false when the menu had no enabled item for it.
+bool ChooseFromBarMenu(QWidget* bar, QPoint at, int command)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        QList<QMenu*> menus = popup->findChildren<QMenu*>();
+        menus.prepend(popup);
+        for (QMenu* menu : menus)
+            for (QAction* action : menu->actions())
+                if (!chosen && action->data().toInt() == command && action->isEnabled()) {
+                    chosen = true;
+                    popup->close();
+                    action->trigger();
+                }
+        if (!chosen)
+            popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    return chosen;
+}
+} // namespace
+
+// Embedded in toolbar 31 with two rows of three tabs: six of eight documents get a tab, the other two
+// wait in the drop-down that the bar's chevron opens; a click there activates that document.
+TEST_F(ToolbarWindowTest, TheEmbeddedBarDropsTheDocumentsThatDoNotFit)
+{
+    main->resize(3000, 700);
+    TToolbarSettings& settings = manager->ActiveSettings();
+    settings.CommandRows = 2;
+    settings.Widths[size_t(kDocBarToolbar)] = ScaleToolbar(3 * 120 + 8);
+    GetConfigMan().View().docBar[1] = dbpEmbedded;
+    manager->ApplyToolbarSettings();
+    for (int i = 1; i <= 8; ++i)
+        OpenText("doc" + std::to_string(i) + ".txt", "text\n");
+    dispatcher->ActivateDoc(*dispatcher->OpenDocs()[0]);
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->Layout().placed, 6);
+    EXPECT_EQ(bar->Layout().tabsPerRow, 3);
+    TDocBar* overflow = bar->OverflowBar();
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_EQ(overflow->TabCount(), 2);
+    EXPECT_TRUE(overflow->Layout().more.IsEmpty());
+    const QRect chevron = bar->ChevronRect();
+    ASSERT_FALSE(chevron.isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, chevron.center());
+    Settle();
+    ASSERT_TRUE(overflow->window()->isVisible());
+    // The drop-down's second tab is the eighth document.
+    const TRect second = overflow->Layout().tabs[1];
+    QTest::mouseClick(
+        overflow, Qt::LeftButton, {}, QPoint(second.left + 6, (second.top + second.bottom) / 2));
+    Settle();
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[7].get());
+    EXPECT_FALSE(overflow->window()->isVisible());
+    // Dragged along the band, a tab moves its document as at any other place.
+    bar->DropTab(0, QPoint(bar->Layout().tabs[2].right - 2, Middle(bar->Layout().tabs[2]).y()));
+    Settle();
+    EXPECT_EQ(TDocBar::TabCaption(*dispatcher->OpenDocs()[2], false).toStdString(), "doc1");
+}
+
+// With the Load & Save option on, a double click on a tab saves that document; with it off it does not.
+TEST_F(ToolbarWindowTest, DoubleClickingATabSavesItsDocumentWhenTheOptionIsOn)
+{
+    // Outside the temporary folders, whose documents Save asks a new place for: beside the test program.
+    const fs::path elsewhere = fs::path(QCoreApplication::applicationDirPath().toStdString())
+        / ("docbar-save-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::create_directories(elsewhere);
+    struct Remove {
+        fs::path folder;
+        ~Remove() { fs::remove_all(folder); }
+    } remove { elsewhere };
+    std::ofstream(elsewhere / "one.txt", std::ios::binary) << "one\n";
+    Open(elsewhere / "one.txt");
+    OpenText("two.txt", "two\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    TDoc* first = dispatcher->OpenDocs()[0].get();
+    for (const bool on : { false, true }) {
+        first->Modified = true;
+        int32_t& flags = GetConfigMan().General().flagsDOn;
+        flags = on ? (flags | 1 << 12) : (flags & ~(1 << 12));
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
+        Settle();
+        EXPECT_EQ(first->Modified != 0, !on) << on;
+    }
+}
+
+// Dragging the bar's inner edge: rows at the top and bottom and with tabs on end at a side, the width
+// at a side with lying tabs. The setting keeps what the drag chose.
+TEST_F(ToolbarWindowTest, DraggingTheInnerEdgeSetsRowsOrWidth)
+{
+    OpenText("one.txt", "one\n");
+    OpenText("two.txt", "two\n");
+    OpenText("three.txt", "three\n");
+    struct Case {
+        int position;
+        bool vertical;
+        int32_t distance; // from the far edge, where the edge is let go
+        int rows; // expected rows (0: the width is what changes)
+    };
+    const int32_t m = ScaleToolbar(2);
+    const int32_t row = ScaleToolbar(26);
+    for (const Case& c :
+        { Case { dbpTop, false, 2 * m + 3 * row, 3 }, Case { dbpBottom, false, 2 * m + 2 * row, 2 },
+            Case { dbpLeft, true, 2 * m + 2 * row, 2 }, Case { dbpRight, false, ScaleToolbar(180), 0 } }) {
+        TViewOptions& view = GetConfigMan().View();
+        view.docBar[1] = uint8_t(c.position);
+        view.docBar[2] = 1;
+        view.flags = c.vertical ? int32_t(view.flags & ~kViewDocBarNotVertical)
+                                : int32_t(view.flags | kViewDocBarNotVertical);
+        UpdateBars();
+        TDocBar* bar = manager->DocBar();
+        ASSERT_TRUE(bar->isVisible()) << c.position;
+        ASSERT_EQ(bar->Vertical(), c.vertical);
+        const QRect strip = bar->ResizeStrip();
+        ASSERT_FALSE(strip.isEmpty()) << c.position;
+        const QPoint from = strip.center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QPoint to;
+        switch (c.position) {
+        case dbpTop:
+            to = QPoint(from.x(), c.distance);
+            break;
+        case dbpBottom:
+            to = QPoint(from.x(), bar->height() - c.distance);
+            break;
+        case dbpLeft:
+            to = QPoint(c.distance, from.y());
+            break;
+        default:
+            to = QPoint(bar->width() - c.distance, from.y());
+            break;
+        }
+        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        Settle();
+        if (c.rows > 0) {
+            EXPECT_EQ(int(view.docBar[2]), c.rows) << c.position;
+            EXPECT_EQ(bar->Rows(), c.rows);
+            const int32_t extent = ScaleToolbar(3) + c.rows * row + m;
+            EXPECT_EQ(c.position == dbpLeft ? bar->width() : bar->height(), extent) << c.position;
+        } else {
+            EXPECT_EQ(view.docBarWidth, ScaleToolbar(180));
+            EXPECT_EQ(bar->width(), ScaleToolbar(180));
+        }
+        if (c.vertical)
+            for (int i = 0; i < bar->TabCount(); ++i)
+                EXPECT_GT(bar->Layout().tabs[size_t(i)].Height(), bar->Layout().tabs[size_t(i)].Width());
+    }
+}
+
+// Combine Into One Document: the chosen documents' text in a new document, in bar order; a link from
+// one into a bookmark of the other now points into the new document itself; nothing to undo.
+TEST_F(ToolbarWindowTest, CombineMakesOneDocumentOfTheChosenOnes)
+{
+    const fs::path second = temp / "second.rtf";
+    std::ofstream(second, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart "
+                                               "spot}Second part{\\*\\bkmkend spot}\\par}";
+    std::ofstream(temp / "first.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First part \n{\\field{\\*\\fldinst HYPERLINK "
+           "\"second.rtf\" \\\\l "
+           "\"spot\"}{\\fldrslt see}}\\par Closing\\par}";
+    Open(temp / "first.rtf");
+    Open(second);
+    OpenText("other.txt", "left out\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_EQ(bar->TabCount(), 3);
+    // Ctrl+click the first tab: with the active second one, the two RTF documents are chosen.
+    dispatcher->ActivateDoc(*dispatcher->OpenDocs()[1]);
+    UpdateBars();
+    QTest::mouseClick(
+        bar, Qt::LeftButton, Qt::ControlModifier, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
+    ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
+    ASSERT_TRUE(ChooseFromBarMenu(bar, Middle(bar->Layout().tabs[1]), cmDocBarCombineIntoOneDocument));
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), 4);
+    doc = dispatcher->GetActiveDoc();
+    ASSERT_EQ(doc, dispatcher->OpenDocs()[3].get());
+    EXPECT_TRUE(doc->Flag(TModeFlag::NoFileYet));
+    EXPECT_EQ(Text(0), "First part see");
+    EXPECT_EQ(Text(1), "Closing");
+    EXPECT_EQ(Text(2), "Second part");
+    EXPECT_EQ(doc->ParCount(), 3);
+    int links = 0;
+    for (TField* mark : MarkList(*doc)) {
+        if (mark->Kind != mkField || mark->FieldType != ftHyperlink)
+            continue;
+        std::u16string address, location;
+        ParseHyperlinkInstruction(mark->Text, address, location, nullptr);
+        EXPECT_EQ(address, u"");
+        EXPECT_EQ(location, u"spot");
+        ++links;
+    }
+    EXPECT_EQ(links, 1);
+    EXPECT_FALSE(CanUndo(*doc));
+}
+
+// Word Count of the chosen documents: their counts added up, their file sizes added, each format with
+// how many documents have it.
+TEST_F(ToolbarWindowTest, WordCountAddsUpTheChosenDocuments)
+{
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Three more words\\par}";
+    std::ofstream(temp / "a.rtf", std::ios::binary) << rtf;
+    Open(temp / "a.rtf");
+    OpenText("b.txt", "one two\n");
+    OpenText("c.txt", "four five six seven\n");
+    GetCommandManager()->Execute(cmDocBarSelectAllDocuments);
+    messages.shown.clear();
+    UpdateBars();
+    ASSERT_TRUE(
+        ChooseFromBarMenu(manager->DocBar(), Middle(manager->DocBar()->Layout().tabs[2]), cmDocBarWordCount));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const TMessageBoxRequest& shown = messages.shown.front();
+    EXPECT_EQ(shown.caption, "Selected Documents Statistics");
+    const std::string& text = shown.text;
+    EXPECT_NE(text.find("Words: 9\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("Paragraphs: 3\r"), std::string::npos) << text;
+    const uintmax_t bytes
+        = fs::file_size(temp / "a.rtf") + fs::file_size(temp / "b.txt") + fs::file_size(temp / "c.txt");
+    EXPECT_NE(text.find("File size: " + std::to_string(bytes) + " bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Format: Rich Text Format (1), Plain Text (2)"), std::string::npos) << text;
+}
+
+// Save As Document Project: the file lists the chosen documents (the active one starred), and opening
+// it again brings exactly those back.
+TEST_F(ToolbarWindowTest, SaveAsProjectWritesTheChosenDocumentsAndReopens)
+{
+    OpenText("a.txt", "a\n");
+    OpenText("b.txt", "b\n");
+    OpenText("c.txt", "c\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    // c is active; Ctrl+click a: a and c are chosen, b is not.
+    QTest::mouseClick(
+        bar, Qt::LeftButton, Qt::ControlModifier, Middle(bar->Layout().tabs[0]) - QPoint(20, 0));
+    ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
+    const fs::path project = temp / "chosen.vdpr";
+    // The Save Project dialog comes after the menu: answered when it shows.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TExOpenDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        dialog->selectFile(QString::fromStdString(project.string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start();
+    ASSERT_TRUE(ChooseFromBarMenu(bar, Middle(bar->Layout().tabs[2]), cmDocBarSaveAsDocumentProject));
+    Settle();
+    ASSERT_TRUE(fs::exists(project));
+    std::ifstream in(project, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::u16string> lines = DecodeProjectLines(bytes);
+    ASSERT_EQ(lines.size(), 2u);
+    const TProjectMember first = ParseProjectLine(lines[0], temp.Path());
+    const TProjectMember last = ParseProjectLine(lines[1], temp.Path());
+    EXPECT_EQ(first.path.filename(), "a.txt");
+    EXPECT_FALSE(first.active);
+    EXPECT_EQ(last.path.filename(), "c.txt");
+    EXPECT_TRUE(last.active);
+    // Reopened with no document open: a and c come back, c active.
+    while (dispatcher->OpenDocCount() > 0)
+        dispatcher->CloseDoc(dispatcher->OpenDocs().back().get(), true);
+    Settle();
+    ASSERT_TRUE(dispatcher->OpenProject(project));
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    EXPECT_EQ(dispatcher->OpenDocs()[0]->FileName.filename(), "a.txt");
+    EXPECT_EQ(dispatcher->GetActiveDoc()->FileName.filename(), "c.txt");
 }
 
 } // namespace
