@@ -58,9 +58,6 @@ function(vel_add_test_suite name)
   if(VEL_TEST_PCH)
     target_precompile_headers(${name} PRIVATE <support/TestPch.h>)
   endif()
-  if(VEL_TEST_OPT)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:${VEL_TEST_OPT}>)
-  endif()
   # One CTest entry per test program: starting a program per test case costs far more than the
   # cases themselves. GoogleTest names every failing case in the output.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
