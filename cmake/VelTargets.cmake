@@ -52,10 +52,11 @@ function(vel_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test file includes the framework's header, a quarter of a small test file's compile time:
-  # it is compiled once per test program instead.
+  # Parsing the test framework and the standard library is half of a test object's compile time:
+  # precompiled once per test program instead. The header is named as <...> so that the generated
+  # cmake_pch.hxx (and so the precompiled header ccache hashes) is the same in any checkout folder.
   if(VEL_TEST_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+    target_precompile_headers(${name} PRIVATE <support/TestPch.h>)
   endif()
   # One CTest entry per test program: starting a program per test case costs far more than the
   # cases themselves. GoogleTest names every failing case in the output.

@@ -3,6 +3,7 @@
 // a typed bullet and a row of hyphens, each ended as a user ends it, a last misspelling taken back
 // with Ctrl+Z, and the document saved with Ctrl+S. LibreOffice's web page of the saved file, and ours,
 // hold every correction.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"

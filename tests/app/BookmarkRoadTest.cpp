@@ -2,6 +2,7 @@
 // points at a bookmark, the bookmark renamed from the Bookmarks panel of the control board (a click
 // on its row, F2, the new name, Yes to letting the links follow), Ctrl+S. The saved file read back
 // holds the bookmark under its new name and the link pointing at it.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"

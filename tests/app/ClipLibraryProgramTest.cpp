@@ -2,6 +2,7 @@
 // document is added to the library from the text's context menu (the save dialog's proposal taken
 // with Enter); in another document its name typed after an asterisk opens the clip-name list, Enter
 // inserts the clip in place of what was typed, Ctrl+S saves, and our reader finds the clip's text.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"

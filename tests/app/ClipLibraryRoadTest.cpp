@@ -3,6 +3,7 @@
 // preview), clips inserted from the panel and dragged into a document, the clip dialogs, Paste
 // Special, and a selection added to the library, then called up by name while typing in another
 // document, inserted from the pop-up, saved and read back.
+#include "TestPaths.h"
 #include "app/ClipNamePopup.h"
 #include "app/DocWindowFixture.h"
 #include "core/cliplib/ClipCommands.h"

@@ -2,6 +2,7 @@
 // Keys gives Ctrl+Shift+J to Insert Ellipsis, Tools > Customize > Toolbars has Bold dragged off the
 // Font toolbar; both OK. Ctrl+Shift+J types "…" into the document, which is saved. After a restart
 // both changes hold (the settings file carries them); Restore All and Restore Default undo them.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"

@@ -2,6 +2,7 @@
 // the first section dragged down below the second in the document map of the control board, Ctrl+S.
 // The saved file has the section in its new place; one Ctrl+Z and another Ctrl+S give back the
 // original order.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/text/TextExtraction.h"

@@ -2,6 +2,7 @@
 // in the Open dialog, the preview switched to page layout, read-only ticked, opened; the next Open
 // dialog offers the file's folder first; Save As plain text in Windows-1251 with LF line ends, and
 // iconv reads the text back from the saved bytes.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "support/TestFolders.h"
 

@@ -3,6 +3,7 @@
 // Ctrl+W, and File > Recent Documents opens it once more; Draft view and back, a word typed, Ctrl+S,
 // File > Exit. The saved file is read
 // back with our reader and with LibreOffice, and the settings file keeps the recent list.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"

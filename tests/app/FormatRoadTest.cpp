@@ -3,6 +3,7 @@
 // dialog, Ctrl+Shift+G with a left indent of one inch and 12 points before typed into the Paragraph
 // Format dialog, and the document saved as DOCX with F12. The saved file read by our reader and
 // LibreOffice's ODT of it read back agree on those formats.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "editing/selection/SelectionFormats.h"

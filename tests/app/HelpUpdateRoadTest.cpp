@@ -2,6 +2,7 @@
 // (opened from the File menu) hands the PDF help page to the desktop's browser, a stub that records
 // what it was given; Check for Updates from the Help menu reads the update file from a local HTTPS
 // server the settings name and trust, and tells of the newer version.
+#include "TestPaths.h"
 #include "app/HttpsFolderServer.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "platform/Files.h"

@@ -3,6 +3,7 @@
 // and only where the English patterns allow. Then Manual... (automatic hyphenation switched off when asked),
 // Hyphenate on the first word offered, Cancel on the next, Ctrl+S: the RTF holds "\-" in that word, and
 // LibreOffice reads a soft hyphen there.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "formats/export/pdf/PdfDoc.h"

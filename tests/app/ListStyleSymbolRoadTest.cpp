@@ -3,6 +3,7 @@
 // a new style made in Format > Style and applied to the first paragraph, the copyright sign inserted
 // from Insert > Symbol by its code, the document saved as DOCX through Save As. Our reader and
 // LibreOffice read the saved file back.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"

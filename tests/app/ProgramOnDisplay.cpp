@@ -1,5 +1,6 @@
 #include "ProgramOnDisplay.h"
 
+#include "TestPaths.h"
 #include "platform/Files.h"
 
 #include <thread>

@@ -2,6 +2,7 @@
 // file over and exits 0, the shut-down runs in its order, and a killed instance's lock is taken
 // over. Each run has its own settings, data, runtime and temp folders, and the program's trace file
 // shows what it did.
+#include "TestPaths.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 

@@ -4,6 +4,7 @@
 // its dialog (both documents come back), File > Exit. The project file is read back with the
 // program's own project reader (CR LF lines, the active document marked, both paths) and the edited
 // document with our reader.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "core/dispatcher/DocProject.h"
 #include "document/model/Par.h"

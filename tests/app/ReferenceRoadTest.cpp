@@ -2,6 +2,7 @@
 // copy of a corpus document with headings opened, a bookmark made with its key and named in its
 // prompt, a table of contents made from the Insert menu through its dialog, the document saved with
 // Ctrl+S. The saved file is read back with our reader and with LibreOffice.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"

@@ -2,6 +2,7 @@
 // a click in the first cell, the left indent box dragged on the ruler, a tab placed by a click on the
 // ruler, a right click in the cell and Insert > Rows Below chosen from the context menu, Ctrl+S. Our
 // reader and LibreOffice both find the indent, the tab stop and the new row in the saved file.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "core/docwindow/RulerModel.h"
 #include "document/doc/Doc.h"

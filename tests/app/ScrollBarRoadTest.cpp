@@ -3,6 +3,7 @@
 // end of the document shows, the last line is clicked, a word is typed there and the document is saved
 // with Ctrl+S. Our reader and LibreOffice both find the word at the end of the saved file.
 #include "BenchDocumentsRtf.h"
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "commands/controls/ScrollBarRules.h"
 #include "document/layout/lines/Line.h"

@@ -2,6 +2,7 @@
 // document gets its red wave (seen in a grab of the screen), a right click on it shows the spelling
 // menu, its first suggestion replaces the word, and the saved file holds the replacement for our
 // reader and for LibreOffice; undone and saved again, the file holds the typed word.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"

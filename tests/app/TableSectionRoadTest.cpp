@@ -4,6 +4,7 @@
 // landscape, Insert > Columns 2, File > Properties with a title, then Save As RTF and Save As DOCX.
 // Both saved files are read back by our reader and by LibreOffice: the tables' shapes in its web
 // page, the page size in its PDF, the two columns in its ODT, the title in each.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"

@@ -2,6 +2,7 @@
 // the Document Bar's tab of the first, its title made bold with the Bold button, the caret into its
 // table, where the Table toolbar comes, and its "Split cells" button clicked; Ctrl+S. Our reader
 // finds the bold title and the split cell in the saved file.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/tables/TableRow.h"

@@ -3,6 +3,7 @@
 // double click and typed over, the last two words deleted with Ctrl+Backspace, both deletions undone and the
 // first redone, the document saved with Ctrl+S. The saved file is read back with our reader and with
 // LibreOffice, and holds exactly those changes.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"

@@ -4,6 +4,7 @@
 // saved with Ctrl+S. The saved file, read back with our reader, holds the header text, the picture at
 // its new place and the typed text in the font of the text around it. A corpus document of tables has
 // a row's bottom border and a column border dragged, and the saved file holds the new geometry.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"

@@ -1,6 +1,7 @@
 // Word completion in the real program on a virtual display: a word typed at the end of a corpus
 // document is remembered, the start of it typed again opens the proposals and Return accepts the
 // first; the saved file holds the completed word.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"

@@ -2,6 +2,7 @@
 // the window layer, and code names commands by name, never by number.
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include "TestPaths.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 

@@ -2,6 +2,7 @@
 // combo's items and commands, the history editor, and the preview of real files in each mode
 // (readable text as doctool dump reads it, pages as page pictures paint them, properties), with
 // files that must show nothing and ask nothing.
+#include "TestPaths.h"
 #include "dialogs/filedialogs/DocPreviewer.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "dialogs/filedialogs/FilePreviewPanel.h"

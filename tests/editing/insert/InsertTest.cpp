@@ -1,6 +1,7 @@
 // The insert commands: pictures loaded from files (their type found from their first bytes before
 // their name), files and documents inserted at the caret with their notes and styles, page-number
 // settings for the caret's section.
+#include "TestPaths.h"
 #include "containers/pictures/PngImage.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"

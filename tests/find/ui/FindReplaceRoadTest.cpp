@@ -2,6 +2,7 @@
 // program, Ctrl+H, a word to find and a bold replacement typed into the Find/Replace window, Replace
 // All, the count the program shows, Ctrl+S. The saved file read back has every occurrence replaced and
 // bold; one Ctrl+Z and another save give back the original text.
+#include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "formats/import/load/DocLoad.h"

@@ -2,6 +2,7 @@
 // the desktop's own tools, and "-ui" removing exactly that: changed files, links and the user's
 // other defaults stay; afterwards nothing of ours is left.
 #include "services/install/DesktopIntegration.h"
+#include "TestPaths.h"
 #include "platform/Files.h"
 #include "services/install/PortableCopy.h"
 #include "support/EngineFixture.h"

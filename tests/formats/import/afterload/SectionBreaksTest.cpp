@@ -2,6 +2,7 @@
 // page, "\sbkodd" and "\sbkeven" start the next section on a page of that parity (leaving an empty page
 // when needed), "\sbkpage" on the next page. A continuous break that changes the number of columns
 // starts the new columns below the text before it, on the same page.
+#include "TestPaths.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"

@@ -1,5 +1,6 @@
 // The EMF and WMF player: mapping, objects, states, clipping, text, pictures and damaged input,
 // checked on rendered pixels (Cairo canvas) and on the recording canvas's call list.
+#include "TestPaths.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/metafile/Dib.h"

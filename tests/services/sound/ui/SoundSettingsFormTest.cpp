@@ -1,6 +1,7 @@
 // The Sounds dialog from the program's Options menu command, and the typing sounds of a document
 // window: a test-made scheme with a typewriter, a recording audio sink in place of the sound device.
 #include "services/sound/ui/SoundSettingsForm.h"
+#include "TestPaths.h"
 #include "app/DocWindowFixture.h"
 #include "core/SoundManagerShell.h"
 #include "editing/selection/SelectionQueries.h"
