@@ -378,6 +378,20 @@ void RegisterHeaderFooterCommands()
         MakeHeaderFooter(doc, int(call.Args.Data));
         return true;
     });
+    // Data: a field the caller prepared (its type and instruction; the caller keeps it). A copy goes
+    // in as an empty mark at the caret, and the caret stays between its codes, so that what is typed
+    // next is the field's result.
+    RegisterCommandWorker(dcInsertPreparedField, [](TDoc& doc, TCommandCall& call) {
+        const auto* prepared = ArgPtr<const TField>(call.Args.Data);
+        if (!prepared || prepared->Kind != mkField)
+            return false;
+        const TTextPos at = doc.Caret;
+        auto field = NewField(prepared->FieldType);
+        field->Text = prepared->Text;
+        InsertMark(doc, std::move(field), { at, at });
+        CurrentPostActions(doc).NewCaret = at;
+        return true;
+    });
     // Data: the field type; A1: the arguments after the field's keyword (a std::u16string), or nil.
     // A page number's result is a placeholder that the layout of each page (or the next field
     // update) replaces; any other field shows its result at once. The field takes the format at the
