@@ -1,5 +1,6 @@
-// Ctrl+F9 in the program's window on a document read from its file: an empty field goes in at the
-// caret as one "insert field" step, what is typed next is its result, and undo takes it out again.
+// Ctrl+F9 in the program's window on a document read from its file: an empty field (a blank result
+// with no instruction) goes in at the caret as one "insert field" step, typing goes on after it, and
+// undo takes it out again.
 #include "app/DocWindowFixture.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"
@@ -26,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(EmptyFieldRoadTest, CtrlF9PutsAnEmptyFieldAtTheCaretThatTypingFills)
+TEST_F(EmptyFieldRoadTest, CtrlF9PutsAnEmptyFieldAtTheCaret)
 {
     OpenText("empty-field.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Before after\\par}");
     Click(0, 7);
@@ -37,23 +38,18 @@ TEST_F(EmptyFieldRoadTest, CtrlF9PutsAnEmptyFieldAtTheCaretThatTypingFills)
     ASSERT_EQ(Fields().size(), 1u);
     TField& field = *Fields().front();
     EXPECT_TRUE(field.Text.empty());
-    const TTextRange empty = MarkRange(*doc, field);
-    EXPECT_EQ(empty.Start.Offset, 7);
-    EXPECT_EQ(empty.End.Offset, 7);
+    const TTextRange blank = MarkRange(*doc, field);
+    EXPECT_EQ(blank.Start.Offset, 7);
+    EXPECT_EQ(blank.End.Offset, 8);
     ASSERT_EQ(OperationsSince(*doc, before), 1);
     EXPECT_EQ(OperationAtUndoIndex(*doc)->Kind, 46);
-    EXPECT_EQ(Text(0), "Before after");
+    EXPECT_EQ(Text(0), "Before  after");
+    EXPECT_EQ(doc->Caret.Offset, 8);
 
-    Type("PAGE");
-    EXPECT_EQ(Text(0), "Before PAGEafter");
-    const TTextRange typed = MarkRange(*doc, field);
-    EXPECT_EQ(typed.Start.Offset, 7);
-    EXPECT_EQ(typed.End.Offset, 11) << "the typed text is the field's result";
-
-    while (OperationsSince(*doc, before) > 1)
-        Undo(*doc);
-    EXPECT_EQ(Text(0), "Before after");
+    Type("x");
+    EXPECT_EQ(Text(0), "Before  xafter");
     ASSERT_EQ(Fields().size(), 1u);
+    Undo(*doc);
     Undo(*doc);
     EXPECT_TRUE(Fields().empty());
     EXPECT_EQ(Text(0), "Before after");

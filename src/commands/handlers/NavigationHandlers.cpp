@@ -444,7 +444,7 @@ void RegisterInsertionCommands(TCommandManager& commands)
         PaginateToEnd(doc);
         doc.ExecuteCommand(dcInsertFieldOfCode, ftNumPages);
     });
-    // An empty field at the caret (Ctrl+F9): the text typed next is its result.
+    // An empty field at the caret (Ctrl+F9): no instruction yet, a blank result.
     On(commands, kInsertEmptyField, [](TDoc& doc, int) {
         const std::unique_ptr<TField> prepared = NewField(0);
         doc.ExecuteCommand(dcInsertPreparedField, PtrArg(prepared.get()));

@@ -195,13 +195,12 @@ void DropColours(int id, QWidget* anchor, const std::function<void()>& changed)
                 }
                 break;
             case cmFontColor:
-                // The colour becomes the last used one and goes on as the font colour command's
-                // argument: on a selection as one step (text that has it already keeps it), or
-                // into the Format Brush; at a caret the Font Color mode waits for the next selection.
+                // The colour becomes the last used one; a selection takes it as the font colour
+                // command's argument, one step (text that has it already keeps it); at a caret the
+                // Font Color mode waits for the next selection.
                 options.fontCol = value;
-                if (doc && (HasSelection(*doc) || commands->toolMode == tmFormatBrush)) {
-                    if (commands->toolMode != tmFormatBrush)
-                        commands->toolMode = tmNone;
+                if (doc && HasSelection(*doc)) {
+                    commands->toolMode = tmNone;
                     RunArg(cmFontColorValue, value);
                 } else {
                     commands->toolMode = tmFontColor;

@@ -251,8 +251,8 @@ TEST_F(ToolbarWindowTest, TheFontColourArrowDropsTheColourGrid)
 }
 
 // A colour picked from the font colour grid is the font colour command's argument: the selection
-// takes it as one undo step, a second pick of the same colour leaves it on (the tool's own click
-// would take it off again), and with the Format Brush on it goes into the brush, which stays on.
+// takes it as one undo step, and a second pick of the same colour leaves it on (the tool's own click
+// would take it off again).
 TEST_F(ToolbarWindowTest, TheFontColourGridRunsTheColourCommandWithItsArgument)
 {
     Open(Corpus("formatting.rtf"));
@@ -273,17 +273,6 @@ TEST_F(ToolbarWindowTest, TheFontColourGridRunsTheColourCommandWithItsArgument)
     EXPECT_EQ(OperationsSince(*doc, before), 1);
     Undo(*doc);
     EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csColor], colour);
-
-    TCommandManager& commands = *GetCommandManager();
-    commands.toolMode = tmFormatBrush;
-    const int32_t brushBefore = LastOperationId(*doc);
-    popup = Drop(ArrowOf(cmFontColor));
-    ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(ClickSomeSwatch(*popup->findChild<TColorPal*>()), colour);
-    EXPECT_EQ(commands.toolMode, tmFormatBrush);
-    EXPECT_EQ(commands.formatBrush.charFormat[csColor], colour);
-    EXPECT_EQ(OperationsSince(*doc, brushBefore), 0) << "the text is left to the brush's next stroke";
-    commands.toolMode = tmNone;
 }
 
 // The underline arrow offers the styles with the selection's checked; a style picked underlines the
