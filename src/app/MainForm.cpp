@@ -13,6 +13,7 @@
 #include "app/StatusBar.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/menus/DynamicMenus.h"
 #include "commands/ui/FormBases.h"
 #include "core/NotificationLinks.h"
 #include "core/mainwin/BarContext.h"
@@ -194,7 +195,9 @@ TMainForm2::TMainForm2()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm2::OnClipboardChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
         if (appState == Qt::ApplicationActive) {
+            // Favourites added or removed outside the program show in the next Favorites menu.
             EditRunFlags() |= erfFavoritesReread;
+            MarkFavoritesChanged();
             ShellRequests().appActivated = true;
             RequestUpdateBars();
         }

@@ -1,6 +1,7 @@
-// The favourites: a folder tree of links (NAME.lnk, symbolic links to documents) that the Favorites
-// menu lists. Add to Favorites writes a link (choosing a subfolder when there are any); Organize
-// Favorites opens the folder, adds documents and removes links whose documents are gone.
+// The favourites: a folder tree of links to documents that the Favorites menu lists: desktop
+// entries (NAME.desktop, Type=Link with the document's file URL), and symbolic links (NAME.lnk) that
+// older versions made. Add to Favorites writes an entry (choosing a subfolder when there are any);
+// Organize Favorites opens the folder, adds documents and removes links whose documents are gone.
 #pragma once
 
 #include "commands/ui/FormEx.h"
@@ -23,18 +24,21 @@ struct TAddToFavoritesOptions {
     std::filesystem::path subfolder;
 };
 
-// The link's file name for a document: its name with ".lnk"; never a path ("/" and ".." cannot
-// occur), never empty.
+// The favourite's file name for a document: its name with ".desktop"; never a path ("/" and ".."
+// cannot occur), never hidden, no control characters, never empty.
 std::string FavoriteLinkName(const std::filesystem::path& document);
 // The subfolders of the favourites folder, relative, each ending with "/", the folder itself as an
 // empty entry first; sorted.
 std::vector<std::string> FavoriteSubfolders(const std::filesystem::path& folder);
-// Writes the link for the document into the subfolder (made when missing). A subfolder that leads
-// outside the favourites folder is refused. The link's path, or empty when nothing was written.
+// Writes the desktop entry for the document into the subfolder (made when missing), replacing no
+// file: a favourite for the same document is kept, another one of that name makes the new one
+// numbered. A subfolder that leads outside the favourites folder is refused. The favourite's path,
+// or empty when nothing was written.
 std::filesystem::path WriteFavoriteLink(const std::filesystem::path& folder,
     const std::filesystem::path& document, const std::filesystem::path& subfolder);
-// Moves every link inside the folder whose document no longer exists to the desktop's trash (by
-// `toTrash`); other files and links outside the folder are left alone. The number moved.
+// Moves every favourite inside the folder whose local document no longer exists to the desktop's
+// trash (by `toTrash`); other files, links to other places and anything outside the folder are left
+// alone. The number moved.
 int RemoveObsoleteFavorites(
     const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& toTrash);
 

@@ -214,6 +214,7 @@ enum TCommandId : int32_t {
     cmInsertPictureClipartGallery = 3605, // INSPIC menu: Clipart Gallery...
     cmInsertFile = 3620, // Insert file
     cmInsertField = 3630, // Insert field
+    cmInsertEmptyField = 3631, // Insert empty field
     cmFindDialog = 3640, // Find
     cmReplace = 3641, // Replace
     cmFindNext = 3645, // Find next

@@ -59,6 +59,7 @@ constexpr int kInsertDateTimeLast = 4300;
 constexpr int kInsertCurrentDate = cmInsertCurrentDate;
 constexpr int kInsertCurrentTime = cmInsertCurrentTime;
 constexpr int kInsertPageCount = cmInsertNumberOfPages;
+constexpr int kInsertEmptyField = cmInsertEmptyField;
 constexpr int kToggleOvertype = cmToggleInsertOverwriteMode;
 constexpr int kSelectAll = cmSelectAll;
 constexpr int kInvertSelection = cmInvertSelection;
@@ -442,6 +443,11 @@ void RegisterInsertionCommands(TCommandManager& commands)
     On(commands, kInsertPageCount, [](TDoc& doc, int) {
         PaginateToEnd(doc);
         doc.ExecuteCommand(dcInsertFieldOfCode, ftNumPages);
+    });
+    // An empty field at the caret (Ctrl+F9): no instruction yet, a blank result.
+    On(commands, kInsertEmptyField, [](TDoc& doc, int) {
+        const std::unique_ptr<TField> prepared = NewField(0);
+        doc.ExecuteCommand(dcInsertPreparedField, PtrArg(prepared.get()));
     });
     On(commands, kInsertFootnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 1); });
     On(commands, kInsertEndnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 2); });

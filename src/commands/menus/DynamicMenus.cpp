@@ -9,6 +9,7 @@
 #include "services/folders/FolderTree.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
+#include "services/shell/DesktopLinks.h"
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
@@ -21,7 +22,16 @@ namespace {
 // The program event of opening a document.
 constexpr int kOpeningDocumentEvent = 2020;
 constexpr int32_t kClosedTagBase = 256;
+// Favourites are desktop entries; older ones are symbolic links named NAME.lnk.
+constexpr std::string_view kEntrySuffix = ".desktop";
 constexpr std::string_view kLinkSuffix = ".lnk";
+
+bool IsFavoriteFile(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return (name.ends_with(kEntrySuffix) && name.size() > kEntrySuffix.size())
+        || (name.ends_with(kLinkSuffix) && name.size() > kLinkSuffix.size());
+}
 
 std::vector<fs::path> gFavorites;
 bool gFavoritesChanged = true;
@@ -74,6 +84,7 @@ struct TTreeNode {
     int32_t tag = 0;
     bool folder = false;
     bool empty = false; // an empty folder entry
+    bool openable = true; // a link that leads to a local file
     std::vector<std::unique_ptr<TTreeNode>> children;
 };
 
@@ -122,12 +133,11 @@ void AddTreeItems(TMenuItem& into, const TTreeNode& node)
             continue;
         }
         TMenuItem& item = into.Add(child->caption, child->folder ? 1 : child->tag);
-        if (child->folder) {
-            item.click = TMenuClick::Favorite;
+        item.click = TMenuClick::Favorite;
+        if (child->folder)
             AddTreeItems(item, *child);
-        } else {
-            item.click = TMenuClick::Favorite;
-        }
+        else
+            item.enabled = child->openable;
     }
 }
 
@@ -186,11 +196,11 @@ const std::vector<fs::path>& Favorites()
         std::vector<fs::path> found;
         std::error_code ec;
         if (!folder.empty() && fs::is_directory(folder, ec))
-            ListFilesRecursive(folder, kLinkSuffix, found, lfEmptySubfolders);
+            ListFilesRecursive(folder, "", found, lfEmptySubfolders);
         for (const fs::path& path : found) {
             const std::string text = path.string();
             const bool emptyFolder = !text.empty() && text.back() == '/';
-            if (!emptyFolder && text.size() < kLinkSuffix.size())
+            if (!emptyFolder && !IsFavoriteFile(path))
                 continue;
             fs::path relative = path.lexically_relative(folder);
             if (emptyFolder)
@@ -206,9 +216,27 @@ void MarkFavoritesChanged()
     gFavoritesChanged = true;
 }
 
+std::string FavoriteCaption(const fs::path& link)
+{
+    const std::string name = link.filename().string();
+    if (name.ends_with(kEntrySuffix)) {
+        const TDesktopLink entry = ReadDesktopLink(link);
+        if (!entry.name.empty())
+            return entry.name;
+        return name.substr(0, name.size() - kEntrySuffix.size());
+    }
+    return name.ends_with(kLinkSuffix) ? name.substr(0, name.size() - kLinkSuffix.size()) : name;
+}
+
 fs::path ResolveFavoriteLink(const fs::path& link)
 {
     std::error_code ec;
+    if (link.filename().string().ends_with(kEntrySuffix)) {
+        // Only a desktop entry of its own counts: one linked in from elsewhere is not followed.
+        if (!fs::is_regular_file(fs::symlink_status(link, ec)))
+            return {};
+        return ReadDesktopLink(link).target;
+    }
     if (!fs::is_symlink(link, ec))
         return {};
     fs::path target = fs::read_symlink(link, ec);
@@ -235,9 +263,9 @@ void AddFavoritesToMenu(TMenuItem& submenu, size_t position)
         if (emptyFolder) {
             leaf->empty = true;
         } else {
-            std::string name = relative.filename().string();
-            name.resize(name.size() - kLinkSuffix.size());
-            leaf->caption = EscapeAmpersands(name);
+            const fs::path file = GetConfigMan().favoritesFolder / relative;
+            leaf->caption = EscapeAmpersands(FavoriteCaption(file));
+            leaf->openable = !ResolveFavoriteLink(file).empty();
             leaf->tag = -int32_t(i);
         }
         parent->children.push_back(std::move(leaf));

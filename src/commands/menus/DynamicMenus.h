@@ -41,11 +41,16 @@ void FillDynamicSections(TCommandManager& commands, TMenuItem& submenu, const TM
 bool RecentFileClick(TCommandManager& commands, int32_t tag);
 bool FavoriteClick(TCommandManager& commands, int32_t tag);
 
-// The favourites: paths relative to the favourites folder of every link ("NAME.lnk", a symbolic link
-// to the document) and of every empty subfolder (ending with "/"). Re-read when marked changed.
+// The favourites: paths relative to the favourites folder of every link ("NAME.desktop", a desktop
+// entry of Type=Link; or, from older versions, "NAME.lnk", a symbolic link to the document) and of
+// every empty subfolder (ending with "/"). Re-read when marked changed.
 const std::vector<std::filesystem::path>& Favorites();
 void MarkFavoritesChanged();
-// The document a favourite link leads to ("" when it is not a link).
+// The document a favourite leads to: a desktop entry's local file (Type=Link, a file URL of an
+// absolute path), a symbolic link's target; "" for anything else.
 std::filesystem::path ResolveFavoriteLink(const std::filesystem::path& link);
+// The favourite's caption: a desktop entry's Name (its file name without ".desktop" when it has
+// none), a link's file name without ".lnk".
+std::string FavoriteCaption(const std::filesystem::path& link);
 
 } // namespace vel

@@ -378,6 +378,23 @@ void RegisterHeaderFooterCommands()
         MakeHeaderFooter(doc, int(call.Args.Data));
         return true;
     });
+    // Data: a field the caller prepared (its type and instruction; the caller keeps it). A copy goes
+    // in at the caret over a blank that stands for its result (an empty mark would leave its codes
+    // for the typing that follows to split), and the caret goes after it.
+    RegisterCommandWorker(dcInsertPreparedField, [](TDoc& doc, TCommandCall& call) {
+        const auto* prepared = ArgPtr<const TField>(call.Args.Data);
+        if (!prepared || prepared->Kind != mkField)
+            return false;
+        const TTextPos at = doc.Caret;
+        UpdateTypingFormat(doc, at, tfAtPosition);
+        auto field = NewField(prepared->FieldType);
+        field->Text = prepared->Text;
+        InsertPlainText(doc, u" ", at, 0);
+        const TTextPos end { at.Par, at.Offset + 1, 0, 0 };
+        InsertMark(doc, std::move(field), { at, end });
+        CurrentPostActions(doc).NewCaret = end;
+        return true;
+    });
     // Data: the field type; A1: the arguments after the field's keyword (a std::u16string), or nil.
     // A page number's result is a placeholder that the layout of each page (or the next field
     // update) replaces; any other field shows its result at once. The field takes the format at the

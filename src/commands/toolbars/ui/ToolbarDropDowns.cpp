@@ -184,18 +184,28 @@ void DropColours(int id, QWidget* anchor, const std::function<void()>& changed)
             TGeneralOptions& options = GetConfigMan().General();
             switch (id) {
             case cmHighlight:
-            case cmFontColor: {
                 // The colour becomes the tool's; with a selection it goes on at once, otherwise
                 // the tool waits for the next selection.
-                (id == cmHighlight ? options.hiliteCol : options.fontCol) = value;
+                options.hiliteCol = value;
                 if (doc && HasSelection(*doc)) {
                     commands->toolMode = tmNone;
-                    ClickCommand(id == cmHighlight ? cmApplyHighlight : cmApplyFontColor);
+                    ClickCommand(cmApplyHighlight);
                 } else {
-                    commands->toolMode = id == cmHighlight ? tmHighlight : tmFontColor;
+                    commands->toolMode = tmHighlight;
                 }
                 break;
-            }
+            case cmFontColor:
+                // The colour becomes the last used one; a selection takes it as the font colour
+                // command's argument, one step (text that has it already keeps it); at a caret the
+                // Font Color mode waits for the next selection.
+                options.fontCol = value;
+                if (doc && HasSelection(*doc)) {
+                    commands->toolMode = tmNone;
+                    RunArg(cmFontColorValue, value);
+                } else {
+                    commands->toolMode = tmFontColor;
+                }
+                break;
             case cmUnderlineColor: {
                 RunArg(cmUnderlineColorValue, value);
                 // At the caret a colour alone would not show: the text typed next is underlined.

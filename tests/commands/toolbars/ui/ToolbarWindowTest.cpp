@@ -255,6 +255,31 @@ TEST_F(ToolbarWindowTest, TheFontColourArrowDropsTheColourGrid)
     EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csColor], value);
 }
 
+// A colour picked from the font colour grid is the font colour command's argument: the selection
+// takes it as one undo step, and a second pick of the same colour leaves it on (the tool's own click
+// would take it off again).
+TEST_F(ToolbarWindowTest, TheFontColourGridRunsTheColourCommandWithItsArgument)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    const int32_t before = LastOperationId(*doc);
+    QWidget* popup = Drop(ArrowOf(cmFontColor));
+    ASSERT_NE(popup, nullptr);
+    const int32_t colour = ClickSomeSwatch(*popup->findChild<TColorPal*>());
+    ASSERT_NE(colour, TColorPal::kUnsetColour);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csColor], colour);
+    EXPECT_EQ(OperationsSince(*doc, before), 1);
+    EXPECT_EQ(GetCommandManager()->toolMode, tmNone);
+
+    popup = Drop(ArrowOf(cmFontColor));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(ClickSomeSwatch(*popup->findChild<TColorPal*>()), colour);
+    EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csColor], colour);
+    EXPECT_EQ(OperationsSince(*doc, before), 1);
+    Undo(*doc);
+    EXPECT_NE(cmdq::SelectionCharFormat(*doc)[csColor], colour);
+}
+
 // The underline arrow offers the styles with the selection's checked; a style picked underlines the
 // selection as one step.
 TEST_F(ToolbarWindowTest, TheUnderlineArrowAppliesTheChosenStyle)
