@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,6 +153,25 @@ void BM_OverusedWordsIndex1000Pages(benchmark::State& state)
     state.counters["groups"] = double(groups);
     state.counters["rows"] = double(rows);
     state.counters["paragraphs"] = double(doc->Pars.size());
+    // What the index holds, down to every occurrence, in one figure: a faster build must print the
+    // same one.
+    uint64_t fingerprint = 1469598103934665603ull;
+    auto mix = [&fingerprint](uint64_t v) { fingerprint = (fingerprint ^ v) * 1099511628211ull; };
+    for (const TFrequencyGroup& g : DocWordFrequencies(*doc).Groups) {
+        for (char16_t c : g.Text)
+            mix(c);
+        mix(g.Unwanted);
+        for (const TWordEntry& e : g.Occurrences)
+            mix((uint64_t(uint32_t(e.Par)) << 32) ^ (uint64_t(uint32_t(e.Start)) << 12) ^ uint64_t(e.End)
+                ^ (uint64_t(e.Number) << 60) ^ (uint64_t(e.Phrase) << 61));
+    }
+    for (const TFrequencyEntry& r : FrequencyEntries(*doc, 0x5B)) {
+        for (char16_t c : r.Text)
+            mix(c);
+        mix(r.Occurrences.size());
+    }
+    std::fprintf(
+        stderr, "overused-words index fingerprint %016llx\n", static_cast<unsigned long long>(fingerprint));
 }
 BENCHMARK(BM_OverusedWordsIndex1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -214,19 +214,16 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
                 return false;
             }
             lists[size_t(p)] = BuildWordList(doc, p);
-            total += lists[size_t(p)] ? lists[size_t(p)]->Words.size() : 0;
+            total += lists[size_t(p)] ? lists[size_t(p)]->Size() : 0;
         }
     }
     std::vector<TKeyed> keyed;
     keyed.reserve(total);
     for (int32_t p = 0; p < int32_t(lists.size()); ++p)
         if (const TWordList* list = lists[size_t(p)])
-            for (size_t i = 0; i < list->Words.size(); ++i)
-                keyed.push_back(
-                    { list->KeyHashes[i], uint32_t(list->Words[i].first.size()), p, uint32_t(i) });
-    const auto textOf = [&lists](const TKeyed& k) -> const std::u16string& {
-        return lists[size_t(k.Par)]->Words[k.Item].first;
-    };
+            for (size_t i = 0; i < list->Size(); ++i)
+                keyed.push_back({ list->KeyHashes[i], list->Keys[i].Length, p, uint32_t(i) });
+    const auto textOf = [&lists](const TKeyed& k) { return lists[size_t(k.Par)]->Key(k.Item); };
     const auto entryOf = [&lists](const TKeyed& k) -> const TWordEntry& {
         return lists[size_t(k.Par)]->WordEntries[k.Item];
     };
@@ -245,7 +242,7 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         size_t j = i + 1;
         while (j < keyed.size() && keyed[j].Hash == keyed[i].Hash && keyed[j].Length == keyed[i].Length)
             ++j;
-        const std::u16string& text = textOf(keyed[i]);
+        const std::u16string_view text = textOf(keyed[i]);
         // A phrase written once is no repetition (unless it is unwanted).
         if (j - i > 1 || !entryOf(keyed[i]).Phrase || (anyUnwanted && data.IsUnwanted(text))) {
             TFrequencyGroup g;

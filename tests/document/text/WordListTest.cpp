@@ -26,9 +26,9 @@ protected:
     std::vector<std::pair<std::u16string, int>> Words(const TWordList& list)
     {
         std::vector<std::pair<std::u16string, int>> out;
-        for (size_t i = 0; i < list.Words.size(); ++i)
+        for (size_t i = 0; i < list.Size(); ++i)
             if (!list.WordEntries[i].Phrase)
-                out.emplace_back(list.Words[i].first, list.WordEntries[i].Number);
+                out.emplace_back(list.Key(i), list.WordEntries[i].Number);
         return out;
     }
     std::unique_ptr<TDoc> doc;
@@ -49,27 +49,22 @@ TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
 {
     const TWordList* list = Build(u"Red fox, big dog. New one.");
     std::vector<std::pair<std::u16string, int32_t>> phrases;
-    for (size_t i = 0; i < list->Words.size(); ++i)
+    for (size_t i = 0; i < list->Size(); ++i)
         if (list->WordEntries[i].Phrase)
-            phrases.emplace_back(list->Words[i].first, list->Words[i].second);
+            phrases.emplace_back(list->Key(i), list->Keys[i].Sentence);
     EXPECT_EQ(phrases,
         (std::vector<std::pair<std::u16string, int32_t>> {
             { u"red fox", 0 }, { u"big dog", 0 }, { u"new one", 1 } }));
     // The entry of a phrase spans its words.
-    for (size_t i = 0; i < list->Words.size(); ++i)
-        if (list->Words[i].first == u"red fox") {
+    for (size_t i = 0; i < list->Size(); ++i)
+        if (list->Key(i) == u"red fox") {
             EXPECT_EQ(std::pair(list->WordEntries[i].Start, list->WordEntries[i].End), std::pair(0, 7));
         }
-    // The index lists every key sorted, pointing back into Words.
-    ASSERT_EQ(list->WordIndex.size(), list->Words.size());
-    EXPECT_TRUE(std::is_sorted(list->WordIndex.begin(), list->WordIndex.end()));
-    for (const auto& [key, i] : list->WordIndex)
-        EXPECT_EQ(list->Words[size_t(i)].first, key);
     // Each key carries the hash of its whole text, phrases too (worked out word by word), and keys
     // equal but for case hash alike.
-    ASSERT_EQ(list->KeyHashes.size(), list->Words.size());
-    for (size_t i = 0; i < list->Words.size(); ++i)
-        EXPECT_EQ(list->KeyHashes[i], KeyHash(list->Words[i].first)) << i;
+    ASSERT_EQ(list->KeyHashes.size(), list->Size());
+    for (size_t i = 0; i < list->Size(); ++i)
+        EXPECT_EQ(list->KeyHashes[i], KeyHash(list->Key(i))) << i;
     EXPECT_EQ(KeyHash(u"Red Fox"), KeyHash(u"red fox"));
     EXPECT_NE(KeyHash(u"red fox"), KeyHash(u"red fix"));
 }
