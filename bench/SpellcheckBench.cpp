@@ -6,6 +6,7 @@
 // one (8-12x). Beside it: Hunspell alone on the same words (ns_per_word, target 500), a keystroke at
 // page 1,000 while the check runs against the same with checking off (within 1.2x), and the
 // suggestions of a misspelt word (median_ms, target under 100).
+#include "DictionaryText.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -26,17 +27,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
 
 using namespace vel;
-
-constexpr int kWordsPerPage = 500;
-constexpr int kWordsPerParagraph = 100;
 
 double ThreadCpuSeconds()
 {
@@ -50,59 +46,6 @@ double CpuSeconds()
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The first words of the dictionary that are plain lower-case words.
-const std::vector<std::string>& DictionaryWords()
-{
-    static std::vector<std::string> words = [] {
-        std::vector<std::string> out;
-        std::ifstream in(SystemDictionaryFolder() / "en_US.dic");
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line) && out.size() < 20000) {
-            const std::string word = line.substr(0, line.find('/'));
-            if (word.size() > 1
-                && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-                out.push_back(word);
-        }
-        return out;
-    }();
-    return words;
-}
-
-// The generated text's words: a Zipf-like draw from the dictionary, 1 % with two letters swapped.
-std::vector<std::string> GeneratedWords(int pages)
-{
-    const std::vector<std::string>& dict = DictionaryWords();
-    std::mt19937 random(42);
-    std::vector<double> weights(dict.size());
-    for (size_t i = 0; i < dict.size(); ++i)
-        weights[i] = 1.0 / double(i + 10);
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::vector<std::string> words;
-    for (int i = 0; i < pages * kWordsPerPage; ++i) {
-        std::string w = dict[pick(random)];
-        if (percent(random) == 0 && w.size() > 3)
-            std::swap(w[1], w[2]);
-        words.push_back(std::move(w));
-    }
-    return words;
-}
-
-std::filesystem::path GeneratedFile(int pages)
-{
-    const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("vel-spell-bench-" + std::to_string(pages) + ".rtf");
-    std::ofstream out(file, std::ios::binary);
-    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\lang1033\n";
-    const std::vector<std::string> words = GeneratedWords(pages);
-    for (size_t i = 0; i < words.size(); ++i) {
-        out << words[i] << ((i + 1) % kWordsPerParagraph == 0 ? "\\par\n" : " ");
-    }
-    out << "}";
-    return file;
 }
 
 void SetUpSpelling()
@@ -134,8 +77,9 @@ TDoc& Document(int pages)
         doc = NewDocWithForm().release();
         TDocOpeningOptions options;
         options.Format = 7;
-        options.FileName = GeneratedFile(pages);
+        options.FileName = bench::DictionaryProseRtf(pages);
         LoadDocument(*doc, options, DefaultLoadFlags(*doc));
+        std::filesystem::remove(options.FileName);
         PaginateToEnd(*doc);
     }
     return *doc;
@@ -190,7 +134,7 @@ void BM_HunspellAlone(benchmark::State& state)
     const std::unique_ptr<TSpellEngine> engine = TSpellEngine::Open(
         SystemDictionaryFolder() / "en_US.aff", SystemDictionaryFolder() / "en_US.dic", error);
     std::vector<std::u16string> words;
-    for (const std::string& w : GeneratedWords(20))
+    for (const std::string& w : bench::DictionaryProse(20))
         words.emplace_back(w.begin(), w.end());
     int wrong = 0;
     double cpu = 0;
@@ -238,7 +182,7 @@ void BM_Suggestions(benchmark::State& state)
     SetUpSpelling();
     TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
     std::vector<std::u16string> typos;
-    for (const std::string& w : GeneratedWords(4)) {
+    for (const std::string& w : bench::DictionaryProse(4)) {
         if (w.size() > 4 && typos.size() < 40) {
             std::string t = w;
             std::swap(t[1], t[2]);

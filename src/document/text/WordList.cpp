@@ -114,6 +114,7 @@ public:
             }
         }
         CloseSentence();
+        Emit();
     }
 
 private:
@@ -126,7 +127,10 @@ private:
     // Reused from word to word.
     std::u16string word_, separator_;
     int32_t wordStart_ = 0;
-    std::vector<TPendingWord> sentence_;
+    // The words of the whole paragraph, and where each sentence's words end with its number.
+    std::vector<TPendingWord> words_;
+    std::vector<std::pair<size_t, int32_t>> sentenceEnds_;
+    size_t sentenceStart_ = 0;
     int32_t sentenceNumber_ = 0;
 
     int32_t NextSentenceEnd(int32_t from)
@@ -196,7 +200,7 @@ private:
         pw.followsHyphen = separator_ == u"-";
         pw.stopBefore = std::any_of(separator_.begin(), separator_.end(), IsPhraseStop);
         pw.jointStart = uint32_t(text.size());
-        if (!sentence_.empty())
+        if (words_.size() > sentenceStart_)
             text += separator_.empty() ? std::u16string_view(u" ") : std::u16string_view(separator_);
         pw.keyStart = uint32_t(text.size());
         if (s.WordKey) {
@@ -211,13 +215,13 @@ private:
         pw.end = end;
         pw.number = IsNumberWord(w);
         separator_.clear();
-        sentence_.push_back(pw);
+        words_.push_back(pw);
     }
 
     void Add(uint32_t keyStart, uint32_t keyEnd, uint64_t hash, int32_t start, int32_t end, bool number,
-        bool phrase)
+        bool phrase, int32_t sentence)
     {
-        list_.Keys.push_back({ keyStart, keyEnd - keyStart, sentenceNumber_ });
+        list_.Keys.push_back({ keyStart, keyEnd - keyStart, sentence });
         list_.KeyHashes.push_back(hash);
         TWordEntry e;
         e.Par = index_;
@@ -231,30 +235,59 @@ private:
     void CloseSentence()
     {
         EndWord();
-        const std::u16string_view text(list_.KeyText);
-        // By start: each word, then the phrases it begins (at most 33 words long).
-        for (size_t i = 0; i < sentence_.size(); ++i) {
-            const TPendingWord& first = sentence_[i];
-            Add(first.keyStart, first.keyEnd, first.hash, first.start, first.end, first.number, false);
-            if (first.followsHyphen)
-                continue;
-            uint64_t hash = first.hash;
-            bool number = first.number;
-            for (size_t j = i + 1; j < sentence_.size() && j <= i + 32; ++j) {
-                const TPendingWord& next = sentence_[j];
-                if (next.stopBefore)
-                    break;
-                // The joint and the key continue the phrase's text and its hash.
-                hash = KeyHash(text.substr(next.jointStart, next.keyEnd - next.jointStart), hash);
-                number = number || next.number;
-                const bool hyphenNext = j + 1 < sentence_.size() && sentence_[j + 1].followsHyphen;
-                if (!hyphenNext)
-                    Add(first.keyStart, next.keyEnd, hash, first.start, next.end, number, true);
-            }
-        }
-        sentence_.clear();
+        if (words_.size() > sentenceStart_)
+            sentenceEnds_.emplace_back(words_.size(), sentenceNumber_);
+        sentenceStart_ = words_.size();
         separator_.clear();
         ++sentenceNumber_;
+    }
+
+    // Each word, then the phrases it begins (at most 33 words long), sentence by sentence. With
+    // `count` only counts the keys (the lists are sized once rather than grown key by key).
+    size_t Keys(bool count)
+    {
+        const std::u16string_view text(list_.KeyText);
+        size_t keys = 0;
+        size_t begin = 0;
+        for (const auto& [end, sentence] : sentenceEnds_) {
+            for (size_t i = begin; i < end; ++i) {
+                const TPendingWord& first = words_[i];
+                ++keys;
+                if (!count)
+                    Add(first.keyStart, first.keyEnd, first.hash, first.start, first.end, first.number, false,
+                        sentence);
+                if (first.followsHyphen)
+                    continue;
+                uint64_t hash = first.hash;
+                bool number = first.number;
+                for (size_t j = i + 1; j < end && j <= i + 32; ++j) {
+                    const TPendingWord& next = words_[j];
+                    if (next.stopBefore)
+                        break;
+                    const bool hyphenNext = j + 1 < end && words_[j + 1].followsHyphen;
+                    if (count) {
+                        keys += hyphenNext ? 0 : 1;
+                        continue;
+                    }
+                    // The joint and the key continue the phrase's text and its hash.
+                    hash = KeyHash(text.substr(next.jointStart, next.keyEnd - next.jointStart), hash);
+                    number = number || next.number;
+                    if (!hyphenNext)
+                        Add(first.keyStart, next.keyEnd, hash, first.start, next.end, number, true, sentence);
+                }
+            }
+            begin = end;
+        }
+        return keys;
+    }
+
+    void Emit()
+    {
+        const size_t keys = Keys(true);
+        list_.Keys.reserve(keys);
+        list_.KeyHashes.reserve(keys);
+        list_.WordEntries.reserve(keys);
+        Keys(false);
     }
 };
 
