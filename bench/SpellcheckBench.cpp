@@ -161,7 +161,7 @@ void BM_KeystrokeAtPage1000(benchmark::State& state)
     TDocSpelling& s = DocSpelling(doc);
     double seconds = 0;
     for (auto _ : state) {
-        if (checking) {
+        if (checking && state.range(0) == 1) {
             // The check stands halfway through the document, as it does while the user types.
             s.State = 5;
             s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
@@ -175,7 +175,14 @@ void BM_KeystrokeAtPage1000(benchmark::State& state)
     state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
     ApplySpellingOptions(0x1F0);
 }
-BENCHMARK(BM_KeystrokeAtPage1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_KeystrokeAtPage1000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void BM_Suggestions(benchmark::State& state)
 {

@@ -19,6 +19,7 @@
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <optional>
 #include <unicode/uchar.h>
 
 namespace vel {
@@ -85,21 +86,30 @@ bool OverlapsPending(TDoc& doc, int32_t par, int32_t start, int32_t end)
         && start <= s.PendingStart + s.PendingLength && end >= s.PendingStart;
 }
 
+// The paragraph's text.
+std::u16string ParText(const TPar& par)
+{
+    TParText chars(par);
+    return std::u16string(chars.Data(), size_t(std::max(par.CharCount, 0)));
+}
+
 // Checks the words of one paragraph between two offsets (widened to whole words), records the
-// misspellings and marks the range checked. Returns the offset where checking stopped.
-int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to)
+// misspellings and marks the range checked. Returns the offset where checking stopped. `held` is
+// the paragraph's text when the caller read it already (and holds the content unchanged).
+int32_t CheckParRange(
+    TDoc& doc, int32_t index, int32_t from, int32_t to, const std::u16string* held = nullptr)
 {
     TPar& par = *doc.Pars[size_t(index)];
+    TSpellContentScope scope(par);
     ResetSpellStateIfStale(par);
     TSpellcheckManager& manager = SpellcheckManager();
     const int32_t length = par.CharCount;
     to = std::min(to, length);
     from = std::clamp(from, 0, to);
-    std::u16string text;
-    {
-        TParText chars(par);
-        text.assign(chars.Data(), size_t(length));
-    }
+    std::u16string own;
+    if (!held)
+        own = ParText(par);
+    const std::u16string& text = held ? *held : own;
     while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
         --from;
     while (to < length && !IsTextStop(text[size_t(to)]))
@@ -321,6 +331,18 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     TRunFlag run(doc);
     const int64_t start = int64_t(GetTickMs());
     bool changed = false;
+    // The paragraph being checked, read once for all its chunks in this slice (nothing edits it
+    // until the slice ends).
+    struct THeld {
+        explicit THeld(const TPar& par)
+            : Scope(par)
+            , Text(ParText(par))
+        {
+        }
+        TSpellContentScope Scope;
+        std::u16string Text;
+    };
+    std::optional<THeld> held;
     while (int64_t(GetTickMs()) - start < budgetMs) {
         if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
             // The typed word still waits: the state is decided once it has been checked.
@@ -333,14 +355,21 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         }
         TPar& par = *doc.Pars[size_t(s.BackgroundPar)];
         const int32_t length = std::max(par.CharCount, 1);
-        if (IsSpellCheckCurrent(par, s.BackgroundOffset, length)) {
-            NoteParFindings(doc, par);
-            ++s.BackgroundPar;
-            s.BackgroundOffset = 0;
-            continue;
+        {
+            TSpellContentScope scope(par);
+            if (IsSpellCheckCurrent(par, s.BackgroundOffset, length)) {
+                NoteParFindings(doc, par);
+                ++s.BackgroundPar;
+                s.BackgroundOffset = 0;
+                continue;
+            }
         }
-        s.BackgroundOffset
-            = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars);
+        if (!held || &held->Scope.Par() != &par) {
+            held.reset();
+            held.emplace(par);
+        }
+        s.BackgroundOffset = CheckParRange(
+            doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars, &held->Text);
         changed = true;
         if (s.BackgroundOffset >= par.CharCount) {
             NoteParFindings(doc, par);
