@@ -4,7 +4,7 @@
 // until the document's state is final (4, misspellings found). Counters: us_per_page (CPU per page,
 // target 2,000), max_slice_ms (target 12), misspelt. Compare the 1,000-page case with the 100-page
 // one (8-12x). Beside it: Hunspell alone on the same words (ns_per_word, target 500), a keystroke at
-// page 1,000 while the check runs against the same with checking off (within 1.2x), and the
+// page 1,000 while the check runs against the same with checking off (within 1.2x; see there), and the
 // suggestions of a misspelt word (median_ms, target under 100).
 #include "DictionaryText.h"
 #include "core/EngineStart.h"
@@ -149,38 +149,69 @@ void BM_HunspellAlone(benchmark::State& state)
 }
 BENCHMARK(BM_HunspellAlone)->Unit(benchmark::kMillisecond);
 
-// A keystroke at page 1,000 (typed and taken back) while the background check is under way, and the
-// same with checking off.
+// Writes to random places of a large array for `ms` milliseconds: what any other work done just
+// before a keystroke leaves in the processor's caches.
+void ThrashCaches(int64_t ms)
+{
+    static std::vector<uint64_t> block(size_t(8) << 20);
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t i = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
+        for (int k = 0; k < 4096; ++k) {
+            i = i * 6364136223846793005ull + 1442695040888963407ull;
+            block[size_t(i >> 40) % block.size()] += uint64_t(k);
+        }
+    benchmark::DoNotOptimize(block.data());
+}
+
+// A keystroke at page 1,000 (typed and taken back): 0 with checking off, 1 while the background
+// check is under way (a 10 ms slice before each key, as the main window's timer runs them), 2 with
+// checking on and the check finished, 3 with checking off after 10 ms of unrelated memory work
+// before each key (what the caches alone cost the keystroke). key_us is the median keystroke,
+// key_cpu_us its median CPU time (the figures for a loaded machine), key_mean_us the mean.
 void BM_KeystrokeAtPage1000(benchmark::State& state)
 {
-    const bool checking = state.range(0) != 0;
+    const int mode = int(state.range(0));
     TDoc& doc = Document(1000);
-    ApplySpellingOptions(checking ? 0x1F0 : 0x170);
+    ApplySpellingOptions(mode == 1 || mode == 2 ? 0x1F0 : 0x170);
+    if (mode == 2)
+        SpellcheckWholeDocument(doc);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
     MoveCaret(doc, { par, 40, 0, 0 }, 0);
     TDocSpelling& s = DocSpelling(doc);
-    double seconds = 0;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
-        if (checking && state.range(0) == 1) {
+        if (mode == 1) {
             // The check stands halfway through the document, as it does while the user types.
             s.State = 5;
             s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
             SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
         }
+        if (mode == 3)
+            ThrashCaches(kBackgroundSliceMs);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuSeconds();
         TypeCharacter(doc, u'x');
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu.push_back((ThreadCpuSeconds() - c0) * 1e6);
+        wall.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         Undo(doc);
     }
-    state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
+    double total = 0;
+    for (double t : wall)
+        total += t;
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["key_us"] = wall.empty() ? 0 : wall[wall.size() / 2];
+    state.counters["key_cpu_us"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    state.counters["key_mean_us"] = wall.empty() ? 0 : total / double(wall.size());
     ApplySpellingOptions(0x1F0);
 }
 BENCHMARK(BM_KeystrokeAtPage1000)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(3)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 

@@ -19,6 +19,7 @@
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <unicode/uchar.h>
 
@@ -329,7 +330,9 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     if (s.State != 5)
         return false;
     TRunFlag run(doc);
-    const int64_t start = int64_t(GetTickMs());
+    // Timed to the microsecond: a millisecond tick would let a slice run almost a millisecond over.
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::milliseconds(budgetMs);
     bool changed = false;
     // The paragraph being checked, read once for all its chunks in this slice (nothing edits it
     // until the slice ends).
@@ -343,7 +346,7 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         std::u16string Text;
     };
     std::optional<THeld> held;
-    while (int64_t(GetTickMs()) - start < budgetMs) {
+    while (std::chrono::steady_clock::now() - start < budget) {
         if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
             // The typed word still waits: the state is decided once it has been checked.
             if (s.Pending)

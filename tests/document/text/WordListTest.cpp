@@ -69,6 +69,19 @@ TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
     EXPECT_NE(KeyHash(u"red fox"), KeyHash(u"red fix"));
 }
 
+// A phrase's key is its words' keys joined as written (two blanks stay two): the second part of a
+// hyphenated word starts no phrase, a phrase never ends on a first part, and a semicolon ends it.
+TEST_F(WordListTest, PhraseKeysJoinWordsAsWritten)
+{
+    const TWordList* list = Build(u"A well-known Fact; old  news");
+    std::vector<std::u16string> keys;
+    for (size_t i = 0; i < list->Size(); ++i)
+        keys.emplace_back(list->Key(i));
+    EXPECT_EQ(keys,
+        (std::vector<std::u16string> { u"a", u"a well-known", u"a well-known fact", u"well", u"well-known",
+            u"well-known fact", u"known", u"fact", u"old", u"old  news", u"news" }));
+}
+
 TEST_F(WordListTest, WebAddressesAreNoWords)
 {
     const TWordList* list = Build(u"Visit www.example.com today");
