@@ -560,11 +560,24 @@ std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
                     return out[a].Occurrences.size() > out[b].Occurrences.size();
                 return text(a) < text(b);
             });
-        std::vector<TFrequencyEntry> sorted;
-        sorted.reserve(out.size());
-        for (const uint32_t r : order)
-            sorted.push_back(std::move(out[r]));
-        out = std::move(sorted);
+        // Row i takes row order[i], cycle by cycle, in place.
+        std::vector<bool> placed(out.size(), false);
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (placed[i])
+                continue;
+            TFrequencyEntry first = std::move(out[i]);
+            size_t j = i;
+            while (true) {
+                placed[j] = true;
+                const size_t from = order[j];
+                if (from == i) {
+                    out[j] = std::move(first);
+                    break;
+                }
+                out[j] = std::move(out[from]);
+                j = from;
+            }
+        }
     }
     if (flags & owUnwantedFirst)
         std::stable_partition(out.begin(), out.end(), [](const TFrequencyEntry& e) { return e.Unwanted; });
