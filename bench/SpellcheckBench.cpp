@@ -164,16 +164,26 @@ void ThrashCaches(int64_t ms)
     benchmark::DoNotOptimize(block.data());
 }
 
+// When the key of the mid-slice modes arrives: the slice's probe sees it waiting from then on.
+std::chrono::steady_clock::time_point gKeyArrives;
+bool KeyWaiting()
+{
+    return std::chrono::steady_clock::now() >= gKeyArrives;
+}
+
 // A keystroke at page 1,000 (typed and taken back): 0 with checking off, 1 while the background
 // check is under way (a 10 ms slice before each key, as the main window's timer runs them), 2 with
 // checking on and the check finished, 3 with checking off after 10 ms of unrelated memory work
-// before each key (what the caches alone cost the keystroke). key_us is the median keystroke,
-// key_cpu_us its median CPU time (the figures for a loaded machine), key_mean_us the mean.
+// before each key (what the caches alone cost the keystroke); 4 and 5 with the key arriving while
+// a slice over words not checked yet runs (at points spread over its 10 ms), 4 with the slice giving way to
+// the waiting key as in the main window, 5 with the slice running its whole budget: key_us then counts from
+// the key's arrival to the caret, the wait for the slice included. key_us is the median keystroke, key_cpu_us
+// its median CPU time (the figures for a loaded machine), key_mean_us the mean.
 void BM_KeystrokeAtPage1000(benchmark::State& state)
 {
     const int mode = int(state.range(0));
     TDoc& doc = Document(1000);
-    ApplySpellingOptions(mode == 1 || mode == 2 ? 0x1F0 : 0x170);
+    ApplySpellingOptions(mode == 1 || mode == 2 || mode >= 4 ? 0x1F0 : 0x170);
     if (mode == 2)
         SpellcheckWholeDocument(doc);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
@@ -189,7 +199,24 @@ void BM_KeystrokeAtPage1000(benchmark::State& state)
         }
         if (mode == 3)
             ThrashCaches(kBackgroundSliceMs);
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
+        if (mode == 4 || mode == 5) {
+            s.State = 5;
+            s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
+            s.BackgroundOffset = 0;
+            // Words not checked yet ahead of it, more than one slice gets through.
+            for (size_t p = doc.Pars.size() / 2; p < std::min(doc.Pars.size(), doc.Pars.size() / 2 + 1500);
+                 ++p)
+                ResetSpellState(*doc.Pars[p]);
+            const auto sliceStart = std::chrono::steady_clock::now();
+            gKeyArrives = sliceStart + std::chrono::microseconds((wall.size() * 7919) % 10000);
+            const TSpellingYieldProbe before = SetSpellingYieldProbe(mode == 4 ? &KeyWaiting : nullptr);
+            SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+            SetSpellingYieldProbe(before);
+            // A slice that ended before the key came: the key then finds the program idle.
+            while (std::chrono::steady_clock::now() < gKeyArrives) { }
+            t0 = gKeyArrives;
+        }
         const double c0 = ThreadCpuSeconds();
         TypeCharacter(doc, u'x');
         cpu.push_back((ThreadCpuSeconds() - c0) * 1e6);
@@ -212,6 +239,8 @@ BENCHMARK(BM_KeystrokeAtPage1000)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 

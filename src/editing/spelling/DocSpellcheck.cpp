@@ -1,6 +1,11 @@
 #include "editing/spelling/DocSpellcheck.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
@@ -22,6 +27,7 @@
 #include <chrono>
 #include <optional>
 #include <unicode/uchar.h>
+#include <utility>
 
 namespace vel {
 
@@ -31,6 +37,8 @@ namespace {
 constexpr int32_t kChunkChars = 32;
 
 bool gRunning = false;
+TSpellingYieldProbe gYieldProbe = nullptr;
+bool gLastSliceGaveWay = false;
 // Spelling works once the program (or a tool) has applied the spelling options: a document painted
 // by a tool that never asked for spelling shows no marks and loads no dictionary.
 bool gActive = false;
@@ -183,6 +191,38 @@ void Repaint(TDoc& doc)
         doc.Form->Invalidate();
 }
 
+// A fingerprint of the paragraph's marks: a slice repaints only when one it checked changed.
+uint64_t MarksFingerprint(const TPar& par)
+{
+    bool extra = false;
+    const std::vector<TMisspelling>& marks = GetMisspellings(par, extra);
+    uint64_t h = extra ? 0x9E3779B97F4A7C15ull : 1;
+    for (const TMisspelling& m : marks)
+        h = (h * 1000003u) ^ ((uint64_t(uint32_t(m.Start)) << 32) | uint32_t(m.Length));
+    return h ^ marks.size();
+}
+
+// Whether a line of the paragraph shows in the window (a paragraph not laid out yet does not show).
+bool ParOnScreen(const TDoc& doc, const TPar& par)
+{
+    if (!doc.Form)
+        return false;
+    const int32_t top = doc.ScrollPos[1];
+    const int32_t bottom = top + doc.Form->ClientHeight();
+    for (const TLine* line : par.Lines) {
+        if (!line || !line->Box || !line->Box->Page())
+            continue;
+        const TBox& box = *line->Box;
+        const TRect page = GetPageViewRect(doc, box.Page()->PageIndex);
+        const int32_t lineTop = page.top
+            + PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top }).y
+            + TwipsToPixels(doc, line->Top);
+        if (lineTop < bottom && lineTop + LinePixelHeight(*line) > top)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TDocSpelling& DocSpelling(TDoc& doc)
@@ -319,9 +359,20 @@ void SpellcheckCaretMoved(TDoc& doc)
         EngineService<IProofingService>().SpellcheckPendingWord(doc, true);
 }
 
+TSpellingYieldProbe SetSpellingYieldProbe(TSpellingYieldProbe probe)
+{
+    return std::exchange(gYieldProbe, probe);
+}
+
+bool LastSpellingSliceGaveWay()
+{
+    return gLastSliceGaveWay;
+}
+
 bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
 {
     TDocSpelling& s = DocSpelling(doc);
+    gLastSliceGaveWay = false;
     if (gRunning || s.Suspended)
         return false;
     SpellcheckCaretMoved(doc);
@@ -333,7 +384,6 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     // Timed to the microsecond: a millisecond tick would let a slice run almost a millisecond over.
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::milliseconds(budgetMs);
-    bool changed = false;
     // The paragraph being checked, read once for all its chunks in this slice (nothing edits it
     // until the slice ends).
     struct THeld {
@@ -346,11 +396,38 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         std::u16string Text;
     };
     std::optional<THeld> held;
-    while (std::chrono::steady_clock::now() - start < budget) {
+    // The paragraph under way, with its marks as the slice found them, and whether a paragraph whose
+    // marks changed shows in the window: only then does the slice repaint.
+    int32_t markedPar = -1;
+    uint64_t marksBefore = 0;
+    bool changedOnScreen = false;
+    const auto noteMarks = [&] {
+        if (markedPar >= 0 && size_t(markedPar) < doc.Pars.size() && !changedOnScreen) {
+            const TPar& p = *doc.Pars[size_t(markedPar)];
+            if (MarksFingerprint(p) != marksBefore && ParOnScreen(doc, p))
+                changedOnScreen = true;
+        }
+        markedPar = -1;
+    };
+    const auto least = std::chrono::microseconds(kSliceLeastUs);
+    const auto probeEvery = std::chrono::microseconds(kSliceProbeEveryUs);
+    auto lastProbe = start;
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= budget)
+            break;
+        if (gYieldProbe && now - start >= least && now - lastProbe >= probeEvery) {
+            lastProbe = now;
+            if (gYieldProbe()) {
+                gLastSliceGaveWay = true;
+                break;
+            }
+        }
         if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
             // The typed word still waits: the state is decided once it has been checked.
             if (s.Pending)
                 return false;
+            noteMarks();
             s.State = s.MisspellingsFound ? 4 : s.OtherFindings ? 3 : 2;
             Repaint(doc);
             EngineService<IDocShell>().RequestUpdateBars();
@@ -368,19 +445,22 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
             }
         }
         if (!held || &held->Scope.Par() != &par) {
+            noteMarks();
+            markedPar = s.BackgroundPar;
+            marksBefore = MarksFingerprint(par);
             held.reset();
             held.emplace(par);
         }
         s.BackgroundOffset = CheckParRange(
             doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars, &held->Text);
-        changed = true;
         if (s.BackgroundOffset >= par.CharCount) {
             NoteParFindings(doc, par);
             ++s.BackgroundPar;
             s.BackgroundOffset = 0;
         }
     }
-    if (changed)
+    noteMarks();
+    if (changedOnScreen)
         Repaint(doc);
     return true;
 }
