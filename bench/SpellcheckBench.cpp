@@ -4,8 +4,9 @@
 // until the document's state is final (4, misspellings found). Counters: us_per_page (CPU per page,
 // target 2,000), max_slice_ms (target 12), misspelt. Compare the 1,000-page case with the 100-page
 // one (8-12x). Beside it: Hunspell alone on the same words (ns_per_word, target 500), a keystroke at
-// page 1,000 while the check runs against the same with checking off (within 1.2x), and the
+// page 1,000 while the check runs against the same with checking off (within 1.2x; see there), and the
 // suggestions of a misspelt word (median_ms, target under 100).
+#include "DictionaryText.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -26,17 +27,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
 
 using namespace vel;
-
-constexpr int kWordsPerPage = 500;
-constexpr int kWordsPerParagraph = 100;
 
 double ThreadCpuSeconds()
 {
@@ -50,59 +46,6 @@ double CpuSeconds()
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The first words of the dictionary that are plain lower-case words.
-const std::vector<std::string>& DictionaryWords()
-{
-    static std::vector<std::string> words = [] {
-        std::vector<std::string> out;
-        std::ifstream in(SystemDictionaryFolder() / "en_US.dic");
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line) && out.size() < 20000) {
-            const std::string word = line.substr(0, line.find('/'));
-            if (word.size() > 1
-                && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-                out.push_back(word);
-        }
-        return out;
-    }();
-    return words;
-}
-
-// The generated text's words: a Zipf-like draw from the dictionary, 1 % with two letters swapped.
-std::vector<std::string> GeneratedWords(int pages)
-{
-    const std::vector<std::string>& dict = DictionaryWords();
-    std::mt19937 random(42);
-    std::vector<double> weights(dict.size());
-    for (size_t i = 0; i < dict.size(); ++i)
-        weights[i] = 1.0 / double(i + 10);
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::vector<std::string> words;
-    for (int i = 0; i < pages * kWordsPerPage; ++i) {
-        std::string w = dict[pick(random)];
-        if (percent(random) == 0 && w.size() > 3)
-            std::swap(w[1], w[2]);
-        words.push_back(std::move(w));
-    }
-    return words;
-}
-
-std::filesystem::path GeneratedFile(int pages)
-{
-    const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("vel-spell-bench-" + std::to_string(pages) + ".rtf");
-    std::ofstream out(file, std::ios::binary);
-    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\lang1033\n";
-    const std::vector<std::string> words = GeneratedWords(pages);
-    for (size_t i = 0; i < words.size(); ++i) {
-        out << words[i] << ((i + 1) % kWordsPerParagraph == 0 ? "\\par\n" : " ");
-    }
-    out << "}";
-    return file;
 }
 
 void SetUpSpelling()
@@ -134,8 +77,9 @@ TDoc& Document(int pages)
         doc = NewDocWithForm().release();
         TDocOpeningOptions options;
         options.Format = 7;
-        options.FileName = GeneratedFile(pages);
+        options.FileName = bench::DictionaryProseRtf(pages);
         LoadDocument(*doc, options, DefaultLoadFlags(*doc));
+        std::filesystem::remove(options.FileName);
         PaginateToEnd(*doc);
     }
     return *doc;
@@ -190,7 +134,7 @@ void BM_HunspellAlone(benchmark::State& state)
     const std::unique_ptr<TSpellEngine> engine = TSpellEngine::Open(
         SystemDictionaryFolder() / "en_US.aff", SystemDictionaryFolder() / "en_US.dic", error);
     std::vector<std::u16string> words;
-    for (const std::string& w : GeneratedWords(20))
+    for (const std::string& w : bench::DictionaryProse(20))
         words.emplace_back(w.begin(), w.end());
     int wrong = 0;
     double cpu = 0;
@@ -205,40 +149,107 @@ void BM_HunspellAlone(benchmark::State& state)
 }
 BENCHMARK(BM_HunspellAlone)->Unit(benchmark::kMillisecond);
 
-// A keystroke at page 1,000 (typed and taken back) while the background check is under way, and the
-// same with checking off.
+// Writes to random places of a large array for `ms` milliseconds: what any other work done just
+// before a keystroke leaves in the processor's caches.
+void ThrashCaches(int64_t ms)
+{
+    static std::vector<uint64_t> block(size_t(8) << 20);
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t i = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
+        for (int k = 0; k < 4096; ++k) {
+            i = i * 6364136223846793005ull + 1442695040888963407ull;
+            block[size_t(i >> 40) % block.size()] += uint64_t(k);
+        }
+    benchmark::DoNotOptimize(block.data());
+}
+
+// When the key of the mid-slice modes arrives: the slice's probe sees it waiting from then on.
+std::chrono::steady_clock::time_point gKeyArrives;
+bool KeyWaiting()
+{
+    return std::chrono::steady_clock::now() >= gKeyArrives;
+}
+
+// A keystroke at page 1,000 (typed and taken back): 0 with checking off, 1 while the background
+// check is under way (a 10 ms slice before each key, as the main window's timer runs them), 2 with
+// checking on and the check finished, 3 with checking off after 10 ms of unrelated memory work
+// before each key (what the caches alone cost the keystroke); 4 and 5 with the key arriving while
+// a slice over words not checked yet runs (at points spread over its 10 ms), 4 with the slice giving way to
+// the waiting key as in the main window, 5 with the slice running its whole budget: key_us then counts from
+// the key's arrival to the caret, the wait for the slice included. key_us is the median keystroke, key_cpu_us
+// its median CPU time (the figures for a loaded machine), key_mean_us the mean.
 void BM_KeystrokeAtPage1000(benchmark::State& state)
 {
-    const bool checking = state.range(0) != 0;
+    const int mode = int(state.range(0));
     TDoc& doc = Document(1000);
-    ApplySpellingOptions(checking ? 0x1F0 : 0x170);
+    ApplySpellingOptions(mode == 1 || mode == 2 || mode >= 4 ? 0x1F0 : 0x170);
+    if (mode == 2)
+        SpellcheckWholeDocument(doc);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
     MoveCaret(doc, { par, 40, 0, 0 }, 0);
     TDocSpelling& s = DocSpelling(doc);
-    double seconds = 0;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
-        if (checking) {
+        if (mode == 1) {
             // The check stands halfway through the document, as it does while the user types.
             s.State = 5;
             s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
             SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
         }
-        const auto t0 = std::chrono::steady_clock::now();
+        if (mode == 3)
+            ThrashCaches(kBackgroundSliceMs);
+        auto t0 = std::chrono::steady_clock::now();
+        if (mode == 4 || mode == 5) {
+            s.State = 5;
+            s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
+            s.BackgroundOffset = 0;
+            // Words not checked yet ahead of it, more than one slice gets through.
+            for (size_t p = doc.Pars.size() / 2; p < std::min(doc.Pars.size(), doc.Pars.size() / 2 + 1500);
+                 ++p)
+                ResetSpellState(*doc.Pars[p]);
+            const auto sliceStart = std::chrono::steady_clock::now();
+            gKeyArrives = sliceStart + std::chrono::microseconds((wall.size() * 7919) % 10000);
+            const TSpellingYieldProbe before = SetSpellingYieldProbe(mode == 4 ? &KeyWaiting : nullptr);
+            SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+            SetSpellingYieldProbe(before);
+            // A slice that ended before the key came: the key then finds the program idle.
+            while (std::chrono::steady_clock::now() < gKeyArrives) { }
+            t0 = gKeyArrives;
+        }
+        const double c0 = ThreadCpuSeconds();
         TypeCharacter(doc, u'x');
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu.push_back((ThreadCpuSeconds() - c0) * 1e6);
+        wall.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         Undo(doc);
     }
-    state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
+    double total = 0;
+    for (double t : wall)
+        total += t;
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["key_us"] = wall.empty() ? 0 : wall[wall.size() / 2];
+    state.counters["key_cpu_us"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    state.counters["key_mean_us"] = wall.empty() ? 0 : total / double(wall.size());
     ApplySpellingOptions(0x1F0);
 }
-BENCHMARK(BM_KeystrokeAtPage1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_KeystrokeAtPage1000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void BM_Suggestions(benchmark::State& state)
 {
     SetUpSpelling();
     TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
     std::vector<std::u16string> typos;
-    for (const std::string& w : GeneratedWords(4)) {
+    for (const std::string& w : bench::DictionaryProse(4)) {
         if (w.size() > 4 && typos.size() < 40) {
             std::string t = w;
             std::swap(t[1], t[2]);

@@ -3,8 +3,11 @@
 //   spellchecker holding the counts of 20,000 typed words and 20,000 phrases; median_ms is what one
 //   keystroke adds (target under 10 ms; the scan of the document for weights stops at 50 ms, a cap).
 // - BM_OverusedWordsIndex1000Pages: the document's word and phrase frequency index built from scratch
-//   (target under 2 s), and the frequency list the window shows from it.
+//   (target under 2 s), and the frequency list the window shows from it; the same on 1,000 pages of
+//   prose with a large vocabulary (BM_OverusedWordsIndexDictionaryProse). Each prints a fingerprint
+//   of what the index and the list hold, which a faster build must keep.
 #include "BenchDocumentsRtf.h"
+#include "DictionaryText.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,9 +127,8 @@ void BM_CompletionProposalsAtPage1000(benchmark::State& state)
 }
 BENCHMARK(BM_CompletionProposalsAtPage1000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-void BM_OverusedWordsIndex1000Pages(benchmark::State& state)
+void TimeOverusedWordsIndex(benchmark::State& state, std::unique_ptr<TDoc> doc, const char* name)
 {
-    auto doc = LoadLongDocument();
     if (!doc) {
         state.SkipWithError("the document did not load");
         return;
@@ -152,7 +155,49 @@ void BM_OverusedWordsIndex1000Pages(benchmark::State& state)
     state.counters["groups"] = double(groups);
     state.counters["rows"] = double(rows);
     state.counters["paragraphs"] = double(doc->Pars.size());
+    // What the index holds, down to every occurrence, in one figure: a faster build must print the
+    // same one.
+    uint64_t fingerprint = 1469598103934665603ull;
+    auto mix = [&fingerprint](uint64_t v) { fingerprint = (fingerprint ^ v) * 1099511628211ull; };
+    for (const TFrequencyGroup& g : DocWordFrequencies(*doc).Groups) {
+        for (char16_t c : g.Text)
+            mix(c);
+        mix(g.Unwanted);
+        for (const TWordEntry& e : g.Occurrences)
+            mix((uint64_t(uint32_t(e.Par)) << 32) ^ (uint64_t(uint32_t(e.Start)) << 12) ^ uint64_t(e.End)
+                ^ (uint64_t(e.Number) << 60) ^ (uint64_t(e.Phrase) << 61));
+    }
+    for (const TFrequencyEntry& r : FrequencyEntries(*doc, 0x5B)) {
+        for (char16_t c : r.Text)
+            mix(c);
+        mix(r.Occurrences.size());
+    }
+    std::fprintf(stderr, "%s: overused-words index fingerprint %016llx\n", name,
+        static_cast<unsigned long long>(fingerprint));
+}
+
+void BM_OverusedWordsIndex1000Pages(benchmark::State& state)
+{
+    TimeOverusedWordsIndex(state, LoadLongDocument(), "long document");
 }
 BENCHMARK(BM_OverusedWordsIndex1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same on 1,000 pages of prose from the dictionary's 20,000 words: many more distinct words,
+// whose forms are merged in the list.
+void BM_OverusedWordsIndexDictionaryProse(benchmark::State& state)
+{
+    if (!EngineIsUp())
+        StartEngine();
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = bench::DictionaryProseRtf(int(state.range(0)));
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.CompleteDocument = true;
+    const bool loaded = LoadDocument(*doc, options, flags);
+    std::filesystem::remove(options.FileName);
+    TimeOverusedWordsIndex(state, loaded ? std::move(doc) : nullptr, "dictionary prose");
+}
+BENCHMARK(BM_OverusedWordsIndexDictionaryProse)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

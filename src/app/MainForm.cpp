@@ -39,6 +39,7 @@
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -53,6 +54,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <glib.h>
 
 namespace vel {
 
@@ -139,6 +141,17 @@ private:
 
 std::unique_ptr<TStatusProgress> gStatusProgress;
 
+// Whether anything waits in the main thread's queue: a key or click the window system delivered, a
+// posted event, a timer due. A background spelling slice gives way to it and goes on at its next
+// tick. The glib loop answers without dispatching; another loop never makes a slice give way.
+bool EventsWaiting()
+{
+    static const bool glibLoop = [] {
+        QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+        return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+    }();
+    return glibLoop && g_main_context_pending(g_main_context_default());
+}
 } // namespace
 
 // The main window as its timers see it.
@@ -234,6 +247,7 @@ TMainForm2::TMainForm2()
     spellingTimer_->setInterval(kSpellingTimerMs);
     connect(spellingTimer_, &QTimer::timeout, this, &TMainForm2::OnSpellingTimer);
     spellingTimer_->start();
+    SetSpellingYieldProbe(&EventsWaiting);
 }
 
 void TMainForm2::OnSpellingTimer()
@@ -277,6 +291,7 @@ TMainForm2::~TMainForm2()
 {
     if (gMainForm == this)
         gMainForm = nullptr;
+    SetSpellingYieldProbe(nullptr);
     SetProgress(nullptr);
     gStatusProgress.reset();
 }

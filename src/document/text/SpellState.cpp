@@ -30,11 +30,23 @@ public:
     size_t Hash = 0;
 };
 
+// The paragraph a TSpellContentScope holds, and its content's hash once worked out.
+thread_local const TPar* gHeldPar = nullptr;
+thread_local size_t gHeldHash = 0;
+thread_local bool gHeldKnown = false;
+
 size_t ContentHash(const TPar& par)
 {
+    if (&par == gHeldPar && gHeldKnown)
+        return gHeldHash;
     const std::span<const uint8_t> bytes = par.Content.Bytes();
-    return std::hash<std::string_view> {}(
+    const size_t hash = std::hash<std::string_view> {}(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (&par == gHeldPar) {
+        gHeldHash = hash;
+        gHeldKnown = true;
+    }
+    return hash;
 }
 
 bool ContentChangedSinceCheck(const TPar& par)
@@ -182,6 +194,25 @@ const std::vector<TMisspelling>& GetMisspellings(const TPar& par, bool& extra)
 bool MisspellingsInline(const TPar& par)
 {
     return (par.Extras().Misspellings & kInlineForm) != 0;
+}
+
+TSpellContentScope::TSpellContentScope(const TPar& par)
+    : par_(par)
+    , outerPar_(gHeldPar)
+    , outerHash_(gHeldHash)
+    , outerKnown_(gHeldKnown)
+{
+    if (gHeldPar != &par) {
+        gHeldPar = &par;
+        gHeldKnown = false;
+    }
+}
+
+TSpellContentScope::~TSpellContentScope()
+{
+    gHeldPar = outerPar_;
+    gHeldHash = outerHash_;
+    gHeldKnown = outerKnown_;
 }
 
 } // namespace vel

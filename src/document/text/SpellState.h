@@ -2,6 +2,7 @@
 // and its misspelled words, packed into two 32-bit fields while there are at most three short ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,5 +34,22 @@ void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra);
 const std::vector<TMisspelling>& GetMisspellings(const TPar& par, bool& extra);
 // Whether the paragraph keeps its misspellings inline (for tests and diagnostics).
 bool MisspellingsInline(const TPar& par);
+
+// While one lives, the paragraph's content stays as it is (a check of it runs without edits in
+// between): the fingerprint its findings are kept with is worked out once, not at every step.
+class TSpellContentScope {
+public:
+    explicit TSpellContentScope(const TPar& par);
+    ~TSpellContentScope();
+    TSpellContentScope(const TSpellContentScope&) = delete;
+    TSpellContentScope& operator=(const TSpellContentScope&) = delete;
+    const TPar& Par() const { return par_; }
+
+private:
+    const TPar& par_;
+    const TPar* outerPar_;
+    size_t outerHash_;
+    bool outerKnown_;
+};
 
 } // namespace vel

@@ -38,33 +38,34 @@ bool IsPhraseStop(char16_t c)
     return std::u16string_view(u"!\"(),.:;?[]{}").find(c) != std::u16string_view::npos;
 }
 
+// A word of the sentence being read: its key stands in the list's KeyText, after the joint that
+// links it to the word before (none for a sentence's first word).
 struct TPendingWord {
-    std::u16string key;
+    uint32_t jointStart = 0, keyStart = 0, keyEnd = 0;
     uint64_t hash = 0;
     int32_t start = 0, end = 0;
     bool number = false;
-    std::u16string separatorBefore;
+    bool followsHyphen = false; // only a hyphen stands before it
+    bool stopBefore = false; // punctuation before it ends the phrases reaching it
 };
 
-bool IsNumberWord(const std::u16string& w)
+// Whether the word is a number: digits first, then digits and their separators, or a Roman numeral.
+bool IsNumberWord(std::u16string_view w)
 {
     bool digits = !w.empty() && std::all_of(w.begin(), w.end(), [](char16_t c) {
         return IsDigit(c) || c == u',' || c == u'.' || c == u'/' || c == u':';
     });
     if (digits && IsDigit(w.front()))
         return true;
+    // Only plain letters can spell a Roman numeral: other words need no copy to find that out.
+    constexpr std::u16string_view kRoman = u"IVXLCDMivxlcdm";
+    if (w.empty() || w.find_first_not_of(kRoman) != std::u16string_view::npos)
+        return false;
     std::string upper;
+    upper.reserve(w.size());
     for (char16_t c : w)
-        upper += c < 128 ? char(std::toupper(int(c))) : '?';
+        upper += char(std::toupper(int(c)));
     return RomanToInt(upper, 0) != 0;
-}
-
-std::u16string DefaultKey(std::u16string_view word)
-{
-    std::u16string k(word);
-    for (char16_t& c : k)
-        c = char16_t(u_tolower(c));
-    return k;
 }
 
 class TBuilder {
@@ -113,6 +114,7 @@ public:
             }
         }
         CloseSentence();
+        Emit();
     }
 
 private:
@@ -122,9 +124,13 @@ private:
     TWordList& list_;
     int32_t language_ = 0;
     bool symbol_ = false;
+    // Reused from word to word.
     std::u16string word_, separator_;
     int32_t wordStart_ = 0;
-    std::vector<TPendingWord> sentence_;
+    // The words of the whole paragraph, and where each sentence's words end with its number.
+    std::vector<TPendingWord> words_;
+    std::vector<std::pair<size_t, int32_t>> sentenceEnds_;
+    size_t sentenceStart_ = 0;
     int32_t sentenceNumber_ = 0;
 
     int32_t NextSentenceEnd(int32_t from)
@@ -160,45 +166,62 @@ private:
     {
         if (word_.empty())
             return;
-        std::u16string w = std::move(word_);
-        word_.clear();
+        std::u16string_view w(word_);
         int32_t start = wordStart_, end = wordStart_ + int32_t(w.size());
+        struct TClear {
+            std::u16string& word;
+            ~TClear() { word.clear(); }
+        } clear { word_ };
         TTextSpan link, path;
         GetLinkAt(doc_, { index_, start, 0, 0 }, link);
         GetFilePathAt(doc_, { index_, start, 0, 0 }, path);
         if (link.Count > 0 || path.Count > 0)
             return;
         const TWordListServices& s = WordListServices();
+        std::u16string normalized;
         if (language_ != kLanguageNone) {
             while (!w.empty() && w.front() == u'\'' && !(s.AcceptsWord && s.AcceptsWord(w, language_))) {
-                w.erase(0, 1);
+                w.remove_prefix(1);
                 ++start;
             }
-            if (w.find(u'\'') != std::u16string::npos && !w.empty() && w.back() == u'\'') {
-                w.pop_back();
+            if (w.find(u'\'') != std::u16string_view::npos && !w.empty() && w.back() == u'\'') {
+                w.remove_suffix(1);
                 --end;
             } else if (s.NormalizeWord) {
-                const std::u16string n = s.NormalizeWord(w, language_);
-                end += int32_t(n.size()) - int32_t(w.size());
-                w = n;
+                normalized = s.NormalizeWord(w, language_);
+                end += int32_t(normalized.size()) - int32_t(w.size());
+                w = normalized;
             }
         }
         if (w.empty() || w == u"&")
             return;
+        std::u16string& text = list_.KeyText;
         TPendingWord pw;
-        pw.key = s.WordKey ? s.WordKey(w, language_) : DefaultKey(w);
-        pw.hash = KeyHash(pw.key);
+        pw.followsHyphen = separator_ == u"-";
+        pw.stopBefore = std::any_of(separator_.begin(), separator_.end(), IsPhraseStop);
+        pw.jointStart = uint32_t(text.size());
+        if (words_.size() > sentenceStart_)
+            text += separator_.empty() ? std::u16string_view(u" ") : std::u16string_view(separator_);
+        pw.keyStart = uint32_t(text.size());
+        if (s.WordKey) {
+            text += s.WordKey(w, language_);
+        } else {
+            for (char16_t c : w)
+                text += c < 0x80 ? (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : char16_t(u_tolower(c));
+        }
+        pw.keyEnd = uint32_t(text.size());
+        pw.hash = KeyHash(std::u16string_view(text).substr(pw.keyStart, pw.keyEnd - pw.keyStart));
         pw.start = start;
         pw.end = end;
         pw.number = IsNumberWord(w);
-        pw.separatorBefore = std::move(separator_);
         separator_.clear();
-        sentence_.push_back(std::move(pw));
+        words_.push_back(pw);
     }
 
-    void Add(const std::u16string& key, uint64_t hash, int32_t start, int32_t end, bool number, bool phrase)
+    void Add(uint32_t keyStart, uint32_t keyEnd, uint64_t hash, int32_t start, int32_t end, bool number,
+        bool phrase, int32_t sentence)
     {
-        list_.Words.emplace_back(key, sentenceNumber_);
+        list_.Keys.push_back({ keyStart, keyEnd - keyStart, sentence });
         list_.KeyHashes.push_back(hash);
         TWordEntry e;
         e.Par = index_;
@@ -212,33 +235,59 @@ private:
     void CloseSentence()
     {
         EndWord();
-        // By start: each word, then the phrases it begins.
-        auto followsHyphen = [&](size_t i) { return sentence_[i].separatorBefore == u"-"; };
-        for (size_t i = 0; i < sentence_.size(); ++i) {
-            Add(sentence_[i].key, sentence_[i].hash, sentence_[i].start, sentence_[i].end,
-                sentence_[i].number, false);
-            if (followsHyphen(i))
-                continue;
-            std::u16string phrase = sentence_[i].key;
-            uint64_t hash = sentence_[i].hash;
-            bool number = sentence_[i].number;
-            for (size_t j = i + 1; j < sentence_.size() && j <= i + 32; ++j) {
-                const std::u16string& sep = sentence_[j].separatorBefore;
-                if (std::any_of(sep.begin(), sep.end(), IsPhraseStop))
-                    break;
-                const std::u16string_view joint = sep.empty() ? std::u16string_view(u" ") : sep;
-                phrase += joint;
-                phrase += sentence_[j].key;
-                hash = KeyHash(sentence_[j].key, KeyHash(joint, hash));
-                number = number || sentence_[j].number;
-                const bool hyphenNext = j + 1 < sentence_.size() && followsHyphen(j + 1);
-                if (!hyphenNext)
-                    Add(phrase, hash, sentence_[i].start, sentence_[j].end, number, true);
-            }
-        }
-        sentence_.clear();
+        if (words_.size() > sentenceStart_)
+            sentenceEnds_.emplace_back(words_.size(), sentenceNumber_);
+        sentenceStart_ = words_.size();
         separator_.clear();
         ++sentenceNumber_;
+    }
+
+    // Each word, then the phrases it begins (at most 33 words long), sentence by sentence. With
+    // `count` only counts the keys (the lists are sized once rather than grown key by key).
+    size_t Keys(bool count)
+    {
+        const std::u16string_view text(list_.KeyText);
+        size_t keys = 0;
+        size_t begin = 0;
+        for (const auto& [end, sentence] : sentenceEnds_) {
+            for (size_t i = begin; i < end; ++i) {
+                const TPendingWord& first = words_[i];
+                ++keys;
+                if (!count)
+                    Add(first.keyStart, first.keyEnd, first.hash, first.start, first.end, first.number, false,
+                        sentence);
+                if (first.followsHyphen)
+                    continue;
+                uint64_t hash = first.hash;
+                bool number = first.number;
+                for (size_t j = i + 1; j < end && j <= i + 32; ++j) {
+                    const TPendingWord& next = words_[j];
+                    if (next.stopBefore)
+                        break;
+                    const bool hyphenNext = j + 1 < end && words_[j + 1].followsHyphen;
+                    if (count) {
+                        keys += hyphenNext ? 0 : 1;
+                        continue;
+                    }
+                    // The joint and the key continue the phrase's text and its hash.
+                    hash = KeyHash(text.substr(next.jointStart, next.keyEnd - next.jointStart), hash);
+                    number = number || next.number;
+                    if (!hyphenNext)
+                        Add(first.keyStart, next.keyEnd, hash, first.start, next.end, number, true, sentence);
+                }
+            }
+            begin = end;
+        }
+        return keys;
+    }
+
+    void Emit()
+    {
+        const size_t keys = Keys(true);
+        list_.Keys.reserve(keys);
+        list_.KeyHashes.reserve(keys);
+        list_.WordEntries.reserve(keys);
+        Keys(false);
     }
 };
 
@@ -294,17 +343,11 @@ TWordList* BuildWordList(TDoc& doc, int32_t index)
             stored = std::make_unique<TWordList>();
             list = static_cast<TWordList*>(stored.get());
         }
-        list->WordIndex.clear();
-        list->Words.clear();
+        list->KeyText.clear();
+        list->Keys.clear();
         list->WordEntries.clear();
         list->KeyHashes.clear();
         TBuilder(doc, *par, index, *list).Run();
-        // The builder adds the keys by sentence, then start.
-        // The index views the keys where they now stay (Words is not changed until the next build).
-        list->WordIndex.reserve(list->Words.size());
-        for (size_t i = 0; i < list->Words.size(); ++i)
-            list->WordIndex.emplace_back(list->Words[i].first, int32_t(i));
-        std::sort(list->WordIndex.begin(), list->WordIndex.end());
         list->ContentHash = contentHash;
         list->ContentSize = par->Content.Size();
         par->Flags |= pfWordListCurrent;

@@ -24,26 +24,36 @@ struct TWordEntry {
 };
 static_assert(sizeof(TWordEntry) == 16);
 
+// Where a key stands in its list's KeyText, and the sentence it belongs to.
+struct TWordKey {
+    uint32_t Offset = 0;
+    uint32_t Length = 0;
+    int32_t Sentence = 0;
+};
+
 class TWordList final : public TParExtension {
 public:
     TWordList() = default;
-    // The index views the keys of Words: a copy would view the original's.
     TWordList(const TWordList&) = delete;
     TWordList& operator=(const TWordList&) = delete;
 
-    // Keys with their sentence numbers, by sentence and then start.
-    std::vector<std::pair<std::u16string, int32_t>> Words;
-    // The same keys sorted, each with its index in Words (views of Words' keys).
-    std::vector<std::pair<std::u16string_view, int32_t>> WordIndex;
-    // Parallel to Words.
+    // The keys of each sentence's words joined as its phrases join them: a phrase's key is the text
+    // from its first word's key to its last word's, so no key is stored on its own.
+    std::u16string KeyText;
+    // Keys by sentence and then start.
+    std::vector<TWordKey> Keys;
+    // Parallel to Keys.
     std::vector<TWordEntry> WordEntries;
-    // Parallel to Words: each key's KeyHash, worked out while the phrases are put together (a phrase
+    // Parallel to Keys: each key's KeyHash, worked out while the phrases are put together (a phrase
     // continues the hash of its first words) rather than by reading every phrase again.
     std::vector<uint64_t> KeyHashes;
     // What the list was built from: an edited paragraph's content no longer matches, and its list
     // is built again.
     uint64_t ContentHash = 0;
     size_t ContentSize = 0;
+
+    size_t Size() const { return Keys.size(); }
+    std::u16string_view Key(size_t i) const { return { KeyText.data() + Keys[i].Offset, Keys[i].Length }; }
 };
 
 // A 64-bit hash of a key's case-folded text: keys equal but for case hash alike.

@@ -1,6 +1,11 @@
 #include "editing/spelling/DocSpellcheck.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
@@ -19,7 +24,10 @@
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <unicode/uchar.h>
+#include <utility>
 
 namespace vel {
 
@@ -29,6 +37,8 @@ namespace {
 constexpr int32_t kChunkChars = 32;
 
 bool gRunning = false;
+TSpellingYieldProbe gYieldProbe = nullptr;
+bool gLastSliceGaveWay = false;
 // Spelling works once the program (or a tool) has applied the spelling options: a document painted
 // by a tool that never asked for spelling shows no marks and loads no dictionary.
 bool gActive = false;
@@ -85,21 +95,30 @@ bool OverlapsPending(TDoc& doc, int32_t par, int32_t start, int32_t end)
         && start <= s.PendingStart + s.PendingLength && end >= s.PendingStart;
 }
 
+// The paragraph's text.
+std::u16string ParText(const TPar& par)
+{
+    TParText chars(par);
+    return std::u16string(chars.Data(), size_t(std::max(par.CharCount, 0)));
+}
+
 // Checks the words of one paragraph between two offsets (widened to whole words), records the
-// misspellings and marks the range checked. Returns the offset where checking stopped.
-int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to)
+// misspellings and marks the range checked. Returns the offset where checking stopped. `held` is
+// the paragraph's text when the caller read it already (and holds the content unchanged).
+int32_t CheckParRange(
+    TDoc& doc, int32_t index, int32_t from, int32_t to, const std::u16string* held = nullptr)
 {
     TPar& par = *doc.Pars[size_t(index)];
+    TSpellContentScope scope(par);
     ResetSpellStateIfStale(par);
     TSpellcheckManager& manager = SpellcheckManager();
     const int32_t length = par.CharCount;
     to = std::min(to, length);
     from = std::clamp(from, 0, to);
-    std::u16string text;
-    {
-        TParText chars(par);
-        text.assign(chars.Data(), size_t(length));
-    }
+    std::u16string own;
+    if (!held)
+        own = ParText(par);
+    const std::u16string& text = held ? *held : own;
     while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
         --from;
     while (to < length && !IsTextStop(text[size_t(to)]))
@@ -170,6 +189,38 @@ void Repaint(TDoc& doc)
 {
     if (doc.Form)
         doc.Form->Invalidate();
+}
+
+// A fingerprint of the paragraph's marks: a slice repaints only when one it checked changed.
+uint64_t MarksFingerprint(const TPar& par)
+{
+    bool extra = false;
+    const std::vector<TMisspelling>& marks = GetMisspellings(par, extra);
+    uint64_t h = extra ? 0x9E3779B97F4A7C15ull : 1;
+    for (const TMisspelling& m : marks)
+        h = (h * 1000003u) ^ ((uint64_t(uint32_t(m.Start)) << 32) | uint32_t(m.Length));
+    return h ^ marks.size();
+}
+
+// Whether a line of the paragraph shows in the window (a paragraph not laid out yet does not show).
+bool ParOnScreen(const TDoc& doc, const TPar& par)
+{
+    if (!doc.Form)
+        return false;
+    const int32_t top = doc.ScrollPos[1];
+    const int32_t bottom = top + doc.Form->ClientHeight();
+    for (const TLine* line : par.Lines) {
+        if (!line || !line->Box || !line->Box->Page())
+            continue;
+        const TBox& box = *line->Box;
+        const TRect page = GetPageViewRect(doc, box.Page()->PageIndex);
+        const int32_t lineTop = page.top
+            + PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top }).y
+            + TwipsToPixels(doc, line->Top);
+        if (lineTop < bottom && lineTop + LinePixelHeight(*line) > top)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -308,9 +359,20 @@ void SpellcheckCaretMoved(TDoc& doc)
         EngineService<IProofingService>().SpellcheckPendingWord(doc, true);
 }
 
+TSpellingYieldProbe SetSpellingYieldProbe(TSpellingYieldProbe probe)
+{
+    return std::exchange(gYieldProbe, probe);
+}
+
+bool LastSpellingSliceGaveWay()
+{
+    return gLastSliceGaveWay;
+}
+
 bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
 {
     TDocSpelling& s = DocSpelling(doc);
+    gLastSliceGaveWay = false;
     if (gRunning || s.Suspended)
         return false;
     SpellcheckCaretMoved(doc);
@@ -319,13 +381,53 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     if (s.State != 5)
         return false;
     TRunFlag run(doc);
-    const int64_t start = int64_t(GetTickMs());
-    bool changed = false;
-    while (int64_t(GetTickMs()) - start < budgetMs) {
+    // Timed to the microsecond: a millisecond tick would let a slice run almost a millisecond over.
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::milliseconds(budgetMs);
+    // The paragraph being checked, read once for all its chunks in this slice (nothing edits it
+    // until the slice ends).
+    struct THeld {
+        explicit THeld(const TPar& par)
+            : Scope(par)
+            , Text(ParText(par))
+        {
+        }
+        TSpellContentScope Scope;
+        std::u16string Text;
+    };
+    std::optional<THeld> held;
+    // The paragraph under way, with its marks as the slice found them, and whether a paragraph whose
+    // marks changed shows in the window: only then does the slice repaint.
+    int32_t markedPar = -1;
+    uint64_t marksBefore = 0;
+    bool changedOnScreen = false;
+    const auto noteMarks = [&] {
+        if (markedPar >= 0 && size_t(markedPar) < doc.Pars.size() && !changedOnScreen) {
+            const TPar& p = *doc.Pars[size_t(markedPar)];
+            if (MarksFingerprint(p) != marksBefore && ParOnScreen(doc, p))
+                changedOnScreen = true;
+        }
+        markedPar = -1;
+    };
+    const auto least = std::chrono::microseconds(kSliceLeastUs);
+    const auto probeEvery = std::chrono::microseconds(kSliceProbeEveryUs);
+    auto lastProbe = start;
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= budget)
+            break;
+        if (gYieldProbe && now - start >= least && now - lastProbe >= probeEvery) {
+            lastProbe = now;
+            if (gYieldProbe()) {
+                gLastSliceGaveWay = true;
+                break;
+            }
+        }
         if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
             // The typed word still waits: the state is decided once it has been checked.
             if (s.Pending)
                 return false;
+            noteMarks();
             s.State = s.MisspellingsFound ? 4 : s.OtherFindings ? 3 : 2;
             Repaint(doc);
             EngineService<IDocShell>().RequestUpdateBars();
@@ -333,22 +435,32 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         }
         TPar& par = *doc.Pars[size_t(s.BackgroundPar)];
         const int32_t length = std::max(par.CharCount, 1);
-        if (IsSpellCheckCurrent(par, s.BackgroundOffset, length)) {
-            NoteParFindings(doc, par);
-            ++s.BackgroundPar;
-            s.BackgroundOffset = 0;
-            continue;
+        {
+            TSpellContentScope scope(par);
+            if (IsSpellCheckCurrent(par, s.BackgroundOffset, length)) {
+                NoteParFindings(doc, par);
+                ++s.BackgroundPar;
+                s.BackgroundOffset = 0;
+                continue;
+            }
         }
-        s.BackgroundOffset
-            = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars);
-        changed = true;
+        if (!held || &held->Scope.Par() != &par) {
+            noteMarks();
+            markedPar = s.BackgroundPar;
+            marksBefore = MarksFingerprint(par);
+            held.reset();
+            held.emplace(par);
+        }
+        s.BackgroundOffset = CheckParRange(
+            doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars, &held->Text);
         if (s.BackgroundOffset >= par.CharCount) {
             NoteParFindings(doc, par);
             ++s.BackgroundPar;
             s.BackgroundOffset = 0;
         }
     }
-    if (changed)
+    noteMarks();
+    if (changedOnScreen)
         Repaint(doc);
     return true;
 }

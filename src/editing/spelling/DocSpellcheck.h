@@ -67,6 +67,18 @@ void SpellcheckCaretMoved(TDoc& doc);
 // background position until the budget is spent. Sets the final state (2, 3 or 4) at the end of the
 // text. Returns whether work is left.
 bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs = kBackgroundSliceMs);
+// Asked between the chunks of a background slice: true when the user's input waits. The slice then
+// gives way (after a short least amount of work, so that a busy queue cannot stall the check) and
+// goes on from where it stopped on the next tick. The main window sets it; without one (tools,
+// benchmarks) slices run their whole budget.
+using TSpellingYieldProbe = bool (*)();
+// Returns the probe it replaces.
+TSpellingYieldProbe SetSpellingYieldProbe(TSpellingYieldProbe probe);
+// The work a slice does at least before it asks, and how often it asks then.
+inline constexpr int64_t kSliceLeastUs = 250;
+inline constexpr int64_t kSliceProbeEveryUs = 100;
+// Whether the last background slice ended early to give way to waiting input.
+bool LastSpellingSliceGaveWay();
 // Runs the background check to its end (tools and tests).
 void SpellcheckWholeDocument(TDoc& doc);
 

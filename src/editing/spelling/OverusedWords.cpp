@@ -13,11 +13,50 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
+#include <sys/mman.h>
+#include <type_traits>
 #include <unicode/uchar.h>
+#include <unordered_map>
 
 namespace vel {
 
 namespace {
+
+// A large scratch array of plain records, on huge pages where the system offers them: millions of
+// keys on small pages cost thousands of page faults at every build.
+template <class T> class TScratchArray {
+public:
+    explicit TScratchArray(size_t count)
+        : size_(count)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        constexpr size_t kHuge = size_t(2) << 20;
+        bytes_ = std::max<size_t>((count * sizeof(T) + kHuge - 1) / kHuge * kHuge, kHuge) + kHuge;
+        void* map = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            throw std::bad_alloc();
+        map_ = map;
+        // The records start on a huge-page boundary.
+        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(map) + kHuge - 1) / kHuge * kHuge;
+        ::madvise(reinterpret_cast<void*>(aligned), bytes_ - (aligned - reinterpret_cast<uintptr_t>(map)),
+            MADV_HUGEPAGE);
+        data_ = reinterpret_cast<T*>(aligned);
+    }
+    ~TScratchArray() { ::munmap(map_, bytes_); }
+    TScratchArray(const TScratchArray&) = delete;
+    TScratchArray& operator=(const TScratchArray&) = delete;
+
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return size_; }
+    T* begin() { return data_; }
+
+private:
+    void* map_ = nullptr;
+    T* data_ = nullptr;
+    size_t size_ = 0, bytes_ = 0;
+};
 
 struct TFrequenciesSlot {
     TWordFrequencies Index;
@@ -77,9 +116,16 @@ bool Includes(const TDoc& doc, int32_t par)
 bool IsWeakPhrase(const std::u16string& phrase)
 {
     static const std::u16string_view kSmall[] = { u"a", u"and", u"or", u"that", u"the", u"to" };
-    auto small = [](std::u16string_view w) {
-        const std::u16string l = LowerText(w);
-        return std::find(std::begin(kSmall), std::end(kSmall), l) != std::end(kSmall);
+    // None of the small words has more than four letters: longer words need not be lowered.
+    auto lower = [](std::u16string_view w, char16_t(&buffer)[4]) {
+        for (size_t k = 0; k < w.size(); ++k)
+            buffer[k] = char16_t(u_tolower(w[k]));
+        return std::u16string_view(buffer, w.size());
+    };
+    auto small = [&](std::u16string_view w) {
+        char16_t buffer[4];
+        return w.size() <= 4
+            && std::find(std::begin(kSmall), std::end(kSmall), lower(w, buffer)) != std::end(kSmall);
     };
     const size_t firstEnd = phrase.find_first_of(u" -");
     const size_t lastStart = phrase.find_last_of(u" -");
@@ -92,7 +138,8 @@ bool IsWeakPhrase(const std::u16string& phrase)
     if (!small(first))
         return false;
     // "to do something" stays: "to" with two more words.
-    return !(LowerText(first) == u"to" && phrase[firstEnd] == u' '
+    char16_t buffer[4];
+    return !(first.size() == 2 && lower(first, buffer) == u"to" && phrase[firstEnd] == u' '
         && phrase.find(u' ', firstEnd + 1) != std::u16string::npos);
 }
 
@@ -190,19 +237,22 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         && index.Identity == identity && index.ParCount == doc.Pars.size())
         return true;
     index = TWordFrequencies {};
-    // Equal texts (ignoring case) are brought together by a 64-bit hash of their case-folded text
-    // and their length: long documents hold millions of phrases, most of them once, and sorting or
-    // comparing their texts would cost seconds. (Two different texts of one length sharing a hash
+    // Equal texts (ignoring case) are brought together by a 64-bit key, the hash of their case-folded
+    // text with their length mixed in: long documents hold millions of phrases, most of them once,
+    // and sorting or comparing their texts would cost seconds. (Two different texts sharing a key
     // are about as likely as a cosmic-ray bit flip.) The word lists work the hashes out as they
     // build the phrases; the keys point into the lists, which stay as they are during the build.
+    // An item's top bit says it is a phrase.
     struct TKeyed {
-        uint64_t Hash;
-        uint32_t Length;
+        uint64_t Key;
         int32_t Par;
         uint32_t Item;
     };
+    static_assert(sizeof(TKeyed) == 16);
+    constexpr uint32_t kPhraseBit = 0x80000000u;
+    const auto keyOf
+        = [](uint64_t hash, uint32_t length) { return hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ull); };
     std::vector<const TWordList*> lists(doc.Pars.size(), nullptr);
-    size_t total = 0;
     // Sentences are found paragraph by paragraph: each paragraph's text is read once.
     {
         TParTextReuse reuse;
@@ -214,55 +264,129 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
                 return false;
             }
             lists[size_t(p)] = BuildWordList(doc, p);
-            total += lists[size_t(p)] ? lists[size_t(p)]->Words.size() : 0;
         }
     }
-    std::vector<TKeyed> keyed;
-    keyed.reserve(total);
-    for (int32_t p = 0; p < int32_t(lists.size()); ++p)
-        if (const TWordList* list = lists[size_t(p)])
-            for (size_t i = 0; i < list->Words.size(); ++i)
-                keyed.push_back(
-                    { list->KeyHashes[i], uint32_t(list->Words[i].first.size()), p, uint32_t(i) });
-    const auto textOf = [&lists](const TKeyed& k) -> const std::u16string& {
-        return lists[size_t(k.Par)]->Words[k.Item].first;
-    };
-    const auto entryOf = [&lists](const TKeyed& k) -> const TWordEntry& {
-        return lists[size_t(k.Par)]->WordEntries[k.Item];
+    // The keys are sorted by hash in two steps: a counting pass spreads them over buckets of their
+    // hash's top bits (in document order within each), then each bucket, small enough to stay in
+    // the cache, is sorted on its own. One sort over millions of keys would miss the cache at
+    // every step.
+    constexpr int kBucketBits = 10;
+    std::vector<size_t> bucketStart((size_t(1) << kBucketBits) + 1, 0);
+    for (const TWordList* list : lists)
+        if (list)
+            for (size_t i = 0; i < list->Size(); ++i)
+                ++bucketStart[size_t(keyOf(list->KeyHashes[i], list->Keys[i].Length) >> (64 - kBucketBits))
+                    + 1];
+    for (size_t b = 1; b < bucketStart.size(); ++b)
+        bucketStart[b] += bucketStart[b - 1];
+    std::optional<TScratchArray<TKeyed>> keyed(std::in_place, bucketStart.back());
+    {
+        std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (int32_t p = 0; p < int32_t(lists.size()); ++p)
+            if (const TWordList* list = lists[size_t(p)])
+                for (size_t i = 0; i < list->Size(); ++i) {
+                    const uint64_t key = keyOf(list->KeyHashes[i], list->Keys[i].Length);
+                    (*keyed)[fill[size_t(key >> (64 - kBucketBits))]++]
+                        = { key, p, uint32_t(i) | (list->WordEntries[i].Phrase ? kPhraseBit : 0) };
+                }
+    }
+    const auto textOf = [&](const TKeyed& k) { return lists[size_t(k.Par)]->Key(k.Item & ~kPhraseBit); };
+    const auto entryOf = [&](const TKeyed& k) -> const TWordEntry& {
+        return lists[size_t(k.Par)]->WordEntries[k.Item & ~kPhraseBit];
     };
     index.Language = MostUsedLanguage(doc);
     TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
-    // Within one text, in document order.
-    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
-        if (a.Hash != b.Hash)
-            return a.Hash < b.Hash;
-        if (a.Length != b.Length)
-            return a.Length < b.Length;
-        return a.Par != b.Par ? a.Par < b.Par : a.Item < b.Item;
-    });
+    // Each bucket is grouped by key in a small hash table that stays in the cache: a key's
+    // occurrences are chained in document order (the order the bucket holds them in), and the keys
+    // are taken in the order they first occur (the groups are put in alphabetical order below).
     const bool anyUnwanted = !data.Unwanted.empty();
-    for (size_t i = 0; i < keyed.size();) {
-        size_t j = i + 1;
-        while (j < keyed.size() && keyed[j].Hash == keyed[i].Hash && keyed[j].Length == keyed[i].Length)
-            ++j;
-        const std::u16string& text = textOf(keyed[i]);
-        // A phrase written once is no repetition (unless it is unwanted).
-        if (j - i > 1 || !entryOf(keyed[i]).Phrase || (anyUnwanted && data.IsUnwanted(text))) {
-            TFrequencyGroup g;
-            g.Text = text;
-            g.Occurrences.reserve(j - i);
-            for (size_t k = i; k < j; ++k)
-                g.Occurrences.push_back(entryOf(keyed[k]));
-            // Entries were collected in document order.
-            index.Groups.push_back(std::move(g));
+    {
+        size_t largest = 0;
+        for (size_t b = 0; b + 1 < bucketStart.size(); ++b)
+            largest = std::max(largest, bucketStart[b + 1] - bucketStart[b]);
+        size_t capacity = 16;
+        while (capacity < 2 * largest)
+            capacity *= 2;
+        constexpr uint32_t kNone = UINT32_MAX;
+        struct TSlot {
+            uint64_t Key;
+            uint32_t Head, Tail, Count;
+        };
+        std::vector<TSlot> slots(capacity, TSlot { 0, kNone, kNone, 0 });
+        std::vector<uint32_t> next(largest), used;
+        const TScratchArray<TKeyed>& k = *keyed;
+        for (size_t b = 0; b + 1 < bucketStart.size(); ++b) {
+            const size_t first = bucketStart[b], count = bucketStart[b + 1] - first;
+            if (count == 0)
+                continue;
+            size_t size = 16;
+            while (size < 2 * count)
+                size *= 2;
+            const size_t mask = size - 1;
+            used.clear();
+            for (uint32_t e = 0; e < uint32_t(count); ++e) {
+                const uint64_t key = k[first + e].Key;
+                next[e] = kNone;
+                // The bucket's keys share their top bits: the slot comes from the low ones.
+                size_t at = size_t(key) & mask;
+                while (slots[at].Head != kNone && slots[at].Key != key)
+                    at = (at + 1) & mask;
+                TSlot& slot = slots[at];
+                if (slot.Head == kNone) {
+                    slot = { key, e, e, 1 };
+                    used.push_back(uint32_t(at));
+                } else {
+                    next[slot.Tail] = e;
+                    slot.Tail = e;
+                    ++slot.Count;
+                }
+            }
+            for (const uint32_t at : used) {
+                TSlot& slot = slots[at];
+                const TKeyed& head = k[first + slot.Head];
+                // A phrase written once is no repetition (unless it is unwanted). Most phrases are
+                // written once: they are passed without reading their text.
+                if (slot.Count > 1 || !(head.Item & kPhraseBit)
+                    || (anyUnwanted && data.IsUnwanted(textOf(head)))) {
+                    TFrequencyGroup g;
+                    g.Text = textOf(head);
+                    g.Occurrences.reserve(slot.Count);
+                    for (uint32_t e = slot.Head; e != kNone; e = next[e])
+                        g.Occurrences.push_back(entryOf(k[first + e]));
+                    index.Groups.push_back(std::move(g));
+                }
+            }
+            for (const uint32_t at : used)
+                slots[at].Head = kNone;
         }
-        i = j;
     }
-    // In alphabetical order, as the list shows them when asked.
-    std::sort(
-        index.Groups.begin(), index.Groups.end(), [](const TFrequencyGroup& a, const TFrequencyGroup& b) {
-            return CompareIgnoringCase(a.Text, b.Text) < 0;
+    keyed.reset();
+    // In alphabetical order, as the list shows them when asked: each text is folded once, and the
+    // folded texts are compared as they stand.
+    {
+        std::u16string folded;
+        struct TFolded {
+            uint32_t Offset, Length;
+            size_t Group;
+        };
+        std::vector<TFolded> order;
+        order.reserve(index.Groups.size());
+        for (size_t g = 0; g < index.Groups.size(); ++g) {
+            const std::u16string& text = index.Groups[g].Text;
+            order.push_back({ uint32_t(folded.size()), uint32_t(text.size()), g });
+            for (char16_t c : text)
+                folded += char16_t(FoldCase(c));
+        }
+        const std::u16string_view all(folded);
+        std::sort(order.begin(), order.end(), [all](const TFolded& a, const TFolded& b) {
+            return all.substr(a.Offset, a.Length) < all.substr(b.Offset, b.Length);
         });
+        std::vector<TFrequencyGroup> sorted;
+        sorted.reserve(index.Groups.size());
+        for (const TFolded& f : order)
+            sorted.push_back(std::move(index.Groups[f.Group]));
+        index.Groups = std::move(sorted);
+    }
     const bool english = PrimaryLanguage(index.Language) == plEnglish;
     std::vector<bool> dropped(index.Groups.size(), false);
     // Phrases that may be part of a longer one are looked up among the repeated phrases of their
@@ -273,21 +397,34 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         if (isPhrase(g) && g.Occurrences.size() >= 2)
             asked[size_t(g.Occurrences.front().Par)] = 1;
     // Each span carries what the test below asks of its group, so that the spans of a paragraph are
-    // compared without visiting their groups.
+    // compared without visiting their groups. The spans of all paragraphs stand in one array, a
+    // paragraph's from spanStart[par] on.
     struct TSpan {
-        size_t Group;
+        uint32_t Group;
         int32_t Start, End;
-        size_t TextSize, Count;
+        uint32_t TextSize, Count;
     };
-    std::vector<std::vector<TSpan>> phrasesIn(doc.Pars.size());
-    for (size_t m = 0; m < index.Groups.size(); ++m) {
-        const TFrequencyGroup& g = index.Groups[m];
-        if (!isPhrase(g) || g.Occurrences.size() < 2)
-            continue;
-        for (const TWordEntry& e : g.Occurrences)
-            if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
-                phrasesIn[size_t(e.Par)].push_back(
-                    { m, e.Start, e.End, g.Text.size(), g.Occurrences.size() });
+    std::vector<uint32_t> spanStart(doc.Pars.size() + 1, 0);
+    auto eachSpan = [&](auto&& take) {
+        for (size_t m = 0; m < index.Groups.size(); ++m) {
+            const TFrequencyGroup& g = index.Groups[m];
+            if (!isPhrase(g) || g.Occurrences.size() < 2)
+                continue;
+            for (const TWordEntry& e : g.Occurrences)
+                if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
+                    take(m, g, e);
+        }
+    };
+    eachSpan([&](size_t, const TFrequencyGroup&, const TWordEntry& e) { ++spanStart[size_t(e.Par) + 1]; });
+    for (size_t p = 1; p < spanStart.size(); ++p)
+        spanStart[p] += spanStart[p - 1];
+    std::vector<TSpan> spans(spanStart.back());
+    {
+        std::vector<uint32_t> fill(spanStart.begin(), spanStart.end() - 1);
+        eachSpan([&](size_t m, const TFrequencyGroup& g, const TWordEntry& e) {
+            spans[fill[size_t(e.Par)]++]
+                = { uint32_t(m), e.Start, e.End, uint32_t(g.Text.size()), uint32_t(g.Occurrences.size()) };
+        });
     }
     for (size_t k = index.Groups.size(); k-- > 0;) {
         if (cancelled && k % 5000 == 0 && cancelled()) {
@@ -295,7 +432,7 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
             return false;
         }
         TFrequencyGroup& g = index.Groups[k];
-        if (data.IsUnwanted(g.Text)) {
+        if (anyUnwanted && data.IsUnwanted(g.Text)) {
             g.Unwanted = true;
             continue;
         }
@@ -307,9 +444,11 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
         // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
         const TWordEntry& first = g.Occurrences.front();
-        if (first.Par < 0 || size_t(first.Par) >= phrasesIn.size())
+        if (first.Par < 0 || size_t(first.Par) >= asked.size())
             continue;
-        for (const TSpan& span : phrasesIn[size_t(first.Par)]) {
+        const auto spansBegin = spans.begin() + spanStart[size_t(first.Par)];
+        const auto spansEnd = spans.begin() + spanStart[size_t(first.Par) + 1];
+        for (const TSpan& span : std::ranges::subrange(spansBegin, spansEnd)) {
             if (span.Start <= first.Start && span.End >= first.End && span.Group != k && !dropped[span.Group]
                 && span.TextSize > g.Text.size() && span.Count >= g.Occurrences.size()) {
                 dropped[k] = true;
@@ -317,11 +456,14 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
             }
         }
     }
-    std::vector<TFrequencyGroup> kept;
+    size_t kept = 0;
     for (size_t k = 0; k < index.Groups.size(); ++k)
-        if (!dropped[k])
-            kept.push_back(std::move(index.Groups[k]));
-    index.Groups = std::move(kept);
+        if (!dropped[k]) {
+            if (kept != k)
+                index.Groups[kept] = std::move(index.Groups[k]);
+            ++kept;
+        }
+    index.Groups.resize(kept);
     index.LastOperation = last;
     index.NextOperation = next;
     index.Identity = identity;
@@ -345,6 +487,14 @@ std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
     }
     std::vector<bool> merged(listed.size(), false);
     TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    // The listed words by their lower-case text, each with the listed positions holding it in
+    // ascending order: the forms of a word are looked up rather than compared with every word.
+    std::unordered_map<std::u16string, std::vector<uint32_t>> byLower;
+    if (flags & owGroupForms)
+        for (size_t j = 0; j < listed.size(); ++j)
+            if (!listed[j]->Occurrences.front().Phrase)
+                byLower[LowerText(listed[j]->Text)].push_back(uint32_t(j));
+    std::vector<uint32_t> candidates;
     for (size_t i = 0; i < listed.size(); ++i) {
         if (merged[i])
             continue;
@@ -354,12 +504,16 @@ std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
             std::vector<std::u16string> forms;
             CollectAllForms(LowerText(listed[i]->Text), data, forms);
             std::vector<std::u16string> texts { listed[i]->Text };
-            for (size_t j = 0; j < listed.size(); ++j) {
-                if (merged[j] || listed[j]->Occurrences.front().Phrase)
-                    continue;
-                const std::u16string lower = LowerText(listed[j]->Text);
-                if (std::find(forms.begin(), forms.end(), lower) == forms.end()
-                    || WordCaseClass(listed[j]->Text) != WordCaseClass(listed[i]->Text))
+            // The words written as one of the forms, in the order of the list.
+            candidates.clear();
+            for (const std::u16string& form : forms)
+                if (const auto it = byLower.find(form); it != byLower.end())
+                    candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            const int caseClass = candidates.empty() ? 0 : WordCaseClass(listed[i]->Text);
+            for (const uint32_t j : candidates) {
+                if (merged[j] || WordCaseClass(listed[j]->Text) != caseClass)
                     continue;
                 merged[j] = true;
                 texts.push_back(listed[j]->Text);
@@ -382,16 +536,49 @@ std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
         }
         out.push_back(std::move(entry));
     }
-    if (flags & owAlphabetical)
-        std::stable_sort(out.begin(), out.end(), [](const TFrequencyEntry& a, const TFrequencyEntry& b) {
-            return CompareIgnoringCase(a.Text, b.Text) < 0;
-        });
-    else
-        std::stable_sort(out.begin(), out.end(), [](const TFrequencyEntry& a, const TFrequencyEntry& b) {
-            if (a.Occurrences.size() != b.Occurrences.size())
-                return a.Occurrences.size() > b.Occurrences.size();
-            return CompareIgnoringCase(a.Text, b.Text) < 0;
-        });
+    // The rows are ordered through their positions, each text folded once.
+    {
+        std::u16string folded;
+        std::vector<std::pair<uint32_t, uint32_t>> keys; // in `folded`
+        keys.reserve(out.size());
+        for (const TFrequencyEntry& e : out) {
+            keys.emplace_back(uint32_t(folded.size()), uint32_t(e.Text.size()));
+            for (char16_t c : e.Text)
+                folded += char16_t(FoldCase(c));
+        }
+        const std::u16string_view all(folded);
+        auto text = [&](uint32_t r) { return all.substr(keys[r].first, keys[r].second); };
+        std::vector<uint32_t> order(out.size());
+        for (uint32_t r = 0; r < uint32_t(order.size()); ++r)
+            order[r] = r;
+        if (flags & owAlphabetical)
+            std::stable_sort(
+                order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return text(a) < text(b); });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                if (out[a].Occurrences.size() != out[b].Occurrences.size())
+                    return out[a].Occurrences.size() > out[b].Occurrences.size();
+                return text(a) < text(b);
+            });
+        // Row i takes row order[i], cycle by cycle, in place.
+        std::vector<bool> placed(out.size(), false);
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (placed[i])
+                continue;
+            TFrequencyEntry first = std::move(out[i]);
+            size_t j = i;
+            while (true) {
+                placed[j] = true;
+                const size_t from = order[j];
+                if (from == i) {
+                    out[j] = std::move(first);
+                    break;
+                }
+                out[j] = std::move(out[from]);
+                j = from;
+            }
+        }
+    }
     if (flags & owUnwantedFirst)
         std::stable_partition(out.begin(), out.end(), [](const TFrequencyEntry& e) { return e.Unwanted; });
     return out;

@@ -75,5 +75,37 @@ TEST(SpellState, CheckedPartGrowsAndGoesStale)
     SetSpellGeneration(generation);
 }
 
+// A check holds the paragraph's fingerprint while it runs; an edit once it has ended still makes
+// the findings stale, and the next check's scope sees the edited content.
+TEST(SpellState, EditAfterAHeldCheckMakesTheFindingsStale)
+{
+    const int32_t generation = SpellGeneration();
+    SetSpellGeneration(generation + 1);
+    TPar par(nullptr);
+    par.AppendText(u"the cat sat");
+    {
+        TSpellContentScope check(par);
+        MarkSpellChecked(par, 0, 11);
+        AddMisspelling(par, 4, 3, false);
+        {
+            TSpellContentScope inner(par);
+            EXPECT_TRUE(IsSpellCheckCurrent(par, 0, 11));
+        }
+        EXPECT_TRUE(IsSpellCheckCurrent(par, 0, 11));
+    }
+    par.AppendText(u" down");
+    EXPECT_FALSE(IsSpellCheckCurrent(par, 0, 11));
+    {
+        TSpellContentScope check(par);
+        EXPECT_FALSE(IsSpellCheckCurrent(par, 0, 11));
+        MarkSpellChecked(par, 0, 16);
+        bool extra = false;
+        EXPECT_TRUE(List(par, extra).empty());
+        EXPECT_TRUE(IsSpellCheckCurrent(par, 0, 16));
+    }
+    EXPECT_TRUE(IsSpellCheckCurrent(par, 0, 16));
+    SetSpellGeneration(generation);
+}
+
 } // namespace
 } // namespace vel

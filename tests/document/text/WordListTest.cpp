@@ -26,9 +26,9 @@ protected:
     std::vector<std::pair<std::u16string, int>> Words(const TWordList& list)
     {
         std::vector<std::pair<std::u16string, int>> out;
-        for (size_t i = 0; i < list.Words.size(); ++i)
+        for (size_t i = 0; i < list.Size(); ++i)
             if (!list.WordEntries[i].Phrase)
-                out.emplace_back(list.Words[i].first, list.WordEntries[i].Number);
+                out.emplace_back(list.Key(i), list.WordEntries[i].Number);
         return out;
     }
     std::unique_ptr<TDoc> doc;
@@ -49,29 +49,37 @@ TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
 {
     const TWordList* list = Build(u"Red fox, big dog. New one.");
     std::vector<std::pair<std::u16string, int32_t>> phrases;
-    for (size_t i = 0; i < list->Words.size(); ++i)
+    for (size_t i = 0; i < list->Size(); ++i)
         if (list->WordEntries[i].Phrase)
-            phrases.emplace_back(list->Words[i].first, list->Words[i].second);
+            phrases.emplace_back(list->Key(i), list->Keys[i].Sentence);
     EXPECT_EQ(phrases,
         (std::vector<std::pair<std::u16string, int32_t>> {
             { u"red fox", 0 }, { u"big dog", 0 }, { u"new one", 1 } }));
     // The entry of a phrase spans its words.
-    for (size_t i = 0; i < list->Words.size(); ++i)
-        if (list->Words[i].first == u"red fox") {
+    for (size_t i = 0; i < list->Size(); ++i)
+        if (list->Key(i) == u"red fox") {
             EXPECT_EQ(std::pair(list->WordEntries[i].Start, list->WordEntries[i].End), std::pair(0, 7));
         }
-    // The index lists every key sorted, pointing back into Words.
-    ASSERT_EQ(list->WordIndex.size(), list->Words.size());
-    EXPECT_TRUE(std::is_sorted(list->WordIndex.begin(), list->WordIndex.end()));
-    for (const auto& [key, i] : list->WordIndex)
-        EXPECT_EQ(list->Words[size_t(i)].first, key);
     // Each key carries the hash of its whole text, phrases too (worked out word by word), and keys
     // equal but for case hash alike.
-    ASSERT_EQ(list->KeyHashes.size(), list->Words.size());
-    for (size_t i = 0; i < list->Words.size(); ++i)
-        EXPECT_EQ(list->KeyHashes[i], KeyHash(list->Words[i].first)) << i;
+    ASSERT_EQ(list->KeyHashes.size(), list->Size());
+    for (size_t i = 0; i < list->Size(); ++i)
+        EXPECT_EQ(list->KeyHashes[i], KeyHash(list->Key(i))) << i;
     EXPECT_EQ(KeyHash(u"Red Fox"), KeyHash(u"red fox"));
     EXPECT_NE(KeyHash(u"red fox"), KeyHash(u"red fix"));
+}
+
+// A phrase's key is its words' keys joined as written (two blanks stay two): the second part of a
+// hyphenated word starts no phrase, a phrase never ends on a first part, and a semicolon ends it.
+TEST_F(WordListTest, PhraseKeysJoinWordsAsWritten)
+{
+    const TWordList* list = Build(u"A well-known Fact; old  news");
+    std::vector<std::u16string> keys;
+    for (size_t i = 0; i < list->Size(); ++i)
+        keys.emplace_back(list->Key(i));
+    EXPECT_EQ(keys,
+        (std::vector<std::u16string> { u"a", u"a well-known", u"a well-known fact", u"well", u"well-known",
+            u"well-known fact", u"known", u"fact", u"old", u"old  news", u"news" }));
 }
 
 TEST_F(WordListTest, WebAddressesAreNoWords)
