@@ -1382,6 +1382,25 @@ bool TCommandManager::IsCommandEnabled(int id)
     return enabled;
 }
 
+bool TCommandManager::IsSubmenuEnabled(int id)
+{
+    if (HasHandler(id))
+        return IsCommandEnabled(id);
+    if (host_->Fact(THostFact::CustomizeToolbarsOpen, 0) || reasonLevel_ + 1 >= kReasonLevels)
+        return false;
+    ++reasonLevel_;
+    bool enabled = false;
+    try {
+        TEnabling rules(*this);
+        enabled = rules.Rules(id);
+    } catch (...) {
+        --reasonLevel_;
+        throw;
+    }
+    --reasonLevel_;
+    return enabled;
+}
+
 namespace {
 
 uint64_t gBarsUpdates = 0;

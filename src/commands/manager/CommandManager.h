@@ -150,6 +150,8 @@ public:
 
     // --- Enabling and states (enabling/) ---
     bool IsCommandEnabled(int id);
+    // A submenu carrying an id opens rather than runs: its rules decide, not whether a handler runs it.
+    bool IsSubmenuEnabled(int id);
     // 0 off, 1 on, 2 mixed.
     int GetCommandState(int id) override;
     // The reason of the last outermost refusal.

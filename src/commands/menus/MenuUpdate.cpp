@@ -430,7 +430,8 @@ void UpdateItem(TUpdate& u, TMenuItem& item, std::set<TMenuItem*>& changedParent
         return;
     const bool wasVisible = item.visible;
     const std::string wasCaption = item.caption;
-    item.enabled = u.commands.IsCommandEnabled(item.tag);
+    item.enabled
+        = item.items.empty() ? u.commands.IsCommandEnabled(item.tag) : u.commands.IsSubmenuEnabled(item.tag);
     std::string caption = item.caption.substr(0, item.caption.find('\t'));
     if (caption == "?")
         caption = u.commands.GetCommandName(item.tag, TCommandManager::cnEmptyWhenUnknown);

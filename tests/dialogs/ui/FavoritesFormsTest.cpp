@@ -237,6 +237,10 @@ TEST_F(FavoritesWindowTest, AddToFavoritesWritesADesktopEntryThatTheMenuOpens)
     std::ofstream(older, std::ios::binary) << "{\\rtf1\\ansi Older\\par}";
     Open(file);
 
+    // The File menu's Favorites submenu opens: it has no handler of its own, only its items do.
+    QAction* submenu = FindAction(cmFavoritesMenu);
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_TRUE(submenu->isEnabled());
     QAction* add = FindAction(cmAddToFavorites);
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());

@@ -104,7 +104,7 @@ TEST(PackEntryNames, StayInsideThePack)
 TEST(ResourceTables, BuiltInTablesAreSortedAndSearchable)
 {
     const TResourceTable& commands = CommandsTable();
-    EXPECT_EQ(commands.Count(), 557u);
+    EXPECT_EQ(commands.Count(), 558u);
     EXPECT_EQ(EventsTable().Count(), 68u);
     for (size_t i = 1; i < commands.Count(); ++i)
         ASSERT_LT(commands.IdAt(i - 1), commands.IdAt(i));
