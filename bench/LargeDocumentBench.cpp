@@ -211,6 +211,18 @@ std::string HtmlDataPicture(size_t bytes)
     return html;
 }
 
+// Reads a whole file through the load method, detecting its format; null when it cannot be read.
+std::unique_ptr<TDoc> LoadWhole(const std::filesystem::path& in)
+{
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions open;
+    open.Format = 7;
+    open.FileName = in;
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.CompleteDocument = true;
+    return LoadDocument(*doc, open, flags) ? std::move(doc) : nullptr;
+}
+
 // Reads the file through the load method only; with `expectPicture`, a picture must arrive.
 void LoadOnly(benchmark::State& state, const std::string& bytes, const char* name, bool expectPicture)
 {
@@ -222,13 +234,8 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
         const int64_t base = gInUse.load();
         gPeak.store(base);
         {
-            auto doc = NewDocWithoutForm();
-            TDocOpeningOptions open;
-            open.Format = 7;
-            open.FileName = in;
-            TLoadFlags flags = DefaultLoadFlags(*doc);
-            flags.CompleteDocument = true;
-            if (!LoadDocument(*doc, open, flags)) {
+            std::unique_ptr<TDoc> doc = LoadWhole(in);
+            if (!doc) {
                 state.SkipWithError("the document could not be loaded");
                 break;
             }
@@ -257,13 +264,8 @@ void LoadAndSave(benchmark::State& state, const std::string& rtf)
         const int64_t base = gInUse.load();
         gPeak.store(base);
         {
-            auto doc = NewDocWithoutForm();
-            TDocOpeningOptions open;
-            open.Format = 7;
-            open.FileName = in;
-            TLoadFlags flags = DefaultLoadFlags(*doc);
-            flags.CompleteDocument = true;
-            if (!LoadDocument(*doc, open, flags)) {
+            std::unique_ptr<TDoc> doc = LoadWhole(in);
+            if (!doc) {
                 state.SkipWithError("the document could not be loaded");
                 break;
             }
