@@ -23,6 +23,7 @@
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "support/TestFolders.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -943,10 +944,9 @@ TEST_F(ToolbarWindowTest, TheEmbeddedBarDropsTheDocumentsThatDoNotFit)
 // With the Load & Save option on, a double click on a tab saves that document; with it off it does not.
 TEST_F(ToolbarWindowTest, DoubleClickingATabSavesItsDocumentWhenTheOptionIsOn)
 {
-    // Outside the temporary folders, whose documents Save asks a new place for: beside the test program.
-    const fs::path elsewhere = fs::path(QCoreApplication::applicationDirPath().toStdString())
-        / ("docbar-save-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::create_directories(elsewhere);
+    // Outside the temporary folders, whose documents Save asks a new place for (the test program itself
+    // may be built in one).
+    const fs::path elsewhere = test::NewDocumentFolder("docbar-save");
     struct Remove {
         fs::path folder;
         ~Remove() { fs::remove_all(folder); }
