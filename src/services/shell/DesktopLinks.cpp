@@ -1,5 +1,8 @@
 #include "services/shell/DesktopLinks.h"
 
+#include "platform/AsciiCase.h"
+#include "services/shell/Links.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -71,20 +74,6 @@ int HexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -166,14 +155,14 @@ std::string FileUrlOf(const fs::path& path)
 
 fs::path LocalPathOfFileUrl(std::string_view url)
 {
-    if (!StartsWithNoCase(url, "file:"))
+    if (UrlSchemeOf(url) != "file")
         return {};
     std::string_view rest = url.substr(5);
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);
         const size_t slash = rest.find('/');
         const std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost")))
+        if (!host.empty() && AsciiLowered(host) != "localhost")
             return {};
         if (slash == std::string_view::npos)
             return {};
