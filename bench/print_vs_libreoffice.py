@@ -3,7 +3,7 @@
 
 Run by hand after a build (it takes a few minutes; needs cups-daemon, cups-client, xvfb):
 
-    python3 bench/print_vs_libreoffice.py [--program build/src/velmoria] [--pages 1000]
+    python3 bench/print_vs_libreoffice.py [--program build/src/velmoria] [--pages 1000] [--runs 3]
 
 It writes the document of pdf_export_vs_libreoffice.py, starts a print server of its own (cupsd on a
 free local port, its own configuration and folders, one raw queue whose backend keeps each job),
@@ -11,11 +11,14 @@ then times `velmoria -pt DOC QUEUE` (the program prints the document to the queu
 and quits; off screen) and `soffice --headless --pt QUEUE DOC` under /usr/bin/time -v, both
 pointed at that server through CUPS_SERVER. It prints for each: wall time until the program ended,
 CPU time (user + system), peak memory, when its job reached the queue's backend (seconds from the
-program's start), the job's kind (PDF or PostScript) and page count, then the ratios.
+program's start), the job's kind (PDF or PostScript) and page count: the medians of --runs runs that
+alternate between the two programs, then the ratios. LibreOffice finds the queue through CUPS_SERVER
+alone (the queue is the server's default too) and sends its job as PDF.
 The goal: about the PDF export's lead over LibreOffice (some 10 times faster), the sheets streamed
 (memory far below LibreOffice's).
 
-A LibreOffice built without CUPS (Debian's libreoffice-core-nogui, for one) knows no printers at all:
+LibreOffice needs its printing build (Debian's libreoffice-core, not libreoffice-core-nogui). One
+built without CUPS knows no printers at all:
 its --pt loads and lays out the document and ends without a job, and its print-to-file writes
 nothing. The script then says so, and its time is not a printing time; point --soffice at a
 LibreOffice with printing to compare the whole road.
@@ -25,6 +28,7 @@ import os
 import re
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -149,6 +153,7 @@ def main():
     parser.add_argument("--program", default=os.path.join(here, "..", "build", "src", "velmoria"))
     parser.add_argument("--soffice", default=shutil.which("soffice") or "soffice")
     parser.add_argument("--pages", type=int, default=1000)
+    parser.add_argument("--runs", type=int, default=3, help="runs of each program, alternating (medians are printed)")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="velprintbench-")
@@ -173,33 +178,49 @@ def main():
         jobs = os.path.join(work, "cups", "jobs")
 
         access_log = os.path.join(work, "cups", "log", "access_log")
-        ours = timed([args.program, "-pt", doc, QUEUE], os.path.join(work, "ours.log"))
-        jobs_after_ours = wait_for_jobs(jobs, 1, 120)
-        logged = os.path.getsize(access_log)
-        theirs = timed([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--pt", QUEUE, doc],
-                       os.path.join(work, "lo.log"))
-        # LibreOffice hands its job over before it ends; the server may still be taking it in.
-        all_jobs = wait_for_jobs(jobs, len(jobs_after_ours) + 1, 30)
-        lo_requests = requests_since(access_log, logged)
-        print("document: %s (%.1f MB RTF)" % (doc, os.path.getsize(doc) / 1e6))
+        # The runs alternate between the two programs, so a change in the machine's load falls on both.
+        rows = {"velmoria": [], "libreoffice": []}
+        lo_sent_nothing = False
+        for run in range(args.runs):
+            before = len(kept_jobs(jobs))
+            ours = timed([args.program, "-pt", doc, QUEUE], os.path.join(work, "ours-%d.log" % run))
+            got = wait_for_jobs(jobs, before + 1, 120)
+            rows["velmoria"].append((ours, got[before] if len(got) > before else None))
+            logged = os.path.getsize(access_log)
+            before = len(got)
+            theirs = timed([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--pt", QUEUE, doc],
+                           os.path.join(work, "lo-%d.log" % run))
+            # LibreOffice hands its job over before it ends; the server may still be taking it in.
+            got = wait_for_jobs(jobs, before + 1, 30)
+            rows["libreoffice"].append((theirs, got[before] if len(got) > before else None))
+            if len(got) <= before:
+                lo_sent_nothing = True
+                lo_requests = requests_since(access_log, logged)
+        print("document: %s (%.1f MB RTF); medians of %d runs" % (doc, os.path.getsize(doc) / 1e6, args.runs))
         print("%-12s %9s %9s %9s %10s %11s %6s" % ("", "wall s", "CPU s", "peak MiB", "job at s", "job", "pages"))
-        results = (("velmoria", ours, jobs_after_ours[0] if jobs_after_ours else None),
-                   ("libreoffice", theirs, all_jobs[len(jobs_after_ours)] if len(all_jobs) > len(jobs_after_ours)
-                    else None))
-        for name, (start, wall, cpu, kib, status), job in results:
-            kind, pages = job_kind_and_pages(job[0]) if job else ("none", -1)
+        medians = {}
+        for name, runs in rows.items():
+            wall, cpu, kib = (statistics.median(r[0][i] for r in runs) for i in (1, 2, 3))
+            arrived = [job[1] - start for (start, *_), job in runs if job]
+            failed = [r[0][4] for r in runs if r[0][4] != 0]
+            last_job = next((job for _, job in reversed(runs) if job), None)
+            kind, pages = job_kind_and_pages(last_job[0]) if last_job else ("none", -1)
+            medians[name] = (wall, cpu, kib)
             print("%-12s %9.2f %9.2f %9.1f %10s %11s %6d%s" % (
-                name, wall, cpu, kib / 1024, "%.2f" % (job[1] - start) if job else "-", kind, pages,
-                "" if status == 0 else "  (exit %d)" % status))
-        if len(all_jobs) <= len(jobs_after_ours):
+                name, wall, cpu, kib / 1024, "%.2f" % statistics.median(arrived) if arrived else "-", kind, pages,
+                "  (exit %s)" % failed if failed else ""))
+            print("%-12s %s" % ("", "  wall per run: " + " ".join("%.2f" % r[0][1] for r in runs)
+                                + "; CPU per run: " + " ".join("%.2f" % r[0][2] for r in runs)))
+        if lo_sent_nothing:
             asked = sorted(set(lo_requests))
-            print("LibreOffice sent no job to the print server (it asked the server for: %s). A LibreOffice "
-                  "built without CUPS knows no printers: its --pt only loads and lays out the document, so "
-                  "its time is not a printing time. Give --soffice a LibreOffice with printing."
+            print("LibreOffice sent no job to the print server in at least one run (it asked the server for: %s). "
+                  "A LibreOffice built without CUPS knows no printers: its --pt only loads and lays out the "
+                  "document, so its time is not a printing time. Give --soffice a LibreOffice with printing."
                   % (", ".join(asked) if asked else "nothing"))
-        if ours[1] > 0 and ours[2] > 0 and ours[3] > 0 and theirs[3] > 0:
+        ours, theirs = medians["velmoria"], medians["libreoffice"]
+        if min(ours) > 0 and theirs[2] > 0:
             print("speed: %.1f x LibreOffice's wall time, %.1f x its CPU time; memory: %.2f of LibreOffice's peak"
-                  % (theirs[1] / ours[1], theirs[2] / ours[2], ours[3] / theirs[3]))
+                  % (theirs[0] / ours[0], theirs[1] / ours[1], ours[2] / theirs[2]))
     finally:
         cupsd.terminate()
         cupsd.wait()
