@@ -15,8 +15,12 @@
 #include "services/ui/MessageDlgForm.h"
 
 #include <QApplication>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,32 @@ bool HaveDisplay()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+// A long document's text, lines and pages take tens of megabytes of small blocks, first touched one
+// 4 KiB page at a time; on a virtual machine each such fault costs tens of microseconds. The start
+// sets aside the first stretch of the heap and asks for huge pages there (transparent huge pages in
+// "madvise" mode): a 1,000-page document then faults a few thousand times instead of twenty
+// thousand. Only address space is set aside; memory is taken as it is touched.
+void ReserveHeapWithHugePages()
+{
+    constexpr size_t kPiece = size_t(8) << 20;
+    constexpr int kPieces = 24;
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    // Blocks under 32 MiB come from the heap, and the heap keeps its set-aside top instead of giving
+    // it back at the first free.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* pieces[kPieces] = {};
+    for (void*& piece : pieces)
+        piece = std::malloc(kPiece);
+    for (void* piece : pieces)
+        std::free(piece);
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+    if (end > from)
+        madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -42,6 +72,7 @@ int main(int argc, char** argv)
             "    xvfb-run -a velmoria\n");
         return 2;
     }
+    ReserveHeapWithHugePages();
     std::vector<std::string> arguments(argv, argv + argc);
     vel::ChooseMediaBackend();
     vel::TApplication app(argc, argv);

@@ -1100,6 +1100,11 @@ void TMainForm2::ApplyWindowColour()
 void TMainForm2::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // A minimised window shows nothing: where the platform still exposes it (off screen, or a
+    // desktop without a window manager), painting its bars and documents would only slow the work
+    // it runs meanwhile, such as a print job started from the command line. Restoring repaints it.
+    if (event->type() == QEvent::WindowStateChange)
+        setUpdatesEnabled(!isMinimized());
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         ApplyWindowColour();
         ShellRequests().commandBarsBuilt = false;
