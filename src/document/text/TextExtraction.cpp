@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace vel {
@@ -65,17 +66,30 @@ struct TParChars {
     {
         text.reserve(size_t(std::max(par.CharCount, 0)));
         objects.reserve(size_t(std::max(par.CharCount, 0)));
-        TContentReader reader(par.Content);
-        TContentItem item;
-        while (reader.Next(item)) {
-            if (!item.IsCode) {
-                text += item.Unit;
-                objects.push_back(false);
-            } else if (IsCharacterCode(item.Entry.Code)) {
-                text += CharOfCode(item.Entry.Code, item.Entry.Value);
-                objects.push_back(item.Entry.Code != pcSpecialChar);
-            } else if (item.Entry.Code == csLanguage && IsAttributeCode(item.Entry.Code))
-                languages_.emplace_back(int32_t(text.size()), int32_t(item.Entry.Value));
+        // Runs of text units are taken whole; code entries one by one.
+        const uint8_t* data = par.Content.Data();
+        const size_t size = par.Content.Size();
+        size_t offset = 0;
+        while (offset + 2 <= size) {
+            if (ReadUnit(data + offset) != 0) {
+                const size_t end = TextRunEnd(data, size, offset);
+                const size_t count = (end - offset) / 2;
+                const size_t at = text.size();
+                text.resize(at + count);
+                std::memcpy(text.data() + at, data + offset, count * 2);
+                objects.resize(objects.size() + count, false);
+                offset = end;
+                continue;
+            }
+            if (offset + kCodeEntrySize > size)
+                break;
+            const TCodeEntry entry = ReadCodeEntry(data + offset);
+            if (IsCharacterCode(entry.Code)) {
+                text += CharOfCode(entry.Code, entry.Value);
+                objects.push_back(entry.Code != pcSpecialChar);
+            } else if (entry.Code == csLanguage && IsAttributeCode(entry.Code))
+                languages_.emplace_back(int32_t(text.size()), int32_t(entry.Value));
+            offset += kCodeEntrySize;
         }
         if (!classes)
             return;
@@ -91,12 +105,25 @@ struct TParChars {
         const bool pathMode = PathMode();
         SetPathMode(false);
         classes_.resize(text.size());
-        for (size_t k = 0; k < text.size(); ++k) {
-            const char16_t c = text[k];
+        // The classes of the ASCII characters met, each looked up once (the word class may change
+        // between walks, the apostrophe's for one, but not during this one).
+        std::array<uint8_t, 128> ascii;
+        ascii.fill(0xFF);
+        const auto classOf = [&](char16_t c) {
             const uint8_t fixed = c < kLatin.size()
                 ? kLatin[c]
                 : uint8_t((IsBreakOrSpace(c) ? kcBreakOrSpace : 0) | (IsQuoteOrInverted(c) ? kcQuote : 0));
-            classes_[k] = uint8_t(fixed | (IsWordChar(c) ? kcWord : 0));
+            return uint8_t(fixed | (IsWordChar(c) ? kcWord : 0));
+        };
+        for (size_t k = 0; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            if (c < ascii.size()) {
+                if (ascii[c] == 0xFF)
+                    ascii[c] = classOf(c);
+                classes_[k] = ascii[c];
+            } else {
+                classes_[k] = classOf(c);
+            }
         }
         SetPathMode(pathMode);
     }

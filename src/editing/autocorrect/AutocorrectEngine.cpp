@@ -12,6 +12,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
+#include "document/model/ParAnalysisCount.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/paint/caret/Caret.h"
@@ -37,6 +38,7 @@
 #include "editing/tables/InsertTableSort.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/TypeText.h"
+#include "editing/undo/KeyUpdateHold.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -103,18 +105,78 @@ struct TRun {
     TAutocorrectLangOptions& Options;
     bool Typing;
     int32_t Language;
+
+    // The characters of the position's paragraph (see TKeptText).
+    const std::u16string& Text();
 };
 
-// The word before the position in its paragraph; Length 0 when there is none.
-TWordSpan WordBefore(const TDoc& doc, const TTextPos& pos)
+// The characters of the paragraph the rules read last, kept while it stays as it was: a change
+// leaves a paragraph unanalysed until it is laid out again, and any analysis moves the count. The
+// rules of one key, and of the runs after it, read the paragraph once while it is unchanged.
+struct TKeptText {
+    std::u16string Text;
+    const TPar* Par = nullptr;
+    uint64_t Analyses = 0;
+};
+TKeptText gKeptText;
+int gKeptTextDepth = 0;
+
+// The kept characters serve only inside the outermost of these scopes (one key, or one run).
+class TKeptTextScope {
+public:
+    TKeptTextScope()
+    {
+        if (gKeptTextDepth++ == 0)
+            gKeptText = TKeptText {};
+    }
+    ~TKeptTextScope()
+    {
+        if (--gKeptTextDepth == 0)
+            gKeptText = TKeptText {};
+    }
+    TKeptTextScope(const TKeptTextScope&) = delete;
+    TKeptTextScope& operator=(const TKeptTextScope&) = delete;
+};
+
+const std::u16string& TRun::Text()
 {
-    const int32_t start = PrevWordStart(doc, pos.Par, pos.Offset);
-    if (start >= pos.Offset)
+    const TPar* p = Doc.ParAt(Pos.Par);
+    if (!p) {
+        gKeptText = TKeptText {};
+        return gKeptText.Text;
+    }
+    if (p != gKeptText.Par || !(p->Flags & pfAnalyzed) || gKeptText.Analyses != ParAnalysisCount()) {
+        gKeptText.Text = ParText(Doc, Pos.Par);
+        gKeptText.Par = (p->Flags & pfAnalyzed) ? p : nullptr;
+        gKeptText.Analyses = ParAnalysisCount();
+    }
+    return gKeptText.Text;
+}
+
+// The word before the position in its paragraph; Length 0 when there is none. The same walk as
+// PrevWordStart and GetWordAt, over the run's characters.
+TWordSpan WordBefore(TRun& run)
+{
+    const TTextPos& pos = run.Pos;
+    const std::u16string& text = run.Text();
+    const int32_t size = int32_t(text.size());
+    const auto inWord = [&](int32_t k) {
+        if (k < 0 || k >= size)
+            return false;
+        const char16_t c = text[size_t(k)];
+        return c == 15 || (c >= 32 && !IsDelimiterChar(c));
+    };
+    int32_t start = std::min(pos.Offset, size);
+    while (start > 0 && !inWord(start - 1))
+        --start;
+    while (start > 0 && inWord(start - 1))
+        --start;
+    if (start >= pos.Offset || !inWord(start))
         return { pos.Par, pos.Offset, 0 };
-    TWordSpan word = GetWordAt(doc, TTextPos { pos.Par, start, 0, 0 });
-    if (word.Par != pos.Par || word.Length <= 0)
-        return { pos.Par, pos.Offset, 0 };
-    return word;
+    int32_t end = start;
+    while (end < size && inWord(end))
+        ++end;
+    return { pos.Par, start, end - start };
 }
 
 // The format slot of the character at an offset (the format queries read the character before a
@@ -189,7 +251,9 @@ void ReplaceText(TRun& run)
     TAutocorrectLangOptions& o = run.Options;
     const int32_t p = run.Pos.Offset;
     const int32_t spanStart = std::max(0, p - (o.LongestKey + 2));
-    std::u16string text = ParText(run.Doc, run.Pos.Par).substr(size_t(spanStart), size_t(p - spanStart));
+    // The span as the document has it, and as the keys are compared.
+    const std::u16string span = run.Text().substr(size_t(spanStart), size_t(p - spanStart));
+    std::u16string text = span;
     for (char16_t& c : text)
         if (c == u'\u0060' || c == u'\u2018' || c == u'\u2019')
             c = u'\'';
@@ -242,7 +306,7 @@ void ReplaceText(TRun& run)
     if (hit < 0)
         return;
     const TReplaceText_Pair pair = o.GetPair(hit);
-    const std::u16string matched = ParText(run.Doc, run.Pos.Par).substr(size_t(hitStart), size_t(hitLength));
+    const std::u16string matched = span.substr(size_t(hitStart - spanStart), size_t(hitLength));
     std::vector<TReplacementFormatRun> runs;
     std::u16string replacement = ProcessReplacementTags(pair.Value, runs);
     if (IsAllUpper(matched) && !IsAllUpper(pair.Key) && std::any_of(matched.begin(), matched.end(), IsUpper))
@@ -275,13 +339,16 @@ void ReplaceText(TRun& run)
                 replacement[k] = SmartSpaceFor(o, near);
             }
     const int32_t par = run.Pos.Par;
-    // A word corrected inside its run of format is exchanged in place: one step and one layout of the
-    // paragraph on the key that ends the word.
+    // A word corrected inside its run of format is exchanged in place: one step, and the paragraph
+    // laid out once for the key and the correction.
     if (replacement != matched
         && !ExchangeTextInPar(run.Doc, par, hitStart, hitStart + hitLength, replacement)) {
+        FlushHeldLayout(run.Doc);
         ReplaceRangeWithText(
             run.Doc, { par, hitStart, 0, 0 }, { par, hitStart + hitLength, 0, 0 }, replacement, 0);
     }
+    if (!runs.empty())
+        FlushHeldLayout(run.Doc);
     for (const TReplacementFormatRun& r : runs)
         if (r.Length > 0)
             FormatSlot(run.Doc, par, hitStart + r.Start, r.Length, r.Slot, r.Value);
@@ -310,11 +377,10 @@ std::u16string SpellingForm(std::u16string word)
 
 void TwoInitialCaps(TRun& run)
 {
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
+    const TWordSpan w = WordBefore(run);
     if (w.Length <= 0)
         return;
-    const std::u16string word
-        = SpellingForm(ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length)));
+    const std::u16string word = SpellingForm(run.Text().substr(size_t(w.Start), size_t(w.Length)));
     LastAutocorrect().LastWord = word;
     if (word.size() <= 2 || !IsUpper(word[0]) || !IsUpper(word[1]))
         return;
@@ -334,10 +400,10 @@ void CapsLock(TRun& run)
 {
     if (run.Typing && !(gCapsLock && gCapsLock->IsOn()))
         return;
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
+    const TWordSpan w = WordBefore(run);
     if (w.Length <= 0)
         return;
-    std::u16string word = ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length));
+    std::u16string word = run.Text().substr(size_t(w.Start), size_t(w.Length));
     std::erase_if(word, [](char16_t c) { return c == u'\'' || c == u'\u2019' || c == u'\u2018'; });
     LastAutocorrect().LastWord = word;
     if (word.size() <= 1 || !IsLower(word[0]))
@@ -357,10 +423,10 @@ void CapsLock(TRun& run)
 
 void CapSentence(TRun& run)
 {
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
+    const TWordSpan w = WordBefore(run);
     if (w.Length <= 0)
         return;
-    const std::u16string word = ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length));
+    const std::u16string word = run.Text().substr(size_t(w.Start), size_t(w.Length));
     LastAutocorrect().LastWord = word;
     if (!IsAllLower(word) || !u_isalpha(word[0]) || !IsLower(word[0]))
         return;
@@ -428,10 +494,10 @@ void Quotes(TRun& run)
     if (!(o.Flags2 & acReplaceQuotes))
         return;
     const int32_t par = run.Pos.Par;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t p = std::min<int32_t>(run.Pos.Offset, int32_t(text.size()));
     // An apostrophe before a number or "em" ('99, 'em) is a closing one.
-    TWordSpan w = WordBefore(run.Doc, run.Pos);
+    TWordSpan w = WordBefore(run);
     if (w.Length <= 0)
         w = GetWordAt(run.Doc, run.Pos);
     if (w.Length > 0 && w.Par == par && w.Start > 0 && w.Start + w.Length >= p - 1) {
@@ -517,7 +583,7 @@ bool NeedsSeparator(uint8_t left, uint8_t right)
 void RemoveSpaces(TRun& run)
 {
     const int32_t par = run.Pos.Par;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t count = int32_t(text.size());
     const int32_t p = std::clamp(run.Pos.Offset, 0, count);
     int32_t start = p;
@@ -606,7 +672,7 @@ void InsertSpaces(TRun& run)
 {
     TAutocorrectLangOptions& o = run.Options;
     const int32_t par = run.Pos.Par;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t count = int32_t(text.size());
     const int32_t p = std::min(run.Pos.Offset, count);
     if (p <= 0)
@@ -656,7 +722,7 @@ void NoBreakSpaces(TRun& run)
     if (!(o.Flags2 & acNoBreakSpaces))
         return;
     const int32_t par = run.Pos.Par;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t count = int32_t(text.size());
     const int32_t b = std::min(run.Pos.Offset, count) - 1;
     if (b < 0 || (text[size_t(b)] != u' ' && text[size_t(b)] != scNoBreakSpace))
@@ -686,10 +752,10 @@ void NoBreakSpaces(TRun& run)
 
 void Ordinals(TRun& run)
 {
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
+    const TWordSpan w = WordBefore(run);
     if (w.Length <= 0 || InSymbolFont(run.Doc, w.Par, w.Start))
         return;
-    const std::u16string word = ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length));
+    const std::u16string word = run.Text().substr(size_t(w.Start), size_t(w.Length));
     LastAutocorrect().LastWord = word;
     const auto [start, length] = IsOrdinalWord(run.Options, word);
     if (length <= 0)
@@ -701,7 +767,7 @@ void Ordinals(TRun& run)
 void Fractions(TRun& run)
 {
     const int32_t par = run.Pos.Par;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     // "/" counts as a word character here: the fraction is the three characters before the delimiter.
     int32_t end = std::min<int32_t>(run.Pos.Offset, int32_t(text.size()));
     while (end > 0 && IsDelimiterChar(text[size_t(end - 1)]) && text[size_t(end - 1)] != u'/')
@@ -739,7 +805,7 @@ bool StartsWithSchemeDot(std::u16string_view address)
 
 void WebAddress(TRun& run)
 {
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
+    const TWordSpan w = WordBefore(run);
     if (w.Length <= 0)
         return;
     TTextSpan link;
@@ -818,7 +884,7 @@ void Lists(TRun& run)
     const TPar* p = run.Doc.ParAt(par);
     if (!p || run.Pos.Offset < p->CharCount - 1 || p->Format.List() != 0)
         return;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     if (text.size() < 4 || FindFieldAt(run.Doc, TTextPos { par, 0, 0, 0 }, ftToc))
         return;
     const char16_t first = text[0];
@@ -891,7 +957,7 @@ void HorizontalLine(TRun& run)
     const TPar* p = run.Doc.ParAt(par);
     if (!p)
         return;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t length = p->CharCount - 1;
     if (length < 2 || !IsHyphenOrDash(text[0]) || !IsHyphenOrDash(text[1]))
         return;
@@ -938,7 +1004,7 @@ void TypedTable(TRun& run)
     const TPar* p = run.Doc.ParAt(par);
     if (!p || run.Doc.IsParInTable(par) || p->CharCount <= 3)
         return;
-    const std::u16string text = ParText(run.Doc, par);
+    const std::u16string text = run.Text();
     const int32_t length = p->CharCount - 1;
     if (text[0] != u'+' && text[0] != u'|')
         return;
@@ -1040,8 +1106,8 @@ void LanguageRule(TRun& run, int index)
 {
     TAutocorrectLangOptions& o = run.Options;
     const int32_t par = run.Pos.Par;
-    const TWordSpan w = WordBefore(run.Doc, run.Pos);
-    const std::u16string text = ParText(run.Doc, par);
+    const TWordSpan w = WordBefore(run);
+    const std::u16string text = run.Text();
     const std::u16string word
         = w.Length > 0 ? text.substr(size_t(w.Start), size_t(w.Length)) : std::u16string();
     if (!word.empty())
@@ -1122,10 +1188,12 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
         || ch == scOptionalHyphen || ch == u' ' || IsHyphenOrDash(ch);
     if (!urlEnding)
         rules &= ~(1u << arWebAddress);
+    // The position's paragraph as it is before the rules.
+    const std::u16string textAtPos = ParText(doc, pos.Par);
     // Whether the text typed since the last blank starts like a web address.
     bool urlLike = false;
     {
-        const std::u16string text = ParText(doc, caret.Par);
+        const std::u16string text = caret.Par == pos.Par ? textAtPos : ParText(doc, caret.Par);
         int32_t s = std::min<int32_t>(caret.Offset, int32_t(text.size()));
         const int32_t e = s;
         while (s > 0 && !IsBlank(text[size_t(s - 1)]) && text[size_t(s - 1)] != u'\t')
@@ -1138,25 +1206,46 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
     const TPar* par = doc.ParAt(pos.Par);
     const int32_t lengthBefore = par ? par->CharCount : 0;
     const int32_t parsBefore = doc.ParCount();
-    // The word before the position, found by stepping back over delimiters.
+    // Both runs of the rules below ask about the same paragraph: its characters are read once, and
+    // again only after a rule changed it.
+    const TEditingParTextReuse reuse;
+    const TKeptTextScope kept;
+    // The word before the position, found by stepping back over delimiters, and where it starts: a
+    // replacement of several words ("alot" by "a lot") is capitalised from its first word.
     TTextPos wordPos = pos;
+    int32_t wordStart = -1;
     {
-        const std::u16string text = ParText(doc, pos.Par);
+        const std::u16string& text = textAtPos;
         while (wordPos.Offset > 0 && wordPos.Offset <= int32_t(text.size())
             && IsDelimiterChar(text[size_t(wordPos.Offset - 1)]))
             --wordPos.Offset;
+        // A word character as the word walks take it (GetWordAt), read from the copy at hand.
+        const auto inWord = [&](int32_t k) {
+            const char16_t c = text[size_t(k)];
+            return c == 15 || (c >= 32 && !IsDelimiterChar(c));
+        };
+        if (wordPos.Offset > 0 && wordPos.Offset <= int32_t(text.size()) && inWord(wordPos.Offset - 1)) {
+            wordStart = wordPos.Offset - 1;
+            while (wordStart > 0 && inWord(wordStart - 1))
+                --wordStart;
+        }
     }
     RunAutocorrectRules(doc, pos, rules, TypingLanguage(doc), true);
     if (const TPar* now = doc.ParAt(pos.Par); now && now->CharCount != lengthBefore)
         CurrentPostActions(doc).RepaintRange = {};
     // Capital at a sentence start: the word at the word position again.
     {
-        const std::u16string text = ParText(doc, pos.Par);
-        int32_t o = std::min<int32_t>(wordPos.Offset, pos.Offset);
-        while (o > 0 && o <= int32_t(text.size()) && IsDelimiterChar(text[size_t(o - 1)]))
-            --o;
-        const TWordSpan word
-            = o > 0 ? GetWordAt(doc, TTextPos { pos.Par, o - 1, 0, 0 }) : TWordSpan { pos.Par, 0, 0 };
+        TWordSpan word { pos.Par, 0, 0 };
+        if (wordStart >= 0 && wordStart < pos.Offset) {
+            word = GetWordAt(doc, TTextPos { pos.Par, wordStart, 0, 0 });
+        } else {
+            const std::u16string text = ParText(doc, pos.Par);
+            int32_t o = std::min<int32_t>(wordPos.Offset, pos.Offset);
+            while (o > 0 && o <= int32_t(text.size()) && IsDelimiterChar(text[size_t(o - 1)]))
+                --o;
+            if (o > 0)
+                word = GetWordAt(doc, TTextPos { pos.Par, o - 1, 0, 0 });
+        }
         if (word.Length > 0 && word.Par == pos.Par && !urlLike && ch != u'@') {
             TTextPos after { pos.Par, word.Start + word.Length + 1, 0, 0 };
             RunAutocorrectRules(doc, after, 1u << arCapSentence, typingFormat[csLanguage], true);
@@ -1336,6 +1425,7 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
     // The rules ask about the same paragraph again and again: its characters are read once, and again
     // only after a rule changed it.
     const TEditingParTextReuse reuse;
+    const TKeptTextScope kept;
     const auto& state = AutocorrectRuleState();
     const int32_t languageRules = int32_t(options.LanguageRuleTexts().size());
     for (int rule = 0; rule < kAutocorrectRuleCount; ++rule) {
@@ -1347,7 +1437,11 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
                 continue;
         }
         if (!doc.ParAt(pos.Par))
-            return;
+            break;
+        // The typed key's paragraph waits for its layout only while the word is replaced; the other
+        // rules find it laid out.
+        if (rule != arReplaceText)
+            FlushHeldLayout(doc);
         switch (rule) {
         case arReplaceText:
             ReplaceText(run);
@@ -1400,13 +1494,17 @@ void RunAutocorrectRules(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t langu
             break;
         }
     }
+    FlushHeldLayout(doc);
+}
+
+bool AutocorrectFollows(char16_t typed)
+{
+    return (AutocorrectFlags() & afAsYouType) && (typed == 13 || typed == u'\'' || IsDelimiterChar(typed));
 }
 
 bool AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after)
 {
-    if (!(AutocorrectFlags() & afAsYouType) || doc.CheckReadOnly())
-        return false;
-    if (typed != 13 && typed != u'\'' && !IsDelimiterChar(typed))
+    if (!AutocorrectFollows(typed) || doc.CheckReadOnly())
         return false;
     TTextPos pos = after;
     doc.ExecuteCommand(dcAutoCorrectTyped, typed, PtrArg(&pos));

@@ -92,6 +92,10 @@ public:
 };
 void SetCapsLockKey(ICapsLockKey* key);
 
+// Whether AutoCorrect as you type looks at the text after this character is typed (the option is on
+// and the character ends a word: a delimiter, an apostrophe or a paragraph end).
+bool AutocorrectFollows(char16_t typed);
+
 // Runs command 25 after a typed character when AutoCorrect as you type is on and the character ends
 // a word (a delimiter or an apostrophe); `after` is the position just after it (for a break, the
 // end of the paragraph it ended). True when AutoCorrect changed the document.

@@ -3,12 +3,14 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/model/CompoundFragment.h"
 #include "document/services/EditingServices.h"
 #include "document/services/ShellServices.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/undo/KeyUpdateHold.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/EngineServices.h"
@@ -107,6 +109,7 @@ void RunCommand(TDoc& doc, TCommandCall& call)
     if (entry && !entry->Worker)
         throw ECommandUnavailable(call.Code);
     std::unique_ptr<TOperation> op;
+    const bool outermost = !doc.Flag(TModeFlag::CommandRunning);
     {
         TGuardedWork guard(doc);
         TCommandFlags flags(doc);
@@ -147,9 +150,17 @@ void RunCommand(TDoc& doc, TCommandCall& call)
             MarkPageFieldsStale(doc);
         if (recorded && doc.Form) {
             op->SaveFieldState();
-            doc.PushFlagSetIf(TModeFlag::NoScrollToCaret, KeepsScrollPosition(call.Code));
-            UpdateAfterEdit(doc);
-            doc.PopFlag();
+            if (outermost && HoldPostEditUpdate(doc)) {
+                // A typed key whose update waits for AutoCorrect's: meanwhile the caret and the
+                // selection are those the steps left, as the update would make them.
+                doc.Caret = doc.PostActions.NewCaret;
+                EnsureFragment(doc.Selection);
+                doc.Selection->Assign(*doc.PostActions.NewFragment);
+            } else {
+                doc.PushFlagSetIf(TModeFlag::NoScrollToCaret, KeepsScrollPosition(call.Code));
+                UpdateAfterEdit(doc);
+                doc.PopFlag();
+            }
             TEditState& state = EditState(doc);
             if (state.ForcedKind != 255) {
                 op->Kind = state.ForcedKind;
@@ -160,6 +171,9 @@ void RunCommand(TDoc& doc, TCommandCall& call)
             if (entry && entry->AfterCommit)
                 entry->AfterCommit(doc, call);
             doc.SetFlag(TModeFlag::CommandMadeOperation, true);
+        } else if (outermost && doc.Form && PostEditUpdateOwed(doc)) {
+            // AutoCorrect changed nothing after a typed key: the key's own update is made now.
+            UpdateAfterEdit(doc);
         }
         op.reset();
     }

@@ -20,6 +20,7 @@
 #include "editing/selection/SelectionAdjust.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
+#include "editing/undo/KeyUpdateHold.h"
 
 #include <algorithm>
 
@@ -120,6 +121,8 @@ void ArrangeDocPages(TDoc& doc)
 
 void UpdateAfterEdit(TDoc& doc)
 {
+    // A typed key's paragraph laid out now, if its layout waited for AutoCorrect.
+    PayHeldUpdate(doc);
     doc.SetFlag(TModeFlag::PostEditUpdate, true);
     doc.SetFlag(TModeFlag::FloatingShapesCached, false);
     CancelSameWordHighlight(doc);

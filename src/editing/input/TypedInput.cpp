@@ -19,6 +19,7 @@
 #include "editing/typing/OvertypeSelection.h"
 #include "editing/typing/TypingState.h"
 #include "editing/typing/WritingTime.h"
+#include "editing/undo/KeyUpdateHold.h"
 #include "editing/undo/Operation.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unicode/uchar.h>
 #include <vector>
 
@@ -244,14 +246,22 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
         TypeIntoHolders(doc, std::u16string_view(text, 1));
         return true;
     }
+    // A character that ends a word lets AutoCorrect look at it, as a step of its own. The paragraph
+    // is laid out and the window updated once for the character and the correction.
+    std::optional<TKeyUpdateHold> hold;
+    if (AutocorrectFollows(ch) && !HasSelection(doc))
+        hold.emplace(doc);
     TypeText(doc, std::u16string_view(text, 1));
+    // A key that changed nothing has no update to share.
+    if (!CommandMadeOperation(doc))
+        hold.reset();
     // Typed characters undo a word with its space at a time.
     if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)
         op->Flags |= ch == u' ' ? ofSeparator : ofWordChar;
-    // A character that ends a word lets AutoCorrect look at it, as a step of its own; a change it
-    // makes is heard out, not cut off by the next key.
+    // A change AutoCorrect makes is heard out, not cut off by the next key.
     if (AutocorrectAfterTyping(doc, ch, doc.Caret))
         PlayEventSoundUncut(kAutocorrectEvent);
+    hold.reset();
     // The word being typed is checked once the caret leaves it.
     MarkWordForSpellcheck(doc);
     // A delimiter that ends a word the check finds misspelt lets the user hear it.

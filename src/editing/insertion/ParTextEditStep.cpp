@@ -10,6 +10,7 @@
 #include "editing/insertion/FontFallback.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/marks/MarkUpkeep.h"
+#include "editing/undo/KeyUpdateHold.h"
 #include "editing/undo/PostEdit.h"
 #include "services/EngineServices.h"
 
@@ -62,7 +63,9 @@ bool ParTakesTextEdits(TDoc& doc, int32_t index)
     TPar* par = doc.ParAt(index);
     if (!par)
         return false;
-    par->Analyze();
+    // A paragraph a typed key just added to keeps what its analysis found until it is laid out.
+    if (!HeldParKeepsAnalysis(doc, *par))
+        par->Analyze();
     if (par->Flags & (pfGenerated | pfHasShapeAnchors | pfHasDropCap | pfWrapsAround))
         return false;
     if (par->HasAutoNoteNumber())

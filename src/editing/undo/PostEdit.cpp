@@ -7,6 +7,7 @@
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/view/CollapsedHeadings.h"
+#include "editing/undo/KeyUpdateHold.h"
 #include "editing/undo/UndoStack.h"
 
 #include <algorithm>
@@ -159,6 +160,9 @@ void RelayoutParInPlace(TDoc& doc, int32_t par)
     if (!p)
         return;
     TPostActions& actions = CurrentPostActions(doc);
+    // A typed key's paragraph is laid out once, after AutoCorrect has looked at the word.
+    if (&actions == &doc.PostActions && HoldParLayout(doc, *p, par))
+        return;
     // Only a placed paragraph can keep its placement; layout reaches the others when it gets there.
     if (&actions == &doc.PostActions && actions.RepaginateFrom == kUnset32 && PageOfPar(doc, par) >= 0
         && ReflowPar(doc, par)) {

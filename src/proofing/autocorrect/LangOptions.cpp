@@ -195,6 +195,24 @@ VEL_ENGINE_UNIT(
 
 int CompareTextNoCase(std::u16string_view a, std::u16string_view b)
 {
+    // Most keys and words are ASCII: there, folding the case is lowering A-Z, and the first
+    // difference decides as it does for the full folding below. A character beyond ASCII (which may
+    // fold to several) leaves the comparison to the full folding.
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common; ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return int(x) - int(y);
+    }
+    if (i == common && (i == a.size() || a[i] < 0x80) && (i == b.size() || b[i] < 0x80))
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     UErrorCode status = U_ZERO_ERROR;
     const int c = u_strCaseCompare(reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
         reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()),
@@ -531,11 +549,13 @@ bool TAutocorrectLangOptions::IsClosingQuote(char16_t c) const
 
 int32_t TAutocorrectLangOptions::FindPair(std::u16string_view key) const
 {
+    const auto keyOf
+        = [](const std::u16string& item) { return std::u16string_view(item).substr(0, item.find(u'\t')); };
     const auto it = std::lower_bound(
-        RplcTxt.begin(), RplcTxt.end(), key, [](const std::u16string& item, std::u16string_view k) {
-            return CompareTextNoCase(KeyOf(item), k) < 0;
+        RplcTxt.begin(), RplcTxt.end(), key, [&](const std::u16string& item, std::u16string_view k) {
+            return CompareTextNoCase(keyOf(item), k) < 0;
         });
-    if (it == RplcTxt.end() || CompareTextNoCase(KeyOf(*it), key) != 0)
+    if (it == RplcTxt.end() || CompareTextNoCase(keyOf(*it), key) != 0)
         return -1;
     return int32_t(it - RplcTxt.begin());
 }

@@ -4,6 +4,7 @@
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
 #include "document/model/Par.h"
@@ -32,6 +33,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -159,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, AutocorrectTypedTest,
         TTypedCase { "ExceptionNotReplaced", u"5 GHz ", "5 GHz " },
         TTypedCase { "CurlyDoubleQuotes", u"say \"word\" ", "Say \u201Cword\u201D " },
         TTypedCase { "ApostropheBeforeYear", u"in '99 ", "In \u201999 " },
-        TTypedCase { "ApostropheInWord", u"don't ", "Don\u2019t " }),
+        TTypedCase { "ApostropheInWord", u"don't ", "Don\u2019t " },
+        // A replacement of several words is capitalised from its first word at a sentence start.
+        TTypedCase { "SeveralWordsAtSentenceStart", u"alot ", "A lot " },
+        TTypedCase { "SeveralWordsAfterSentenceEnd", u"one. alot ", "One. A lot " },
+        TTypedCase { "SeveralWordsInsideSentence", u"x alot ", "X a lot " }),
     [](const ::testing::TestParamInfo<TTypedCase>& info) { return info.param.Name; });
 
 TEST_F(AutocorrectFileTest, OneUndoStepPerCorrectionAndNoneWithoutChange)
@@ -181,6 +188,48 @@ TEST_F(AutocorrectFileTest, OneUndoStepPerCorrectionAndNoneWithoutChange)
     EXPECT_EQ(Text(1), "the cat sat the ");
     Undo(*doc);
     EXPECT_EQ(Text(1), "the cat sat teh ");
+}
+
+// The key that ends a word and AutoCorrect's change of it lay the paragraph out once, after the
+// change: the lines must be those a freshly loaded document has for the same text, with the caret
+// after the key, whether the word was replaced by one of the same length, by a longer one or not at
+// all, and again after Undo took the replacement back.
+TEST_F(AutocorrectFileTest, KeyAndCorrectionLeaveTheLayoutOfTheFinishedText)
+{
+    const std::u16string words = u"Several words make this paragraph run over two or three lines, so that "
+                                 u"a change of length moves the breaks of the lines after it, and more ";
+    // Where each line of the paragraph starts and how many characters it holds; empty when a line
+    // is not placed on a page.
+    const auto lines = [](TDoc& d, int32_t par) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const TLine* line : d.ParAt(par)->Lines) {
+            if (!line->Box)
+                return std::vector<std::pair<int32_t, int32_t>> {};
+            out.emplace_back(line->FirstChar, line->CharCount);
+        }
+        return out;
+    };
+    const auto expectFreshLayout = [&](const std::string& text) {
+        ASSERT_EQ(Text(1), text);
+        const std::string rtf = std::string(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}})")
+            + R"(\pard\plain\f0\fs24\lang1033 Start.\par )" + text + R"(\par })";
+        const std::unique_ptr<TDoc> fresh = LoadRtf(rtf.c_str());
+        ASSERT_EQ(fresh->ParAt(1)->CharCount, doc->ParAt(1)->CharCount);
+        EXPECT_GT(lines(*fresh, 1).size(), 1u);
+        EXPECT_EQ(lines(*doc, 1), lines(*fresh, 1)) << text;
+    };
+    const std::string start = Utf16ToUtf8(words);
+    Type(words + u"teh ");
+    expectFreshLayout(start + "the ");
+    EXPECT_EQ(doc->Caret.Offset, doc->ParAt(1)->CharCount - 1);
+    Type(u"alot ");
+    expectFreshLayout(start + "the a lot ");
+    EXPECT_EQ(doc->Caret.Offset, doc->ParAt(1)->CharCount - 1);
+    Type(u"of ");
+    expectFreshLayout(start + "the a lot of ");
+    Undo(*doc);
+    Undo(*doc);
+    expectFreshLayout(start + "the alot ");
 }
 
 TEST_F(AutocorrectFileTest, NothingChangesWithAsYouTypeOff)

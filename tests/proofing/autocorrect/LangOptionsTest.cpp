@@ -3,14 +3,19 @@
 // case-insensitive order of the replacement keys, and the ordinal test.
 #include "proofing/autocorrect/LangOptions.h"
 
+#include "platform/TextConv.h"
 #include "services/languages/LanguageIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -93,6 +98,28 @@ TEST_F(AutocorrectLangOptionsTest, KeysDifferingOnlyInCaseAreAllFound)
     o.SetPair(u"abc", u"again");
     EXPECT_TRUE(HasPair(o, u"abc", u"again"));
     EXPECT_EQ(o.RplcTxt.size(), 12u);
+}
+
+// The key order is the full case folding's, also where a quick path compares ASCII text: folding
+// lowers capitals (so "_" sorts before "b" but after "B" unfolded), and text beyond ASCII ("ß" folds
+// to "ss") is compared as the folding has it.
+TEST(AutocorrectKeyOrderTest, CaseInsensitiveOrderIsTheFullFoldings)
+{
+    const std::pair<std::u16string_view, std::u16string_view> kPairs[]
+        = { { u"a_", u"aB" }, { u"aB", u"a_" }, { u"teh", u"TEH" }, { u"ab", u"abc" }, { u"ABC", u"ab" },
+              { u"", u"a" }, { u"[", u"a" }, { u"z", u"\u00E9" }, { u"stra\u00DFe", u"STRASSE" },
+              { u"stra\u00DFe", u"strasse!" }, { u"\u00C9t\u00E9", u"\u00E9T\u00C9" }, { u"a\u00E9", u"ab" },
+              { u"ab", u"a\u00E9" }, { u"1st", u"1ST" }, { u"<<", u"<=" } };
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const auto& [a, b] : kPairs) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int folded = u_strCaseCompare(reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+            reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()),
+            U_FOLD_CASE_DEFAULT | U_COMPARE_CODE_POINT_ORDER, &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        EXPECT_EQ(sign(CompareTextNoCase(a, b)), sign(folded))
+            << Utf16ToUtf8(a) << " against " << Utf16ToUtf8(b);
+    }
 }
 
 // Removing a built-in pair, changing one and adding one writes exactly those differences; reading
