@@ -16,11 +16,11 @@ if(VEL_BUILD_BENCH AND NOT VEL_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
 
-# Libraries that only some features use (downloads, SVG pictures, compound files, the spelling engine) are opened when
+# Libraries that only some features use (downloads, SVG pictures, compound files, the spelling engine, printing) are opened when
 # the feature first runs (platform/SharedLibrary.h), by the name the dynamic linker knows them by:
 # the SONAME of the very library found above, so that the header compiled against and the library
 # opened are the same version.
-foreach(lazy IN ITEMS "CURL;curl" "RSVG;rsvg-2" "GSF;gsf-1" "HUNSPELL;hunspell-1.7")
+foreach(lazy IN ITEMS "CURL;curl" "RSVG;rsvg-2" "GSF;gsf-1" "HUNSPELL;hunspell-1.7" "CUPS;cups")
   list(GET lazy 0 key)
   list(GET lazy 1 stem)
   find_library(VEL_LAZY_${key} NAMES ${stem} HINTS ${VELDEPS_LIBRARY_DIRS})

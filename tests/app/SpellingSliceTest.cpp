@@ -47,6 +47,9 @@ protected:
         // The check starts as at the window's first quiet moment.
         if (DocSpelling(*doc).State == 1)
             EngineService<IProofingService>().RestartSpellcheck(*doc);
+        // Its first slice loads the dictionaries, which gives way to nothing; the slices these tests
+        // watch come after it.
+        SpellcheckBackgroundSlice(*doc);
     }
     TMarks Marks() const
     {

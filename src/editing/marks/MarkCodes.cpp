@@ -254,8 +254,10 @@ void ForEachMarkCode(TDoc& doc, int32_t firstPar, int32_t lastPar,
 {
     for (int32_t p = std::max(firstPar, 0); p <= lastPar && p < doc.ParCount(); ++p) {
         TPar& par = *doc.ParAt(p);
-        par.Analyze();
-        if (!(par.Flags & pfHasMarkers))
+        // A paragraph not analysed yet is read for its marks directly: analysing every paragraph of a
+        // long document only to learn which hold marks costs several times more, and the first page
+        // of a document just opened (its header's page fields) waits for it.
+        if ((par.Flags & pfAnalyzed) && !(par.Flags & pfHasMarkers))
             continue;
         TContentReader reader(par.Content);
         TContentItem item;

@@ -286,6 +286,12 @@ void TDocSpellcheck::CheckDocument(TDoc& doc, int mode, const TTextRange& range)
     }
     if (mode != 2)
         return;
+    // Loading the dictionaries takes longer than laying out and painting a page: the first paint of
+    // a document just opened leaves its lines unchecked rather than wait for them. The background
+    // check, which starts once the window has painted, loads them and repaints the lines whose
+    // marks it changes.
+    if (doc.Form && DocSpelling(doc).State == 1 && !SpellcheckManager().AnyLexiconsLoaded())
+        return;
     TRunFlag run(doc);
     for (int32_t p = range.Start.Par; p <= range.End.Par && p >= 0 && size_t(p) < doc.Pars.size(); ++p) {
         const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;

@@ -1,5 +1,7 @@
 #include "platform/printing/PrintSpooler.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
@@ -16,26 +18,101 @@ namespace vel {
 
 namespace {
 
-std::string OptionOf(const cups_dest_t& dest, const char* name)
+// libcups, opened when the printers are first asked for: it brings a TLS library, service discovery
+// and a dozen more that every start would otherwise load and relocate before the first window.
+struct TCupsApi {
+    decltype(&::cupsGetOption) getOption = nullptr;
+    decltype(&::cupsGetDests2) getDests2 = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsGetDest) getDest = nullptr;
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsStartDocument) startDocument = nullptr;
+    decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&::cupsFinishDocument) finishDocument = nullptr;
+    decltype(&::cupsCancelJob2) cancelJob2 = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::cupsCopyDestInfo) copyDestInfo = nullptr;
+    decltype(&::cupsFreeDestInfo) freeDestInfo = nullptr;
+    decltype(&::cupsGetDestMediaBySize) getDestMediaBySize = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
+    decltype(&::cupsPrintFile2) printFile2 = nullptr;
+    decltype(&::cupsCreateJob) createJob = nullptr;
+    decltype(&::pwgMediaForSize) mediaForSize = nullptr;
+    decltype(&::pwgFormatSizeName) formatSizeName = nullptr;
+};
+
+TSharedLibrary& CupsLibrary()
 {
-    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    static TSharedLibrary library(VEL_SONAME_CUPS);
+    return library;
+}
+
+// The library's functions, or nullptr when it cannot be opened (CupsLibrary().Error() says why).
+const TCupsApi* Cups()
+{
+    static const TCupsApi* const api = []() -> const TCupsApi* {
+        TSharedLibrary& library = CupsLibrary();
+        static TCupsApi f;
+        const bool resolved = library.Resolve("cupsGetOption", f.getOption)
+            && library.Resolve("cupsGetDests2", f.getDests2) && library.Resolve("cupsFreeDests", f.freeDests)
+            && library.Resolve("cupsGetDest", f.getDest)
+            && library.Resolve("cupsLastErrorString", f.lastErrorString)
+            && library.Resolve("cupsStartDocument", f.startDocument)
+            && library.Resolve("cupsWriteRequestData", f.writeRequestData)
+            && library.Resolve("cupsFinishDocument", f.finishDocument)
+            && library.Resolve("cupsCancelJob2", f.cancelJob2) && library.Resolve("httpClose", f.httpClose)
+            && library.Resolve("httpConnect2", f.httpConnect2) && library.Resolve("cupsServer", f.server)
+            && library.Resolve("ippPort", f.ippPort) && library.Resolve("cupsEncryption", f.encryption)
+            && library.Resolve("cupsCopyDestInfo", f.copyDestInfo)
+            && library.Resolve("cupsFreeDestInfo", f.freeDestInfo)
+            && library.Resolve("cupsGetDestMediaBySize", f.getDestMediaBySize)
+            && library.Resolve("cupsAddOption", f.addOption)
+            && library.Resolve("cupsFreeOptions", f.freeOptions)
+            && library.Resolve("cupsPrintFile2", f.printFile2)
+            && library.Resolve("cupsCreateJob", f.createJob)
+            && library.Resolve("pwgMediaForSize", f.mediaForSize)
+            && library.Resolve("pwgFormatSizeName", f.formatSizeName);
+        return resolved ? &f : nullptr;
+    }();
+    return api;
+}
+
+// Why nothing can be printed when the library is missing.
+std::string CupsUnavailable()
+{
+    return "The printing system cannot be used: " + CupsLibrary().Error();
+}
+
+std::string OptionOf(const TCupsApi& cups, const cups_dest_t& dest, const char* name)
+{
+    const char* value = cups.getOption(name, dest.num_options, dest.options);
     return value ? value : "";
 }
 
 // The destinations of the server, freed with the list.
 class TCupsDests {
 public:
-    TCupsDests() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
-    ~TCupsDests() { cupsFreeDests(count_, dests_); }
+    explicit TCupsDests(const TCupsApi& cups)
+        : cups_(cups)
+    {
+        count_ = cups_.getDests2(CUPS_HTTP_DEFAULT, &dests_);
+    }
+    ~TCupsDests() { cups_.freeDests(count_, dests_); }
     TCupsDests(const TCupsDests&) = delete;
     TCupsDests& operator=(const TCupsDests&) = delete;
     std::span<cups_dest_t> All() const { return { dests_, size_t(std::max(0, count_)) }; }
     cups_dest_t* Find(const std::string& name) const
     {
-        return cupsGetDest(name.c_str(), nullptr, count_, dests_);
+        return cups_.getDest(name.c_str(), nullptr, count_, dests_);
     }
 
 private:
+    const TCupsApi& cups_;
     cups_dest_t* dests_ = nullptr;
     int count_ = 0;
 };
@@ -45,9 +122,9 @@ int32_t TwipsToHundredthsMm(int32_t twips)
     return int32_t((int64_t(twips) * 2540 + 720) / 1440);
 }
 
-std::string CupsMessage(const char* fallback)
+std::string CupsMessage(const TCupsApi& cups, const char* fallback)
 {
-    const char* message = cupsLastErrorString();
+    const char* message = cups.lastErrorString();
     return message && *message ? message : fallback;
 }
 
@@ -58,8 +135,9 @@ constexpr const char* kNotAccepted = "The printing system did not accept the job
 // stream's alone, so the window may ask the server other things meanwhile.
 class TCupsSpoolStream final : public ISpoolStream {
 public:
-    TCupsSpoolStream(http_t* http, std::string printer, int job)
-        : http_(http)
+    TCupsSpoolStream(const TCupsApi& cups, http_t* http, std::string printer, int job)
+        : cups_(cups)
+        , http_(http)
         , printer_(std::move(printer))
         , job_(job)
     {
@@ -75,7 +153,7 @@ public:
     // Opens the job's one document; false (with the server's words kept) when it was refused.
     bool Start(const std::string& title)
     {
-        if (cupsStartDocument(http_, printer_.c_str(), job_, title.c_str(), CUPS_FORMAT_PDF, 1)
+        if (cups_.startDocument(http_, printer_.c_str(), job_, title.c_str(), CUPS_FORMAT_PDF, 1)
             == HTTP_STATUS_CONTINUE)
             return true;
         Fail();
@@ -88,7 +166,7 @@ public:
         if (!message_.empty() || ended_)
             return false;
         if (!bytes.empty()
-            && cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+            && cups_.writeRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
             Fail();
             return false;
         }
@@ -100,7 +178,7 @@ public:
         TSpoolResult result;
         result.JobId = job_;
         if (message_.empty() && !ended_) {
-            const ipp_status_t status = cupsFinishDocument(http_, printer_.c_str());
+            const ipp_status_t status = cups_.finishDocument(http_, printer_.c_str());
             if (status < IPP_STATUS_REDIRECTION_OTHER_SITE) {
                 ended_ = true;
                 Close();
@@ -122,22 +200,23 @@ public:
         // Closing the connection drops the unfinished document; the job itself is withdrawn over the
         // program's usual connection.
         Close();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
+        cups_.cancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
     }
 
 private:
     void Fail()
     {
         if (message_.empty())
-            message_ = CupsMessage(kNotAccepted);
+            message_ = CupsMessage(cups_, kNotAccepted);
     }
     void Close()
     {
         if (http_)
-            httpClose(http_);
+            cups_.httpClose(http_);
         http_ = nullptr;
     }
 
+    const TCupsApi& cups_;
     http_t* http_;
     std::string printer_;
     int job_;
@@ -149,19 +228,22 @@ class TCupsSpooler final : public IPrintSpooler {
 public:
     std::vector<TPrinterInfo> Printers() override
     {
-        TCupsDests dests;
         std::vector<TPrinterInfo> out;
+        const TCupsApi* cups = Cups();
+        if (!cups)
+            return out;
+        TCupsDests dests(*cups);
         for (const cups_dest_t& dest : dests.All()) {
             // Instances ("printer/instance") are the same printer with other saved options.
             if (dest.instance)
                 continue;
             TPrinterInfo info;
             info.Name = dest.name;
-            info.Info = OptionOf(dest, "printer-info");
-            info.Location = OptionOf(dest, "printer-location");
-            info.MakeAndModel = OptionOf(dest, "printer-make-and-model");
-            info.StateMessage = OptionOf(dest, "printer-state-reasons");
-            const std::string state = OptionOf(dest, "printer-state");
+            info.Info = OptionOf(*cups, dest, "printer-info");
+            info.Location = OptionOf(*cups, dest, "printer-location");
+            info.MakeAndModel = OptionOf(*cups, dest, "printer-make-and-model");
+            info.StateMessage = OptionOf(*cups, dest, "printer-state-reasons");
+            const std::string state = OptionOf(*cups, dest, "printer-state");
             info.State = state.empty() ? psIdle : std::atoi(state.c_str());
             info.IsDefault = dest.is_default != 0;
             out.push_back(std::move(info));
@@ -171,8 +253,11 @@ public:
 
     TPrintOptionList PrinterOptions(const std::string& printer) override
     {
-        TCupsDests dests;
         TPrintOptionList out;
+        const TCupsApi* cups = Cups();
+        if (!cups)
+            return out;
+        TCupsDests dests(*cups);
         if (const cups_dest_t* dest = dests.Find(printer))
             for (int i = 0; i < dest->num_options; ++i)
                 out.emplace_back(dest->options[i].name, dest->options[i].value);
@@ -183,16 +268,19 @@ public:
     std::optional<TPrinterMedia> MediaForSize(
         const std::string& printer, int32_t width, int32_t length) override
     {
-        TCupsDests dests;
+        const TCupsApi* cups = Cups();
+        if (!cups)
+            return std::nullopt;
+        TCupsDests dests(*cups);
         cups_dest_t* dest = dests.Find(printer);
         if (!dest)
             return std::nullopt;
         std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(
-            cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest), &cupsFreeDestInfo);
+            cups->copyDestInfo(CUPS_HTTP_DEFAULT, dest), cups->freeDestInfo);
         if (!info)
             return std::nullopt;
         cups_size_t size {};
-        if (!cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info.get(), std::min(width, length),
+        if (!cups->getDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info.get(), std::min(width, length),
                 std::max(width, length), CUPS_MEDIA_FLAGS_DEFAULT, &size))
             return std::nullopt;
         return TPrinterMedia { size.media, size.width, size.length, size.left, size.bottom, size.right,
@@ -202,42 +290,52 @@ public:
     TSpoolResult Submit(const std::string& printer, const std::string& title,
         const std::filesystem::path& file, const TPrintOptionList& options) override
     {
+        TSpoolResult result;
+        const TCupsApi* cups = Cups();
+        if (!cups) {
+            result.Message = CupsUnavailable();
+            return result;
+        }
         cups_option_t* list = nullptr;
         int count = 0;
         for (const auto& [name, value] : options)
-            count = cupsAddOption(name.c_str(), value.c_str(), count, &list);
+            count = cups->addOption(name.c_str(), value.c_str(), count, &list);
         const int job
-            = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), count, list);
-        cupsFreeOptions(count, list);
-        TSpoolResult result;
+            = cups->printFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), count, list);
+        cups->freeOptions(count, list);
         result.JobId = job;
         result.Ok = job > 0;
         if (!result.Ok)
-            result.Message = CupsMessage(kNotAccepted);
+            result.Message = CupsMessage(*cups, kNotAccepted);
         return result;
     }
 
     std::unique_ptr<ISpoolStream> Open(const std::string& printer, const std::string& title,
         const TPrintOptionList& options, TSpoolResult& refusal) override
     {
-        http_t* http
-            = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        const TCupsApi* cups = Cups();
+        if (!cups) {
+            refusal.Message = CupsUnavailable();
+            return nullptr;
+        }
+        http_t* http = cups->httpConnect2(
+            cups->server(), cups->ippPort(), nullptr, AF_UNSPEC, cups->encryption(), 1, 30000, nullptr);
         if (!http) {
-            refusal.Message = CupsMessage("The print server cannot be reached.");
+            refusal.Message = CupsMessage(*cups, "The print server cannot be reached.");
             return nullptr;
         }
         cups_option_t* list = nullptr;
         int count = 0;
         for (const auto& [name, value] : options)
-            count = cupsAddOption(name.c_str(), value.c_str(), count, &list);
-        const int job = cupsCreateJob(http, printer.c_str(), title.c_str(), count, list);
-        cupsFreeOptions(count, list);
+            count = cups->addOption(name.c_str(), value.c_str(), count, &list);
+        const int job = cups->createJob(http, printer.c_str(), title.c_str(), count, list);
+        cups->freeOptions(count, list);
         if (job <= 0) {
-            refusal.Message = CupsMessage(kNotAccepted);
-            httpClose(http);
+            refusal.Message = CupsMessage(*cups, kNotAccepted);
+            cups->httpClose(http);
             return nullptr;
         }
-        auto stream = std::make_unique<TCupsSpoolStream>(http, printer, job);
+        auto stream = std::make_unique<TCupsSpoolStream>(*cups, http, printer, job);
         if (!stream->Start(title)) {
             refusal.Message = stream->Message();
             refusal.JobId = job;
@@ -364,14 +462,17 @@ std::string MediaNameForSize(int32_t widthTwips, int32_t heightTwips)
     const int32_t h = TwipsToHundredthsMm(std::max(widthTwips, heightTwips));
     // libcups answers a size it does not know with a custom name of its own; only standard names
     // are taken from it.
-    if (const pwg_media_t* media = pwgMediaForSize(w, h);
+    const TCupsApi* cups = Cups();
+    if (!cups)
+        return {};
+    if (const pwg_media_t* media = cups->mediaForSize(w, h);
         media && media->pwg && std::string_view(media->pwg).substr(0, 7) != "custom_")
         return media->pwg;
     // A custom size is named in whole millimetres: twips rarely make a round number of hundredths.
     const int32_t wMm = (w + 50) / 100 * 100;
     const int32_t hMm = (h + 50) / 100 * 100;
     char name[128] = {};
-    if (pwgFormatSizeName(name, sizeof name, "custom", nullptr, wMm, hMm, nullptr))
+    if (cups->formatSizeName(name, sizeof name, "custom", nullptr, wMm, hMm, nullptr))
         return name;
     return {};
 }

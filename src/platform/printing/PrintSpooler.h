@@ -99,7 +99,7 @@ std::optional<TPrinterMargins> DefaultPrinterMinMargins(
 
 // The PWG media name of a paper in twips: a standard name when one lies within a millimetre, else a
 // custom size by its dimensions ("custom_200x300mm_200x300mm"), so the printer gets the paper by name
-// and nothing is registered on it.
+// and nothing is registered on it. Empty when the printing library cannot be opened.
 std::string MediaNameForSize(int32_t widthTwips, int32_t heightTwips);
 
 // The IPP "sides" value of a two-sided job: long-edge binding for a book in portrait and for a

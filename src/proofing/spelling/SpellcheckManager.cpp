@@ -123,6 +123,12 @@ bool TSpellcheckManager::HasSpellchecker(int32_t language)
         [&](const std::unique_ptr<TSpellchecker>& c) { return c->Ready() && c->Language() == variant; });
 }
 
+bool TSpellcheckManager::AnyLexiconsLoaded() const
+{
+    return std::any_of(checkers_.begin(), checkers_.end(),
+        [](const std::unique_ptr<TSpellchecker>& c) { return c->LexiconsLoaded(); });
+}
+
 TSpellchecker* TSpellcheckManager::FindSpellchecker(int32_t language)
 {
     if (language == kLanguageNone)

@@ -41,6 +41,8 @@ public:
     // The loaded checker of the language's spelling variant; null when none serves it or it failed
     // to load (it is then left out for the rest of the run, its files untouched).
     TSpellchecker* FindSpellchecker(int32_t language);
+    // Whether some checker has its lexicons in memory (FindSpellchecker then answers without loading).
+    bool AnyLexiconsLoaded() const;
     // Why checkers were left out, one line each (for the status and the tools).
     const std::vector<std::string>& Errors() const { return errors_; }
 

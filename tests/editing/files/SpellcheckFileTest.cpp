@@ -5,6 +5,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/view/ViewPainter.h"
 #include "document/services/ProofingServices.h"
 #include "document/text/SpellState.h"
 #include "editing/input/TypedInput.h"
@@ -13,6 +14,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/ServiceBitmap.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
@@ -195,6 +197,31 @@ TEST_F(SpellcheckFileTest, DoubledWordAndEditedParagraph)
     SpellcheckWholeDocument(*doc);
     EXPECT_TRUE(Marked(*doc).empty());
     EXPECT_EQ(DocSpelling(*doc).State, 2);
+}
+
+// Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
+// its lines unchecked, and the background check, when it starts, loads them and marks the words.
+TEST_F(SpellcheckFileTest, FirstPaintLeavesTheDictionariesToTheBackgroundCheck)
+{
+    const std::filesystem::path file = temp.Path() / "typo.rtf";
+    std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 "
+                                             "We saw teh cat.\\par}";
+    auto doc = Load(file);
+    ServiceBitmap()->RecreateDib();
+    PaintDoc(*doc);
+    EXPECT_FALSE(SpellcheckManager().AnyLexiconsLoaded());
+    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 0, 1));
+
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    while (SpellcheckBackgroundSlice(*doc)) { }
+    EXPECT_TRUE(SpellcheckManager().AnyLexiconsLoaded());
+    EXPECT_EQ(Marked(*doc), std::vector<std::string> { "teh" });
+
+    // From then on the painter checks the lines it draws.
+    ResetSpellState(*doc->Pars[0]);
+    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 0, doc->Pars[0]->CharCount));
+    PaintDoc(*doc);
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, doc->Pars[0]->CharCount));
 }
 
 } // namespace
