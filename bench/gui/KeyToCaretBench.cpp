@@ -32,8 +32,8 @@
 #include "services/startup/ProcessEnvironment.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -217,8 +217,8 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                         std::this_thread::sleep_for(std::chrono::microseconds(gap));
                         arrivedCpu = CpuUs(mainCpu);
                         arrived = TClock::now();
-                        QCoreApplication::postEvent(target.data(),
-                            new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+                        QCoreApplication::postEvent(
+                            target.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
                         queued = true;
                     });
                     // The program's own loop runs until the key shows (as in the program, inside exec:
@@ -232,7 +232,8 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                     if (!watch.done)
                         ++lost;
                     sender.join();
-                    const double w = std::chrono::duration<double, std::micro>(watch.paintEnd - arrived).count();
+                    const double w
+                        = std::chrono::duration<double, std::micro>(watch.paintEnd - arrived).count();
                     const double c = watch.paintEndCpu - arrivedCpu;
                     wall[mode].push_back(w);
                     cpu[mode].push_back(c);
@@ -261,7 +262,8 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             state.counters["off_cpu_us"] = offCpu;
             state.counters["on_cpu_us"] = onCpu;
             state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
-            state.counters["busy_on_share"] = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
+            state.counters["busy_on_share"]
+                = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
             state.counters["busy_on_key_us"] = Median(busyWall);
             state.counters["busy_on_cpu_us"] = Median(busyCpu);
             state.counters["keys"] = keys;
