@@ -125,7 +125,15 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
     state.counters["max_slice_cpu_ms"] = maxSliceCpu;
     state.counters["misspelt"] = misspelt;
 }
-BENCHMARK(BM_BackgroundSpellcheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Five repetitions of three checks each: the median of the repetitions is the figure to state on a
+// shared machine (us_per_page is processor time; max_slice_cpu_ms the longest slice's).
+BENCHMARK(BM_BackgroundSpellcheck)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_HunspellAlone(benchmark::State& state)
 {

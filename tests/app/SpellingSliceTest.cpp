@@ -7,6 +7,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "services/startup/ProcessEnvironment.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -32,7 +33,7 @@ protected:
         DocWindowTest::TearDown();
     }
     // Many paragraphs of English prose with a misspelt word in each.
-    void OpenLongDocument(int paragraphs)
+    void OpenLongDocument(int paragraphs, bool startCheck = true)
     {
         std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\lang1033 ";
         const char* typos[] = { "recieve", "teh", "wierd", "seperate", "occured" };
@@ -45,7 +46,7 @@ protected:
         rtf += "}";
         OpenText("Long.rtf", rtf);
         // The check starts as at the window's first quiet moment.
-        if (DocSpelling(*doc).State == 1)
+        if (startCheck && DocSpelling(*doc).State == 1)
             EngineService<IProofingService>().RestartSpellcheck(*doc);
         // Its first slice loads the dictionaries, which gives way to nothing; the slices these tests
         // watch come after it.
@@ -158,6 +159,34 @@ TEST_F(SpellingSliceTest, ASliceMarkingWordsOutsideTheWindowRepaintsNothing)
     Settle();
     EXPECT_GT(counter.paints, 0);
     form->View().removeEventFilter(&counter);
+}
+
+TEST_F(SpellingSliceTest, TheWindowsTimerChecksAnOpenedDocumentByItself)
+{
+    // The program's start ends its start-up phase once its documents are open; from then on the
+    // window's timers run.
+    ProcessState().startingUp = false;
+    OpenLongDocument(300, false);
+    TDocSpelling& s = DocSpelling(*doc);
+    for (int i = 0; i < 400 && s.State != 4; ++i)
+        QTest::qWait(25);
+    ASSERT_EQ(s.State, 4) << "the check ran to its end from the window's timer alone";
+    size_t marked = 0;
+    for (const auto& row : Marks())
+        marked += row.size();
+    EXPECT_EQ(marked, 300u);
+
+    // A word typed at the end is marked once the caret leaves it, again by the timer alone.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" and qzorblex ");
+    const int32_t last = doc->Caret.Par;
+    for (int i = 0; i < 400 && s.State != 4; ++i)
+        QTest::qWait(25);
+    bool extra = false;
+    bool typedMarked = false;
+    for (const TMisspelling& m : GetMisspellings(*doc->Pars[size_t(last)], extra))
+        typedMarked = typedMarked || Text(last).substr(size_t(m.Start), size_t(m.Length)) == "qzorblex";
+    EXPECT_TRUE(typedMarked) << Text(last);
 }
 
 } // namespace

@@ -1,0 +1,288 @@
+// Key-to-caret at page 1,000 in the program's main window (offscreen), as a user meets it while the
+// background spell check runs. The generated 1,000-page prose (1 % typos) is opened through the
+// program's open road; the main window's own timers run the check in their slices. Keys are queued
+// from another thread at random moments, as the window system's reader queues them, so they land
+// as often in the middle of a slice as between slices. A key counts from the moment it is queued
+// to the end of the view's first paint after it was handled: the typed character and the caret on
+// screen. The keys type "x" at the end of the document.
+//
+// Checking as you type off and on alternate in blocks of keys, so both see the same load on a
+// shared machine. The check is kept under way: whenever it ends, its results are thrown away and
+// it starts over. Counters (medians; *_cpu_us is the main thread's processor time over the same
+// span, the figure for a loaded machine):
+//   off_key_us / on_key_us and off_cpu_us / on_cpu_us, ratio and cpu_ratio (on over off, target
+//   1.2 at most); busy_on_share: share of the keys with checking on that found the main thread at
+//   work (in a slice, as a rule), busy_on_key_us / busy_on_cpu_us their medians; probes and gave_way:
+//   how often slices asked whether input waits and how often they gave way.
+#include "DictionaryText.h"
+#include "app/DocForm.h"
+#include "app/MainForm.h"
+#include "app/QtShell.h"
+#include "commands/manager/CommandManager.h"
+#include "core/EngineStart.h"
+#include "core/ShellCommandHost.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/Engine.h"
+#include "services/EngineServices.h"
+#include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
+#include "services/startup/ProcessEnvironment.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <pthread.h>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace vel;
+using TClock = std::chrono::steady_clock;
+
+double CpuUs(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+// Any box the program would show is answered OK and counted: the run is then not what a user meets.
+class TCountingBoxes final : public IMessageBoxPresenter {
+public:
+    TMessageBoxAnswer Present(const TMessageBoxRequest&) override
+    {
+        ++shown;
+        return { mrOk, false };
+    }
+    int shown = 0;
+};
+
+// Notes when a key reaches the view (as a key or, for a key bound to a command, as the override
+// asked first) and times the view's first paint after it (the paint is run
+// from here so that its end is seen).
+class TKeyWatch final : public QObject {
+public:
+    explicit TKeyWatch(clockid_t mainCpu)
+        : mainCpu_(mainCpu)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // A key bound to a command reaches the view as a shortcut override first.
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && armed) {
+            keyStartCpu = CpuUs(mainCpu_);
+            awaitingPaint = true;
+            armed = false;
+        } else if (e->type() == QEvent::Paint && awaitingPaint && !inPaint_) {
+            inPaint_ = true;
+            o->event(e);
+            inPaint_ = false;
+            paintEnd = TClock::now();
+            paintEndCpu = CpuUs(mainCpu_);
+            awaitingPaint = false;
+            done = true;
+            if (loop)
+                loop->quit();
+            return true;
+        }
+        return false;
+    }
+    bool armed = false;
+    bool awaitingPaint = false;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+    double keyStartCpu = 0;
+    TClock::time_point paintEnd;
+    double paintEndCpu = 0;
+
+private:
+    clockid_t mainCpu_;
+    bool inPaint_ = false;
+};
+
+// The window's own probe, asked through this one so that the benchmark can count what it answered.
+TSpellingYieldProbe gWindowProbe = nullptr;
+int gProbes = 0;
+int gYields = 0;
+bool CountingProbe()
+{
+    ++gProbes;
+    const bool waiting = gWindowProbe && gWindowProbe();
+    gYields += waiting;
+    return waiting;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_KeyToCaretAtPage1000(benchmark::State& state)
+{
+    if (!EngineIsUp())
+        StartEngine();
+    const std::filesystem::path home
+        = std::filesystem::temp_directory_path() / ("velbench-key-" + std::to_string(getpid()));
+    TFolderSetup setup;
+    setup.configHome = home / "config";
+    setup.dataHome = home / "data";
+    SetFolderSetup(setup);
+    TCountingBoxes boxes;
+    MessageBoxes().SetPresenter(&boxes);
+    const std::filesystem::path file = bench::DictionaryProseRtf(1000);
+    {
+        TQtShell shell;
+        std::unique_ptr<IMainWindow> window = shell.CreateMainWindow();
+        auto* main = dynamic_cast<TMainForm2*>(window.get());
+        main->resize(1000, 700);
+        main->show();
+        std::unique_ptr<IDocDispatcher> ownedDispatcher = shell.CreateDocDispatcher(*window);
+        auto* dispatcher = dynamic_cast<TDocDispatcher*>(ownedDispatcher.get());
+        TShellCommandHost host;
+        GetCommandManager()->SetHost(&host);
+        const bool opened = dispatcher->OpenFile(file);
+        std::filesystem::remove(file);
+        // As the program's start does once its documents are open: timers and idle work run.
+        ProcessState().startingUp = false;
+        TDoc* doc = opened ? dispatcher->GetActiveDoc() : nullptr;
+        TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
+        if (!form) {
+            state.SkipWithError("the document did not open");
+        } else {
+            TDocView& view = form->View();
+            view.setFocus();
+            // The caret to the end of the document (page 1,000), through the window's own key road.
+            const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                QKeyEvent e(QEvent::KeyPress, key, modifiers);
+                QApplication::sendEvent(&view, &e);
+                for (int i = 0; i < 50; ++i)
+                    QApplication::processEvents();
+            };
+            press(Qt::Key_End, Qt::ControlModifier);
+            // The end of the last paragraph with text.
+            if (doc->ParAt(doc->Caret.Par)->CharCount <= 1)
+                press(Qt::Key_Left, Qt::NoModifier);
+            const int32_t caretPar = doc->Caret.Par;
+            const int32_t charsBefore = doc->ParAt(caretPar)->CharCount;
+
+            clockid_t mainCpu {};
+            pthread_getcpuclockid(pthread_self(), &mainCpu);
+            TKeyWatch watch(mainCpu);
+            gWindowProbe = SetSpellingYieldProbe(&CountingProbe);
+            view.installEventFilter(&watch);
+
+            std::mt19937 random(12345);
+            std::uniform_int_distribution<int> gapUs(12000, 48000);
+            std::vector<double> wall[2], cpu[2], busyWall, busyCpu;
+            int keys = 0, lost = 0;
+            bool typedShows = true;
+            for (auto _ : state) {
+                for (int k = 0; k < 2 * 24; ++k) {
+                    const int mode = (keys / 24) % 2;
+                    if (keys % 24 == 0)
+                        ApplySpellingOptions(mode ? 0x1F0 : 0x170);
+                    TDocSpelling& s = DocSpelling(*doc);
+                    if (mode == 1 && s.State != 5) {
+                        // A check under way over every word of the document.
+                        SpellcheckManager().InvalidateResults();
+                        EngineService<IProofingService>().RestartSpellcheck(*doc);
+                    }
+                    const int gap = gapUs(random);
+                    std::atomic<bool> queued { false };
+                    TClock::time_point arrived;
+                    double arrivedCpu = 0;
+                    QPointer<QWidget> target(&view);
+                    watch.armed = true;
+                    watch.done = false;
+                    // Another thread queues the key when its moment comes, whatever the main thread
+                    // is doing then.
+                    std::thread sender([&] {
+                        std::this_thread::sleep_for(std::chrono::microseconds(gap));
+                        arrivedCpu = CpuUs(mainCpu);
+                        arrived = TClock::now();
+                        QCoreApplication::postEvent(
+                            target.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+                        queued = true;
+                    });
+                    // The program's own loop runs until the key shows (as in the program, inside exec:
+                    // objects deleted later go at once, not left queued as outside any loop).
+                    QEventLoop loop;
+                    watch.loop = &loop;
+                    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+                    if (!watch.done)
+                        loop.exec();
+                    watch.loop = nullptr;
+                    if (!watch.done)
+                        ++lost;
+                    sender.join();
+                    const double w
+                        = std::chrono::duration<double, std::micro>(watch.paintEnd - arrived).count();
+                    const double c = watch.paintEndCpu - arrivedCpu;
+                    wall[mode].push_back(w);
+                    cpu[mode].push_back(c);
+                    // The main thread worked between the key's arrival and its delivery: it was in
+                    // the middle of something (a slice, as a rule).
+                    if (mode == 1 && watch.keyStartCpu - arrivedCpu > 30) {
+                        busyWall.push_back(w);
+                        busyCpu.push_back(c);
+                    }
+                    if (keys == 0 && doc->ParAt(caretPar)->CharCount != charsBefore + 1)
+                        typedShows = false;
+                    ++keys;
+                }
+            }
+            view.removeEventFilter(&watch);
+            SetSpellingYieldProbe(gWindowProbe);
+            if (!typedShows)
+                state.SkipWithError("the key did not type into the document");
+            if (doc->ParAt(caretPar)->CharCount != charsBefore + keys)
+                state.SkipWithError("not every key typed its character");
+            const double off = Median(wall[0]), on = Median(wall[1]);
+            const double offCpu = Median(cpu[0]), onCpu = Median(cpu[1]);
+            state.counters["off_key_us"] = off;
+            state.counters["on_key_us"] = on;
+            state.counters["ratio"] = off > 0 ? on / off : 0;
+            state.counters["off_cpu_us"] = offCpu;
+            state.counters["on_cpu_us"] = onCpu;
+            state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
+            state.counters["busy_on_share"]
+                = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
+            state.counters["busy_on_key_us"] = Median(busyWall);
+            state.counters["busy_on_cpu_us"] = Median(busyCpu);
+            state.counters["keys"] = keys;
+            // Keys whose paint was not seen within 2 s (their figures are left in, so any shows).
+            state.counters["lost"] = lost;
+            state.counters["probes"] = gProbes;
+            state.counters["gave_way"] = gYields;
+        }
+        if (boxes.shown)
+            state.SkipWithError("the program showed a message box");
+        ApplySpellingOptions(0x1F0);
+        GetCommandManager()->SetHost(nullptr);
+        ownedDispatcher.reset();
+        window.reset();
+    }
+    MessageBoxes().SetPresenter(nullptr);
+    SetFolderSetup(DefaultFolderSetup());
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_KeyToCaretAtPage1000)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
