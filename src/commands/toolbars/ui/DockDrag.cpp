@@ -155,8 +155,8 @@ std::vector<TDockPlace> TDockDrag::Places() const
         const int tall = bottom - client.top() + 1;
         places.push_back({ cmMainTop, QRect(client.topLeft(), QSize(client.width(), top)), TEdge::Top });
         places.push_back({ cmMainLeft, QRect(client.topLeft(), QSize(side, tall)), TEdge::Left });
-        places.push_back({ cmMainRight, QRect(QPoint(client.right() - side + 1, client.top()), QSize(side, tall)),
-            TEdge::Right });
+        places.push_back({ cmMainRight,
+            QRect(QPoint(client.right() - side + 1, client.top()), QSize(side, tall)), TEdge::Right });
         return places;
     }
     // The Document Bar stands beside the document area, which the tool band does not share.

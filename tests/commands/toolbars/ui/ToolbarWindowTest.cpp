@@ -25,7 +25,9 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/texts/LanguagePack.h"
 #include "support/TestFolders.h"
 
 #include <QAbstractItemView>
@@ -1303,6 +1305,33 @@ TEST_F(ToolbarWindowTest, TheClipBankTabShowsWhenTheBankCollects)
     while (dispatcher->OpenDocCount() > 0)
         dispatcher->CloseDoc(dispatcher->OpenDocs().back().get(), true);
     Settle();
+}
+
+// A language pack's "Buttons" folder replaces a command's picture on the bars.
+TEST_F(ToolbarWindowTest, ALanguagePackButtonReplacesTheCommandsPicture)
+{
+    const fs::path data = GetAppFolder(afUserData);
+    const fs::path folder = data / "Lang" / "Test";
+    fs::create_directories(folder / "Buttons");
+    std::ofstream(folder / "Version.txt", std::ios::binary) << "1\n";
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / "Buttons" / "12120.png").string())));
+    TLanguagePackRequest request;
+    request.settingLanguage = "xx";
+    request.userDataFolder = data;
+    LoadLanguagePack(request);
+    manager->ApplyLayout();
+    OpenText("plain.txt", "text\n");
+    UpdateBars();
+    const QImage bold = manager->Image(cmBold).toImage();
+    const QImage italic = manager->Image(cmItalic).toImage();
+    CloseLanguagePack();
+    ASSERT_FALSE(bold.isNull());
+    EXPECT_EQ(bold.pixelColor(bold.width() / 2, bold.height() / 2), QColor(255, 0, 0));
+    // Commands the pack has no picture for keep the program's own.
+    ASSERT_FALSE(italic.isNull());
+    EXPECT_NE(italic.pixelColor(italic.width() / 2, italic.height() / 2), QColor(255, 0, 0));
 }
 
 // Save As Document Project: the file lists the chosen documents (the active one starred), and opening
