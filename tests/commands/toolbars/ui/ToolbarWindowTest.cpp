@@ -140,6 +140,9 @@ TEST_F(ToolbarWindowTest, TheDefaultToolbarsShowWithTheirImages)
     for (int bar : { 0, 1, 2, 3, 4, 5, 6, 30 })
         EXPECT_TRUE(Band().VisibleSet() >> bar & 1u) << bar;
     EXPECT_FALSE(Band().VisibleSet() >> 7 & 1u); // the custom toolbars start switched off
+    // At rest, with the mouse away from the bars, no bar's timer ticks.
+    for (QTimer* timer : Band().findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->parent()->objectName().toStdString();
     // Every command of the default lists has an image at the bars' size.
     for (int bar = 0; bar < kToolbarCount; ++bar)
         for (int id : DefaultToolbarCommands(bar))
