@@ -12,7 +12,8 @@ void RestoreDefaultFolders();
 
 // A new folder for documents that must not lie in a temporary folder (the file commands save a
 // document found in /tmp, /var/tmp or $TMPDIR under another name): beside the working folder, or,
-// when that is itself temporary (a checkout under /tmp), under the user's cache folder.
+// when that is itself temporary (a checkout under /tmp), under the user's cache folder. The folder is
+// removed when the test ends, passed or failed.
 std::filesystem::path NewDocumentFolder(const std::string& prefix);
 
 } // namespace vel::test

@@ -1,6 +1,6 @@
 // The clip bank in a window of the document area. The bank is not one of the open documents: it
-// stays off the Document Bar and the lists of documents, and closing its window only hides it (the
-// bank keeps its content and its window for the next showing).
+// stays off the lists of documents (the Document Bar gives its window a last tab of its own), and
+// closing its window only hides it (the bank keeps its content and its window for the next showing).
 #pragma once
 
 namespace vel {

@@ -1,4 +1,5 @@
 #include "commands/toolbars/ui/CommandBar.h"
+#include "commands/toolbars/ui/DockDrag.h"
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
@@ -923,8 +924,11 @@ void TCommandBar::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (Customizing() && !pressed_)
         setCursor(OnResizeEdge(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
-    if (!pressed_)
+    // Not pressed here: the band may be moving (a press on the bar's empty part went to it).
+    if (!pressed_) {
+        event->ignore();
         return;
+    }
     if (resizing_) {
         resizeWidth_ = DraggedWidth(event->globalPosition().toPoint());
         // The frame follows the mouse; the settings change when it is let go.
@@ -1331,6 +1335,7 @@ TCommandBarBand::TCommandBarBand(TToolbarManager& manager, QWidget* parent)
     forward_ = new TCommandBarButton(*scrollHost_, kScrollForward, false, this);
     back_->hide();
     forward_->hide();
+    dock_ = new TDockDrag(TDockDrag::TKind::Band, *this);
 }
 
 void TCommandBarBand::Rebuild()
@@ -1555,6 +1560,29 @@ void TCommandBarBand::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), ToolbarBackground());
+}
+
+// A press on the band or on the empty part of a toolbar (which leaves it to the band) may start
+// moving the band.
+void TCommandBarBand::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || manager_.Customizing()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dock_->Press(event->globalPosition().toPoint());
+}
+
+void TCommandBarBand::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !dock_->Move(event->globalPosition().toPoint()))
+        QWidget::mouseMoveEvent(event);
+}
+
+void TCommandBarBand::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dock_->Release(event->globalPosition().toPoint()))
+        QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace vel

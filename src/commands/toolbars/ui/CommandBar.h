@@ -22,6 +22,7 @@ namespace vel {
 
 class TToolbarManager;
 class TCommandBar;
+class TDockDrag;
 class TQtMenu;
 
 class TCommandBarButton final : public QWidget {
@@ -219,11 +220,16 @@ public:
     // " (operation name)" of the step Undo or Redo would take back, or empty.
     std::string UndoRedoSuffix(int id) const;
     void ReturnFocusToDocument();
+    // Dragging the band by the empty part of its toolbars moves it to another edge of the window.
+    TDockDrag& DockDrag() const { return *dock_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void TracePlaces();
@@ -237,6 +243,7 @@ private:
     TCommandBarButton* back_ = nullptr;
     TCommandBarButton* forward_ = nullptr;
     TCommandBar* scrollHost_ = nullptr;
+    TDockDrag* dock_ = nullptr;
 };
 
 } // namespace vel

@@ -4,11 +4,14 @@
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/CommandBar.h"
+#include "commands/toolbars/ui/DockDrag.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "commands/ui/QtMenus.h"
+#include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
@@ -84,11 +87,19 @@ TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent, TDocBar* owner)
     setAcceptDrops(!owner);
     if (owner)
         position_ = dbpEmbedded;
-    else
+    else {
+        dock_ = new TDockDrag(TDockDrag::TKind::DocBar, *this);
         hide();
+    }
 }
 
 TDocBar::~TDocBar() = default;
+
+bool TDocBar::BankCollects()
+{
+    const TClipboardManager* clipboard = GetClipboardManager();
+    return clipboard && clipboard->BankCollects();
+}
 
 QString TDocBar::TabCaption(const TDoc& doc, bool withExtension)
 {
@@ -103,6 +114,13 @@ void TDocBar::Update(TMainForm2& form)
 {
     if (owner_)
         return; // the overflow bar follows its embedded bar
+    // The clip bank's tab tells whether the bank collects the clipboard.
+    if (const bool collects = BankCollects(); collects != bankCollects_) {
+        bankCollects_ = collects;
+        update();
+        if (overflow_)
+            overflow_->update();
+    }
     const TViewOptions& view = GetConfigMan().View();
     TDocDispatcher* dispatcher = GetDocDispatcher();
     std::vector<TDoc*> docs;
@@ -152,6 +170,10 @@ void TDocBar::Update(TMainForm2& form)
             return TabCaption(*a, true).compare(TabCaption(*b, true), Qt::CaseInsensitive) < 0;
         });
     }
+    // The clip bank's window, while it shows, has the last tab (the dispatcher keeps it apart from
+    // the documents).
+    if (TDoc* bank = ShownClipBank(); bank && !docs.empty())
+        docs.push_back(bank);
     docs_ = std::move(docs);
     active_ = int(std::find(docs_.begin(), docs_.end(), active) - docs_.begin());
     if (active_ >= int(docs_.size()))
@@ -385,7 +407,7 @@ void TDocBar::PaintTab(QPainter& p, int index, const QRect& r, bool extensions)
                     ((x + y) / half) % 2 ? QColor(59, 94, 53) : QColor(152, 251, 152));
     }
     if (doc->Flag(TModeFlag::ClipBankDocument))
-        p.drawPixmap(iconRect, manager_.Image(tgClipBankDoc, icon));
+        p.drawPixmap(iconRect, manager_.Image(BankCollects() ? tgClipBankCollecting : tgClipBankDoc, icon));
     else
         FileTypeIcon(*doc).paint(&p, iconRect);
     p.setPen(doc->Modified ? QColor(220, 0, 0) : palette.color(QPalette::ButtonText));
@@ -471,8 +493,10 @@ void TDocBar::DropClosedDocs()
     if (!dispatcher)
         return;
     const auto& open = dispatcher->OpenDocs();
-    const auto isOpen = [&open](const TDoc* doc) {
-        return std::any_of(open.begin(), open.end(), [doc](const auto& o) { return o.get() == doc; });
+    const TDoc* bank = ShownClipBank();
+    const auto isOpen = [&open, bank](const TDoc* doc) {
+        return doc == bank
+            || std::any_of(open.begin(), open.end(), [doc](const auto& o) { return o.get() == doc; });
     };
     if (std::all_of(docs_.begin(), docs_.end(), isOpen))
         return;
@@ -534,6 +558,8 @@ void TDocBar::mousePressEvent(QMouseEvent* event)
     pressed_ = TabAt(point);
     pressPoint_ = point;
     dragging_ = false;
+    if (pressed_ < 0 && dock_ && event->button() == Qt::LeftButton && !manager_.Customizing())
+        dock_->Press(event->globalPosition().toPoint());
     if (pressed_ >= 0 && event->button() == Qt::RightButton)
         if (TDocDispatcher* dispatcher = GetDocDispatcher())
             dispatcher->ActivateDoc(*docs_[size_t(pressed_)]);
@@ -585,6 +611,8 @@ void TDocBar::mouseMoveEvent(QMouseEvent* event)
             resizing_ = false;
         return;
     }
+    if (dock_ && (event->buttons() & Qt::LeftButton) && dock_->Move(event->globalPosition().toPoint()))
+        return;
     if (!(event->buttons() & Qt::LeftButton)) {
         const bool side = position_ == dbpLeft || position_ == dbpRight;
         if (ResizeStrip().contains(point))
@@ -644,7 +672,11 @@ void TDocBar::DropTab(int from, const QPoint& point)
         const int slot = SlotAt(point);
         if (sorted || slot < 0 || slot == from || slot == from + 1)
             return;
-        dispatcher->MoveDoc(DocIndex(from), DocIndex(slot > from ? slot - 1 : slot));
+        // The clip bank's tab stays last: it is not in the dispatcher's list of documents.
+        const int count = dispatcher->OpenDocCount();
+        if (DocIndex(from) >= count)
+            return;
+        dispatcher->MoveDoc(DocIndex(from), std::min(count - 1, DocIndex(slot > from ? slot - 1 : slot)));
     }
     if (TMainForm2* form = GetMainForm())
         form->UpdateBarsNow();
@@ -657,6 +689,8 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event)
         resizing_ = false;
         return;
     }
+    if (dock_ && event->button() == Qt::LeftButton && dock_->Release(event->globalPosition().toPoint()))
+        return;
     const int tab = pressed_;
     const bool dragged = dragging_;
     pressed_ = -1;

@@ -18,6 +18,7 @@
 namespace vel {
 
 class TDoc;
+class TDockDrag;
 class TMainForm2;
 class TToolbarManager;
 
@@ -47,6 +48,9 @@ public:
     void ShowOverflow();
     // The strip along the inner edge that a drag resizes the bar by.
     QRect ResizeStrip() const;
+    // Dragging the bar by its empty part moves it to another side of the document area or into the
+    // tool band (null for the overflow bar).
+    TDockDrag* DockDrag() const { return dock_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +84,7 @@ private:
     // Forgets the tabs of documents closed since the last update (the bars update comes later).
     void DropClosedDocs();
     void TracePlaces();
+    static bool BankCollects();
     std::string tracedPlaces_;
     QRect CloseBoxRect(int tab) const;
     int SlotAt(const QPoint& point) const;
@@ -107,6 +112,9 @@ private:
     // The tab data is dragged over and the timer that activates its document.
     int dropHover_ = -1;
     QTimer* dropHoverTimer_ = nullptr;
+    TDockDrag* dock_ = nullptr;
+    // The clip bank collected the clipboard at the last update (its tab shows that).
+    bool bankCollects_ = false;
 };
 
 } // namespace vel

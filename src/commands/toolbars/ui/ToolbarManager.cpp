@@ -13,6 +13,7 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
+#include "services/texts/LanguagePack.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -401,6 +402,21 @@ QPixmap TToolbarManager::Image(int id, int32_t size)
     if (const auto found = pixmaps_.find(key); found != pixmaps_.end())
         return found->second;
     QPixmap pixmap;
+    // A language pack may bring its own picture of a command: "Buttons/<id>.png" (or .svg, .bmp).
+    for (const char* extension : { ".png", ".svg", ".bmp" }) {
+        std::string bytes;
+        if (!ReadLanguagePackFile("Buttons/" + std::to_string(id) + extension, bytes))
+            continue;
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))
+            && !image.isNull()) {
+            pixmap = QPixmap::fromImage(
+                image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            pixmaps_[key] = pixmap;
+            return pixmap;
+        }
+    }
     // Drawn at the device's pixels once: the SVG is never drawn small and then scaled up.
     const TToolbarBitmap bitmap = images_.Render(id, pixels, dark);
     if (!bitmap.Empty()) {

@@ -6,10 +6,12 @@
 #include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
+#include "commands/toolbars/ui/DockDrag.h"
 #include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "core/dispatcher/DocProject.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -21,8 +23,11 @@
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/texts/LanguagePack.h"
 #include "support/TestFolders.h"
 
 #include <QAbstractItemView>
@@ -135,6 +140,9 @@ TEST_F(ToolbarWindowTest, TheDefaultToolbarsShowWithTheirImages)
     for (int bar : { 0, 1, 2, 3, 4, 5, 6, 30 })
         EXPECT_TRUE(Band().VisibleSet() >> bar & 1u) << bar;
     EXPECT_FALSE(Band().VisibleSet() >> 7 & 1u); // the custom toolbars start switched off
+    // At rest, with the mouse away from the bars, no bar's timer ticks.
+    for (QTimer* timer : Band().findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->parent()->objectName().toStdString();
     // Every command of the default lists has an image at the bars' size.
     for (int bar = 0; bar < kToolbarCount; ++bar)
         for (int id : DefaultToolbarCommands(bar))
@@ -1105,15 +1113,234 @@ TEST_F(ToolbarWindowTest, WordCountAddsUpTheChosenDocuments)
     EXPECT_NE(text.find("Format: Rich Text Format (1), Plain Text (2)"), std::string::npos) << text;
 }
 
+namespace {
+bool IsRed(const QImage& image, QPoint at)
+{
+    return image.rect().contains(at) && image.pixelColor(at) == QColor(255, 0, 0);
+}
+
+// Moves the pressed mouse to a point of the main window; the widget that took the press gets it.
+void DragTo(QWidget* grabber, TMainForm2* main, QPoint inMain)
+{
+    const QPoint global = main->mapToGlobal(inMain);
+    QMouseEvent move(
+        QEvent::MouseMove, grabber->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grabber, &move);
+}
+
+void ReleaseAt(QWidget* grabber, TMainForm2* main, QPoint inMain)
+{
+    const QPoint global = main->mapToGlobal(inMain);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, grabber->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(grabber, &release);
+}
+} // namespace
+
+// Dragging the Document Bar by its empty part: a red frame marks the bar, a thicker one the place the
+// mouse would put it, and letting go puts it there (into the tool band too); Escape gives up.
+TEST_F(ToolbarWindowTest, DraggingTheDocumentBarShowsWhereItLandsAndPutsItThere)
+{
+    OpenText("one.txt", "one\n");
+    OpenText("two.txt", "two\n");
+    main->resize(1600, 900);
+    Settle();
+    struct Case {
+        const char* name;
+        int command;
+        int position;
+    };
+    for (const Case& c : { Case { "top", cmDocBarTop, dbpTop }, Case { "left", cmDocBarLeft, dbpLeft },
+             Case { "right", cmDocBarRight, dbpRight },
+             Case { "band", cmDocBarEmbeddedInToolbars, dbpEmbedded },
+             Case { "bottom", cmDocBarBottom, dbpBottom } }) {
+        // Each drag starts from the bottom (the bottom case from the top).
+        GetConfigMan().View().docBar[1] = uint8_t(c.position == dbpBottom ? dbpTop : dbpBottom);
+        UpdateBars();
+        TDocBar* bar = manager->DocBar();
+        ASSERT_TRUE(bar->isVisible()) << c.name;
+        // The empty part of the bar, right of its two tabs.
+        const QPoint empty(bar->width() - 20, bar->height() / 2);
+        ASSERT_LT(bar->TabAt(empty), 0) << c.name;
+        QMdiArea& mdi = main->MdiArea();
+        const QRect area(mdi.mapTo(main, QPoint(0, 0)), mdi.size());
+        const QRect band(Band().mapTo(main, QPoint(0, 0)), Band().size());
+        const QPoint to = c.position == dbpTop ? QPoint(area.center().x(), area.top() + 5)
+            : c.position == dbpBottom          ? QPoint(area.center().x(), area.bottom() - 5)
+            : c.position == dbpLeft            ? QPoint(area.left() + 5, area.center().y())
+            : c.position == dbpRight           ? QPoint(area.right() - 5, area.center().y())
+                                               : band.center();
+        const QRect before(bar->mapTo(main, QPoint(0, 0)), bar->size());
+        QTest::mousePress(bar, Qt::LeftButton, {}, empty);
+        DragTo(bar, main, to);
+        Settle();
+        ASSERT_TRUE(bar->DockDrag()->Dragging()) << c.name;
+        EXPECT_EQ(bar->DockDrag()->Target().command, c.command) << c.name;
+        const QRect landing = bar->DockDrag()->Target().rect;
+        EXPECT_TRUE(landing.contains(to)) << c.name;
+        ASSERT_NE(bar->DockDrag()->FrameWindow(), nullptr);
+        const QImage shot = main->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        auto at = [ratio](QPoint p) { return QPoint(int(p.x() * ratio), int(p.y() * ratio)); };
+        // The frames: red along the bar's edge and, three pixels deep, along the landing place's.
+        EXPECT_TRUE(IsRed(shot, at(before.topLeft() + QPoint(before.width() / 2, 0)))) << c.name;
+        EXPECT_TRUE(IsRed(shot, at(landing.topLeft() + QPoint(landing.width() / 2, 2)))) << c.name;
+        EXPECT_TRUE(IsRed(shot, at(QPoint(landing.left() + 2, landing.center().y())))) << c.name;
+        ReleaseAt(bar, main, to);
+        Settle();
+        UpdateBars();
+        EXPECT_EQ(bar->DockDrag()->FrameWindow(), nullptr) << c.name;
+        EXPECT_EQ(int(GetConfigMan().View().docBar[1]), c.position) << c.name;
+        EXPECT_EQ(bar->Position(), c.position) << c.name;
+        EXPECT_EQ(bar->parentWidget() == Band().Bar(kDocBarToolbar), c.position == dbpEmbedded) << c.name;
+    }
+    // Escape while dragging: the frames go and the bar stays.
+    GetConfigMan().View().docBar[1] = dbpBottom;
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 20, bar->height() / 2));
+    DragTo(bar, main, QPoint(10, main->height() / 2));
+    ASSERT_TRUE(bar->DockDrag()->Dragging());
+    QTest::keyClick(main, Qt::Key_Escape);
+    EXPECT_FALSE(bar->DockDrag()->Dragging());
+    EXPECT_EQ(bar->DockDrag()->FrameWindow(), nullptr);
+    ReleaseAt(bar, main, QPoint(10, main->height() / 2));
+    Settle();
+    EXPECT_EQ(int(GetConfigMan().View().docBar[1]), int(dbpBottom));
+    // A click on the empty part moves nothing.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 20, bar->height() / 2));
+    Settle();
+    EXPECT_EQ(int(GetConfigMan().View().docBar[1]), int(dbpBottom));
+}
+
+// The tool band dragged by the empty part of a toolbar goes to the left or right edge and back to the
+// top; classic toolbars do not move.
+TEST_F(ToolbarWindowTest, DraggingTheToolBandMovesItToAnotherEdge)
+{
+    OpenText("one.txt", "one\n");
+    main->resize(1600, 900);
+    Settle();
+    // A point of the band that no button or box takes.
+    auto emptyPoint = [this]() -> std::optional<QPoint> {
+        for (int y = Band().height() - 3; y > 0; y -= 4)
+            for (int x = Band().width() - 3; x > 0; x -= 4) {
+                QWidget* child = Band().childAt(QPoint(x, y));
+                if (!child || qobject_cast<TCommandBar*>(child))
+                    return QPoint(x, y);
+            }
+        return std::nullopt;
+    };
+    struct Case {
+        int command;
+        int position; // View "Toolbars" byte 2
+    };
+    for (const Case& c : { Case { cmMainLeft, 1 }, Case { cmMainRight, 2 }, Case { cmMainTop, 0 } }) {
+        const std::optional<QPoint> empty = emptyPoint();
+        ASSERT_TRUE(empty) << c.command;
+        QWidget* under = Band().childAt(*empty);
+        QWidget* pressed = under ? under : &Band();
+        QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(&Band(), *empty));
+        const QRect client(main->centralWidget()->mapTo(main, QPoint(0, 0)), main->centralWidget()->size());
+        const QPoint to = c.position == 1 ? QPoint(client.left() + 5, client.center().y())
+            : c.position == 2             ? QPoint(client.right() - 5, client.center().y())
+                                          : QPoint(client.center().x(), client.top() + 5);
+        // The mouse stays with the widget it was pressed on; the band gets what that leaves.
+        DragTo(pressed, main, to);
+        ASSERT_TRUE(Band().DockDrag().Dragging()) << c.command;
+        EXPECT_EQ(Band().DockDrag().Target().command, c.command);
+        ReleaseAt(pressed, main, to);
+        Settle();
+        UpdateBars();
+        EXPECT_EQ(int(GetConfigMan().View().toolbars[2]), c.position);
+        const QRect band(Band().mapTo(main, QPoint(0, 0)), Band().size());
+        if (c.position == 1)
+            EXPECT_EQ(band.left(), client.left());
+        else if (c.position == 2)
+            EXPECT_EQ(band.right(), client.right());
+        else
+            EXPECT_EQ(band.width(), client.width());
+        if (c.position != 0)
+            EXPECT_GT(band.height(), band.width());
+    }
+    GetConfigMan().View().toolbars[1] = 1; // classic toolbars
+    manager->ApplyToolbarSettings();
+    Settle();
+    const std::optional<QPoint> empty = emptyPoint();
+    ASSERT_TRUE(empty);
+    QWidget* under = Band().childAt(*empty);
+    QWidget* pressed = under ? under : &Band();
+    QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(&Band(), *empty));
+    DragTo(pressed, main, QPoint(10, main->height() / 2));
+    EXPECT_FALSE(Band().DockDrag().Dragging());
+    ReleaseAt(pressed, main, QPoint(10, main->height() / 2));
+    GetConfigMan().View().toolbars[1] = 0;
+}
+
+// The clip bank's tab shows that the bank collects the clipboard, and stops showing it when it stops.
+TEST_F(ToolbarWindowTest, TheClipBankTabShowsWhenTheBankCollects)
+{
+    std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
+    ASSERT_NE(GetClipboardManager(), nullptr);
+    OpenText("one.txt", "one\n");
+    GetCommandManager()->Execute(cmClipBank);
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    // The bank's window has the last tab, though it is not one of the open documents.
+    ASSERT_EQ(bar->TabCount(), dispatcher->OpenDocCount() + 1);
+    // The captions and the tabs' look stay: only the bank's icon can change the bar's image.
+    auto iconImage = [&] { return bar->grab().toImage(); };
+    const QImage idle = iconImage();
+    GetCommandManager()->Execute(cmClipBankCollectsClipboardData);
+    UpdateBars();
+    ASSERT_TRUE(GetClipboardManager()->BankCollects());
+    const QImage collecting = iconImage();
+    EXPECT_NE(collecting, idle);
+    GetCommandManager()->Execute(cmClipBankCollectsClipboardData);
+    UpdateBars();
+    EXPECT_EQ(iconImage(), idle);
+    // The two glyphs are our own and differ.
+    EXPECT_NE(
+        manager->Image(tgClipBankCollecting, 16).toImage(), manager->Image(tgClipBankDoc, 16).toImage());
+    // Hidden again, the bank loses its tab.
+    GetCommandManager()->Execute(cmClipBank);
+    UpdateBars();
+    EXPECT_EQ(bar->TabCount(), dispatcher->OpenDocCount());
+    while (dispatcher->OpenDocCount() > 0)
+        dispatcher->CloseDoc(dispatcher->OpenDocs().back().get(), true);
+    Settle();
+}
+
+// A language pack's "Buttons" folder replaces a command's picture on the bars.
+TEST_F(ToolbarWindowTest, ALanguagePackButtonReplacesTheCommandsPicture)
+{
+    const fs::path data = GetAppFolder(afUserData);
+    const fs::path folder = data / "Lang" / "Test";
+    fs::create_directories(folder / "Buttons");
+    std::ofstream(folder / "Version.txt", std::ios::binary) << "1\n";
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / "Buttons" / "12120.png").string())));
+    TLanguagePackRequest request;
+    request.settingLanguage = "xx";
+    request.userDataFolder = data;
+    LoadLanguagePack(request);
+    manager->ApplyLayout();
+    OpenText("plain.txt", "text\n");
+    UpdateBars();
+    const QImage bold = manager->Image(cmBold).toImage();
+    const QImage italic = manager->Image(cmItalic).toImage();
+    CloseLanguagePack();
+    ASSERT_FALSE(bold.isNull());
+    EXPECT_EQ(bold.pixelColor(bold.width() / 2, bold.height() / 2), QColor(255, 0, 0));
+    // Commands the pack has no picture for keep the program's own.
+    ASSERT_FALSE(italic.isNull());
+    EXPECT_NE(italic.pixelColor(italic.width() / 2, italic.height() / 2), QColor(255, 0, 0));
+}
+
 // Save As Document Project: the file lists the chosen documents (the active one starred), and opening
 // it again brings exactly those back.
 TEST_F(ToolbarWindowTest, SaveAsProjectWritesTheChosenDocumentsAndReopens)
 {
-    // Passes alone; after other window tests in the same process the project dialog's answer does not
-    // reach the file written, so it is reported as skipped until that is found, never as passed.
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1)
-        GTEST_SKIP()
-            << "runs alone: --gtest_filter=ToolbarWindowTest.SaveAsProjectWritesTheChosenDocumentsAndReopens";
     OpenText("a.txt", "a\n");
     OpenText("b.txt", "b\n");
     OpenText("c.txt", "c\n");
@@ -1132,7 +1359,12 @@ TEST_F(ToolbarWindowTest, SaveAsProjectWritesTheChosenDocumentsAndReopens)
         if (!dialog)
             return;
         answer.stop();
-        dialog->selectFile(QString::fromStdString(project.string()));
+        // Typed into the name box, as a user does: selectFile leaves that box alone while it has the
+        // keyboard focus, which it has once an earlier test left the program's window active.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(name, nullptr);
+        if (name)
+            name->setText(QString::fromStdString(project.string()));
         static_cast<QDialog*>(dialog)->accept();
     });
     answer.start();
