@@ -18,6 +18,8 @@ struct TPngCase {
     int32_t width;
     int32_t height;
     bool alpha;
+    int32_t band = 1; // rows repeated in bands of this many, the first band black
+    bool grey = false;
 };
 
 // A picture with something for every filter path: a gradient (differences that wrap below zero),
@@ -41,8 +43,12 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
     TBitmap bitmap(c.width, c.height, c.alpha);
     bitmap.BeginDirectAccess();
     for (int32_t y = 0; y < c.height; ++y)
-        for (int32_t x = 0; x < c.width; ++x)
-            bitmap.Row(y)[x] = PatternPixel(x, y, c.alpha);
+        for (int32_t x = 0; x < c.width; ++x) {
+            uint32_t p = c.band > 1 && y < c.band ? 0 : PatternPixel(x, y / c.band, c.alpha);
+            if (c.grey)
+                p = (p & 0xFF) * 0x010101;
+            bitmap.Row(y)[x] = p;
+        }
     bitmap.EndDirectAccess();
 
     test::TTempDir temp;
@@ -71,7 +77,14 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
 INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip,
     ::testing::Values(TPngCase { "Opaque", 61, 37, false }, TPngCase { "WithAlpha", 33, 20, true },
         TPngCase { "OnePixel", 1, 1, false }, TPngCase { "OneColumn", 1, 50, true },
-        TPngCase { "OneRow", 300, 1, false }),
+        TPngCase { "OneRow", 300, 1, false },
+        // Stretches of rows equal to the row above, at the start, between others and at the end, in
+        // rows whose length splits into runs of every kind: shorter than a copy, exactly one longest
+        // copy, one longest and a remainder, several.
+        TPngCase { "BandsNarrow", 1, 30, false, 4 },
+        TPngCase { "BandsOneLongestCopy", 259, 20, false, 3, true },
+        TPngCase { "BandsWithRemainder", 87, 40, false, 7 }, TPngCase { "BandsWithAlpha", 70, 33, true, 6 },
+        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A white page compresses to a small fraction of its pixels: the Up filter makes every row after the
