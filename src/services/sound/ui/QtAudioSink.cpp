@@ -1,53 +1,18 @@
 #include "services/sound/ui/QtAudioSink.h"
 
-#include <QApplication>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioOutput>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "services/sound/ui/MediaModule.h"
 
+#include <QApplication>
+
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace vel {
 
 namespace {
-
-class TQtAudioStream final : public IAudioStream {
-public:
-    TQtAudioStream(std::shared_ptr<const std::string> image, QByteArray data, const QAudioDevice& device,
-        const QAudioFormat& format)
-        : image_(std::move(image))
-        , data_(std::move(data))
-        , buffer_(&data_)
-        , sink_(device, format)
-    {
-        buffer_.open(QIODevice::ReadOnly);
-    }
-    ~TQtAudioStream() override { sink_.stop(); }
-
-    bool Start(double volume)
-    {
-        sink_.setVolume(volume);
-        sink_.start(&buffer_);
-        return sink_.error() == QAudio::NoError && sink_.state() != QAudio::StoppedState;
-    }
-    bool Playing() const override
-    {
-        const QAudio::State state = sink_.state();
-        return sink_.error() == QAudio::NoError
-            && (state == QAudio::ActiveState || (state == QAudio::IdleState && !buffer_.atEnd()));
-    }
-
-private:
-    std::shared_ptr<const std::string> image_; // the bytes `data_` may point into
-    QByteArray data_;
-    QBuffer buffer_;
-    QAudioSink sink_;
-};
 
 // 24-bit samples have no Qt sample format: they play as the high bytes of 32-bit ones.
 QByteArray Widen24(const char* data, size_t size)
@@ -120,41 +85,87 @@ std::filesystem::path FindThemeSound(
     return {};
 }
 
+std::unique_ptr<IMediaModule> LoadMediaModule(const std::filesystem::path& file, std::string& error)
+{
+    // An absolute path only: the loader then searches no folder for the module itself.
+    if (!file.is_absolute()) {
+        error = file.string() + ": not an absolute path";
+        return nullptr;
+    }
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        error = why ? why : file.string() + ": cannot be opened";
+        return nullptr;
+    }
+    using TCreate = IMediaModule* (*)();
+    auto create = reinterpret_cast<TCreate>(::dlsym(handle, kMediaModuleEntry));
+    if (!create) {
+        error = file.string() + ": not a media module of this program";
+        return nullptr; // kept open: a library may not be closed safely once its constructors ran
+    }
+    return std::unique_ptr<IMediaModule>(create());
+}
+
+std::filesystem::path MediaModulePath()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty())
+        return {};
+    return program.parent_path().parent_path() / "lib/velmoria" / kMediaModuleFile;
+}
+
 TQtAudioSink::TQtAudioSink() = default;
 TQtAudioSink::~TQtAudioSink() = default;
+
+IMediaModule* TQtAudioSink::Media()
+{
+    if (!tried_) {
+        tried_ = true;
+        std::string error;
+        const std::filesystem::path file = MediaModulePath();
+        media_ = file.empty() ? nullptr : LoadMediaModule(file, error);
+        if (file.empty())
+            error = "the program's own file cannot be found";
+        static std::once_flag told;
+        if (!media_)
+            std::call_once(told, [&] {
+                std::fprintf(stderr, "velmoria: sounds are off: the sound module cannot be loaded (%s)\n",
+                    error.c_str());
+            });
+    }
+    return media_.get();
+}
 
 std::unique_ptr<IAudioStream> TQtAudioSink::Play(
     std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !image || !info.Playable())
+    if (!image || !info.Playable())
+        return nullptr;
+    IMediaModule* media = Media();
+    if (!media)
         return nullptr;
     const TWaveFormat& f = info.format;
     const uint16_t tag = f.formatTag == 0xFFFE ? f.subFormatTag : f.formatTag;
-    QAudioFormat format;
-    format.setSampleRate(int(f.samplesPerSec));
-    format.setChannelCount(f.channels);
+    TPcmFormat format;
+    format.sampleRate = int(f.samplesPerSec);
+    format.channels = f.channels;
     const char* data = image->data() + info.dataOffset;
     QByteArray bytes;
-    if (tag == 3) {
-        format.setSampleFormat(QAudioFormat::Float);
-    } else if (f.bitsPerSample == 8) {
-        format.setSampleFormat(QAudioFormat::UInt8);
-    } else if (f.bitsPerSample == 16) {
-        format.setSampleFormat(QAudioFormat::Int16);
-    } else {
-        format.setSampleFormat(QAudioFormat::Int32);
-    }
+    if (tag == 3)
+        format.sample = TPcmSample::Float;
+    else if (f.bitsPerSample == 8)
+        format.sample = TPcmSample::UInt8;
+    else if (f.bitsPerSample == 16)
+        format.sample = TPcmSample::Int16;
+    else
+        format.sample = TPcmSample::Int32;
     if (f.bitsPerSample == 24 && tag == 1)
         bytes = Widen24(data, size_t(info.dataSize));
     else
         bytes = QByteArray::fromRawData(data, qsizetype(info.dataSize));
-    if (!device.isFormatSupported(format))
-        return nullptr;
-    auto stream = std::make_unique<TQtAudioStream>(std::move(image), std::move(bytes), device, format);
-    if (!stream->Start(VolumeFactor(volume)))
-        return nullptr;
-    return stream;
+    return media->PlayPcm(std::move(image), std::move(bytes), format, VolumeFactor(volume));
 }
 
 TThemeSound TQtAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
@@ -163,37 +174,16 @@ TThemeSound TQtAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
     if (name.empty())
         return TThemeSound::None;
     const std::filesystem::path file = FindThemeSound(XdgDataFolders(), "freedesktop", name);
-    if (file.empty() || QMediaDevices::defaultAudioOutput().isNull())
+    if (file.empty())
+        return TThemeSound::None;
+    IMediaModule* media = Media();
+    if (!media || !media->HasOutput())
         return TThemeSound::None;
     if (file.extension() == ".wav")
         return SoundManager() && SoundManager()->PlayWave(file, nullptr, kNotificationEventId)
             ? TThemeSound::Played
             : TThemeSound::None;
-    if (!theme_)
-        theme_ = std::make_unique<TThemeSoundPlayer>();
-    return theme_->Play(file, mayCutOff);
-}
-
-TThemeSoundPlayer::TThemeSoundPlayer()
-    : output_(std::make_unique<QAudioOutput>())
-    , player_(std::make_unique<QMediaPlayer>())
-{
-    player_->setAudioOutput(output_.get());
-}
-
-TThemeSoundPlayer::~TThemeSoundPlayer()
-{
-    player_->stop();
-}
-
-TThemeSound TThemeSoundPlayer::Play(const std::filesystem::path& file, bool mayCutOff)
-{
-    if (!mayCutOff && player_->playbackState() == QMediaPlayer::PlayingState)
-        return TThemeSound::Held;
-    player_->stop();
-    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
-    player_->play();
-    return player_->error() == QMediaPlayer::NoError ? TThemeSound::Played : TThemeSound::None;
+    return media->PlayFile(file, mayCutOff);
 }
 
 void TQtAudioSink::Beep()

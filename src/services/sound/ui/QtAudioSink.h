@@ -1,34 +1,20 @@
-// The audio sink of the program: WAVE sounds through Qt Multimedia's QAudioSink on the default output
-// device, each sound its own sink so that several play at once; message-box sounds from the desktop's
-// sound theme (freedesktop naming), else the X beep. Without a device nothing plays and nothing is
-// reported.
+// The audio sink of the program: WAVE sounds on the default output device, each sound its own stream
+// so that several play at once; message-box sounds from the desktop's sound theme (freedesktop
+// naming), else the X beep. The playing is done by the media module, opened at the first sound.
+// Without a device nothing plays and nothing is reported; without the module the first sound says
+// so once on the standard error and no sound plays.
 #pragma once
 
 #include "services/sound/SoundManager.h"
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
-
-class QMediaPlayer;
-class QAudioOutput;
 
 namespace vel {
 
-// The sound theme's compressed sounds (Ogg) play through the media player, one at a time.
-class TThemeSoundPlayer {
-public:
-    TThemeSoundPlayer();
-    ~TThemeSoundPlayer();
-    // Starts a sound file on the default output; tsHeld when one still plays and may not be cut off,
-    // tsNone when the player refused the file at once.
-    TThemeSound Play(const std::filesystem::path& file, bool mayCutOff);
-    QMediaPlayer& Player() { return *player_; }
-
-private:
-    std::unique_ptr<QAudioOutput> output_;
-    std::unique_ptr<QMediaPlayer> player_;
-};
+class IMediaModule;
 
 class TQtAudioSink final : public IAudioSink {
 public:
@@ -40,7 +26,11 @@ public:
     void Beep() override;
 
 private:
-    std::unique_ptr<TThemeSoundPlayer> theme_; // made at the first theme sound
+    // The module's player, opened at the first sound; null when the module cannot be loaded.
+    IMediaModule* Media();
+
+    std::unique_ptr<IMediaModule> media_;
+    bool tried_ = false;
 };
 
 // Chooses Qt Multimedia's FFmpeg backend unless the environment names one (QT_MEDIA_BACKEND): the

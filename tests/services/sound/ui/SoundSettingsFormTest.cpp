@@ -9,6 +9,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/sound/ui/MediaModule.h"
 #include "services/sound/ui/QtAudioSink.h"
 #include "support/SoundFiles.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -202,28 +202,32 @@ TEST_F(SoundSettingsFormTest, TheThemesOggSoundsAreFoundAndDecoded)
         system / "sounds/freedesktop/stereo/dialog-information.oga");
     EXPECT_TRUE(FindThemeSound({ home, system }, "freedesktop", "dialog-question").empty());
 
-    // Decoded by the player the sink uses, whether or not a device is there to hear it.
-    const auto decoded = [](TThemeSoundPlayer& player) {
+    // Decoded by the player the sink uses (the program's sound module), whether or not a device is
+    // there to hear it.
+    std::string error;
+    const std::unique_ptr<IMediaModule> media = LoadMediaModule(MediaModulePath(), error);
+    ASSERT_NE(media, nullptr) << error;
+    const auto decoded = [&] {
         QElapsedTimer wait;
         wait.start();
-        QMediaPlayer& p = player.Player();
-        while (wait.elapsed() < 5000 && p.error() == QMediaPlayer::NoError
-            && (p.mediaStatus() == QMediaPlayer::LoadingMedia || p.mediaStatus() == QMediaPlayer::NoMedia
-                || p.duration() <= 0))
+        while (wait.elapsed() < 5000 && media->FileLength() == 0)
             QTest::qWait(20);
-        return p.error() == QMediaPlayer::NoError && p.mediaStatus() != QMediaPlayer::InvalidMedia
-                && p.duration() > 0
-            ? p.duration()
-            : -1;
+        return media->FileLength() > 0 ? media->FileLength() : -1; // still unread: not decoded
     };
-    TThemeSoundPlayer player;
-    EXPECT_NE(
-        player.Play(system / "sounds/freedesktop/stereo/dialog-information.oga", true), TThemeSound::None);
-    const qint64 ms = decoded(player);
+    EXPECT_NE(media->PlayFile(system / "sounds/freedesktop/stereo/dialog-information.oga", true),
+        TThemeSound::None);
+    const int64_t ms = decoded();
     EXPECT_GE(ms, 250);
     EXPECT_LE(ms, 350);
-    player.Play(home / "sounds/freedesktop/stereo/dialog-error.oga", true);
-    EXPECT_EQ(decoded(player), -1);
+    media->PlayFile(home / "sounds/freedesktop/stereo/dialog-error.oga", true);
+    EXPECT_EQ(decoded(), -1);
+    // A missing module, or a library that is not one, is refused with its reason.
+    EXPECT_EQ(LoadMediaModule(temp / "velmedia.so", error), nullptr);
+    EXPECT_NE(error.find("velmedia.so"), std::string::npos) << error;
+    test::WriteFile(temp / "bad.so", "not a library");
+    EXPECT_EQ(LoadMediaModule(temp / "bad.so", error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(LoadMediaModule("velmedia.so", error), nullptr);
     EXPECT_TRUE(messages.shown.empty());
 }
 
