@@ -14,9 +14,13 @@
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
+#include "services/settings/ConfigMan.h"
+#include "services/ui/MessageDlgForm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <set>
@@ -229,6 +233,43 @@ TEST_F(SmallDialogsTest, LanguageGivesTheSelectionTheChosenLanguageAsOneStep)
 
     GetCommandManager()->Execute(cmUndo);
     EXPECT_EQ(languageAt(6), 1033);
+}
+
+// The first start's greeting, shown by the window once the start is over, has the keyboard: Escape
+// typed where the focus is answers "later", as its second button would, and the hint where to find
+// the personalisation follows.
+TEST_F(SmallDialogsTest, EscapeAnswersTheFirstStartGreetingLater)
+{
+    ASSERT_EQ(GetConfigMan().LoadedRunCount(), 0);
+    TQtMessageBoxPresenter presenter;
+    MessageBoxes().SetPresenter(&presenter);
+    std::vector<QString> texts;
+    bool escapeInTheBox = false;
+    auto* timer = new QTimer(main);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageDlgForm*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts.push_back(box->findChild<QLabel*>(QStringLiteral("messageText"))->text());
+        QWidget* focus = QApplication::focusWidget();
+        if (texts.size() == 1) {
+            escapeInTheBox = focus && focus->window() == box;
+            QTest::keyClick(focus ? focus : box, Qt::Key_Escape);
+        } else {
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    timer->start();
+    main->StartUpFinished();
+    for (int i = 0; i < 100 && texts.size() < 2; ++i)
+        QTest::qWait(20);
+    timer->stop();
+    MessageBoxes().SetPresenter(&messages);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Thanks for installing"))) << texts[0].toStdString();
+    EXPECT_TRUE(escapeInTheBox) << "the greeting does not have the keyboard";
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("You can always personalize"))) << texts[1].toStdString();
 }
 
 } // namespace

@@ -290,4 +290,18 @@ void THotKeyFilter::UnregisterSystemHotKey(int id)
     systemKeys_.erase(id);
 }
 
+void WatchEscapeKey(QWidget* mainWindow, std::function<void()> onEscape)
+{
+    const bool on = bool(onEscape);
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        if (on)
+            hotKeys->RegisterEscapeHotKey();
+        else
+            hotKeys->UnregisterEscapeHotKey();
+    }
+    if (mainWindow)
+        if (auto* filter = mainWindow->findChild<THotKeyFilter*>())
+            filter->onEscapeHotKey = std::move(onEscape);
+}
+
 } // namespace vel

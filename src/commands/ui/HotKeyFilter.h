@@ -82,4 +82,9 @@ private:
     QPointer<QWidget> lastWidget_;
 };
 
+// Long work that Escape stops: while a call is set, Escape pressed in any window of the program
+// runs it (the key is registered with the hot-key manager, the call set on the main window's
+// filter); an empty call ends the watch. One watch at a time.
+void WatchEscapeKey(QWidget* mainWindow, std::function<void()> onEscape);
+
 } // namespace vel

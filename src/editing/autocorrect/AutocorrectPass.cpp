@@ -24,6 +24,7 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -174,9 +175,15 @@ public:
         return !cancelled_;
     }
 
+    // Pending input runs (Escape, the prompt's Cancel): after every paragraph once the prompt has
+    // shown, else every tenth of a second.
     void PollCancel()
     {
-        if (asked_ && AskAutocorrectChange(u"", u"", 0, true) == aaCancel)
+        const auto now = std::chrono::steady_clock::now();
+        if (!asked_ && now - lastPoll_ < std::chrono::milliseconds(100))
+            return;
+        lastPoll_ = now;
+        if (AskAutocorrectChange(u"", u"", 0, true) == aaCancel)
             cancelled_ = true;
     }
 
@@ -259,6 +266,7 @@ private:
 
     TDoc& doc_;
     bool asked_ = false;
+    std::chrono::steady_clock::time_point lastPoll_ {};
 };
 
 } // namespace

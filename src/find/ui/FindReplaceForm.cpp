@@ -684,22 +684,13 @@ void TFindReplaceForm::WatchEscape(bool on)
 {
     // Escape is watched by the program's own key filter, in every window of the program, and only
     // while the search runs.
-    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
-        if (on)
-            hotKeys->RegisterEscapeHotKey();
-        else
-            hotKeys->UnregisterEscapeHotKey();
-    }
-    if (main_)
-        if (auto* filter = main_->findChild<THotKeyFilter*>()) {
-            if (on)
-                filter->onEscapeHotKey = [form = QPointer<TFindReplaceForm>(this)] {
-                    if (form)
-                        form->stopRequested_ = true;
-                };
-            else
-                filter->onEscapeHotKey = nullptr;
-        }
+    if (on)
+        WatchEscapeKey(main_, [form = QPointer<TFindReplaceForm>(this)] {
+            if (form)
+                form->stopRequested_ = true;
+        });
+    else
+        WatchEscapeKey(main_, nullptr);
 }
 
 void TFindReplaceForm::BeginLongWork()

@@ -4,6 +4,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/HotKeyFilter.h"
 #include "dialogs/StringListForm.h"
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
@@ -861,6 +862,12 @@ void TAutocorrectPrompt::BeginPass()
             w->setEnabled(false);
             disabled_.emplace_back(w);
         }
+    // Escape stops the pass from any window of the program, the prompt shown or not.
+    watchingEscape_ = true;
+    WatchEscapeKey(owner_ ? owner_->window() : nullptr, [form = QPointer<TAutocorrectForm>(form)] {
+        if (form)
+            form->answer = aaCancel;
+    });
 }
 
 void TAutocorrectPrompt::EndPass()
@@ -869,6 +876,10 @@ void TAutocorrectPrompt::EndPass()
         if (w)
             w->setEnabled(true);
     disabled_.clear();
+    if (watchingEscape_) {
+        watchingEscape_ = false;
+        WatchEscapeKey(owner_ ? owner_->window() : nullptr, nullptr);
+    }
     if (form_)
         form_->hide();
 }

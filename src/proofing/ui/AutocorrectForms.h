@@ -171,6 +171,7 @@ private:
     QPointer<QWidget> owner_;
     QPointer<TAutocorrectForm> form_;
     std::vector<QPointer<QWidget>> disabled_;
+    bool watchingEscape_ = false;
 };
 
 // The AutoCorrect commands of the main window: the command itself with the prompt, the options

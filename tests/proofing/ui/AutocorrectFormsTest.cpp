@@ -3,11 +3,13 @@
 // dialog, and the prompt that the AutoCorrect command asks through, answered with its buttons.
 #include "proofing/ui/AutocorrectForms.h"
 #include "app/DocWindowFixture.h"
+#include "commands/ui/HotKeyFilter.h"
 #include "document/text/TextExtraction.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -164,6 +167,55 @@ TEST_F(AutocorrectFormsTest, CommandAsksInThePrompt)
     EXPECT_EQ(messages.shown.back().text, "AutoCorrect complete.\r3 change(s) made.");
     GetCommandManager()->Execute(cmUndo);
     EXPECT_EQ(Text(0), "teh cat sat on teh mat");
+}
+
+// Escape pressed in the document window stops the pass, whether the prompt is up or the pass is
+// still going through a long text with nothing to ask about: nothing more is changed or asked, no
+// summary is shown, and the window, its view and its Escape key are as before.
+TEST_F(AutocorrectFormsTest, EscapeInTheDocumentWindowStopsThePass)
+{
+    // The view's flag for spaces and paragraph marks, which the pass shows while it runs.
+    constexpr int32_t kSymbolsShown = 0x40;
+    std::string longText = "{\\rtf1\\ansi\\deflang1033 ";
+    for (int i = 0; i < 2000; ++i)
+        longText += "The cat sat on the mat.\\par ";
+    longText += "}";
+    const struct {
+        const char* what;
+        std::string rtf;
+        bool whileAsked;
+    } cases[] = {
+        { "while the prompt asks", "{\\rtf1\\ansi\\deflang1033 teh cat sat on teh mat\\par}", true },
+        { "before anything is asked", longText, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenText(std::string(c.whileAsked ? "Asked" : "Long") + ".rtf", c.rtf);
+        const int32_t last = doc->ParCount() - 1;
+        const std::string before = Text(last);
+        const bool symbolsShown = GetConfigMan().View().flags & kSymbolsShown;
+        const size_t shown = messages.shown.size();
+        QWidget* typing = &form->View();
+        int asked = 0;
+        auto pressEscape = [typing] { QTest::keyClick(typing, Qt::Key_Escape); };
+        if (c.whileAsked)
+            WhenShown<TAutocorrectForm>([&asked, pressEscape](TAutocorrectForm&) {
+                ++asked;
+                pressEscape();
+            });
+        else
+            QTimer::singleShot(0, main, pressEscape);
+        GetCommandManager()->Execute(cmAutoCorrect);
+        Settle();
+        EXPECT_EQ(asked, c.whileAsked ? 1 : 0);
+        EXPECT_EQ(Text(last), before);
+        EXPECT_EQ(messages.shown.size(), shown) << messages.shown.back().text;
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_EQ(bool(GetConfigMan().View().flags & kSymbolsShown), symbolsShown);
+        const THotKeyFilter* filter = main->findChild<THotKeyFilter*>();
+        ASSERT_TRUE(filter);
+        EXPECT_FALSE(filter->onEscapeHotKey) << "Escape is no longer watched after the pass";
+    }
 }
 
 } // namespace
