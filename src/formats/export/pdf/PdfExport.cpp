@@ -78,7 +78,6 @@ std::pair<double, double> PageSizePoints(const TPage& page)
 // How an export lays its pages out. Most documents are laid out page by page, each page painted,
 // written and dropped before the next, so a long document never holds all its pages. Some need the
 // layout of other pages while a page is painted, and are laid out whole first:
-// - endnotes are gathered from the lines of their whole section;
 // - a header or footer showing a section's page count, a page or note reference or a style
 //   reference looks those up in the pages;
 // - floating shapes and numbered lines are placed with what earlier pages hold.
@@ -96,9 +95,6 @@ TFieldTypeSet FieldTypes(std::initializer_list<int> types)
 
 TExportRoad ChooseRoad(TDoc& doc)
 {
-    const int32_t endnotes = doc.FirstParOfStory(stEndnotes);
-    if (endnotes >= 0 && doc.LastParOfStory(stEndnotes) >= endnotes)
-        return TExportRoad::Whole;
     if (!doc.Shapes.empty())
         return TExportRoad::Whole;
     for (const auto& section : doc.Sections)
@@ -122,9 +118,11 @@ bool HoldsTableWithHeadingRows(const TBox& box)
 
 // Drops the layout of the pages an export has painted, keeping what the pages still to come are laid
 // out from: the last page that holds main text (the next page continues after its last line) and the
-// pages whose tables repeat their heading rows on later pages. Each paragraph's lines go once no kept
-// page shows them. Before that, the lines of the paragraphs that links can point to leave their page
-// and top behind, so links to them are written at the end.
+// pages whose tables repeat their heading rows on later pages, until those tables end. Each
+// paragraph's lines go once no kept page shows them, except in paragraphs that refer to endnotes (a
+// section's end gathers its endnotes from the lines of its paragraphs). Before that, the lines of the
+// paragraphs that links can point to leave their page and top behind, so links to them are written at the
+// end.
 class TPageRelease {
 public:
     explicit TPageRelease(TDoc& doc)
@@ -137,6 +135,10 @@ public:
             if (mark && (mark->Kind == uint8_t(mkBookmark) || IsNoteMarkKind(mark->Kind))
                 && size_t(mark->Range.Start.Par) < targets_.size())
                 targets_[size_t(mark->Range.Start.Par)] = 1;
+        for (const auto& mark : doc.Marks)
+            if (mark && mark->Kind == uint8_t(mkNoteReference) && mark->Partner
+                && (mark->Partner->NoteFlags & 1) && size_t(mark->Range.Start.Par) < targets_.size())
+                targets_[size_t(mark->Range.Start.Par)] |= kRefersToEndnote;
     }
 
     void PageDone(TPage& page)
@@ -145,12 +147,19 @@ public:
         int32_t keep = page.PageIndex;
         while (keep > released_ && !PageAt(doc_, keep)->LastLine(StoryBit(stMain)))
             --keep;
+        // Once a page with main text continues no table, the tables of the pages held for their
+        // heading rows have ended.
+        if (!held_.empty() && page.LastLine(StoryBit(stMain)) && !ContinuesTable(page)) {
+            for (int32_t index : held_)
+                Release(*PageAt(doc_, index));
+            held_.clear();
+        }
         for (; released_ < keep; ++released_) {
             TPage* old = PageAt(doc_, released_);
             if (HoldsTableWithHeadingRows(*old))
-                continue;
-            ReleaseChildren(old);
-            old->HeaderArea = old->FooterArea = nullptr;
+                held_.push_back(released_);
+            else
+                Release(*old);
         }
         DropMainLines();
         DropNoteLines();
@@ -173,6 +182,8 @@ public:
     }
 
 private:
+    static constexpr uint8_t kRefersToEndnote = 2;
+
     struct TTargetLine {
         int32_t FirstChar = 0;
         int32_t Page = 0;
@@ -185,7 +196,7 @@ private:
             if (!line->Par)
                 continue;
             const int32_t par = line->Par->GetIndex();
-            if (par < 0 || size_t(par) >= targets_.size() || !targets_[size_t(par)])
+            if (par < 0 || size_t(par) >= targets_.size() || !(targets_[size_t(par)] & 1))
                 continue;
             TTargetLine target;
             target.FirstChar = line->FirstChar;
@@ -196,6 +207,39 @@ private:
                 [&](const TTargetLine& l) { return l.FirstChar > target.FirstChar; });
             list.insert(at, target);
         }
+    }
+
+    static bool ContinuesTable(const TBox& box)
+    {
+        if (box.Kind == bkTable && !(box.Flags & bfTableStart))
+            return true;
+        for (const TBox* child : box.Children)
+            if (ContinuesTable(*child))
+                return true;
+        return false;
+    }
+
+    // Drops the page's boxes, and the lines of the paragraphs passed already that it showed last.
+    void Release(TPage& page)
+    {
+        std::vector<TPar*> shown;
+        for (TLine* line : page.CollectLines(StoryBit(stMain)))
+            if (line->Par && (shown.empty() || shown.back() != line->Par))
+                shown.push_back(line->Par);
+        ReleaseChildren(&page);
+        page.HeaderArea = page.FooterArea = nullptr;
+        for (TPar* par : shown)
+            if (par->GetIndex() < nextMain_)
+                DropLines(*par);
+    }
+
+    void DropLines(TPar& par)
+    {
+        const int32_t index = par.GetIndex();
+        if (par.Lines.empty() || AnyLineInPage(par)
+            || (size_t(index) < targets_.size() && (targets_[size_t(index)] & kRefersToEndnote)))
+            return;
+        ResetLayout(par, false, 0);
     }
 
     static bool AnyLineInPage(const TPar& par)
@@ -215,11 +259,9 @@ private:
             return;
         if (doc_.IsParInTable(limit))
             limit = doc_.FirstParOfRow(limit);
-        for (; nextMain_ < limit; ++nextMain_) {
-            TPar* par = doc_.ParAt(nextMain_);
-            if (par && !par->Lines.empty() && !AnyLineInPage(*par))
-                ResetLayout(*par, false, 0);
-        }
+        for (; nextMain_ < limit; ++nextMain_)
+            if (TPar* par = doc_.ParAt(nextMain_))
+                DropLines(*par);
     }
 
     // Notes are laid out in order: each whole note no page shows any more, up to the first that is
@@ -235,12 +277,13 @@ private:
                 continue;
             if (par->Lines.empty() || AnyLineInPage(*par) || par->Lines.back()->EndChar() < par->CharCount)
                 break;
-            ResetLayout(*par, false, 0);
+            DropLines(*par);
         }
     }
 
     TDoc& doc_;
-    std::vector<uint8_t> targets_; // by paragraph: links may point into it
+    std::vector<uint8_t> targets_; // by paragraph: 1 links may point into it, kRefersToEndnote
+    std::vector<int32_t> held_; // pages kept for the heading rows of their tables
     std::unordered_map<int32_t, std::vector<TTargetLine>> lines_;
     int32_t released_ = 0; // pages before it are dropped (or kept for their heading rows)
     int32_t nextMain_ = 0;
