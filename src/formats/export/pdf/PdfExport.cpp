@@ -192,7 +192,8 @@ private:
 
     void RecordTargets(TPage& page)
     {
-        for (TLine* line : page.CollectLines(StoryBit(stMain) | StoryBit(stFootnotes))) {
+        for (TLine* line :
+            page.CollectLines(StoryBit(stMain) | StoryBit(stFootnotes) | StoryBit(stEndnotes))) {
             if (!line->Par)
                 continue;
             const int32_t par = line->Par->GetIndex();

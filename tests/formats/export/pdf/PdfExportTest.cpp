@@ -279,9 +279,9 @@ std::string PdfPageText(const std::filesystem::path& pdf, int page)
 }
 
 // A long document is laid out, painted and written page by page: the file still has every page with
-// its footer's "page X of Y", the heading rows of a table on every page the table reaches, links
-// to bookmarks on later and earlier pages and to footnotes going to their pages, and the document
-// is laid out again afterwards as before.
+// its footer's "page X of Y", the heading rows of a table on every page the table reaches, the
+// endnotes at the end, links to bookmarks on later and earlier pages and to notes going to their pages, and
+// the document is laid out again afterwards as before.
 TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
 {
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
@@ -295,6 +295,8 @@ TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
             rtf += "{\\field{\\*\\fldinst HYPERLINK \\\\l \"late\"}{\\fldrslt forward}} ";
         if (i == 120)
             rtf += "\\outlinelevel0 Chapter two ";
+        if (i == 100)
+            rtf += "Ended{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} The endnote.} ";
         if (i == 230)
             rtf += "{\\*\\bkmkstart late}Late target{\\*\\bkmkend late} ";
         if (i == 250)
@@ -384,6 +386,8 @@ TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
             << text;
         if (i >= tableFirst && i <= tableLast)
             EXPECT_NE(text.find("HEAD A"), std::string::npos) << "page " << i + 1;
+        if (i == pages - 1)
+            EXPECT_NE(text.find("The endnote."), std::string::npos) << text;
     }
 
     // The document is laid out again as a whole afterwards.
