@@ -817,7 +817,10 @@ int32_t PageOfPar(TDoc& doc, int32_t index)
     return -1;
 }
 
-void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
+namespace {
+
+void PaginatePages(
+    TDoc& doc, int32_t firstPage, int32_t lastPage, const std::function<void(TPage&)>* pageDone)
 {
     TGuardedWork guard(doc);
     const TKeepParTextCache keepText;
@@ -899,6 +902,8 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
             doc.SetFlag(TModeFlag::PaginationComplete, true);
             break;
         }
+        if (pageDone)
+            (*pageDone)(*page);
     }
     if (edited && !doc.Flag(TModeFlag::KeepEditedHeaderFooter)) {
         size_t k = 0;
@@ -911,6 +916,18 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
         DocLayout(doc).BuiltBeyondFirst = PageCount(doc) > firstPage;
     // The pages before firstPage were not touched: their rows in the view stay as they are.
     ArrangePages(doc, firstPage);
+}
+
+} // namespace
+
+void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
+{
+    PaginatePages(doc, firstPage, lastPage, nullptr);
+}
+
+void PaginateEachPage(TDoc& doc, const std::function<void(TPage&)>& pageDone)
+{
+    PaginatePages(doc, 0, 0x7FFFFFFF, &pageDone);
 }
 
 void PaginateToEnd(TDoc& doc)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace vel {
 
@@ -16,6 +17,11 @@ struct TTextRange;
 
 void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage);
 void PaginateToEnd(TDoc& doc);
+// Lays the whole document out from its first page, handing each page to `pageDone` as soon as it is
+// final (the pages after it never change it), so that a caller can paint it and drop its content
+// while the rest is laid out. The page before the one handed over is what the next page continues
+// from: a caller keeps the last page that holds main text.
+void PaginateEachPage(TDoc& doc, const std::function<void(TPage&)>& pageDone);
 // Every paragraph's lines go back to the free list; the paragraphs become unformatted.
 void DropAllLines(TDoc& doc);
 // Drops the pages and every line (the document is going away).

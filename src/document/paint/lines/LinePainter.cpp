@@ -470,18 +470,25 @@ void TLineCall::FieldShading()
 
 bool TLineCall::GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target)
 {
+    if (pdf_->DefersLinkTargets()) {
+        // The target's line may be laid out later or be gone already: the export finds it at the end.
+        target.Kind = TPdfLinkTarget::GoTo;
+        target.AtPar = pos.Par;
+        target.AtOffset = pos.Offset;
+        target.Top = -LinePixelHeight(line_);
+        return true;
+    }
     const TPar* par = doc_.ParAt(pos.Par);
     if (!par || par->Lines.empty())
         return false;
     const int32_t n = LineOfOffset(*par, pos.Offset, 0, false);
     const TLine* line = par->Lines[size_t(n)];
-    if (!line || !line->Box || !line->Box->Page())
+    int32_t page = 0, top = 0;
+    if (!line || !PlacedLineTop(*line, page, top))
         return false;
-    const TBox& box = *line->Box;
-    const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
     target.Kind = TPdfLinkTarget::GoTo;
-    target.Page = box.Page()->PageIndex;
-    target.Top = origin.y + Px(line->Top) - LinePixelHeight(line_);
+    target.Page = page;
+    target.Top = top - LinePixelHeight(line_);
     return true;
 }
 
@@ -1364,6 +1371,17 @@ int32_t LineCharPixelX(const TLine& line, int32_t n)
         return 0;
     n = std::clamp(n, 0, int32_t(line.Positions.size()) - 1);
     return MulDiv(line.Pos(n), zoom, 1600);
+}
+
+bool PlacedLineTop(const TLine& line, int32_t& page, int32_t& top)
+{
+    if (!line.Box || !line.Box->Page())
+        return false;
+    const TBox& box = *line.Box;
+    const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
+    page = box.Page()->PageIndex;
+    top = origin.y + TwipsToPixels(*box.Doc, line.Top);
+    return true;
 }
 
 int32_t LinePixelHeight(const TLine& line)

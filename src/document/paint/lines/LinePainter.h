@@ -24,6 +24,8 @@ void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passe
 int32_t LineCharPixelX(const TLine& line, int32_t n);
 // The line's height and top space in device pixels at the document's zoom.
 int32_t LinePixelHeight(const TLine& line);
+// The page of a placed line and its top in that page's pixels; false when the line sits in no page.
+bool PlacedLineTop(const TLine& line, int32_t& page, int32_t& top);
 // The offset of the line's baseline below its top, in device pixels.
 int32_t LineBaselineOffset(const TLine& line);
 

@@ -45,6 +45,10 @@ struct TPdfLinkTarget {
     int32_t Page = 0; // GoTo: page index
     double Top = 0; // GoTo: top of the target in page pixels
     std::string Uri; // Uri: an absolute, percent-encoded URI
+    // GoTo to a position whose page is found when the export ends (see DefersLinkTargets): its
+    // paragraph and offset; Top then holds what is added to the top of the target's line.
+    int32_t AtPar = -1;
+    int32_t AtOffset = 0;
 };
 
 struct TPdfLinkAnnotation {
@@ -87,6 +91,9 @@ public:
     // Clips the following content of the page to a rectangle until EndClip ("q re W n" ... "Q").
     virtual void BeginClip(const TRect& rect) = 0;
     virtual void EndClip() = 0;
+    // An export that writes pages as they are laid out wants links to other lines by position
+    // (AtPar, AtOffset): their page may not be laid out yet or may be gone already.
+    virtual bool DefersLinkTargets() const { return false; }
     // The level of the outline entry written last, -1 before the first.
     int32_t LastOutlineLevel = -1;
 

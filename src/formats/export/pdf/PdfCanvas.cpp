@@ -88,26 +88,12 @@ public:
     {
         if (canvas_.printing_)
             return;
-        TPDFDoc& doc = canvas_.doc_;
-        std::string action;
-        if (link.Target.Kind == TPdfLinkTarget::UriAction) {
-            if (!IsAllowedLinkScheme(link.Target.Uri))
-                return;
-        } else
-            action = "/A<</S/GoTo/D"
-                + doc.Destination(link.Target.Page, link.Target.Top * 72.0 / canvas_.DpiY()) + ">>";
-        TPDFObject& annotation = doc.NewObject(true);
-        if (action.empty()) {
-            annotation.Body = "/A<</S/URI";
-            annotation.WriteString("URI", link.Target.Uri);
-            annotation.Body += ">>";
-        } else
-            annotation.Body = action;
-        annotation.Body += "/Border[0 0 0]/Subtype/Link/Type/Annot/F 4/Rect[" + PdfNumber(link.Rect.Llx) + " "
-            + PdfNumber(link.Rect.Lly) + " " + PdfNumber(link.Rect.Urx) + " " + PdfNumber(link.Rect.Ury)
-            + "]";
-        doc.Page(canvas_.page_).Annotations.push_back(annotation.Number);
+        if (link.Target.Kind == TPdfLinkTarget::GoTo && link.Target.AtPar >= 0)
+            canvas_.deferredLinks_.emplace_back(canvas_.page_, link);
+        else
+            canvas_.WriteLink(canvas_.page_, link);
     }
+    bool DefersLinkTargets() const override { return canvas_.deferLinks_; }
     void BeginClip(const TRect& rect) override
     {
         canvas_.lineClips_.push_back(canvas_.ToDeviceRect(rect));
@@ -140,6 +126,41 @@ TPdfCanvas::~TPdfCanvas() = default;
 TPdfPaintSink& TPdfCanvas::Sink()
 {
     return *sink_;
+}
+
+void TPdfCanvas::WriteLink(int32_t page, const TPdfLinkAnnotation& link)
+{
+    std::string action;
+    if (link.Target.Kind == TPdfLinkTarget::UriAction) {
+        if (!IsAllowedLinkScheme(link.Target.Uri))
+            return;
+    } else
+        action = "/A<</S/GoTo/D" + doc_.Destination(link.Target.Page, link.Target.Top * 72.0 / DpiY()) + ">>";
+    TPDFObject& annotation = doc_.NewObject(true);
+    if (action.empty()) {
+        annotation.Body = "/A<</S/URI";
+        annotation.WriteString("URI", link.Target.Uri);
+        annotation.Body += ">>";
+    } else
+        annotation.Body = action;
+    annotation.Body += "/Border[0 0 0]/Subtype/Link/Type/Annot/F 4/Rect[" + PdfNumber(link.Rect.Llx) + " "
+        + PdfNumber(link.Rect.Lly) + " " + PdfNumber(link.Rect.Urx) + " " + PdfNumber(link.Rect.Ury) + "]";
+    doc_.Page(page).Annotations.push_back(annotation.Number);
+}
+
+void TPdfCanvas::WriteDeferredLinks(
+    const std::function<bool(int32_t par, int32_t offset, int32_t& page, int32_t& top)>& find)
+{
+    for (auto& [page, link] : deferredLinks_) {
+        int32_t targetPage = 0, top = 0;
+        if (!find(link.Target.AtPar, link.Target.AtOffset, targetPage, top))
+            continue;
+        link.Target.Page = targetPage;
+        link.Target.Top += top;
+        link.Target.AtPar = -1;
+        WriteLink(page, link);
+    }
+    deferredLinks_.clear();
 }
 
 void TPdfCanvas::BeginPage(int32_t index, int32_t width, int32_t height)

@@ -15,6 +15,7 @@
 #include "platform/graphics/ShapeCanvas.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -42,6 +43,13 @@ public:
     void SetPrinting(bool printing) { printing_ = printing; }
     // Embeds the fonts used (after the last page).
     void FinishFonts() { fonts_.Finish(); }
+    // Links to other lines of the document are kept by position (an export that writes each page
+    // as it is laid out cannot know their pages yet) until WriteDeferredLinks.
+    void DeferLinkTargets() { deferLinks_ = true; }
+    // Writes the kept links whose target `find` places: (paragraph, offset) to page and top of the
+    // target's line in page pixels, false when the target was never laid out (no link then).
+    void WriteDeferredLinks(
+        const std::function<bool(int32_t par, int32_t offset, int32_t& page, int32_t& top)>& find);
     TPdfPaintSink& Sink();
 
     TCanvasKind Kind() const override { return TCanvasKind::Vector; }
@@ -98,6 +106,7 @@ private:
     void Num(double v);
     void Point(TPointF p);
     void AppendPath(const TPath& devicePath);
+    void WriteLink(int32_t page, const TPdfLinkAnnotation& link);
     // Sets the fill ("rg") or stroke ("RG") colour unless the content has it already.
     void SetColour(TColor color, int64_t& current, const char* op);
     void SetFill(TColor color) { SetColour(color, gs_.fill, "rg\n"); }
@@ -134,6 +143,8 @@ private:
     std::map<std::string, uint32_t> sharedObjects_; // graphics states, patterns and shadings by body
     std::map<const TFontFace*, TFontFacePtr> substitutes_;
     bool printing_ = false;
+    bool deferLinks_ = false;
+    std::vector<std::pair<int32_t, TPdfLinkAnnotation>> deferredLinks_; // page, link
     bool cellOpen_ = false;
     TGraphicsState sheetState_; // the state outside the open cell
     int32_t sheetWidth_ = 1;

@@ -110,31 +110,56 @@ TPDFDoc::TPDFDoc(const TPDFDoc_Options& options, const std::vector<std::pair<dou
     TPDFObject& catalog = NewObject(!Encrypted());
     catalog.Body = "/Type/Catalog/Pages 3 0 R";
     NewObject(true); // the information dictionary, filled below
-    TPDFObject& tree = NewObject(true);
+    NewObject(true); // the page tree, listing the pages when the file is finished
     const size_t n = pageSizes.size();
-    tree.Body = "/Type/Pages/Count " + std::to_string(n) + "/Kids[";
-    for (size_t i = 0; i < n; ++i) {
-        if (i)
-            tree.Body += ' ';
-        tree.Body += std::to_string(4 + i) + " 0 R";
-    }
-    tree.Body += ']';
     pages_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         pages_[i].Width = pageSizes[i].first;
         pages_[i].Height = pageSizes[i].second;
-        TPDFObject& page = NewObject(true);
-        page.Body = "/Type/Page/Parent 3 0 R/MediaBox[0 0 " + PdfNumber(pages_[i].Width) + " "
-            + PdfNumber(pages_[i].Height) + "]";
+        pages_[i].Object = NewObject(true).Number;
     }
     for (size_t i = 0; i < n; ++i) {
         TPDFObject& content = NewObject(false);
         content.StreamData();
-        Object(PageObjectNumber(int32_t(i))).WriteRef("Contents", content.Number);
+        pages_[i].Content = content.Number;
+        DescribePage(pages_[i]);
+    }
+    if (n == 0) {
+        // The pages come later, as they are laid out; the first still gets objects 4 and 5.
+        reservedPage_.Object = NewObject(true).Number;
+        TPDFObject& content = NewObject(false);
+        content.StreamData();
+        reservedPage_.Content = content.Number;
     }
     BuildMetadata(created);
     if (options_.Flags & pdfoPdfA)
         BuildOutputIntent(iccProfile);
+}
+
+void TPDFDoc::DescribePage(const TPdfPage& page)
+{
+    TPDFObject& object = Object(page.Object);
+    object.Body = "/Type/Page/Parent 3 0 R/MediaBox[0 0 " + PdfNumber(page.Width) + " "
+        + PdfNumber(page.Height) + "]";
+    object.WriteRef("Contents", page.Content);
+}
+
+int32_t TPDFDoc::AddPage(double width, double height)
+{
+    TPdfPage& page = pages_.emplace_back();
+    page.Width = width;
+    page.Height = height;
+    if (pages_.size() == 1 && reservedPage_.Object) {
+        page.Object = reservedPage_.Object;
+        page.Content = reservedPage_.Content;
+    } else {
+        page.Object = NewObject(true).Number;
+        TPDFObject& content = NewObject(false);
+        content.StreamData();
+        page.Content = content.Number;
+    }
+    DescribePage(page);
+    return int32_t(pages_.size()) - 1;
 }
 
 TPDFObject& TPDFDoc::NewObject(bool inObjectStream, uint8_t flags)
@@ -216,8 +241,11 @@ void TPDFDoc::SetPageContent(int32_t index, std::string_view content)
     TPDFObject& object = Object(ContentObjectNumber(index));
     object.Stream = FlateCompress({ reinterpret_cast<const uint8_t*>(content.data()), content.size() });
     object.Flags |= pofDeflated;
-    if (stream_ && !(object.Flags & pofWritten))
+    if (stream_ && !(object.Flags & pofWritten)) {
         WriteNow(object);
+        // In the file now: the memory goes (the object stays a stream object).
+        object.Stream.emplace();
+    }
 }
 
 int32_t TPDFDoc::UseResource(int32_t page, TPdfResourceKind kind, uint32_t object)
@@ -239,6 +267,14 @@ std::string TPDFDoc::Destination(int32_t page, double top) const
 
 void TPDFDoc::FinishPages()
 {
+    TPDFObject& tree = Object(3);
+    tree.Body = "/Type/Pages/Count " + std::to_string(pages_.size()) + "/Kids[";
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (i)
+            tree.Body += ' ';
+        tree.Body += std::to_string(pages_[i].Object) + " 0 R";
+    }
+    tree.Body += ']';
     // Pages with the same resources share one dictionary.
     std::map<std::string, uint32_t> shared;
     for (int32_t i = 0; i < PageCount(); ++i) {

@@ -5,7 +5,9 @@
 //
 // Object numbers are fixed for the skeleton: 1 the catalog, 2 the information dictionary, 3 the page
 // tree, 4 to 3+N the pages, 4+N to 3+2N their content streams; everything else follows in order of
-// creation. Every object without a stream goes into the object stream.
+// creation. Pages added later (an export that writes each page as it is laid out, before the count is
+// known) take the next numbers as they come (the first still 4 and 5); the page tree lists them when the file
+// is finished. Every object without a stream goes into the object stream.
 #pragma once
 
 #include "formats/export/pdf/PdfObject.h"
@@ -60,6 +62,8 @@ struct TPdfPage {
     double Height = 792;
     std::array<std::vector<uint32_t>, kPdfResourceKinds> Resources; // object numbers, name = index + 1
     std::vector<uint32_t> Annotations;
+    uint32_t Object = 0; // the page object's number
+    uint32_t Content = 0; // its content stream's
 };
 
 struct TPdfOutlineEntry {
@@ -90,12 +94,12 @@ public:
 
     int32_t PageCount() const { return int32_t(pages_.size()); }
     TPdfPage& Page(int32_t index) { return pages_[size_t(index)]; }
-    uint32_t PageObjectNumber(int32_t index) const { return 4 + uint32_t(index); }
-    uint32_t ContentObjectNumber(int32_t index) const
-    {
-        return 4 + uint32_t(pages_.size()) + uint32_t(index);
-    }
-    // Stores a page's content stream (compressed now, so long exports keep little in memory).
+    uint32_t PageObjectNumber(int32_t index) const { return pages_[size_t(index)].Object; }
+    uint32_t ContentObjectNumber(int32_t index) const { return pages_[size_t(index)].Content; }
+    // Adds a page of the given size (points) after the others; answers its index.
+    int32_t AddPage(double width, double height);
+    // Stores a page's content stream (compressed now, so long exports keep little in memory; a
+    // streamed document writes it at once and keeps nothing of it).
     void SetPageContent(int32_t index, std::string_view content);
     // The 1-based resource number of an object on a page, added on first use.
     int32_t UseResource(int32_t page, TPdfResourceKind kind, uint32_t object);
@@ -124,6 +128,7 @@ private:
     class TOutput;
     void BuildMetadata(const TPdfTimestamp& created);
     void BuildOutputIntent(std::span<const uint8_t> iccProfile);
+    void DescribePage(const TPdfPage& page);
     void FinishPages();
     void Write(TOutput& out);
     // A streamed document: writes a finished object at once.
@@ -134,6 +139,7 @@ private:
     std::unique_ptr<TPdfSecurity> security_;
     std::vector<std::unique_ptr<TPDFObject>> objects_;
     std::vector<TPdfPage> pages_;
+    TPdfPage reservedPage_; // the objects of the first page of a document whose pages come later
     std::vector<TPdfOutlineEntry> outline_;
     std::string trailerEncrypt_;
     bool finished_ = false;

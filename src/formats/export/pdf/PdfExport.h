@@ -24,7 +24,9 @@ class TStandardPaletteScope;
 // the standard palette, screen updates held.
 class TExportView {
 public:
-    explicit TExportView(TDoc& doc);
+    // `layOut`: every page is laid out at once (an export that lays pages out as it writes them
+    // does so itself).
+    explicit TExportView(TDoc& doc, bool layOut = true);
     ~TExportView();
     TExportView(const TExportView&) = delete;
     TExportView& operator=(const TExportView&) = delete;

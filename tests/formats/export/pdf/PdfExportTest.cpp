@@ -23,7 +23,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <cstdio>
 #include <map>
+#include <set>
 
 namespace vel {
 namespace {
@@ -259,6 +261,138 @@ TEST_F(PdfExportTest, SymbolFontBulletsAreEmbeddedAndDrawn)
         glyph += kDigits[(bullet >> shift) & 15];
     const std::string content = pdf.Stream(TPdfFileReader::Ref(pdf.Body(4), "Contents"));
     EXPECT_NE(content.find("<" + glyph + ">"), std::string::npos) << content;
+}
+
+std::string PdfPageText(const std::filesystem::path& pdf, int page)
+{
+    const std::string command = "pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page)
+        + " '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// A long document is laid out, painted and written page by page: the file still has every page with
+// its footer's "page X of Y", the heading rows of a table on every page the table reaches, the
+// endnotes at the end, links to bookmarks on later and earlier pages and to notes going to their pages, and
+// the document is laid out again afterwards as before.
+TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                      "{\\footer\\pard\\qc Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+                      "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}";
+    for (int i = 0; i < 260; ++i) {
+        rtf += "\\pard ";
+        if (i == 3)
+            rtf += "{\\*\\bkmkstart early}Early target{\\*\\bkmkend early} ";
+        if (i == 8)
+            rtf += "{\\field{\\*\\fldinst HYPERLINK \\\\l \"late\"}{\\fldrslt forward}} ";
+        if (i == 120)
+            rtf += "\\outlinelevel0 Chapter two ";
+        if (i == 100)
+            rtf += "Ended{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} The endnote.} ";
+        if (i == 230)
+            rtf += "{\\*\\bkmkstart late}Late target{\\*\\bkmkend late} ";
+        if (i == 250)
+            rtf += "{\\field{\\*\\fldinst HYPERLINK \\\\l \"early\"}{\\fldrslt back}} ";
+        if (i % 40 == 20)
+            rtf += "Noted{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} A note " + std::to_string(i)
+                + ".}";
+        rtf += "Paragraph " + std::to_string(i) + " of the body.\\par";
+        if (i == 60) {
+            rtf += "\\trowd\\trhdr\\cellx3000\\cellx6000\\pard\\intbl HEAD A\\cell HEAD B\\cell\\row";
+            for (int r = 0; r < 90; ++r)
+                rtf += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl row " + std::to_string(r)
+                    + "\\cell x\\cell\\row";
+        }
+    }
+    rtf += "}";
+    const auto file = temp / "long.rtf";
+    test::WriteBytes(file, rtf);
+
+    // What the pages are when the whole document is laid out at once.
+    test::TLoaded whole = test::LoadFile(file);
+    ASSERT_TRUE(whole.ok);
+    int32_t pages = 0, tableFirst = -1, tableLast = -1;
+    std::multiset<int32_t> expected; // the pages GoTo links lead to
+    {
+        TDoc& doc = *whole.doc;
+        TExportView view(doc);
+        pages = PageCount(doc);
+        for (int32_t p = 0; p < doc.ParCount(); ++p)
+            if (doc.IsParInTable(p)) {
+                tableFirst = tableFirst < 0 ? PageOfPar(doc, p) : tableFirst;
+                tableLast = PageOfPar(doc, p);
+            }
+        auto bookmarkPage = [&](const std::u16string& name) {
+            for (const auto& mark : doc.Marks)
+                if (mark && mark->Kind == uint8_t(mkBookmark) && mark->Text == name)
+                    return PageOfPar(doc, mark->Range.Start.Par);
+            return -1;
+        };
+        expected = { bookmarkPage(u"late"), bookmarkPage(u"early") };
+        for (const auto& mark : doc.Marks)
+            if (mark && (mark->Kind == uint8_t(mkNoteReference) || mark->Kind == uint8_t(mkNoteNumber)))
+                expected.insert(PageOfPar(doc, mark->Partner->Range.Start.Par));
+    }
+    ASSERT_GE(pages, 6);
+    ASSERT_LT(tableFirst, tableLast);
+
+    // The same document opened again (a second window on one file is refused).
+    const auto copy = temp / "long-copy.rtf";
+    std::filesystem::copy_file(file, copy);
+    test::TLoaded loaded = test::LoadFile(copy);
+    ASSERT_TRUE(loaded.ok);
+    TPdfOptionsModel model(loaded.doc.get(), RememberedPdfFlags());
+    const auto out = temp / "long.pdf";
+    ASSERT_TRUE(ExportToPdf(*loaded.doc, out, model.Accepted()));
+
+    TPdfFileReader pdf(ReadFileBytes(out));
+    ASSERT_EQ(pdf.Error(), "");
+    // The page objects in the order of the page tree.
+    const std::string tree = pdf.Body(3);
+    ASSERT_NE(tree.find("/Count " + std::to_string(pages)), std::string::npos) << tree;
+    std::map<uint32_t, int32_t> pageOfObject;
+    for (size_t at = tree.find("/Kids[") + 6; at < tree.size() && tree[at] != ']';) {
+        const size_t end = tree.find(" 0 R", at);
+        pageOfObject[uint32_t(std::stoul(tree.substr(at, end - at)))] = int32_t(pageOfObject.size());
+        at = end + 4;
+        while (at < tree.size() && tree[at] == ' ')
+            ++at;
+    }
+    ASSERT_EQ(int32_t(pageOfObject.size()), pages);
+    std::multiset<int32_t> found;
+    const std::string action = "/S/GoTo/D[";
+    for (uint32_t n : pdf.Numbers()) {
+        const std::string body = pdf.Body(n);
+        const size_t at = body.find(action);
+        if (body.find("/Subtype/Link") != std::string::npos && at != std::string::npos)
+            found.insert(pageOfObject[uint32_t(std::stoul(body.substr(at + action.size())))]);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(pdf.Find("Chapter two"), 0u); // the outline entry
+
+    for (int32_t i = 0; i < pages; ++i) {
+        const std::string text = PdfPageText(out, i + 1);
+        EXPECT_NE(
+            text.find("Page " + std::to_string(i + 1) + " of " + std::to_string(pages)), std::string::npos)
+            << "page " << i + 1 << ":\n"
+            << text;
+        if (i >= tableFirst && i <= tableLast)
+            EXPECT_NE(text.find("HEAD A"), std::string::npos) << "page " << i + 1;
+        if (i == pages - 1)
+            EXPECT_NE(text.find("The endnote."), std::string::npos) << text;
+    }
+
+    // The document is laid out again as a whole afterwards.
+    PaginateToEnd(*loaded.doc);
+    EXPECT_EQ(PageCount(*loaded.doc), pages);
 }
 
 // A document in a window is laid out at the export's zoom and put back: zoom, resolution and the
