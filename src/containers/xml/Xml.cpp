@@ -77,7 +77,27 @@ std::string XmlTextToAnsi(std::u16string_view text)
     return Utf16ToCodePage(text, kXmlAnsiCodePage);
 }
 
+TXmlFileName& TXmlFileName::operator=(const std::filesystem::path& path)
+{
+    if (path.empty())
+        path_.reset();
+    else if (path_)
+        *path_ = path;
+    else
+        path_ = std::make_unique<std::filesystem::path>(path);
+    return *this;
+}
+
+const std::filesystem::path& TXmlFileName::Path() const
+{
+    static const std::filesystem::path none;
+    return path_ ? *path_ : none;
+}
+
 // ---- node pool ----------------------------------------------------------------------------------
+
+// A large page or document part has millions of elements: keep the node small.
+static_assert(sizeof(TXML) <= 128);
 
 // Every node ever made is owned here; the free list holds the recycled ones. Nothing leaks even when
 // a caller forgets to free a tree: it is destroyed when the unit is torn down.
@@ -97,7 +117,7 @@ struct TXmlNodePool {
         const size_t index = node->arenaIndex_;
         if (index + 1 != all.size()) {
             all[index] = std::move(all.back());
-            all[index]->arenaIndex_ = index;
+            all[index]->arenaIndex_ = uint32_t(index);
         }
         all.pop_back();
     }
@@ -151,7 +171,7 @@ TXML* NewXMLNode()
         return node;
     }
     auto node = std::make_unique<TXML>();
-    node->arenaIndex_ = pool.all.size();
+    node->arenaIndex_ = uint32_t(pool.all.size());
     pool.all.push_back(std::move(node));
     return pool.all.back().get();
 }

@@ -26,6 +26,21 @@ enum TXmlSaveFlags : unsigned {
     xsfToMemory = 2, // return the bytes to the caller
 };
 
+// The file a tree's root is read from or written to. Only roots have one, and a large document has
+// millions of nodes, so a node without one pays a pointer.
+class TXmlFileName {
+public:
+    TXmlFileName() = default;
+    TXmlFileName& operator=(const std::filesystem::path& path);
+    const std::filesystem::path& Path() const;
+    operator const std::filesystem::path&() const { return Path(); }
+    bool empty() const { return !path_ || path_->empty(); }
+    void clear() { path_.reset(); }
+
+private:
+    std::unique_ptr<std::filesystem::path> path_;
+};
+
 // One XML element: its name, its text, its attribute range in the pools and its children.
 class TXML {
 public:
@@ -35,12 +50,12 @@ public:
 
     std::string name; // exactly as written, prefix included ("w:body")
     std::u16string text;
+    TXmlFileName fileName;
+    void* user = nullptr;
     int32_t firstAttr = -1; // -1: no attributes
     int32_t lastAttr = -1;
-    uint8_t space = 0; // parsed: xml:space preserves blanks; root of a tree to write: add xml:space
-    std::filesystem::path fileName;
-    void* user = nullptr;
     uint32_t tag = 0; // a nonzero low byte makes the writer write the node as a data comment
+    uint8_t space = 0; // parsed: xml:space preserves blanks; root of a tree to write: add xml:space
 
     int Count() const { return int(children_.size()); }
     TXML* Item(int i) const { return children_[size_t(i)]; }
@@ -101,7 +116,7 @@ private:
     friend void FreeXMLNodePool();
     friend TXML* NewXMLNode();
     std::vector<TXML*> children_;
-    size_t arenaIndex_ = 0;
+    uint32_t arenaIndex_ = 0;
 };
 
 // The empty-element placeholder: no name, text, attributes or children; its user pointer points to

@@ -204,7 +204,7 @@ std::unique_ptr<TMemory> TXML::SaveDocument(
     block->Append(out.data(), out.size());
     block->Seek(0);
 
-    const std::filesystem::path file = root ? root->fileName : std::filesystem::path();
+    const std::filesystem::path file = root ? root->fileName.Path() : std::filesystem::path();
     if (!file.empty() && file.has_parent_path()) {
         std::error_code ignored; // a missing folder shows up as the write failure below
         std::filesystem::create_directories(file.parent_path(), ignored);

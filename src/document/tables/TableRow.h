@@ -1,6 +1,7 @@
 // The table row record. A table is a run of in-table paragraphs; everything that describes a row as
 // a whole and each of its cells lives in one TTableRow, which the row's closing paragraph carries
-// (as a handle) in its text. TRowFormat is the row's value: copied, compared and undone as one block.
+// (as a handle) in its text. TRowFormat is the row's value: its own fields and the cells it has,
+// copied, compared and undone as one value.
 #pragma once
 
 #include "document/borders/BorderSet.h"
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace vel {
@@ -35,13 +37,15 @@ struct TCellFormat {
     uint32_t Aux[2]; // working words; a row in a document never relies on them
 };
 static_assert(sizeof(TCellFormat) == 156);
+static_assert(std::has_unique_object_representations_v<TCellFormat>);
 static_assert(offsetof(TCellFormat, RelWidth) == 20);
 static_assert(offsetof(TCellFormat, BackColor) == 24);
 static_assert(offsetof(TCellFormat, ShadingPct) == 32);
 static_assert(offsetof(TCellFormat, Borders) == 36);
 static_assert(offsetof(TCellFormat, Aux) == 148);
 
-struct TRowFormat {
+// The fields of a row as a whole: a plain record, copied and compared as bytes.
+struct TRowFields {
     int32_t Align; // 0 left, 1 centred, 2 right
     int32_t Left; // left edge of the first cell, from the text column's left edge
     int32_t BaseIndent;
@@ -60,22 +64,93 @@ struct TRowFormat {
     uint8_t HeaderRow;
     uint8_t GeometryDirty;
     uint8_t Reserved;
-    TCellFormat Cells[kCellSlots];
-    uint8_t ReservedTail[16];
 };
-static_assert(sizeof(TRowFormat) == 10072);
-static_assert(offsetof(TRowFormat, Margins) == 20);
-static_assert(offsetof(TRowFormat, CellCount) == 48);
-static_assert(offsetof(TRowFormat, CantSplit) == 68);
-static_assert(offsetof(TRowFormat, Cells) == 72);
-static_assert(offsetof(TRowFormat, ReservedTail) == 72 + 64 * 156);
+static_assert(sizeof(TRowFields) == 72);
+static_assert(std::has_unique_object_representations_v<TRowFields>);
+static_assert(offsetof(TRowFields, Margins) == 20);
+static_assert(offsetof(TRowFields, CellCount) == 48);
+static_assert(offsetof(TRowFields, CantSplit) == 68);
 
-// Row values compare byte for byte, spare slots and reserved bytes included.
+// The cells of a row: slots 0..63 of which only those up to the highest one written are held. A slot
+// not held reads as a zero cell; writing to a slot holds it and every slot before it (zero). Cells
+// never move while the row lives, so a reference or pointer to a cell stays good through later
+// writes and assignments (the layout keeps pointers to its rows' cells); only Compact() moves them.
+class TRowCells {
+public:
+    TRowCells() = default;
+    TRowCells(const TRowCells& other);
+    TRowCells(TRowCells&& other) noexcept;
+    TRowCells& operator=(const TRowCells& other);
+    TRowCells& operator=(TRowCells&& other) noexcept;
+    ~TRowCells();
+
+    TCellFormat& operator[](int32_t k)
+    {
+        if (uint32_t(k) < size_)
+            return k < capA_ ? a_[k] : b_[k - capA_];
+        return Grow(k);
+    }
+    const TCellFormat& operator[](int32_t k) const
+    {
+        if (uint32_t(k) < size_)
+            return k < capA_ ? a_[k] : b_[k - capA_];
+        return ZeroCell();
+    }
+
+    // The slots held: those past it read as zero cells.
+    int32_t Held() const { return size_; }
+    // Every held cell zero again and none held; the memory stays for the next cells.
+    void Clear();
+    // Drops trailing zero cells past the first `keep` and holds the rest in one block of their size.
+    // For a row just built, before anything points into it.
+    void Compact(int32_t keep);
+    size_t MemoryUse() const;
+
+    // Equal when every slot reads the same, held or not.
+    bool operator==(const TRowCells& other) const;
+
+    static const TCellFormat& ZeroCell();
+
+private:
+    TCellFormat& Grow(int32_t k);
+    void CopyFrom(const TRowCells& other);
+    void Free();
+
+    // Slots 0..capA_-1 in a_, the rest (up to kCellSlots) in b_ once needed.
+    TCellFormat* a_ = nullptr;
+    TCellFormat* b_ = nullptr;
+    uint8_t capA_ = 0;
+    uint8_t size_ = 0;
+};
+
+struct TRowFormat : TRowFields {
+    TRowFormat()
+        : TRowFields {}
+    {
+    }
+    TRowCells Cells;
+};
+
+// Row values compare field for field and slot for slot, spare slots included.
 bool RowFormatsEqual(const TRowFormat& a, const TRowFormat& b);
 
 // The number of cells a row really has: a count read from a file outside 0..63 is brought into that
 // range so that no loop runs past the cell slots.
 int32_t UsableCellCount(const TRowFormat& format);
+
+// Whether `test` holds for every one, or for any one, of the row's first `count` cells.
+template <class Test> bool AllCells(const TRowFormat& format, int32_t count, Test test)
+{
+    const TRowCells& cells = format.Cells;
+    for (int32_t k = 0; k < count; ++k)
+        if (!test(cells[k]))
+            return false;
+    return true;
+}
+template <class Test> bool AnyCell(const TRowFormat& format, int32_t count, Test test)
+{
+    return !AllCells(format, count, [&test](const TCellFormat& cell) { return !test(cell); });
+}
 
 // Left edge of cell k: the row's Left for cell 0, else the Right of the cell before.
 int32_t CellLeftEdge(const TRowFormat& format, int32_t cell);

@@ -21,19 +21,46 @@ namespace vel {
 
 namespace {
 
-constexpr size_t kRowWords = sizeof(TRowFormat) / sizeof(uint32_t);
-static_assert(sizeof(TRowFormat) % sizeof(uint32_t) == 0);
+// A row's words are numbered as if its cells followed its fields in one block: the fields' words,
+// then each of the 64 slots' words in turn.
+constexpr size_t kFieldBytes = sizeof(TRowFields);
+constexpr size_t kRowBytes = kFieldBytes + size_t(kCellSlots) * sizeof(TCellFormat);
+static_assert(kFieldBytes % sizeof(uint32_t) == 0 && sizeof(TCellFormat) % sizeof(uint32_t) == 0);
+
+// The words worth looking at in two rows: the fields and the slots either row holds.
+size_t WordsToCompare(const TRowFormat& a, const TRowFormat& b)
+{
+    const size_t held = size_t(std::max(a.Cells.Held(), b.Cells.Held()));
+    return (kFieldBytes + held * sizeof(TCellFormat)) / 4;
+}
 
 uint32_t WordAt(const TRowFormat& format, size_t index)
 {
+    const size_t offset = index * 4;
+    const uint8_t* bytes;
+    if (offset < kFieldBytes) {
+        bytes = reinterpret_cast<const uint8_t*>(static_cast<const TRowFields*>(&format)) + offset;
+    } else {
+        const size_t at = offset - kFieldBytes;
+        bytes = reinterpret_cast<const uint8_t*>(&format.Cells[int32_t(at / sizeof(TCellFormat))])
+            + at % sizeof(TCellFormat);
+    }
     uint32_t word;
-    std::memcpy(&word, reinterpret_cast<const uint8_t*>(&format) + index * 4, 4);
+    std::memcpy(&word, bytes, 4);
     return word;
 }
 
 void SetWordAt(TRowFormat& format, size_t offset, uint32_t word)
 {
-    std::memcpy(reinterpret_cast<uint8_t*>(&format) + offset, &word, 4);
+    uint8_t* bytes;
+    if (offset < kFieldBytes) {
+        bytes = reinterpret_cast<uint8_t*>(static_cast<TRowFields*>(&format)) + offset;
+    } else {
+        const size_t at = offset - kFieldBytes;
+        bytes = reinterpret_cast<uint8_t*>(&format.Cells[int32_t(at / sizeof(TCellFormat))])
+            + at % sizeof(TCellFormat);
+    }
+    std::memcpy(bytes, &word, 4);
 }
 
 int32_t RightEdgeOfLastCell(const TRowFormat& format)
@@ -101,7 +128,7 @@ TFormatRowsOperation::TFormatRowsOperation(TDoc& doc, const TFormatRows_Request&
         const TRowFormat& now = request.Rows[r]->Format;
         const TRowFormat& wanted = request.Formats[r];
         uint32_t pairs = 0;
-        for (size_t w = kRowWords; w-- > 0;) {
+        for (size_t w = WordsToCompare(now, wanted); w-- > 0;) {
             const uint32_t next = WordAt(wanted, w);
             if (next == WordAt(now, w))
                 continue;
@@ -149,7 +176,7 @@ void TFormatRowsOperation::Undo()
             const uint32_t offset = Record[at - 1];
             uint32_t& value = Record[at - 2];
             at -= 2;
-            if (!format || offset + 4 > sizeof(TRowFormat))
+            if (!format || offset % 4 != 0 || offset + 4 > kRowBytes)
                 continue;
             const uint32_t old = WordAt(*format, offset / 4);
             SetWordAt(*format, offset, value);

@@ -562,7 +562,7 @@ void TextToTable(TDoc& doc, int32_t columns, int32_t rows, char16_t separator)
                 f.CellCount = columns;
                 for (int32_t c = 0; c < columns; ++c)
                     f.Cells[c].Right = f.Left + MulDiv(width, c + 1, columns);
-                for (int32_t c = columns; c < kCellSlots; ++c)
+                for (int32_t c = columns; c < f.Cells.Held(); ++c)
                     f.Cells[c] = TCellFormat {};
             }
             for (int32_t c = 0; c < columns; ++c)

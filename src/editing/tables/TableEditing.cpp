@@ -271,7 +271,7 @@ bool RepairTable(TDoc& doc, int32_t par)
     for (size_t r = places.size(); r-- > 0;) {
         const TRowFormat& f = places[r].Row->Format;
         const int32_t cells = UsableCellCount(f);
-        if (cells == 0 || !std::all_of(f.Cells, f.Cells + cells, ContinuesMergedGroup))
+        if (cells == 0 || !AllCells(f, cells, ContinuesMergedGroup))
             continue;
         const int32_t rowFirst = places[r].First;
         DeleteParagraphs(doc, rowFirst, places[r].Last);
@@ -330,11 +330,11 @@ bool RepairTable(TDoc& doc, int32_t par)
                 }
             }
             if (f.Height == 0 && cells > 0
-                && std::all_of(f.Cells, f.Cells + cells, [](const TCellFormat& c) { return c.Merged != 0; }))
+                && AllCells(f, cells, [](const TCellFormat& c) { return c.Merged != 0; }))
                 f.Height = kMergedRowMinHeight;
             if (r > 0) {
                 if (formats[r - 1].HeaderRow) {
-                    if (std::any_of(f.Cells, f.Cells + cells, ContinuesMergedGroup))
+                    if (AnyCell(f, cells, ContinuesMergedGroup))
                         f.HeaderRow = 1;
                 } else {
                     f.HeaderRow = 0;

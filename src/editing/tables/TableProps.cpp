@@ -94,8 +94,7 @@ void TTablePropsModel::Load(std::vector<TTableRow*> rows, int32_t availableWidth
         TRowFormat format = row->Format;
         // Edges not worked out yet (a table not laid out) get equal shares of the row's width.
         const int32_t n = UsableCellCount(format);
-        if (std::any_of(
-                format.Cells, format.Cells + n, [](const TCellFormat& c) { return c.Right == kUnset32; })) {
+        if (AnyCell(format, n, [](const TCellFormat& c) { return c.Right == kUnset32; })) {
             const int32_t width = format.WidthPct > 0 ? MulDiv(AvailableWidth, format.WidthPct, kFullWidthPct)
                                                       : AvailableWidth;
             for (int32_t c = 0; c < n; ++c)

@@ -17,8 +17,11 @@ class TableRowTest : public test::EngineTest { };
 TEST_F(TableRowTest, NewRowDefaults)
 {
     TRowFormat format;
-    std::memset(&format, 0xCD, sizeof(format));
+    format.Align = 2;
+    format.Cells[5].Right = 900;
+    format.Cells[63].Aux[1] = 7;
     InitNewRowFormat(format, 3);
+    EXPECT_EQ(format.Align, 0);
     EXPECT_EQ(format.WidthPct, 5000);
     EXPECT_EQ(format.Margins[0], 108);
     EXPECT_EQ(format.Margins[1], 0);
@@ -37,8 +40,8 @@ TEST_F(TableRowTest, NewRowDefaults)
             EXPECT_EQ(side.Spacing, 0);
         }
     }
-    EXPECT_EQ(format.Cells[3].Right, 0) << "slots past the cells stay zero";
-    EXPECT_EQ(format.ReservedTail[15], 0);
+    EXPECT_EQ(format.Cells[5].Right, 0) << "slots past the cells are zero";
+    EXPECT_EQ(format.Cells[63].Aux[1], 0u);
 
     InitNewRowFormat(format, 200);
     EXPECT_EQ(format.CellCount, 63) << "no row gets a 64th cell";
@@ -51,12 +54,54 @@ TEST_F(TableRowTest, CopiedRowsCompareEqualUntilAnyByteDiffers)
     TTableRow a;
     InitNewRowFormat(a.Format, 2);
     a.Format.Cells[63].Aux[1] = 7; // spare slot used as scratch by a reader
-    a.Format.ReservedTail[3] = 9;
     TTableRow b;
     b.Format = a.Format;
     EXPECT_TRUE(RowFormatsEqual(a.Format, b.Format));
-    b.Format.ReservedTail[3] = 0;
+    b.Format.Cells[63].Aux[1] = 0;
     EXPECT_FALSE(RowFormatsEqual(a.Format, b.Format));
+    a.Format.Cells[63].Aux[1] = 0;
+    EXPECT_TRUE(RowFormatsEqual(a.Format, b.Format)) << "a zero slot held equals one not held";
+    TRowFormat c = a.Format;
+    c.Cells.Compact(2);
+    EXPECT_EQ(c.Cells.Held(), 2);
+    EXPECT_TRUE(RowFormatsEqual(a.Format, c));
+    c.Reserved = 1;
+    EXPECT_FALSE(RowFormatsEqual(a.Format, c)) << "the row's own fields count";
+}
+
+TEST_F(TableRowTest, RowsHoldOnlyTheirCellsAndCellsStayPut)
+{
+    TRowFormat built;
+    InitNewRowFormat(built, 3);
+    TTableRow row;
+    row.Format = built;
+    EXPECT_EQ(row.Format.Cells.Held(), 3);
+    EXPECT_EQ(row.Format.Cells.MemoryUse(), 3 * sizeof(TCellFormat)) << "a copy holds its cells only";
+
+    // The layout keeps pointers to a row's cells: growing the row or assigning a wider or narrower
+    // row to it never moves them.
+    TCellFormat* first = &row.Format.Cells[0];
+    TCellFormat* third = &row.Format.Cells[2];
+    TRowFormat wider = built;
+    wider.Cells[9].Right = 9000;
+    wider.Cells[1].Right = 1500;
+    row.Format.Cells[40].Right = 4000;
+    EXPECT_EQ(&row.Format.Cells[0], first);
+    row.Format = wider;
+    EXPECT_EQ(&row.Format.Cells[0], first);
+    EXPECT_EQ(&row.Format.Cells[2], third);
+    EXPECT_EQ(row.Format.Cells[1].Right, 1500);
+    EXPECT_EQ(row.Format.Cells[9].Right, 9000);
+    EXPECT_EQ(row.Format.Cells[40].Right, 0) << "a slot the assigned row does not hold is zero again";
+    row.Format = TRowFormat {};
+    EXPECT_EQ(first->Right, 0) << "the cells no longer held read as zero through kept pointers";
+    EXPECT_EQ(&row.Format.Cells[2], third);
+
+    const TRowFormat& untouched = built;
+    EXPECT_EQ(untouched.Cells[50].Right, 0);
+    EXPECT_EQ(untouched.Cells.Held(), 3) << "reading a slot not held holds nothing";
+    EXPECT_EQ(untouched.Cells[-1].Right, 0);
+    EXPECT_EQ(untouched.Cells[64].Right, 0);
 }
 
 TEST_F(TableRowTest, RowsAreReachedThroughTheirHandles)

@@ -128,7 +128,7 @@ void NormalizeTable(std::vector<TTableRow*>& rows, const std::vector<int32_t>& e
         std::copy(firstMargins.begin(), firstMargins.end(), f.Margins);
         f.Left = SnapToNearValue(f.Left, edges);
         if (f.Height == 0 && cells > 0
-            && std::all_of(f.Cells, f.Cells + cells, [](const TCellFormat& c) { return ContinuesMerge(c); }))
+            && AllCells(f, cells, [](const TCellFormat& c) { return ContinuesMerge(c); }))
             f.Height = kMergedRowHeight;
         TakePatternAsBackground(f.ShadingPct, f.PatternColor, f.BackColor);
         for (int32_t c = 0; c < cells; ++c) {

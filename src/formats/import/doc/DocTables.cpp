@@ -401,6 +401,7 @@ TTableRow* TDocReader::BuildRow(const TDocParProps& par)
         }
         cell.BackColor = row.Shading[size_t(i)] == kUnset32 ? kAutoColor : row.Shading[size_t(i)];
     }
+    f.Cells.Compact(cells);
     return doc_.AddRow(std::move(owned));
 }
 

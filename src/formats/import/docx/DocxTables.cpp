@@ -281,7 +281,6 @@ void TDocxReader::ReadTable(const TXML* tbl)
     }
     table_.Template = std::make_unique<TRowFormat>();
     TRowFormat& row = *table_.Template;
-    std::memset(&row, 0, sizeof row);
     row.BackColor = kAutoColor;
     row.PatternColor = kUnset32;
     row.ShadingPct = kUnset32;
@@ -358,6 +357,7 @@ void TDocxReader::ReadRow(const TXML* tr)
         state_.CurPar->Format = DefaultParFormat();
         auto owned = std::make_unique<TTableRow>();
         owned->Format = row;
+        owned->Format.Cells.Compact(UsableCellCount(owned->Format));
         TTableRow* added = doc_.AddRow(std::move(owned));
         state_.CurPar->AppendCode(pcRowEnd, uint32_t(added->Handle()));
         table_.LastRowEnd = CurrentStoryIndex();

@@ -175,6 +175,7 @@ void HtmlEndRow(THtmlReadState& state)
     if (state.ParHasContent())
         HtmlEndParagraph(state);
     state.Load.CurPar->AppendCode(pcRowEnd, uint32_t(row.Row->Handle()));
+    row.Row->Format.Cells.Compact(UsableCellCount(row.Row->Format));
     state.Doc.AddRow(std::move(row.Owned));
 }
 

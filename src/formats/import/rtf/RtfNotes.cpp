@@ -44,9 +44,10 @@ TRtfStructure::~TRtfStructure()
 void TRtfStructure::SaveRowState(TSavedRow& saved)
 {
     const TRowFormat& row = row_.Row;
-    std::memcpy(saved.Head, &row, sizeof saved.Head);
-    std::memcpy(saved.Tail, row.ReservedTail, sizeof saved.Tail);
-    saved.Cells.assign(row.Cells, row.Cells + row_.CellsWritten);
+    saved.Head = row;
+    saved.Cells.clear();
+    for (int32_t k = 0; k < row_.CellsWritten; ++k)
+        saved.Cells.push_back(row.Cells[k]);
     saved.Cell = row_.Cell;
     saved.CellsSeen = row_.CellsSeen;
     saved.WidthUnit = row_.WidthUnit;
@@ -60,10 +61,10 @@ void TRtfStructure::SaveRowState(TSavedRow& saved)
 void TRtfStructure::RestoreRowState(const TSavedRow& saved)
 {
     TRowFormat& row = row_.Row;
-    ClearRowRecord(row, row_.CellsWritten);
-    std::memcpy(&row, saved.Head, sizeof saved.Head);
-    std::memcpy(row.ReservedTail, saved.Tail, sizeof saved.Tail);
-    std::copy(saved.Cells.begin(), saved.Cells.end(), row.Cells);
+    ClearRowRecord(row);
+    static_cast<TRowFields&>(row) = saved.Head;
+    for (size_t k = 0; k < saved.Cells.size(); ++k)
+        row.Cells[int32_t(k)] = saved.Cells[k];
     row_.CellsWritten = int32_t(saved.Cells.size());
     row_.Cell = saved.Cell;
     row_.CellsSeen = saved.CellsSeen;

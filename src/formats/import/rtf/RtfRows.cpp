@@ -29,24 +29,16 @@ int32_t Clamp(int32_t n, int32_t low, int32_t high)
 
 } // namespace
 
-void ClearRowRecord(TRowFormat& row, int32_t cellsWritten)
+void ClearRowRecord(TRowFormat& row)
 {
-    std::memset(&row, 0, offsetof(TRowFormat, Cells));
-    std::memset(row.Cells, 0, sizeof(TCellFormat) * size_t(std::clamp(cellsWritten, 0, kCellSlots)));
-    std::memset(row.ReservedTail, 0, sizeof row.ReservedTail);
-}
-
-void CopyRowRecord(TRowFormat& to, const TRowFormat& from, int32_t cellsWritten)
-{
-    std::memcpy(&to, &from, offsetof(TRowFormat, Cells));
-    std::memcpy(to.Cells, from.Cells, sizeof(TCellFormat) * size_t(std::clamp(cellsWritten, 0, kCellSlots)));
-    std::memcpy(to.ReservedTail, from.ReservedTail, sizeof to.ReservedTail);
+    static_cast<TRowFields&>(row) = TRowFields {};
+    row.Cells.Clear();
 }
 
 void TRtfStructure::ResetRow()
 {
     TRowFormat& row = row_.Row;
-    ClearRowRecord(row, row_.CellsWritten);
+    ClearRowRecord(row);
     row_.CellsWritten = 0;
     row.BackColor = kAutoColor;
     row.PatternColor = kUnset32;
@@ -245,9 +237,9 @@ void TRtfStructure::Row()
     }
     AddMissingCells();
 
-    // A new row's record is all zero, as the slots past the cells written are.
     auto owned = std::make_unique<TTableRow>();
-    CopyRowRecord(owned->Format, row_.Row, row_.CellsWritten);
+    owned->Format = row_.Row;
+    owned->Format.Cells.Compact(UsableCellCount(owned->Format));
     TTableRow* row = state_.Doc.AddRow(std::move(owned));
     // The row-end paragraph holds the row-end code alone; marks that stand in it stay.
     TPar& par = *state_.CurPar;

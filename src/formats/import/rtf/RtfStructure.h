@@ -31,11 +31,8 @@ struct TRtfToken;
 // True for the keywords that open a destination when they stand first in a group.
 bool RtfIsDestination(int keyword);
 
-// Clears a row record of which only the first `cellsWritten` cell slots may hold anything.
-void ClearRowRecord(TRowFormat& row, int32_t cellsWritten);
-// Copies a row record of which only the first `cellsWritten` cell slots may hold anything into one
-// whose cell slots are all zero: the two are then equal byte for byte.
-void CopyRowRecord(TRowFormat& to, const TRowFormat& from, int32_t cellsWritten);
+// Clears a row record: every field and cell zero, the cells' memory kept for the next row.
+void ClearRowRecord(TRowFormat& row);
 
 class TRtfStructure {
 public:
@@ -64,9 +61,7 @@ public:
 
 private:
     // The row being defined and the cell definition being built; notes and headers read their own.
-    // Of the row record's 64 cell slots only the first CellsWritten may hold anything, the others are
-    // zero: a document has thousands of rows and notes, and clearing, putting aside and copying the
-    // 10 KB record whole for each of them was most of the time spent on tables.
+    // Of the row record's cells only the first CellsWritten may hold anything, the others are zero.
     struct TRowState {
         TRowFormat Row {};
         TCellFormat Cell {};
@@ -77,8 +72,7 @@ private:
     // The row state put aside while a note or a header reads its own tables: the record's fields
     // without the cell slots, and the cells written.
     struct TSavedRow {
-        uint8_t Head[offsetof(TRowFormat, Cells)] {};
-        uint8_t Tail[sizeof(TRowFormat::ReservedTail)] {};
+        TRowFields Head {};
         std::vector<TCellFormat> Cells;
         TCellFormat Cell {};
         int32_t CellsSeen = 0;

@@ -3,6 +3,7 @@
 #include "formats/import/html/HtmlReader.h"
 #include "containers/xml/Xml.h"
 #include "document/fields/Field.h"
+#include "document/tables/TableRow.h"
 #include "formats/import/html/HtmlTestSupport.h"
 #include "formats/import/html/HtmlTree.h"
 
@@ -214,6 +215,10 @@ TEST_F(ImportTest, ATableOfManyCellsKeepsNoTreeAndNoSpareRoom)
     }
     EXPECT_EQ(cells, 3000);
     EXPECT_EQ(roomy, 0) << "cell paragraphs with more than a quarter of their room unused";
+    ASSERT_EQ(loaded.doc->Rows.size(), 300u);
+    for (const auto& row : loaded.doc->Rows)
+        ASSERT_EQ(row->Format.Cells.MemoryUse(), 10 * sizeof(TCellFormat))
+            << "a row holds its ten cells only";
 }
 
 TEST_F(ImportTest, DeeplyNestedElementsStayBounded)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vel {
 namespace {
@@ -466,13 +467,14 @@ TEST_F(RtfStructure, RowAndCellProperties)
     EXPECT_TRUE(RowFormatsEqual(doc.Rows[1]->Format, row));
 }
 
-// True when every cell slot past the row's cells and the reserved tail are zero bytes, as in a row
-// record made new: records are compared byte for byte.
+// True when every cell slot past the row's cells is zero, as in a row record made new, and the row
+// holds no more cells than it has.
 bool SpareSlotsAreZero(const TRowFormat& row)
 {
-    const auto* first = reinterpret_cast<const uint8_t*>(&row.Cells[row.CellCount]);
-    const auto* end = reinterpret_cast<const uint8_t*>(&row) + sizeof row;
-    return std::all_of(first, end, [](uint8_t b) { return b == 0; });
+    for (int32_t k = row.CellCount; k < kCellSlots; ++k)
+        if (std::memcmp(&row.Cells[k], &TRowCells::ZeroCell(), sizeof(TCellFormat)) != 0)
+            return false;
+    return row.Cells.Held() <= row.CellCount;
 }
 
 TEST_F(RtfStructure, RowRecordsKeepNothingOfWiderRowsOrOfANotesTable)
