@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -48,8 +49,8 @@ namespace vel {
 
 namespace {
 
-// Colours of the bars: the background derives from the window colour of the scheme, the frames and
-// the checked tint from the light or dark palette.
+// Colours of the bars: the background derives from the window colour of the scheme, the frames from
+// the light or dark palette.
 QColor ToolbarBackground()
 {
     const QColor window = QApplication::palette().color(QPalette::Window);
@@ -69,10 +70,54 @@ QColor FrameColour()
     return IsDark() ? QColor(96, 96, 96) : QColor(176, 176, 176);
 }
 
-QColor CheckedTint()
+} // namespace
+
+void ApplyButtonLook(QImage& image, const TButtonLook& look)
 {
-    return IsDark() ? QColor(60, 90, 130) : QColor(200, 222, 247);
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    const int schemeSum = look.scheme.red() + look.scheme.green() + look.scheme.blue();
+    const int weight = 100 - schemeSum * 100 / 765;
+    const int scheme[3] = { look.scheme.red(), look.scheme.green(), look.scheme.blue() };
+    const int step = 4 - std::clamp(look.brightness, 0, 4) + (look.disabled ? 3 : 0);
+    const int tint[3] = { look.disabled ? 180 : 200, look.disabled ? 200 : 222, look.disabled ? 222 : 247 };
+    const int f = std::max(1, look.frame);
+    const bool hotFrameless = look.frameless && !look.disabled && look.hot;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            int c[3] = { qRed(pixel), qGreen(pixel), qBlue(pixel) };
+            const bool tinted = look.checkState == 1 || (look.checkState == 2 && (x + y) % (4 * f) < 2 * f);
+            int boost = 0;
+            if (look.dark) {
+                const int s0 = c[0] + c[1] + c[2];
+                boost = (765 - s0) / (look.disabled ? 12 : 4) * 10 / (step + 6) + (tinted ? 48 : 0);
+            }
+            for (int i = 0; i < 3; ++i) {
+                c[i] += step * (255 - c[i]) / 10;
+                if (tinted)
+                    c[i] = std::max(0, tint[i] - (510 - 2 * c[i]) / 3);
+            }
+            const int s = c[0] + c[1] + c[2];
+            const int g = s * weight / 765;
+            if (look.disabled)
+                for (int& channel : c)
+                    channel = s / 3 + (255 - s / 3) * 100 / (300 - g);
+            for (int i = 0; i < 3; ++i) {
+                if (hotFrameless)
+                    c[i] = look.pressed ? std::max(0, c[i] - (255 - c[i]) / 2) : std::min(255, c[i] * 10 / 9);
+                if (g > 0)
+                    c[i] = (scheme[i] * g + c[i] * (100 - g)) / 100;
+                if (look.dark)
+                    c[i] = std::min(255, c[i] + boost);
+            }
+            line[x] = qRgb(c[0], c[1], c[2]);
+        }
+    }
 }
+
+namespace {
 
 constexpr int kScrollBack = tgScrollLeft;
 constexpr int kScrollForward = tgScrollRight;
@@ -163,29 +208,39 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
     const bool hot = hot_ && enabled;
     const bool isScroll
         = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
-    if (checkState_ == 1)
-        p.fillRect(r.adjusted(1, 1, -1, -1), CheckedTint());
-    else if (checkState_ == 2) {
-        // Mixed: a dithered tint.
-        for (int y = 1; y < r.height() - 1; ++y)
-            for (int x = 1 + (y % 4 < 2 ? 0 : 2); x < r.width() - 1; x += 4)
-                p.fillRect(x, y, 2, 1, CheckedTint());
-    }
+    // The face is drawn on white off-screen, then every pixel takes the bar's colour effects.
+    const qreal ratio = devicePixelRatioF();
+    QImage face(r.size() * ratio, QImage::Format_RGB32);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::white);
     const int size = isArrow_ ? bar_.Manager().Metrics().arrowGlyph * 2 : bar_.Manager().Metrics().image;
     const int imageId = isArrow_ ? int(tgDropArrow) : id_;
-    QPixmap image
-        = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size);
+    // Always the dark-on-light picture: in dark schemes the effects below turn its strokes light.
+    const QPixmap image
+        = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size, false);
     if (!image.isNull()) {
         QSizeF shown = image.deviceIndependentSize();
-        if (pressed_ && hot && !isArrow_)
+        if (pressed_ && hot && !isArrow_ && !isScroll)
             shown *= 5.0 / 6.0;
         const QRectF target(
             QPointF(r.center()) - QPointF(shown.width() / 2 - 0.5, shown.height() / 2 - 0.5), shown);
-        if (!enabled)
-            p.setOpacity(0.35);
-        p.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
-        p.setOpacity(1);
+        QPainter facePainter(&face);
+        facePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        facePainter.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
     }
+    TButtonLook look;
+    look.brightness = bar_.Manager().ActiveSettings().IconBrightness;
+    // While customising every button but the band's scroll arrows looks enabled.
+    look.disabled = !enabled && !(Customizing() && id_ != kScrollBack && id_ != kScrollForward);
+    look.checkState = checkState_;
+    look.dark = IsDark();
+    look.frameless = isScroll;
+    look.hot = hot_ && underMouse() && QApplication::activeWindow() != nullptr;
+    look.pressed = pressed_;
+    look.scheme = QApplication::palette().color(QPalette::Window);
+    look.frame = std::max(1, int(std::lround(bar_.Manager().Metrics().frame * ratio)));
+    ApplyButtonLook(face, look);
+    p.drawImage(QPointF(0, 0), face);
     if (id_ == cmHighlight || id_ == cmFontColor) {
         // The colour the tool puts on, as a bar in the lower part of the image.
         const TGeneralOptions& general = GetConfigMan().General();

@@ -7,6 +7,7 @@
 #include "commands/toolbars/BarLayout.h"
 #include "commands/toolbars/ToolbarEditing.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QTimer;
 
 namespace vel {
@@ -24,6 +26,24 @@ class TToolbarManager;
 class TCommandBar;
 class TDockDrag;
 class TQtMenu;
+
+// How a button looks, for the colour effects its face takes.
+struct TButtonLook {
+    int brightness = 1; // the toolbars' icon brightness, 0..4 (4 keeps the picture's own colours)
+    bool disabled = false;
+    int checkState = 0; // 0 unchecked, 1 checked, 2 mixed
+    bool dark = false; // a dark colour scheme
+    bool frameless = false; // lightens when hot and darkens when pressed instead of a frame
+    bool hot = false;
+    bool pressed = false;
+    QColor scheme; // the scheme's window colour, blended in by the pixel's lightness
+    int frame = 1; // the frame width in device pixels (the mixed state's dither follows it)
+};
+
+// Puts the colour effects on a face drawn on white: lightening by the icon brightness, the checked
+// tint, the greyed look of a disabled button, the hot and pressed look of frameless buttons, and
+// the scheme's colour.
+void ApplyButtonLook(QImage& image, const TButtonLook& look);
 
 class TCommandBarButton final : public QWidget {
     Q_OBJECT

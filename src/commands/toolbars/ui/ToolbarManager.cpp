@@ -393,9 +393,13 @@ void TToolbarManager::UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidde
 
 QPixmap TToolbarManager::Image(int id, int32_t size)
 {
+    return Image(id, size, DarkScheme());
+}
+
+QPixmap TToolbarManager::Image(int id, int32_t size, bool dark)
+{
     if (size <= 0)
         size = metrics_.image;
-    const bool dark = DarkScheme();
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const int pixels = int(std::lround(size * ratio));
     const auto key = std::tuple { id, size, dark, pixels };

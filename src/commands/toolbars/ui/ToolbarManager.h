@@ -77,6 +77,8 @@ public:
     const TToolbarMetrics& Metrics() const { return metrics_; }
     // The command's image at the current image size (or a given one), for the screen's pixel ratio.
     QPixmap Image(int id, int32_t size = 0);
+    // The picture as drawn for a light (false) or dark (true) colour scheme.
+    QPixmap Image(int id, int32_t size, bool dark);
     bool DarkScheme() const;
 
     // The combo boxes' handlers.

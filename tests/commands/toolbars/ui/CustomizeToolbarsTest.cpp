@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QToolTip>
 
 namespace vel {
@@ -97,6 +98,45 @@ TEST_F(CustomizeToolbarsTest, TheDialogIsNonModalAndOnlyTheToolbarOptionsRun)
     Settle();
     EXPECT_FALSE(manager->Customizing());
     EXPECT_TRUE(commands->IsCommandEnabled(cmBold));
+}
+
+// The icon brightness of the dialog's slider changes how the bars paint their pictures at once;
+// the background stays, and while customising a button the program disables still looks enabled.
+TEST_F(CustomizeToolbarsTest, IconBrightnessLightensThePicturesOnTheBars)
+{
+    auto* slider = form->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    struct Shot {
+        int darkest = 765;
+        QRgb corner = 0;
+    };
+    auto shoot = [&](int value) {
+        slider->setValue(value);
+        Settle();
+        EXPECT_EQ(manager->ActiveSettings().IconBrightness, value);
+        QWidget* bold = ControlOf(Bar(kFontToolbar), cmBold);
+        Shot shot;
+        if (!bold)
+            return shot;
+        const QImage image = bold->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot.corner = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                shot.darkest = std::min(shot.darkest, qRed(c) + qGreen(c) + qBlue(c));
+            }
+        return shot;
+    };
+    ASSERT_NE(ControlOf(Bar(kFontToolbar), cmBold), nullptr);
+    const Shot own = shoot(4), light = shoot(1), lightest = shoot(0);
+    EXPECT_LT(own.darkest, 150); // the picture's own dark strokes
+    EXPECT_GT(light.darkest, own.darkest + 100);
+    EXPECT_GT(lightest.darkest, light.darkest);
+    EXPECT_EQ(light.corner, own.corner);
+    EXPECT_EQ(lightest.corner, own.corner);
+    // Bold does not run while customising, yet it is not faded as a disabled button would be.
+    EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmBold));
+    EXPECT_LT(lightest.darkest, 500);
 }
 
 TEST_F(CustomizeToolbarsTest, UncheckingFileHidesItAtOnceAndCancelBringsItBack)

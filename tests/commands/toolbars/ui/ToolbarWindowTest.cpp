@@ -174,6 +174,51 @@ TEST_F(ToolbarWindowTest, ClickingBoldMakesTheSelectionBoldAndTheButtonChecked)
     EXPECT_GT(Band().UndoRedoSuffix(cmUndo).size(), 1u);
 }
 
+// The pixels of a button follow its state: a checked button is tinted blue, a disabled one is grey
+// and faded, and it takes its own colours back once it is enabled.
+TEST_F(ToolbarWindowTest, ButtonsAreTintedWhenCheckedAndGreyWhenDisabled)
+{
+    struct Look {
+        int darkest = 765;
+        bool grey = true;
+        bool blue = false; // a pixel clearly bluer than it is red
+    };
+    auto lookOf = [&](int id) {
+        Look look;
+        TCommandBarButton* button = ButtonOf(id);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return look;
+        const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The inside only: the frame of a checked or hot button is drawn over the face.
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QRgb c = image.pixel(x, y);
+                look.darkest = std::min(look.darkest, qRed(c) + qGreen(c) + qBlue(c));
+                look.grey
+                    = look.grey && std::abs(qRed(c) - qBlue(c)) <= 2 && std::abs(qGreen(c) - qBlue(c)) <= 2;
+                look.blue = look.blue || qBlue(c) > qRed(c) + 20;
+            }
+        return look;
+    };
+    OpenText("plain.txt", "Hello toolbar world\n");
+    UpdateBars();
+    ASSERT_FALSE(ButtonOf(cmUndo)->isEnabled());
+    const Look disabled = lookOf(cmUndo);
+    const Look plainBold = lookOf(cmBold);
+    EXPECT_TRUE(disabled.grey);
+    EXPECT_FALSE(plainBold.blue);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    QTest::mouseClick(ButtonOf(cmBold), Qt::LeftButton);
+    Settle();
+    UpdateBars();
+    ASSERT_EQ(ButtonOf(cmBold)->CheckState(), 1);
+    EXPECT_TRUE(lookOf(cmBold).blue);
+    ASSERT_TRUE(ButtonOf(cmUndo)->isEnabled());
+    EXPECT_LT(lookOf(cmUndo).darkest, disabled.darkest - 100);
+}
+
 TEST_F(ToolbarWindowTest, TheFontSizeBoxRunsTheTypedSizeAndWarnsOfBadOnes)
 {
     OpenText("plain.txt", "Sized text\n");
@@ -710,6 +755,14 @@ TEST_F(ToolbarWindowTest, ADarkPaletteGivesTheBandLightIcons)
     UpdateBars();
     const int darkInk = inkOf();
     main->grab().save(QStringLiteral("toolbars-dark.png"));
+    // On the bar itself the button is dark with light strokes.
+    const QImage button = ButtonOf(cmBold)->grab().toImage();
+    int lightest = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            lightest = std::max(lightest, button.pixelColor(x, y).lightness());
+    EXPECT_LT(button.pixelColor(1, 1).lightness(), 100);
+    EXPECT_GT(lightest, 200);
     QApplication::setPalette(saved);
     UpdateBars();
     EXPECT_LT(light, 100);
