@@ -16,7 +16,6 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/paste/PasteCore.h"
 #include "editing/selection/Selection.h"
-#include "editing/tables/TableEditing.h"
 #include "editing/undo/UndoStack.h"
 #include "services/formatrecords/ContentCodes.h"
 
@@ -136,20 +135,7 @@ bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, siz
         const int32_t first = std::max(doc.FirstParOfStory(stMain), 0);
         const TTextPos start { first, 0, 0, 0 };
         if (loaded) {
-            if (doc.IsParInTable(first)) {
-                // A document opening with a table gets the cover paragraph above the table: split
-                // off the first cell's start, it would stay in the cell, where no cover is looked for.
-                const TPar& opening = *doc.Pars[size_t(first)];
-                TParFormat format = opening.Format;
-                format.Set(ppInTable, 0);
-                TMemory block;
-                AppendCharFormatCodes(block, opening.CharFormatAt(0), &DefaultCharFormat());
-                AppendContentCode(block, pcSpecialChar, scParEnd);
-                AppendParagraphEnd(block, format);
-                InsertParagraphs(doc, std::move(block), first, 1, {});
-            } else {
-                InsertTextAt(doc, start, u"\r");
-            }
+            InsertTextAt(doc, start, u"\r");
             const TTextRange range { start, start };
             ApplyStyle(doc, nullptr, &range, 0, true, nullptr, nullptr);
             TParFormat centred;
