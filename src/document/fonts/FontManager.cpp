@@ -555,18 +555,8 @@ TKerningPairs& TFontManager::SelectKerningPairs(
             currentKerning_ = it->get();
             return *currentKerning_;
         }
-    auto table = std::make_unique<TKerningPairs>();
-    table->Key = key;
     const TFontDesc desc = MakeFontDesc(record, height);
-    if (desc.face) {
-        const int32_t upem = desc.face->DesignMetrics().unitsPerEm;
-        for (const TDesignKernPair& p : desc.face->KerningPairs()) {
-            const int32_t amount = DesignToPixels(p.amount, desc.emPixels * desc.scaleX, upem);
-            if (amount != 0)
-                table->Pairs.push_back({ p.first, p.second, amount });
-        }
-    }
-    kerningTables_.push_back(std::move(table));
+    kerningTables_.push_back(std::make_unique<TKerningPairs>(key, desc.face, desc.emPixels * desc.scaleX));
     currentKerning_ = kerningTables_.back().get();
     return *currentKerning_;
 }

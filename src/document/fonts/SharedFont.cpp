@@ -49,16 +49,37 @@ int32_t TSharedFont::GetCharWidth(char32_t code)
     return w;
 }
 
+TKerningPairs::TKerningPairs(const TCharFormat& key, TFontFacePtr face, double emPixels)
+    : Key(key)
+    , face_(std::move(face))
+    , emPixels_(emPixels)
+    , unitsPerEm_(face_ ? face_->DesignMetrics().unitsPerEm : 1000)
+{
+}
+
+int32_t TKerningPairs::Amount(char16_t first, char16_t second) const
+{
+    if (!face_)
+        return 0;
+    auto found = byFirst_.find(first);
+    if (found == byFirst_.end()) {
+        std::vector<TKernPair> scaled;
+        for (const TDesignKernPair& p : face_->KerningPairsAfter(first)) {
+            const int32_t amount = DesignToPixels(p.amount, emPixels_, unitsPerEm_);
+            if (amount != 0)
+                scaled.push_back({ p.first, p.second, amount });
+        }
+        found = byFirst_.emplace(first, std::move(scaled)).first;
+    }
+    const std::vector<TKernPair>& pairs = found->second;
+    const auto it = std::partition_point(
+        pairs.begin(), pairs.end(), [second](const TKernPair& k) { return k.second < second; });
+    return it != pairs.end() && it->second == second ? it->amount : 0;
+}
+
 int32_t GetKernAmount(const TKerningPairs* table, char16_t first, char16_t second)
 {
-    if (!table)
-        return 0;
-    const auto& p = table->Pairs;
-    auto it = std::lower_bound(
-        p.begin(), p.end(), std::make_pair(first, second), [](const TKernPair& k, auto key) {
-            return k.first != key.first ? k.first < key.first : k.second < key.second;
-        });
-    return it != p.end() && it->first == first && it->second == second ? it->amount : 0;
+    return table ? table->Amount(first, second) : 0;
 }
 
 } // namespace vel

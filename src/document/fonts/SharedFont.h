@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -81,10 +82,23 @@ struct TKernPair {
     int32_t amount;
 };
 
+// The kerning of a font key in device units. The pairs of a first character are taken from the face
+// and scaled when text first asks for that character, so a table costs what its text uses.
 class TKerningPairs {
 public:
-    std::vector<TKernPair> Pairs; // ascending by first, then second character
+    TKerningPairs() = default;
+    TKerningPairs(const TCharFormat& key, TFontFacePtr face, double emPixels);
+
     TCharFormat Key {};
+
+    // The amount of a pair in device units (0 when the face does not kern it).
+    int32_t Amount(char16_t first, char16_t second) const;
+
+private:
+    TFontFacePtr face_;
+    double emPixels_ = 0; // the em size times the horizontal stretch
+    int32_t unitsPerEm_ = 1000;
+    mutable std::unordered_map<char16_t, std::vector<TKernPair>> byFirst_; // ascending by second
 };
 
 // The kerning amount of a pair in a table (0 when the table is null or lacks the pair).

@@ -112,6 +112,10 @@ public:
     const TFaceDesignMetrics& DesignMetrics() const override { return face_->DesignMetrics(); }
     int32_t GlyphAdvance(uint32_t glyph) const override { return face_->GlyphAdvance(glyph); }
     const std::vector<TDesignKernPair>& KerningPairs() const override { return face_->KerningPairs(); }
+    std::span<const TDesignKernPair> KerningPairsAfter(char16_t first) const override
+    {
+        return face_->KerningPairsAfter(first);
+    }
     cairo_font_face_t* CairoFace() const override { return face_->CairoFace(); }
     bool GlyphExtent(uint32_t glyph, int32_t& top, int32_t& bottom) const override
     {

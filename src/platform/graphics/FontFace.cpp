@@ -1,5 +1,6 @@
 #include "platform/graphics/FontFace.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <harfbuzz/hb.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace vel {
@@ -34,9 +36,10 @@ const cairo_user_data_key_t kFtFaceKey {};
 
 // The characters whose pairs are asked of a face: what the kerning pairs of the platform cover for
 // Western text (ASCII, Latin-1 and Latin Extended-A). Pairs with other characters are not kerned.
+constexpr char32_t kKerningEnd = 0x180;
 bool IsKerningCandidate(char32_t c)
 {
-    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x180);
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < kKerningEnd);
 }
 
 // A face read from a font file through FreeType; drawn by Cairo, shaped by HarfBuzz for kerning.
@@ -103,8 +106,29 @@ public:
 
     const std::vector<TDesignKernPair>& KerningPairs() const override
     {
-        std::call_once(kerningOnce_, [this] { ComputeKerningPairs(); });
+        std::call_once(kerningOnce_, [this] {
+            for (char32_t c = 0x20; c < kKerningEnd; ++c)
+                if (IsKerningCandidate(c)) {
+                    const std::span<const TDesignKernPair> pairs = KerningPairsAfter(char16_t(c));
+                    kerning_.insert(kerning_.end(), pairs.begin(), pairs.end());
+                }
+        });
         return kerning_;
+    }
+
+    std::span<const TDesignKernPair> KerningPairsAfter(char16_t first) const override
+    {
+        if (!IsKerningCandidate(first))
+            return {};
+        std::lock_guard lock(kerningMutex_);
+        if (!kerningReady_)
+            PrepareKerning();
+        if (!shaper_.font)
+            return {};
+        std::optional<std::vector<TDesignKernPair>>& slot = kerningByFirst_[first];
+        if (!slot)
+            slot = ShapePairsAfter(first);
+        return *slot;
     }
 
     std::vector<char32_t> CharacterMap() const override
@@ -204,8 +228,11 @@ private:
         }
     }
 
-    void ComputeKerningPairs() const
+    // Opens the face for shaping once: the pairs of each first character are shaped when text first
+    // asks for them, and a face without kerning (no positioning table, no 'kern' table) has none.
+    void PrepareKerning() const
     {
+        kerningReady_ = true;
         hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
         if (!blob)
             return;
@@ -214,25 +241,27 @@ private:
         hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
         const bool hasKerning = hb_ot_layout_has_positioning(face) || hb_blob_get_length(kern) > 0;
         hb_blob_destroy(kern);
-        if (hasKerning)
-            ShapePairs(face);
+        if (hasKerning) {
+            shaper_.font = hb_font_create(face);
+            shaper_.buffer = hb_buffer_create();
+            for (char32_t c = 0x20; c < kKerningEnd; ++c)
+                if (IsKerningCandidate(c))
+                    if (uint32_t g = GlyphOf(c))
+                        kerningChars_.emplace_back(c, g);
+            kerningByFirst_.resize(kKerningEnd);
+        }
         hb_face_destroy(face);
-        std::sort(kerning_.begin(), kerning_.end(), [](const TDesignKernPair& a, const TDesignKernPair& b) {
-            return a.first != b.first ? a.first < b.first : a.second < b.second;
-        });
     }
 
-    // For every first character one run "f s1 f s2 f s3 ..." is shaped with kerning as the only
-    // feature; the difference between f's shaped and nominal advance before each s is the pair's
-    // amount. One shaping call per first character instead of one per pair.
-    void ShapePairs(hb_face_t* face) const
+    // The run "f s1 f s2 f s3 ..." over every candidate second character is shaped with kerning as
+    // the only feature; the difference between f's shaped and nominal advance before each s is the
+    // pair's amount. One shaping call per first character instead of one per pair.
+    std::vector<TDesignKernPair> ShapePairsAfter(char16_t first) const
     {
-        hb_font_t* font = hb_font_create(face);
-        std::vector<std::pair<char32_t, uint32_t>> chars;
-        for (char32_t c = 0x20; c < 0x180; ++c)
-            if (IsKerningCandidate(c))
-                if (uint32_t g = GlyphOf(c))
-                    chars.emplace_back(c, g);
+        std::vector<TDesignKernPair> pairs;
+        const uint32_t firstGlyph = GlyphOf(first);
+        if (!firstGlyph)
+            return pairs;
         static const hb_feature_t features[] = {
             { HB_TAG('k', 'e', 'r', 'n'), 1, 0, ~0u },
             { HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u },
@@ -244,34 +273,42 @@ private:
             { HB_TAG('m', 'a', 'r', 'k'), 0, 0, ~0u },
             { HB_TAG('m', 'k', 'm', 'k'), 0, 0, ~0u },
         };
-        hb_buffer_t* buf = hb_buffer_create();
         std::vector<uint32_t> text;
-        for (const auto& [first, firstGlyph] : chars) {
-            text.clear();
-            for (const auto& [second, g2] : chars) {
-                text.push_back(uint32_t(first));
-                text.push_back(uint32_t(second));
-            }
-            hb_buffer_clear_contents(buf);
-            hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-            hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-            hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
-            hb_buffer_set_language(buf, hb_language_from_string("en", -1));
-            hb_shape(font, buf, features, sizeof features / sizeof features[0]);
-            unsigned n = 0;
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-            if (n != text.size())
-                continue; // something merged glyphs; this face's pairs for `first` are left out
-            const int32_t nominal = GlyphAdvance(firstGlyph);
-            for (size_t i = 0; i < chars.size(); ++i) {
-                const int32_t amount = pos[2 * i].x_advance - nominal + pos[2 * i + 1].x_offset;
-                if (amount != 0)
-                    kerning_.push_back({ char16_t(first), char16_t(chars[i].first), amount });
-            }
+        text.reserve(kerningChars_.size() * 2);
+        for (const auto& [second, g2] : kerningChars_) {
+            text.push_back(uint32_t(first));
+            text.push_back(uint32_t(second));
         }
-        hb_buffer_destroy(buf);
-        hb_font_destroy(font);
+        hb_buffer_t* buf = shaper_.buffer;
+        hb_buffer_clear_contents(buf);
+        hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
+        hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+        hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+        hb_buffer_set_language(buf, hb_language_from_string("en", -1));
+        hb_shape(shaper_.font, buf, features, sizeof features / sizeof features[0]);
+        unsigned n = 0;
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        if (n != text.size())
+            return pairs; // something merged glyphs; this face's pairs for `first` are left out
+        const int32_t nominal = GlyphAdvance(firstGlyph);
+        for (size_t i = 0; i < kerningChars_.size(); ++i) {
+            const int32_t amount = pos[2 * i].x_advance - nominal + pos[2 * i + 1].x_offset;
+            if (amount != 0)
+                pairs.push_back({ first, char16_t(kerningChars_[i].first), amount });
+        }
+        return pairs;
     }
+
+    // The shaping font and buffer of the kerning pairs, kept while the face lives.
+    struct TShaper {
+        hb_font_t* font = nullptr;
+        hb_buffer_t* buffer = nullptr;
+        ~TShaper()
+        {
+            hb_buffer_destroy(buffer);
+            hb_font_destroy(font);
+        }
+    };
 
     FT_Face ft_;
     cairo_font_face_t* cairo_ = nullptr;
@@ -283,6 +320,12 @@ private:
     mutable std::vector<uint32_t> glyphs_; // by character below kCachedChars; kUnknownGlyph until asked
     mutable std::once_flag kerningOnce_;
     mutable std::vector<TDesignKernPair> kerning_;
+    // Worked out per first character on request, under the mutex (faces are shared between threads).
+    mutable std::mutex kerningMutex_;
+    mutable bool kerningReady_ = false;
+    mutable TShaper shaper_;
+    mutable std::vector<std::pair<char32_t, uint32_t>> kerningChars_;
+    mutable std::vector<std::optional<std::vector<TDesignKernPair>>> kerningByFirst_; // by first char
 };
 
 std::mutex& FaceCacheMutex()
@@ -291,9 +334,16 @@ std::mutex& FaceCacheMutex()
     return mutex;
 }
 
-std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceCache()
+// A loaded face and the version of its file it was read from: a font file replaced or rewritten
+// since is read again rather than served from what the old file held.
+struct TCachedFace {
+    std::weak_ptr<const TFontFace> face;
+    TFileIdentity identity;
+};
+
+std::map<std::pair<std::string, int32_t>, TCachedFace>& FaceCache()
 {
-    static std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>> cache;
+    static std::map<std::pair<std::string, int32_t>, TCachedFace> cache;
     return cache;
 }
 
@@ -302,11 +352,14 @@ std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceC
 TFontFacePtr LoadFontFace(const std::filesystem::path& file, int32_t faceIndex)
 {
     const auto key = std::make_pair(file.string(), faceIndex);
+    const std::optional<TFileIdentity> identity = FileIdentityOf(file);
+    if (!identity)
+        return nullptr;
     // Faces may be asked for by a picture decoder running beside the document thread.
     std::lock_guard lock(FaceCacheMutex());
     auto& cache = FaceCache();
-    if (auto it = cache.find(key); it != cache.end())
-        if (auto face = it->second.lock())
+    if (auto it = cache.find(key); it != cache.end() && it->second.identity == *identity)
+        if (auto face = it->second.face.lock())
             return face;
     FT_Library lib = FreeTypeLibrary();
     if (!lib || faceIndex < 0)
@@ -319,8 +372,18 @@ TFontFacePtr LoadFontFace(const std::filesystem::path& file, int32_t faceIndex)
         return nullptr;
     }
     auto face = std::make_shared<const TFreeTypeFace>(ft, file, faceIndex);
-    cache[key] = face;
+    cache[key] = { face, *identity };
     return face;
+}
+
+std::span<const TDesignKernPair> TFontFace::KerningPairsAfter(char16_t first) const
+{
+    const std::vector<TDesignKernPair>& pairs = KerningPairs();
+    const auto begin = std::partition_point(
+        pairs.begin(), pairs.end(), [first](const TDesignKernPair& p) { return p.first < first; });
+    const auto end = std::partition_point(
+        begin, pairs.end(), [first](const TDesignKernPair& p) { return p.first == first; });
+    return { begin, end };
 }
 
 std::vector<char32_t> TFontFace::CharacterMap() const
@@ -373,7 +436,7 @@ void TrimFontFaceCache()
     std::lock_guard lock(FaceCacheMutex());
     auto& cache = FaceCache();
     for (auto it = cache.begin(); it != cache.end();)
-        it = it->second.expired() ? cache.erase(it) : std::next(it);
+        it = it->second.face.expired() ? cache.erase(it) : std::next(it);
 }
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     // The face's kerning pairs for characters of the Basic Multilingual Plane that it maps, sorted by
     // first and then second character (both unsigned); computed once and kept.
     virtual const std::vector<TDesignKernPair>& KerningPairs() const = 0;
+    // The pairs of KerningPairs() that start with `first`, sorted by second character. Text asks for
+    // these one character at a time, so a face may work out only the characters it is asked for
+    // (and keep them); the default takes them from the whole table.
+    virtual std::span<const TDesignKernPair> KerningPairsAfter(char16_t first) const;
     // The Cairo face that draws the glyphs.
     virtual cairo_font_face_t* CairoFace() const = 0;
     // True when the face has this glyph outline available for drawing (false for missing glyphs).

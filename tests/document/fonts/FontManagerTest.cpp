@@ -131,8 +131,8 @@ TEST_F(FixedFontTest, KerningTablesFollowTheFontKey)
     EXPECT_EQ(GetKernAmount(&t, u'V', u'A'), -1);
     EXPECT_EQ(GetKernAmount(&t, u'A', u'A'), 0);
     EXPECT_EQ(GetKernAmount(nullptr, u'A', u'V'), 0);
-    // Pairs that round to nothing at this size are left out.
-    EXPECT_EQ(t.Pairs.size(), 2u);
+    // A pair that rounds to nothing at this size does not kern (-25 units of a 16-pixel em).
+    EXPECT_EQ(GetKernAmount(&t, u'T', u'o'), 0);
     TCharFormat coloured = record;
     coloured[csColor] = 0xFF;
     EXPECT_EQ(&fm->SelectKerningPairs(coloured, 20, nullptr), &t);

@@ -1,9 +1,13 @@
 #include "formats/export/pdf/PdfFontSubset.h"
 
+#include "platform/FileIdentity.h"
+
 #include <algorithm>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <mutex>
+#include <optional>
 
 namespace vel {
 
@@ -97,6 +101,113 @@ std::vector<uint8_t> AssembleFrom(hb_face_t* face, uint32_t version, const std::
     return AssembleSfnt(version, present, tables);
 }
 
+std::vector<hb_tag_t> TableTags(hb_face_t* face)
+{
+    std::vector<hb_tag_t> tags(hb_face_get_table_tags(face, 0, nullptr, nullptr));
+    unsigned count = unsigned(tags.size());
+    hb_face_get_table_tags(face, 0, &count, tags.data());
+    tags.resize(count);
+    return tags;
+}
+
+// The faces subset lately, kept open across the documents of a run: opening a face and building
+// what the subsetter reads it by (character map, outline index) is most of the work for a
+// document that uses a few dozen glyphs. Keyed by the file's identity, so a font file replaced
+// or rewritten since is opened again; the oldest goes once there are more than a few.
+class TSourceFaces {
+public:
+    ~TSourceFaces()
+    {
+        for (TEntry& e : entries_)
+            hb_face_destroy(e.face);
+    }
+
+    // A new reference (the caller destroys it) or nullptr when the file cannot be read.
+    hb_face_t* Open(const std::filesystem::path& file, int32_t faceIndex)
+    {
+        const std::optional<TFileIdentity> identity = FileIdentityOf(file);
+        if (!identity)
+            return nullptr;
+        const unsigned index = unsigned(std::max(0, faceIndex));
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->file != file || it->index != index)
+                continue;
+            if (it->identity == *identity) {
+                std::rotate(entries_.begin(), it, it + 1); // most recent first
+                return hb_face_reference(entries_.front().face);
+            }
+            hb_face_destroy(it->face);
+            entries_.erase(it);
+            break;
+        }
+        THbBlob blob { hb_blob_create_from_file_or_fail(file.c_str()) };
+        if (!blob.blob)
+            return nullptr;
+        hb_face_t* face = hb_face_create(blob.blob, index);
+        if (entries_.size() >= kMaxFaces) {
+            hb_face_destroy(entries_.back().face);
+            entries_.pop_back();
+        }
+        entries_.insert(entries_.begin(), { file, index, *identity, face });
+        return hb_face_reference(face);
+    }
+
+private:
+    static constexpr size_t kMaxFaces = 16;
+    struct TEntry {
+        std::filesystem::path file;
+        unsigned index;
+        TFileIdentity identity;
+        hb_face_t* face;
+    };
+    std::mutex mutex_;
+    std::vector<TEntry> entries_;
+};
+
+hb_face_t* OpenSourceFace(const std::filesystem::path& file, int32_t faceIndex)
+{
+    static TSourceFaces faces;
+    return faces.Open(file, faceIndex);
+}
+
+// The characters the face's character map gives exactly the glyphs for, one per glyph (glyph 0
+// aside), from the characters the glyphs were drawn for; nothing when a glyph is not the nominal
+// glyph of its character. The subsetter finds glyphs asked for by character in the map directly,
+// where glyphs asked for by id make it read the whole character map first.
+std::optional<std::vector<hb_codepoint_t>> CharactersOfGlyphs(
+    hb_face_t* face, const std::set<uint32_t>& glyphs, const std::map<uint32_t, char32_t>& drawnFor)
+{
+    hb_font_t* font = hb_font_create(face);
+    std::vector<hb_codepoint_t> chars;
+    bool all = true;
+    for (uint32_t glyph : glyphs) {
+        if (glyph == 0)
+            continue;
+        const auto it = drawnFor.find(glyph);
+        const char32_t ch = it != drawnFor.end() ? it->second : 0;
+        // Symbol faces map their glyphs at U+F020-U+F0FF; text names them by the low byte.
+        const hb_codepoint_t candidates[] = { ch, ch < 0x100 ? 0xF000 + ch : 0 };
+        bool found = false;
+        for (hb_codepoint_t c : candidates) {
+            hb_codepoint_t nominal = 0;
+            if (c != 0 && hb_font_get_nominal_glyph(font, c, &nominal) && nominal == glyph) {
+                chars.push_back(c);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            all = false;
+            break;
+        }
+    }
+    hb_font_destroy(font);
+    if (!all)
+        return std::nullopt;
+    return chars;
+}
+
 } // namespace
 
 std::vector<uint8_t> AssembleSfnt(
@@ -138,12 +249,15 @@ std::vector<uint8_t> AssembleSfnt(
 TFontSubset CreateSubsetFont(
     const std::filesystem::path& file, int32_t faceIndex, const std::set<uint32_t>& glyphs)
 {
+    return CreateSubsetFont(file, faceIndex, glyphs, {});
+}
+
+TFontSubset CreateSubsetFont(const std::filesystem::path& file, int32_t faceIndex,
+    const std::set<uint32_t>& glyphs, const std::map<uint32_t, char32_t>& drawnFor)
+{
     TFontSubset result;
-    THbBlob blob { hb_blob_create_from_file_or_fail(file.c_str()) };
-    if (!blob.blob)
-        return result;
-    THbFace face { hb_face_create(blob.blob, unsigned(std::max(0, faceIndex))) };
-    if (hb_face_get_glyph_count(face.face) == 0)
+    THbFace face { OpenSourceFace(file, faceIndex) };
+    if (!face.face || hb_face_get_glyph_count(face.face) == 0)
         return result;
     const bool cff = HasTable(face.face, "CFF ");
     if (!cff && !HasTable(face.face, "glyf"))
@@ -160,12 +274,25 @@ TFontSubset CreateSubsetFont(
     const uint32_t version = cff ? 0x4F54544Fu : 0x00010000u; // 'OTTO' or TrueType
     const std::vector<std::string>& tags = cff ? kCffTables : kTrueTypeTables;
     if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
-        hb_set_t* set = hb_subset_input_glyph_set(input);
-        hb_set_add(set, 0);
-        for (uint32_t g : glyphs)
-            hb_set_add(set, g);
+        // Glyph 0 is always kept.
+        if (const auto chars = CharactersOfGlyphs(face.face, glyphs, drawnFor)) {
+            hb_set_t* set = hb_subset_input_unicode_set(input);
+            for (hb_codepoint_t c : *chars)
+                hb_set_add(set, c);
+        } else {
+            hb_set_t* set = hb_subset_input_glyph_set(input);
+            hb_set_add(set, 0);
+            for (uint32_t g : glyphs)
+                hb_set_add(set, g);
+        }
         // Keep the ids: the page contents name glyphs by them (CIDToGIDMap Identity).
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        // Only the tables that go into the file are subset: the layout tables would cost most of the
+        // time (their closure adds substitutes no page draws) and are dropped anyway.
+        hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (hb_tag_t tag : TableTags(face.face))
+            if (std::none_of(tags.begin(), tags.end(), [tag](const std::string& t) { return Tag(t) == tag; }))
+                hb_set_add(drop, tag);
         if (hb_face_t* subset = hb_subset_or_fail(face.face, input)) {
             result.Data = AssembleFrom(subset, version, tags);
             result.Subsetted = true;

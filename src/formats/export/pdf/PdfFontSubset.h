@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct TFontSubset {
 // subset of kind Unusable.
 TFontSubset CreateSubsetFont(
     const std::filesystem::path& file, int32_t faceIndex, const std::set<uint32_t>& glyphs);
+// The same, told the character each glyph was drawn for: when the face's character map gives each
+// glyph for its character, the subset is made by characters, which is much quicker for faces that
+// map many characters; the glyphs kept are the same.
+TFontSubset CreateSubsetFont(const std::filesystem::path& file, int32_t faceIndex,
+    const std::set<uint32_t>& glyphs, const std::map<uint32_t, char32_t>& drawnFor);
 
 // An sfnt file of the tables given (those the font has), in the order given, each at an offset that
 // is a multiple of 4 with its checksum, and the header's search fields computed from the count.

@@ -122,7 +122,8 @@ void TPdfFonts::Finish()
         std::set<uint32_t> glyphs;
         for (const auto& entry : font->Used)
             glyphs.insert(entry.first);
-        TFontSubset subset = CreateSubsetFont(font->Face->File(), font->Face->FaceIndex(), glyphs);
+        TFontSubset subset
+            = CreateSubsetFont(font->Face->File(), font->Face->FaceIndex(), glyphs, font->Used);
         const std::string baseName
             = font->Tag + "+" + (subset.PostScriptName.empty() ? "Font" : subset.PostScriptName);
         const bool cff = subset.Kind == TFontProgramKind::OpenTypeCff;

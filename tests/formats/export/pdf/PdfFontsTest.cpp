@@ -4,6 +4,7 @@
 #include "formats/export/pdf/PdfFontSubset.h"
 #include "platform/graphics/FontFace.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <hb-ot.h>
 #include <hb.h>
@@ -11,7 +12,10 @@
 namespace vel {
 namespace {
 
+namespace fs = std::filesystem;
+
 const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
 struct TWidthsCase {
     const char* name;
@@ -57,38 +61,67 @@ TEST(FontSubset, KeepsTheGlyphIdsOfTheGlyphsAskedForAndDropsTheRest)
 {
     auto face = LoadFontFace(kSans, 0);
     ASSERT_TRUE(face);
-    const uint32_t a = face->GlyphOf(U'A'), z = face->GlyphOf(U'z');
-    const TFontSubset subset = CreateSubsetFont(kSans, 0, { a });
-    ASSERT_EQ(subset.Kind, TFontProgramKind::TrueType);
-    EXPECT_TRUE(subset.Subsetted);
-    EXPECT_EQ(subset.PostScriptName, "LiberationSans");
-    EXPECT_LT(subset.Data.size(), 60000u); // the whole face is about 400 KB
+    const uint32_t a = face->GlyphOf(U'A'), aacute = face->GlyphOf(U'\u00C1'), z = face->GlyphOf(U'z');
+    // Asked by glyph id alone, with the characters the glyphs were drawn for (the quick road), and
+    // with a character whose glyph is another one (back to asking by id): the same glyphs are kept.
+    const std::map<uint32_t, char32_t> none, drawn { { a, U'A' }, { aacute, U'\u00C1' } },
+        misleading { { a, U'B' }, { aacute, U'\u00C1' } };
+    for (const auto* drawnFor : { &none, &drawn, &misleading }) {
+        SCOPED_TRACE(drawnFor == &none ? "by id" : drawnFor == &drawn ? "by character" : "misleading");
+        const TFontSubset subset = CreateSubsetFont(kSans, 0, { a, aacute }, *drawnFor);
+        ASSERT_EQ(subset.Kind, TFontProgramKind::TrueType);
+        EXPECT_TRUE(subset.Subsetted);
+        EXPECT_EQ(subset.PostScriptName, "LiberationSans");
+        EXPECT_LT(subset.Data.size(), 60000u); // the whole face is about 400 KB
 
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(subset.Data.data()),
-        unsigned(subset.Data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* hbFace = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(hbFace);
-    hb_glyph_extents_t extents {};
-    EXPECT_GT(hb_face_get_glyph_count(hbFace), a);
-    EXPECT_TRUE(hb_font_get_glyph_extents(font, a, &extents));
-    EXPECT_GT(extents.width, 0);
-    extents = {};
-    hb_font_get_glyph_extents(font, z, &extents);
-    EXPECT_EQ(extents.width, 0) << "a glyph not asked for keeps no outline";
-    // Only the tables a reader draws with.
-    hb_tag_t tags[32];
-    unsigned count = 32;
-    hb_face_get_table_tags(hbFace, 0, &count, tags);
-    for (unsigned i = 0; i < count; ++i) {
-        char tag[5] = {};
-        hb_tag_to_string(tags[i], tag);
-        EXPECT_NE(
-            std::string("cmap cvt  fpgm glyf head hhea hmtx loca maxp prep").find(tag), std::string::npos)
-            << tag;
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(subset.Data.data()),
+            unsigned(subset.Data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* hbFace = hb_face_create(blob, 0);
+        hb_font_t* font = hb_font_create(hbFace);
+        hb_glyph_extents_t extents {};
+        EXPECT_GT(hb_face_get_glyph_count(hbFace), std::max(a, aacute));
+        for (uint32_t kept : { a, aacute }) {
+            extents = {};
+            EXPECT_TRUE(hb_font_get_glyph_extents(font, kept, &extents));
+            EXPECT_GT(extents.width, 0) << kept;
+        }
+        extents = {};
+        hb_font_get_glyph_extents(font, z, &extents);
+        EXPECT_EQ(extents.width, 0) << "a glyph not asked for keeps no outline";
+        // Only the tables a reader draws with.
+        hb_tag_t tags[32];
+        unsigned count = 32;
+        hb_face_get_table_tags(hbFace, 0, &count, tags);
+        for (unsigned i = 0; i < count; ++i) {
+            char tag[5] = {};
+            hb_tag_to_string(tags[i], tag);
+            EXPECT_NE(
+                std::string("cmap cvt  fpgm glyf head hhea hmtx loca maxp prep").find(tag), std::string::npos)
+                << tag;
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(hbFace);
+        hb_blob_destroy(blob);
     }
-    hb_font_destroy(font);
-    hb_face_destroy(hbFace);
-    hb_blob_destroy(blob);
+}
+
+// Faces are kept open between documents; a font file rewritten or replaced since is read again.
+TEST(FontSubset, AFontFileChangedBetweenDocumentsIsReadAgain)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / "subset-font-change";
+    fs::create_directories(folder);
+    const fs::path file = folder / "face.ttf";
+    fs::copy_file(kSerif, file, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(CreateSubsetFont(file, 0, { 36 }).PostScriptName, "LiberationSerif");
+    fs::copy_file(kSans, file, fs::copy_options::overwrite_existing); // rewritten in place
+    EXPECT_EQ(CreateSubsetFont(file, 0, { 36 }).PostScriptName, "LiberationSans");
+    const fs::path other = folder / "other.ttf";
+    fs::copy_file(kSerif, other, fs::copy_options::overwrite_existing);
+    fs::rename(other, file); // replaced by another file
+    EXPECT_EQ(CreateSubsetFont(file, 0, { 36 }).PostScriptName, "LiberationSerif");
+    fs::remove(file);
+    EXPECT_EQ(CreateSubsetFont(file, 0, { 36 }).Kind, TFontProgramKind::Unusable);
+    fs::remove_all(folder);
 }
 
 TEST(FontSubset, AFileThatIsNoFontGivesNothingToEmbed)

@@ -1,0 +1,20 @@
+#include "platform/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace vel {
+
+std::optional<TFileIdentity> FileIdentityOf(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    TFileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = int64_t(st.st_size);
+    id.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    return id;
+}
+
+} // namespace vel
