@@ -104,11 +104,11 @@ TEST_F(XmlTest, SaveDocumentToFileMemoryAndZip)
     root->name = "Types";
     root->fileName = temp / "out" / "sub" / "[Content_Types].xml";
     TXML::SaveDocument(root.get(), kDeclaration, 16, 0);
-    EXPECT_EQ(ReadFileBytes(root->fileName), std::string(kDeclaration) + "<Types/>");
+    EXPECT_EQ(ReadFileBytes(root->fileName.Path()), std::string(kDeclaration) + "<Types/>");
 
     root->fileName = temp / "pending.xml";
     EXPECT_EQ(TXML::SaveDocument(root.get(), kDeclaration, 0, xsfToZip), nullptr);
-    EXPECT_EQ(ReadFileBytes(root->fileName), "");
+    EXPECT_EQ(ReadFileBytes(root->fileName.Path()), "");
     EXPECT_EQ(ZipPendingXmlName, root->fileName);
     ASSERT_TRUE(ZipPendingXmlData);
     EXPECT_EQ(ZipPendingXmlData->Size(), kDeclaration.size() + 8);
@@ -122,9 +122,9 @@ TEST_F(XmlTest, FailedSaveThrowsAndKeepsTheOldFile)
     root->name = "a";
     // A folder stands where the file should go: the rename cannot replace it.
     root->fileName = temp / "taken";
-    std::filesystem::create_directories(root->fileName / "inside");
+    std::filesystem::create_directories(root->fileName.Path() / "inside");
     EXPECT_THROW(TXML::SaveDocument(root.get(), {}, 0, 0), std::system_error);
-    EXPECT_TRUE(std::filesystem::is_directory(root->fileName / "inside"));
+    EXPECT_TRUE(std::filesystem::is_directory(root->fileName.Path() / "inside"));
     // A file where a folder should be.
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(temp / "plain", std::string_view("old"), ec));
@@ -147,9 +147,9 @@ TEST_F(XmlTest, InteropXmllintAcceptsWrittenDocuments)
     data->tag = 1;
     root->fileName = temp / "document.xml";
     TXML::SaveDocument(root.get(), kDeclaration, 0, 0);
-    const auto result = test::RunTool({ "xmllint", "--noout", root->fileName.string() });
-    EXPECT_EQ(result.exitCode, 0) << result.output << ReadFileBytes(root->fileName);
-    TXmlTree back(ParseXML(ReadFileBytes(root->fileName).c_str()));
+    const auto result = test::RunTool({ "xmllint", "--noout", root->fileName.Path().string() });
+    EXPECT_EQ(result.exitCode, 0) << result.output << ReadFileBytes(root->fileName.Path());
+    TXmlTree back(ParseXML(ReadFileBytes(root->fileName.Path()).c_str()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->FindChild("w:body")->FindChild("vlm:note")->text, u"--->--<!---");
 }
