@@ -193,7 +193,7 @@ TEST_F(ZipReaderTest, LoadZipXmlEntryParsesIntoTheList)
     TXML* root = LoadZipXmlEntry(zip, "pkg/word/document.xml", documents.get());
     ASSERT_TRUE(root->Exists());
     EXPECT_EQ(root->name, "w:document");
-    EXPECT_EQ(root->fileName, "pkg/word/document.xml");
+    EXPECT_EQ(root->fileName.Path(), "pkg/word/document.xml");
     EXPECT_TRUE(root->FindChild("w:body")->Exists());
     ASSERT_EQ(documents->Count(), 1);
     for (const char* key : { "pkg/bad.xml", "pkg/text.xml", "pkg/empty.xml", "pkg/missing.xml" })
