@@ -29,8 +29,8 @@ public:
     virtual bool HasOutput() = 0;
     // Starts PCM samples on the default output at a volume of 0..1; `image` holds the bytes `samples`
     // may point into. Null when there is no device, it refuses the format or it will not start.
-    virtual std::unique_ptr<IAudioStream> PlayPcm(std::shared_ptr<const std::string> image,
-        QByteArray samples, const TPcmFormat& format, double volume)
+    virtual std::unique_ptr<IAudioStream> PlayPcm(
+        std::shared_ptr<const std::string> image, QByteArray samples, const TPcmFormat& format, double volume)
         = 0;
     // Starts a compressed sound file (one at a time); tsHeld when one still plays and may not be cut
     // off, tsNone when the player refused the file at once.
