@@ -4,6 +4,7 @@
 #include "formats/export/pdf/PdfExport.h"
 
 #include "containers/pictures/JpegImage.h"
+#include "containers/zip/RunTool.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
@@ -265,17 +266,8 @@ TEST_F(PdfExportTest, SymbolFontBulletsAreEmbeddedAndDrawn)
 
 std::string PdfPageText(const std::filesystem::path& pdf, int page)
 {
-    const std::string command = "pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page)
-        + " '" + pdf.string() + "' -";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
+    const std::string number = std::to_string(page);
+    return test::RunTool({ "pdftotext", "-q", "-f", number, "-l", number, pdf.string(), "-" }).output;
 }
 
 // A long document is laid out, painted and written page by page: the file still has every page with
