@@ -3,6 +3,7 @@
 // the case commands, several pictures from the picture dialog, a web address Ctrl+clicked in the text,
 // and the Underline, Underline color and Cell shading drop-downs of the toolbar.
 #include "app/DocWindowFixture.h"
+#include "app/FileDialogAnswer.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/CommandBar.h"
@@ -212,7 +213,7 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         dialog->setDirectory(QString::fromStdString(folder.string()));
-        dialog->selectFile(QStringLiteral("\"c.png\" \"a.png\" \"b.png\""));
+        test::ChooseFileInDialog(*dialog, QStringLiteral("\"c.png\" \"a.png\" \"b.png\""));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles().size() == 3; }, 2000));
         static_cast<QDialog*>(dialog)->accept();
     });

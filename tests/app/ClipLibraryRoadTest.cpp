@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "app/ClipNamePopup.h"
 #include "app/DocWindowFixture.h"
+#include "app/FileDialogAnswer.h"
 #include "core/cliplib/ClipCommands.h"
 #include "dialogs/ClipLibPanel.h"
 #include "dialogs/ControlBoard.h"
@@ -326,7 +327,7 @@ TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndS
         proposed.push_back(save.selectedFiles().value(0).toStdString());
         const fs::path chosen
             = proposed.size() == 1 ? folder / "outside.rtf" : library / "Best wishes to all.rtf";
-        save.selectFile(QString::fromStdString(chosen.string()));
+        test::ChooseFileInDialog(save, chosen);
         static_cast<QDialog&>(save).accept();
     };
     WhenModal<TSaveDocDialog>([&](TSaveDocDialog& first) {
@@ -489,7 +490,7 @@ TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Save Picture As");
         first = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
         dialog.selectNameFilter(dialog.nameFilters().filter("*.png").front());
-        dialog.selectFile(QString::fromStdString((folder / "Photo07.png").string()));
+        test::ChooseFileInDialog(dialog, (folder / "Photo07.png"));
         static_cast<QDialog&>(dialog).accept();
     });
     RunCommand(cmSavePictureAs);

@@ -4,6 +4,7 @@
 // from. Dialogs are answered as a user answers them, through their widgets.
 #include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
+#include "app/FileDialogAnswer.h"
 #include "app/MainForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
@@ -350,7 +351,7 @@ TEST_F(FileCommandsTest, DISABLED_TimingsWithManyDocumentsAndALongOne)
     WhenDialogShows([&](QDialog& dialog) {
         auto& files = dynamic_cast<QFileDialog&>(dialog);
         files.setDirectory(QString::fromStdString(longDoc.parent_path().string()));
-        files.selectFile(QString::fromStdString(longDoc.string()));
+        test::ChooseFileInDialog(files, longDoc);
         accepted = Clock::now();
         QMetaObject::invokeMethod(&files, "accept");
     });

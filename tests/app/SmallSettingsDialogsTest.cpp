@@ -3,6 +3,7 @@
 // their controls say; Factory Settings starts a test copy with an argument list and refuses to switch
 // while another copy runs. The dialogs reached from the Options dialog write into its working copy.
 #include "app/DocWindowFixture.h"
+#include "app/FileDialogAnswer.h"
 #include "commands/ui/ValEdit.h"
 #include "dialogs/options/BackupFilesForm.h"
 #include "dialogs/options/CaretOptForm.h"
@@ -112,7 +113,7 @@ TEST_F(SmallSettingsDialogsTest, FormatsAndTemplatesChooseWhatNewDocumentsStartF
         EXPECT_EQ(messages.shown.size(), shown + 1) << "a file outside the folder is refused";
         EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Normal.rtf"));
         WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(letter.string()));
+            test::ChooseFileInDialog(dialog, letter);
             // The dialog's own accept: it checks the typed name as a click on Open does.
             static_cast<QDialog&>(dialog).accept();
         });

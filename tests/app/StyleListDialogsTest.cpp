@@ -2,6 +2,7 @@
 // through the load method: each dialog opened by its command, driven through its controls, and the
 // document checked after OK (changed; one Undo gives back its RTF) and after Cancel (no byte changed).
 #include "app/DocWindowFixture.h"
+#include "app/FileDialogAnswer.h"
 #include "commands/ui/HotKeyForms.h"
 #include "commands/ui/UpDownEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
@@ -912,7 +913,7 @@ std::shared_ptr<fs::path> PickFileWhenAsked(const fs::path& file)
         ASSERT_NE(dialog, nullptr);
         *opened = dialog->directory().absolutePath().toStdString();
         dialog->setDirectory(QString::fromStdString(file.parent_path().string()));
-        dialog->selectFile(QString::fromStdString(file.string()));
+        test::ChooseFileInDialog(*dialog, file);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return dialog->selectedFiles().value(0).toStdString() == file.string(); }, 2000));
         static_cast<QDialog*>(dialog)->accept();

@@ -2,6 +2,7 @@
 // format the program's own way: the installed save dialog and password dialogs, answered as a user
 // answers them, the file written by the save method and read back by the load method.
 #include "formats/filecommands/ui/QtFileCommandUi.h"
+#include "app/FileDialogAnswer.h"
 
 #include "dialogs/filedialogs/TextConvForm.h"
 #include "formats/import/text/TextDecoding.h"
@@ -133,7 +134,7 @@ TEST_F(QtFileCommandUiTest, SaveAsPasswordProtectedAsksTheNameThenThePasswordAnd
     AnswerWhenShown<TSaveDocDialog>([&](TSaveDocDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Save Document As");
         dialog.selectNameFilter(dialog.nameFilters().filter("*.cod").front());
-        dialog.selectFile(QString::fromStdString(target.string()));
+        test::ChooseFileInDialog(dialog, target);
         AnswerWhenShown<TEncPswdForSavingForm>([](TEncPswdForSavingForm& form) {
             form.Edt->setText("noon noon");
             form.Edt2->setText("noon noon");
@@ -174,7 +175,7 @@ TEST_F(QtFileCommandUiTest, SaveAsTextWritesTheChosenCodePageAndLineEnds)
     auto saveAsText = [&](bool okInConversion) {
         AnswerWhenShown<TSaveDocDialog>([&, okInConversion](TSaveDocDialog& dialog) {
             dialog.selectNameFilter(dialog.nameFilters().filter("*.txt").front());
-            dialog.selectFile(QString::fromStdString(target.string()));
+            test::ChooseFileInDialog(dialog, target);
             AnswerWhenShown<QDialog>([okInConversion](QDialog& shown) {
                 auto* form = dynamic_cast<TTextConvForm*>(&shown);
                 ASSERT_NE(form, nullptr) << "no File Conversion dialog";

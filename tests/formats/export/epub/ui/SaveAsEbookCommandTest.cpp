@@ -2,6 +2,7 @@
 // document's name with .epub, the eBook dialog proposes the metadata, refuses an impossible date,
 // and on Save records the cover choice (one undo step) and writes the book. The preview writes a
 // temporary book for the desktop's reader and leaves the document as it was.
+#include "app/FileDialogAnswer.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/pictures/JpegImage.h"
@@ -118,7 +119,7 @@ TEST_F(SaveAsEbookCommandTest, FileDialogThenTheEbookDialogThenTheBookAndTheCove
         if (auto* save = dynamic_cast<QFileDialog*>(modal)) {
             seen.push_back("save");
             proposed = save->selectedFiles().value(0).toStdString();
-            save->selectFile(QString::fromStdString(target.string()));
+            test::ChooseFileInDialog(*save, target);
             static_cast<QDialog*>(save)->accept();
         } else if (auto* form = dynamic_cast<TEbookForm*>(modal)) {
             if (seen.empty() || seen.back() != "ebook") {
@@ -243,7 +244,7 @@ TEST_F(SaveAsEbookCommandTest, ACoverLoadedFromAFileKeepsItsFormatAndIsPutFirstI
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* open = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             ++fileDialogs;
-            open->selectFile(QString::fromStdString(pngFile.string()));
+            test::ChooseFileInDialog(*open, pngFile);
             static_cast<QDialog*>(open)->accept();
         }
     });

@@ -2,6 +2,7 @@
 // command shows the options dialog (answered here: open the file afterwards) and then the save
 // dialog proposing the document's name with .pdf (answered with a name of the test's), writes the
 // PDF and hands it to the desktop's reader. pdftotext finds each page's own page number in it.
+#include "app/FileDialogAnswer.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
@@ -111,7 +112,7 @@ TEST_F(SaveAsPdfCommandTest, OptionsThenSaveDialogThenThePdfOpensInTheReader)
         } else if (auto* save = dynamic_cast<TSaveDocDialog*>(modal)) {
             seen.push_back("save");
             proposed = save->selectedFiles().value(0).toStdString();
-            save->selectFile(QString::fromStdString(target.string()));
+            test::ChooseFileInDialog(*save, target);
             static_cast<QDialog*>(save)->accept();
         }
     });
