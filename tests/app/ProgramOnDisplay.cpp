@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "platform/Files.h"
 
+#include <chrono>
 #include <thread>
 
 namespace vel::test {
@@ -108,11 +109,20 @@ std::optional<std::string> TProgramOnDisplay::Xdo(const QStringList& arguments, 
 
 std::optional<QString> TProgramOnDisplay::WaitForWindow(const QString& name, int timeoutMs)
 {
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
-    if (!found || found->empty())
-        return std::nullopt;
-    return QString::fromStdString(found->substr(0, found->find('\n')));
+    // xdotool's search stops with an error when a window it is looking at goes away meanwhile (a
+    // message box closing as the next window opens): it is asked again until the time is up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, int(left.count()));
+        if (found && !found->empty())
+            return QString::fromStdString(found->substr(0, found->find('\n')));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 bool TProgramOnDisplay::Focus(const QString& window)
