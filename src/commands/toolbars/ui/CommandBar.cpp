@@ -88,11 +88,19 @@ void ApplyButtonLook(QImage& image, const TButtonLook& look)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
             int c[3] = { qRed(pixel), qGreen(pixel), qBlue(pixel) };
-            const bool tinted = look.checkState == 1 || (look.checkState == 2 && (x + y) % (4 * f) < 2 * f);
+            bool tinted = look.checkState == 1 || (look.checkState == 2 && (x + y) % (4 * f) < 2 * f);
+            if (const int e = look.selectionBorder; e > 0) {
+                // Along the edges of a chosen tab: a line one pixel in and a coarse dither.
+                const int w = image.width(), h = image.height();
+                if (x < e || x >= w - e || y < e || y >= h - e)
+                    tinted = x == 1 || x == w - 2 || y == 1 || y == h - 2 || (x + y) % (6 * f) < 3 * f;
+            }
             int boost = 0;
             if (look.dark) {
                 const int s0 = c[0] + c[1] + c[2];
                 boost = (765 - s0) / (look.disabled ? 12 : 4) * 10 / (step + 6) + (tinted ? 48 : 0);
+                if (look.halfBoost)
+                    boost /= 2;
             }
             for (int i = 0; i < 3; ++i) {
                 c[i] += step * (255 - c[i]) / 10;
@@ -115,6 +123,35 @@ void ApplyButtonLook(QImage& image, const TButtonLook& look)
             line[x] = qRgb(c[0], c[1], c[2]);
         }
     }
+}
+
+bool IsDarkScheme()
+{
+    return IsDark();
+}
+
+bool MouseCapturedElsewhere(const QWidget& button)
+{
+    QWidget* holder = QWidget::mouseGrabber();
+    if (!holder)
+        holder = QApplication::activePopupWidget();
+    return holder && holder != &button && !holder->isAncestorOf(&button);
+}
+
+void PaintButtonFrame(QPainter& p, const QRect& r, const TButtonFrame& frame, const QWidget& button)
+{
+    if (!frame.pressed && !frame.hot && !frame.checked)
+        return;
+    const QColor colour = frame.pressed                ? QColor(0, 0, 139)
+        : frame.hot && !MouseCapturedElsewhere(button) ? QApplication::palette().color(QPalette::Highlight)
+                                                       : FrameColour();
+    p.save();
+    p.setPen(colour);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (frame.pressed && frame.hot)
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+    p.restore();
 }
 
 namespace {
@@ -254,12 +291,8 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
         p.setPen(QColor(226, 226, 226));
         p.drawRect(colourBar.adjusted(0, 0, -1, -1));
     }
-    if (!isScroll && (hot || pressed_ || checkState_ == 1)) {
-        p.setPen(pressed_ && hot ? QColor(0, 0, 139)
-                : hot            ? QApplication::palette().color(QPalette::Highlight)
-                                 : FrameColour());
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-    }
+    if (!isScroll)
+        PaintButtonFrame(p, r, { pressed_ && hot, hot, pressed_ || checkState_ == 1 }, *this);
 }
 
 void TCommandBarButton::enterEvent(QEnterEvent*)

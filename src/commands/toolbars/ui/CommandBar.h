@@ -18,6 +18,7 @@
 #include <vector>
 
 class QImage;
+class QPainter;
 class QTimer;
 
 namespace vel {
@@ -38,12 +39,35 @@ struct TButtonLook {
     bool pressed = false;
     QColor scheme; // the scheme's window colour, blended in by the pixel's lightness
     int frame = 1; // the frame width in device pixels (the mixed state's dither follows it)
+    // A Document Bar tab of a document in the multi-selection: the width in device pixels of the
+    // band along its edges that shows the checked tint as a border (0 for every other button).
+    int selectionBorder = 0;
+    // Half the dark scheme's lift (the tabs of modified documents keep their red caption red).
+    bool halfBoost = false;
 };
 
 // Puts the colour effects on a face drawn on white: lightening by the icon brightness, the checked
 // tint, the greyed look of a disabled button, the hot and pressed look of frameless buttons, and
 // the scheme's colour.
 void ApplyButtonLook(QImage& image, const TButtonLook& look);
+
+// The frame a framed button draws over its face.
+struct TButtonFrame {
+    bool pressed = false; // pressed, or a tab being dragged: dark blue
+    bool hot = false; // looks enabled and hot (a tab that shows the close box counts as hot)
+    bool checked = false;
+};
+
+// Draws the frame: dark blue when pressed (with a second one inside when the mouse is over it as
+// well), the scheme's highlight when hot (light grey while another window holds the mouse, for the
+// button cannot be clicked then), light grey when checked, none otherwise.
+void PaintButtonFrame(QPainter& p, const QRect& r, const TButtonFrame& frame, const QWidget& button);
+
+// The colour scheme is a dark one.
+bool IsDarkScheme();
+
+// Another window holds the mouse (a grab, or a pop-up that the button is not part of).
+bool MouseCapturedElsewhere(const QWidget& button);
 
 class TCommandBarButton final : public QWidget {
     Q_OBJECT

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 namespace vel {
 
@@ -386,7 +387,6 @@ QRect TDocBar::CloseBoxRect(int tab) const
 
 void TDocBar::PaintTab(QPainter& p, int index, const QRect& r, bool extensions)
 {
-    const QPalette& palette = QApplication::palette();
     TDoc* doc = docs_[size_t(index)];
     p.save();
     // A tab on end is painted as a lying one turned a quarter to the right: it reads downwards.
@@ -410,12 +410,45 @@ void TDocBar::PaintTab(QPainter& p, int index, const QRect& r, bool extensions)
         p.drawPixmap(iconRect, manager_.Image(BankCollects() ? tgClipBankCollecting : tgClipBankDoc, icon));
     else
         FileTypeIcon(*doc).paint(&p, iconRect);
-    p.setPen(doc->Modified ? QColor(220, 0, 0) : palette.color(QPalette::ButtonText));
+    // Dark on the white face: in dark schemes the colour effects turn it light.
+    p.setPen(doc->Modified ? QColor(220, 0, 0) : QColor(Qt::black));
     const QRect textRect(
         iconRect.right() + 4, face.top(), std::max(0, face.right() - iconRect.right() - 8), face.height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
         p.fontMetrics().elidedText(TabCaption(*doc, extensions), Qt::ElideRight, textRect.width()));
     p.restore();
+}
+
+void TDocBar::PaintTabButton(QPainter& p, int index, const QRect& r, bool extensions, bool chosen)
+{
+    // A tab is a bar button: its face is drawn on white off-screen and takes the buttons' colour
+    // effects (the active tab is the checked one, the chosen documents' tabs have the tint along
+    // their edges), then the buttons' frame.
+    const qreal ratio = devicePixelRatioF();
+    QImage face(r.size() * ratio, QImage::Format_RGB32);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::white);
+    {
+        QPainter facePainter(&face);
+        facePainter.setFont(font());
+        facePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        facePainter.translate(-r.topLeft());
+        PaintTab(facePainter, index, r, extensions);
+    }
+    const bool isActive = index == active_;
+    const int frame = std::max(1, int(std::lround(manager_.Metrics().frame * ratio)));
+    TButtonLook look;
+    look.brightness = manager_.ActiveSettings().IconBrightness;
+    look.checkState = isActive ? 1 : 0;
+    look.dark = IsDarkScheme();
+    look.scheme = QApplication::palette().color(QPalette::Window);
+    look.frame = frame;
+    look.selectionBorder = chosen ? std::max(1, int(std::lround(ScaleToolbar(6) * ratio))) : 0;
+    look.halfBoost = docs_[size_t(index)]->Modified;
+    ApplyButtonLook(face, look);
+    p.drawImage(r.topLeft(), face);
+    const bool pressed = index == pressed_ && (dragging_ || index == hovered_);
+    PaintButtonFrame(p, r, { pressed, index == hovered_, isActive }, *this);
 }
 
 void TDocBar::paintEvent(QPaintEvent*)
@@ -436,19 +469,8 @@ void TDocBar::paintEvent(QPaintEvent*)
         const QRect r = ToQRect(layout_.tabs[i]).adjusted(1, 1, -1, -1);
         if (r.width() <= 0 || r.height() <= 0)
             continue;
-        const bool isActive = int(i) == active_;
-        const bool isSelected = std::find(selected.begin(), selected.end(), docs_[i]) != selected.end();
-        p.fillRect(r, palette.color(isActive ? QPalette::Base : QPalette::Button));
-        if (isSelected) {
-            // A document of the multi-selection: the checked tint along the tab's border.
-            QPen pen(palette.color(QPalette::Highlight), 2, Qt::DotLine);
-            p.setPen(pen);
-            p.drawRect(r.adjusted(1, 1, -2, -2));
-        }
-        p.setPen(int(i) == hovered_ || isActive ? palette.color(QPalette::Highlight)
-                                                : palette.color(QPalette::Mid));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        PaintTab(p, int(i), r, extensions);
+        const bool chosen = std::find(selected.begin(), selected.end(), docs_[i]) != selected.end();
+        PaintTabButton(p, int(i), r, extensions, chosen);
         if (int(i) == hovered_ && !dragging_) {
             const QPixmap close = manager_.Image(tgCloseBox, ScaleToolbar(12));
             p.drawPixmap(CloseBoxRect(int(i)), close);
@@ -467,17 +489,37 @@ void TDocBar::paintEvent(QPaintEvent*)
         p.drawText(chevron, Qt::AlignCenter, QStringLiteral("\u00BB"));
     }
     if (layout_.scrolling) {
+        // Frameless bar buttons: greyed when there is nothing more that way, lighter under the mouse.
         const bool side = position_ == dbpLeft || position_ == dbpRight;
-        const QPixmap back = manager_.Image(side ? tgScrollUp : tgScrollLeft, ScaleToolbar(16));
-        const QPixmap forward = manager_.Image(side ? tgScrollDown : tgScrollRight, ScaleToolbar(16));
-        for (const auto& [rect, pixmap, enabled] : { std::tuple { layout_.back, back, layout_.backEnabled },
-                 std::tuple { layout_.forward, forward, layout_.forwardEnabled } }) {
+        const qreal ratio = devicePixelRatioF();
+        const int glyph = ScaleToolbar(16);
+        for (const auto& [rect, id, enabled, step] :
+            { std::tuple { layout_.back, side ? tgScrollUp : tgScrollLeft, layout_.backEnabled, -1 },
+                std::tuple {
+                    layout_.forward, side ? tgScrollDown : tgScrollRight, layout_.forwardEnabled, 1 } }) {
             const QRect r = ToQRect(rect);
-            p.setOpacity(enabled ? 1.0 : 0.35);
-            p.drawPixmap(QRect(r.center() - QPoint(ScaleToolbar(8), ScaleToolbar(8)),
-                             QSize(ScaleToolbar(16), ScaleToolbar(16))),
-                pixmap);
-            p.setOpacity(1);
+            if (r.width() <= 0 || r.height() <= 0)
+                continue;
+            QImage face(r.size() * ratio, QImage::Format_RGB32);
+            face.setDevicePixelRatio(ratio);
+            face.fill(Qt::white);
+            {
+                QPainter facePainter(&face);
+                facePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                facePainter.drawPixmap(
+                    QRect(QPoint(r.width() / 2 - glyph / 2, r.height() / 2 - glyph / 2), QSize(glyph, glyph)),
+                    manager_.Image(id, glyph, false));
+            }
+            TButtonLook look;
+            look.brightness = manager_.ActiveSettings().IconBrightness;
+            look.disabled = !enabled;
+            look.dark = IsDarkScheme();
+            look.frameless = true;
+            look.hot = enabled && hotScroll_ == step;
+            look.scheme = palette.color(QPalette::Window);
+            look.frame = std::max(1, int(std::lround(manager_.Metrics().frame * ratio)));
+            ApplyButtonLook(face, look);
+            p.drawImage(r.topLeft(), face);
         }
     }
 }
@@ -558,6 +600,7 @@ void TDocBar::mousePressEvent(QMouseEvent* event)
     pressed_ = TabAt(point);
     pressPoint_ = point;
     dragging_ = false;
+    update();
     if (pressed_ < 0 && dock_ && event->button() == Qt::LeftButton && !manager_.Customizing())
         dock_->Press(event->globalPosition().toPoint());
     if (pressed_ >= 0 && event->button() == Qt::RightButton)
@@ -633,8 +676,13 @@ void TDocBar::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const int hovered = TabAt(point);
-    if (hovered != hovered_) {
+    const int hotScroll = !layout_.scrolling       ? 0
+        : ToQRect(layout_.back).contains(point)    ? -1
+        : ToQRect(layout_.forward).contains(point) ? 1
+                                                   : 0;
+    if (hovered != hovered_ || hotScroll != hotScroll_) {
         hovered_ = hovered;
+        hotScroll_ = hotScroll;
         update();
     }
 }
@@ -696,6 +744,7 @@ void TDocBar::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = -1;
     dragging_ = false;
     unsetCursor();
+    update();
     if (tab < 0 || event->button() != Qt::LeftButton)
         return;
     if (dragged)
@@ -772,6 +821,7 @@ void TDocBar::contextMenuEvent(QContextMenuEvent* event)
 void TDocBar::leaveEvent(QEvent*)
 {
     hovered_ = -1;
+    hotScroll_ = 0;
     update();
 }
 

@@ -78,7 +78,10 @@ private:
     void FitIntoHost();
     void UpdateOverflow();
     void Resize(const QPoint& point);
+    // The tab's face: icon and caption.
     void PaintTab(QPainter& p, int index, const QRect& r, bool extensions);
+    // The whole tab as a bar button: the face with the buttons' colour effects, and the frame.
+    void PaintTabButton(QPainter& p, int index, const QRect& r, bool extensions, bool chosen);
     // The document's place in the dispatcher's list (the overflow bar holds a later part of it).
     int DocIndex(int tab) const { return tab + offset_; }
     // Forgets the tabs of documents closed since the last update (the bars update comes later).
@@ -105,6 +108,8 @@ private:
     bool resizing_ = false;
     int firstShown_ = 0;
     int hovered_ = -1;
+    // The scroll button under the mouse: -1 back, 1 forward, 0 none.
+    int hotScroll_ = 0;
     int pressed_ = -1;
     QPoint pressPoint_;
     bool dragging_ = false;

@@ -848,6 +848,161 @@ TEST_F(ToolbarWindowTest, CtrlAndShiftClicksSelectSeveralDocuments)
     EXPECT_TRUE(dispatcher->SelectedDocs().empty()); // a single document left is no selection
 }
 
+// A desktop palette of a dark colour scheme.
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(252, 252, 252));
+    dark.setColor(QPalette::Base, QColor(27, 30, 32));
+    dark.setColor(QPalette::Button, QColor(49, 54, 59));
+    dark.setColor(QPalette::ButtonText, QColor(252, 252, 252));
+    dark.setColor(QPalette::Text, QColor(252, 252, 252));
+    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    return dark;
+}
+
+// The tabs are bar buttons: the active document's tab is the checked one (tinted all over, grey
+// frame), a chosen document's tab has the tint only along its edges, and in a dark scheme the
+// captions turn light while a modified document's caption stays plainly red.
+TEST_F(ToolbarWindowTest, DocumentTabsTakeTheButtonsColourEffects)
+{
+    OpenText("alpha.txt", "a\n");
+    OpenText("beta.txt", "b\n");
+    Type("x");
+    OpenText("gamma.txt", "c\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_EQ(bar->TabCount(), 3);
+    ASSERT_TRUE(dispatcher->OpenDocs()[1]->Modified);
+    ASSERT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[2].get());
+    auto tabRect = [&](int i) {
+        const TRect r = bar->Layout().tabs[size_t(i)];
+        return QRect(r.left, r.top, r.Width(), r.Height()).adjusted(1, 1, -1, -1);
+    };
+    // Chooses the first document with the active one.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, tabRect(0).center());
+    ASSERT_EQ(dispatcher->SelectedDocs().size(), 2u);
+    const auto tinted = [](QRgb c) { return qBlue(c) >= qRed(c) + 12; };
+    const auto plain = [](QRgb c) { return std::abs(qBlue(c) - qRed(c)) < 8; };
+    struct Case {
+        const char* name;
+        QPalette palette;
+        QColor checkedFrame;
+    };
+    const QPalette saved = QApplication::palette();
+    for (const Case& c : { Case { "light", saved, QColor(176, 176, 176) },
+             Case { "dark", DarkPalette(), QColor(96, 96, 96) } }) {
+        QApplication::setPalette(c.palette);
+        UpdateBars();
+        const bool dark = c.palette.color(QPalette::Window).lightness() < 128;
+        const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(QStringLiteral("docbar-tabs-%1.png").arg(QLatin1String(c.name)));
+        // A pixel of the tab's own face, clear of the edges, the caption and the close box.
+        auto inside = [&](int i) {
+            const QRect r = tabRect(i);
+            return image.pixel(r.center().x() + r.width() / 4, r.bottom() - 8);
+        };
+        auto edge = [&](int i) {
+            const QRect r = tabRect(i);
+            return image.pixel(r.left() + 1, r.center().y());
+        };
+        EXPECT_TRUE(plain(inside(0))) << c.name;
+        EXPECT_TRUE(tinted(edge(0))) << c.name;
+        EXPECT_TRUE(plain(inside(1))) << c.name;
+        EXPECT_TRUE(plain(edge(1))) << c.name;
+        EXPECT_TRUE(tinted(inside(2))) << c.name;
+        EXPECT_EQ(QColor(image.pixel(tabRect(2).topLeft())), c.checkedFrame) << c.name;
+        EXPECT_EQ(dark, QColor(inside(1)).lightness() < 100) << c.name;
+        // The captions: the most red and the extreme lightness of the ink right of the icon.
+        struct Ink {
+            int reddest = -255, lightest = 0, darkest = 255;
+        };
+        auto ink = [&](int i) {
+            const QRect r = tabRect(i);
+            Ink ink;
+            for (int y = r.top() + 3; y < r.bottom() - 3; ++y)
+                for (int x = r.left() + ScaleToolbar(16) + 8; x < r.center().x(); ++x) {
+                    const QColor px(image.pixel(x, y));
+                    ink.reddest = std::max(ink.reddest, px.red() - px.green());
+                    ink.lightest = std::max(ink.lightest, px.lightness());
+                    ink.darkest = std::min(ink.darkest, px.lightness());
+                }
+            return ink;
+        };
+        // A modified document's caption stays plainly red (about 86 in the dark scheme, where the
+        // full lift would leave it pink at about 60).
+        EXPECT_GT(ink(1).reddest, 72) << c.name;
+        EXPECT_LT(ink(0).reddest, 30) << c.name;
+        if (dark)
+            EXPECT_GT(ink(0).lightest, 180) << c.name;
+        else
+            EXPECT_LT(ink(0).darkest, 100) << c.name;
+    }
+    QApplication::setPalette(saved);
+    UpdateBars();
+}
+
+// The hot frame has the scheme's highlight, but turns grey while another window holds the mouse (on
+// a toolbar button and on a Document Bar tab, in light and dark schemes); a pressed tab is framed
+// dark blue twice.
+TEST_F(ToolbarWindowTest, HotFramesTurnGreyWhileAnotherWindowHoldsTheMouse)
+{
+    OpenText("one.txt", "one\n");
+    OpenText("two.txt", "two\n");
+    UpdateBars();
+    TDocBar* bar = manager->DocBar();
+    ASSERT_EQ(bar->TabCount(), 2);
+    const QRect tab = [&] {
+        const TRect r = bar->Layout().tabs[0];
+        return QRect(r.left, r.top, r.Width(), r.Height()).adjusted(1, 1, -1, -1);
+    }();
+    struct Case {
+        const char* name;
+        QPalette palette;
+        QColor grey;
+    };
+    const QPalette saved = QApplication::palette();
+    for (const Case& c : { Case { "light", saved, QColor(176, 176, 176) },
+             Case { "dark", DarkPalette(), QColor(96, 96, 96) } }) {
+        QApplication::setPalette(c.palette);
+        UpdateBars();
+        TCommandBarButton* bold = ButtonOf(cmBold);
+        ASSERT_NE(bold, nullptr);
+        ASSERT_TRUE(bold->isEnabled());
+        QEnterEvent enter(QPointF(bold->rect().center()), QPointF(bold->rect().center()),
+            QPointF(bold->mapToGlobal(bold->rect().center())));
+        QApplication::sendEvent(bold, &enter);
+        QTest::mouseMove(bar, tab.center());
+        Settle();
+        // The frame colours of the button and of the tab, by name.
+        const auto frames = [&] {
+            return std::pair { QColor(bold->grab().toImage().pixel(0, 0)).name().toStdString(),
+                QColor(bar->grab().toImage().pixel(tab.topLeft())).name().toStdString() };
+        };
+        const std::string highlight = c.palette.color(QPalette::Highlight).name().toStdString();
+        const std::string grey = c.grey.name().toStdString();
+        EXPECT_EQ(frames(), std::pair(highlight, highlight)) << c.name;
+        QWidget holder;
+        holder.resize(20, 20);
+        holder.show();
+        holder.grabMouse();
+        EXPECT_EQ(frames(), std::pair(grey, grey)) << c.name;
+        holder.releaseMouse();
+        EXPECT_EQ(frames(), std::pair(highlight, highlight)) << c.name;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bold, &leave);
+        QTest::mousePress(bar, Qt::LeftButton, {}, tab.center());
+        const QImage pressed = bar->grab().toImage();
+        EXPECT_EQ(QColor(pressed.pixel(tab.topLeft())), QColor(0, 0, 139)) << c.name;
+        EXPECT_EQ(QColor(pressed.pixel(tab.topLeft() + QPoint(1, 1))), QColor(0, 0, 139)) << c.name;
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, tab.center());
+        Settle();
+    }
+    QApplication::setPalette(saved);
+    UpdateBars();
+}
+
 // The Document Bar menu's commands on the chosen documents: choose all, read-only for all and back,
 // choose none, and close the chosen ones.
 TEST_F(ToolbarWindowTest, TheDocumentBarMenuActsOnTheChosenDocuments)
