@@ -39,18 +39,15 @@ QRect ToQRect(const TRect& r)
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-// The file type's icon, found by the file's name alone: no file is made for a document that has not
-// been saved yet.
-QIcon FileTypeIcon(const TDoc& doc)
+// The file type's icon names (its own, then its group's), found by the file's name alone: no file is
+// made for a document that has not been saved yet.
+std::pair<QString, QString> FileTypeIconNames(const TDoc& doc)
 {
     static QMimeDatabase mimes;
     const QString name = QString::fromStdString(doc.GetFileName().filename().string());
     const QMimeType type = mimes.mimeTypeForFile(
         name.isEmpty() ? QStringLiteral("x.rtf") : name, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    return icon;
+    return { type.iconName(), type.genericIconName() };
 }
 
 // The screen the widget shows on (the primary one before it shows).
@@ -408,8 +405,19 @@ void TDocBar::PaintTab(QPainter& p, int index, const QRect& r, bool extensions)
     }
     if (doc->Flag(TModeFlag::ClipBankDocument))
         p.drawPixmap(iconRect, manager_.Image(BankCollects() ? tgClipBankCollecting : tgClipBankDoc, icon));
-    else
-        FileTypeIcon(*doc).paint(&p, iconRect);
+    else {
+        // The desktop's icon theme, else Breeze's drawing of the type.
+        const auto [own, generic] = FileTypeIconNames(*doc);
+        QIcon themed = QIcon::fromTheme(own);
+        if (themed.isNull())
+            themed = QIcon::fromTheme(generic);
+        if (!themed.isNull())
+            themed.paint(&p, iconRect);
+        else if (QPixmap drawn = manager_.ThemeImage(own.toStdString(), icon); !drawn.isNull())
+            p.drawPixmap(iconRect, drawn);
+        else
+            p.drawPixmap(iconRect, manager_.ThemeImage(generic.toStdString(), icon));
+    }
     // Dark on the white face: in dark schemes the colour effects turn it light.
     p.setPen(doc->Modified ? QColor(220, 0, 0) : QColor(Qt::black));
     const QRect textRect(

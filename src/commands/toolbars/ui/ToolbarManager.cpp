@@ -433,6 +433,27 @@ QPixmap TToolbarManager::Image(int id, int32_t size, bool dark)
     return pixmap;
 }
 
+QPixmap TToolbarManager::ThemeImage(const std::string& name, int32_t size)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = int(std::lround(size * ratio));
+    const auto key = std::tuple { name, size, pixels };
+    if (const auto found = themePixmaps_.find(key); found != themePixmaps_.end())
+        return found->second;
+    QPixmap pixmap;
+    if (!name.empty() && name.find(kOwnIconPrefix) != 0) {
+        const TToolbarBitmap bitmap = images_.RenderName(name, pixels, false);
+        if (!bitmap.Empty()) {
+            QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                bitmap.width * 4, QImage::Format_ARGB32_Premultiplied);
+            pixmap = QPixmap::fromImage(image.copy());
+            pixmap.setDevicePixelRatio(ratio);
+        }
+    }
+    themePixmaps_[key] = pixmap;
+    return pixmap;
+}
+
 void TToolbarManager::NoteHintShown(uint32_t helpTopic)
 {
     if (THotKeyManager* keys = GetHotKeyManager())

@@ -79,6 +79,9 @@ public:
     QPixmap Image(int id, int32_t size = 0);
     // The picture as drawn for a light (false) or dark (true) colour scheme.
     QPixmap Image(int id, int32_t size, bool dark);
+    // An icon of the installed Breeze theme by its name (a file type's, say), drawn for a light
+    // scheme; null when the theme has none.
+    QPixmap ThemeImage(const std::string& name, int32_t size);
     bool DarkScheme() const;
 
     // The combo boxes' handlers.
@@ -138,6 +141,7 @@ private:
     TToolbarMetrics metrics_;
     TToolbarImageSource images_;
     std::map<std::tuple<int, int32_t, bool, int>, QPixmap> pixmaps_;
+    std::map<std::tuple<std::string, int32_t, int>, QPixmap> themePixmaps_;
     QPointer<TCommandBarBand> band_;
     QPointer<TDocBar> docBar_;
     bool built_ = false;

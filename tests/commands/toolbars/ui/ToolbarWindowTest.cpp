@@ -914,6 +914,15 @@ TEST_F(ToolbarWindowTest, DocumentTabsTakeTheButtonsColourEffects)
         EXPECT_TRUE(tinted(inside(2))) << c.name;
         EXPECT_EQ(QColor(image.pixel(tabRect(2).topLeft())), c.checkedFrame) << c.name;
         EXPECT_EQ(dark, QColor(inside(1)).lightness() < 100) << c.name;
+        // The file type's icon stands out from the face at the tab's start.
+        const QRect icon(tabRect(1).left() + 4, tabRect(1).center().y() - ScaleToolbar(8), ScaleToolbar(16),
+            ScaleToolbar(16));
+        int iconContrast = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x)
+                iconContrast = std::max(iconContrast,
+                    std::abs(QColor(image.pixel(x, y)).lightness() - QColor(inside(1)).lightness()));
+        EXPECT_GT(iconContrast, 60) << c.name;
         // The captions: the most red and the extreme lightness of the ink right of the icon.
         struct Ink {
             int reddest = -255, lightest = 0, darkest = 255;
