@@ -426,7 +426,10 @@ TCommandBarComboBox::TCommandBarComboBox(TCommandBar& bar, int id, QWidget* pare
     setInsertPolicy(QComboBox::NoInsert);
     setFocusPolicy(Qt::ClickFocus);
     Fill();
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Run(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!dropping_)
+            Run();
+    });
     connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) { ShowPreview(index); });
 }
 
@@ -520,6 +523,15 @@ QWidget* TCommandBarComboBox::PreviewWindow()
 {
     TComboPreviewWindow* window = ComboPreview();
     return window && window->isVisible() ? window : nullptr;
+}
+
+void TCommandBarComboBox::showPopup()
+{
+    // The edit part hands the focus to the list as it drops: the box would take its text as chosen
+    // and run the command, sending the focus back to the document.
+    dropping_ = true;
+    QComboBox::showPopup();
+    dropping_ = false;
 }
 
 void TCommandBarComboBox::hidePopup()

@@ -117,6 +117,7 @@ public:
     void ShowPreview(int index);
     // The preview pop-up while one shows.
     static QWidget* PreviewWindow();
+    void showPopup() override;
     void hidePopup() override;
 
 protected:
@@ -129,6 +130,8 @@ private:
     TCommandBar& bar_;
     int id_;
     int filledStyles_ = -1;
+    // The list is dropping: the edit part losing the focus to it is no choice to run.
+    bool dropping_ = false;
 };
 
 class TCommandBar final : public QWidget {

@@ -617,6 +617,64 @@ TEST_F(ToolbarWindowTest, ChangeCaseDropsItsMenu)
     }
 }
 
+// The keys that open the toolbar boxes, and Change case, reach their toolbar when the band has
+// scrolled it out of view: it is scrolled back in, the box gets the focus with its list dropped and
+// the button drops its menu.
+TEST_F(ToolbarWindowTest, CommandsReachTheirToolbarWhenTheBandScrolledItAway)
+{
+    OpenText("plain.txt", "lower words\n");
+    SelectFirstWord();
+    main->resize(420, 600);
+    UpdateBars();
+    ASSERT_TRUE(Band().Scrolling());
+    const auto barOf = [&](int id) {
+        for (int j = 0; j < kToolbarCount; ++j)
+            if ((Band().VisibleSet() >> j & 1u) && Band().Bar(j)->FindControl(id))
+                return j;
+        return -1;
+    };
+    // Scrolls the band until the toolbar is out of view.
+    const auto scrollAway = [&](int bar) {
+        for (int step : { 1, -1 })
+            for (int i = 0; i < 40 && Band().Arrangement().shown[size_t(bar)]; ++i)
+                Band().Scroll(step);
+        Settle();
+        return !Band().Arrangement().shown[size_t(bar)];
+    };
+    struct Case {
+        int command;
+        int control;
+    };
+    for (const Case& c : { Case { cmOpenFontSizeListBox, cmFontSize }, Case { cmOpenFontListBox, cmFont },
+             Case { cmOpenStyleListBox, cmStyle }, Case { cmChangeCase, cmChangeCase } }) {
+        const int bar = barOf(c.control);
+        ASSERT_GE(bar, 0) << c.command;
+        ASSERT_TRUE(scrollAway(bar)) << c.command;
+        // The key is pressed while typing.
+        form->View().setFocus();
+        Settle();
+        QWidget* dropped = nullptr;
+        if (c.command == cmChangeCase)
+            QTimer::singleShot(0, [&] {
+                dropped = QApplication::activePopupWidget();
+                if (dropped)
+                    dropped->close();
+            });
+        GetCommandManager()->Execute(c.command);
+        Settle();
+        EXPECT_TRUE(Band().Arrangement().shown[size_t(bar)]) << c.command;
+        if (auto* box = qobject_cast<TCommandBarComboBox*>(Band().Bar(bar)->FindControl(c.control))) {
+            QWidget* focus = box->window()->focusWidget();
+            EXPECT_TRUE(focus == box || box->isAncestorOf(focus)) << c.command;
+            EXPECT_TRUE(box->view()->isVisible()) << c.command;
+            box->hidePopup();
+            Settle();
+        } else {
+            EXPECT_NE(qobject_cast<QMenu*>(dropped), nullptr) << c.command;
+        }
+    }
+}
+
 // Language: the recent languages above the menu's own items; one chosen gives the selection that
 // language as one step.
 TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
