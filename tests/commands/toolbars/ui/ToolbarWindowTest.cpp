@@ -675,6 +675,26 @@ TEST_F(ToolbarWindowTest, CommandsReachTheirToolbarWhenTheBandScrolledItAway)
     }
 }
 
+// View > Toolbars: hidden, shown, and hidden while the mouse is away from them; the menu ticks the
+// one in force.
+TEST_F(ToolbarWindowTest, TheViewMenuHidesAndShowsTheToolbars)
+{
+    OpenText("plain.txt", "text\n");
+    UpdateBars();
+    QCursor::setPos(main->mapToGlobal(main->rect().center()));
+    struct Case {
+        int command;
+        bool shown;
+    };
+    for (const Case& c : { Case { cmHideToolbars, false }, Case { cmShowToolbars, true },
+             Case { cmAutohideToolbars, false }, Case { cmShowToolbars, true } }) {
+        GetCommandManager()->Execute(c.command);
+        UpdateBars();
+        EXPECT_EQ(Band().isVisible(), c.shown) << c.command;
+        EXPECT_EQ(GetCommandManager()->GetCommandState(c.command), 1) << c.command;
+    }
+}
+
 // Language: the recent languages above the menu's own items; one chosen gives the selection that
 // language as one step.
 TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
