@@ -480,8 +480,13 @@ void TDocBar::paintEvent(QPaintEvent*)
         const bool chosen = std::find(selected.begin(), selected.end(), docs_[i]) != selected.end();
         PaintTabButton(p, int(i), r, extensions, chosen);
         if (int(i) == hovered_ && !dragging_) {
-            const QPixmap close = manager_.Image(tgCloseBox, ScaleToolbar(12));
-            p.drawPixmap(CloseBoxRect(int(i)), close);
+            // A frameless bar button over the tab: greyed while Close cannot run, lighter under the
+            // mouse, darker while pressed there.
+            TCommandManager* commands = GetCommandManager();
+            const bool enabled = isEnabled() && commands && commands->IsCommandEnabled(cmCloseActiveDocument);
+            const bool hot = hotClose_ && QApplication::activeWindow() != nullptr;
+            PaintFramelessButton(p, CloseBoxRect(int(i)), tgCloseBox, ScaleToolbar(12), enabled, hot,
+                hot && pressed_ == int(i) && CloseBoxRect(int(i)).contains(pressPoint_));
         }
     }
     if (!layout_.more.IsEmpty()) {
@@ -499,37 +504,42 @@ void TDocBar::paintEvent(QPaintEvent*)
     if (layout_.scrolling) {
         // Frameless bar buttons: greyed when there is nothing more that way, lighter under the mouse.
         const bool side = position_ == dbpLeft || position_ == dbpRight;
-        const qreal ratio = devicePixelRatioF();
-        const int glyph = ScaleToolbar(16);
         for (const auto& [rect, id, enabled, step] :
             { std::tuple { layout_.back, side ? tgScrollUp : tgScrollLeft, layout_.backEnabled, -1 },
                 std::tuple {
-                    layout_.forward, side ? tgScrollDown : tgScrollRight, layout_.forwardEnabled, 1 } }) {
-            const QRect r = ToQRect(rect);
-            if (r.width() <= 0 || r.height() <= 0)
-                continue;
-            QImage face(r.size() * ratio, QImage::Format_RGB32);
-            face.setDevicePixelRatio(ratio);
-            face.fill(Qt::white);
-            {
-                QPainter facePainter(&face);
-                facePainter.setRenderHint(QPainter::SmoothPixmapTransform);
-                facePainter.drawPixmap(
-                    QRect(QPoint(r.width() / 2 - glyph / 2, r.height() / 2 - glyph / 2), QSize(glyph, glyph)),
-                    manager_.Image(id, glyph, false));
-            }
-            TButtonLook look;
-            look.brightness = manager_.ActiveSettings().IconBrightness;
-            look.disabled = !enabled;
-            look.dark = IsDarkScheme();
-            look.frameless = true;
-            look.hot = enabled && hotScroll_ == step;
-            look.scheme = palette.color(QPalette::Window);
-            look.frame = std::max(1, int(std::lround(manager_.Metrics().frame * ratio)));
-            ApplyButtonLook(face, look);
-            p.drawImage(r.topLeft(), face);
-        }
+                    layout_.forward, side ? tgScrollDown : tgScrollRight, layout_.forwardEnabled, 1 } })
+            PaintFramelessButton(
+                p, ToQRect(rect), id, ScaleToolbar(16), enabled, enabled && hotScroll_ == step, false);
     }
+}
+
+void TDocBar::PaintFramelessButton(
+    QPainter& p, const QRect& r, int glyphId, int glyph, bool enabled, bool hot, bool pressed) const
+{
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage face(r.size() * ratio, QImage::Format_RGB32);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::white);
+    {
+        QPainter facePainter(&face);
+        facePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        facePainter.drawPixmap(
+            QRect(QPoint(r.width() / 2 - glyph / 2, r.height() / 2 - glyph / 2), QSize(glyph, glyph)),
+            manager_.Image(glyphId, glyph, false));
+    }
+    TButtonLook look;
+    look.brightness = manager_.ActiveSettings().IconBrightness;
+    look.disabled = !enabled;
+    look.dark = IsDarkScheme();
+    look.frameless = true;
+    look.hot = enabled && hot;
+    look.pressed = pressed;
+    look.scheme = QApplication::palette().color(QPalette::Window);
+    look.frame = std::max(1, int(std::lround(manager_.Metrics().frame * ratio)));
+    ApplyButtonLook(face, look);
+    p.drawImage(r.topLeft(), face);
 }
 
 void TDocBar::resizeEvent(QResizeEvent*)
@@ -671,6 +681,11 @@ void TDocBar::mouseMoveEvent(QMouseEvent* event)
         else
             unsetCursor();
     }
+    if (const bool hotClose = hovered_ >= 0 && CloseBoxRect(hovered_).contains(point);
+        hotClose != hotClose_) {
+        hotClose_ = hotClose;
+        update();
+    }
     if (pressed_ >= 0 && (event->buttons() & Qt::LeftButton)) {
         if (!dragging_ && (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
             dragging_ = true;
@@ -691,6 +706,7 @@ void TDocBar::mouseMoveEvent(QMouseEvent* event)
     if (hovered != hovered_ || hotScroll != hotScroll_) {
         hovered_ = hovered;
         hotScroll_ = hotScroll;
+        hotClose_ = hovered_ >= 0 && CloseBoxRect(hovered_).contains(point);
         update();
     }
 }
@@ -830,6 +846,7 @@ void TDocBar::leaveEvent(QEvent*)
 {
     hovered_ = -1;
     hotScroll_ = 0;
+    hotClose_ = false;
     update();
 }
 

@@ -31,6 +31,8 @@ public:
     void Update(TMainForm2& form);
     int TabCount() const { return int(docs_.size()); }
     const TDocBarResult& Layout() const { return layout_; }
+    // Where the close box shows now (over the tab under the mouse), or an empty rectangle.
+    QRect ShownCloseBox() const { return hovered_ >= 0 && !dragging_ ? CloseBoxRect(hovered_) : QRect(); }
     // The tab under a point; -1 for none.
     int TabAt(const QPoint& point) const;
     // The caption a tab shows for a document.
@@ -82,6 +84,10 @@ private:
     void PaintTab(QPainter& p, int index, const QRect& r, bool extensions);
     // The whole tab as a bar button: the face with the buttons' colour effects, and the frame.
     void PaintTabButton(QPainter& p, int index, const QRect& r, bool extensions, bool chosen);
+    // A frameless bar button (the close box, the scroll arrows): the glyph on white with the buttons'
+    // colour effects, greyed when disabled, lighter when hot and darker when pressed as well.
+    void PaintFramelessButton(
+        QPainter& p, const QRect& r, int glyphId, int glyph, bool enabled, bool hot, bool pressed) const;
     // The document's place in the dispatcher's list (the overflow bar holds a later part of it).
     int DocIndex(int tab) const { return tab + offset_; }
     // Forgets the tabs of documents closed since the last update (the bars update comes later).
@@ -110,6 +116,8 @@ private:
     int hovered_ = -1;
     // The scroll button under the mouse: -1 back, 1 forward, 0 none.
     int hotScroll_ = 0;
+    // The mouse is over the close box of the hovered tab.
+    bool hotClose_ = false;
     int pressed_ = -1;
     QPoint pressPoint_;
     bool dragging_ = false;

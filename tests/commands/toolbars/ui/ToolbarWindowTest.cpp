@@ -1032,7 +1032,7 @@ TEST_F(ToolbarWindowTest, DocumentTabsTakeTheButtonsColourEffects)
 
 // The hot frame has the scheme's highlight, but turns grey while another window holds the mouse (on
 // a toolbar button and on a Document Bar tab, in light and dark schemes); a pressed tab is framed
-// dark blue twice.
+// dark blue twice; the tab's close box greys and lightens as a frameless button.
 TEST_F(ToolbarWindowTest, HotFramesTurnGreyWhileAnotherWindowHoldsTheMouse)
 {
     OpenText("one.txt", "one\n");
@@ -1084,6 +1084,56 @@ TEST_F(ToolbarWindowTest, HotFramesTurnGreyWhileAnotherWindowHoldsTheMouse)
         EXPECT_EQ(QColor(pressed.pixel(tab.topLeft())), QColor(0, 0, 139)) << c.name;
         EXPECT_EQ(QColor(pressed.pixel(tab.topLeft() + QPoint(1, 1))), QColor(0, 0, 139)) << c.name;
         QTest::mouseRelease(bar, Qt::LeftButton, {}, tab.center());
+        Settle();
+        // The close box over the hovered tab is a frameless button: its glyph lightens under the
+        // mouse, darkens while pressed there and fades to grey while Close cannot run (as while
+        // the toolbars are customised).
+        QTest::mouseMove(bar, tab.center());
+        const QRect box = bar->ShownCloseBox();
+        ASSERT_FALSE(box.isEmpty()) << c.name;
+        ASSERT_TRUE(tab.contains(box)) << c.name;
+        struct Shade {
+            int sum = 0; // the channels of every pixel added up
+            int contrast = 0; // the lightest pixel's lightness less the darkest's
+        };
+        const auto shade = [&] {
+            const QImage image = bar->grab(box).toImage().convertToFormat(QImage::Format_RGB32);
+            Shade shade;
+            int lightest = 0, darkest = 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor px(image.pixel(x, y));
+                    shade.sum += px.red() + px.green() + px.blue();
+                    lightest = std::max(lightest, px.lightness());
+                    darkest = std::min(darkest, px.lightness());
+                }
+            shade.contrast = lightest - darkest;
+            return shade;
+        };
+        const Shade plain = shade();
+        EXPECT_GT(plain.contrast, 60) << c.name; // the glyph shows
+        QTest::mouseMove(bar, box.center());
+        const Shade hot = shade();
+        EXPECT_GT(hot.sum, plain.sum) << c.name;
+        QTest::mousePress(bar, Qt::LeftButton, {}, box.center());
+        EXPECT_LT(shade().sum, plain.sum) << c.name;
+        // Let go off the box: the tab is clicked, nothing closes.
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, tab.center());
+        Settle();
+        ASSERT_EQ(bar->TabCount(), 2) << c.name;
+        manager->SetCustomizing(true);
+        QTest::mouseMove(bar, tab.center());
+        QTest::mouseMove(bar, box.center());
+        ASSERT_EQ(bar->ShownCloseBox(), box) << c.name;
+        const Shade disabled = shade();
+        EXPECT_LT(disabled.contrast, plain.contrast * 3 / 4) << c.name;
+        EXPECT_EQ(disabled.sum,
+            [&] {
+                QTest::mouseMove(bar, tab.center());
+                return shade().sum;
+            }())
+            << c.name << " (not lighter under the mouse)";
+        manager->SetCustomizing(false);
         Settle();
     }
     QApplication::setPalette(saved);
