@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -65,6 +66,15 @@ protected:
         fs::copy_file(test::CorpusDir() / "pandoc" / "rtf" / name, target);
         return target;
     }
+    // Keeps a picture of what a test drew, for a person to look at: in the test's own folder (gone
+    // after the test), or in the folder VEL_TEST_SHOTS names.
+    void Shot(const QImage& image, const QString& name) const
+    {
+        const char* kept = std::getenv("VEL_TEST_SHOTS");
+        const fs::path folder = kept && *kept ? fs::path(kept) : temp.Path();
+        image.save(QString::fromStdString((folder / name.toStdString()).string()));
+    }
+    void Shot(const QPixmap& pixmap, const QString& name) const { Shot(pixmap.toImage(), name); }
     TCommandBarBand& Band() { return *manager->Band(); }
     TCommandBarButton* ButtonOf(int id)
     {
@@ -348,7 +358,7 @@ TEST_F(ToolbarWindowTest, TheUnderlineArrowAppliesTheChosenStyle)
     EXPECT_EQ(grid->cells[0].tag, 0);
     EXPECT_EQ(grid->cells[17].tag, 43);
     EXPECT_TRUE(grid->cells[0].checked); // the word has no underline
-    grid->grab().save(QStringLiteral("underline-styles.png"));
+    Shot(grid->grab(), QStringLiteral("underline-styles.png"));
     ASSERT_TRUE(ChooseTag(*grid, 3));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csUnderline], 3);
@@ -447,7 +457,7 @@ TEST_F(ToolbarWindowTest, TheColumnsArrowAppliesAPreset)
     EXPECT_EQ(grid->cells[3].caption.toStdString(), "Left");
     EXPECT_EQ(grid->CellRect(4).left(), grid->CellRect(0).right() + 1); // "2 columns" starts column two
     EXPECT_FALSE(grid->cells[1].picture.isNull());
-    grid->grab().save(QStringLiteral("column-presets.png"));
+    Shot(grid->grab(), QStringLiteral("column-presets.png"));
     ASSERT_TRUE(ChooseTag(*grid, 1)); // 3 columns
     UpdateSectionRanges(*doc);
     EXPECT_EQ(SectionOfPar(*doc, doc->Caret.Par)->SectionFormat.ColumnCount, 3);
@@ -520,7 +530,7 @@ TEST_F(ToolbarWindowTest, TheInsertTableArrowOffersTheQuickTables)
     EXPECT_EQ(grid->cells[0].caption.toStdString(), "Simple");
     EXPECT_FALSE(grid->cells[0].picture.isNull());
     EXPECT_EQ(grid->cells[1].caption.toStdString(), "Edit Quick Tables...");
-    grid->grab().save(QStringLiteral("quick-tables.png"));
+    Shot(grid->grab(), QStringLiteral("quick-tables.png"));
     const int32_t pars = doc->ParCount();
     ASSERT_TRUE(ChooseTag(*grid, 0));
     EXPECT_GT(doc->ParCount(), pars);
@@ -577,7 +587,7 @@ TEST_F(ToolbarWindowTest, AdvancedTooltipsShowTheHintAfterTheDelay)
         EXPECT_LE(window->width(), 302);
         EXPECT_GE(window->width(), 104);
         EXPECT_GT(window->height(), 2 * QFontMetrics(window->font()).height());
-        window->grab().save(QStringLiteral("advanced-tooltip.png"));
+        Shot(window->grab(), QStringLiteral("advanced-tooltip.png"));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(bold, &leave);
         EXPECT_EQ(TCommandBar::AdvancedHintWindow(), nullptr);
@@ -758,7 +768,7 @@ TEST_F(ToolbarWindowTest, FontAndStyleListsShowTheirFacesWithPreviews)
     QWidget* preview = TCommandBarComboBox::PreviewWindow();
     ASSERT_NE(preview, nullptr);
     EXPECT_GE(preview->width(), 100);
-    preview->grab().save(QStringLiteral("font-preview.png"));
+    Shot(preview->grab(), QStringLiteral("font-preview.png"));
     font->hidePopup();
     Settle();
     EXPECT_EQ(TCommandBarComboBox::PreviewWindow(), nullptr);
@@ -820,7 +830,7 @@ TEST_F(ToolbarWindowTest, ADarkPaletteGivesTheBandLightIcons)
         return count ? sum / count : -1;
     };
     const int light = inkOf();
-    main->grab().save(QStringLiteral("toolbars-light.png"));
+    Shot(main->grab(), QStringLiteral("toolbars-light.png"));
     const QPalette saved = QApplication::palette();
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(35, 38, 41));
@@ -832,7 +842,7 @@ TEST_F(ToolbarWindowTest, ADarkPaletteGivesTheBandLightIcons)
     QApplication::setPalette(dark);
     UpdateBars();
     const int darkInk = inkOf();
-    main->grab().save(QStringLiteral("toolbars-dark.png"));
+    Shot(main->grab(), QStringLiteral("toolbars-dark.png"));
     // On the bar itself the button is dark with light strokes.
     const QImage button = ButtonOf(cmBold)->grab().toImage();
     int lightest = 0;
@@ -975,7 +985,7 @@ TEST_F(ToolbarWindowTest, DocumentTabsTakeTheButtonsColourEffects)
         UpdateBars();
         const bool dark = c.palette.color(QPalette::Window).lightness() < 128;
         const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        image.save(QStringLiteral("docbar-tabs-%1.png").arg(QLatin1String(c.name)));
+        Shot(image, QStringLiteral("docbar-tabs-%1.png").arg(QLatin1String(c.name)));
         // A pixel of the tab's own face, clear of the edges, the caption and the close box.
         auto inside = [&](int i) {
             const QRect r = tabRect(i);
