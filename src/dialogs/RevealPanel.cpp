@@ -199,26 +199,6 @@ std::u16string StyleName(TDoc& doc, int32_t index)
     return style ? Plain(style->DisplayName.empty() ? style->Name : style->DisplayName) : u"?";
 }
 
-std::u16string DescribeChar(int32_t slot, int32_t value)
-{
-    TCharFormat format = UnsetCharFormat();
-    format[slot] = value;
-    return Plain(U(DescribeFormat(&format, nullptr, ", ", 0)));
-}
-
-std::u16string DescribePar(const TRevealGroup& group)
-{
-    TParFormat format = DefaultParFormat();
-    for (int prop = 0; prop < kParPropCount; ++prop)
-        format.Set(prop, kUnset32);
-    format.Set(group.Kind, group.Value);
-    if (group.Kind == 1)
-        format.Set(0, group.Companion);
-    if (group.Kind == 2)
-        format.Set(3, group.Companion);
-    return Plain(U(DescribeFormat(nullptr, &format, ", ", 0)));
-}
-
 TCompoundFragment ToFragment(const TRangeList& ranges)
 {
     TCompoundFragment fragment;

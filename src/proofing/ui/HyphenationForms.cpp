@@ -49,11 +49,6 @@ QString Q(const std::u16string& s)
     return QString::fromStdU16String(s);
 }
 
-std::u16string LowerPlain(std::u16string_view form)
-{
-    return HyphLowerCase(ExceptionPlainWord(form));
-}
-
 // Where the exception lists were last loaded from or saved to.
 QString& LastPatternFolder()
 {
