@@ -627,13 +627,15 @@ TEST_F(ToolbarWindowTest, ChangeCaseDropsItsMenu)
     }
 }
 
-// The keys that open the toolbar boxes, and Change case, reach their toolbar when the band has
-// scrolled it out of view: it is scrolled back in, the box gets the focus with its list dropped and
-// the button drops its menu.
+// The keys that open the toolbar boxes, Change case and Split settings reach their toolbar when the
+// band has scrolled it out of view: it is scrolled back in, the box gets the focus with its list
+// dropped and the button drops its menu.
 TEST_F(ToolbarWindowTest, CommandsReachTheirToolbarWhenTheBandScrolledItAway)
 {
     OpenText("plain.txt", "lower words\n");
     SelectFirstWord();
+    // A split window brings the Split toolbar with its Split settings button.
+    GetCommandManager()->Execute(cmSplit);
     main->resize(420, 600);
     UpdateBars();
     ASSERT_TRUE(Band().Scrolling());
@@ -656,7 +658,8 @@ TEST_F(ToolbarWindowTest, CommandsReachTheirToolbarWhenTheBandScrolledItAway)
         int control;
     };
     for (const Case& c : { Case { cmOpenFontSizeListBox, cmFontSize }, Case { cmOpenFontListBox, cmFont },
-             Case { cmOpenStyleListBox, cmStyle }, Case { cmChangeCase, cmChangeCase } }) {
+             Case { cmOpenStyleListBox, cmStyle }, Case { cmChangeCase, cmChangeCase },
+             Case { cmSplitSettings, cmSplitSettings } }) {
         const int bar = barOf(c.control);
         ASSERT_GE(bar, 0) << c.command;
         ASSERT_TRUE(scrollAway(bar)) << c.command;
@@ -664,7 +667,8 @@ TEST_F(ToolbarWindowTest, CommandsReachTheirToolbarWhenTheBandScrolledItAway)
         form->View().setFocus();
         Settle();
         QWidget* dropped = nullptr;
-        if (c.command == cmChangeCase)
+        // A button's command drops its menu.
+        if (c.command == c.control)
             QTimer::singleShot(0, [&] {
                 dropped = QApplication::activePopupWidget();
                 if (dropped)
