@@ -12,7 +12,7 @@ namespace vel {
 
 namespace {
 
-std::unordered_map<const TDoc*, TSplitViewState>& States()
+std::unordered_map<const TDoc*, TSplitViewState>& SplitViewStates()
 {
     static std::unordered_map<const TDoc*, TSplitViewState> states;
     return states;
@@ -65,7 +65,7 @@ int32_t ViewFlags()
 
 TSplitViewState& DocSplitState(const TDoc& doc)
 {
-    TSplitViewState& s = States()[&doc];
+    TSplitViewState& s = SplitViewStates()[&doc];
     if (s.Serial != doc.SerialNumber()) {
         s = TSplitViewState {};
         s.Serial = doc.SerialNumber();
@@ -75,7 +75,7 @@ TSplitViewState& DocSplitState(const TDoc& doc)
 
 void ForgetDocSplitState(const TDoc& doc)
 {
-    States().erase(&doc);
+    SplitViewStates().erase(&doc);
 }
 
 void SplitPaneRects(
