@@ -76,7 +76,7 @@ std::u16string Lower(std::u16string_view w)
 
 // A single letter, a number or a Roman numeral followed by ")" or "." at the start of a line: a
 // hand-typed list label, not a word.
-bool IsListMarkerWord(const char16_t* text, int32_t length, int32_t start, int32_t end)
+bool DocSpellcheckIsListMarkerWord(const char16_t* text, int32_t length, int32_t start, int32_t end)
 {
     if (end >= length || (text[end] != u')' && text[end] != u'.'))
         return false;
@@ -150,7 +150,7 @@ int32_t CheckParRange(
             continue;
         }
         const std::u16string_view word(text.data() + w.Start, size_t(w.Length));
-        if (IsListMarkerWord(text.data(), length, w.Start, end))
+        if (DocSpellcheckIsListMarkerWord(text.data(), length, w.Start, end))
             continue;
         const bool typed = DocSpelling(doc).CheckingTypedWord;
         TSpellResult r = checker->CheckWord(word, !typed, nullptr, w.Language);
