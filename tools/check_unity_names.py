@@ -13,6 +13,9 @@ chosen there, and a macro silently rewrites a later file. So this check fails on
   - a file-local name of one file used as a name (not after `.`, `->` or `::`) in a later file of the
     batch, where that file does not define it itself (it would find the first file's);
   - a macro #defined (and not #undef'd) in one file and named in a later file of the batch;
+  - a file-local function of the same name as a function that a project header declares at namespace
+    scope, where another file of the batch includes that header and the file itself does not (the
+    header's function then joins the file's overload set);
   - a `using namespace` at namespace scope in a file followed in its batch by a file that does not say
     the same itself (it changes the lookup of that file); namespaces of literal suffixes only
     (`std::chrono_literals`) are allowed.
@@ -21,7 +24,9 @@ It reads the sources as tokens (comments, strings and preprocessor lines underst
 namespaces and braces; it does not preprocess or parse types, so it runs over the whole tree in seconds.
 It cannot see: names made by macros (a helper defined through a macro); enumerators of unscoped enums;
 `using` declarations (`using a::b;` names an entity declared elsewhere, the same in every file as a
-rule); names that a header included by only one file of a batch brings in, and a macro of one file
+rule); names other than functions that a header included by only one file of a batch brings in, and
+functions of headers that file includes only through other headers (includes are followed one level);
+a macro of one file
 that changes a header included first by a later file (it checks only the later files' own text); a
 member of a local class that hides nothing. Declarations inside `#if` branches are read whether or not
 they are compiled, which errs on the side of reporting. Redefinitions it misses still fail the batched
@@ -144,6 +149,8 @@ class FileInfo:
         self.macros = {}  # name -> line, those still defined at the end of the file
         self.using_namespace = []  # (namespace, line)
         self.uses = set()  # identifiers used as plain names
+        self.funcs = set()  # functions declared at namespace scope, whatever their linkage
+        self.includes = set()  # what its #include "..." lines name
         self.alias_text = {}  # alias name -> its declaration, the same in two files is no clash
 
 
@@ -319,6 +326,8 @@ def scan(path):
                 continue
             if kind == "using":
                 continue  # a using-declaration names an entity declared elsewhere
+            if kind == "function" and not in_anon():
+                info.funcs.add(name)
             if local or in_anon() or kind in ALIASES:
                 info.defs[name].append((kind, line))
                 if kind in ALIASES:
@@ -328,6 +337,9 @@ def scan(path):
     while i < n:
         kind, val, line = toks[i]
         if kind == "pp":
+            m = re.match(r'#\s*include\s*"([^"]+)"', val)
+            if m:
+                info.includes.add(m.group(1))
             m = re.match(r"#\s*(define|undef)\s+([A-Za-z_]\w*)", val)
             if m:
                 if m.group(1) == "define":
@@ -432,6 +444,17 @@ def main():
             batches.setdefault(batch, []).append(path)
     cache = {}
     problems = []
+    # Functions the project's headers declare at namespace scope: a file-local function of the same name
+    # joins their overload set in a batch where another file includes the header.
+    declared_in = collections.defaultdict(list)
+    for top in ("src", "tests"):
+        for folder, _, names in os.walk(os.path.join(args.root, top)):
+            for name in names:
+                if name.endswith(".h"):
+                    path = os.path.join(folder, name)
+                    rel = os.path.relpath(path, args.root)
+                    for func in scan(path).funcs:
+                        declared_in[func].append(rel)
     for batch, files in batches.items():
         if len(files) < 2:
             continue
@@ -455,6 +478,19 @@ def main():
             if len(owned) > 1:
                 places = ", ".join(f"{o.path}:{w[1]} ({w[0]})" for o, w in owned)
                 problems.append(f"{batch}: '{name}' is defined in {places}")
+        for info in infos:
+            for name, where in info.defs.items():
+                if where[0][0] != "function":
+                    continue
+                for header in declared_in.get(name, []):
+                    def includes(f):
+                        return any(header.endswith("/" + inc) or header == inc for inc in f.includes)
+                    if includes(info):
+                        continue  # the file sees that function on its own too
+                    others = [o.path for o in infos if o is not info and includes(o)]
+                    if others:
+                        problems.append(f"{batch}: '{name}' of {info.path}:{where[0][1]} is also declared in "
+                                        f"{header}, which {others[0]} of the batch includes")
         for idx, info in enumerate(infos):
             for later in infos[idx + 1:]:
                 for name, where in info.defs.items():
