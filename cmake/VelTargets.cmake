@@ -22,6 +22,7 @@ function(vel_add_layer name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
   vel_collect_sources(srcs "${VEL_SRC_DIR}" DIRS ${ARG_DIRS} EXCLUDE ${ARG_EXCLUDE})
   if(srcs)
+    vel_unity_sources(srcs ${name} ${srcs})
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${VEL_SRC_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -29,6 +30,15 @@ function(vel_add_layer name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${VEL_SRC_DIR}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# vel_test_code(TARGET): the tests' own code is compiled with VEL_TEST_OPTIMIZE when it is set (the
+# libraries it tests keep the build type's flags).
+set(VEL_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag for the tests' own code, e.g. -O1 (empty: the build type's)")
+function(vel_test_code target)
+  if(VEL_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${VEL_TEST_OPTIMIZE})
   endif()
 endfunction()
 
@@ -50,8 +60,10 @@ function(vel_add_test_suite name)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  vel_unity_sources(srcs ${name} ${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  vel_test_code(${name})
   # Parsing the test framework and the standard library is half of a test object's compile time:
   # precompiled once per test program instead. The header is named as <...> so that the generated
   # cmake_pch.hxx (and so the precompiled header ccache hashes) is the same in any checkout folder.

@@ -122,7 +122,7 @@ std::filesystem::path CurrentClipFolder()
     return RecentClip().parent_path();
 }
 
-void Place(TReplaceClipFileNameForm& form, TDoc& doc)
+void ClipNamePopupPlace(TReplaceClipFileNameForm& form, TDoc& doc)
 {
     TDocForm* docForm = DocFormOf(doc);
     if (!docForm)
@@ -285,7 +285,7 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
     if (!folder)
         form.ReplaceRange
             = { { doc.Caret.Par, pattern.Start, 0, 0 }, { doc.Caret.Par, doc.Caret.Offset, 0, 0 } };
-    Place(form, doc);
+    ClipNamePopupPlace(form, doc);
     form.show();
     form.raise();
 }

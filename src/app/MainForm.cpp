@@ -90,7 +90,7 @@ constexpr const char* kGreetingLaterText
       "main menu at the top of the Velmoria window. You can also right-click various GUI elements for "
       "additional settings.";
 
-QString ToQString(std::string_view text)
+QString MainFormToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -301,7 +301,7 @@ TMainForm2::~TMainForm2()
 
 void TMainForm2::SetCaption(std::string_view caption)
 {
-    setWindowTitle(ToQString(caption));
+    setWindowTitle(MainFormToQString(caption));
 }
 
 void TMainForm2::Show()
@@ -652,7 +652,7 @@ void TMainForm2::OnSubWindowActivated(QMdiSubWindow* window)
 
 void TMainForm2::SetStatusMessage(int mode, const std::string& text)
 {
-    status_->SetMessage(mode, ToQString(text));
+    status_->SetMessage(mode, MainFormToQString(text));
 }
 
 void TMainForm2::HideToolWindows()
@@ -875,7 +875,7 @@ void TMainForm2::BeginStatusProgress(int maximum, const std::string& caption)
     if (!status_->isVisible())
         return;
     status_->SetProgressRange(0, maximum);
-    status_->SetMessage(1, ToQString(caption));
+    status_->SetMessage(1, MainFormToQString(caption));
     status_->RepaintNow();
     ShellRequests().statusProgressShown = true;
 }
@@ -924,7 +924,7 @@ void TMainForm2::PopStatusMessage()
 {
     TStatusMessage restore;
     if (nesting_.Pop(restore))
-        status_->SetMessage(restore.mode, ToQString(restore.text));
+        status_->SetMessage(restore.mode, MainFormToQString(restore.text));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int32_t kBookmarkPanelHoverPreviewFlag = 0x200;
 constexpr int32_t kGfBookmarksByName = 0x20000;
 constexpr int kMaxBookmarkName = 40;
 constexpr int kLinksFollowQuestion = 38;
@@ -311,7 +311,7 @@ bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             typed_.clear();
         } else if (event->type() == QEvent::MouseMove) {
-            const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
+            const bool previews = (GetConfigMan().View().flags & kBookmarkPanelHoverPreviewFlag) != 0;
             if (previews && QApplication::mouseButtons() == Qt::NoButton && list->isEnabled()
                 && QApplication::activeWindow()) {
                 const auto* move = static_cast<QMouseEvent*>(event);

@@ -385,7 +385,7 @@ void Normalize()
     }
 }
 
-TDoc* ActiveDoc()
+TDoc* ControlBoardActiveDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
@@ -453,7 +453,7 @@ void RefreshPanel(int n)
 // The boards show while they are switched on and a document is active, but not in print preview.
 bool BoardsWanted()
 {
-    const TDoc* doc = ActiveDoc();
+    const TDoc* doc = ControlBoardActiveDoc();
     return View().controlBoard[0] != 0 && doc && !doc->PrintPreview;
 }
 
@@ -507,7 +507,7 @@ void PlaceBoards()
 
 void EndPreviewOfActive()
 {
-    if (TDoc* doc = ActiveDoc(); doc && SelectionPreviewRuns(*doc))
+    if (TDoc* doc = ControlBoardActiveDoc(); doc && SelectionPreviewRuns(*doc))
         EndSelectionPreview(*doc);
 }
 
@@ -801,7 +801,7 @@ void TControlBoard::Relayout()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, id] {
             ShowPanel(id - kPanelButtonCommand);
-            if (TDoc* doc = ActiveDoc(); doc && doc->Form)
+            if (TDoc* doc = ControlBoardActiveDoc(); doc && doc->Form)
                 doc->Form->Activate();
         });
         panelBarLayout_->addWidget(button, int(i) / columns, int(i) % columns);
@@ -887,7 +887,7 @@ void TControlBoard::resizeEvent(QResizeEvent* event)
 void TControlBoard::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete) {
-        if (TDoc* doc = ActiveDoc(); doc && doc->Form) {
+        if (TDoc* doc = ControlBoardActiveDoc(); doc && doc->Form) {
             doc->Form->Activate();
             event->accept();
             return;
@@ -957,7 +957,7 @@ int ControlBoardFact(int fact, int arg)
     case THostFact::HeadingsPanelShown:
         return IsControlBoardPanelShown(bpHeadings) && map ? 1 : 0;
     case THostFact::HeadingsPanelHasHeadings:
-        return map && map->Doc() == ActiveDoc() ? int(map->Rows().size()) : 0;
+        return map && map->Doc() == ControlBoardActiveDoc() ? int(map->Rows().size()) : 0;
     case THostFact::HeadingsSelectedAtLevel1:
     case THostFact::HeadingsSelectedAtDeepest: {
         if (!map || !map->Doc())
@@ -1027,7 +1027,7 @@ void InstallControlBoard(QMainWindow& window)
                 && boards.boards[size_t(board)])
                 boards.boards[size_t(board)]->RefreshCurrentPanel();
         // Hover previews come up once the mouse has rested long enough.
-        TDoc* doc = ActiveDoc();
+        TDoc* doc = ControlBoardActiveDoc();
         if (doc && SelectionPreviewRuns(*doc)) {
             SelectionPreviewStep(*doc, GetTickMs());
             return;

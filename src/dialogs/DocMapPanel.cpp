@@ -34,9 +34,9 @@ namespace {
 constexpr int kFoldBox = 9;
 // While a move drag is above or below the list, the view scrolls by one row this often.
 constexpr int kAutoScrollMs = 200;
-constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int32_t kDocMapPanelHoverPreviewFlag = 0x200;
 
-TDoc* ActiveDoc()
+TDoc* DocMapPanelActiveDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
@@ -44,7 +44,7 @@ TDoc* ActiveDoc()
 
 bool HoverPreviewsOn()
 {
-    return (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
+    return (GetConfigMan().View().flags & kDocMapPanelHoverPreviewFlag) != 0;
 }
 
 } // namespace
@@ -116,7 +116,7 @@ QFont TDocMapPanel::RowFont(int level) const
 
 void TDocMapPanel::Refresh()
 {
-    TDoc* doc = ActiveDoc();
+    TDoc* doc = DocMapPanelActiveDoc();
     if (doc && SelectionPreviewRuns(*doc))
         return;
     const int32_t depth = std::clamp(GetConfigMan().View().docMapLvls, 0, 8);

@@ -138,13 +138,13 @@ public:
     }
 };
 
-TDoc* ActiveDoc()
+TDoc* FormatPalPanelActiveDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
 }
 
-bool HasSelection(TDoc* doc)
+bool FormatPalPanelHasSelection(TDoc* doc)
 {
     return doc && doc->Selection && doc->Selection->Count() > 0 && !IsFragmentEmpty(doc->Selection.get());
 }
@@ -312,11 +312,12 @@ TFormatPalManager::TFormatPalManager(QWidget* parent)
         row_ = list->row(item);
         TCommandManager* commands = GetCommandManager();
         if (commands && !BrushOn()) {
-            const int id = HasSelection(ActiveDoc()) ? cmApplyPaletteFormat : cmLoadPaletteFormat;
+            const int id = FormatPalPanelHasSelection(FormatPalPanelActiveDoc()) ? cmApplyPaletteFormat
+                                                                                 : cmLoadPaletteFormat;
             if (commands->IsCommandEnabled(id))
                 commands->Execute(id);
         }
-        if (TDoc* doc = ActiveDoc(); doc && doc->Form)
+        if (TDoc* doc = FormatPalPanelActiveDoc(); doc && doc->Form)
             doc->Form->Activate();
     });
     RaiseFormatPaletteChanged();

@@ -32,7 +32,7 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int32_t kIndexPanelHoverPreviewFlag = 0x200;
 constexpr int32_t kGfIndexAlphabetical = 0x40000;
 const char* const kNoEntriesText = "<No index entries in document>";
 
@@ -356,7 +356,7 @@ bool TIndexPanel::eventFilter(QObject* watched, QEvent* event)
             const int row = item ? list->row(item) : -1;
             if (QApplication::mouseButtons() & Qt::LeftButton) {
                 Remember(row);
-            } else if ((GetConfigMan().View().flags & kHoverPreviewFlag) != 0 && list->isEnabled()
+            } else if ((GetConfigMan().View().flags & kIndexPanelHoverPreviewFlag) != 0 && list->isEnabled()
                 && QApplication::activeWindow() && row != hoverRow_) {
                 hoverRow_ = row;
                 PreviewRow(row);

@@ -25,9 +25,9 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int32_t kSelPanelHoverPreviewFlag = 0x200;
 
-TDoc* ActiveDoc()
+TDoc* SelPanelActiveDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
@@ -92,7 +92,7 @@ TSelPanel::TSelPanel(QWidget* parent)
 
 void TSelPanel::Refresh()
 {
-    TDoc* doc = ActiveDoc();
+    TDoc* doc = SelPanelActiveDoc();
     if (doc && SelectionPreviewRuns(*doc))
         return;
     std::vector<QString> texts;
@@ -127,7 +127,7 @@ void TSelPanel::Refresh()
 
 void TSelPanel::PreviewItem(int index)
 {
-    TDoc* doc = ActiveDoc();
+    TDoc* doc = SelPanelActiveDoc();
     if (!doc)
         return;
     bool locked = false;
@@ -142,7 +142,7 @@ void TSelPanel::PreviewItem(int index)
 
 void TSelPanel::GoToItem(int index)
 {
-    TDoc* doc = ActiveDoc();
+    TDoc* doc = SelPanelActiveDoc();
     if (!doc)
         return;
     bool locked = false;
@@ -176,7 +176,7 @@ void TSelPanel::GoToItem(int index)
 bool TSelPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list->viewport()) {
-        const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
+        const bool previews = (GetConfigMan().View().flags & kSelPanelHoverPreviewFlag) != 0;
         if (event->type() == QEvent::MouseMove && previews && QApplication::mouseButtons() == Qt::NoButton) {
             const auto* move = static_cast<QMouseEvent*>(event);
             QListWidgetItem* item = list->itemAt(move->position().toPoint());

@@ -47,7 +47,7 @@ namespace vel {
 
 namespace {
 
-constexpr int kStyleRole = Qt::UserRole;
+constexpr int kSidePanelsStyleRole = Qt::UserRole;
 constexpr int kListRole = Qt::UserRole;
 // Previews show styles between 4 and 14 points.
 constexpr int kMinPreviewHalfPoints = 8;
@@ -331,11 +331,11 @@ TStylePanel::TStylePanel(QWidget* parent)
     });
     connect(list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!filling_ && item)
-            ItemChosen(item->data(kStyleRole).toInt());
+            ItemChosen(item->data(kSidePanelsStyleRole).toInt());
     });
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!filling_ && item)
-            ItemChosen(item->data(0, kStyleRole).toInt());
+            ItemChosen(item->data(0, kSidePanelsStyleRole).toInt());
     });
     auto apply = [] {
         if (TCommandManager* commands = GetCommandManager())
@@ -426,16 +426,16 @@ void TStylePanel::Refresh()
     filling_ = true;
     if (list->isVisible() || !tree->isVisible()) {
         QListWidgetItem* current = list->currentItem();
-        if (!current || current->data(kStyleRole).toInt() != chosen)
+        if (!current || current->data(kSidePanelsStyleRole).toInt() != chosen)
             for (int row = 0; row < list->count(); ++row)
-                if (list->item(row)->data(kStyleRole).toInt() == chosen)
+                if (list->item(row)->data(kSidePanelsStyleRole).toInt() == chosen)
                     list->setCurrentRow(row);
     }
     QTreeWidgetItem* currentNode = tree->currentItem();
-    if (!currentNode || currentNode->data(0, kStyleRole).toInt() != chosen) {
+    if (!currentNode || currentNode->data(0, kSidePanelsStyleRole).toInt() != chosen) {
         QTreeWidgetItemIterator it(tree);
         for (; *it; ++it)
-            if ((*it)->data(0, kStyleRole).toInt() == chosen) {
+            if ((*it)->data(0, kSidePanelsStyleRole).toInt() == chosen) {
                 tree->setCurrentItem(*it);
                 break;
             }
@@ -467,7 +467,7 @@ void TStylePanel::Rebuild(TDoc& doc)
         if (style.HotKey != 0)
             text += QStringLiteral(" (%1)").arg(QString::fromStdString(HotKeyToText(style.HotKey)));
         auto* item = new QListWidgetItem(text, list);
-        item->setData(kStyleRole, i);
+        item->setData(kSidePanelsStyleRole, i);
         // The preview shows the style's own font at 4 to 14 points.
         TCharFormat effective;
         TParFormat unused;
@@ -487,7 +487,7 @@ void TStylePanel::Rebuild(TDoc& doc)
     std::vector<QTreeWidgetItem*> nodes(size_t(styles.Count()), nullptr);
     for (const auto& [name, i] : names) {
         nodes[size_t(i)] = new QTreeWidgetItem(QStringList(name));
-        nodes[size_t(i)]->setData(0, kStyleRole, i);
+        nodes[size_t(i)]->setData(0, kSidePanelsStyleRole, i);
         if (hints)
             nodes[size_t(i)]->setToolTip(0, QString::fromStdString(styles[i].Describe(true)));
     }

@@ -23,7 +23,7 @@ namespace vel {
 
 namespace {
 
-bool IsWordChar(char16_t c)
+bool SameWordHighlightIsWordChar(char16_t c)
 {
     return u_isalnum(UChar32(c)) != 0 || c == u'_';
 }
@@ -76,9 +76,11 @@ bool SameWordCandidate(TDoc& doc, std::u16string& word)
     const auto at = [&](int32_t offset) {
         return offset >= 0 && offset < par->CharCount - 1 ? par->GetChar(offset) : u' ';
     };
-    if (IsWordChar(at(range.Start.Offset - 1)) && IsWordChar(at(range.Start.Offset)))
+    if (SameWordHighlightIsWordChar(at(range.Start.Offset - 1))
+        && SameWordHighlightIsWordChar(at(range.Start.Offset)))
         return false;
-    if (IsWordChar(at(range.End.Offset - 1)) && IsWordChar(at(range.End.Offset)))
+    if (SameWordHighlightIsWordChar(at(range.End.Offset - 1))
+        && SameWordHighlightIsWordChar(at(range.End.Offset)))
         return false;
     bool letter = false;
     for (const char16_t c : text)

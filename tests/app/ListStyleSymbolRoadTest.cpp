@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kCorpusFile = "list_simple.rtf";
+constexpr const char* kListStyleSymbolRoadCorpusFile = "list_simple.rtf";
 
 class ListStyleSymbolRoadTest : public test::ProgramOnDisplayTest {
 protected:
@@ -78,17 +78,19 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
         GTEST_SKIP() << "xdotool is not installed (package xdotool)";
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started";
     const fs::path folder = test::NewDocumentFolder("list-style-symbol-road");
-    const fs::path file = folder / kCorpusFile;
-    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kCorpusFile), file,
-        fs::copy_options::overwrite_existing);
+    const fs::path file = folder / kListStyleSymbolRoadCorpusFile;
+    fs::copy_file(
+        test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kListStyleSymbolRoadCorpusFile),
+        file, fs::copy_options::overwrite_existing);
     const fs::path saved = folder / "road.docx";
 
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", QString::fromLatin1(kCorpusFile) }, 30000);
+    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name",
+                                                     QString::fromLatin1(kListStyleSymbolRoadCorpusFile) },
+        30000);
     ASSERT_TRUE(found && !found->empty()) << "the document window did not show";
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Quarterly Figures";
 
-std::unique_ptr<TDoc> Load(const fs::path& file)
+std::unique_ptr<TDoc> TableSectionRoadLoad(const fs::path& file)
 {
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;
@@ -316,7 +316,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     const std::vector<std::vector<int32_t>> shapes { { 4, 4 }, { 3, 3, 3, 3 } };
     for (const fs::path& saved : { rtf, docx }) {
         SCOPED_TRACE(saved.filename().string());
-        std::unique_ptr<TDoc> doc = Load(saved);
+        std::unique_ptr<TDoc> doc = TableSectionRoadLoad(saved);
         ASSERT_TRUE(doc);
         EXPECT_EQ(TableShapes(*doc), shapes);
         int32_t first = -1;

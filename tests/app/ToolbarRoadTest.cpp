@@ -25,7 +25,7 @@ constexpr const char* kTableRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation S
 \pard\plain\f0\fs24 After the table\par
 })";
 
-std::unique_ptr<TDoc> Load(const fs::path& file)
+std::unique_ptr<TDoc> ToolbarRoadLoad(const fs::path& file)
 {
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;
@@ -134,7 +134,7 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     program_.waitForFinished(20000);
     ASSERT_NE(saved, original) << "the document was not saved";
 
-    std::unique_ptr<TDoc> doc = Load(tableFile);
+    std::unique_ptr<TDoc> doc = ToolbarRoadLoad(tableFile);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->ParAt(0)->CharFormatAt(3)[csBold], 1) << saved;
     EXPECT_NE(doc->ParAt(doc->ParCount() - 1)->CharFormatAt(1)[csBold], 1);

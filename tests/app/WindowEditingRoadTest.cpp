@@ -39,7 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // One paragraph of text flowing around a floating picture; no header yet.
-constexpr const char* kCorpusFile = "WithGIF.docx";
+constexpr const char* kWindowEditingRoadCorpusFile = "WithGIF.docx";
 constexpr int32_t kTextPar = 0;
 // The drag of the picture, in view pixels.
 constexpr int kDragX = 120, kDragY = 60;
@@ -131,7 +131,7 @@ TTableRow* FirstRow(TDoc& doc, int32_t index)
     return rows.size() > size_t(index) ? rows[size_t(index)] : nullptr;
 }
 
-const TCellBox* FindCellBox(const TBox& box, const TTableRow* row, int32_t cell)
+const TCellBox* WindowEditingRoadFindCellBox(const TBox& box, const TTableRow* row, int32_t cell)
 {
     for (const TBox* child : box.Children) {
         if (child->Kind == bkCell && !child->Has(bfRowEnd | bfMergedPiece)) {
@@ -139,19 +139,20 @@ const TCellBox* FindCellBox(const TBox& box, const TTableRow* row, int32_t cell)
             if (c->Row == row && c->CellIndex == cell)
                 return c;
         }
-        if (const TCellBox* found = FindCellBox(*child, row, cell))
+        if (const TCellBox* found = WindowEditingRoadFindCellBox(*child, row, cell))
             return found;
     }
     return nullptr;
 }
 
 // The first row's first cell as the program shows it (view pixels).
-std::optional<QRect> FirstCellInView(const fs::path& file, int width, int height, int zoom, int mode)
+std::optional<QRect> WindowEditingRoadFirstCellInView(
+    const fs::path& file, int width, int height, int zoom, int mode)
 {
     auto doc = test::LaidOutAsInView(file, width, height, zoom, mode);
     TTableRow* row = doc ? FirstRow(*doc, 0) : nullptr;
     TPage* page = doc ? PageAt(*doc, 0) : nullptr;
-    const TCellBox* cell = row && page ? FindCellBox(*page, row, 0) : nullptr;
+    const TCellBox* cell = row && page ? WindowEditingRoadFindCellBox(*page, row, 0) : nullptr;
     if (!cell)
         return std::nullopt;
     const TRect pageRect = GetPageViewRect(*doc, 0);
@@ -239,7 +240,7 @@ TEST_F(WindowEditingRoadTest, TableBorderDragsReachTheSavedFile)
     const auto& [window, place] = *started;
     const QPoint origin(place.captured(1).toInt(), place.captured(2).toInt());
     const int zoom = place.captured(5).toInt();
-    const std::optional<QRect> cell = FirstCellInView(
+    const std::optional<QRect> cell = WindowEditingRoadFirstCellInView(
         layoutCopy, place.captured(3).toInt(), place.captured(4).toInt(), zoom, place.captured(6).toInt());
     ASSERT_TRUE(cell);
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
@@ -275,9 +276,9 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
     const fs::path folder = test::NewDocumentFolder("window-editing-road");
-    const fs::path file = folder / kCorpusFile;
-    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "poi" / kCorpusFile), file,
-        fs::copy_options::overwrite_existing);
+    const fs::path file = folder / kWindowEditingRoadCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "poi" / kWindowEditingRoadCorpusFile),
+        file, fs::copy_options::overwrite_existing);
     const fs::path layoutCopy = temp / "layout.docx";
     fs::copy_file(file, layoutCopy);
     std::string original;
@@ -297,7 +298,7 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
     const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kWindowEditingRoadCorpusFile }, 30000);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();

@@ -27,7 +27,7 @@ namespace {
 
 // Paragraph 0 in Arial 18 pt, 1 in Courier New 10 pt, a 2 x 2 table (A1 Arial 14, B1 Courier 8,
 // A2 and B2 Liberation Serif 12), then a bulleted list item and a last paragraph in Arial 18.
-constexpr const char* kFixture
+constexpr const char* kWindowEditingFixture
     = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Arial;}{\f2 Courier New;}}
 {\*\listtable{\list\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelfollow0\levelstartat1{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid1}}
 {\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}
@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         DocWindowTest::SetUp();
-        OpenText("looks.rtf", kFixture);
+        OpenText("looks.rtf", kWindowEditingFixture);
         ASSERT_EQ(Text(kB2), "B2");
         ASSERT_EQ(Text(kItem), "item one");
     }

@@ -14,8 +14,9 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello world\\par Second "
-                                  "line\\par Third\\par}";
+constexpr std::string_view kEditingCommandsRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello world\\par Second "
+      "line\\par Third\\par}";
 
 class EditingCommandsTest : public CommandTest {
 protected:
@@ -23,7 +24,7 @@ protected:
     {
         CommandTest::SetUp();
         const auto file = temp.Path() / "three.rtf";
-        WriteBytes(file, kRtf);
+        WriteBytes(file, kEditingCommandsRtf);
         loaded = NewDocWithForm();
         TDocOpeningOptions options;
         options.Format = 7;

@@ -14,7 +14,7 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf
+constexpr std::string_view kFormatCommandsRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
       "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb240 Third\\par}";
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         LoadedDocCommandTest::SetUp();
-        LoadRtf(kRtf);
+        LoadRtf(kFormatCommandsRtf);
     }
     void TearDown() override
     {

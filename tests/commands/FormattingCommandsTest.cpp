@@ -34,15 +34,16 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
-                                  "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb0 Third\\par}";
+constexpr std::string_view kFormattingCommandsRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
+      "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb0 Third\\par}";
 
 class FormattingCommandsTest : public LoadedDocCommandTest {
 protected:
     void SetUp() override
     {
         LoadedDocCommandTest::SetUp();
-        LoadRtf(kRtf);
+        LoadRtf(kFormattingCommandsRtf);
     }
 };
 

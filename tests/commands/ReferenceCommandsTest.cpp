@@ -20,7 +20,7 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf
+constexpr std::string_view kReferenceCommandsRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\b\\f0\\fs28 heading "
       "1;}}"
       "\\pard\\plain\\s0\\f0\\fs20\\par"
@@ -34,7 +34,7 @@ protected:
     {
         CommandTest::SetUp();
         const auto file = temp.Path() / "references.rtf";
-        WriteBytes(file, kRtf);
+        WriteBytes(file, kReferenceCommandsRtf);
         loaded = NewDocWithForm();
         TDocOpeningOptions options;
         options.Format = 7;

@@ -27,7 +27,7 @@ constexpr int kMoveUp = cmMoveParagraphsUp;
 constexpr int kMoveDown = cmMoveParagraphsDown;
 constexpr int kUndo = cmUndo;
 
-constexpr std::string_view kTableRtf
+constexpr std::string_view kSectionMoveBrushCommandsTableRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}"
       "\\f0\\fs20 {\\qc\\b Alpha\\par}\\pard\\plain"
       "\\trowd\\cellx2000\\cellx4000\\intbl a1\\cell b1\\cell\\row"
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         LoadedDocCommandTest::SetUp();
-        LoadRtf(kTableRtf);
+        LoadRtf(kSectionMoveBrushCommandsTableRtf);
     }
     int32_t IndexOf(const std::string& start) const
     {

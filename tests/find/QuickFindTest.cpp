@@ -21,7 +21,7 @@
 namespace vel {
 namespace {
 
-const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
+const std::string kQuickFindPar = "\\pard\\plain\\f0\\fs24 ";
 
 class QuickFindTest : public test::FindFileTest {
 protected:
@@ -46,8 +46,8 @@ TEST_F(QuickFindTest, SlicesFindWhatFindAllFindsAndBecomeTheHighlights)
 {
     std::string body;
     for (int i = 0; i < 400; ++i)
-        body += kPar + "The cat sat on the mat while another cat watched the door " + std::to_string(i)
-            + ".\\par\n";
+        body += kQuickFindPar + "The cat sat on the mat while another cat watched the door "
+            + std::to_string(i) + ".\\par\n";
     auto doc = LoadRtfBody(body);
     session.FindText = u"cat";
     session.Options = foWholeWords;
@@ -72,7 +72,7 @@ TEST_F(QuickFindTest, SlicesFindWhatFindAllFindsAndBecomeTheHighlights)
 
 TEST_F(QuickFindTest, AnEditStartsTheSearchAgain)
 {
-    auto doc = LoadRtfBody(kPar + "one cat\\par\n" + kPar + "two cats\\par\n");
+    auto doc = LoadRtfBody(kQuickFindPar + "one cat\\par\n" + kQuickFindPar + "two cats\\par\n");
     session.FindText = u"cat";
     RunToEnd(*doc, 100);
     EXPECT_EQ(QuickFindState(*doc).Hits.size(), 2u);
@@ -92,10 +92,10 @@ TEST_F(QuickFindTest, AnEditStartsTheSearchAgain)
 
 TEST_F(QuickFindTest, SnippetsShowTheContextAroundTheHit)
 {
-    auto doc = LoadRtfBody(kPar + "Before the paragraph\\par\n" + kPar
+    auto doc = LoadRtfBody(kQuickFindPar + "Before the paragraph\\par\n" + kQuickFindPar
         + "Searching a very long paragraph of words for the needle that lies somewhere near its middle "
           "and goes on for a good while longer after it\\par\n"
-        + kPar + "needle at the start\\par\n");
+        + kQuickFindPar + "needle at the start\\par\n");
     session.FindText = u"needle";
     RunToEnd(*doc, 100);
     BuildPanelSnippets(*doc);
@@ -142,7 +142,7 @@ TEST_F(QuickFindTest, MoreHitsThanCanBeSelectedSelectNothing)
         return w;
     }();
     for (int i = 0; i < 200; ++i)
-        body += kPar + words + "\\par\n";
+        body += kQuickFindPar + words + "\\par\n";
     auto doc = LoadRtfBody(body);
     session.FindText = u"a";
     session.Options = foWholeWords;

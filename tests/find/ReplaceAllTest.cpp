@@ -16,7 +16,7 @@
 namespace vel {
 namespace {
 
-const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
+const std::string kReplaceAllPar = "\\pard\\plain\\f0\\fs24 ";
 
 class ReplaceAllTest : public test::FindFileTest {
 protected:
@@ -38,7 +38,8 @@ protected:
 
 TEST_F(ReplaceAllTest, ReplacesEverywhereInOneUndoStep)
 {
-    auto doc = LoadRtfBody(kPar + "The cat sat.\\par\n" + kPar + "A cat and a cat.\\par\n");
+    auto doc
+        = LoadRtfBody(kReplaceAllPar + "The cat sat.\\par\n" + kReplaceAllPar + "A cat and a cat.\\par\n");
     const std::string before = MainText(*doc);
     const int32_t history = UndoHistoryCount(*doc);
     EXPECT_EQ(ReplaceAll(*doc, u"cat", u"dog"), 3);
@@ -52,7 +53,7 @@ TEST_F(ReplaceAllTest, ReplacesEverywhereInOneUndoStep)
 
 TEST_F(ReplaceAllTest, NothingReplacedLeavesNoUndoStep)
 {
-    auto doc = LoadRtfBody(kPar + "The cat sat.\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "The cat sat.\\par\n");
     const int32_t history = UndoHistoryCount(*doc);
     EXPECT_EQ(ReplaceAll(*doc, u"horse", u"dog"), 0);
     EXPECT_EQ(UndoHistoryCount(*doc), history);
@@ -61,7 +62,8 @@ TEST_F(ReplaceAllTest, NothingReplacedLeavesNoUndoStep)
 
 TEST_F(ReplaceAllTest, WrapAroundCountsBothPassesAndUndoesTogether)
 {
-    auto doc = LoadRtfBody(kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "cat one\\par\n" + kReplaceAllPar + "two cat\\par\n"
+        + kReplaceAllPar + "three cat\\par\n");
     const std::string before = MainText(*doc);
     doc->Caret = TTextPos { 1, 3, 0, 0 }; // after "two"
     ui.answers = { true };
@@ -105,15 +107,17 @@ TEST_P(ReplaceAllWrapTest, SecondPassEndsWhereTheFirstBegan)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllWrapTest,
     ::testing::Values(TWrapCase { "GrowingForward",
-                          kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n",
+                          kReplaceAllPar + "cat one\\par\n" + kReplaceAllPar + "two cat\\par\n"
+                              + kReplaceAllPar + "three cat\\par\n",
                           TTextPos { 1, 3, 0, 0 }, u"cat", u"cats", 0, "cats one/two cats/three cats/", 3 },
         TWrapCase { "GrowingBackward",
-            kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n",
+            kReplaceAllPar + "cat one\\par\n" + kReplaceAllPar + "two cat\\par\n" + kReplaceAllPar
+                + "three cat\\par\n",
             TTextPos { 1, 3, 0, 0 }, u"cat", u"cats", foBackward, "cats one/two cats/three cats/", 3 },
-        TWrapCase { "ShrinkingBeforeTheStartForward", kPar + "aaa bbb ccc\\par\n", TTextPos { 0, 8, 0, 0 },
-            u"<[a-z]@>", u"x", foWildcards, "x x x/", 3 },
-        TWrapCase { "ShrinkingBeforeTheStartBackward", kPar + "aaa bbb ccc\\par\n", TTextPos { 0, 4, 0, 0 },
-            u"<[a-z]@>", u"x", foWildcards | foBackward, "x x x/", 3 }),
+        TWrapCase { "ShrinkingBeforeTheStartForward", kReplaceAllPar + "aaa bbb ccc\\par\n",
+            TTextPos { 0, 8, 0, 0 }, u"<[a-z]@>", u"x", foWildcards, "x x x/", 3 },
+        TWrapCase { "ShrinkingBeforeTheStartBackward", kReplaceAllPar + "aaa bbb ccc\\par\n",
+            TTextPos { 0, 4, 0, 0 }, u"<[a-z]@>", u"x", foWildcards | foBackward, "x x x/", 3 }),
     [](const ::testing::TestParamInfo<TWrapCase>& info) { return std::string(info.param.name); });
 
 // Forward, the replacements of a paragraph are made together; backward, one after the other through
@@ -199,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, ReplaceAllGatherTest,
 
 TEST_F(ReplaceAllTest, GroupsKeepTheirFormatsAndFoundTextDoubles)
 {
-    auto doc = LoadRtfBody(kPar + "{\\b a}{\\i b} xy\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "{\\b a}{\\i b} xy\\par\n");
     EXPECT_EQ(ReplaceAll(*doc, u"(a)(b)", u"\\2\\1", foWildcards), 1);
     EXPECT_EQ(MainText(*doc), "ba xy/");
     EXPECT_EQ(FormatAt(*doc, 0, 0)[csItalic], 1);
@@ -212,14 +216,14 @@ TEST_F(ReplaceAllTest, GroupsKeepTheirFormatsAndFoundTextDoubles)
 
 TEST_F(ReplaceAllTest, ContextStaysAndOnlyTheMarkedPartIsReplaced)
 {
-    auto doc = LoadRtfBody(kPar + "abcdefghi def\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "abcdefghi def\\par\n");
     EXPECT_EQ(ReplaceAll(*doc, u"abc|def|ghi", u"X", foWildcards), 1);
     EXPECT_EQ(MainText(*doc), "abcXghi def/");
 }
 
 TEST_F(ReplaceAllTest, FormatReplacementAndFormatOnlySearch)
 {
-    auto doc = LoadRtfBody(kPar + "plain cat, {\\b bold} cat\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "plain cat, {\\b bold} cat\\par\n");
     session.ReplaceFormatChecked = true;
     session.ReplaceFormat.Char[csItalic] = 1;
     // An empty replacement with a format formats the found text and keeps it.
@@ -238,7 +242,7 @@ TEST_F(ReplaceAllTest, FormatReplacementAndFormatOnlySearch)
 
 TEST_F(ReplaceAllTest, BoldReplacementSurvivesSaving)
 {
-    auto doc = LoadRtfBody(kPar + "one word, two word\\par\n" + kPar + "word\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "one word, two word\\par\n" + kReplaceAllPar + "word\\par\n");
     session.ReplaceFormatChecked = true;
     session.ReplaceFormat.Char[csBold] = 1;
     EXPECT_EQ(ReplaceAll(*doc, u"word", u"term"), 3);
@@ -255,7 +259,7 @@ TEST_F(ReplaceAllTest, FindAllSelectsAtMostTheCap)
 {
     std::string body;
     for (int p = 0; p < 40; ++p)
-        body += kPar + [] {
+        body += kReplaceAllPar + [] {
             std::string s;
             for (int i = 0; i < 1000; ++i)
                 s += "a ";
@@ -273,7 +277,7 @@ TEST_F(ReplaceAllTest, FindAllSelectsAtMostTheCap)
 
 TEST_F(ReplaceAllTest, FindNextAsksAtTheEndAndReturnsToTheStart)
 {
-    auto doc = LoadRtfBody(kPar + "cat one\\par\n" + kPar + "two\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "cat one\\par\n" + kReplaceAllPar + "two\\par\n");
     doc->Caret = TTextPos { 1, 1, 0, 0 };
     session.FindText = u"cat";
     ui.answers = { false };
@@ -290,7 +294,7 @@ TEST_F(ReplaceAllTest, FindNextAsksAtTheEndAndReturnsToTheStart)
 
 TEST_F(ReplaceAllTest, ReplaceReplacesTheSelectedOccurrenceOnly)
 {
-    auto doc = LoadRtfBody(kPar + "cat dog cat\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "cat dog cat\\par\n");
     session.FindText = u"cat";
     session.ReplaceText = u"owl";
     // A selection that is not an occurrence: Replace only finds the next one.
@@ -305,7 +309,7 @@ TEST_F(ReplaceAllTest, ReplaceReplacesTheSelectedOccurrenceOnly)
 
 TEST_F(ReplaceAllTest, ReadOnlyDocumentsAreNotChanged)
 {
-    auto doc = LoadRtfBody(kPar + "cat\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "cat\\par\n");
     doc->SetFlag(TModeFlag::ReadOnly, true);
     EXPECT_EQ(ReplaceAll(*doc, u"cat", u"dog"), 0);
     EXPECT_EQ(MainText(*doc), "cat/");
@@ -313,7 +317,7 @@ TEST_F(ReplaceAllTest, ReadOnlyDocumentsAreNotChanged)
 
 TEST_F(ReplaceAllTest, InvalidPatternsAreReportedWithTheirReason)
 {
-    auto doc = LoadRtfBody(kPar + "cat\\par\n");
+    auto doc = LoadRtfBody(kReplaceAllPar + "cat\\par\n");
     EXPECT_EQ(ReplaceAll(*doc, u"ca[t", u"dog", foWildcards), 0);
     EXPECT_EQ(ui.messages.back(), "The \"Find what\" pattern is invalid.\n\nMissing closing bracket \"]\".");
     EXPECT_EQ(ReplaceAll(*doc, u"(c)at", u"\\2", foWildcards), 0);

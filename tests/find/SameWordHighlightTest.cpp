@@ -17,7 +17,7 @@
 namespace vel {
 namespace {
 
-const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
+const std::string kSameWordHighlightPar = "\\pard\\plain\\f0\\fs24 ";
 
 class SameWordHighlightTest : public test::FindFileTest { };
 
@@ -33,8 +33,8 @@ TEST_P(SameWordStartTest, OnlyWholeWordsInOneParagraphStartASearch)
 {
     std::string longWord(1024, 'x');
     // Paragraph 0: "The cat \u2014 cat.", paragraph 1: "cat", paragraph 2: 1,024 x, a blank, 1 x.
-    auto doc = LoadRtfBody(
-        kPar + "The cat \\u8212? cat.\\par\n" + kPar + "cat\\par\n" + kPar + longWord + " x\\par\n");
+    auto doc = LoadRtfBody(kSameWordHighlightPar + "The cat \\u8212? cat.\\par\n" + kSameWordHighlightPar
+        + "cat\\par\n" + kSameWordHighlightPar + longWord + " x\\par\n");
     const TStartCase& c = GetParam();
     SetSelection(*doc, c.startPar, c.startOffset, c.endPar, c.endOffset, 0);
     std::u16string word;
@@ -54,7 +54,8 @@ TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
     constexpr int kParagraphs = 3000;
     std::string body;
     for (int i = 0; i < kParagraphs; ++i)
-        body += kPar + "A cat, a dog and a catalogue of the cat " + std::to_string(i) + ".\\par\n";
+        body += kSameWordHighlightPar + "A cat, a dog and a catalogue of the cat " + std::to_string(i)
+            + ".\\par\n";
     auto doc = LoadRtfBody(body);
     SetSelection(*doc, 0, 2, 0, 5, 0);
     StartSameWordHighlight(*doc, false);

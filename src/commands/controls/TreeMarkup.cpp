@@ -6,7 +6,7 @@ namespace vel {
 
 namespace {
 
-std::u16string Decimal(int64_t n)
+std::u16string TreeMarkupDecimal(int64_t n)
 {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
@@ -14,7 +14,7 @@ std::u16string Decimal(int64_t n)
 
 std::u16string ColorCode(char16_t code, TColor color)
 {
-    return code + Decimal(int64_t(color & 0xFFFFFF)) + code;
+    return code + TreeMarkupDecimal(int64_t(color & 0xFFFFFF)) + code;
 }
 
 bool HasDescendant(const TTreeNode& node, int32_t data)

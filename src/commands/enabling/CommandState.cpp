@@ -26,7 +26,7 @@ constexpr int32_t kSingleSpacing = 240;
 constexpr int32_t kOneAndHalfSpacing = 360;
 constexpr int32_t kDoubleSpacing = 480;
 
-bool In(int id, int first, int last)
+bool CommandStateIn(int id, int first, int last)
 {
     return id >= first && id <= last;
 }
@@ -287,9 +287,10 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
 {
     if (kToolModeCommands.Holds(id))
         return OnOff(manager_.toolMode == id - kToolModeCommands.first);
-    if (In(id, cmCustomizeFirst, cmCustomizeLast)) {
+    if (CommandStateIn(id, cmCustomizeFirst, cmCustomizeLast)) {
         const int value = Fact(THostFact::ToolbarOption, id);
-        if (In(id, cmToolbarsBriefTooltips, cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay))
+        if (CommandStateIn(
+                id, cmToolbarsBriefTooltips, cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay))
             return OnOff(value == id - cmToolbarsBriefTooltips);
         return OnOff(value != 0);
     }
@@ -305,14 +306,14 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
         cmSplitFollowHyperlinksIntoNextPane, cmSynchronizedScrolling };
     if (std::find(std::begin(kToggles), std::end(kToggles), id) != std::end(kToggles))
         return OnOff(Fact(THostFact::ToggleSetting, id));
-    if (In(id, cmFindPanel, cmTable))
+    if (CommandStateIn(id, cmFindPanel, cmTable))
         return OnOff(Fact(THostFact::BrowseObject) == id - cmFindPanel);
-    if (In(id, cmHideToolbars, cmAutohideToolbars))
+    if (CommandStateIn(id, cmHideToolbars, cmAutohideToolbars))
         return OnOff(Fact(THostFact::ToolbarMode)
             == (id == cmHideToolbars       ? 0
                     : id == cmShowToolbars ? 1
                                            : 2));
-    if (In(id, cmMainTop, cmMainRight))
+    if (CommandStateIn(id, cmMainTop, cmMainRight))
         return OnOff(Fact(THostFact::ToolbarPosition) == id - cmMainTop);
     if (kDocBarPlacementCommands.Holds(id))
         return OnOff(Fact(THostFact::DocBarPlacement) == id - cmDocBarEmbeddedInToolbars);
@@ -336,23 +337,23 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
         return OnOff(!Fact(THostFact::ControlBoardPanelOff, id - cmPanelsHeadings));
     if (kSecondBoardPanelCommands.Holds(id))
         return OnOff(Fact(THostFact::ControlBoardPanelSecond, id - kSecondBoardPanelCommands.first));
-    if (In(id, cmPanelsLeft, cmPanelsLeftAndRight))
+    if (CommandStateIn(id, cmPanelsLeft, cmPanelsLeftAndRight))
         return OnOff(Fact(THostFact::ControlBoardMode) == id - cmPanelsLeft);
-    if (In(id, cmDocMap1Only, cmDocMapAll))
+    if (CommandStateIn(id, cmDocMap1Only, cmDocMapAll))
         return OnOff(Fact(THostFact::HeadingDepth) == id - cmDocMap1Only);
-    if (In(id, cmLightColorMode, cmCustomColorMode)) {
+    if (CommandStateIn(id, cmLightColorMode, cmCustomColorMode)) {
         if (Fact(THostFact::AutoColorMode) && Fact(THostFact::AutoColorAvailable))
             return 0;
         return OnOff(Fact(THostFact::ColorMode) == id - cmLightColorMode);
     }
-    if (In(id, cmLeftAlign, cmJustifiedAlign))
+    if (CommandStateIn(id, cmLeftAlign, cmJustifiedAlign))
         return SlotState(parFormat.Get(ppAlignment), id - cmLeftAlign);
-    if (In(id, cmKeepWithNextParagraph, cmDontAddSpaceBetweenSameStyle)) {
+    if (CommandStateIn(id, cmKeepWithNextParagraph, cmDontAddSpaceBetweenSameStyle)) {
         static constexpr int kProps[5]
             = { ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppWidowControl, ppContextualSpacing };
         return FlagState(parFormat.Get(kProps[id - cmKeepWithNextParagraph]));
     }
-    if (In(id, cmUnderline, cmHeavyWaveUnderline))
+    if (CommandStateIn(id, cmUnderline, cmHeavyWaveUnderline))
         return SlotState(charFormat[csUnderline], UnderlineOfCommand(id));
     switch (id) {
     case cmBold:
@@ -372,7 +373,7 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
     default:
         break;
     }
-    if (In(id, cmPictureInLineWithText, cmPictureThrough) && doc_) {
+    if (CommandStateIn(id, cmPictureInLineWithText, cmPictureThrough) && doc_) {
         const std::vector<TShape*> pictures = cmdq::SelectedPictures(*doc_);
         if (pictures.empty())
             return 0;

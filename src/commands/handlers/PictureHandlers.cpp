@@ -22,7 +22,7 @@ namespace {
 constexpr int kFirstPosition = cmPictureMoveWithText + 2; // 15097: top left .. 15105: bottom right
 constexpr int kLastPosition = kFirstPosition + 8;
 
-bool WrapsByPoints(int32_t kind)
+bool PictureHandlersWrapsByPoints(int32_t kind)
 {
     return kind == wkTight || kind == wkThrough;
 }
@@ -54,7 +54,7 @@ void ApplyWrap(TShape& shape, TShapeProps& props, int id)
     case cmPictureTight:
     case cmPictureThrough: {
         // A picture that did not wrap by points yet takes its outline as the polygon.
-        if (!WrapsByPoints(props.WrapKind) && !props.HasWrapPolygon() && shape.Graphic)
+        if (!PictureHandlersWrapsByPoints(props.WrapKind) && !props.HasWrapPolygon() && shape.Graphic)
             props.WrapPolygon = shape.Graphic->ComputeWrapPolygon();
         props.WrapKind = id == cmPictureTight ? wkTight : wkThrough;
         props.SetProp(spBehindDocument, 1);
@@ -63,7 +63,7 @@ void ApplyWrap(TShape& shape, TShapeProps& props, int id)
     default:
         if (id >= kFirstPosition && id <= kLastPosition) {
             const int n = id - kFirstPosition;
-            if (!WrapsByPoints(props.WrapKind)) {
+            if (!PictureHandlersWrapsByPoints(props.WrapKind)) {
                 props.WrapKind = wkSquare;
                 props.RemoveProp(spBehindDocument);
             }

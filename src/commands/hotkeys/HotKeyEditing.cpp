@@ -40,7 +40,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line)
     }
 }
 
-std::optional<int64_t> ToNumber(std::string_view text)
+std::optional<int64_t> HotKeyEditingToNumber(std::string_view text)
 {
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -100,7 +100,7 @@ THotKeyItem ComplexItem(int list, std::string_view value)
     item.list = list;
     item.value = std::string(value);
     if (list == clFontColor || list == clHighlight) {
-        item.color = int32_t(ToNumber(value).value_or(0));
+        item.color = int32_t(HotKeyEditingToNumber(value).value_or(0));
         item.name = ColorName(list, item.color);
     } else {
         item.name = std::string(value);
@@ -234,8 +234,9 @@ THotKeyOwner FindHotKeyOwner(THotKeyManager& manager, THotKey key)
     const std::vector<std::string>& symbols = manager.SymbolHotKeys();
     for (size_t i = 0; i < symbols.size(); ++i) {
         const std::vector<std::string_view> parts = SplitTabs(symbols[i]);
-        const std::optional<int64_t> code = parts.size() == 3 ? ToNumber(parts[1]) : std::nullopt;
-        const std::optional<int64_t> k = parts.size() == 3 ? ToNumber(parts[2]) : std::nullopt;
+        const std::optional<int64_t> code
+            = parts.size() == 3 ? HotKeyEditingToNumber(parts[1]) : std::nullopt;
+        const std::optional<int64_t> k = parts.size() == 3 ? HotKeyEditingToNumber(parts[2]) : std::nullopt;
         if (code && k && THotKey(*k) == key) {
             owner.kind = THotKeyOwner::Symbol;
             owner.line = int(i);
@@ -420,7 +421,8 @@ std::vector<TAssignedHotKey> AssignedHotKeys(THotKeyManager& manager)
     for (int list = 0; list < 4; ++list) {
         for (const std::string& line : manager.ComplexLists()[size_t(list)]) {
             const std::vector<std::string_view> parts = SplitTabs(line);
-            const std::optional<int64_t> key = parts.size() == 2 ? ToNumber(parts[1]) : std::nullopt;
+            const std::optional<int64_t> key
+                = parts.size() == 2 ? HotKeyEditingToNumber(parts[1]) : std::nullopt;
             if (key)
                 rows.push_back(
                     { HotKeyToText(THotKey(*key)), HotKeyItemCaption(ComplexItem(list, parts[0])), true });
@@ -428,8 +430,9 @@ std::vector<TAssignedHotKey> AssignedHotKeys(THotKeyManager& manager)
     }
     for (const std::string& line : manager.SymbolHotKeys()) {
         const std::vector<std::string_view> parts = SplitTabs(line);
-        const std::optional<int64_t> code = parts.size() == 3 ? ToNumber(parts[1]) : std::nullopt;
-        const std::optional<int64_t> key = parts.size() == 3 ? ToNumber(parts[2]) : std::nullopt;
+        const std::optional<int64_t> code
+            = parts.size() == 3 ? HotKeyEditingToNumber(parts[1]) : std::nullopt;
+        const std::optional<int64_t> key = parts.size() == 3 ? HotKeyEditingToNumber(parts[2]) : std::nullopt;
         if (code && key)
             rows.push_back({ HotKeyToText(THotKey(*key)), SymbolName(parts[0], *code), true });
     }

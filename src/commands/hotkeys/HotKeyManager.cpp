@@ -62,7 +62,7 @@ void PutWord(std::vector<uint8_t>& out, uint32_t v)
 }
 
 // A line "value<tab>number" or "font<tab>code<tab>number": the parts, or nothing when malformed.
-std::vector<std::string_view> SplitTabs(std::string_view line)
+std::vector<std::string_view> HotKeyManagerSplitTabs(std::string_view line)
 {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -264,7 +264,7 @@ std::optional<TComplexCommand> THotKeyManager::FindComplexCommand(THotKey key) c
     for (int list = 0; list < 4; ++list) {
         const std::vector<std::string>& lines = complex_[size_t(list)];
         for (size_t i = 0; i < lines.size(); ++i) {
-            const std::vector<std::string_view> parts = SplitTabs(lines[i]);
+            const std::vector<std::string_view> parts = HotKeyManagerSplitTabs(lines[i]);
             if (parts.size() != 2)
                 continue;
             const std::optional<int64_t> k = ToNumber(parts[1]);
@@ -280,7 +280,7 @@ THotKey THotKeyManager::FindComplexHotKey(int list, std::string_view value) cons
     if (list < 0 || list > 3)
         return 0;
     for (const std::string& line : complex_[size_t(list)]) {
-        const std::vector<std::string_view> parts = SplitTabs(line);
+        const std::vector<std::string_view> parts = HotKeyManagerSplitTabs(line);
         if (parts.size() == 2 && parts[0] == value) {
             if (const std::optional<int64_t> k = ToNumber(parts[1]))
                 return THotKey(*k);
@@ -299,7 +299,7 @@ THotKey THotKeyManager::FindSymbolHotKey(int code, std::string_view font)
 {
     THotKey found = 0;
     std::erase_if(symbols_, [&](const std::string& line) {
-        const std::vector<std::string_view> parts = SplitTabs(line);
+        const std::vector<std::string_view> parts = HotKeyManagerSplitTabs(line);
         const std::optional<int64_t> c = parts.size() == 3 ? ToNumber(parts[1]) : std::nullopt;
         const std::optional<int64_t> k = parts.size() == 3 ? ToNumber(parts[2]) : std::nullopt;
         if (!c || !k || *c < 32 || *c > 65535)
@@ -315,7 +315,7 @@ std::optional<TSymbolHotKey> THotKeyManager::FindSymbolByKey(THotKey key)
 {
     std::optional<TSymbolHotKey> found;
     std::erase_if(symbols_, [&](const std::string& line) {
-        const std::vector<std::string_view> parts = SplitTabs(line);
+        const std::vector<std::string_view> parts = HotKeyManagerSplitTabs(line);
         const std::optional<int64_t> c = parts.size() == 3 ? ToNumber(parts[1]) : std::nullopt;
         const std::optional<int64_t> k = parts.size() == 3 ? ToNumber(parts[2]) : std::nullopt;
         if (!c || !k || *c < 32 || *c > 65535)

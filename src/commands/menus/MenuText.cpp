@@ -20,7 +20,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view TrimBlanks(std::string_view s)
+std::string_view MenuTextTrimBlanks(std::string_view s)
 {
     while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r'))
         s.remove_prefix(1);
@@ -49,7 +49,7 @@ TMenuTranslation TranslateTextMenu(std::string_view text)
             line = line.substr(0, comment);
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.remove_suffix(1);
-        if (TrimBlanks(line).empty())
+        if (MenuTextTrimBlanks(line).empty())
             continue;
         int depth = 0;
         while (size_t(depth) < line.size() && line[size_t(depth)] == ' ')
@@ -59,13 +59,13 @@ TMenuTranslation TranslateTextMenu(std::string_view text)
         int32_t id = 0;
         if (const size_t tilde = line.find('~'); tilde != std::string_view::npos) {
             caption = line.substr(0, tilde);
-            const std::string_view number = TrimBlanks(line.substr(tilde + 1));
+            const std::string_view number = MenuTextTrimBlanks(line.substr(tilde + 1));
             const char* end = number.data() + number.size();
             const auto [ptr, ec] = std::from_chars(number.data(), end, id);
             if (number.empty() || ec != std::errc() || ptr != end)
                 return { std::nullopt, lineNo };
         } else {
-            caption = TrimBlanks(caption);
+            caption = MenuTextTrimBlanks(caption);
         }
         if (caption.empty() || caption.size() > kMaxMenuCaption)
             return { std::nullopt, lineNo };

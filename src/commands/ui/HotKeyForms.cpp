@@ -32,7 +32,7 @@ namespace {
 
 constexpr uint32_t kHotKeysHelpTopic = 21900;
 
-QString Q(const std::string& text)
+QString HotKeyFormsQ(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -72,7 +72,7 @@ void FillKeyList(QListWidget& list, const std::vector<THotKey>& keys)
 {
     list.clear();
     for (const THotKey key : keys)
-        list.addItem(Q(HotKeyToText(key)));
+        list.addItem(HotKeyFormsQ(HotKeyToText(key)));
     if (keys.empty())
         list.addItem(QStringLiteral("(None)"));
 }
@@ -194,9 +194,9 @@ void THotKeyBox::paintEvent(QPaintEvent*)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
     QString text;
     if (prefix_ != 0)
-        text = Q(HotKeyToText(prefix_)) + QStringLiteral(", ");
+        text = HotKeyFormsQ(HotKeyToText(prefix_)) + QStringLiteral(", ");
     else
-        text = key_ != 0 ? Q(HotKeyToText(key_)) : QStringLiteral("None");
+        text = key_ != 0 ? HotKeyFormsQ(HotKeyToText(key_)) : QStringLiteral("None");
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(rect().adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
@@ -269,7 +269,7 @@ THotKeysForm::THotKeysForm(THotKeyManager& manager, QWidget* parent)
     resize(760, 520);
 
     for (size_t i = 0; i < categories_.size(); ++i) {
-        auto* item = new QListWidgetItem(Q(categories_[i].name), catList_);
+        auto* item = new QListWidgetItem(HotKeyFormsQ(categories_[i].name), catList_);
         item->setData(Qt::UserRole, categories_[i].group);
         if (categories_[i].group == kAllCommandsCategory) {
             // All Commands stands apart from the groups above it.
@@ -344,14 +344,14 @@ void THotKeysForm::FillCommands()
     cmdList_->clear();
     TToolbarManager* toolbars = GetToolbarManager();
     for (const THotKeyItem& entry : items_) {
-        auto* item = new QListWidgetItem(Q(entry.name), cmdList_);
-        item->setToolTip(Q(entry.name));
+        auto* item = new QListWidgetItem(HotKeyFormsQ(entry.name), cmdList_);
+        item->setToolTip(HotKeyFormsQ(entry.name));
         if (entry.IsCommand()) {
             const QPixmap image = toolbars ? toolbars->Image(entry.command, 16) : QPixmap();
             if (!image.isNull())
                 item->setIcon(QIcon(image));
         } else if (entry.list == clFont) {
-            QFont font(Q(entry.value), 10);
+            QFont font(HotKeyFormsQ(entry.value), 10);
             item->setFont(font);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         } else if (entry.list == clFontColor || entry.list == clHighlight) {
@@ -470,7 +470,7 @@ TAssignedHotKeysForm::TAssignedHotKeysForm(THotKeyManager& manager, QWidget* par
     list_->setHeaderLabels({ QStringLiteral("Hot keys:"), QStringLiteral("Commands:") });
     list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (const TAssignedHotKey& row : rows_) {
-        auto* item = new QTreeWidgetItem(list_, { Q(row.keyText), Q(row.name) });
+        auto* item = new QTreeWidgetItem(list_, { HotKeyFormsQ(row.keyText), HotKeyFormsQ(row.name) });
         if (row.userAssigned) {
             QFont bold = item->font(0);
             bold.setBold(true);
@@ -512,7 +512,7 @@ TChooseHotKeyForm::TChooseHotKeyForm(THotKeyManager& manager, bool withChords, Q
     layout->setContentsMargins(8, 8, 8, DlgButtons().ReservedHeight());
     list_ = new QListWidget(this);
     for (const THotKey key : keys_)
-        list_->addItem(Q(HotKeyToText(key)));
+        list_->addItem(HotKeyFormsQ(HotKeyToText(key)));
     if (!keys_.empty())
         list_->setCurrentRow(0);
     layout->addWidget(list_);

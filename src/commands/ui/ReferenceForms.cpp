@@ -615,7 +615,7 @@ void TTocForm::UpdatePreview()
 
 namespace {
 
-void NewBookmark(QWidget* parent)
+void ReferenceFormsNewBookmark(QWidget* parent)
 {
     TCommandManager* commands = GetCommandManager();
     TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
@@ -675,7 +675,7 @@ void InstallReferenceCommandUi(QWidget& parent)
         ShowGoToDialog(type ? *type : -1);
     });
     for (const int id : { kNewBookmark, kNewBookmarkToo })
-        commands->RegisterHandler(id, [owner](int) { NewBookmark(owner.data()); });
+        commands->RegisterHandler(id, [owner](int) { ReferenceFormsNewBookmark(owner.data()); });
     commands->RegisterHandler(kTableOfContents, [owner](int) { TableOfContents(owner.data(), false); });
     commands->RegisterHandler(kModifyTableOfContents, [owner](int) { TableOfContents(owner.data(), true); });
 }

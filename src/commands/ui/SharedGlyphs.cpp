@@ -144,7 +144,7 @@ QImage MakeSharedGlyphImage(int glyph)
 
 namespace {
 
-QColor ToQColor(TColor c)
+QColor SharedGlyphsToQColor(TColor c)
 {
     return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
 }
@@ -180,10 +180,10 @@ QImage DrawWrappingPreview(int n, const TControlColors& colors)
 {
     constexpr int kSize = 400;
     QImage image(kSize, kSize, QImage::Format_ARGB32);
-    image.fill(ToQColor(colors.background));
+    image.fill(SharedGlyphsToQColor(colors.background));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QColor text = ToQColor(colors.text);
+    const QColor text = SharedGlyphsToQColor(colors.text);
     const QRect picture(n == 0 ? 25 : (kSize - 200) / 2, (kSize - 200) / 2, 200, 200);
     const auto drawPicture = [&] { painter.drawImage(picture, SamplePicture()); };
     if (n == 5)
@@ -231,12 +231,12 @@ QImage DrawPositionPreview(int n, const TControlColors& colors)
 {
     constexpr int kWidth = 600, kHeight = 800, kPicture = 160;
     QImage image(kWidth, kHeight, QImage::Format_ARGB32);
-    const QColor page = ToQColor(colors.background);
+    const QColor page = SharedGlyphsToQColor(colors.background);
     image.fill(page);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int i = 0; i < 12; ++i)
-        Bar(painter, 80, 520, 75 + 57 * i, 20, ToQColor(colors.text));
+        Bar(painter, 80, 520, 75 + 57 * i, 20, SharedGlyphsToQColor(colors.text));
     const int column = n / 3, row = n % 3;
     const int x = column == 0 ? 80 : column == 1 ? 80 + (440 - kPicture) / 2 : 520 - kPicture;
     const int y = row == 0 ? 75 : row == 1 ? (kHeight - kPicture) / 2 : 725 - kPicture;
@@ -247,7 +247,7 @@ QImage DrawPositionPreview(int n, const TControlColors& colors)
     painter.end();
     QImage small = image.scaled(40, 56, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter frame(&small);
-    frame.setPen(ToQColor(colors.grey));
+    frame.setPen(SharedGlyphsToQColor(colors.grey));
     frame.drawRect(small.rect().adjusted(0, 0, -1, -1));
     return small;
 }

@@ -17,7 +17,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kActiveMark = "*";
 constexpr std::u16string_view kReadOnlyMark = u"!r";
 constexpr int kAnsiCodePage = 1252;
-constexpr const char* kCannotOpenText = "Cannot open file \"%s\".";
+constexpr const char* kDocProjectCannotOpenText = "Cannot open file \"%s\".";
 constexpr const char* kReadErrorText = "Error reading file \"%s\".";
 
 } // namespace
@@ -131,7 +131,7 @@ bool TDocProject::ReadFile(std::string& bytes) const
     std::error_code ec;
     if (!ReadFileBytes(path_, bytes, ec)) {
         const bool missing = !fs::exists(path_, ec) || ec;
-        ShowErrorBox(FormatText(missing ? kCannotOpenText : kReadErrorText, path_.string()));
+        ShowErrorBox(FormatText(missing ? kDocProjectCannotOpenText : kReadErrorText, path_.string()));
         return false;
     }
     return true;

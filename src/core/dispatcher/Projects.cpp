@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kProjectCaption = "%s - [Project \"%s\"]";
 
-bool FileExists(const fs::path& path)
+bool ProjectsFileExists(const fs::path& path)
 {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -60,7 +60,7 @@ bool TDocDispatcher::SaveProject(const fs::path& path)
         const TDoc& doc = *docs_[i];
         const TOpenDocInfo& info = info_[i];
         if (doc.Flag(TModeFlag::NoFileYet) || doc.FileName.empty() || doc.Flag(TModeFlag::ClipBankDocument)
-            || (info.restored && !FileExists(doc.FileName)))
+            || (info.restored && !ProjectsFileExists(doc.FileName)))
             continue;
         lines.push_back(
             ProjectLine(doc.FileName, &doc == active_, info.readOnlyRequested && doc.IsReadOnly()));
@@ -113,17 +113,17 @@ bool TDocDispatcher::OpenProject(const fs::path& given)
     // from there.
     int missing = 0, relocatable = 0;
     for (const TProjectMember& member : members) {
-        if (FileExists(member.path))
+        if (ProjectsFileExists(member.path))
             continue;
         ++missing;
-        if (FileExists(RelocateToProjectMount(member.path, path)))
+        if (ProjectsFileExists(RelocateToProjectMount(member.path, path)))
             ++relocatable;
     }
     const bool relocate = missing > 0 && relocatable == missing;
     fs::path activePath;
     for (const TProjectMember& member : members) {
         fs::path file = member.path;
-        if (relocate && !FileExists(file))
+        if (relocate && !ProjectsFileExists(file))
             file = RelocateToProjectMount(file, path);
         if (member.readOnly)
             DispatcherState() |= dsOpenReadOnly;

@@ -29,7 +29,7 @@ QComboBox* NewThicknessBox(QWidget* parent)
     return box;
 }
 
-QColor ToQColor(int32_t c)
+QColor CaretOptFormToQColor(int32_t c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
@@ -72,7 +72,7 @@ TCaretOptForm2::TCaretOptForm2(const TCaretRecord& options, QWidget* parent)
             const int32_t current = i == 0 ? options_.color
                 : i == 1                   ? options_.overwriteColor
                                            : options_.indicatorColor;
-            const QColor c = QColorDialog::getColor(ToQColor(current), this);
+            const QColor c = QColorDialog::getColor(CaretOptFormToQColor(current), this);
             if (c.isValid())
                 SetColor(i, c.red() | (c.green() << 8) | (c.blue() << 16));
         });
@@ -165,7 +165,7 @@ void TCaretOptForm2::Fill()
     const int32_t shown[3] = { options_.color, options_.overwriteColor, options_.indicatorColor };
     for (int i = 0; i < 3; ++i) {
         QPixmap swatch(28, 12);
-        swatch.fill(i == 0 && shown[i] == 0 ? QColor(Qt::black) : ToQColor(shown[i]));
+        swatch.fill(i == 0 && shown[i] == 0 ? QColor(Qt::black) : CaretOptFormToQColor(shown[i]));
         colors_[size_t(i)]->setIcon(QIcon(swatch));
         colors_[size_t(i)]->setText(i == 0 && shown[i] == 0 ? QStringLiteral("Automatic") : QString());
     }

@@ -46,7 +46,7 @@ constexpr const char* kHint
       "right-click various GUI elements for additional settings.";
 constexpr int32_t kDOffTypingAnimation = 1 << 13;
 // Settings keep colours with red in the low byte; the picker works with red in the high byte.
-uint32_t SwapRedBlue(uint32_t c)
+uint32_t PersonalizeFormSwapRedBlue(uint32_t c)
 {
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
@@ -274,7 +274,7 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         uiColor_->onApply = [this](uint32_t rgb) {
             TColorSchemeOptions& colors = GetConfigMan().colorScheme;
             TColorMode mode = GetColorMode(colors, colors.currentMode);
-            mode.ui = int32_t(SwapRedBlue(rgb));
+            mode.ui = int32_t(PersonalizeFormSwapRedBlue(rgb));
             SetColorMode(colors, colors.currentMode, mode);
             ApplyColorMode();
         };
@@ -483,7 +483,8 @@ void TPersonalizeForm2::Refresh()
     TConfigMan& cm = GetConfigMan();
     animation_->setChecked(cm.General().flagsDOff & kDOffTypingAnimation);
     colorMode_->setCurrentIndex(cm.colorScheme.currentMode);
-    uiColor_->SetColor(SwapRedBlue(uint32_t(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui)));
+    uiColor_->SetColor(
+        PersonalizeFormSwapRedBlue(uint32_t(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui)));
     preset_->setCurrentIndex(
         FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
     const bool h = RulerShown(0);

@@ -35,7 +35,7 @@ thread_local const TPar* gHeldPar = nullptr;
 thread_local size_t gHeldHash = 0;
 thread_local bool gHeldKnown = false;
 
-size_t ContentHash(const TPar& par)
+size_t SpellStateContentHash(const TPar& par)
 {
     if (&par == gHeldPar && gHeldKnown)
         return gHeldHash;
@@ -52,7 +52,7 @@ size_t ContentHash(const TPar& par)
 bool ContentChangedSinceCheck(const TPar& par)
 {
     const auto* print = dynamic_cast<const TSpellFingerprint*>(par.Extras().SpellData.get());
-    return print && print->Hash != ContentHash(par);
+    return print && print->Hash != SpellStateContentHash(par);
 }
 
 uint16_t Pack(int32_t start, int32_t length)
@@ -114,7 +114,7 @@ void ResetSpellStateIfStale(TPar& par)
     state.Misspellings = 0;
     state.MisspellingData = 0;
     auto print = std::make_unique<TSpellFingerprint>();
-    print->Hash = ContentHash(par);
+    print->Hash = SpellStateContentHash(par);
     state.SpellData = std::move(print);
     EngineService<IProofingService>().SpellStateReset(par);
 }

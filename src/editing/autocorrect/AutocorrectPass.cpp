@@ -36,7 +36,7 @@ IAutocorrectPrompt* gPrompt = nullptr;
 
 constexpr int32_t kViewSpecialSymbols = 0x40;
 
-std::u16string ParText(const TDoc& doc, int32_t par)
+std::u16string AutocorrectPassParText(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     if (!p)
@@ -129,7 +129,7 @@ public:
                 const int32_t last = now->CharCount - 1;
                 if (stop > last)
                     break;
-                const std::u16string text = ParText(doc_, par);
+                const std::u16string text = AutocorrectPassParText(doc_, par);
                 uint32_t rules = 0;
                 if (sweep == 1)
                     rules = 0x108F0;
@@ -153,7 +153,7 @@ public:
                 if (cancelled_)
                     break;
                 // Advance past the next delimiter or word.
-                const std::u16string after = ParText(doc_, par);
+                const std::u16string after = AutocorrectPassParText(doc_, par);
                 const int32_t end = int32_t(after.size()) - 1;
                 if (stop < end && IsDelimiterChar(after[size_t(stop)])) {
                     ++stop;

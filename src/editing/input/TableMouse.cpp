@@ -21,7 +21,7 @@ namespace vel {
 
 namespace {
 
-bool InEditedStory(const TDoc& doc, const TBox& box)
+bool TableMouseInEditedStory(const TDoc& doc, const TBox& box)
 {
     const bool headerBox = box.Story == stHeadersFooters;
     return doc.EditedHeaderFooter ? headerBox : !headerBox;
@@ -60,7 +60,8 @@ bool HitCellBorders(const TDoc& doc, TBox& box, const TRect& pageRect, TPoint p,
         TBox* child = *--it;
         if (HitCellBorders(doc, *child, pageRect, p, hit))
             return true;
-        if (child->Kind != bkCell || child->Has(bfRowEnd | bfMergedPiece) || !InEditedStory(doc, *child))
+        if (child->Kind != bkCell || child->Has(bfRowEnd | bfMergedPiece)
+            || !TableMouseInEditedStory(doc, *child))
             continue;
         TCellBox& cell = static_cast<TCellBox&>(*child);
         if (!cell.Row)
@@ -228,7 +229,7 @@ TTableHit HitTableParts(TDoc& doc, TPoint p, int32_t handlesOfPar)
         // The handles of the table that shows them stick out of it: they are tried first.
         if (handlesOfPar >= 0 && doc.ViewMode == TViewMode::PrintLayout)
             for (TTableBox* table : tables) {
-                if (table->FirstPar != handlesOfPar || !InEditedStory(doc, *table))
+                if (table->FirstPar != handlesOfPar || !TableMouseInEditedStory(doc, *table))
                     continue;
                 const TRect box = DocRectOf(*table, pageRect);
                 auto take = [&](TTablePart part) {
@@ -256,7 +257,7 @@ TTableHit HitTableParts(TDoc& doc, TPoint p, int32_t handlesOfPar)
         // The innermost table whose rectangle, widened, holds the point.
         for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
             TTableBox* table = *it;
-            if (!InEditedStory(doc, *table))
+            if (!TableMouseInEditedStory(doc, *table))
                 continue;
             const TRect box = DocRectOf(*table, pageRect);
             const TRect r = table->TablePixelRect.Offset(box.left, box.top);

@@ -42,7 +42,7 @@ const char* const kBrokenLinksText
       "all at one go.\r\rIf you want to deal with these hyperlinks one by one, do no forget to format the "
       "multiple selection in any suitable way first so that you do not lose track of the hyperlinks.";
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t HyperlinksParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -188,8 +188,8 @@ void UpdateHyperlinkTexts(TDoc& doc)
             continue;
         TTextRange inFirst = range;
         if (inFirst.End.Par != inFirst.Start.Par)
-            inFirst.End
-                = TTextPos { inFirst.Start.Par, std::max(ParLength(doc, inFirst.Start.Par) - 1, 0), 0, 0 };
+            inFirst.End = TTextPos { inFirst.Start.Par,
+                std::max(HyperlinksParLength(doc, inFirst.Start.Par) - 1, 0), 0, 0 };
         doc.PushFlagSet(TModeFlag::KeepTypingLanguage);
         doc.PushFlagSet(TModeFlag::TypingLinkText);
         doc.PushFlagSet(TModeFlag::KeepLinkOverReplaced);

@@ -46,7 +46,7 @@ namespace {
 constexpr int kNoEntriesText = 1811;
 constexpr int kInvalidBookmarkText = 1829;
 constexpr int32_t kErrorColour = 0xC0;
-constexpr uint8_t kRightTab = 2;
+constexpr uint8_t kIndexRightTab = 2;
 constexpr int kMaxIndexLevel = 8;
 
 // Markers inside the texts the index is built from: a tab and one character change an attribute.
@@ -258,7 +258,7 @@ private:
 void ApplyIndexTabs(TDoc& doc, int32_t width, uint8_t leader, int32_t depth)
 {
     TTabTable table;
-    AddTabStop(table, width, kRightTab, leader);
+    AddTabStop(table, width, kIndexRightTab, leader);
     const int32_t tabs = TabManager().InternTable(table);
     auto info = std::make_unique<TFormatStyleListInfo>(&doc);
     bool changed = false;

@@ -49,7 +49,7 @@ constexpr int kNoHeadingsInBookmarkText = 1795;
 constexpr int kCreateHeadingsText = 1796;
 constexpr int kCommonHeadingsText = 1797;
 constexpr int kTocTitleText = 1798;
-constexpr int32_t kErrorColour = 0xC0;
+constexpr int32_t kTableOfContentsErrorColour = 0xC0;
 constexpr uint8_t kRightTab = 2;
 constexpr uint8_t kDotLeader = 1;
 constexpr uint8_t kLeaderFromParagraph = 255;
@@ -519,7 +519,7 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
     if (entries.empty()) {
         TCharFormat error = UnsetCharFormat();
         error[csBold] = 1;
-        error[csColor] = kErrorColour;
+        error[csColor] = kTableOfContentsErrorColour;
         FormatCharacters(doc, nullptr, &table, error);
     } else {
         // 6-7. Styles, then the page-number tab stop.

@@ -36,7 +36,7 @@ namespace vel {
 
 namespace {
 
-bool SameNoteOptions(const TNoteOptions& a, const TNoteOptions& b)
+bool SectionStepsSameNoteOptions(const TNoteOptions& a, const TNoteOptions& b)
 {
     return std::memcmp(&a, &b, sizeof(TNoteOptions)) == 0;
 }
@@ -330,8 +330,8 @@ void TFormatNotesOperation::Undo()
     bool changed = false;
     for (size_t i = 0; i < sections.size() && i < Footnotes.size() && i < Endnotes.size(); ++i) {
         TSection& s = *sections[i];
-        if (SameNoteOptions(s.FootnoteOptions, Footnotes[i])
-            && SameNoteOptions(s.EndnoteOptions, Endnotes[i]))
+        if (SectionStepsSameNoteOptions(s.FootnoteOptions, Footnotes[i])
+            && SectionStepsSameNoteOptions(s.EndnoteOptions, Endnotes[i]))
             continue;
         std::swap(s.FootnoteOptions, Footnotes[i]);
         std::swap(s.EndnoteOptions, Endnotes[i]);

@@ -8,7 +8,7 @@ namespace vel {
 
 namespace {
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t DocRangesParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -18,13 +18,13 @@ int32_t ParLength(const TDoc& doc, int32_t par)
 
 void GetParRange(const TDoc& doc, TTextRange& range, int32_t par)
 {
-    MakeRange(par, 0, par, ParLength(doc, par), range);
+    MakeRange(par, 0, par, DocRangesParLength(doc, par), range);
 }
 
 void GetWholeRange(const TDoc& doc, TTextRange& range)
 {
     const int32_t last = std::max(doc.ParCount() - 1, 0);
-    MakeRange(0, 0, last, ParLength(doc, last), range);
+    MakeRange(0, 0, last, DocRangesParLength(doc, last), range);
 }
 
 void GetStoryRange(const TDoc& doc, int story, TTextRange& range)
@@ -35,7 +35,7 @@ void GetStoryRange(const TDoc& doc, int story, TTextRange& range)
         MakeEmptyRange(first, 0, range);
         return;
     }
-    MakeRange(first, 0, last, ParLength(doc, last), range);
+    MakeRange(first, 0, last, DocRangesParLength(doc, last), range);
 }
 
 void GetMainTextRange(const TDoc& doc, TTextRange& range)
@@ -62,7 +62,7 @@ void GetEditableTextRange(const TDoc& doc, TTextRange& range)
     if (GetEditedHeaderRange(doc, range))
         return;
     const int32_t last = std::max(doc.LastParOfStory(stEndnotes), 0);
-    MakeRange(0, 0, last, ParLength(doc, last), range);
+    MakeRange(0, 0, last, DocRangesParLength(doc, last), range);
 }
 
 void GetEditableStoryRanges(const TDoc& doc, TCompoundFragment& ranges)
@@ -92,7 +92,7 @@ void SetPosToParEnd(const TDoc& doc, TTextPos& pos, int32_t par)
     if (par < 0)
         par = pos.Par - 1;
     par = std::clamp(par, 0, std::max(doc.ParCount() - 1, 0));
-    MakePos(par, ParLength(doc, par), pos);
+    MakePos(par, DocRangesParLength(doc, par), pos);
 }
 
 void SetPosBeforeParMark(const TDoc& doc, TTextPos& pos, int32_t par)

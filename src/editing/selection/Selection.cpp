@@ -21,7 +21,7 @@ namespace vel {
 
 namespace {
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t SelectionParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -83,9 +83,9 @@ void SetSelection(
         old->Assign(*doc.Selection);
 
     if (startPar >= 0 && startPar < doc.ParCount())
-        startOffset = std::clamp(startOffset, 0, ParLength(doc, startPar));
+        startOffset = std::clamp(startOffset, 0, SelectionParLength(doc, startPar));
     if (endPar >= 0 && endPar < doc.ParCount())
-        endOffset = std::clamp(endOffset, 0, ParLength(doc, endPar));
+        endOffset = std::clamp(endOffset, 0, SelectionParLength(doc, endPar));
     TTextPos& anchor = DocCaretState(doc).Anchor;
     const TTextPos start { startPar, startOffset, 0, 0 };
     const TTextPos end { endPar, endOffset, 0, 0 };

@@ -93,7 +93,7 @@ void ApplyBoundaryRule(TBoundaryRule rule, const TCharFormat& outside, TCharForm
     }
 }
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t SelectionFormatsParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -289,7 +289,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
     if (count == 0)
         return;
     if (pos.Par >= count)
-        MakePos(count - 1, ParLength(doc, count - 1), pos);
+        MakePos(count - 1, SelectionFormatsParLength(doc, count - 1), pos);
     TCharFormat& typing = state.TypingFormat;
     if (flags == 0 && HasSelection(doc)) {
         const TTextRange& first = (*doc.Selection)[0];
@@ -300,9 +300,10 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
         state.FormatBefore = first.Start.Offset != 0 ? typing : DefaultCharFormat();
         TTextPos after = first.End;
         const int32_t lastMain = doc.LastParOfStory(stMain);
-        if (after.Offset >= ParLength(doc, after.Par) && after.Par != lastMain && after.Par + 1 < count)
+        if (after.Offset >= SelectionFormatsParLength(doc, after.Par) && after.Par != lastMain
+            && after.Par + 1 < count)
             MakePos(after.Par + 1, 0, after);
-        if (after.Offset < ParLength(doc, after.Par))
+        if (after.Offset < SelectionFormatsParLength(doc, after.Par))
             ++after.Offset;
         GetCharFormatAt(doc, after, state.FormatAfter);
         typing[csHighlight]
@@ -314,7 +315,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
         GetCharFormatAt(doc, pos, state.FormatBefore);
         state.FormatAfter = state.FormatBefore;
         typing = state.FormatBefore;
-        if (pos.Offset < ParLength(doc, pos.Par) - 1)
+        if (pos.Offset < SelectionFormatsParLength(doc, pos.Par) - 1)
             typing[csHighlight] = GetCharAttr(doc, pos.Par, pos.Offset + 1, csHighlight);
         doc.PopFlag();
         return;
@@ -327,7 +328,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
     typing[csLanguage] = GetInsertLanguage(doc, typing[csLanguage]);
     const TPar* par = doc.ParAt(pos.Par);
     TTextPos next = pos;
-    next.Offset = std::min(pos.Offset + 1, ParLength(doc, pos.Par));
+    next.Offset = std::min(pos.Offset + 1, SelectionFormatsParLength(doc, pos.Par));
     const TMarkCodesAt codes = MarkCodesBefore(*par, pos.Offset);
     if (codes.FieldEnd) {
         GetCharFormatAt(doc, pos, state.FormatBefore);
@@ -347,7 +348,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
     }
     const int32_t highlight = typing[csHighlight];
     if (highlight != kUnset32 && highlight != kNoHighlight) {
-        typing[csHighlight] = pos.Offset < ParLength(doc, pos.Par) - 1
+        typing[csHighlight] = pos.Offset < SelectionFormatsParLength(doc, pos.Par) - 1
             ? GetCharAttr(doc, pos.Par, pos.Offset + 1, csHighlight)
             : kNoHighlight;
     }

@@ -16,7 +16,7 @@ namespace vel {
 
 namespace {
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t SelectionQueriesParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -72,7 +72,7 @@ TFragmentPtr GetSelectionOrParFragment(const TDoc& doc)
     if (HasSelection(doc))
         return CloneFragment(*doc.Selection);
     TFragmentPtr fragment = AcquireFragment();
-    fragment->SetRange(doc.Caret.Par, 0, doc.Caret.Par, ParLength(doc, doc.Caret.Par));
+    fragment->SetRange(doc.Caret.Par, 0, doc.Caret.Par, SelectionQueriesParLength(doc, doc.Caret.Par));
     return fragment;
 }
 
@@ -175,7 +175,7 @@ bool IsParWhollySelected(const TDoc& doc, int32_t par)
     if (!doc.Selection)
         return false;
     const TTextPos start { par, 0, 0, 0 };
-    const TTextPos end { par, ParLength(doc, par), 0, 0 };
+    const TTextPos end { par, SelectionQueriesParLength(doc, par), 0, 0 };
     for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
         const TTextRange& r = (*doc.Selection)[i];
         if (!IsRangeEmpty(r) && ComparePositions(r.Start, start) <= 0 && ComparePositions(r.End, end) >= 0)

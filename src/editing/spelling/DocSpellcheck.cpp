@@ -61,7 +61,7 @@ private:
     TDoc& doc_;
 };
 
-bool IsTextStop(char16_t c)
+bool DocSpellcheckIsTextStop(char16_t c)
 {
     return (c >= 2 && c <= 9) || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12 || c < 2;
 }
@@ -76,7 +76,7 @@ std::u16string Lower(std::u16string_view w)
 
 // A single letter, a number or a Roman numeral followed by ")" or "." at the start of a line: a
 // hand-typed list label, not a word.
-bool IsListMarkerWord(const char16_t* text, int32_t length, int32_t start, int32_t end)
+bool DocSpellcheckIsListMarkerWord(const char16_t* text, int32_t length, int32_t start, int32_t end)
 {
     if (end >= length || (text[end] != u')' && text[end] != u'.'))
         return false;
@@ -96,7 +96,7 @@ bool OverlapsPending(TDoc& doc, int32_t par, int32_t start, int32_t end)
 }
 
 // The paragraph's text.
-std::u16string ParText(const TPar& par)
+std::u16string DocSpellcheckParText(const TPar& par)
 {
     TParText chars(par);
     return std::u16string(chars.Data(), size_t(std::max(par.CharCount, 0)));
@@ -117,18 +117,18 @@ int32_t CheckParRange(
     from = std::clamp(from, 0, to);
     std::u16string own;
     if (!held)
-        own = ParText(par);
+        own = DocSpellcheckParText(par);
     const std::u16string& text = held ? *held : own;
-    while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
+    while (from > 0 && !DocSpellcheckIsTextStop(text[size_t(from - 1)]))
         --from;
-    while (to < length && !IsTextStop(text[size_t(to)]))
+    while (to < length && !DocSpellcheckIsTextStop(text[size_t(to)]))
         ++to;
     const bool doubled = manager.Options() & scDoubledWords;
     std::u16string previous;
     int32_t previousStart = -1, previousEnd = -1;
     int32_t pos = from;
     while (pos < to) {
-        if (IsTextStop(text[size_t(pos)])) {
+        if (DocSpellcheckIsTextStop(text[size_t(pos)])) {
             ++pos;
             continue;
         }
@@ -150,7 +150,7 @@ int32_t CheckParRange(
             continue;
         }
         const std::u16string_view word(text.data() + w.Start, size_t(w.Length));
-        if (IsListMarkerWord(text.data(), length, w.Start, end))
+        if (DocSpellcheckIsListMarkerWord(text.data(), length, w.Start, end))
             continue;
         const bool typed = DocSpelling(doc).CheckingTypedWord;
         TSpellResult r = checker->CheckWord(word, !typed, nullptr, w.Language);
@@ -395,7 +395,7 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     struct THeld {
         explicit THeld(const TPar& par)
             : Scope(par)
-            , Text(ParText(par))
+            , Text(DocSpellcheckParText(par))
         {
         }
         TSpellContentScope Scope;

@@ -58,7 +58,7 @@ bool IsTextStop(char16_t c)
     return c < 10 || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12;
 }
 
-std::u16string Lower(std::u16string_view w)
+std::u16string InteractiveCheckLower(std::u16string_view w)
 {
     std::u16string out(w);
     for (char16_t& c : out)
@@ -66,13 +66,13 @@ std::u16string Lower(std::u16string_view w)
     return out;
 }
 
-std::u16string ParText(const TPar& par)
+std::u16string InteractiveCheckParText(const TPar& par)
 {
     TParText chars(par);
     return std::u16string(chars.Data(), size_t(par.CharCount));
 }
 
-bool IsListMarkerWord(const std::u16string& text, int32_t start, int32_t end)
+bool InteractiveCheckIsListMarkerWord(const std::u16string& text, int32_t start, int32_t end)
 {
     if (size_t(end) >= text.size() || (text[size_t(end)] != u')' && text[size_t(end)] != u'.'))
         return false;
@@ -194,7 +194,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     if (!checker)
         return true;
     const std::u16string word = text.substr(size_t(w.Start), size_t(w.Length));
-    if (word.empty() || IsListMarkerWord(text, w.Start, end))
+    if (word.empty() || InteractiveCheckIsListMarkerWord(text, w.Start, end))
         return true;
     TSpellDialogFinding finding;
     finding.Checker = checker;
@@ -214,7 +214,7 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     }
     // A doubled word: the same word just before, separated by spaces only.
     const bool doubled = (manager_.Options() & scDoubledWords) && previousPar_ == par && previousEnd_ >= 0
-        && Lower(previous_) == Lower(word)
+        && InteractiveCheckLower(previous_) == InteractiveCheckLower(word)
         && !std::all_of(word.begin(), word.end(), [](char16_t c) { return u_isdigit(c); })
         && std::all_of(
             text.begin() + previousEnd_, text.begin() + w.Start, [](char16_t c) { return c == u' '; });
@@ -245,7 +245,7 @@ bool TCheckRun::CheckRange(TTextRange& range)
     for (int32_t p = range.Start.Par; p <= range.End.Par && size_t(p) < doc_.Pars.size(); ++p) {
         ProgressRelay().Step(++checkedPars);
         int32_t pos = p == range.Start.Par ? range.Start.Offset : 0;
-        std::u16string text = ParText(*doc_.Pars[size_t(p)]);
+        std::u16string text = InteractiveCheckParText(*doc_.Pars[size_t(p)]);
         while (pos > 0 && !IsTextStop(text[size_t(pos - 1)]))
             --pos;
         previousEnd_ = -1;
@@ -278,7 +278,7 @@ bool TCheckRun::CheckRange(TTextRange& range)
             const int32_t after = doc_.Pars[size_t(p)]->CharCount;
             pos = w.Start + w.Length + (after - before);
             if (after != before) {
-                text = ParText(*doc_.Pars[size_t(p)]);
+                text = InteractiveCheckParText(*doc_.Pars[size_t(p)]);
                 previousEnd_ = -1;
             }
         }

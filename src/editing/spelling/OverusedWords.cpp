@@ -72,7 +72,7 @@ bool IsApostrophe(char16_t c)
     return c == u'\'' || c == 0x2019 || c == 0x2018 || c == u'`';
 }
 
-std::u16string ParText(const TDoc& doc, int32_t par)
+std::u16string OverusedWordsParText(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     if (!p)
@@ -84,7 +84,7 @@ std::u16string ParText(const TDoc& doc, int32_t par)
 // The words of a paragraph, apostrophes at their ends trimmed.
 void AppendWords(const TDoc& doc, int32_t par, std::vector<TDocWord>& out)
 {
-    const std::u16string text = ParText(doc, par);
+    const std::u16string text = OverusedWordsParText(doc, par);
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsDelimiterChar(text[i]) && !IsApostrophe(text[i]))
@@ -619,7 +619,7 @@ std::optional<TRepetition> FindRepetition(TDoc& doc, const TTextPos& from, bool 
     auto textOf = [&](int32_t par) -> const std::u16string& {
         auto it = texts.find(par);
         if (it == texts.end())
-            it = texts.emplace(par, ParText(doc, par)).first;
+            it = texts.emplace(par, OverusedWordsParText(doc, par)).first;
         return it->second;
     };
     // Two neighbouring words of one phrase: one paragraph, only blanks, hyphens and quotes between.

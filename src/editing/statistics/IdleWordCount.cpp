@@ -68,7 +68,7 @@ size_t ContentPrint(const TPar& par)
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void Add(TTextCounts& sum, const TTextCounts& part)
+void IdleWordCountAdd(TTextCounts& sum, const TTextCounts& part)
 {
     sum.Words += part.Words;
     sum.CharsNoSpaces += part.CharsNoSpaces;
@@ -151,9 +151,9 @@ TTextCounts SelectionCounts(TDoc& doc, TCountState& state)
             if (from >= to)
                 continue; // a range that ends at a paragraph's start takes nothing of it
             if (from == 0 && to == chars)
-                Add(sum, ParCounts(doc, state, p, false));
+                IdleWordCountAdd(sum, ParCounts(doc, state, p, false));
             else
-                Add(sum, CountRanges(doc, { { { p, from, 0, 0 }, { p, to, 0, 0 } } }));
+                IdleWordCountAdd(sum, CountRanges(doc, { { { p, from, 0, 0 }, { p, to, 0, 0 } } }));
         }
     }
     return sum;
@@ -209,7 +209,7 @@ bool WordCountSlice(TDoc& doc, uint64_t budgetMs)
         if (!first && Clock().TickMs() - start >= budgetMs)
             return false;
         first = false;
-        Add(state.Sum, ParCounts(doc, state, cursor, true));
+        IdleWordCountAdd(state.Sum, ParCounts(doc, state, cursor, true));
         --cursor;
     }
     cursor = kPassEnded;

@@ -33,12 +33,12 @@ namespace vel {
 
 namespace {
 
-TTextPos Pos(int32_t par, int32_t offset)
+TTextPos InsertTableSortPos(int32_t par, int32_t offset)
 {
     return TTextPos { par, offset, 0, 0 };
 }
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t InsertTableSortParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -138,8 +138,8 @@ void InsertTable(TDoc& doc, int32_t rows, int32_t columns, const std::vector<TRo
     TTextPos at = doc.Caret;
     if (HasSelection(doc))
         at = doc.Selection->Last().End;
-    if (at.Par < doc.ParCount() && at.Offset >= ParLength(doc, at.Par))
-        at = Pos(at.Par + 1, 0);
+    if (at.Par < doc.ParCount() && at.Offset >= InsertTableSortParLength(doc, at.Par))
+        at = InsertTableSortPos(at.Par + 1, 0);
     at.Page = at.Line = 0;
     const int story = std::min(doc.StoryOfPar(std::min(at.Par, doc.ParCount() - 1)), kStoryCount - 1);
     const int32_t storyLast = doc.LastParOfStory(story);
@@ -150,13 +150,15 @@ void InsertTable(TDoc& doc, int32_t rows, int32_t columns, const std::vector<TRo
         && (at.Offset > 0
             || (!join && at.Par > doc.FirstParOfStory(story) && doc.IsParInTable(at.Par - 1)))) {
         InsertParagraphBreak(doc, at, doc.ParAt(at.Par)->Format);
-        at = Pos(at.Par + 1, 0);
+        at = InsertTableSortPos(at.Par + 1, 0);
     }
     if (at.Par > doc.LastParOfStory(story)) {
         // A story never ends with a table: its last paragraph is split and the table goes between.
         const int32_t last = doc.LastParOfStory(story);
-        InsertParagraphBreak(doc, Pos(last, std::max(ParLength(doc, last) - 1, 0)), doc.ParAt(last)->Format);
-        at = Pos(last + 1, 0);
+        InsertParagraphBreak(doc,
+            InsertTableSortPos(last, std::max(InsertTableSortParLength(doc, last) - 1, 0)),
+            doc.ParAt(last)->Format);
+        at = InsertTableSortPos(last + 1, 0);
     }
     TCellLook look;
     GetCharFormatAt(doc, at, look.Char);
@@ -549,14 +551,15 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
 
     // Marks that reach over a row's border stay around the block; marks within a row go with it.
     UpdateMarks(doc);
-    const TTextRange block { Pos(s, 0), Pos(chosen.back().Last, 1) };
+    const TTextRange block { InsertTableSortPos(s, 0), InsertTableSortPos(chosen.back().Last, 1) };
     std::vector<TCrossingMark> crossing;
     const std::vector<TField*> marks = MarkList(doc);
     for (TField* mark : marks) {
         TTextRange range = MarkRange(doc, *mark);
         // A start reported at the end of a paragraph has its code at the start of the next one.
-        if (range.Start.Offset >= ParLength(doc, range.Start.Par) && range.Start.Par + 1 < doc.ParCount())
-            range.Start = Pos(range.Start.Par + 1, 0);
+        if (range.Start.Offset >= InsertTableSortParLength(doc, range.Start.Par)
+            && range.Start.Par + 1 < doc.ParCount())
+            range.Start = InsertTableSortPos(range.Start.Par + 1, 0);
         if (range.End.Par < block.Start.Par || range.Start.Par > block.End.Par || WithinOneRow(range, chosen))
             continue;
         TCrossingMark entry;
@@ -588,17 +591,18 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
     const int32_t blockLast = target - 1;
     for (TCrossingMark& entry : crossing) {
         if (entry.StartInside)
-            PutBackCode(doc, *entry.Mark, true, Pos(s, 0));
+            PutBackCode(doc, *entry.Mark, true, InsertTableSortPos(s, 0));
         if (entry.EndInside)
-            PutBackCode(
-                doc, *entry.Mark, false, Pos(blockLast - 1, std::max(ParLength(doc, blockLast - 1) - 1, 0)));
+            PutBackCode(doc, *entry.Mark, false,
+                InsertTableSortPos(
+                    blockLast - 1, std::max(InsertTableSortParLength(doc, blockLast - 1) - 1, 0)));
     }
     ReorderNoteStories(doc);
     doc.SetFlag(TModeFlag::MarksStale, true);
     if (HasSelection(doc))
-        SetPostRange(doc, Pos(s, 0), Pos(blockLast, 1));
+        SetPostRange(doc, InsertTableSortPos(s, 0), InsertTableSortPos(blockLast, 1));
     else
-        SetPostCaret(doc, Pos(s, 0));
+        SetPostCaret(doc, InsertTableSortPos(s, 0));
 }
 
 } // namespace vel

@@ -35,7 +35,7 @@ struct TCellPlace {
     }
 };
 
-TTextPos Pos(int32_t par, int32_t offset)
+TTextPos TableCommandsPos(int32_t par, int32_t offset)
 {
     return TTextPos { par, offset, 0, 0 };
 }
@@ -57,7 +57,7 @@ int32_t RowIndexOfPar(const std::vector<TRowPlace>& places, int32_t par)
 }
 
 // The cells the selection covers (split at rows), or the caret's cell; row-end paragraphs are left out.
-std::vector<TCellPlace> SelectedCells(TDoc& doc, const std::vector<TRowPlace>& places)
+std::vector<TCellPlace> TableCommandsSelectedCells(TDoc& doc, const std::vector<TRowPlace>& places)
 {
     std::set<TCellPlace> cells;
     for (const int32_t start : doc.SelectedCellStarts()) {
@@ -80,7 +80,7 @@ void RepairAndPlaceCaret(TDoc& doc, int32_t par)
     par = std::clamp(par, 0, doc.ParCount() - 1);
     RepairTable(doc, par);
     par = std::clamp(par, 0, doc.ParCount() - 1);
-    SetPostCaret(doc, Pos(par, 0));
+    SetPostCaret(doc, TableCommandsPos(par, 0));
 }
 
 // Takes cell `cell` out of a row format: the cells after it move down a slot and left by its width.
@@ -192,7 +192,7 @@ void DeleteCells(TDoc& doc, uint8_t mode)
         doc.GetTableRange(tablePar, table);
         DeleteParagraphs(doc, table.Start.Par, table.End.Par);
         doc.PopFlags(2);
-        SetPostCaret(doc, Pos(std::min(table.Start.Par, doc.ParCount() - 1), 0));
+        SetPostCaret(doc, TableCommandsPos(std::min(table.Start.Par, doc.ParCount() - 1), 0));
         return;
     }
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, tablePar);
@@ -204,7 +204,7 @@ void DeleteCells(TDoc& doc, uint8_t mode)
                 if (places[r].Row == row)
                     wholeRows.insert(int32_t(r));
     } else {
-        std::vector<TCellPlace> cells = SelectedCells(doc, places);
+        std::vector<TCellPlace> cells = TableCommandsSelectedCells(doc, places);
         if (mode == dcmShiftLeft) {
             // Whole merged groups go: the continuation cells under a selected top cell join.
             std::vector<TCellPlace> more;
@@ -259,7 +259,7 @@ void DeleteCells(TDoc& doc, uint8_t mode)
     if (doc.IsParInTable(caretPar) || (caretPar > 0 && doc.IsParInTable(caretPar - 1)))
         RepairAndPlaceCaret(doc, doc.IsParInTable(caretPar) ? caretPar : caretPar - 1);
     else
-        SetPostCaret(doc, Pos(std::clamp(caretPar, 0, doc.ParCount() - 1), 0));
+        SetPostCaret(doc, TableCommandsPos(std::clamp(caretPar, 0, doc.ParCount() - 1), 0));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -587,7 +587,7 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rows)
     const int32_t tablePar = doc.FirstParOfTable(tablePar0);
     doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, tablePar);
-    std::vector<TCellPlace> cells = SelectedCells(doc, places);
+    std::vector<TCellPlace> cells = TableCommandsSelectedCells(doc, places);
     std::vector<std::pair<int32_t, int32_t>> splitEdges; // (row, right edge) of every split cell
     for (size_t i = cells.size(); i-- > 0;) {
         places = RowPlacesOfTable(doc, tablePar);
@@ -725,7 +725,7 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rows)
         doc.Caret = (*actions.NewFragment)[0].Start;
         actions.NewCaret = doc.Caret;
     } else {
-        SetPostCaret(doc, Pos(std::min(tablePar, doc.ParCount() - 1), 0));
+        SetPostCaret(doc, TableCommandsPos(std::min(tablePar, doc.ParCount() - 1), 0));
     }
 }
 
@@ -772,7 +772,7 @@ void SplitTable(TDoc& doc)
     AppendContentCode(block, pcSpecialChar, scParEnd);
     AppendParagraphEnd(block, format);
     InsertParagraphs(doc, std::move(block), rowFirst, 1, {});
-    SetPostCaret(doc, Pos(rowFirst, 0));
+    SetPostCaret(doc, TableCommandsPos(rowFirst, 0));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -882,7 +882,7 @@ void DistributeColumns(TDoc& doc)
     request.UndoScrollPoint = request.RedoScrollPoint = { kUnset32, kUnset32 };
     std::map<int32_t, std::pair<int32_t, int32_t>> spans; // row -> first and last selected cell
     if (HasSelection(doc)) {
-        for (const TCellPlace& c : SelectedCells(doc, places)) {
+        for (const TCellPlace& c : TableCommandsSelectedCells(doc, places)) {
             auto [it, added] = spans.try_emplace(c.Row, c.Cell, c.Cell);
             it->second.first = std::min(it->second.first, c.Cell);
             it->second.second = std::max(it->second.second, c.Cell);
@@ -931,7 +931,7 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
         const int32_t before = next != places.end() ? next->First : places.back().Last + 1;
         TTableRow* row = InsertEmptyRow(doc, before, f, CellLookAt(doc, source->First));
         (void)row;
-        SetPostCaret(doc, Pos(before, 0));
+        SetPostCaret(doc, TableCommandsPos(before, 0));
         return;
     }
     if (insert.Kind != 2)
@@ -950,7 +950,7 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     if (type == 1 || type == 3) {
         const TRowFormat& top = formats.front();
         std::vector<int32_t> selected;
-        for (const TCellPlace& c : SelectedCells(doc, places))
+        for (const TCellPlace& c : TableCommandsSelectedCells(doc, places))
             if (c.Row == 0)
                 selected.push_back(c.Cell);
         const int32_t n = int32_t(selected.size());
@@ -1116,7 +1116,7 @@ void InsertRows(TDoc& doc, bool above)
     doc.PopFlag();
     RepairTable(doc, tablePar);
     if (caret >= 0)
-        SetPostCaret(doc, Pos(std::min(caret, doc.ParCount() - 1), 0));
+        SetPostCaret(doc, TableCommandsPos(std::min(caret, doc.ParCount() - 1), 0));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1163,7 +1163,7 @@ void GoToNextCell(TDoc& doc, int32_t par)
         for (int32_t c = 0; c < UsableCellCount(f); ++c)
             f.Cells[c].Merged = f.Cells[c].MergeFirst = 0;
         InsertEmptyRow(doc, tableLast + 1, f, CellLookAt(doc, doc.FirstParOfCell(from)));
-        SetPostCaret(doc, Pos(tableLast + 1, 0));
+        SetPostCaret(doc, TableCommandsPos(tableLast + 1, 0));
         return;
     }
     if (doc.IsInMergedCell(target)) {

@@ -47,7 +47,7 @@ int32_t CellWithLeftEdge(const TRowFormat& f, int32_t x)
     return -1;
 }
 
-TTextRange NthCell(TDoc& doc, int32_t rowFirst, int32_t cell)
+TTextRange TableConvertNthCell(TDoc& doc, int32_t rowFirst, int32_t cell)
 {
     TTextRange range;
     doc.GetNthCellRange(rowFirst, cell, range);
@@ -204,8 +204,8 @@ bool InsertColumns(TDoc& doc, bool left, const TCompoundFragment* ranges, bool c
             at = left ? c : c + 1;
             model = c;
         }
-        const int32_t before = at < count ? NthCell(doc, p.First, at).Start.Par : p.Last;
-        const TTextRange templ = NthCell(doc, p.First, model);
+        const int32_t before = at < count ? TableConvertNthCell(doc, p.First, at).Start.Par : p.Last;
+        const TTextRange templ = TableConvertNthCell(doc, p.First, model);
         TCellLook look = CellLookAt(doc, templ.End.Par);
         if (const TPar* end = doc.ParAt(templ.End.Par))
             look.Char = end->CharFormatAt(std::max(end->CharCount - 1, 0));
@@ -341,10 +341,10 @@ void InsertCells(TDoc& doc, bool shiftDown)
             places = RowPlacesOfTable(doc, tablePar);
             const TRowFormat& tf = places[size_t(chain[i])].Row->Format;
             const TRowFormat& sf = places[size_t(from)].Row->Format;
-            const TTextRange target
-                = NthCell(doc, places[size_t(chain[i])].First, CellWithRightEdge(tf, edges.second));
+            const TTextRange target = TableConvertNthCell(
+                doc, places[size_t(chain[i])].First, CellWithRightEdge(tf, edges.second));
             const int32_t sourceCell = CellWithRightEdge(sf, edges.second);
-            const TTextRange src = NthCell(doc, places[size_t(from)].First, sourceCell);
+            const TTextRange src = TableConvertNthCell(doc, places[size_t(from)].First, sourceCell);
             const TCellLook look = CellLookAt(doc, src.Start.Par);
             const int32_t count = src.End.Par - src.Start.Par + 1;
             // The target is empty: its paragraph gives way to the moved block, and the source gets
@@ -369,7 +369,7 @@ void InsertCells(TDoc& doc, bool shiftDown)
         const int32_t c = CellWithRightEdge(places[size_t(r)].Row->Format, right);
         if (c < 0)
             continue;
-        const TTextRange cell = NthCell(doc, places[size_t(r)].First, c);
+        const TTextRange cell = TableConvertNthCell(doc, places[size_t(r)].First, c);
         if (first)
             actions.NewFragment->SetRange(cell);
         else

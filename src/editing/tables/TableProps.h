@@ -6,6 +6,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/tables/TableRow.h"
 #include "editing/tables/FormatRowsStep.h"
+#include "editing/tables/TableEditing.h" // kEdgeTolerance
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,6 @@ namespace vel {
 
 class TDoc;
 
-inline constexpr int32_t kEdgeTolerance = 3;
 inline constexpr int32_t kMinCellWidth = 180;
 inline constexpr int32_t kMaxTableLength = 31680;
 // A cell margin that takes the row's default margin.

@@ -25,7 +25,7 @@ namespace vel {
 
 namespace {
 
-int32_t ParLength(const TDoc& doc, int32_t par)
+int32_t ParagraphsParLength(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     return p ? p->CharCount : 0;
@@ -35,7 +35,7 @@ void SetPostSelection(TDoc& doc, int32_t first, int32_t last)
 {
     TPostActions& actions = CurrentPostActions(doc);
     EnsureFragment(actions.NewFragment);
-    actions.NewFragment->SetRange(first, 0, last, ParLength(doc, last));
+    actions.NewFragment->SetRange(first, 0, last, ParagraphsParLength(doc, last));
 }
 
 void DeselectQuietly(TDoc& doc)
@@ -80,7 +80,7 @@ void JoinParagraphs(TDoc& doc, int32_t first, int32_t last)
     for (int32_t i = first; i < last;) {
         if (!IsBlankPar(doc, i) && !IsBlankPar(doc, i + 1)) {
             const int32_t before = doc.ParCount();
-            const int32_t len = ParLength(doc, i);
+            const int32_t len = ParagraphsParLength(doc, i);
             DeleteText(doc, nullptr, TTextPos { i, len - 1, 0, 0 }, TTextPos { i, len, 0, 0 }, dfSmartSpace);
             if (doc.ParCount() == before)
                 ++i; // a table or a cell end kept the paragraphs apart

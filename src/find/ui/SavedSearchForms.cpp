@@ -26,12 +26,12 @@ namespace vel {
 
 namespace {
 
-QString Q(std::u16string_view text)
+QString SavedSearchFormsQ(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-std::u16string U(const QString& text)
+std::u16string SavedSearchFormsU(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
@@ -40,13 +40,13 @@ std::u16string U(const QString& text)
 bool AskName(QWidget* parent, const QString& caption, std::u16string& name,
     const std::function<bool(const std::u16string&)>& accept)
 {
-    QString text = Q(name);
+    QString text = SavedSearchFormsQ(name);
     while (true) {
         bool ok = false;
         text = QInputDialog::getText(parent, caption, QObject::tr("&Name:"), QLineEdit::Normal, text, &ok);
         if (!ok)
             return false;
-        std::u16string candidate = U(text.trimmed());
+        std::u16string candidate = SavedSearchFormsU(text.trimmed());
         if (accept(candidate)) {
             name = candidate;
             return true;
@@ -136,7 +136,7 @@ int EditSavedSearches(QWidget* parent, bool choosing)
     const auto refill = [&](int select) {
         list->clear();
         for (const TSavedSearch& s : copy)
-            list->addItem(Q(s.Name));
+            list->addItem(SavedSearchFormsQ(s.Name));
         list->setCurrentRow(std::min(select, list->count() - 1));
     };
     QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&](int row) {
@@ -225,17 +225,18 @@ void EditBatches(QWidget* parent)
         included->clear();
         if (TBatch* b = current())
             for (const std::u16string& name : b->Searches) {
-                auto* item = new QListWidgetItem(Q(name), included);
+                auto* item = new QListWidgetItem(SavedSearchFormsQ(name), included);
                 const TSavedSearch* s = FindSavedSearch(name);
-                item->setToolTip(s ? QString::fromStdString(DescribeSavedSearch(*s))
-                                   : QObject::tr("No saved search named \"%1\".").arg(Q(name)));
+                item->setToolTip(s
+                        ? QString::fromStdString(DescribeSavedSearch(*s))
+                        : QObject::tr("No saved search named \"%1\".").arg(SavedSearchFormsQ(name)));
             }
         included->setCurrentRow(std::min(select, included->count() - 1));
     };
     const auto fillBatches = [&](int select) {
         batches->clear();
         for (const TBatch& b : copy)
-            batches->addItem(Q(b.Name));
+            batches->addItem(SavedSearchFormsQ(b.Name));
         batches->setCurrentRow(std::min(select, batches->count() - 1));
         fillIncluded(0);
     };

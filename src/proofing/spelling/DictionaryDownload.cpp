@@ -73,7 +73,7 @@ std::vector<int32_t> gQueue;
 size_t gNext = 0;
 int gBusy = 0;
 
-std::string Lower(std::string_view s)
+std::string DictionaryDownloadLower(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
@@ -91,7 +91,7 @@ bool IsPlainDictionaryName(const std::string& name)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 32)
             return false;
-    const std::string extension = Lower(std::filesystem::path(name).extension().string());
+    const std::string extension = DictionaryDownloadLower(std::filesystem::path(name).extension().string());
     return std::find(kDictionaryExtensions.begin(), kDictionaryExtensions.end(), extension)
         != kDictionaryExtensions.end();
 }
@@ -176,7 +176,7 @@ bool IsAllowedDictionaryServer(std::string_view address)
     const size_t sep = address.find("://");
     if (sep == std::string_view::npos)
         return false;
-    const std::string scheme = Lower(address.substr(0, sep));
+    const std::string scheme = DictionaryDownloadLower(address.substr(0, sep));
     std::string_view host = address.substr(sep + 3);
     host = host.substr(0, host.find('/'));
     if (host.empty() || host.find('@') != std::string_view::npos)
@@ -211,7 +211,7 @@ bool InstallDictionaryArchive(const std::filesystem::path& archive, int32_t lang
             why = zip->LastError().empty() ? "a damaged entry" : zip->LastError();
             return false;
         }
-        if (Lower(target.extension().string()) == ".asc") {
+        if (DictionaryDownloadLower(target.extension().string()) == ".asc") {
             TSpellcheckerSettings settings;
             std::string error;
             if (ParseSpellcheckerSettings(

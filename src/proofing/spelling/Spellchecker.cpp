@@ -30,7 +30,7 @@ bool HasLower(std::u16string_view w)
 }
 
 // Ligatures spelt out (Æ to AE or Ae by the next letter's case).
-std::u16string ExpandLigatures(std::u16string_view w)
+std::u16string SpellcheckerExpandLigatures(std::u16string_view w)
 {
     std::u16string out;
     for (size_t i = 0; i < w.size(); ++i) {
@@ -113,7 +113,7 @@ std::u16string NormalizeWordForLexicon(std::u16string_view word, int32_t languag
         }
     }
     if (primary == plEnglish || primary == plFrench)
-        w = ExpandLigatures(w);
+        w = SpellcheckerExpandLigatures(w);
     return w;
 }
 
@@ -648,7 +648,7 @@ TSpellResult TSpellchecker::CheckWord(
     const int32_t primary = language & 0x3FF;
     bool ligatures = false;
     if (primary == plEnglish || primary == plFrench) {
-        std::u16string expanded = ExpandLigatures(word);
+        std::u16string expanded = SpellcheckerExpandLigatures(word);
         ligatures = expanded != word;
         word = std::move(expanded);
     }

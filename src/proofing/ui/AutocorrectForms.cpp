@@ -52,7 +52,7 @@ std::u16string U(const QString& text)
     return text.toStdU16String();
 }
 
-QString LanguageCaption(int32_t language)
+QString AutocorrectFormsLanguageCaption(int32_t language)
 {
     return QString::fromStdString(GetLanguageName(language));
 }
@@ -228,7 +228,7 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
     , fileExts_(GetConfigMan().autocorrect.fileExts)
     , display_(AutocorrectDisplay())
 {
-    setWindowTitle(QStringLiteral("AutoCorrect Options: %1").arg(LanguageCaption(language)));
+    setWindowTitle(QStringLiteral("AutoCorrect Options: %1").arg(AutocorrectFormsLanguageCaption(language)));
     SetHelpTopic(20150);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -806,7 +806,7 @@ void TAutocorrectForm::SetQuestion(
 {
     word_ = word;
     language_ = language;
-    setWindowTitle(QStringLiteral("AutoCorrect: %1").arg(LanguageCaption(language)));
+    setWindowTitle(QStringLiteral("AutoCorrect: %1").arg(AutocorrectFormsLanguageCaption(language)));
     QString shown = Q(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     message->setText(shown);

@@ -44,7 +44,7 @@ QString LanguageCaption(const char* templ, int32_t language)
     return QString::fromUtf8(templ).arg(QString::fromStdString(GetLanguageName(language)));
 }
 
-QString Q(const std::u16string& s)
+QString HyphenationFormsQ(const std::u16string& s)
 {
     return QString::fromStdU16String(s);
 }
@@ -227,7 +227,7 @@ TCustomizeHyphForm::TCustomizeHyphForm(TLangHyphData& data, const std::u16string
     connect(PatternLstBx, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = PatternLstBx->row(item);
         if (row >= 0 && size_t(row) < forms_.size()) {
-            PatternEdt->setText(Q(forms_[size_t(row)]));
+            PatternEdt->setText(HyphenationFormsQ(forms_[size_t(row)]));
             PatternChanged(true);
         }
     });
@@ -245,7 +245,7 @@ TCustomizeHyphForm::TCustomizeHyphForm(TLangHyphData& data, const std::u16string
         if (!file.isEmpty() && SaveToFile(file))
             LastPatternFolder() = QFileInfo(file).absolutePath();
     });
-    PatternEdt->setText(Q(pattern));
+    PatternEdt->setText(HyphenationFormsQ(pattern));
     PatternChanged(false);
     resize(460, 360);
 }
@@ -281,7 +281,7 @@ void TCustomizeHyphForm::FillList()
     filling_ = true;
     PatternLstBx->clear();
     for (const std::u16string& form : forms_)
-        PatternLstBx->addItem(Q(form));
+        PatternLstBx->addItem(HyphenationFormsQ(form));
     filling_ = false;
 }
 
@@ -339,7 +339,7 @@ void TCustomizeHyphForm::DelClick()
     if (!forms_.empty()) {
         const int next = std::min(row, int(forms_.size()) - 1);
         PatternLstBx->setCurrentRow(next);
-        PatternEdt->setText(Q(forms_[size_t(next)]));
+        PatternEdt->setText(HyphenationFormsQ(forms_[size_t(next)]));
     }
     PatternChanged(true);
 }
@@ -372,7 +372,7 @@ bool TCustomizeHyphForm::SaveToFile(const QString& file) const
 {
     QString text;
     for (const std::u16string& form : forms_)
-        text += Q(form) + QLatin1Char('\n');
+        text += HyphenationFormsQ(form) + QLatin1Char('\n');
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
         || out.write(text.toUtf8()) < 0) {

@@ -153,7 +153,7 @@ TTextRange RangeOf(const TWordEntry& e)
     return { { e.Par, e.Start, 0, 0 }, { e.Par, e.End, 0, 0 } };
 }
 
-QString Q(const std::u16string& s)
+QString OverusedWordsFormQ(const std::u16string& s)
 {
     return QString::fromStdU16String(s);
 }
@@ -383,7 +383,8 @@ void TOverusedWordsForm::RefreshControls()
     bool unwanted = false;
     if (row >= 0 && size_t(row) < entries_.size() && Doc()) {
         const TOverusedWordsLangData& data = GetOverusedWordsLangData(DocWordFrequencies(*Doc()).Language);
-        for (const QString& form : Q(entries_[size_t(row)].Text).split(QStringLiteral(" / ")))
+        for (const QString& form :
+            OverusedWordsFormQ(entries_[size_t(row)].Text).split(QStringLiteral(" / ")))
             unwanted = unwanted || data.IsUnwanted(form.toStdU16String());
     }
     AddUnwantedBtn->setEnabled(any && row >= 0 && !unwanted);
@@ -436,7 +437,7 @@ void TOverusedWordsForm::RefreshFrequencies(bool force)
     LstBx->clear();
     int select = -1;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        auto* item = new QListWidgetItem(Q(entries_[i].Text), LstBx);
+        auto* item = new QListWidgetItem(OverusedWordsFormQ(entries_[i].Text), LstBx);
         item->setData(kCountRole, QString::number(entries_[i].Occurrences.size()));
         item->setData(kUnwantedRole, entries_[i].Unwanted);
         if (!remembered.isEmpty()
@@ -536,7 +537,8 @@ QString TOverusedWordsForm::ClipboardText() const
 {
     QString out;
     for (const TFrequencyEntry& e : entries_)
-        out += Q(e.Text) + QLatin1Char('\t') + QString::number(e.Occurrences.size()) + QStringLiteral("\r\n");
+        out += OverusedWordsFormQ(e.Text) + QLatin1Char('\t') + QString::number(e.Occurrences.size())
+            + QStringLiteral("\r\n");
     return out;
 }
 
@@ -571,7 +573,7 @@ void TOverusedWordsForm::EditList(int which)
     }
     QStringList items;
     for (const std::u16string& s : *lists[which])
-        items << Q(s);
+        items << OverusedWordsFormQ(s);
     if (!EditStringList(items, options, this))
         return;
     lists[which]->clear();
@@ -591,7 +593,7 @@ void TOverusedWordsForm::ToggleUnwanted(bool add)
     if (!doc || row < 0 || size_t(row) >= entries_.size())
         return;
     TOverusedWordsLangData& data = GetOverusedWordsLangData(DocWordFrequencies(*doc).Language);
-    for (const QString& form : Q(entries_[size_t(row)].Text).split(QStringLiteral(" / "))) {
+    for (const QString& form : OverusedWordsFormQ(entries_[size_t(row)].Text).split(QStringLiteral(" / "))) {
         const std::u16string f = form.toStdU16String();
         auto& u = data.Unwanted;
         u.erase(std::remove_if(u.begin(), u.end(),

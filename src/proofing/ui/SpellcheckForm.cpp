@@ -28,12 +28,12 @@ namespace {
 constexpr uint32_t kSpellcheckHelpTopic = 20000;
 constexpr int kMaxWordChars = 63;
 
-QString Q(std::u16string_view text)
+QString SpellcheckFormQ(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-std::u16string U(const QString& text)
+std::u16string SpellcheckFormU(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
@@ -54,7 +54,7 @@ QPointer<TSpellcheckForm>& FormSlot()
     return form;
 }
 
-TDoc* TargetDoc()
+TDoc* SpellcheckFormTargetDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
@@ -171,7 +171,7 @@ void TSpellcheckForm::ShowSuggestions()
     const std::vector<std::u16string> shown
         = finding_.Doubled ? std::vector<std::u16string> { finding_.Replacement } : finding_.Suggestions;
     for (const std::u16string& s : shown)
-        suggestLstBx_->addItem(Q(s));
+        suggestLstBx_->addItem(SpellcheckFormQ(s));
     suggestLstBx_->setEnabled(!shown.empty());
     if (shown.empty() && !finding_.SuggestionsPending) {
         auto* none = new QListWidgetItem(QStringLiteral("(no suggestions)"), suggestLstBx_);
@@ -182,7 +182,7 @@ void TSpellcheckForm::ShowSuggestions()
     }
     // What the user typed meanwhile stays.
     if (!rplcWithEdt_->isModified()) {
-        rplcWithEdt_->setText(Q(finding_.Replacement));
+        rplcWithEdt_->setText(SpellcheckFormQ(finding_.Replacement));
         rplcWithEdt_->selectAll();
     }
     UpdateHints();
@@ -195,7 +195,7 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
     setWindowTitle(Fmt("Spellcheck - %1", QString::fromStdString(GetLanguageName(finding.Language))));
     misspeltWordLbl_->setText(finding.Doubled ? QStringLiteral("&Doubled words:")
                                               : QStringLiteral("&Missing from the dictionary:"));
-    misspeltWordEdt_->setText(Q(finding.Word));
+    misspeltWordEdt_->setText(SpellcheckFormQ(finding.Word));
     rplcWithEdt_->setModified(false);
     ShowSuggestions();
     // The suggestions take far longer than the check: the dialog shows the word at once and fills
@@ -236,11 +236,11 @@ void TSpellcheckForm::ButtonClick(int tag)
         LookUpSuggestions(finding_);
         ShowSuggestions();
     }
-    std::u16string replacement = U(rplcWithEdt_->text());
+    std::u16string replacement = SpellcheckFormU(rplcWithEdt_->text());
     const int lexicon = lexCmbBx_->currentIndex();
     if (tag == sdbAddReplacement && replacement.empty())
         rplcWithEdt_->setFocus();
-    const int result = SpellDialogButtonClick(TargetDoc(), finding_, tag, replacement, lexicon);
+    const int result = SpellDialogButtonClick(SpellcheckFormTargetDoc(), finding_, tag, replacement, lexicon);
     if (result == kSpellDialogStaysOpen) {
         // Add may have created the first user dictionary.
         if (tag == sdbAddWord || tag == sdbAddReplacement)
@@ -277,11 +277,11 @@ public:
     {
         QStringList list;
         for (const std::u16string& w : words)
-            list.push_back(Q(w));
+            list.push_back(SpellcheckFormQ(w));
         TStringListEditorOptions options;
         options.title = QString::fromStdString(title);
         options.label = QStringLiteral("&Word:");
-        options.initialEntry = Q(initial);
+        options.initialEntry = SpellcheckFormQ(initial);
         options.fileButtons = true;
         QWidget* parent
             = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : main_.data();
@@ -289,7 +289,7 @@ public:
             return false;
         words.clear();
         for (const QString& w : list)
-            words.push_back(U(w));
+            words.push_back(SpellcheckFormU(w));
         return true;
     }
 

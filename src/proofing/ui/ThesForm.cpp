@@ -22,12 +22,12 @@ constexpr uint32_t kThesaurusHelpTopic = 228050;
 constexpr int32_t kLinkSynonym = 0;
 constexpr int32_t kLinkGoBack = 1;
 
-QString Q(std::u16string_view text)
+QString ThesFormQ(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-std::u16string U(const QString& text)
+std::u16string ThesFormU(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
@@ -43,7 +43,7 @@ std::u16string Trim(std::u16string_view s)
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b)
 {
-    return Q(a).compare(Q(b), Qt::CaseInsensitive) == 0;
+    return ThesFormQ(a).compare(ThesFormQ(b), Qt::CaseInsensitive) == 0;
 }
 
 QPointer<TThesForm>& Running()
@@ -83,7 +83,7 @@ TThesForm::TThesForm(const TThesData& data, int32_t language, const std::u16stri
     grid->setColumnStretch(1, 3);
     connect(lookupEdt_, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Typing starts over: the way back is forgotten.
-        lookup_ = U(text);
+        lookup_ = ThesFormU(text);
         history_.clear();
         Refresh();
     });
@@ -92,7 +92,7 @@ TThesForm::TThesForm(const TThesData& data, int32_t language, const std::u16stri
             return;
         if (!lookup_.empty())
             history_.push_back(lookup_);
-        lookup_ = U(item->text());
+        lookup_ = ThesFormU(item->text());
         Refresh();
     });
     connect(defBox_, &THyperBox::LinkClicked, this,
@@ -113,7 +113,7 @@ std::u16string TThesForm::DefinitionsText() const
     if (index < 0) {
         const std::string text = word.empty()
             ? std::string("Specify text to lookup.")
-            : FormatText("No definitions for \"%s\".", Q(word).toStdString());
+            : FormatText("No definitions for \"%s\".", ThesFormQ(word).toStdString());
         return Utf8ToUtf16(text);
     }
     if (!history_.empty())
@@ -157,15 +157,15 @@ std::u16string TThesForm::DefinitionsText() const
 void TThesForm::Refresh()
 {
     ready_ = false;
-    if (U(lookupEdt_->text()) != lookup_) {
-        lookupEdt_->setText(Q(lookup_));
+    if (ThesFormU(lookupEdt_->text()) != lookup_) {
+        lookupEdt_->setText(ThesFormQ(lookup_));
         scroll_ = 0;
     }
     const std::u16string word = Trim(lookup_);
     matches_ = data_.PrefixMatches(word);
     lookupBx_->clear();
     for (const int32_t i : matches_)
-        lookupBx_->addItem(Q(data_.Headword(size_t(i))));
+        lookupBx_->addItem(ThesFormQ(data_.Headword(size_t(i))));
     lookupBx_->setEnabled(!matches_.empty());
     if (matches_.empty())
         lookupBx_->addItem(QStringLiteral("(No suggestions)"));

@@ -11,7 +11,7 @@ namespace vel {
 
 namespace {
 
-QString Q(const std::u16string& text)
+QString WordCaseFormQ(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
@@ -43,9 +43,9 @@ TAdjustWordCaseForm::TAdjustWordCaseForm(const TWordCaseForms& forms, QWidget* p
             "patterns are\npossible for this word:"),
         QStringLiteral("This word is always written\nentirely in &upper case:"),
     };
-    const QString lower = Q(forms.lower);
-    const QString title = Q(forms.title);
-    const QString upper = Q(forms.upper);
+    const QString lower = WordCaseFormQ(forms.lower);
+    const QString title = WordCaseFormQ(forms.title);
+    const QString upper = WordCaseFormQ(forms.upper);
     const QString patterns[3] = { lower + '\n' + title + '\n' + upper, title + '\n' + upper, upper };
     QFont bold = font();
     bold.setBold(true);

@@ -23,7 +23,7 @@ std::string_view TrimFront(std::string_view text)
     return text;
 }
 
-std::string_view Trim(std::string_view text)
+std::string_view DesktopLinksTrim(std::string_view text)
 {
     text = TrimFront(text);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
@@ -94,7 +94,7 @@ TDesktopLink ParseDesktopLink(std::string_view text)
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {
-            inEntry = Trim(line) == "[Desktop Entry]";
+            inEntry = DesktopLinksTrim(line) == "[Desktop Entry]";
             link.hasGroup = link.hasGroup || inEntry;
             continue;
         }
@@ -102,7 +102,7 @@ TDesktopLink ParseDesktopLink(std::string_view text)
         if (!inEntry || eq == std::string_view::npos)
             continue;
         // The first of a repeated key counts; "Name[de]" and other localised keys are not "Name".
-        const std::string_view key = Trim(line.substr(0, eq));
+        const std::string_view key = DesktopLinksTrim(line.substr(0, eq));
         // Blanks around "=" do not count; a value keeps its trailing blanks.
         const std::string_view value = TrimFront(line.substr(eq + 1));
         if (key == "Type" && !haveType) {

@@ -12,7 +12,7 @@ namespace vel {
 
 namespace {
 
-std::string_view Trim(std::string_view s)
+std::string_view ResourceTablesTrim(std::string_view s)
 {
     while (!s.empty() && uint8_t(s.front()) <= ' ')
         s.remove_prefix(1);
@@ -133,8 +133,8 @@ TOverrideTable ParseOverrideFile(std::string_view bytes)
         const size_t tilde = line.find('~');
         if (tilde == std::string_view::npos)
             continue;
-        const std::string_view idText = Trim(line.substr(0, tilde));
-        const std::string_view text = Trim(line.substr(tilde + 1));
+        const std::string_view idText = ResourceTablesTrim(line.substr(0, tilde));
+        const std::string_view text = ResourceTablesTrim(line.substr(tilde + 1));
         int32_t id;
         if (idText.empty() || !ParseIniInt(idText, id) || text.empty())
             return {}; // one bad line discards the file: the built-in texts stay for every id

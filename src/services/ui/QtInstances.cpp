@@ -19,14 +19,14 @@ constexpr int kConnectTimeoutMs = 500;
 // A running instance answers at once; one that takes longer is busy and treated as not answering.
 constexpr int kAnswerTimeoutMs = 2000;
 
-QString ToQString(const fs::path& path)
+QString QtInstancesToQString(const fs::path& path)
 {
     return QString::fromStdString(path.string());
 }
 
 std::unique_ptr<QLockFile> MakeLock(const fs::path& path)
 {
-    auto lock = std::make_unique<QLockFile>(ToQString(path));
+    auto lock = std::make_unique<QLockFile>(QtInstancesToQString(path));
     // Only a dead owner makes a lock stale, never its age: an instance may run for weeks.
     lock->setStaleLockTime(0);
     return lock;
@@ -70,7 +70,7 @@ public:
     std::optional<int32_t> Send(uint8_t code, std::string_view path) override
     {
         QLocalSocket socket;
-        socket.connectToServer(ToQString(socket_));
+        socket.connectToServer(QtInstancesToQString(socket_));
         if (!socket.waitForConnected(kConnectTimeoutMs) || !PeerIsThisUser(socket.socketDescriptor()))
             return std::nullopt;
         const std::string request = EncodeInstanceRequest(code, path);
@@ -188,7 +188,7 @@ bool TQtInstances::Register()
 bool TQtInstances::Listen(IInstanceHost& host)
 {
     host_ = &host;
-    const QString path = ToQString(SocketPath(folder_, long(::getpid())));
+    const QString path = QtInstancesToQString(SocketPath(folder_, long(::getpid())));
     QLocalServer::removeServer(path);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);

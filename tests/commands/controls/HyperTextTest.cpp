@@ -16,7 +16,7 @@ std::u16string Code(char16_t c)
     return std::u16string(1, c);
 }
 
-std::vector<std::u16string> LineTexts(std::u16string_view text, const std::vector<THBLine>& lines)
+std::vector<std::u16string> HyperTextLineTexts(std::u16string_view text, const std::vector<THBLine>& lines)
 {
     std::vector<std::u16string> out;
     for (const THBLine& line : lines)
@@ -116,7 +116,7 @@ class HyperTextBreaks : public HyperTextTest, public testing::WithParamInterface
 TEST_P(HyperTextBreaks, BreaksWhereTheTextAllows)
 {
     const TBreakCase& c = GetParam();
-    EXPECT_EQ(LineTexts(c.text, Layout(c.text, c.width)), c.lines);
+    EXPECT_EQ(HyperTextLineTexts(c.text, Layout(c.text, c.width)), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HyperTextBreaks,

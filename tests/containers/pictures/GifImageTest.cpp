@@ -223,7 +223,7 @@ std::vector<uint32_t> PixbufDecode(const TMemory& gif, int& w, int& h)
     return out;
 }
 
-TRaster Photo(int w, int h)
+TRaster GifImagePhoto(int w, int h)
 {
     TRaster b;
     b.Allocate(w, h, TPixelFormat::Rgb24);
@@ -236,7 +236,7 @@ TRaster Photo(int w, int h)
 TEST(GifImage, SavingAPhotographWritesA256EntryGlobalTableAndOneFrame)
 {
     TGIFImage image;
-    image.Assign(Photo(120, 90));
+    image.Assign(GifImagePhoto(120, 90));
     TMemory stream;
     image.SaveToStream(stream);
     const uint8_t* p = stream.Data();
@@ -315,7 +315,7 @@ TEST(GifImage, LargeImagesRoundTripThroughTableRestarts)
 TEST(GifImage, SecondFrameGetsALocalTableAndLogicalSizeCoversBoth)
 {
     TGIFImage image;
-    image.AddFrame(Photo(10, 10));
+    image.AddFrame(GifImagePhoto(10, 10));
     TRaster small;
     small.Allocate(30, 5, TPixelFormat::Indexed8);
     small.Palette() = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };

@@ -23,7 +23,8 @@ TEST_P(CaretGeometry, FollowsOptionsFontAndMarker)
     EXPECT_EQ(g, GetParam().expected);
 }
 
-TCaretOptions With(int32_t insertWidth, int32_t overtypeWidth, uint32_t flags, int32_t markerSize = 3)
+TCaretOptions CaretShapeWith(
+    int32_t insertWidth, int32_t overtypeWidth, uint32_t flags, int32_t markerSize = 3)
 {
     TCaretOptions o;
     o.InsertWidth = insertWidth;
@@ -37,32 +38,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaretGeometry,
     ::testing::Values(CaretCase { "NoOptions", {}, { 20, false, 0, false }, 0, {}, { 2, 20, 0, 0 } },
         CaretCase { "UnreadableSystemWidth", {}, { 20, false, 0, false }, 0, { 0, 96, false, false },
             { 2, 20, 0, 0 } },
-        CaretCase { "InsertWidth", With(3, 6, 0), { 20, false, 0, false }, 0, {}, { 3, 20, 0, 0 } },
-        CaretCase {
-            "OvertypeWidth", With(3, 6, 0), { 20, false, 0, false }, cdOvertype, {}, { 6, 20, 0, 0 } },
+        CaretCase { "InsertWidth", CaretShapeWith(3, 6, 0), { 20, false, 0, false }, 0, {}, { 3, 20, 0, 0 } },
+        CaretCase { "OvertypeWidth", CaretShapeWith(3, 6, 0), { 20, false, 0, false }, cdOvertype, {},
+            { 6, 20, 0, 0 } },
         CaretCase { "SmallCapsHeight", {}, { 20, false, 0, true }, 0, {}, { 2, 25, 0, 0 } },
         CaretCase { "ItalicWithoutSlantSetting", {}, { 20, true, 5, false }, 0, {}, { 2, 20, 0, 0 } },
         // 5 steps of 4 pixels: 4 more pixels wide; x offset ceil(5 / 4) + 1.
         CaretCase { "Slanted", {}, { 20, true, 5, false }, 0, { 2, 96, true, false }, { 6, 20, 3, 0 } },
         // Marker 2 x 3 + 5 = 11, made even like the bar: 12.
-        CaretCase { "Marker", With(0, 0, cfMarkerAlways), { 20, false, 0, false }, 0, {}, { 12, 42, 0, 11 } },
-        CaretCase {
-            "MarkerOddBar", With(1, 0, cfMarkerAlways), { 20, false, 0, false }, 0, {}, { 11, 40, 0, 10 } },
-        CaretCase { "MarkerAtHighDpi", With(0, 0, cfMarkerAlways), { 20, false, 0, false }, 0,
+        CaretCase { "Marker", CaretShapeWith(0, 0, cfMarkerAlways), { 20, false, 0, false }, 0, {},
+            { 12, 42, 0, 11 } },
+        CaretCase { "MarkerOddBar", CaretShapeWith(1, 0, cfMarkerAlways), { 20, false, 0, false }, 0, {},
+            { 11, 40, 0, 10 } },
+        CaretCase { "MarkerAtHighDpi", CaretShapeWith(0, 0, cfMarkerAlways), { 20, false, 0, false }, 0,
             { 2, 192, false, false }, { 22, 62, 0, 21 } },
-        CaretCase { "MarkerOnlyWhenAsked", With(0, 0, cfMarkerWhenAsked), { 20, false, 0, false }, 0, {},
-            { 2, 20, 0, 0 } },
+        CaretCase { "MarkerOnlyWhenAsked", CaretShapeWith(0, 0, cfMarkerWhenAsked), { 20, false, 0, false },
+            0, {}, { 2, 20, 0, 0 } },
         // Asked for: size 9 -> 23, made even: 24.
-        CaretCase { "MarkerAsked", With(0, 0, cfMarkerWhenAsked), { 20, false, 0, false }, 0,
+        CaretCase { "MarkerAsked", CaretShapeWith(0, 0, cfMarkerWhenAsked), { 20, false, 0, false }, 0,
             { 2, 96, false, true }, { 24, 66, 0, 23 } },
-        CaretCase { "SlantedWithMarker", With(0, 0, cfMarkerAlways), { 20, true, 5, false }, 0,
+        CaretCase { "SlantedWithMarker", CaretShapeWith(0, 0, cfMarkerAlways), { 20, true, 5, false }, 0,
             { 2, 96, true, false }, { 20, 42, 3, 11 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaretBitmap, MarkerIsRepaintedOnlyWhenItsLookChanges)
 {
     FreeCaretBitmaps();
-    TCaretOptions o = With(0, 0, cfMarkerAlways | cfMarkerCircle);
+    TCaretOptions o = CaretShapeWith(0, 0, cfMarkerAlways | cfMarkerCircle);
     TCaretGeometry g;
     const TCaretFont font { 20, false, 0, false };
     DrawCaretShape(nullptr, o, font, cdDraw, g);

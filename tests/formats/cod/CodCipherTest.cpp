@@ -58,7 +58,7 @@ TSealed Seal(const std::vector<uint8_t>& plain, std::string_view password)
 }
 
 // Deciphers the body in place with the password and answers the trailer check.
-bool Open(TSealed& sealed, std::string_view password)
+bool CodCipherOpen(TSealed& sealed, std::string_view password)
 {
     TCodCipher cipher;
     cipher.BeginDecryption(sealed.header, Bytes(password));
@@ -98,11 +98,11 @@ TEST(CodCipher, TheTrailerRefusesAWrongPasswordAndEveryChangedByte)
 {
     const std::vector<uint8_t> plain = SampleText(3000);
     TSealed good = Seal(plain, "correct horse");
-    EXPECT_TRUE(Open(good, "correct horse"));
+    EXPECT_TRUE(CodCipherOpen(good, "correct horse"));
     EXPECT_EQ(good.body, plain);
 
     TSealed wrong = Seal(plain, "correct horse");
-    EXPECT_FALSE(Open(wrong, "Correct horse")) << "passwords are case-sensitive";
+    EXPECT_FALSE(CodCipherOpen(wrong, "Correct horse")) << "passwords are case-sensitive";
 
     const TSealed original = Seal(plain, "pw12345678");
     std::mt19937 random(99);
@@ -114,7 +114,7 @@ TEST(CodCipher, TheTrailerRefusesAWrongPasswordAndEveryChangedByte)
             ? &damaged.trailer[where - damaged.body.size()]
             : &damaged.header[kCodTagSize + where - damaged.body.size() - kCodTrailerSize];
         *byte ^= uint8_t(1u << (random() % 8));
-        EXPECT_FALSE(Open(damaged, "pw12345678")) << "a flipped bit at " << where;
+        EXPECT_FALSE(CodCipherOpen(damaged, "pw12345678")) << "a flipped bit at " << where;
     }
 }
 
@@ -126,8 +126,8 @@ TEST(CodCipher, EachEncryptionUsesNewBodyKeys)
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(first.header.data()), kCodTagSize), kCodFileTag);
     EXPECT_NE(first.header, second.header);
     EXPECT_NE(first.body, second.body);
-    EXPECT_TRUE(Open(first, "same password"));
-    EXPECT_TRUE(Open(second, "same password"));
+    EXPECT_TRUE(CodCipherOpen(first, "same password"));
+    EXPECT_TRUE(CodCipherOpen(second, "same password"));
     EXPECT_EQ(first.body, second.body);
 }
 

@@ -196,7 +196,7 @@ TEST_F(DocxWriter, ListsGetANumberingPartWithTheirLevels)
 
 // The shared footnote document with an automatically numbered reference and a superscript
 // note-reference style.
-void Footnote(TDoc& doc)
+void DocxWriterFootnote(TDoc& doc)
 {
     test::AddFootnote(doc)->MarkFlags = mfAutoNumbered;
     doc.FootnoteRefFormat = Format({ { csVertPos, 1 } });
@@ -205,7 +205,7 @@ void Footnote(TDoc& doc)
 TEST_F(DocxWriter, FootnotesPartHasItsSeparatorsAndTheNote)
 {
     auto doc = StyledDoc();
-    Footnote(*doc);
+    DocxWriterFootnote(*doc);
     TSavedPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/footnotes.xml"));
     EXPECT_FALSE(package.Has("word/endnotes.xml"));

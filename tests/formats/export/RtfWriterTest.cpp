@@ -22,7 +22,7 @@ void Footnote(TDoc& doc)
 }
 
 // The body of the RTF: what follows the reset at the start of the body.
-std::string Body(const std::string& rtf)
+std::string RtfWriterBody(const std::string& rtf)
 {
     const size_t at = rtf.find("\\pard\\plain\\f");
     return at == std::string::npos ? rtf : rtf.substr(at);
@@ -116,7 +116,7 @@ TEST_P(RtfBody, WritesFragments)
     auto doc = test::EmptyDoc();
     c.build(*doc);
     const std::string rtf = test::SaveToMemory(*doc, 0);
-    const std::string body = Body(rtf);
+    const std::string body = RtfWriterBody(rtf);
     for (const std::string& fragment : c.present)
         EXPECT_NE(rtf.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
     for (const std::string& fragment : c.absent)
@@ -321,7 +321,7 @@ TEST_F(RtfWriter, StaleHandlesInTheTextAreSkipped)
     par->Format.SetList(0x123456);
     par->AppendCode(pcSectionBreak, 0x654321);
     const std::string rtf = test::SaveToMemory(*doc, 0);
-    const std::string body = Body(rtf);
+    const std::string body = RtfWriterBody(rtf);
     EXPECT_NE(body.find("ab\\sect\\sectd"), std::string::npos) << rtf;
     EXPECT_EQ(body.find("\\ls"), std::string::npos);
     EXPECT_EQ(body.find("\\pict"), std::string::npos);

@@ -15,7 +15,7 @@ extern char** environ;
 namespace vel {
 namespace {
 
-constexpr TColor kRed = 0x0000FF;
+constexpr TColor kCairoCanvasRed = 0x0000FF;
 constexpr uint32_t kRedPx = 0xFF0000;
 constexpr uint32_t kWhitePx = 0xFFFFFF;
 
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(CairoCanvasTest, FillRectCoversExactlyItsPixels)
 {
-    canvas.FillRect({ 2, 3, 7, 5 }, kRed);
+    canvas.FillRect({ 2, 3, 7, 5 }, kCairoCanvasRed);
     EXPECT_EQ(Count(kRedPx), 10);
     EXPECT_EQ(Count(kRedPx, { 2, 3, 7, 5 }), 10);
 }
@@ -55,7 +55,7 @@ TEST_F(CairoCanvasTest, ClipRegionTransformAndSavedStates)
     clip.UnionRect({ 10, 10, 15, 15 });
     canvas.SetClipRegion(clip);
     canvas.SetTransform(TMatrix::Translation(1, 1));
-    canvas.FillRect({ -10, -10, 100, 100 }, kRed);
+    canvas.FillRect({ -10, -10, 100, 100 }, kCairoCanvasRed);
     EXPECT_EQ(Count(kRedPx), 50);
     // A clip rectangle given in logical units passes through the transform.
     canvas.IntersectClipRect({ 0, 0, 3, 3 }); // device 1..4
@@ -70,7 +70,7 @@ TEST_F(CairoCanvasTest, ClipRegionTransformAndSavedStates)
 
 TEST_F(CairoCanvasTest, OnePixelLinesLeaveOutTheirEndPixel)
 {
-    canvas.SelectPen(TPen::Solid(kRed));
+    canvas.SelectPen(TPen::Solid(kCairoCanvasRed));
     canvas.MoveTo({ 2, 2 });
     canvas.LineTo({ 12, 2 });
     EXPECT_EQ(Count(kRedPx), 10);
@@ -85,7 +85,7 @@ TEST_F(CairoCanvasTest, OnePixelLinesLeaveOutTheirEndPixel)
 
 TEST_F(CairoCanvasTest, RectangleOutlinesWithThePenAndFillsWithTheBrush)
 {
-    canvas.SelectPen(TPen::Solid(kRed));
+    canvas.SelectPen(TPen::Solid(kCairoCanvasRed));
     canvas.SelectBrush(TBrush::Solid(0x00FF00));
     canvas.Rectangle({ 0, 0, 10, 8 });
     EXPECT_EQ(Px(0, 0), kRedPx);
@@ -97,7 +97,7 @@ TEST_F(CairoCanvasTest, RectangleOutlinesWithThePenAndFillsWithTheBrush)
 
 TEST_F(CairoCanvasTest, InvertingTwiceRestoresAndXorPensUndoThemselves)
 {
-    canvas.FillRect({ 0, 0, 20, 20 }, kRed);
+    canvas.FillRect({ 0, 0, 20, 20 }, kCairoCanvasRed);
     canvas.InvertRect({ 5, 5, 25, 25 });
     EXPECT_EQ(Px(6, 6), 0x00FFFFu);
     EXPECT_EQ(Px(22, 22), 0u);
@@ -138,7 +138,7 @@ TEST_F(CairoCanvasTest, BlockTransfersCombineSourceAndDestination)
 {
     TBitmap src(4, 4);
     src.Fill(0x00FF00);
-    canvas.FillRect({ 0, 0, 40, 30 }, kRed);
+    canvas.FillRect({ 0, 0, 40, 30 }, kCairoCanvasRed);
     canvas.DrawBitmap(src, { 0, 0, 4, 4 }, { 0, 0, 8, 8 }, TRop::SrcInvert); // stretched x2
     EXPECT_EQ(Px(7, 7), 0xFFFF00u);
     EXPECT_EQ(Px(8, 8), kRedPx);
@@ -156,7 +156,7 @@ TEST_F(CairoCanvasTest, BlockTransfersCombineSourceAndDestination)
 
 TEST_F(CairoCanvasTest, PixelLockSeesEarlierDrawing)
 {
-    canvas.FillRect({ 0, 0, 1, 1 }, kRed);
+    canvas.FillRect({ 0, 0, 1, 1 }, kCairoCanvasRed);
     {
         TPixelLock lock(canvas);
         ASSERT_TRUE(lock.Locked());
@@ -164,7 +164,7 @@ TEST_F(CairoCanvasTest, PixelLockSeesEarlierDrawing)
         lock.Buffer().Row(0)[1] = 0x0000FF;
         lock.MarkChanged({ 1, 0, 2, 1 });
     }
-    canvas.FillRect({ 2, 0, 3, 1 }, kRed);
+    canvas.FillRect({ 2, 0, 3, 1 }, kCairoCanvasRed);
     EXPECT_EQ(Px(1, 0), 0x0000FFu);
     EXPECT_EQ(Px(2, 0), kRedPx);
 }
@@ -183,7 +183,7 @@ TFontDesc FixedFont(double em = 10)
 TEST_F(CairoCanvasTest, TextIsPlacedAtTheGivenAdvances)
 {
     canvas.SelectFont(FixedFont(20)); // ascent 16, descent 4; default advance 10 px
-    canvas.SetTextColor(kRed);
+    canvas.SetTextColor(kCairoCanvasRed);
     canvas.SetBkMode(TBkMode::Transparent);
     const TCanvasTextMetrics m = canvas.TextMetrics();
     EXPECT_EQ(m.ascent, 16);
@@ -221,8 +221,8 @@ TEST(RecordingCanvasTest, ListsCallsAndForwardsThem)
     TBitmap bmp(10, 10);
     TCairoCanvas target(bmp);
     TRecordingCanvas rec(10, 10, 96, &target);
-    rec.SelectPen(TPen::Solid(kRed));
-    rec.FillRect({ 1, 2, 3, 4 }, kRed);
+    rec.SelectPen(TPen::Solid(kCairoCanvasRed));
+    rec.FillRect({ 1, 2, 3, 4 }, kCairoCanvasRed);
     rec.RecordState(false);
     rec.SetTextColor(0x00FF00);
     rec.MoveTo({ 0, 5 });
@@ -259,7 +259,7 @@ TEST(PdfCanvasTest, WritesAPdfWithTheEmbeddedFont)
         pdf->SelectFont(f);
         pdf->SetBkMode(TBkMode::Transparent);
         pdf->TextOut(96, 96, u"Hello PDF");
-        pdf->FillRect({ 96, 200, 400, 210 }, kRed);
+        pdf->FillRect({ 96, 200, 400, 210 }, kCairoCanvasRed);
         pdf->NewPage();
         pdf->TextOut(96, 96, u"Second");
         EXPECT_TRUE(pdf->Finish());
@@ -274,7 +274,7 @@ TEST(PdfCanvasTest, WritesAPdfWithTheEmbeddedFont)
 TEST(RecordingSurfaceTest, ReplaysOntoABitmap)
 {
     auto rec = TCairoCanvas::CreateRecording(20, 20);
-    rec->FillRect({ 0, 0, 10, 10 }, kRed);
+    rec->FillRect({ 0, 0, 10, 10 }, kCairoCanvasRed);
     TBitmap bmp(20, 20);
     rec->ReplayTo(bmp);
     EXPECT_EQ(bmp.Pixel(5, 5) & 0xFFFFFF, kRedPx);

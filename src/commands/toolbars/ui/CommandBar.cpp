@@ -192,7 +192,7 @@ void RunBarCommand(int id)
         form->UpdateBarsNow();
 }
 
-TDoc* TargetDoc()
+TDoc* CommandBarTargetDoc()
 {
     TCommandManager* commands = GetCommandManager();
     return commands ? commands->GetTargetDoc() : nullptr;
@@ -543,7 +543,7 @@ void TCommandBarComboBox::hidePopup()
 
 void TCommandBarComboBox::ShowPreview(int index)
 {
-    TDoc* doc = TargetDoc();
+    TDoc* doc = CommandBarTargetDoc();
     if (!doc || index < 0 || index >= count() || !bar_.Manager().ActiveSettings().ShowPreviews
         || Customizing() || (id_ != cmFont && id_ != cmStyle && id_ != cmFontSize))
         return;
@@ -705,7 +705,7 @@ void TCommandBarComboBox::Refresh()
     if (hasFocus() || view()->isVisible())
         return;
     const QSignalBlocker block(this);
-    TDoc* doc = TargetDoc();
+    TDoc* doc = CommandBarTargetDoc();
     auto setText = [this](const QString& text) {
         if (isEditable())
             setEditText(text);
@@ -1632,7 +1632,7 @@ bool TCommandBarBand::ActivateCommandInBands(int id)
 
 std::string TCommandBarBand::UndoRedoSuffix(int id) const
 {
-    TDoc* doc = TargetDoc();
+    TDoc* doc = CommandBarTargetDoc();
     if (!doc)
         return {};
     const TOperation* op = id == cmUndo ? OperationAtUndoIndex(*doc) : OperationToRedo(*doc);

@@ -11,7 +11,7 @@ namespace vel {
 
 namespace {
 
-int32_t Prop(const TPar& p, int prop)
+int32_t ParGroupsProp(const TPar& p, int prop)
 {
     const int32_t v = p.Format.Get(prop);
     return v == kUnset32 ? 0 : v;
@@ -19,14 +19,14 @@ int32_t Prop(const TPar& p, int prop)
 
 bool Matches(const TPar& n, const TPar& q, int property)
 {
-    if (Prop(q, ppBorders) != Prop(n, ppBorders))
+    if (ParGroupsProp(q, ppBorders) != ParGroupsProp(n, ppBorders))
         return false;
     if (property == ppShading && q.Format.Get(ppShading) < 0)
         return false;
-    if (!LengthsNearlyEqual(Prop(q, ppLeftIndent), Prop(n, ppLeftIndent))
-        || !LengthsNearlyEqual(Prop(q, ppRightIndent), Prop(n, ppRightIndent)))
+    if (!LengthsNearlyEqual(ParGroupsProp(q, ppLeftIndent), ParGroupsProp(n, ppLeftIndent))
+        || !LengthsNearlyEqual(ParGroupsProp(q, ppRightIndent), ParGroupsProp(n, ppRightIndent)))
         return false;
-    const int32_t fq = Prop(q, ppFirstIndent), fn = Prop(n, ppFirstIndent);
+    const int32_t fq = ParGroupsProp(q, ppFirstIndent), fn = ParGroupsProp(n, ppFirstIndent);
     return LengthsNearlyEqual(fq, fn) || (fq >= 0 && fn >= 0);
 }
 

@@ -42,7 +42,7 @@ enum : uint32_t { gkPageObject = 1, gkRule = 2 };
 
 enum TGlyphResult { grAccepted, grLineDone, grRestart };
 
-bool IsClosePunctuation(char16_t c)
+bool LineBreakerIsClosePunctuation(char16_t c)
 {
     return c == u'!' || c == u',' || c == u'.' || c == u':' || c == u';' || c == u'?';
 }
@@ -652,7 +652,7 @@ TGlyphResult TBreaker::AddGlyph(
         opportunity = haveOpp_ && opp_.chars == before;
     } else if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
         const bool afterSpace = haveOpp_ && opp_.chars == before && opp_.whitespace;
-        opportunity = !IsClosePunctuation(CharAt(pos + 1)) && !afterSpace;
+        opportunity = !LineBreakerIsClosePunctuation(CharAt(pos + 1)) && !afterSpace;
     }
     if (!opportunity && ch >= 0x2E80 && IsCjkIdeograph(ch))
         opportunity = true;

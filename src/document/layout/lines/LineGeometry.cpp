@@ -13,7 +13,7 @@ namespace vel {
 
 namespace {
 
-int32_t Prop(const TPar& par, int prop)
+int32_t LineGeometryProp(const TPar& par, int prop)
 {
     const int32_t v = par.Format.Get(prop);
     return v == kUnset32 ? 0 : v;
@@ -24,8 +24,8 @@ int32_t Prop(const TPar& par, int prop)
 int32_t LineIndentAt(const TPar& par, int32_t offset)
 {
     const TDoc* doc = dynamic_cast<const TDoc*>(par.Doc);
-    const int32_t left = Prop(par, ppLeftIndent);
-    const int32_t first = Prop(par, ppFirstIndent);
+    const int32_t left = LineGeometryProp(par, ppLeftIndent);
+    const int32_t first = LineGeometryProp(par, ppFirstIndent);
     const int32_t indent = par.OnlyBreaksBefore(offset) ? left + first : left;
     int32_t result = DocTwipsToLayout(doc, indent);
     if (doc && doc->ViewMode != TViewMode::PrintLayout && !(par.Flags & pfGenerated)) {

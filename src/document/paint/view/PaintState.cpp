@@ -14,7 +14,7 @@ namespace vel {
 
 namespace {
 
-std::unordered_map<const TDoc*, TDocPaintState>& States()
+std::unordered_map<const TDoc*, TDocPaintState>& PaintStateStates()
 {
     static std::unordered_map<const TDoc*, TDocPaintState> states;
     return states;
@@ -24,7 +24,7 @@ std::unordered_map<const TDoc*, TDocPaintState>& States()
 
 TDocPaintState& DocPaintState(const TDoc& doc)
 {
-    TDocPaintState& s = States()[&doc];
+    TDocPaintState& s = PaintStateStates()[&doc];
     if (s.Serial != doc.SerialNumber()) {
         s = TDocPaintState {};
         s.Serial = doc.SerialNumber();
@@ -34,7 +34,7 @@ TDocPaintState& DocPaintState(const TDoc& doc)
 
 void ForgetDocPaintState(const TDoc& doc)
 {
-    States().erase(&doc);
+    PaintStateStates().erase(&doc);
 }
 
 void ForgetDocViewState(const TDoc& doc)

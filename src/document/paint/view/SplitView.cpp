@@ -12,7 +12,7 @@ namespace vel {
 
 namespace {
 
-std::unordered_map<const TDoc*, TSplitViewState>& States()
+std::unordered_map<const TDoc*, TSplitViewState>& SplitViewStates()
 {
     static std::unordered_map<const TDoc*, TSplitViewState> states;
     return states;
@@ -35,7 +35,7 @@ void TakeOverView(TDoc& doc, const TSplitView_PaneData& d)
     EngineService<IViewService>().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
 }
 
-void ScrollTo(TDoc& doc, const int32_t pos[2])
+void SplitViewScrollTo(TDoc& doc, const int32_t pos[2])
 {
     doc.ScrollPos = { pos[0], pos[1] };
     if (doc.Form)
@@ -65,7 +65,7 @@ int32_t ViewFlags()
 
 TSplitViewState& DocSplitState(const TDoc& doc)
 {
-    TSplitViewState& s = States()[&doc];
+    TSplitViewState& s = SplitViewStates()[&doc];
     if (s.Serial != doc.SerialNumber()) {
         s = TSplitViewState {};
         s.Serial = doc.SerialNumber();
@@ -75,7 +75,7 @@ TSplitViewState& DocSplitState(const TDoc& doc)
 
 void ForgetDocSplitState(const TDoc& doc)
 {
-    States().erase(&doc);
+    SplitViewStates().erase(&doc);
 }
 
 void SplitPaneRects(
@@ -163,7 +163,7 @@ void SwitchSplitPane(TDoc& doc, bool keepSelection)
                 restored.Caret = doc.Caret;
             SetSelectionAndCaret(doc, restored);
         }
-        ScrollTo(doc, o->ScrollPos);
+        SplitViewScrollTo(doc, o->ScrollPos);
     }
     Relayout(doc);
     if (doc.Form)
@@ -199,7 +199,7 @@ void PaintInactivePane(TDoc& doc)
     if (d->Caret.Par >= doc.ParCount())
         d->Caret = doc.Caret;
     SetSelectionAndCaret(doc, *d);
-    ScrollTo(doc, d->ScrollPos);
+    SplitViewScrollTo(doc, d->ScrollPos);
     // Values may have been clamped on the way in.
     d->Caret = doc.Caret;
     d->ScrollPos[0] = doc.ScrollPos[0];
@@ -212,7 +212,7 @@ void PaintInactivePane(TDoc& doc)
     s.ActivePane ^= 1;
     Relayout(doc);
     TakeOverView(doc, *live);
-    ScrollTo(doc, live->ScrollPos);
+    SplitViewScrollTo(doc, live->ScrollPos);
     SetSelectionAndCaret(doc, *live);
     Relayout(doc);
 

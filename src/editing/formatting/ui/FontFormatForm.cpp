@@ -62,9 +62,9 @@ constexpr int32_t kWhite = 0x00FFFFFF;
 constexpr int32_t kDefaultKerning = 20;
 constexpr int32_t kDefaultSpacing = 20;
 constexpr int32_t kDefaultOffset = 3;
-constexpr QSize kPreviewSize { 420, 64 };
+constexpr QSize kFontFormatFormPreviewSize { 420, 64 };
 
-QString Qs(const std::u16string& text)
+QString FontFormatFormQs(const std::u16string& text)
 {
     return QString::fromStdU16String(text);
 }
@@ -114,7 +114,7 @@ TFontFormatForm::TFontFormatForm(const TCharFormat& record, uint8_t options, TDo
     auto* previewBox = new QGroupBox(QStringLiteral("Preview"), this);
     auto* previewLayout = new QVBoxLayout(previewBox);
     preview = new QLabel(previewBox);
-    preview->setFixedSize(kPreviewSize);
+    preview->setFixedSize(kFontFormatFormPreviewSize);
     previewLayout->addWidget(preview);
     layout->addWidget(previewBox);
 
@@ -144,7 +144,7 @@ void TFontFormatForm::BuildFontPage(QWidget& page)
     fontList = new QListWidget(&page);
     if (TFontManager* fonts = FontManager())
         for (const auto& [name, font] : fonts->GetFontNames(false))
-            fontList->addItem(Qs(name));
+            fontList->addItem(FontFormatFormQs(name));
     sizeEdit = new TDecimalEdit(&page);
     sizeEdit->Decimals = 1;
     sizeEdit->SetRange(10, 10000);
@@ -439,10 +439,10 @@ void TFontFormatForm::UpdateControls(QObject* sender)
     ready_ = false;
     const bool allowUnset = (options_ & ffoAllowUnset) != 0;
     if (sender != fontEdit)
-        fontEdit->setText(Qs(fontName_));
+        fontEdit->setText(FontFormatFormQs(fontName_));
     {
         QSignalBlocker block(fontList);
-        const auto found = fontList->findItems(Qs(fontName_), Qt::MatchFixedString);
+        const auto found = fontList->findItems(FontFormatFormQs(fontName_), Qt::MatchFixedString);
         fontList->setCurrentItem(found.isEmpty() ? nullptr : found.front());
         if (!found.isEmpty())
             fontList->scrollToItem(found.front());

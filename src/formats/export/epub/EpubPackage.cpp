@@ -42,7 +42,7 @@ namespace {
 
 constexpr int64_t kFirstLimit = 245000;
 constexpr int64_t kLargestAllowed = 250000;
-constexpr int32_t kCoverSide = 431999; // twips x percent: both scaled sides at least 3 inches
+constexpr int32_t kEpubPackageCoverSide = 431999; // twips x percent: both scaled sides at least 3 inches
 
 bool IsWordSeparator(char16_t c)
 {
@@ -101,14 +101,14 @@ TShape* OnlyPicture(const TPar& par)
     return found;
 }
 
-bool IsCoverCandidate(const TShape& shape)
+bool EpubPackageIsCoverCandidate(const TShape& shape)
 {
     if (shape.Props.FitToPage)
         return true;
     int32_t scaleX = 100, scaleY = 100;
     shape.GetScale(scaleX, scaleY);
-    return int64_t(shape.Props.NaturalWidth) * scaleX > kCoverSide
-        && int64_t(shape.Props.NaturalHeight) * scaleY > kCoverSide;
+    return int64_t(shape.Props.NaturalWidth) * scaleX > kEpubPackageCoverSide
+        && int64_t(shape.Props.NaturalHeight) * scaleY > kEpubPackageCoverSide;
 }
 
 // Where the preparation splits a paragraph: before a page break that does not open it, and around a
@@ -303,7 +303,7 @@ void FindCover(TEpubWriteState& w)
     if (par.Format.Get(ppInTable) == 1)
         return;
     TShape* shape = OnlyPicture(par);
-    if (shape && IsCoverCandidate(*shape)) {
+    if (shape && EpubPackageIsCoverCandidate(*shape)) {
         w.Cover = shape;
         w.CoverPar = first;
     }

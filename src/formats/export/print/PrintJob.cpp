@@ -30,7 +30,7 @@ constexpr int kTextBookletLandscape = 547;
 constexpr int kTextPrinting = 549;
 constexpr int kOptionalShrinkSection = 19;
 constexpr int kOptionalShrinkSheets = 20;
-constexpr int kTextCannotInitPrinter = 513;
+constexpr int kPrintJobTextCannotInitPrinter = 513;
 
 int32_t HundredthsMmToTwips(int32_t v)
 {
@@ -514,7 +514,7 @@ TPrintJobResult RunPrintJob(
             spooled = stream->Finish();
         }
         if (!spooled.Ok) {
-            ShowErrorBox(std::string(UiText(kTextCannotInitPrinter)) + "\r\r" + spooled.Message);
+            ShowErrorBox(std::string(UiText(kPrintJobTextCannotInitPrinter)) + "\r\r" + spooled.Message);
             result = TPrintJobResult::Failed;
             break;
         }

@@ -22,6 +22,7 @@ namespace vel {
 
 struct TDocLoadState;
 class TAutoList;
+class TDocGraphic;
 class TDoc;
 class TPar;
 struct TListLevel;
@@ -290,7 +291,7 @@ public:
     // DocPictures.cpp
     // Appends the inline picture the current run points to; false when there is none to show.
     bool InsertInlinePicture(TPar& par);
-    bool PictureOfBlip(TBytes blip, class TDocGraphic& graphic);
+    bool PictureOfBlip(TBytes blip, TDocGraphic& graphic);
     // The anchors of the floating objects of the main text and of the header story, the text-box
     // stories and the drawing's blip store.
     void ReadDrawing();

@@ -22,14 +22,14 @@ namespace vel {
 namespace {
 
 // Lengths of paragraph formats are kept in 16 bits; a file's value is held within the widest page.
-constexpr int32_t kMaxTwips = 31680;
+constexpr int32_t kDocxPropsMaxTwips = 31680;
 constexpr int32_t kMaxFontNameUnits = 255;
 // Border widths in eighths of a point: art borders reach 31 points.
 constexpr int32_t kMaxBorderEighths = 255;
 
 int32_t Twips(int32_t value)
 {
-    return std::clamp(value, -kMaxTwips, kMaxTwips);
+    return std::clamp(value, -kDocxPropsMaxTwips, kDocxPropsMaxTwips);
 }
 
 // A language tag ("en-US") or a decimal language id; 0 when neither.
@@ -103,7 +103,8 @@ int32_t ReadTabs(const TXML* tabs)
             : leader == "hyphen"                                            ? tlHyphens
             : leader == "underscore" || leader == "heavy"                   ? tlUnderline
                                                                             : tlNone;
-        AddTabStop(table, std::clamp(DocxAttrInt(tab, "w:pos", 0), 0, kMaxTwips), alignment, leaderCode);
+        AddTabStop(
+            table, std::clamp(DocxAttrInt(tab, "w:pos", 0), 0, kDocxPropsMaxTwips), alignment, leaderCode);
     }
     if (table.Stops.empty())
         return kUnset32;
@@ -143,14 +144,14 @@ void ReadSpacing(const TXML* spacing, TParFormat& f)
     if (autoBefore)
         f.Set(ppSpaceBefore, kAutoSpace);
     else if (HasDocxAttr(spacing, "w:before"))
-        f.Set(ppSpaceBefore, std::clamp(DocxAttrInt(spacing, "w:before", 0), 0, kMaxTwips));
+        f.Set(ppSpaceBefore, std::clamp(DocxAttrInt(spacing, "w:before", 0), 0, kDocxPropsMaxTwips));
     if (autoAfter)
         f.Set(ppSpaceAfter, kAutoSpace);
     else if (HasDocxAttr(spacing, "w:after"))
-        f.Set(ppSpaceAfter, std::clamp(DocxAttrInt(spacing, "w:after", 0), 0, kMaxTwips));
+        f.Set(ppSpaceAfter, std::clamp(DocxAttrInt(spacing, "w:after", 0), 0, kDocxPropsMaxTwips));
     if (!HasDocxAttr(spacing, "w:line"))
         return;
-    int32_t line = std::clamp(DocxAttrInt(spacing, "w:line", 240), 0, kMaxTwips);
+    int32_t line = std::clamp(DocxAttrInt(spacing, "w:line", 240), 0, kDocxPropsMaxTwips);
     if (line == 0)
         line = 240;
     const std::string rule = DocxAttrAscii(spacing, "w:lineRule");
@@ -301,7 +302,8 @@ void TDocxReader::ReadParagraphProperties(
                 par_.DropCap.Kind = kind == "drop" ? 1 : kind == "margin" ? 2 : 0;
                 if (par_.DropCap.Kind != 0) {
                     par_.DropCap.Lines = std::clamp(DocxAttrInt(child, "w:lines", 3), 1, 10);
-                    par_.DropCap.Distance = std::clamp(DocxAttrInt(child, "w:hSpace", 0), 0, kMaxTwips);
+                    par_.DropCap.Distance
+                        = std::clamp(DocxAttrInt(child, "w:hSpace", 0), 0, kDocxPropsMaxTwips);
                 }
             }
             break;

@@ -100,7 +100,7 @@ int DeclaredCodePage(std::span<const uint8_t> bytes)
     return 0;
 }
 
-std::string Offset(size_t value)
+std::string ClipboardHtmlOffset(size_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%010zu", value);
@@ -162,9 +162,10 @@ std::string WrapHtmlForClipboard(std::span<const uint8_t> html, std::string_view
     }
 
     auto header = [&](size_t startHtml) {
-        std::string text = "Version:0.9\r\nStartHTML:" + Offset(startHtml) + "\r\nEndHTML:"
-            + Offset(startHtml + page.size()) + "\r\nStartFragment:" + Offset(startHtml + fragmentStart)
-            + "\r\nEndFragment:" + Offset(startHtml + fragmentEnd) + "\r\n";
+        std::string text = "Version:0.9\r\nStartHTML:" + ClipboardHtmlOffset(startHtml)
+            + "\r\nEndHTML:" + ClipboardHtmlOffset(startHtml + page.size())
+            + "\r\nStartFragment:" + ClipboardHtmlOffset(startHtml + fragmentStart)
+            + "\r\nEndFragment:" + ClipboardHtmlOffset(startHtml + fragmentEnd) + "\r\n";
         if (!url.empty())
             text += "SourceURL:" + url + "\r\n";
         return text;

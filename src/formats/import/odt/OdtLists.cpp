@@ -20,7 +20,7 @@ namespace vel {
 namespace {
 
 constexpr int kMaxLevelText = 64;
-constexpr int32_t kMaxTwips = 31680;
+constexpr int32_t kOdtListsMaxTwips = 31680;
 
 int32_t NumberFormatOf(char16_t first)
 {
@@ -74,9 +74,11 @@ void TOdtReader::ReadListLevelProperties(const TXML* props, TListLevel& level, c
             level.Alignment = 2;
         std::u16string_view value;
         if (alignment->FindAttr("fo:margin-left", value))
-            level.ParFormat.Set(ppLeftIndent, std::clamp(OdtLength(value), -kMaxTwips, kMaxTwips));
+            level.ParFormat.Set(
+                ppLeftIndent, std::clamp(OdtLength(value), -kOdtListsMaxTwips, kOdtListsMaxTwips));
         if (alignment->FindAttr("fo:text-indent", value))
-            level.ParFormat.Set(ppFirstIndent, std::clamp(OdtLength(value), -kMaxTwips, kMaxTwips));
+            level.ParFormat.Set(
+                ppFirstIndent, std::clamp(OdtLength(value), -kOdtListsMaxTwips, kOdtListsMaxTwips));
         return;
     }
     int32_t labelWidth = 0;
@@ -85,7 +87,8 @@ void TOdtReader::ReadListLevelProperties(const TXML* props, TListLevel& level, c
             + OdtLength(OdtAttr(props, "text:min-label-distance"));
     const int32_t spaceBefore = OdtLength(OdtAttr(props, "text:space-before"));
     if (labelWidth != 0 || spaceBefore != 0) {
-        level.ParFormat.Set(ppLeftIndent, std::clamp(spaceBefore + labelWidth, -kMaxTwips, kMaxTwips));
+        level.ParFormat.Set(
+            ppLeftIndent, std::clamp(spaceBefore + labelWidth, -kOdtListsMaxTwips, kOdtListsMaxTwips));
         relativeLevels_.insert(&level);
     }
     if (!level.ParFormat.IsUnset(ppLeftIndent))
@@ -268,7 +271,7 @@ void TOdtReader::ApplyListToParagraph(TParFormat& format, const TStyle* style)
     if (relativeLevels_.count(&level)) {
         if (levelLeft != kUnset32) {
             const int32_t own = format.IsUnset(ppLeftIndent) ? 0 : format.Get(ppLeftIndent);
-            format.Set(ppLeftIndent, std::clamp(own + levelLeft, -kMaxTwips, kMaxTwips));
+            format.Set(ppLeftIndent, std::clamp(own + levelLeft, -kOdtListsMaxTwips, kOdtListsMaxTwips));
         }
         return;
     }

@@ -29,21 +29,21 @@ namespace {
 
 constexpr size_t kMaxStyleName = 255;
 constexpr size_t kMaxFontName = 255;
-constexpr int32_t kMaxTwips = 31680;
-constexpr int32_t kMinHalfPoints = 2;
-constexpr int32_t kMaxHalfPoints = 3276;
+constexpr int32_t kOdtStylesMaxTwips = 31680;
+constexpr int32_t kOdtStylesMinHalfPoints = 2;
+constexpr int32_t kOdtStylesMaxHalfPoints = 3276;
 constexpr int32_t kMaxPercent = 1000;
 constexpr int32_t kKerningHalfPoints = 20;
 constexpr int kMaxTabStopsPerTable = 50;
 
 int32_t Twips(int32_t value)
 {
-    return std::clamp(value, -kMaxTwips, kMaxTwips);
+    return std::clamp(value, -kOdtStylesMaxTwips, kOdtStylesMaxTwips);
 }
 
 int32_t HalfPoints(int32_t value)
 {
-    return std::clamp(value, kMinHalfPoints, kMaxHalfPoints);
+    return std::clamp(value, kOdtStylesMinHalfPoints, kOdtStylesMaxHalfPoints);
 }
 
 bool Is(std::u16string_view value, std::string_view ascii)
@@ -155,30 +155,30 @@ void TOdtReader::ApplyParagraphAttribute(int name, std::u16string_view value, TP
         f.Set(ppRightIndent, Twips(OdtLength(value)));
         break;
     case OdtName("fo:margin-top"):
-        f.Set(ppSpaceBefore, std::clamp(OdtLength(value), 0, kMaxTwips));
+        f.Set(ppSpaceBefore, std::clamp(OdtLength(value), 0, kOdtStylesMaxTwips));
         break;
     case OdtName("fo:margin-bottom"):
-        f.Set(ppSpaceAfter, std::clamp(OdtLength(value), 0, kMaxTwips));
+        f.Set(ppSpaceAfter, std::clamp(OdtLength(value), 0, kOdtStylesMaxTwips));
         break;
     case OdtName("fo:line-height"): {
         double number = 0;
         if (OdtSplitLength(value, number) == ouPercent) {
             f.Set(ppLineSpacing,
-                std::clamp(
-                    MulDiv(240, int32_t(std::llround(std::clamp(number, 0.0, 1e4))), 100), 0, kMaxTwips));
+                std::clamp(MulDiv(240, int32_t(std::llround(std::clamp(number, 0.0, 1e4))), 100), 0,
+                    kOdtStylesMaxTwips));
             f.Set(ppLineRule, 1);
         } else {
-            f.Set(ppLineSpacing, -std::clamp(OdtLength(value), 0, kMaxTwips));
+            f.Set(ppLineSpacing, -std::clamp(OdtLength(value), 0, kOdtStylesMaxTwips));
             f.Set(ppLineRule, 0);
         }
         break;
     }
     case OdtName("style:line-height-at-least"):
-        f.Set(ppLineSpacing, std::clamp(OdtLength(value), 0, kMaxTwips));
+        f.Set(ppLineSpacing, std::clamp(OdtLength(value), 0, kOdtStylesMaxTwips));
         f.Set(ppLineRule, 0);
         break;
     case OdtName("style:line-spacing"):
-        f.Set(ppLineSpacing, std::clamp(OdtLength(value) + 240, 0, kMaxTwips));
+        f.Set(ppLineSpacing, std::clamp(OdtLength(value) + 240, 0, kOdtStylesMaxTwips));
         f.Set(ppLineRule, 0);
         break;
     case OdtName("fo:text-align"): {
@@ -213,7 +213,7 @@ void TOdtReader::ApplyParagraphAttribute(int name, std::u16string_view value, TP
     case OdtName("style:tab-stop-distance"): {
         const int32_t distance = OdtLength(value);
         if (distance > 0)
-            doc_.DefaultTabWidth = std::clamp(distance, kMinTabPosition, kMaxTwips);
+            doc_.DefaultTabWidth = std::clamp(distance, kMinTabPosition, kOdtStylesMaxTwips);
         break;
     }
     default:

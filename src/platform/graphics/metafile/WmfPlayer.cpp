@@ -79,7 +79,7 @@ enum : uint16_t {
     META_STRETCHDIB = 0x0F43,
 };
 
-TColor ColorRef(uint32_t v)
+TColor WmfPlayerColorRef(uint32_t v)
 {
     return v & 0xFFFFFF;
 }
@@ -131,7 +131,7 @@ bool FindWindow(std::span<const uint8_t> bytes, size_t pos, TRect& window)
     return true;
 }
 
-int32_t ClampSide(double pixels)
+int32_t WmfPlayerClampSide(double pixels)
 {
     return int32_t(std::clamp(std::lround(pixels), 1L, 4000L));
 }
@@ -263,10 +263,10 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         dc_.SetTextAlign(UW(r, 0));
         break;
     case META_SETBKCOLOR:
-        dc_.SetBkColor(ColorRef(r.U32(6)));
+        dc_.SetBkColor(WmfPlayerColorRef(r.U32(6)));
         break;
     case META_SETTEXTCOLOR:
-        dc_.SetTextColor(ColorRef(r.U32(6)));
+        dc_.SetTextColor(WmfPlayerColorRef(r.U32(6)));
         break;
     case META_SETWINDOWORG:
         dc_.SetWindowOrg(W(r, 1), W(r, 0));
@@ -314,7 +314,7 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         break;
     }
     case META_SETPIXEL:
-        dc_.SetPixel({ W(r, 3), W(r, 2) }, ColorRef(r.U32(6)));
+        dc_.SetPixel({ W(r, 3), W(r, 2) }, WmfPlayerColorRef(r.U32(6)));
         break;
     case META_POLYGON:
     case META_POLYLINE: {
@@ -398,7 +398,7 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         const uint16_t style = UW(r, 0);
         obj.pen.style = TPenStyle(std::min<uint16_t>(style & 0x0F, 8));
         obj.pen.width = std::max<int16_t>(0, W(r, 1));
-        obj.pen.color = ColorRef(r.U32(6 + 4 * 2));
+        obj.pen.color = WmfPlayerColorRef(r.U32(6 + 4 * 2));
         const uint16_t cap = style & 0x0F00, join = style & 0xF000;
         obj.pen.cap = cap == 0x100 ? TLineCap::Square : cap == 0x200 ? TLineCap::Flat : TLineCap::Round;
         obj.pen.join = join == 0x1000 ? TLineJoin::Bevel
@@ -413,7 +413,7 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         TMetafileObject obj;
         obj.kind = TMetafileObject::TKind::Brush;
         const uint16_t style = UW(r, 0);
-        const TColor color = ColorRef(r.U32(8));
+        const TColor color = WmfPlayerColorRef(r.U32(8));
         if (style == 1) {
             obj.brush = TBrush::Null();
         } else {
@@ -538,8 +538,8 @@ bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
         info.logical = { 0, 0, 1000, 1000 };
     }
     const double perInch = info.unitsPerInch > 0 ? info.unitsPerInch : 1440;
-    info.widthPixels = ClampSide(info.logical.Width() * 96 / perInch);
-    info.heightPixels = ClampSide(info.logical.Height() * 96 / perInch);
+    info.widthPixels = WmfPlayerClampSide(info.logical.Width() * 96 / perInch);
+    info.heightPixels = WmfPlayerClampSide(info.logical.Height() * 96 / perInch);
     return true;
 }
 

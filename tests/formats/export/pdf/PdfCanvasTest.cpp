@@ -11,7 +11,7 @@ namespace {
 
 using test::TPdfFileReader;
 
-const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* kPdfCanvasSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 class PdfCanvasTest : public ::testing::Test {
 protected:
@@ -19,7 +19,7 @@ protected:
         : doc(Options(), { { 612, 792 }, { 612, 792 } }, TPdfTimestamp::Now(), {})
         , canvas(doc, 480)
     {
-        font.face = LoadFontFace(kSans, 0);
+        font.face = LoadFontFace(kPdfCanvasSans, 0);
         font.emPixels = 80; // 12 points at 480 pixels per inch
     }
     static TPDFDoc_Options Options()
@@ -107,7 +107,7 @@ TEST(PdfCanvasPdfA, ShowsNoMissingGlyphButKeepsTheText)
     TPDFDoc doc(options, { { 612, 792 } }, TPdfTimestamp::Now(), {});
     TPdfCanvas canvas(doc, 480);
     TFontDesc font;
-    font.face = LoadFontFace(kSans, 0);
+    font.face = LoadFontFace(kPdfCanvasSans, 0);
     font.emPixels = 80;
     canvas.BeginPage(0, 4080, 5280);
     canvas.SelectFont(font);

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Letter, PrintGridTest,
 // ---- the plan
 
 // "1 2 | 3 . / 4" : sides separated by "|", blank cells ".", spooler documents by " / ", pages 1-based.
-std::string Describe(const TPrintPlan& plan)
+std::string PrintPlanDescribe(const TPrintPlan& plan)
 {
     std::ostringstream out;
     for (size_t d = 0; d < plan.Documents.size(); ++d) {
@@ -118,7 +118,7 @@ TEST_P(PrintPlanTest, OrdersSidesAndDocuments)
 {
     const TPrintPlan plan = PlanPrintJob(GetParam().Request);
     ASSERT_EQ(plan.Result, TPlanResult::Ok);
-    EXPECT_EQ(Describe(plan), GetParam().Expected);
+    EXPECT_EQ(PrintPlanDescribe(plan), GetParam().Expected);
 }
 
 TPrintPlanRequest Request(int32_t pages, int32_t s, int32_t columns, int32_t copies, bool collate)
