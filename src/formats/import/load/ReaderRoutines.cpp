@@ -76,23 +76,31 @@ namespace {
 constexpr size_t kFitContentBelow = 128;
 constexpr size_t kFitShortContentBelow = 4096;
 
-void FitFinishedContent(TPar& par)
+// Fits a finished paragraph's content to its size when it should be; answers the block it gave up,
+// emptied, so that the next paragraph can fill it instead of growing its own from the first room
+// (a few allocations and copies for every paragraph of ordinary length). The block is at most twice
+// the short-content limit, since longer content is never fitted.
+TMemory FitFinishedContent(TPar& par)
 {
     const size_t size = par.Content.Size();
     if (size >= kFitContentBelow
         && (size >= kFitShortContentBelow || par.Content.Capacity() - size <= size / 4))
-        return;
+        return {};
     TMemory fitted(par.Content.Bytes());
     fitted.Seek(par.Content.Position());
+    TMemory room = std::move(par.Content);
     par.Content = std::move(fitted);
+    room.Clear();
+    return room;
 }
 
 } // namespace
 
 TPar* LoadStartParagraph(TDocLoadState& state)
 {
+    TMemory room;
     if (state.CurPar)
-        FitFinishedContent(*state.CurPar);
+        room = FitFinishedContent(*state.CurPar);
     std::unique_ptr<TPar> par = state.Doc.NewPar();
     par->Format = state.CurPar ? state.CurPar->Format : state.DefaultPar;
     if (state.ReadingStory) {
@@ -100,6 +108,10 @@ TPar* LoadStartParagraph(TDocLoadState& state)
         state.ReadingStory->push_back(std::move(par));
         return state.CurPar;
     }
+    // Only the main story passes the room on: its paragraphs are all finished here, while the last
+    // paragraph of a note or a header is finished elsewhere and would keep the room unused.
+    if (room.Capacity() > TMemory::kLocalBytes)
+        par->Content = std::move(room);
     state.CurPar = state.Doc.AppendPar(stMain, std::move(par));
     return state.CurPar;
 }

@@ -344,9 +344,7 @@ private:
                     ++in_.pos; // line breaks and other control bytes are no text in RTF
                     break;
                 }
-                const uint8_t* p = in_.pos;
-                while (p < in_.end && *p >= 0x20 && *p != '\\' && *p != '{' && *p != '}')
-                    ++p;
+                const uint8_t* p = RtfTextRunEnd(in_.pos, in_.end);
                 if (!skipText_)
                     pending_.append(reinterpret_cast<const char*>(in_.pos), size_t(p - in_.pos));
                 in_.pos = p;

@@ -154,6 +154,42 @@ TEST_F(RtfFormatting, ParagraphFormatCarriesOverUntilPard)
     EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "a<2>", "b<2>", "c" }));
 }
 
+// Paragraphs of very different lengths one after another (a long one, an empty one, a heading, a
+// table cell, a note): each holds exactly its own content, with no bytes of the paragraph before it,
+// and every finished paragraph keeps at most a quarter of its room unused.
+TEST_F(RtfFormatting, ParagraphsOfMixedLengthsHoldOnlyTheirOwnContent)
+{
+    const std::string longText(1500, 'x');
+    std::string rtf = "{\\rtf1 ";
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        rtf += longText + " {\\b bold}\\par\\par Title\\par ";
+        expected.push_back(longText + " bold<2>");
+        expected.push_back("<2>");
+        expected.push_back("Title<2>");
+        rtf += "\\trowd\\cellx2000\\intbl cell\\cell\\row\\pard ";
+        expected.push_back("cell<4>");
+        expected.push_back("<5>");
+        rtf += "n{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} " + std::string(300, 'y')
+            + "\\par more}\\par ";
+        expected.push_back("n<16><2>");
+    }
+    rtf += "end}";
+    expected.push_back("end");
+    auto loaded = LoadMemory(rtf, 0);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    std::vector<std::string> main;
+    for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
+        main.push_back(test::ParText(*doc.Pars[size_t(i)]));
+    EXPECT_EQ(main, expected);
+    for (int32_t i = 0; i + 1 < doc.StoryCounts[stMain]; ++i) {
+        const TMemory& content = doc.Pars[size_t(i)]->Content;
+        EXPECT_LE(content.Capacity(), std::max<size_t>(content.Size() * 5 / 4, 128))
+            << "paragraph " << i << " of " << content.Size() << " bytes";
+    }
+}
+
 TEST_F(RtfFormatting, FontWordSelectsTheRegisteredFont)
 {
     auto loaded = LoadMemory("{\\rtf1{\\fonttbl{\\f3\\froman Liberation Serif{\\*\\falt X};}}\\f3 t}", 0);
