@@ -4,6 +4,7 @@
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace vel {
@@ -21,6 +22,9 @@ void RefreshMarkRanges(TDoc& doc)
         const TPar& par = *doc.Pars[size_t(p)];
         const uint8_t* data = par.Content.Data();
         const size_t size = par.Content.Size();
+        // Every mark entry holds its code byte, and most paragraphs hold neither: those need no walk.
+        if (!std::memchr(data, pcMarkStart, size) && !std::memchr(data, pcMarkEnd, size))
+            continue;
         size_t offset = 0;
         int32_t position = 0;
         // Runs of text are passed over whole: only code entries can be marks.

@@ -12,7 +12,12 @@
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
@@ -45,6 +50,31 @@ bool IsPlainTextUnit(char16_t c)
     return (c >= 0x20 && c < 0xA0) || (c > 0xA0 && c != 0xAD && c != 0x2011);
 }
 
+// The end of the run of units from 0x20 to 0x9F starting at `i`, eight units at a time where the
+// machine can: a unit is in that range when it is below 0x80 after 0x20 is taken off (as an unsigned
+// 16-bit number).
+size_t AsciiRunEnd(const char16_t* text, size_t i, size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(0x20);
+    const __m128i high = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= size) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i outside = _mm_and_si128(_mm_sub_epi16(x, bias), high);
+        const unsigned inRange = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)));
+        if (inRange != 0xFFFF) {
+            i += size_t(std::countr_one(inRange)) / 2;
+            return i;
+        }
+        i += 8;
+    }
+#endif
+    while (i < size && text[i] >= 0x20 && text[i] < 0xA0)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
@@ -53,8 +83,12 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
     size_t runStart = 0;
     size_t i = 0;
     for (;;) {
-        while (i < size && IsPlainTextUnit(text[i]))
+        for (;;) {
+            i = AsciiRunEnd(text.data(), i, size);
+            if (i == size || !IsPlainTextUnit(text[i]))
+                break;
             ++i;
+        }
         LoadAppendText(state, text.substr(runStart, i - runStart));
         if (i == size)
             return;
