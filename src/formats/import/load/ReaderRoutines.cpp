@@ -50,6 +50,9 @@ bool IsPlainTextUnit(char16_t c)
     return (c >= 0x20 && c < 0xA0) || (c > 0xA0 && c != 0xAD && c != 0x2011);
 }
 
+// The first room of a paragraph's content, as the paragraph's own appending gives it.
+constexpr size_t kFirstContentRoom = 128;
+
 // The end of the run of units from 0x20 to 0x9F starting at `i`, eight units at a time where the
 // machine can: a unit is in that range when it is below 0x80 after 0x20 is taken off (as an unsigned
 // 16-bit number).
@@ -97,6 +100,44 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
         if (const char16_t special = MapSpecialChar(c))
             LoadAppendSpecialChar(state, uint8_t(special));
     }
+}
+
+void LoadAppendCodePageText(
+    TDocLoadState& state, const uint8_t* bytes, size_t count, const std::array<char16_t, 256>& table)
+{
+    if (count == 0)
+        return;
+    TPar& par = *state.CurPar;
+    TMemory& content = par.Content;
+    const size_t at = content.Size();
+    const size_t end = at + count * sizeof(char16_t);
+    // The room grows as appending grows it, so the paragraph ends up with the same room.
+    if (at == 0)
+        content.Reserve(kFirstContentRoom);
+    if (end > content.Capacity())
+        content.Reserve(std::max(end, content.Capacity() * 2));
+    content.SetSize(end);
+    uint8_t* out = content.Data() + at;
+    // Units that need mapping are rare: the bytes are converted in place first, and only when one of
+    // them turns out to need it is that undone and the text taken the mapping way.
+    bool plain = true;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = table[bytes[i]];
+        std::memcpy(out + i * sizeof(char16_t), &unit, sizeof unit);
+        if (uint16_t(unit - 0x20) >= 0x80)
+            plain = plain && IsPlainTextUnit(unit);
+    }
+    if (plain) {
+        content.Seek(end);
+        par.CharCount += int32_t(count);
+        par.ContentChanged();
+        return;
+    }
+    content.SetSize(at);
+    std::u16string text(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        text[i] = table[bytes[i]];
+    LoadAppendMappedText(state, text);
 }
 
 namespace {

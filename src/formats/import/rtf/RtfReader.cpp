@@ -170,11 +170,16 @@ private:
     {
         if (pending_.empty())
             return;
-        wide_.clear();
-        converter_.Convert(
-            reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), CurrentCodePage(), wide_);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        const int codePage = CurrentCodePage();
+        if (const auto* table = converter_.SingleByteTable(codePage)) {
+            LoadAppendCodePageText(state_, bytes, pending_.size(), *table);
+        } else {
+            wide_.clear();
+            converter_.Convert(bytes, pending_.size(), codePage, wide_);
+            LoadAppendMappedText(state_, wide_);
+        }
         pending_.clear();
-        LoadAppendMappedText(state_, wide_);
     }
 
     void AppendSpecial(uint8_t n)
