@@ -6,7 +6,37 @@
 
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vel {
+
+namespace {
+
+static_assert(pcMarkEnd == pcMarkStart + 1 && pcMarkStart % 2 == 0);
+
+// True when a byte of either mark code stands anywhere in the bytes (the two codes differ in the
+// lowest bit only). Every mark entry holds its code byte, so a false answer rules marks out.
+bool MayHoldMarkCode(const uint8_t* data, size_t size)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lowBitOff = _mm_set1_epi8(int8_t(0xFE));
+    const __m128i code = _mm_set1_epi8(int8_t(pcMarkStart));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, lowBitOff), code)) != 0)
+            return true;
+    }
+#endif
+    for (; i < size; ++i)
+        if ((data[i] & 0xFE) == pcMarkStart)
+            return true;
+    return false;
+}
+
+} // namespace
 
 void RefreshMarkRanges(TDoc& doc)
 {
@@ -21,6 +51,9 @@ void RefreshMarkRanges(TDoc& doc)
         const TPar& par = *doc.Pars[size_t(p)];
         const uint8_t* data = par.Content.Data();
         const size_t size = par.Content.Size();
+        // Most paragraphs hold no mark: those need no walk.
+        if (!MayHoldMarkCode(data, size))
+            continue;
         size_t offset = 0;
         int32_t position = 0;
         // Runs of text are passed over whole: only code entries can be marks.

@@ -1,6 +1,11 @@
 #include "document/model/ParContent.h"
 
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
@@ -10,6 +15,18 @@ size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset)
     // (x - 0x0001...) & ~x, and no other unit does (the classic test for a zero lane). Loading by
     // memcpy keeps unaligned buffers and either byte order correct, since only whether a lane is
     // zero matters, and the lane found is then confirmed unit by unit below.
+#if defined(__SSE2__)
+    // Eight units at a time first: a zero unit sets both bits of its lane in the mask, so the first
+    // set bit is the first zero unit's byte offset within the block.
+    const __m128i zero = _mm_setzero_si128();
+    while (offset + 16 <= size) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(x, zero)));
+        if (mask != 0)
+            return offset + size_t(std::countr_zero(mask));
+        offset += 16;
+    }
+#endif
     constexpr uint64_t kLow = 0x0001000100010001ull;
     constexpr uint64_t kHigh = 0x8000800080008000ull;
     while (offset + 8 <= size) {

@@ -8,6 +8,9 @@
 #include "formats/import/afterload/AfterLoadText.h"
 #include "platform/AsciiCase.h"
 
+#include <cstring>
+#include <vector>
+
 namespace vel {
 
 namespace {
@@ -22,9 +25,9 @@ int32_t FindStyleNamed(const TStyleList& styles, std::u16string_view name)
 
 // The items of a paragraph, a run of text units counting as one item (its first unit): the passes
 // below look at codes and only ask whether text stands between them.
-std::vector<TContentItem> Items(const TPar& par)
+void Items(const TPar& par, std::vector<TContentItem>& items)
 {
-    std::vector<TContentItem> items;
+    items.clear();
     const uint8_t* data = par.Content.Data();
     const size_t size = par.Content.Size();
     TContentReader reader(data, size);
@@ -34,7 +37,6 @@ std::vector<TContentItem> Items(const TPar& par)
         if (!item.IsCode)
             reader = TContentReader(data, size, TextRunEnd(data, size, item.Offset));
     }
-    return items;
 }
 
 bool StartsNoteText(const TPar& par)
@@ -58,9 +60,9 @@ void WrapInStyle(TPar& par, size_t from, size_t to, int32_t style)
     InsertCodeAt(par, from, uint8_t(csCharStyle), uint32_t(style));
 }
 
-void WrapNoteNumber(TPar& par, int32_t style)
+void WrapNoteNumber(TPar& par, int32_t style, std::vector<TContentItem>& items)
 {
-    const std::vector<TContentItem> items = Items(par);
+    Items(par, items);
     for (const TContentItem& item : items) {
         if (item.IsCode && item.Entry.Code == pcSpecialChar
             && (item.Entry.Value & 0xFF) == scAutoNoteNumber) {
@@ -91,10 +93,38 @@ void WrapNoteNumber(TPar& par, int32_t style)
         WrapInStyle(par, from, to, style);
 }
 
+// True when the bytes of a character-style entry naming a note style (a 0 unit, the code, the value)
+// stand anywhere in the paragraph, entry or not: a quick test that rules out most paragraphs before
+// they are walked item by item.
+template <class TIsNoteStyle> bool MayHoldNoteStyleCode(const TPar& par, const TIsNoteStyle& isNoteStyle)
+{
+    const uint8_t* data = par.Content.Data();
+    const size_t size = par.Content.Size();
+    if (size < kCodeEntrySize)
+        return false;
+    // A code byte stands two bytes into its entry, and the entry must end within the paragraph.
+    const uint8_t* const last = data + size - (kCodeEntrySize - 3);
+    for (const uint8_t* p = data + 2; p < last;) {
+        p = static_cast<const uint8_t*>(std::memchr(p, uint8_t(csCharStyle), size_t(last - p)));
+        if (!p)
+            return false;
+        if (p[-1] == 0 && p[-2] == 0) {
+            uint32_t value;
+            std::memcpy(&value, p + 1, sizeof value);
+            if (isNoteStyle(value))
+                return true;
+        }
+        ++p;
+    }
+    return false;
+}
+
 // True when some character-style code of the paragraph names a note style. Most paragraphs have
 // none, and the pass below lists every item of a paragraph it works on.
 template <class TIsNoteStyle> bool HasNoteStyleCode(const TPar& par, const TIsNoteStyle& isNoteStyle)
 {
+    if (!MayHoldNoteStyleCode(par, isNoteStyle))
+        return false;
     const uint8_t* data = par.Content.Data();
     const size_t size = par.Content.Size();
     size_t offset = 0;
@@ -112,7 +142,8 @@ template <class TIsNoteStyle> bool HasNoteStyleCode(const TPar& par, const TIsNo
 }
 
 // Turns the runs of one paragraph in a note style into note-reference marks.
-void MarkStyledRuns(TDoc& doc, int32_t parIndex, int32_t footStyle, int32_t endStyle)
+void MarkStyledRuns(
+    TDoc& doc, int32_t parIndex, int32_t footStyle, int32_t endStyle, std::vector<TContentItem>& items)
 {
     TPar& par = *doc.Pars[size_t(parIndex)];
     auto isNoteStyle = [&](uint32_t value) {
@@ -123,7 +154,7 @@ void MarkStyledRuns(TDoc& doc, int32_t parIndex, int32_t footStyle, int32_t endS
         return;
     size_t resumeAt = 0;
     for (size_t guard = 0; guard < par.Content.Size(); ++guard) {
-        const std::vector<TContentItem> items = Items(par);
+        Items(par, items);
         size_t run = items.size();
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].Offset >= resumeAt && items[i].IsCode && items[i].Entry.Code == csCharStyle
@@ -232,16 +263,17 @@ void ApplyNoteReferenceStyles(TAfterLoadContext& ctx)
     const bool hasNotes = doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes] > 0;
     if ((footIndex < 0 && endIndex < 0) || !hasNotes)
         return;
+    std::vector<TContentItem> items; // the item list of one paragraph, its room kept for the next
     for (int story : { int(stFootnotes), int(stEndnotes) }) {
         const int32_t style = story == stFootnotes ? footStyle : endStyle;
         if (style < 0)
             continue;
         const int32_t first = doc.FirstParOfStory(story);
         for (int32_t i = first; i < first + doc.StoryCounts[size_t(story)]; ++i)
-            WrapNoteNumber(*doc.Pars[size_t(i)], style);
+            WrapNoteNumber(*doc.Pars[size_t(i)], style, items);
     }
     for (int32_t i = 0; i < doc.ParCount(); ++i)
-        MarkStyledRuns(doc, i, footStyle, endStyle);
+        MarkStyledRuns(doc, i, footStyle, endStyle, items);
     ctx.MarksChanged = true;
 }
 

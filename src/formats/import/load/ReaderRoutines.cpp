@@ -12,7 +12,12 @@
 #include "services/languages/LanguageIds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
@@ -45,6 +50,34 @@ bool IsPlainTextUnit(char16_t c)
     return (c >= 0x20 && c < 0xA0) || (c > 0xA0 && c != 0xAD && c != 0x2011);
 }
 
+// The first room of a paragraph's content, as the paragraph's own appending gives it.
+constexpr size_t kFirstContentRoom = 128;
+
+// The end of the run of units from 0x20 to 0x9F starting at `i`, eight units at a time where the
+// machine can: a unit is in that range when it is below 0x80 after 0x20 is taken off (as an unsigned
+// 16-bit number).
+size_t AsciiRunEnd(const char16_t* text, size_t i, size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(0x20);
+    const __m128i high = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= size) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i outside = _mm_and_si128(_mm_sub_epi16(x, bias), high);
+        const unsigned inRange = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, zero)));
+        if (inRange != 0xFFFF) {
+            i += size_t(std::countr_one(inRange)) / 2;
+            return i;
+        }
+        i += 8;
+    }
+#endif
+    while (i < size && text[i] >= 0x20 && text[i] < 0xA0)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
@@ -53,8 +86,12 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
     size_t runStart = 0;
     size_t i = 0;
     for (;;) {
-        while (i < size && IsPlainTextUnit(text[i]))
+        for (;;) {
+            i = AsciiRunEnd(text.data(), i, size);
+            if (i == size || !IsPlainTextUnit(text[i]))
+                break;
             ++i;
+        }
         LoadAppendText(state, text.substr(runStart, i - runStart));
         if (i == size)
             return;
@@ -63,6 +100,44 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
         if (const char16_t special = MapSpecialChar(c))
             LoadAppendSpecialChar(state, uint8_t(special));
     }
+}
+
+void LoadAppendCodePageText(
+    TDocLoadState& state, const uint8_t* bytes, size_t count, const std::array<char16_t, 256>& table)
+{
+    if (count == 0)
+        return;
+    TPar& par = *state.CurPar;
+    TMemory& content = par.Content;
+    const size_t at = content.Size();
+    const size_t end = at + count * sizeof(char16_t);
+    // The room grows as appending grows it, so the paragraph ends up with the same room.
+    if (at == 0)
+        content.Reserve(kFirstContentRoom);
+    if (end > content.Capacity())
+        content.Reserve(std::max(end, content.Capacity() * 2));
+    content.SetSize(end);
+    uint8_t* out = content.Data() + at;
+    // Units that need mapping are rare: the bytes are converted in place first, and only when one of
+    // them turns out to need it is that undone and the text taken the mapping way.
+    bool plain = true;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = table[bytes[i]];
+        std::memcpy(out + i * sizeof(char16_t), &unit, sizeof unit);
+        if (uint16_t(unit - 0x20) >= 0x80)
+            plain = plain && IsPlainTextUnit(unit);
+    }
+    if (plain) {
+        content.Seek(end);
+        par.CharCount += int32_t(count);
+        par.ContentChanged();
+        return;
+    }
+    content.SetSize(at);
+    std::u16string text(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        text[i] = table[bytes[i]];
+    LoadAppendMappedText(state, text);
 }
 
 namespace {
@@ -76,23 +151,31 @@ namespace {
 constexpr size_t kFitContentBelow = 128;
 constexpr size_t kFitShortContentBelow = 4096;
 
-void FitFinishedContent(TPar& par)
+// Fits a finished paragraph's content to its size when it should be; answers the block it gave up,
+// emptied, so that the next paragraph can fill it instead of growing its own from the first room
+// (a few allocations and copies for every paragraph of ordinary length). The block is at most twice
+// the short-content limit, since longer content is never fitted.
+TMemory FitFinishedContent(TPar& par)
 {
     const size_t size = par.Content.Size();
     if (size >= kFitContentBelow
         && (size >= kFitShortContentBelow || par.Content.Capacity() - size <= size / 4))
-        return;
+        return {};
     TMemory fitted(par.Content.Bytes());
     fitted.Seek(par.Content.Position());
+    TMemory room = std::move(par.Content);
     par.Content = std::move(fitted);
+    room.Clear();
+    return room;
 }
 
 } // namespace
 
 TPar* LoadStartParagraph(TDocLoadState& state)
 {
+    TMemory room;
     if (state.CurPar)
-        FitFinishedContent(*state.CurPar);
+        room = FitFinishedContent(*state.CurPar);
     std::unique_ptr<TPar> par = state.Doc.NewPar();
     par->Format = state.CurPar ? state.CurPar->Format : state.DefaultPar;
     if (state.ReadingStory) {
@@ -100,6 +183,10 @@ TPar* LoadStartParagraph(TDocLoadState& state)
         state.ReadingStory->push_back(std::move(par));
         return state.CurPar;
     }
+    // Only the main story passes the room on: its paragraphs are all finished here, while the last
+    // paragraph of a note or a header is finished elsewhere and would keep the room unused.
+    if (room.Capacity() > TMemory::kLocalBytes)
+        par->Content = std::move(room);
     state.CurPar = state.Doc.AppendPar(stMain, std::move(par));
     return state.CurPar;
 }

@@ -2,6 +2,7 @@
 // read, starting a new paragraph, and closing the marks still open at the end of the input.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,10 @@ void LoadAppendSpecialChar(TDocLoadState& state, uint8_t n);
 // Appends text, turning each unit that has a special meaning (tab, no-break space, soft hyphen ...)
 // into its special character and dropping other control characters.
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text);
+// The same for text in a single-byte code page, each byte standing for the unit `table` gives it;
+// the units are written straight into the paragraph.
+void LoadAppendCodePageText(
+    TDocLoadState& state, const uint8_t* bytes, size_t count, const std::array<char16_t, 256>& table);
 // A new paragraph with the current paragraph's format at the end of the story being read (the main
 // story unless a note, header or footer is being read); it becomes current.
 TPar* LoadStartParagraph(TDocLoadState& state);

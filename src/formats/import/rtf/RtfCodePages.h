@@ -27,6 +27,11 @@ class TRtfTextConverter {
 public:
     // Appends the UTF-16 text of the bytes in the code page to `out`.
     void Convert(const uint8_t* bytes, size_t count, int codePage, std::u16string& out);
+    // The unit of each byte of a single-byte code page; null for a code page with lead bytes.
+    const std::array<char16_t, 256>* SingleByteTable(int codePage)
+    {
+        return IsMultiByteCodePage(codePage) ? nullptr : &Table(codePage);
+    }
 
 private:
     // The table of a single-byte code page, made once for the program's life.

@@ -512,10 +512,25 @@ struct TwoLetterSlot {
     int16_t last = -1;
 };
 
+// Names of three or more letters are found by hash in an open-addressed table (linear probing),
+// a quarter full: one probe answers most lookups, where a walk over the names sharing the first two
+// letters would compare against several (some prefixes start dozens of names).
+constexpr size_t kHashSlots = 2048;
+static_assert(kHashSlots >= 4 * size_t(kRtfKeywordCount));
+
+uint32_t HashName(std::string_view name)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+
 struct KeywordIndex {
     std::array<uint8_t, kRtfKeywordCount> lengths {};
     std::array<int16_t, 26> single {};
     std::array<TwoLetterSlot, 26 * 26> pairs {};
+    std::array<int16_t, kHashSlots> hashed {};
 };
 
 KeywordIndex gIndex;
@@ -525,6 +540,7 @@ void BuildIndexOnce()
 {
     gIndex.single.fill(-1);
     gIndex.pairs.fill(TwoLetterSlot {});
+    gIndex.hashed.fill(-1);
     for (int i = 0; i < kRtfKeywordCount; ++i) {
         const std::string_view name = kKeywords[i];
         gIndex.lengths[size_t(i)] = uint8_t(name.size());
@@ -539,6 +555,16 @@ void BuildIndexOnce()
             slot.last = int16_t(i);
             if (slot.first < 0)
                 slot.first = int16_t(i);
+            // The first of equal names wins, as a walk in keyword order would find it.
+            for (size_t at = HashName(name) & (kHashSlots - 1);; at = (at + 1) & (kHashSlots - 1)) {
+                const int16_t held = gIndex.hashed[at];
+                if (held < 0) {
+                    gIndex.hashed[at] = int16_t(i);
+                    break;
+                }
+                if (std::string_view(kKeywords[held]) == name)
+                    break;
+            }
         }
     }
 }
@@ -575,12 +601,14 @@ int LookupRtfKeyword(std::string_view name)
     if (slot.first < 0 || name.size() > 255)
         return -1;
     // The lengths are compared first, so the names' own lengths need not be measured.
-    for (int i = slot.first; i <= slot.last; ++i) {
+    for (size_t at = HashName(name) & (kHashSlots - 1);; at = (at + 1) & (kHashSlots - 1)) {
+        const int16_t i = gIndex.hashed[at];
+        if (i < 0)
+            return -1;
         if (gIndex.lengths[size_t(i)] == name.size()
-            && std::memcmp(name.data() + 2, kKeywords[i] + 2, name.size() - 2) == 0)
+            && std::memcmp(name.data(), kKeywords[i], name.size()) == 0)
             return i;
     }
-    return -1;
 }
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::RtfKeywords, "rtf keywords", BuildRtfKeywordIndex, nullptr);

@@ -170,11 +170,16 @@ private:
     {
         if (pending_.empty())
             return;
-        wide_.clear();
-        converter_.Convert(
-            reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), CurrentCodePage(), wide_);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        const int codePage = CurrentCodePage();
+        if (const auto* table = converter_.SingleByteTable(codePage)) {
+            LoadAppendCodePageText(state_, bytes, pending_.size(), *table);
+        } else {
+            wide_.clear();
+            converter_.Convert(bytes, pending_.size(), codePage, wide_);
+            LoadAppendMappedText(state_, wide_);
+        }
         pending_.clear();
-        LoadAppendMappedText(state_, wide_);
     }
 
     void AppendSpecial(uint8_t n)
@@ -344,9 +349,7 @@ private:
                     ++in_.pos; // line breaks and other control bytes are no text in RTF
                     break;
                 }
-                const uint8_t* p = in_.pos;
-                while (p < in_.end && *p >= 0x20 && *p != '\\' && *p != '{' && *p != '}')
-                    ++p;
+                const uint8_t* p = RtfTextRunEnd(in_.pos, in_.end);
                 if (!skipText_)
                     pending_.append(reinterpret_cast<const char*>(in_.pos), size_t(p - in_.pos));
                 in_.pos = p;

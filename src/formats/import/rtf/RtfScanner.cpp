@@ -5,6 +5,11 @@
 #include "platform/Hex.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vel {
 
@@ -30,6 +35,31 @@ bool ReadsAsRtfText(const uint8_t* pos, size_t size)
 bool IsRtfPlainChar(uint8_t c)
 {
     return !(c < 32 || c == '\\' || c == '{' || c == '}' || c == 160);
+}
+
+const uint8_t* RtfTextRunEnd(const uint8_t* p, const uint8_t* end)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte ends the run when it is at most 31 (its unsigned minimum with
+    // 31 is itself) or one of the three syntax characters.
+    const __m128i controlMax = _mm_set1_epi8(0x1F);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, controlMax), x), _mm_cmpeq_epi8(x, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
+        const unsigned mask = unsigned(_mm_movemask_epi8(stop));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && *p >= 0x20 && *p != '\\' && *p != '{' && *p != '}')
+        ++p;
+    return p;
 }
 
 bool IsRtfLetter(uint8_t c)

@@ -31,6 +31,9 @@ void ScanControlWord(const char* text, const char* end, TRtfToken& token);
 
 // True for the 8-bit codes that may stand for themselves in RTF text (all but 0-31, "\", "{", "}" and 160).
 bool IsRtfPlainChar(uint8_t c);
+// The end of the run of text bytes starting at `p`: the first control byte (below 32), "\\", "{" or
+// "}" at or after `p`, or `end`.
+const uint8_t* RtfTextRunEnd(const uint8_t* p, const uint8_t* end);
 // The letters of control words: ASCII letters only.
 bool IsRtfLetter(uint8_t c);
 

@@ -66,6 +66,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeginFieldTest,
         FieldCase { "EmptyInstruction", u"  \x01 ", 33, false, -1, u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Mapped text keeps plain units and turns the units that stand for special characters into their
+// entries (or drops other control characters), wherever they stand in a run that is read several
+// units at a time; units on either side of the range read at once stay plain text.
+class MappedText : public test::ImportTest { };
+
+TEST_F(MappedText, TurnsSpecialUnitsIntoEntriesAnywhereInARun)
+{
+    struct TUnit {
+        char16_t unit;
+        uint8_t special; // 0: plain text; 0xFF: dropped
+    };
+    const TUnit units[] = { { 0x1F, 15 }, { 0x01, 0xFF }, { u'\t', 9 }, { 0xA0, 11 }, { 0xAD, 15 },
+        { 0x2011, 12 }, { 0x7F, 0 }, { 0x9F, 0 }, { 0xA1, 0 }, { 0x0120, 0 }, { 0xFFFF, 0 } };
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    TDocLoadState state(*doc, options, TLoadFlags {});
+    for (const TUnit& u : units) {
+        for (size_t length : { size_t(1), size_t(8), size_t(20) }) {
+            for (size_t at = 0; at < length; ++at) {
+                std::u16string text(length, u'e');
+                text[at] = u.unit;
+                TPar mapped(doc.get()), expected(doc.get());
+                state.CurPar = &mapped;
+                LoadAppendMappedText(state, text);
+                if (u.special == 0) {
+                    expected.AppendText(text);
+                } else {
+                    expected.AppendText(std::u16string_view(text).substr(0, at));
+                    if (u.special != 0xFF)
+                        expected.AppendCode(pcSpecialChar, u.special);
+                    expected.AppendText(std::u16string_view(text).substr(at + 1));
+                }
+                ASSERT_TRUE(mapped.Content == expected.Content)
+                    << "unit " << int(u.unit) << " at " << at << " of " << length;
+                ASSERT_EQ(mapped.CharCount, expected.CharCount);
+            }
+        }
+    }
+}
+
 TEST(ReaderRoutines, LanguageIdsAndPaths)
 {
     EXPECT_EQ(NormalizeLanguageId(9), 1033);

@@ -99,6 +99,34 @@ INSTANTIATE_TEST_SUITE_P(CodePages, RtfText,
             "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1 \\'c0}\\'c0}", { "АÀ" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string Repeat(const std::string& piece, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+// Text in a single-byte code page goes straight into the paragraph: the bytes that stand for special
+// characters or control characters still become special characters or are left out, wherever they
+// fall in a run, and the text before them is kept; runs longer than a paragraph's first room grow it.
+INSTANTIATE_TEST_SUITE_P(SingleByteText, RtfText,
+    ::testing::Values(RtfCase { "SpecialAndControlBytesAmongText", "{\\rtf1 caf\\'e9\\'a0x\\'ady\\'01z}",
+                          { "caf\u00e9<11>x<15>yz" } },
+        RtfCase { "ControlBytesAndHighBytes", "{\\rtf1 a\\'01\\'1f\\'7fb\\'80\\'81\\'09c}",
+            { "a<15>\x7f"
+              "b\u20ac\u0081<9>c" } },
+        RtfCase { "CentralEuropeanPage", "{\\rtf1\\ansi\\ansicpg1250 \\'8a\\'9e\\'a0end}",
+            { "\u0160\u017e<11>end" } },
+        RtfCase { "LongRunsGrowTheParagraph",
+            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f1 " + Repeat("\\'c0", 200)
+                + "\\par " + Repeat("\\'e0", 70) + "\\'a0" + Repeat("\\'e0", 70) + "}",
+            { Repeat("\u0410", 200) + "<2>", Repeat("\u0430", 70) + "<11>" + Repeat("\u0430", 70) } },
+        RtfCase { "SpecialByteAfterFormattedTextKeepsTheTextBefore",
+            "{\\rtf1 {\\b x}" + std::string(150, 'w') + "\\'a0v\\'ad}",
+            { "x" + std::string(150, 'w') + "<11>v<15>" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The codes a paragraph holds: "b1" for bold on, "t:abc" for text, and so on.
 std::vector<std::string> Items(const TPar& par)
 {
@@ -152,6 +180,42 @@ TEST_F(RtfFormatting, ParagraphFormatCarriesOverUntilPard)
     auto loaded = LoadMemory("{\\rtf1 {a\\par}b\\par\\pard c}", 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "a<2>", "b<2>", "c" }));
+}
+
+// Paragraphs of very different lengths one after another (a long one, an empty one, a heading, a
+// table cell, a note): each holds exactly its own content, with no bytes of the paragraph before it,
+// and every finished paragraph keeps at most a quarter of its room unused.
+TEST_F(RtfFormatting, ParagraphsOfMixedLengthsHoldOnlyTheirOwnContent)
+{
+    const std::string longText(1500, 'x');
+    std::string rtf = "{\\rtf1 ";
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        rtf += longText + " {\\b bold}\\par\\par Title\\par ";
+        expected.push_back(longText + " bold<2>");
+        expected.push_back("<2>");
+        expected.push_back("Title<2>");
+        rtf += "\\trowd\\cellx2000\\intbl cell\\cell\\row\\pard ";
+        expected.push_back("cell<4>");
+        expected.push_back("<5>");
+        rtf += "n{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} " + std::string(300, 'y')
+            + "\\par more}\\par ";
+        expected.push_back("n<16><2>");
+    }
+    rtf += "end}";
+    expected.push_back("end");
+    auto loaded = LoadMemory(rtf, 0);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    std::vector<std::string> main;
+    for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
+        main.push_back(test::ParText(*doc.Pars[size_t(i)]));
+    EXPECT_EQ(main, expected);
+    for (int32_t i = 0; i + 1 < doc.StoryCounts[stMain]; ++i) {
+        const TMemory& content = doc.Pars[size_t(i)]->Content;
+        EXPECT_LE(content.Capacity(), std::max<size_t>(content.Size() * 5 / 4, 128))
+            << "paragraph " << i << " of " << content.Size() << " bytes";
+    }
 }
 
 TEST_F(RtfFormatting, FontWordSelectsTheRegisteredFont)

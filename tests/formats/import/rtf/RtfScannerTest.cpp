@@ -21,8 +21,36 @@ TEST(RtfKeywords, EveryNameFindsItsOwnIndex)
 
 TEST(RtfKeywords, UnknownNamesAndPrefixesAreNotFound)
 {
-    for (const char* name : { "brd", "brdrbx", "zz", "q", "x", "parx", "", "Par", "a1" })
+    for (const char* name :
+        { "brd", "brdrbx", "zz", "q", "x", "parx", "", "Par", "a1", "pardd", "cellz", "brdrsx" })
         EXPECT_EQ(LookupRtfKeyword(std::string_view(name)), -1) << name;
+}
+
+// The text run stops at the first control byte or syntax character wherever it stands among the
+// blocks the scan reads at once, and bytes with the top bit set (which compare as negative when
+// signed) never stop it.
+TEST(RtfScanner, TextRunEndsAtTheFirstControlByteOrSyntaxCharacter)
+{
+    const uint8_t fillers[] = { 'a', ' ', 0x7F, 0x80, 0xA0, 0xFF };
+    const uint8_t stops[] = { 0x00, '\t', '\n', 0x1F, '\\', '{', '}' };
+    for (uint8_t filler : fillers) {
+        for (size_t length : { size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(40) }) {
+            const std::string run(length, char(filler));
+            const auto* begin = reinterpret_cast<const uint8_t*>(run.data());
+            EXPECT_EQ(RtfTextRunEnd(begin, begin + run.size()), begin + run.size()) << int(filler);
+            for (uint8_t stop : stops) {
+                for (size_t at = 0; at < length; ++at) {
+                    std::string text = run;
+                    text[at] = char(stop);
+                    text[length - 1 - (length - 1 - at) / 2] = char(stop); // a later stop changes nothing
+                    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+                    ASSERT_EQ(RtfTextRunEnd(p, p + text.size()) - p, ptrdiff_t(at))
+                        << "filler " << int(filler) << " stop " << int(stop) << " at " << at << " of "
+                        << length;
+                }
+            }
+        }
+    }
 }
 
 struct ScanCase {

@@ -302,6 +302,29 @@ struct HeaderCase {
     TField* TSection::*slot;
 };
 
+// A bookmark's range is found from its codes wherever they stand in a paragraph: at its start, in
+// the middle of long text, at its very end, and in a paragraph after others without marks.
+TEST_F(RtfStructure, BookmarkRangesFollowTheirCodesAnywhereInTheParagraph)
+{
+    for (int before : { 0, 5, 40 }) {
+        for (int inside : { 0, 3, 33 }) {
+            for (int after : { 0, 1, 21 }) {
+                const std::string rtf = "{\\rtf1 plain\\par " + std::string(size_t(before), 'a')
+                    + "{\\*\\bkmkstart m}" + std::string(size_t(inside), 'b') + "{\\*\\bkmkend m}"
+                    + std::string(size_t(after), 'c') + "\\par end}";
+                auto loaded = LoadMemory(rtf, 0);
+                ASSERT_TRUE(loaded.ok);
+                const auto marks = MarksOfKind(*loaded.doc, mkBookmark);
+                ASSERT_EQ(marks.size(), 1u) << rtf;
+                EXPECT_EQ(marks[0]->Range.Start.Par, 1) << rtf;
+                EXPECT_EQ(marks[0]->Range.Start.Offset, before) << rtf;
+                EXPECT_EQ(marks[0]->Range.End.Par, 1) << rtf;
+                EXPECT_EQ(marks[0]->Range.End.Offset, before + inside) << rtf;
+            }
+        }
+    }
+}
+
 class RtfHeaderSlots : public test::ImportTest, public ::testing::WithParamInterface<HeaderCase> { };
 
 TEST_P(RtfHeaderSlots, HeaderGoesToItsSlotAndStory)
