@@ -1,11 +1,12 @@
 // Loading and saving extreme documents through files, the way a user opens and saves them: one
 // paragraph of 2 MB and of 20 MB, 100,000 and 1,000,000 short paragraphs, and 1,000,000 paragraphs
 // of one digit (a 6 MB file), each read from an RTF file by the load method and written back to an
-// RTF file; and, read only, HTML tables of 10,000 and 100,000 cells and HTML pages with a "data:"
-// picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The cost must
-// grow linearly with the input: the larger case of a pair takes ten times the smaller one's time (compare
-// bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes per input
-// byte (counter heap_per_input_byte, from the allocation count of operator new).
+// RTF file; and, read only, HTML tables of 10,000, 100,000 and 1,000,000 cells and HTML pages with a
+// "data:" picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The
+// cost must grow linearly with the input: the larger case of a pair takes ten times the smaller one's time
+// (compare bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes
+// per input byte (counter heap_per_input_byte, from the allocation count of operator new). The loads also
+// report what the loaded document alone holds (kept_per_input_byte): the floor under the peak.
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/export/save/DocSave.h"
@@ -229,7 +230,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
     EnsureEngine();
     const std::filesystem::path in = PrivateTempFolder() / name;
     std::ofstream(in, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    int64_t peak = 0;
+    int64_t peak = 0, kept = 0;
     for (auto _ : state) {
         const int64_t base = gInUse.load();
         gPeak.store(base);
@@ -239,6 +240,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
                 state.SkipWithError("the document could not be loaded");
                 break;
             }
+            kept = gInUse.load() - base;
             if (expectPicture && doc->Shapes.empty()) {
                 state.SkipWithError("the picture did not arrive");
                 break;
@@ -251,6 +253,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["input_MB"] = double(bytes.size()) / (1 << 20);
     state.counters["heap_per_input_byte"] = double(peak) / double(bytes.size());
+    state.counters["kept_per_input_byte"] = double(kept) / double(bytes.size());
 }
 
 void LoadAndSave(benchmark::State& state, const std::string& rtf)
@@ -316,7 +319,12 @@ void BM_LoadHtmlTable(benchmark::State& state)
 {
     LoadOnly(state, HtmlTable(int(state.range(0))), "large-document-bench.html", false);
 }
-BENCHMARK(BM_LoadHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadHtmlTable)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_LoadHtmlDataPicture(benchmark::State& state)
 {
