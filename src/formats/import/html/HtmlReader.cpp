@@ -133,8 +133,8 @@ void ImportBuiltInStyles(TDoc& doc)
 
 // The first child of the node with the tag, read as far as needed; the search ends at a child with
 // the tag `before` (the head is looked for before the body only, so that the page is not read to
-// its end first).
-TXML* ChildOfTag(THtmlStream& stream, TXML* node, int32_t tag, int32_t before = kHtmlTextTag)
+// its end first; the root is no child, so by default the search ends with the children).
+TXML* ChildOfTag(THtmlStream& stream, TXML* node, int32_t tag, int32_t before = kHtmlRootTag)
 {
     if (!node)
         return nullptr;

@@ -54,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HtmlSoup,
         TSoupCase { "QuoteAfterABlock", "<p>a</p><q>b</q>", { "a<2>", "\"b\"" } }),
     [](const ::testing::TestParamInfo<TSoupCase>& info) { return std::string(info.param.name); });
 
+// Of a page only its body is read, whatever text stands before, inside or after its "html" element.
+TEST_F(ImportTest, OnlyTheBodyOfAPageIsRead)
+{
+    auto loaded = PasteHtml("x <!-- c --> <html>w<head><title>t</title></head><body>y</body></html>z");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(MainText(*loaded.doc), (std::vector<std::string> { "y" }));
+}
+
 TEST_F(ImportTest, TheSecondParagraphIsAChildOfTheFirstButTextAfterItBelongsToTheBody)
 {
     const std::string page = "<body><p>a<p>b</p>c</body>";
