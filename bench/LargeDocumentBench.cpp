@@ -7,8 +7,13 @@
 // (compare bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes
 // per input byte (counter heap_per_input_byte, from the allocation count of operator new). The loads also
 // report what the loaded document alone holds (kept_per_input_byte): the floor under the peak.
+// Word Count of HTML tables of 10,000 and 100,000 cells reports the processor time per cell
+// (us_per_cell); BM_WordCountHtmlTableGrowth fails when 160,000 cells cost over twice as much per cell
+// as 20,000 do.
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "editing/statistics/Statistics.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
@@ -22,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -331,5 +337,74 @@ void BM_LoadHtmlDataPicture(benchmark::State& state)
     LoadOnly(state, HtmlDataPicture(size_t(state.range(0)) << 20), "large-document-bench.html", true);
 }
 BENCHMARK(BM_LoadHtmlDataPicture)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Word Count of a long table read from a web page: the command lays out every page first, and a
+// table of thousands of pages is laid out one page at a time.
+
+double ThreadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The processor seconds per cell of Word Count on a table of `cells` cells, laid out from scratch;
+// negative when the page does not load.
+double WordCountSecondsPerCell(int cells, TDocStatistics& stats)
+{
+    EnsureEngine();
+    const std::filesystem::path in = PrivateTempFolder() / "large-document-bench-count.html";
+    const std::string html = HtmlTable(cells);
+    std::ofstream(in, std::ios::binary).write(html.data(), std::streamsize(html.size()));
+    std::unique_ptr<TDoc> doc = LoadWhole(in);
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    if (!doc)
+        return -1;
+    const double start = ThreadSeconds();
+    GatherStatistics(*doc, stats);
+    const double seconds = ThreadSeconds() - start;
+    FreeLayout(*doc);
+    return seconds / cells;
+}
+
+void BM_WordCountHtmlTable(benchmark::State& state)
+{
+    TDocStatistics stats;
+    double perCell = 0;
+    for (auto _ : state)
+        if ((perCell = WordCountSecondsPerCell(int(state.range(0)), stats)) < 0) {
+            state.SkipWithError("the page could not be loaded");
+            return;
+        }
+    state.counters["us_per_cell"] = perCell * 1e6;
+    state.counters["pages"] = stats.Pages;
+    state.counters["words"] = stats.Words;
+}
+BENCHMARK(BM_WordCountHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The time per cell must not grow with the table: a step that reads the whole table for every page or
+// row it lays out makes eight times the cells cost sixty-four times the time. The case fails when the
+// larger table costs more than twice as much per cell as the smaller one.
+void BM_WordCountHtmlTableGrowth(benchmark::State& state)
+{
+    TDocStatistics small, large;
+    double ratio = 0;
+    for (auto _ : state) {
+        const double a = WordCountSecondsPerCell(20000, small);
+        const double b = WordCountSecondsPerCell(160000, large);
+        if (a <= 0 || b < 0) {
+            state.SkipWithError("the page could not be loaded");
+            return;
+        }
+        ratio = b / a;
+    }
+    state.counters["per_cell_ratio"] = ratio;
+    if (large.Words != 160000 || small.Words != 20000)
+        state.SkipWithError("the words of the table were not all counted");
+    else if (ratio > 2)
+        state.SkipWithError("Word Count on a table costs more per cell the longer the table is");
+}
+BENCHMARK(BM_WordCountHtmlTableGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

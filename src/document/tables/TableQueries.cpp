@@ -7,8 +7,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
+#include "document/tables/TableCacheStamp.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vel {
 
@@ -501,8 +503,18 @@ std::vector<int32_t> TDoc::GetTableColumnEdges(const std::vector<TTableRow*>& ro
     return result;
 }
 
+namespace {
+std::atomic<uint64_t> gTableCacheStamp { 1 };
+} // namespace
+
+uint64_t TableCacheStamp()
+{
+    return gTableCacheStamp.load(std::memory_order_relaxed);
+}
+
 void TDoc::ResetTableCaches()
 {
+    gTableCacheStamp.fetch_add(1, std::memory_order_relaxed);
     tableCache_.clear();
     rowCache_.clear();
     cellCache_.clear();
