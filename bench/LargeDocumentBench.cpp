@@ -5,7 +5,7 @@
 // "data:" picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The
 // cost must grow linearly with the input: the larger case of a pair takes ten times the smaller one's time
 // (compare bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes
-// per input byte (counter heap_per_input_byte, from the allocation count of operator new). The loads also
+// per input byte (counter heap_per_input_byte, from the count of every heap allocation). The loads also
 // report what the loaded document alone holds (kept_per_input_byte): the floor under the peak.
 // Word Count of HTML tables of 10,000 and 100,000 cells reports the processor time per cell
 // (us_per_cell); BM_WordCountHtmlTableGrowth fails when 160,000 cells cost over twice as much per cell
@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,35 +35,126 @@
 #include <new>
 #include <string>
 
-// ---- the allocation count: every operator new and delete of the program keeps a running total of
-// the bytes in use and of its peak since the last reset.
+// ---- the allocation count: every block the program takes from the C heap, by operator new or by
+// malloc and its kin (the table cell records, for one, come from malloc), keeps a running total of the
+// bytes in use and of its peak since the last reset. The heap functions are replaced by ones that count
+// and hand on to the C library's own; a sanitizer build keeps its own allocator and counts nothing.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEL_BENCH_COUNT_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEL_BENCH_COUNT_HEAP 0
+#endif
+#endif
+#ifndef VEL_BENCH_COUNT_HEAP
+#define VEL_BENCH_COUNT_HEAP 1
+#endif
 
 namespace {
 
 std::atomic<int64_t> gInUse { 0 };
 std::atomic<int64_t> gPeak { 0 };
 
+#if VEL_BENCH_COUNT_HEAP
+void Taken(void* p)
+{
+    if (!p)
+        return;
+    const int64_t size = int64_t(malloc_usable_size(p));
+    const int64_t now = gInUse.fetch_add(size, std::memory_order_relaxed) + size;
+    int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
+}
+
+void Given(void* p)
+{
+    if (p)
+        gInUse.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+#endif
+
 void* CountedAlloc(std::size_t size)
 {
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
-    const int64_t now = gInUse.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed)
-        + int64_t(malloc_usable_size(p));
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
     return p;
 }
 
-void CountedFree(void* p) noexcept
-{
-    if (!p)
-        return;
-    gInUse.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-
 } // namespace
+
+#if VEL_BENCH_COUNT_HEAP
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+void* __libc_pvalloc(size_t);
+
+void* malloc(size_t size)
+{
+    void* p = __libc_malloc(size);
+    Taken(p);
+    return p;
+}
+void free(void* p)
+{
+    Given(p);
+    __libc_free(p);
+}
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    Taken(p);
+    return p;
+}
+void* realloc(void* old, size_t size)
+{
+    const int64_t before = old ? int64_t(malloc_usable_size(old)) : 0;
+    void* p = __libc_realloc(old, size);
+    if (!p && size)
+        return p; // the old block stays
+    gInUse.fetch_sub(before, std::memory_order_relaxed);
+    Taken(p);
+    return p;
+}
+void* memalign(size_t alignment, size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    Taken(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    return memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(size_t size)
+{
+    void* p = __libc_valloc(size);
+    Taken(p);
+    return p;
+}
+void* pvalloc(size_t size)
+{
+    void* p = __libc_pvalloc(size);
+    Taken(p);
+    return p;
+}
+}
+#endif
 
 void* operator new(std::size_t size)
 {
@@ -74,19 +166,19 @@ void* operator new[](std::size_t size)
 }
 void operator delete(void* p) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete[](void* p) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 
 namespace {
