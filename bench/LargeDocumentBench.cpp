@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -440,9 +441,10 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The processor seconds per cell of Word Count on a table of `cells` cells, laid out from scratch;
-// negative when the page does not load.
-double WordCountSecondsPerCell(int cells, TDocStatistics& stats)
+// The processor seconds per cell of Word Count on a table of `cells` cells, laid out from scratch, and
+// (`countOnly`) of the count alone once the pages are laid out, the best of three; negative when the
+// page does not load.
+double WordCountSecondsPerCell(int cells, TDocStatistics& stats, double* countOnly = nullptr)
 {
     EnsureEngine();
     const std::filesystem::path in = PrivateTempFolder() / "large-document-bench-count.html";
@@ -456,6 +458,15 @@ double WordCountSecondsPerCell(int cells, TDocStatistics& stats)
     const double start = ThreadSeconds();
     GatherStatistics(*doc, stats);
     const double seconds = ThreadSeconds() - start;
+    if (countOnly) {
+        *countOnly = seconds;
+        for (int i = 0; i < 3; ++i) {
+            const double again = ThreadSeconds();
+            GatherStatistics(*doc, stats);
+            *countOnly = std::min(*countOnly, ThreadSeconds() - again);
+        }
+        *countOnly /= cells;
+    }
     FreeLayout(*doc);
     return seconds / cells;
 }
@@ -475,26 +486,30 @@ void BM_WordCountHtmlTable(benchmark::State& state)
 }
 BENCHMARK(BM_WordCountHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The time per cell must not grow with the table: a step that reads the whole table for every page or
-// row it lays out makes eight times the cells cost sixty-four times the time. The case fails when the
-// larger table costs more than twice as much per cell as the smaller one.
+// The time per cell must not grow with the table: a step that reads the whole table for every page,
+// row or paragraph makes eight times the cells cost sixty-four times the time. The case fails when the
+// larger table costs more than twice as much per cell as the smaller one, laid out and counted or
+// counted alone.
 void BM_WordCountHtmlTableGrowth(benchmark::State& state)
 {
     TDocStatistics small, large;
-    double ratio = 0;
+    double ratio = 0, countRatio = 0;
     for (auto _ : state) {
-        const double a = WordCountSecondsPerCell(20000, small);
-        const double b = WordCountSecondsPerCell(160000, large);
-        if (a <= 0 || b < 0) {
+        double countA = 0, countB = 0;
+        const double a = WordCountSecondsPerCell(20000, small, &countA);
+        const double b = WordCountSecondsPerCell(160000, large, &countB);
+        if (a <= 0 || b < 0 || countA <= 0) {
             state.SkipWithError("the page could not be loaded");
             return;
         }
         ratio = b / a;
+        countRatio = countB / countA;
     }
     state.counters["per_cell_ratio"] = ratio;
+    state.counters["count_per_cell_ratio"] = countRatio;
     if (large.Words != 160000 || small.Words != 20000)
         state.SkipWithError("the words of the table were not all counted");
-    else if (ratio > 2)
+    else if (ratio > 2 || countRatio > 2)
         state.SkipWithError("Word Count on a table costs more per cell the longer the table is");
 }
 BENCHMARK(BM_WordCountHtmlTableGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);

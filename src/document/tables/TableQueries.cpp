@@ -395,6 +395,14 @@ std::vector<int32_t> TDoc::ContinuationCellsBelow(int32_t par)
 
 void TDoc::GetTableRange(int32_t par, TTextRange& out)
 {
+    // A cached table answers without copying its list of rows: asked for every paragraph of a long
+    // table, the copies cost the square of its length.
+    for (auto it = tableCache_.rbegin(); it != tableCache_.rend(); ++it) {
+        if (it->Range.Start.Par <= par && par <= it->Range.End.Par) {
+            out = it->Range;
+            return;
+        }
+    }
     std::vector<TTableRow*> rows;
     GetTableRows(par, rows, out);
 }
