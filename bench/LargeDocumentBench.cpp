@@ -1,13 +1,19 @@
 // Loading and saving extreme documents through files, the way a user opens and saves them: one
 // paragraph of 2 MB and of 20 MB, 100,000 and 1,000,000 short paragraphs, and 1,000,000 paragraphs
 // of one digit (a 6 MB file), each read from an RTF file by the load method and written back to an
-// RTF file; and, read only, HTML tables of 10,000 and 100,000 cells and HTML pages with a "data:"
-// picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The cost must
-// grow linearly with the input: the larger case of a pair takes ten times the smaller one's time (compare
-// bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes per input
-// byte (counter heap_per_input_byte, from the allocation count of operator new).
+// RTF file; and, read only, HTML tables of 10,000, 100,000 and 1,000,000 cells and HTML pages with a
+// "data:" picture of 1 MB and of 10 MB (bench/tools/make_extreme_files.py writes the full-size files). The
+// cost must grow linearly with the input: the larger case of a pair takes ten times the smaller one's time
+// (compare bytes_per_second of the two), and the memory the program holds at its peak stays under 20 bytes
+// per input byte (counter heap_per_input_byte, from the count of every heap allocation). The loads also
+// report what the loaded document alone holds (kept_per_input_byte): the floor under the peak.
+// Word Count of HTML tables of 10,000 and 100,000 cells reports the processor time per cell
+// (us_per_cell); BM_WordCountHtmlTableGrowth fails when 160,000 cells cost over twice as much per cell
+// as 20,000 do.
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "editing/statistics/Statistics.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
@@ -17,45 +23,139 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <new>
 #include <string>
 
-// ---- the allocation count: every operator new and delete of the program keeps a running total of
-// the bytes in use and of its peak since the last reset.
+// ---- the allocation count: every block the program takes from the C heap, by operator new or by
+// malloc and its kin (the table cell records, for one, come from malloc), keeps a running total of the
+// bytes in use and of its peak since the last reset. The heap functions are replaced by ones that count
+// and hand on to the C library's own; a sanitizer build keeps its own allocator and counts nothing.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEL_BENCH_COUNT_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEL_BENCH_COUNT_HEAP 0
+#endif
+#endif
+#ifndef VEL_BENCH_COUNT_HEAP
+#define VEL_BENCH_COUNT_HEAP 1
+#endif
 
 namespace {
 
 std::atomic<int64_t> gInUse { 0 };
 std::atomic<int64_t> gPeak { 0 };
 
+#if VEL_BENCH_COUNT_HEAP
+void Taken(void* p)
+{
+    if (!p)
+        return;
+    const int64_t size = int64_t(malloc_usable_size(p));
+    const int64_t now = gInUse.fetch_add(size, std::memory_order_relaxed) + size;
+    int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
+}
+
+void Given(void* p)
+{
+    if (p)
+        gInUse.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+#endif
+
 void* CountedAlloc(std::size_t size)
 {
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
-    const int64_t now = gInUse.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed)
-        + int64_t(malloc_usable_size(p));
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
     return p;
 }
 
-void CountedFree(void* p) noexcept
-{
-    if (!p)
-        return;
-    gInUse.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-
 } // namespace
+
+#if VEL_BENCH_COUNT_HEAP
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+void* __libc_pvalloc(size_t);
+
+void* malloc(size_t size)
+{
+    void* p = __libc_malloc(size);
+    Taken(p);
+    return p;
+}
+void free(void* p)
+{
+    Given(p);
+    __libc_free(p);
+}
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    Taken(p);
+    return p;
+}
+void* realloc(void* old, size_t size)
+{
+    const int64_t before = old ? int64_t(malloc_usable_size(old)) : 0;
+    void* p = __libc_realloc(old, size);
+    if (!p && size)
+        return p; // the old block stays
+    gInUse.fetch_sub(before, std::memory_order_relaxed);
+    Taken(p);
+    return p;
+}
+void* memalign(size_t alignment, size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    Taken(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    return memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(size_t size)
+{
+    void* p = __libc_valloc(size);
+    Taken(p);
+    return p;
+}
+void* pvalloc(size_t size)
+{
+    void* p = __libc_pvalloc(size);
+    Taken(p);
+    return p;
+}
+}
+#endif
 
 void* operator new(std::size_t size)
 {
@@ -67,19 +167,19 @@ void* operator new[](std::size_t size)
 }
 void operator delete(void* p) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete[](void* p) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    CountedFree(p);
+    std::free(p);
 }
 
 namespace {
@@ -229,7 +329,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
     EnsureEngine();
     const std::filesystem::path in = PrivateTempFolder() / name;
     std::ofstream(in, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    int64_t peak = 0;
+    int64_t peak = 0, kept = 0;
     for (auto _ : state) {
         const int64_t base = gInUse.load();
         gPeak.store(base);
@@ -239,6 +339,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
                 state.SkipWithError("the document could not be loaded");
                 break;
             }
+            kept = gInUse.load() - base;
             if (expectPicture && doc->Shapes.empty()) {
                 state.SkipWithError("the picture did not arrive");
                 break;
@@ -251,6 +352,7 @@ void LoadOnly(benchmark::State& state, const std::string& bytes, const char* nam
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["input_MB"] = double(bytes.size()) / (1 << 20);
     state.counters["heap_per_input_byte"] = double(peak) / double(bytes.size());
+    state.counters["kept_per_input_byte"] = double(kept) / double(bytes.size());
 }
 
 void LoadAndSave(benchmark::State& state, const std::string& rtf)
@@ -316,12 +418,100 @@ void BM_LoadHtmlTable(benchmark::State& state)
 {
     LoadOnly(state, HtmlTable(int(state.range(0))), "large-document-bench.html", false);
 }
-BENCHMARK(BM_LoadHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadHtmlTable)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_LoadHtmlDataPicture(benchmark::State& state)
 {
     LoadOnly(state, HtmlDataPicture(size_t(state.range(0)) << 20), "large-document-bench.html", true);
 }
 BENCHMARK(BM_LoadHtmlDataPicture)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Word Count of a long table read from a web page: the command lays out every page first, and a
+// table of thousands of pages is laid out one page at a time.
+
+double ThreadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The processor seconds per cell of Word Count on a table of `cells` cells, laid out from scratch, and
+// (`countOnly`) of the count alone once the pages are laid out, the best of three; negative when the
+// page does not load.
+double WordCountSecondsPerCell(int cells, TDocStatistics& stats, double* countOnly = nullptr)
+{
+    EnsureEngine();
+    const std::filesystem::path in = PrivateTempFolder() / "large-document-bench-count.html";
+    const std::string html = HtmlTable(cells);
+    std::ofstream(in, std::ios::binary).write(html.data(), std::streamsize(html.size()));
+    std::unique_ptr<TDoc> doc = LoadWhole(in);
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    if (!doc)
+        return -1;
+    const double start = ThreadSeconds();
+    GatherStatistics(*doc, stats);
+    const double seconds = ThreadSeconds() - start;
+    if (countOnly) {
+        *countOnly = seconds;
+        for (int i = 0; i < 3; ++i) {
+            const double again = ThreadSeconds();
+            GatherStatistics(*doc, stats);
+            *countOnly = std::min(*countOnly, ThreadSeconds() - again);
+        }
+        *countOnly /= cells;
+    }
+    FreeLayout(*doc);
+    return seconds / cells;
+}
+
+void BM_WordCountHtmlTable(benchmark::State& state)
+{
+    TDocStatistics stats;
+    double perCell = 0;
+    for (auto _ : state)
+        if ((perCell = WordCountSecondsPerCell(int(state.range(0)), stats)) < 0) {
+            state.SkipWithError("the page could not be loaded");
+            return;
+        }
+    state.counters["us_per_cell"] = perCell * 1e6;
+    state.counters["pages"] = stats.Pages;
+    state.counters["words"] = stats.Words;
+}
+BENCHMARK(BM_WordCountHtmlTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The time per cell must not grow with the table: a step that reads the whole table for every page,
+// row or paragraph makes eight times the cells cost sixty-four times the time. The case fails when the
+// larger table costs more than twice as much per cell as the smaller one, laid out and counted or
+// counted alone.
+void BM_WordCountHtmlTableGrowth(benchmark::State& state)
+{
+    TDocStatistics small, large;
+    double ratio = 0, countRatio = 0;
+    for (auto _ : state) {
+        double countA = 0, countB = 0;
+        const double a = WordCountSecondsPerCell(20000, small, &countA);
+        const double b = WordCountSecondsPerCell(160000, large, &countB);
+        if (a <= 0 || b < 0 || countA <= 0) {
+            state.SkipWithError("the page could not be loaded");
+            return;
+        }
+        ratio = b / a;
+        countRatio = countB / countA;
+    }
+    state.counters["per_cell_ratio"] = ratio;
+    state.counters["count_per_cell_ratio"] = countRatio;
+    if (large.Words != 160000 || small.Words != 20000)
+        state.SkipWithError("the words of the table were not all counted");
+    else if (ratio > 2 || countRatio > 2)
+        state.SkipWithError("Word Count on a table costs more per cell the longer the table is");
+}
+BENCHMARK(BM_WordCountHtmlTableGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

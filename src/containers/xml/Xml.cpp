@@ -221,6 +221,16 @@ void FreeXMLChildren(TXML* node)
     std::vector<TXML*>().swap(node->children_);
 }
 
+void FreeXMLFirstChildren(TXML* node, size_t count)
+{
+    if (!node || node == &NodePool().placeholder)
+        return;
+    count = std::min(count, node->children_.size());
+    for (size_t i = 0; i < count; ++i)
+        FreeXMLTree(node->children_[i]);
+    node->children_.erase(node->children_.begin(), node->children_.begin() + std::ptrdiff_t(count));
+}
+
 void FreeXMLNodePool()
 {
     TXmlNodePool& pool = NodePool();

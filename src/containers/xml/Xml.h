@@ -113,6 +113,7 @@ private:
     friend struct TXmlNodePool;
     friend void FreeXMLTree(TXML* node);
     friend void FreeXMLChildren(TXML* node);
+    friend void FreeXMLFirstChildren(TXML* node, size_t count);
     friend void FreeXMLNodePool();
     friend TXML* NewXMLNode();
     std::vector<TXML*> children_;
@@ -144,6 +145,9 @@ void FreeXMLTree(TXML* node);
 // Frees the trees of the node's children and leaves the node without children (a reader that is
 // done with a part of a large tree gives it back before the rest is read).
 void FreeXMLChildren(TXML* node);
+// Frees the trees of the node's first `count` children and removes them from its children (a reader
+// that streams a long container gives back what it has converted).
+void FreeXMLFirstChildren(TXML* node, size_t count);
 void FreeXMLNodePool();
 size_t XMLNodePoolFreeCount();
 void InitXMLUnit();

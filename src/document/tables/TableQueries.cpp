@@ -7,8 +7,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
+#include "document/tables/TableCacheStamp.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vel {
 
@@ -393,6 +395,14 @@ std::vector<int32_t> TDoc::ContinuationCellsBelow(int32_t par)
 
 void TDoc::GetTableRange(int32_t par, TTextRange& out)
 {
+    // A cached table answers without copying its list of rows: asked for every paragraph of a long
+    // table, the copies cost the square of its length.
+    for (auto it = tableCache_.rbegin(); it != tableCache_.rend(); ++it) {
+        if (it->Range.Start.Par <= par && par <= it->Range.End.Par) {
+            out = it->Range;
+            return;
+        }
+    }
     std::vector<TTableRow*> rows;
     GetTableRows(par, rows, out);
 }
@@ -501,8 +511,18 @@ std::vector<int32_t> TDoc::GetTableColumnEdges(const std::vector<TTableRow*>& ro
     return result;
 }
 
+namespace {
+std::atomic<uint64_t> gTableCacheStamp { 1 };
+} // namespace
+
+uint64_t TableCacheStamp()
+{
+    return gTableCacheStamp.load(std::memory_order_relaxed);
+}
+
 void TDoc::ResetTableCaches()
 {
+    gTableCacheStamp.fetch_add(1, std::memory_order_relaxed);
     tableCache_.clear();
     rowCache_.clear();
     cellCache_.clear();

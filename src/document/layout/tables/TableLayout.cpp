@@ -9,10 +9,13 @@
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
+#include "document/tables/TableCacheStamp.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace vel {
 
@@ -61,6 +64,29 @@ int32_t ContinuingCell(const TRowFormat& next, int32_t right)
 struct TRowSpan {
     int32_t First;
     int32_t End;
+};
+
+// What the boxes of one table share while the document's tables stay as they are: its rows and their
+// paragraphs, and the width their borders were resolved at. A long table is laid out one page at a
+// time; each page reading the whole table again made a table of many pages cost the square of its
+// length.
+struct TTableMemo {
+    TTextRange Range {};
+    std::vector<TTableRow*> Rows;
+    std::vector<TRowSpan> Spans;
+    int32_t ResolvedWidth = -1;
+    // The rows' leftmost and rightmost cell edges, while their borders stay resolved.
+    bool HasExtent = false;
+    int32_t Leftmost = 0;
+    int32_t Rightmost = 0;
+};
+
+struct TTableMemos {
+    const TDoc* Doc = nullptr;
+    int32_t Serial = 0;
+    uint64_t Stamp = 0;
+    // By first paragraph; a table being laid out keeps its memo while a table in its cells is laid out.
+    std::map<int32_t, std::shared_ptr<TTableMemo>> Tables;
 };
 
 std::vector<TRowSpan> RowSpans(TDoc& doc, const TTextRange& table)
@@ -315,8 +341,12 @@ int32_t AlignmentWidth(const TTableBox& table)
 // How far the rows move right for the first row's alignment: centred or right in the alignment
 // width; a left-aligned table keeps its place in Print Layout and is kept off the left edge in the
 // draft views.
-int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& rows)
+// The rows' leftmost left edge and rightmost cell edge; kept in the memo, when there is one, until the
+// rows' borders are resolved again.
+std::pair<int32_t, int32_t> RowExtent(const std::vector<TTableRow*>& rows, TTableMemo* memo)
 {
+    if (memo && memo->HasExtent)
+        return { memo->Leftmost, memo->Rightmost };
     int32_t leftmost = 0x7FFFFFFF, rightmost = -0x7FFFFFFF;
     for (const TTableRow* row : rows) {
         const int32_t n = UsableCellCount(row->Format);
@@ -324,6 +354,17 @@ int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& ro
         if (n > 0)
             rightmost = std::max(rightmost, row->Format.Cells[n - 1].Right);
     }
+    if (memo) {
+        memo->HasExtent = true;
+        memo->Leftmost = leftmost;
+        memo->Rightmost = rightmost;
+    }
+    return { leftmost, rightmost };
+}
+
+int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& rows, TTableMemo* memo)
+{
+    const auto [leftmost, rightmost] = RowExtent(rows, memo);
     const int32_t available = AlignmentWidth(table);
     const int32_t align = rows.front()->Format.Align;
     if (align == 1)
@@ -335,17 +376,13 @@ int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& ro
 
 // Where the table's rows stand: moved by the alignment shift and, in the draft views, no further left
 // than the table box's left inset.
-int32_t TableShift(const TTableBox& table, const std::vector<TTableRow*>& rows)
+int32_t TableShift(const TTableBox& table, const std::vector<TTableRow*>& rows, TTableMemo* memo)
 {
     if (rows.empty())
         return 0;
-    int32_t shift = AlignmentShift(table, rows);
-    if (table.Doc->ViewMode != TViewMode::PrintLayout) {
-        int32_t leftmost = 0x7FFFFFFF;
-        for (const TTableRow* row : rows)
-            leftmost = std::min(leftmost, row->Format.Left);
-        shift = std::max(shift, -leftmost);
-    }
+    int32_t shift = AlignmentShift(table, rows, memo);
+    if (table.Doc->ViewMode != TViewMode::PrintLayout)
+        shift = std::max(shift, -RowExtent(rows, memo).first);
     return shift;
 }
 
@@ -369,11 +406,12 @@ TRect CellExtent(const TTableBox& table)
 // Records the extent of the table box's cells; a box that continues a table with heading rows marks
 // its page as repeating them. The cells were placed aligned already (`placedShift`): only a change of
 // the rows' geometry while they were laid out can still move them.
-void AlignTableBox(TTableBox& table, const std::vector<TTableRow*>& rows, int32_t placedShift)
+void AlignTableBox(
+    TTableBox& table, const std::vector<TTableRow*>& rows, TTableMemo* memo, int32_t placedShift)
 {
     if (rows.empty())
         return;
-    if (const int32_t dx = TableShift(table, rows) - placedShift; dx != 0)
+    if (const int32_t dx = TableShift(table, rows, memo) - placedShift; dx != 0)
         for (TBox* c : table.Children) {
             c->Rect.left += dx;
             c->Rect.right += dx;
@@ -430,20 +468,56 @@ int32_t CloseMergedCells(TTableBox& tb, int32_t r, int32_t bottom)
     return bottom;
 }
 
+// The memo of the table holding `par`, read from the paragraphs when there is none yet: the table's
+// rows are numbered and each learns its paragraph range.
+std::shared_ptr<TTableMemo> TableMemo(TDoc& doc, int32_t par)
+{
+    static thread_local TTableMemos memos;
+    const uint64_t stamp = TableCacheStamp();
+    if (memos.Doc != &doc || memos.Serial != doc.SerialNumber() || memos.Stamp != stamp) {
+        memos.Doc = &doc;
+        memos.Serial = doc.SerialNumber();
+        memos.Stamp = stamp;
+        memos.Tables.clear();
+    }
+    if (auto it = memos.Tables.upper_bound(par); it != memos.Tables.begin()) {
+        --it;
+        if (par <= it->second->Range.End.Par)
+            return it->second;
+    }
+    auto memo = std::make_shared<TTableMemo>();
+    TTableMemo& m = *memo;
+    doc.GetTableRows(par, m.Rows, m.Range);
+    m.Spans = RowSpans(doc, m.Range);
+    const size_t count = std::min(m.Rows.size(), m.Spans.size());
+    for (size_t i = 0; i < count; ++i) {
+        m.Rows[i]->RowNo = int32_t(i);
+        doc.GetRowRange(m.Spans[i].First, m.Rows[i]->Range);
+    }
+    memos.Tables[m.Range.Start.Par] = memo;
+    return memo;
+}
+
 // What one call of LayoutTable works with: the table's rows, the table box being filled and how far
 // its rows have come.
 struct TTableFill {
-    TTableFill(TRelayoutContext& ctx, TDoc& doc)
+    TTableFill(TRelayoutContext& ctx, TDoc& doc, std::shared_ptr<TTableMemo> memo)
         : Ctx(ctx)
         , Doc(doc)
+        , Memo(std::move(memo))
+        , Rows(Memo->Rows)
+        , Spans(Memo->Spans)
+        , TableRange(Memo->Range)
+        , RowCount(std::min(Rows.size(), Spans.size()))
     {
     }
     TRelayoutContext& Ctx;
     TDoc& Doc;
-    std::vector<TTableRow*> Rows;
-    std::vector<TRowSpan> Spans;
-    TTextRange TableRange {};
-    size_t RowCount = 0;
+    std::shared_ptr<TTableMemo> Memo;
+    const std::vector<TTableRow*>& Rows;
+    const std::vector<TRowSpan>& Spans;
+    const TTextRange TableRange;
+    const size_t RowCount;
     TTableBox* Box = nullptr;
     // How far the rows stand right of their own left edges for the table's alignment. Cells are
     // placed there from the start, so that floating shapes anchored in them are placed where the cells
@@ -460,18 +534,19 @@ struct TTableFill {
     std::vector<TCellBox*> LastRowCells;
     size_t LastRow = 0;
     size_t RowsPlaced = 0;
+    // The box of the table on an earlier page that this box continues.
+    TTableBox* Earlier = nullptr;
 };
 
-// Reads the table's rows and numbers them; each row learns its paragraph range.
-void CollectRows(TTableFill& fill, int32_t startPar)
+// The rows' borders are worked out again only when the rows or the width changed since the last time.
+void ResolveBorders(TTableFill& fill, int32_t width)
 {
-    fill.Doc.GetTableRows(startPar, fill.Rows, fill.TableRange);
-    fill.Spans = RowSpans(fill.Doc, fill.TableRange);
-    fill.RowCount = std::min(fill.Rows.size(), fill.Spans.size());
-    for (size_t i = 0; i < fill.RowCount; ++i) {
-        fill.Rows[i]->RowNo = int32_t(i);
-        fill.Doc.GetRowRange(fill.Spans[i].First, fill.Rows[i]->Range);
-    }
+    if (fill.Memo->ResolvedWidth == width && !fill.Rows.empty()
+        && fill.Rows.front()->Format.LayoutWidth == width)
+        return;
+    ResolveTableBorders(width, fill.Rows);
+    fill.Memo->ResolvedWidth = width;
+    fill.Memo->HasExtent = false;
 }
 
 // Appends the table box below what `box` already holds, as wide as the box.
@@ -508,7 +583,7 @@ size_t ContinueEarlierBox(TTableFill& fill, TTableBox& earlier, size_t row)
     } else if (!fill.PrevCells.empty())
         row = size_t(std::max(MaxRowNumber(fill.PrevCells), 0));
     if (!fill.Rows.empty())
-        ResolveTableBorders(fill.Rows.front()->Format.LayoutWidth, fill.Rows);
+        ResolveBorders(fill, fill.Rows.front()->Format.LayoutWidth);
     return row;
 }
 
@@ -524,7 +599,7 @@ void StartTable(TTableFill& fill, TBox& box, const TTextRange& range)
         const TSection* s = SectionOfPar(fill.Doc, table.FirstPar);
         width = s ? s->PageSetup.TextWidth : width;
     }
-    ResolveTableBorders(width, fill.Rows);
+    ResolveBorders(fill, width);
     if (fill.Doc.ViewMode != TViewMode::PrintLayout)
         return;
     int32_t heading = 0;
@@ -540,8 +615,12 @@ void TakeHeadingFromStartBox(TTableFill& fill)
     TTableBox& table = *fill.Box;
     if (table.Flags & bfTableStart)
         return;
-    if (TTableBox* start = TableStartBox(fill.Doc, table.FirstPar, &table);
-        start && start->HeadingHeight > 0) {
+    // The box before took them from the start box already (or is that box): every page need not be
+    // searched for it again.
+    TTableBox* start = fill.Earlier && fill.Earlier->Story == table.Story ? fill.Earlier : nullptr;
+    if (!start)
+        start = TableStartBox(fill.Doc, table.FirstPar, &table);
+    if (start && start->HeadingHeight > 0) {
         table.HeadingRows = start->HeadingRows;
         table.HeadingHeight = start->HeadingHeight;
         table.HeadingEnd = start->HeadingEnd;
@@ -555,9 +634,10 @@ size_t FirstRowOfBox(TTableFill& fill, TBox& box, const TTextRange& range)
     size_t row = 0;
     while (row < fill.RowCount && fill.Spans[row].End < range.Start.Par)
         ++row;
-    if (TTableBox* earlier = FindTableBoxOnEarlierPage(fill.Doc, *fill.Box))
+    if (TTableBox* earlier = FindTableBoxOnEarlierPage(fill.Doc, *fill.Box)) {
+        fill.Earlier = earlier;
         row = ContinueEarlierBox(fill, *earlier, row);
-    else
+    } else
         StartTable(fill, box, range);
     TakeHeadingFromStartBox(fill);
     return row;
@@ -785,7 +865,7 @@ void CloseRow(
     NoteHeadingHeight(fill, bottom);
     fill.RowTop = bottom;
     fill.PrevCells.clear();
-    ResolveTableBorders(fill.Rows.front()->Format.LayoutWidth, fill.Rows);
+    ResolveBorders(fill, fill.Rows.front()->Format.LayoutWidth);
 }
 
 // Lays out one row; false when the rows stop with it (refused, split, or the table or range ends).
@@ -876,7 +956,7 @@ uint8_t FinishTable(TTableFill& fill, TTextRange& range)
         range.Start = TTextPos { fill.TableRange.End.Par + 1, 0, 0, 0 };
         result |= frPartial;
     }
-    AlignTableBox(*fill.Box, fill.Rows, fill.Shift);
+    AlignTableBox(*fill.Box, fill.Rows, fill.Memo.get(), fill.Shift);
     if (ctx.ChainOpen() && range.Start.Par > ctx.ChainLastPar() + 1)
         ctx.DropChain();
     ctx.DropRestorePoint(rpTable);
@@ -889,7 +969,7 @@ uint8_t BreakTable(TTableFill& fill, TTextRange& range)
 {
     TRelayoutContext& ctx = fill.Ctx;
     range.Start = TTextPos { fill.Spans[fill.LastRow].First, 0, 0, 0 };
-    AlignTableBox(*fill.Box, fill.Rows, fill.Shift);
+    AlignTableBox(*fill.Box, fill.Rows, fill.Memo.get(), fill.Shift);
     if (ctx.ChainOpen()) {
         if (fill.Refused) {
             if (ctx.ChainAtPageTop() || ctx.ShapeRestart)
@@ -915,12 +995,11 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
 {
     completed = false;
     ctx.PushRestorePoint(rpTable);
-    TTableFill fill(ctx, *box.Doc);
-    CollectRows(fill, range.Start.Par);
+    TTableFill fill(ctx, *box.Doc, TableMemo(*box.Doc, range.Start.Par));
     fill.BoxAtPageTop = IsAtPageTop(box) || box.IsEmptyTree();
     fill.Box = &AppendTableBox(box, fill.TableRange.Start.Par);
     size_t row = FirstRowOfBox(fill, box, range);
-    fill.Shift = TableShift(*fill.Box, fill.Rows);
+    fill.Shift = TableShift(*fill.Box, fill.Rows, fill.Memo.get());
     fill.LastRow = row;
     for (; row < fill.RowCount; ++row)
         if (!LayoutRow(fill, row, range))

@@ -569,8 +569,22 @@ void HtmlConvertElement(THtmlReadState& state, TXML* node)
         ReadOwnSizes(state, element);
     }
 
-    for (TXML* child : node->Children())
-        HtmlConvertElement(state, child);
+    if (state.Stream && state.Stream->IsStreamed(node)) {
+        // Children arrive as the page is read; the converted ones go back at once.
+        constexpr size_t kReleaseEvery = 64;
+        size_t next = 0;
+        while (state.Stream->ChildReady(node, next)) {
+            HtmlConvertElement(state, node->Item(int(next)));
+            if (++next == kReleaseEvery) {
+                state.Stream->ReleaseConverted(node, next);
+                next = 0;
+            }
+        }
+        state.Stream->Converted(node);
+    } else {
+        for (TXML* child : node->Children())
+            HtmlConvertElement(state, child);
+    }
     if (tag == htTr)
         ReleaseConvertedRow(state, node);
 

@@ -132,6 +132,9 @@ struct THtmlRow {
     TTableRow* Row = nullptr;
     std::vector<THtmlCell> Cells; // the counted cells
     THtmlCell Pending; // the cell being read
+    // Set once the row lies two rows back and every one of its cells spans one column: Cells is
+    // then given back, and the row has this many cells (a long table keeps no list per row).
+    int32_t PlainCells = -1;
 };
 struct THtmlTable {
     std::deque<THtmlRow> Rows; // rows never move while the table is read
@@ -147,6 +150,8 @@ struct THtmlReadState {
     TDocLoadState& Load;
     TDoc& Doc;
     THtmlTagTable Tags;
+    // The page being read while it is converted; null when the tree is read whole.
+    THtmlStream* Stream = nullptr;
 
     // The style sheet: selectors and their declaration blocks, in the order of the rules.
     std::vector<std::string> Selectors;

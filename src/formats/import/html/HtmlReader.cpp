@@ -131,13 +131,20 @@ void ImportBuiltInStyles(TDoc& doc)
     doc.Styles->ImportStyles(info, nullptr, false);
 }
 
-TXML* ChildOfTag(TXML* node, int32_t tag)
+// The first child of the node with the tag, read as far as needed; the search ends at a child with
+// the tag `before` (the head is looked for before the body only, so that the page is not read to
+// its end first; the root is no child, so by default the search ends with the children).
+TXML* ChildOfTag(THtmlStream& stream, TXML* node, int32_t tag, int32_t before = kHtmlRootTag)
 {
     if (!node)
         return nullptr;
-    for (TXML* child : node->Children())
+    for (size_t i = 0; stream.ChildReady(node, i); ++i) {
+        TXML* child = node->Item(int(i));
         if (HtmlTagOf(child) == tag)
             return child;
+        if (HtmlTagOf(child) == before)
+            return nullptr;
+    }
     return nullptr;
 }
 
@@ -220,16 +227,20 @@ bool ReadClipboardHtml(TDocLoadState& load, bool& errorReported)
         struct TNodePoolRelease {
             ~TNodePoolRelease() { FreeXMLNodePool(); }
         } releasePool;
-        TXmlTree root = ParseHtmlTree(
-            { reinterpret_cast<const uint8_t*>(block.data()) + start, block.size() - start }, state.Tags);
-        HtmlNormalizeWhitespace(root.get());
+        // The page is read as it is converted, and its bytes are held in pieces that go as they are
+        // read: a table of a million cells never stands whole as a tree beside its document.
+        THtmlStream stream(std::string_view(block).substr(start), state.Tags);
+        std::string().swap(block);
+        state.Stream = &stream;
+        TXML* root = stream.Root();
         SetBaseFormats(state);
         ImportBuiltInStyles(doc);
 
-        TXML* html = ChildOfTag(root.get(), htHtml);
-        ReadStyleElements(state, ChildOfTag(html ? html : root.get(), htHead));
-        TXML* body = ChildOfTag(html ? html : root.get(), htBody);
-        HtmlConvertElement(state, body ? body : root.get());
+        TXML* html = ChildOfTag(stream, root, htHtml);
+        TXML* top = html ? html : root;
+        ReadStyleElements(state, ChildOfTag(stream, top, htHead, htBody));
+        TXML* body = ChildOfTag(stream, top, htBody);
+        HtmlConvertElement(state, body ? body : root);
         if (state.PreviousBlock && state.ParHasContent())
             HtmlEndParagraph(state);
         return true;

@@ -23,12 +23,42 @@ int32_t SpanOf(const THtmlCell& cell)
     return std::clamp(cell.ColSpan, 1, kMaxSpan);
 }
 
+int32_t CellCountOf(const THtmlRow& row)
+{
+    return row.PlainCells >= 0 ? row.PlainCells : int32_t(row.Cells.size());
+}
+
+int32_t SpanAt(const THtmlRow& row, int32_t k)
+{
+    return row.PlainCells >= 0 ? 1 : SpanOf(row.Cells[size_t(k)]);
+}
+
 int32_t ColumnsOf(const THtmlRow& row)
 {
+    if (row.PlainCells >= 0)
+        return row.PlainCells;
     int32_t columns = 0;
     for (const THtmlCell& cell : row.Cells)
         columns += SpanOf(cell);
     return columns;
+}
+
+// A row no later row looks at any more (only the table's end needs its column spans, and the first
+// row's widths): a row of cells that each span one column keeps just their number.
+void SettleEarlierRow(THtmlTable& table, size_t index)
+{
+    if (index == 0)
+        return;
+    THtmlRow& row = table.Rows[index];
+    if (row.PlainCells >= 0)
+        return;
+    if (std::all_of(
+            row.Cells.begin(), row.Cells.end(), [](const THtmlCell& cell) { return SpanOf(cell) == 1; })) {
+        row.PlainCells = int32_t(row.Cells.size());
+        std::vector<THtmlCell>().swap(row.Cells);
+    } else {
+        row.Cells.shrink_to_fit();
+    }
 }
 
 void InitCell(TCellFormat& cell)
@@ -66,6 +96,8 @@ void HtmlStartRow(THtmlReadState& state)
 {
     if (!state.Table)
         return;
+    if (state.Table->Rows.size() >= 2)
+        SettleEarlierRow(*state.Table, state.Table->Rows.size() - 2);
     THtmlRow& row = state.Table->Rows.emplace_back();
     row.Owned = std::make_unique<TTableRow>();
     row.Row = row.Owned.get();
@@ -240,8 +272,8 @@ void HtmlFinishTable(THtmlReadState& state, THtmlTable& table)
         format.Left = 0;
         int64_t x = 0;
         int32_t at = 0;
-        for (int32_t k = 0; k < format.CellCount && size_t(k) < row.Cells.size(); ++k) {
-            const int32_t span = SpanOf(row.Cells[size_t(k)]);
+        for (int32_t k = 0; k < format.CellCount && k < CellCountOf(row); ++k) {
+            const int32_t span = SpanAt(row, k);
             for (int32_t j = at; j < at + span && j < columns; ++j)
                 x += widths[size_t(j)];
             at += span;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vel {
@@ -108,21 +110,97 @@ char LowerAscii(char16_t c)
 // The tokenizer's states.
 enum TState { sText, sTagName, sEndTagName, sInTag, sValue, sComment, sDeclaration };
 
+// The page as the tokenizer reads it: UTF-8 pieces decoded one at a time into a window of UTF-16
+// units, so that neither the whole page nor its UTF-16 form is held while it is converted.
+class THtmlInput {
+public:
+    THtmlInput(std::string_view utf8, size_t pieceBytes);
+
+    // The unit at absolute index i, or 0 past the end.
+    char16_t At(size_t i)
+    {
+        if (i - base_ < window_.size())
+            return window_[i - base_];
+        return Load(i) ? window_[i - base_] : char16_t(0);
+    }
+    bool Has(size_t i) { return i - base_ < window_.size() || Load(i); }
+    // The units before i are not read again.
+    void Consumed(size_t i);
+
+private:
+    bool Load(size_t i);
+
+    std::deque<std::string> pieces_;
+    std::u16string window_;
+    size_t base_ = 0; // absolute index of window_[0]
+};
+
+THtmlInput::THtmlInput(std::string_view utf8, size_t pieceBytes)
+{
+    // Pieces end where the three bytes before the cut are ASCII, so no sequence spans two pieces and
+    // each decodes as it would within the whole.
+    const size_t piece = std::max<size_t>(pieceBytes, 4);
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = std::min(utf8.size(), at + piece);
+        if (end < utf8.size()) {
+            size_t cut = end;
+            while (cut > at + 3
+                && (static_cast<unsigned char>(utf8[cut - 1]) >= 0x80
+                    || static_cast<unsigned char>(utf8[cut - 2]) >= 0x80
+                    || static_cast<unsigned char>(utf8[cut - 3]) >= 0x80))
+                --cut;
+            if (cut > at + 3)
+                end = cut;
+            else
+                end = utf8.size(); // no safe cut: the rest is one piece
+        }
+        pieces_.emplace_back(utf8.substr(at, end - at));
+        at = end;
+    }
+}
+
+bool THtmlInput::Load(size_t i)
+{
+    while (i - base_ >= window_.size() && !pieces_.empty()) {
+        window_ += Utf8ToUtf16(pieces_.front());
+        pieces_.pop_front();
+    }
+    return i - base_ < window_.size();
+}
+
+void THtmlInput::Consumed(size_t i)
+{
+    const size_t drop = std::min(i - base_, window_.size());
+    if (drop < 65536 || drop < window_.size() / 2)
+        return;
+    window_.erase(0, drop);
+    base_ += drop;
+}
+
 class THtmlTokenizer {
 public:
-    THtmlTokenizer(THtmlTagTable& tags, TXML* root)
+    THtmlTokenizer(THtmlTagTable& tags, TXML* root, std::string_view utf8, size_t pieceBytes)
         : tags_(tags)
+        , in_(utf8, pieceBytes)
         , current_(root)
     {
-        depth_[root] = 0;
+        path_.push_back(root);
         text_.reserve(8192);
         value_.reserve(512);
     }
 
-    void Run(const std::u16string& in);
+    // Reads about `units` more units of the page; false once the page is read to its end.
+    bool Step(size_t units);
+    bool Ended() const { return ended_; }
+    // Whether the tokenizer may still add to the element or below it.
+    bool IsOpen(const TXML* element) const
+    {
+        return std::find(path_.rbegin(), path_.rend(), element) != path_.rend();
+    }
 
 private:
-    char16_t At(size_t i) const { return i < in_->size() ? (*in_)[i] : char16_t(0); }
+    char16_t At(size_t i) { return in_.At(i); }
 
     void AddTextChar(char16_t c);
     void FlushText();
@@ -132,12 +210,20 @@ private:
     void CloseEmptyElement();
     void CloseImplied(TXML* element);
     void EndTag();
+    void Finish();
+    // Makes an element of the open path current (the path above it is closed).
+    void MakeCurrent(TXML* element);
     bool ValueQuoted() const { return !value_.empty() && (value_[0] == u'"' || value_[0] == u'\''); }
 
     THtmlTagTable& tags_;
-    const std::u16string* in_ = nullptr;
+    THtmlInput in_;
+    size_t pos_ = 0;
+    bool ended_ = false;
     TState state_ = sText;
     TXML* current_;
+    // The current element and the elements that hold it, outermost first: the part of the tree
+    // still being read.
+    std::vector<TXML*> path_;
     TXML* open_ = nullptr; // the element whose start tag is being read
     bool detached_ = false; // open_ lies too deep and is not in the tree
     std::string attrName_;
@@ -145,8 +231,14 @@ private:
     std::string endName_;
     TXML* textNode_ = nullptr; // the node the text buffer belongs to
     std::u16string text_;
-    std::unordered_map<const TXML*, int> depth_;
 };
+
+void THtmlTokenizer::MakeCurrent(TXML* element)
+{
+    current_ = element;
+    while (path_.size() > 1 && path_.back() != element)
+        path_.pop_back();
+}
 
 void THtmlTokenizer::AddTextChar(char16_t c)
 {
@@ -177,12 +269,12 @@ void THtmlTokenizer::OpenElement(char16_t firstLetter)
     TXML* node = NewXMLNode();
     node->name.assign(1, char(firstLetter));
     node->tag = uint32_t(kHtmlTextTag - 1); // no tag until the name is complete
-    const int depth = depth_[current_] + 1;
-    detached_ = depth > kHtmlMaxDepth;
+    const size_t depth = path_.size();
+    detached_ = depth > size_t(kHtmlMaxDepth);
     if (!detached_) {
         node->user = current_;
         current_->AppendChild(node);
-        depth_[node] = depth;
+        path_.push_back(node);
         current_ = node;
     }
     open_ = node;
@@ -239,7 +331,7 @@ void THtmlTokenizer::EndStartTag()
     if (HtmlTagOf(element) == htImg)
         element->text.assign(1, u'\0');
     if (IsHtmlVoidTag(HtmlTagOf(element)))
-        current_ = HtmlParentOf(element);
+        MakeCurrent(HtmlParentOf(element));
 }
 
 void THtmlTokenizer::CloseEmptyElement()
@@ -248,7 +340,7 @@ void THtmlTokenizer::CloseEmptyElement()
     const bool detached = detached_;
     EndStartTag();
     if (element && !detached && current_ == element)
-        current_ = HtmlParentOf(element);
+        MakeCurrent(HtmlParentOf(element));
 }
 
 void THtmlTokenizer::EndTag()
@@ -256,18 +348,25 @@ void THtmlTokenizer::EndTag()
     const int32_t id = tags_.Id(endName_);
     for (TXML* e = current_; e; e = HtmlParentOf(e)) {
         if (HtmlTagOf(e) == id) {
-            current_ = HtmlParentOf(e);
+            MakeCurrent(HtmlParentOf(e));
             return;
         }
     }
     // An end tag without an open element of its name is ignored.
 }
 
-void THtmlTokenizer::Run(const std::u16string& in)
+bool THtmlTokenizer::Step(size_t units)
 {
-    in_ = &in;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char16_t c = in[i];
+    if (ended_)
+        return false;
+    const size_t stop = pos_ + units;
+    size_t i = pos_;
+    for (; i < stop; ++i) {
+        if (!in_.Has(i)) {
+            Finish();
+            return false;
+        }
+        const char16_t c = At(i);
         switch (state_) {
         case sText:
             if (IsBlankOrControl(c)) {
@@ -419,6 +518,16 @@ void THtmlTokenizer::Run(const std::u16string& in)
             break;
         }
     }
+    pos_ = i;
+    in_.Consumed(pos_);
+    // The texts read so far are in their nodes; text that follows goes on in the buffer.
+    FlushText();
+    textNode_ = nullptr;
+    return true;
+}
+
+void THtmlTokenizer::Finish()
+{
     // The input ended inside a start tag: the element still gets its tag.
     if (state_ == sValue)
         FinishAttribute();
@@ -427,6 +536,9 @@ void THtmlTokenizer::Run(const std::u16string& in)
     if (state_ == sTagName || state_ == sInTag || state_ == sValue)
         EndStartTag();
     FlushText();
+    textNode_ = nullptr;
+    ended_ = true;
+    path_.clear();
 }
 
 // --- white space
@@ -666,14 +778,187 @@ TXmlTree ParseHtmlTree(std::span<const uint8_t> utf8, THtmlTagTable& tags)
 {
     const auto* zero = static_cast<const uint8_t*>(std::memchr(utf8.data(), 0, utf8.size()));
     const size_t length = zero ? size_t(zero - utf8.data()) : utf8.size();
-    const std::u16string text
-        = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(utf8.data()), length));
     TXmlTree root(NewXMLNode());
     root->tag = uint32_t(kHtmlRootTag);
     root->user = nullptr;
-    THtmlTokenizer tokenizer(tags, root.get());
-    tokenizer.Run(text);
+    THtmlTokenizer tokenizer(
+        tags, root.get(), { reinterpret_cast<const char*>(utf8.data()), length }, size_t(1) << 18);
+    while (tokenizer.Step(SIZE_MAX)) { }
     return root;
+}
+
+// ---- reading while converting
+
+namespace {
+
+// Containers whose content is converted while the rest of the page is still being read: what they
+// do before their children does not depend on the children.
+bool IsStreamableTag(int32_t tag)
+{
+    return tag == kHtmlRootTag || tag == htHtml || tag == htBody || tag == htDiv || tag == htMain
+        || tag == htSection || tag == htArticle || tag == htTable || tag == htTbody || tag == htThead
+        || tag == htTfoot;
+}
+
+bool HasBlockContent(const TXML* node)
+{
+    if (IsHtmlText(node))
+        return false;
+    if (IsHtmlBlockTag(HtmlTagOf(node)))
+        return true;
+    for (const TXML* child : node->Children())
+        if (HasBlockContent(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
+struct THtmlStream::TImpl {
+    TImpl(THtmlTagTable& tags, std::string_view utf8, size_t stepUnits, size_t pieceBytes)
+        : root(NewXMLNode())
+        , tokenizer(tags, InitRoot(root.get()), utf8, pieceBytes)
+        , step(std::max<size_t>(stepUnits, 1))
+    {
+    }
+    static TXML* InitRoot(TXML* node)
+    {
+        node->tag = uint32_t(kHtmlRootTag);
+        node->user = nullptr;
+        return node;
+    }
+
+    // A streamed container: its children before `ready` are settled (their white space done); those
+    // from `ready` to `scan` are inline content whose run has not ended yet.
+    struct TContainer {
+        size_t ready = 0;
+        size_t scan = 0;
+    };
+    enum TKind { kUnknown, kInline, kBlock };
+
+    TKind Classify(const TXML* container, size_t k) const
+    {
+        // A text is settled with its run, which ends only after it can grow no more.
+        const TXML* child = container->Item(int(k));
+        if (IsHtmlText(child))
+            return kInline;
+        if (!tokenizer.IsOpen(child))
+            return HasBlockContent(child) ? kBlock : kInline;
+        if (IsHtmlBlockTag(HtmlTagOf(child)))
+            return kBlock;
+        if (IsStreamableTag(HtmlTagOf(child)))
+            for (const TXML* grandchild : child->Children())
+                if (!IsHtmlText(grandchild) && IsHtmlBlockTag(HtmlTagOf(grandchild)))
+                    return kBlock;
+        return kUnknown;
+    }
+
+    void SettleRun(TXML* container, size_t from, size_t to)
+    {
+        if (from == to)
+            return;
+        std::vector<TRunItem> run;
+        for (size_t k = from; k < to; ++k)
+            DecodeAndJoinLines(container->Item(int(k)), false);
+        for (size_t k = from; k < to; ++k)
+            CollectInline(container->Item(int(k)), run);
+        CollapseRun(run);
+    }
+
+    // Settles what can be settled of the container's children with what has been read.
+    void Settle(TXML* container, TContainer& c)
+    {
+        const size_t count = size_t(container->Count());
+        while (c.scan < count) {
+            const TKind kind = Classify(container, c.scan);
+            if (kind == kUnknown)
+                return;
+            if (kind == kInline) {
+                ++c.scan;
+                continue;
+            }
+            TXML* child = container->Item(int(c.scan));
+            const bool open = tokenizer.IsOpen(child);
+            if (open && !IsStreamableTag(HtmlTagOf(child)))
+                return; // converted once complete
+            SettleRun(container, c.ready, c.scan);
+            if (open) {
+                streamed.emplace(child, TContainer {});
+            } else {
+                DecodeAndJoinLines(child, false);
+                std::unordered_set<const TXML*> blocks;
+                MarkBlockContent(child, blocks);
+                CollapseBlock(child, blocks);
+            }
+            c.ready = c.scan = c.scan + 1;
+        }
+        if (!tokenizer.IsOpen(container)) {
+            SettleRun(container, c.ready, c.scan);
+            c.ready = c.scan;
+        }
+    }
+
+    TXmlTree root;
+    THtmlTokenizer tokenizer;
+    size_t step;
+    std::unordered_map<const TXML*, TContainer> streamed;
+};
+
+THtmlStream::THtmlStream(std::string_view utf8, THtmlTagTable& tags, size_t stepUnits, size_t pieceBytes)
+{
+    const size_t zero = utf8.find('\0');
+    impl_ = std::make_unique<TImpl>(tags, utf8.substr(0, zero), stepUnits, pieceBytes);
+    impl_->streamed.emplace(impl_->root.get(), TImpl::TContainer {});
+}
+
+THtmlStream::~THtmlStream() = default;
+
+TXML* THtmlStream::Root() const
+{
+    return impl_->root.get();
+}
+
+bool THtmlStream::IsStreamed(const TXML* node) const
+{
+    return impl_->streamed.count(node) > 0;
+}
+
+bool THtmlStream::ChildReady(TXML* container, size_t i)
+{
+    const auto it = impl_->streamed.find(container);
+    if (it == impl_->streamed.end())
+        return i < size_t(container->Count());
+    TImpl::TContainer& c = it->second;
+    for (;;) {
+        if (i < c.ready)
+            return true;
+        impl_->Settle(container, c);
+        if (i < c.ready)
+            return true;
+        if (!impl_->tokenizer.IsOpen(container) && c.ready == size_t(container->Count()))
+            return false;
+        // A step at a time: a row of a table is read and converted before much of the next.
+        impl_->tokenizer.Step(impl_->step);
+    }
+}
+
+void THtmlStream::ReleaseConverted(TXML* container, size_t count)
+{
+    const auto it = impl_->streamed.find(container);
+    if (it == impl_->streamed.end())
+        return;
+    TImpl::TContainer& c = it->second;
+    count = std::min(count, c.ready);
+    for (size_t k = 0; k < count; ++k)
+        impl_->streamed.erase(container->Item(int(k)));
+    FreeXMLFirstChildren(container, count);
+    c.ready -= count;
+    c.scan -= count;
+}
+
+void THtmlStream::Converted(const TXML* container)
+{
+    impl_->streamed.erase(container);
 }
 
 void HtmlDecodeEntities(std::u16string& text)

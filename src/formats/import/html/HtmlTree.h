@@ -7,6 +7,7 @@
 #include "containers/xml/Xml.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -191,6 +192,37 @@ const TXML* HtmlNearest(const TXML* element, int32_t first, int32_t last);
 // Builds the tree of UTF-8 text (it ends at the first zero byte). The root (tag kHtmlRootTag) is
 // owned by the caller. The XML attribute pools must be open.
 TXmlTree ParseHtmlTree(std::span<const uint8_t> utf8, THtmlTagTable& tags);
+
+// A page read while it is converted: the converter asks for the children of the containers it
+// walks one at a time (root, body, tables, divisions), and the page is read only as far as it needs
+// to give each child with its white space settled as in a page read whole. The children it has
+// converted it gives back, so that a long table does not stand as a tree beside the document it
+// becomes. Other elements arrive complete. The XML attribute pools must be open.
+class THtmlStream {
+public:
+    // The page ends at its first zero byte. It is read some `stepUnits` UTF-16 units at a time and
+    // held in pieces of about `pieceBytes`, each given back once decoded.
+    THtmlStream(std::string_view utf8, THtmlTagTable& tags, size_t stepUnits = 16384,
+        size_t pieceBytes = size_t(1) << 18);
+    ~THtmlStream();
+    THtmlStream(const THtmlStream&) = delete;
+    THtmlStream& operator=(const THtmlStream&) = delete;
+
+    TXML* Root() const;
+    // Whether the node's children arrive one at a time (through ChildReady).
+    bool IsStreamed(const TXML* node) const;
+    // Reads on until child i of the container is complete and settled; false when there is none.
+    // For a node that is not streamed: whether it has child i.
+    bool ChildReady(TXML* container, size_t i);
+    // Frees the container's first `count` children (converted); the next child is then child 0.
+    void ReleaseConverted(TXML* container, size_t count);
+    // The container is converted: its children need no more settling.
+    void Converted(const TXML* container);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
 
 // Replaces the character references of a text: "&#NN;", "&#xHH;" and the names quot, amp, apos, lt,
 // gt and nbsp, for values from 32 to 0xFFFF; anything else stays as it is.

@@ -6,6 +6,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/import/html/HtmlTestSupport.h"
 #include "formats/import/html/HtmlTree.h"
+#include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HtmlSoup,
         TSoupCase { "QuoteAfterABlock", "<p>a</p><q>b</q>", { "a<2>", "\"b\"" } }),
     [](const ::testing::TestParamInfo<TSoupCase>& info) { return std::string(info.param.name); });
 
+// Of a page only its body is read, whatever text stands before, inside or after its "html" element.
+TEST_F(ImportTest, OnlyTheBodyOfAPageIsRead)
+{
+    auto loaded = PasteHtml("x <!-- c --> <html>w<head><title>t</title></head><body>y</body></html>z");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(MainText(*loaded.doc), (std::vector<std::string> { "y" }));
+}
+
 TEST_F(ImportTest, TheSecondParagraphIsAChildOfTheFirstButTextAfterItBelongsToTheBody)
 {
     const std::string page = "<body><p>a<p>b</p>c</body>";
@@ -72,6 +81,66 @@ TEST_F(ImportTest, TheSecondParagraphIsAChildOfTheFirstButTextAfterItBelongsToTh
     EXPECT_EQ(tags.Id("CUSTOM"), tags.Id("custom"));
     EXPECT_GE(tags.Id("custom"), kHtmlKnownTagCount);
     root.reset();
+    CloseXMLPools();
+}
+
+// The tree as far as the converter looks at it: tags, the element each one returns to, attributes,
+// texts and children; the children of streamed containers are taken the way the converter takes them.
+std::string DumpHtmlTree(const TXML* node, THtmlStream* stream)
+{
+    std::string out = std::to_string(HtmlTagOf(node));
+    if (const TXML* parent = HtmlParentOf(node))
+        out += "^" + std::to_string(HtmlTagOf(parent));
+    for (int i = node->firstAttr; node->firstAttr >= 0 && i <= node->lastAttr; ++i)
+        out += "[" + std::string(XMLAttrName(i)) + "=" + Utf16ToUtf8(XMLAttrValue(i)) + "]";
+    if (!node->text.empty())
+        out += "'" + Utf16ToUtf8(node->text) + "'";
+    out += "(";
+    TXML* mutableNode = const_cast<TXML*>(node);
+    if (stream && stream->IsStreamed(node)) {
+        for (size_t i = 0; stream->ChildReady(mutableNode, i); ++i)
+            out += DumpHtmlTree(node->Item(int(i)), stream);
+    } else {
+        for (const TXML* child : node->Children())
+            out += DumpHtmlTree(child, stream);
+    }
+    return out + ")";
+}
+
+// A page read while it is converted, in steps down to one unit and in pieces of a few bytes, gives
+// the converter the same tree with the same white space as the page read whole.
+TEST_F(ImportTest, APageReadInStepsGivesTheTreeOfThePageReadWhole)
+{
+    const std::string pages[] = {
+        "<p>a  <b> b </b>\n c<br> d</p>  <div> x <span> y </span></div> tail ",
+        "<table> <tr><td> 1 <td>2 </td>\n<tr><th> h </table> after",
+        "<html><head><style>p { color: red }</style><title> t </title></head><body> <div><div> deep &amp; "
+        "<i>x</i> </div> text </div></body></html>",
+        "<body><pre> a \n b </pre> <div> c  d </div><pre>x<table><tr><td> y \n "
+        "z</td></tr></table></pre></body>",
+        "<table border=1><tbody> <tr><td>a</td></tr> text <tr><td colspan=\"2\"> b </td></tr></tbody>"
+        "<tfoot><tr><td>f</td></tr></tfoot></table>",
+        "<div>\xC3\xA9 \xC3\xBC \xF0\x9F\x98\x80 &#x41; <section>\xE2\x82\xAC \xE2\x82\xAC</section></div>",
+        "<span> a <div> b </div> c </span> d <a href='x'> e <main> f </main></a>",
+        "<html> text <body> b </body> after </html> trailing",
+        "<body><!-- c > d --> x <!DOCTYPE y> z <article> <p>q<p>r</article></body>",
+        "<div> a <span title=\"never closed",
+        "<ul><li> one <li> two <ol><li>three</ol></ul><table><tr><td><table><tr><td>in</td></tr></table>",
+    };
+    OpenXMLPools();
+    for (const std::string& page : pages) {
+        THtmlTagTable wholeTags;
+        TXmlTree whole
+            = ParseHtmlTree({ reinterpret_cast<const uint8_t*>(page.data()), page.size() }, wholeTags);
+        HtmlNormalizeWhitespace(whole.get());
+        const std::string expected = DumpHtmlTree(whole.get(), nullptr);
+        for (const auto& [step, piece] :
+            { std::pair<size_t, size_t> { 1, 4 }, { 3, 7 }, { 16384, 1 << 18 } }) {
+            THtmlTagTable tags;
+            THtmlStream stream(page, tags, step, piece);
+            EXPECT_EQ(DumpHtmlTree(stream.Root(), &stream), expected) << page << " in steps of " << step;
+        }
+    }
     CloseXMLPools();
 }
 
@@ -219,6 +288,54 @@ TEST_F(ImportTest, ATableOfManyCellsKeepsNoTreeAndNoSpareRoom)
     for (const auto& row : loaded.doc->Rows)
         ASSERT_EQ(row->Format.Cells.MemoryUse(), 10 * sizeof(TCellFormat))
             << "a row holds its ten cells only";
+}
+
+// A long table is converted while it is read and its early rows keep only what the table's end
+// needs: column widths still come from the first row, rows far down still continue a cell spanning
+// rows and still span columns.
+TEST_F(ImportTest, ALongTableReadWhileConvertedKeepsSpansAndTheFirstRowsWidths)
+{
+    std::string page = "<html><body><table width=\"100%\"><tr><td colspan=\"2\" width=\"100\">a</td>"
+                       "<td>b</td></tr>\n";
+    constexpr int kRows = 3000;
+    for (int row = 1; row < kRows; ++row) {
+        if (row == 1500)
+            page += "<tr><td rowspan=\"2\">s</td><td>x</td><td>y</td></tr>\n";
+        else if (row == 1501)
+            page += "<tr><td>x</td><td>y</td></tr>\n";
+        else if (row == 2500)
+            page += "<tr><td colspan=\"3\">wide</td></tr>\n";
+        else
+            page += "<tr><td>" + std::to_string(row) + "</td><td>x</td><td>y</td></tr>\n";
+    }
+    page += "</table><p>after</p></body></html>";
+    ASSERT_GT(page.size(), 65536u) << "the page must be read in several steps";
+    WriteBytes(temp / "long-table.html", page);
+    auto loaded = LoadFile(temp / "long-table.html");
+    ASSERT_TRUE(loaded.ok);
+    const auto& rows = loaded.doc->Rows;
+    ASSERT_EQ(rows.size(), size_t(kRows));
+    // 100 pixels are 1,500 twips over two columns; the third column takes the rest of the width.
+    const int32_t width = rows[0]->Format.Cells[1].Right;
+    EXPECT_EQ(rows[0]->Format.Cells[0].Right, 1500);
+    EXPECT_GT(width, 1500);
+    for (const size_t row : { size_t(1), size_t(700), size_t(1499), size_t(2999) }) {
+        const TRowFormat& format = rows[row]->Format;
+        ASSERT_EQ(format.CellCount, 3) << "row " << row;
+        EXPECT_EQ(format.Cells[0].Right, 750) << "row " << row;
+        EXPECT_EQ(format.Cells[1].Right, 1500) << "row " << row;
+        EXPECT_EQ(format.Cells[2].Right, width) << "row " << row;
+    }
+    const TRowFormat& spanning = rows[1500]->Format;
+    EXPECT_EQ(spanning.Cells[0].MergeFirst, 1);
+    const TRowFormat& continued = rows[1501]->Format;
+    ASSERT_EQ(continued.CellCount, 3);
+    EXPECT_EQ(continued.Cells[0].Merged, 1);
+    EXPECT_EQ(continued.Cells[0].MergeFirst, 0);
+    ASSERT_EQ(rows[2500]->Format.CellCount, 1);
+    EXPECT_EQ(rows[2500]->Format.Cells[0].Right, width);
+    EXPECT_EQ(MainText(*loaded.doc).back(), "after<2>");
+    EXPECT_EQ(XMLNodePoolFreeCount(), 0u);
 }
 
 TEST_F(ImportTest, DeeplyNestedElementsStayBounded)
