@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 namespace vel {
 
@@ -71,27 +73,7 @@ void AppendPngChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint
 namespace {
 
 constexpr uint8_t kColourGrey = 0;
-
-// An opaque picture whose every pixel is a grey (red, green and blue alike) is written as one grey
-// sample per pixel: a page of black text on white is a third of the data to filter and compress.
-bool AllGrey(const TBitmap& bitmap)
-{
-    for (int32_t y = 0; y < bitmap.Height(); ++y) {
-        const uint32_t* row = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const uint32_t p = row[x];
-            if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF))
-                return false;
-        }
-    }
-    return true;
-}
-
-void GreySamples(const uint32_t* pixels, int32_t width, uint8_t* out)
-{
-    for (int32_t x = 0; x < width; ++x)
-        out[x] = uint8_t(pixels[x]);
-}
+constexpr uint32_t kAdlerBase = 65521;
 
 // The Up filter: each byte less the byte above it, eight bytes at a time (the bytes of a word
 // subtracted apart, no borrow crossing from one into the next).
@@ -110,160 +92,315 @@ void UpFilter(const uint8_t* current, const uint8_t* above, uint8_t* out, size_t
         out[i] = uint8_t(current[i] - above[i]);
 }
 
-// Most rows of a page differ in nothing from the row above: after the Up filter they are the filter
-// byte and zeros, which zlib would still search for matches byte by byte. Such stretches of rows are
-// written here as a deflate block of our own with the fixed codes (two literals and runs of zeros
-// copied from one byte back per row); zlib compresses the rows between them, its history cleared
-// before each of our blocks so that none of its matches reaches across one.
-class TZeroRowBlock {
-public:
-    explicit TZeroRowBlock(std::vector<uint8_t>& out)
-        : out_(out)
-    {
-    }
+// The fixed deflate codes, bit-reversed as they are written (least significant bit first), with
+// their lengths: a literal byte; a copy of 3 to 258 bytes (length code and its extra bits); the
+// distance of a copy, 1 to 32768 bytes back (distance code and its extra bits).
+struct TFixedCodes {
+    std::array<uint32_t, 256> Literal {};
+    std::array<uint8_t, 256> LiteralBits {};
+    std::array<uint32_t, 259> Length {};
+    std::array<uint8_t, 259> LengthBits {};
+    std::array<uint8_t, 32768> DistanceCode {}; // by distance less one
+    std::array<uint16_t, 30> DistanceBase {};
+    std::array<uint8_t, 30> DistanceExtra {};
 
-    // A non-final block of `rows` rows of `rowBytes` zeros after the filter byte, ended on a byte
-    // boundary (an empty stored block pads it) so that zlib's next block can follow.
-    void Write(size_t rows, size_t rowBytes)
+    static uint32_t Reversed(uint32_t code, int length)
     {
-        Bits(0, 1); // not the last block
-        Bits(1, 2); // fixed codes
-        for (size_t r = 0; r < rows; ++r) {
-            Literal(kFilterUp);
-            if (rowBytes == 0)
-                continue;
-            Literal(0);
-            size_t left = rowBytes - 1;
-            while (left >= 3) {
-                // Copies are 3 to 258 bytes long: leave at least three for the last one.
-                const size_t length = left <= 258 ? left : left - 258 >= 3 ? 258 : left - 3;
-                Copy(length);
-                left -= length;
-            }
-            while (left-- > 0)
-                Literal(0);
-        }
-        Code(0, 7); // end of block
-        Bits(0, 3); // an empty stored block, not the last
-        if (count_ > 0)
-            Bits(0, 8 - count_);
-        out_.insert(out_.end(), { 0x00, 0x00, 0xFF, 0xFF });
-    }
-
-private:
-    std::vector<uint8_t>& out_;
-    uint32_t bits_ = 0;
-    int count_ = 0;
-
-    // Extra bits and lengths: least significant bit first.
-    void Bits(uint32_t value, int count)
-    {
-        bits_ |= value << count_;
-        count_ += count;
-        while (count_ >= 8) {
-            out_.push_back(uint8_t(bits_));
-            bits_ >>= 8;
-            count_ -= 8;
-        }
-    }
-    // Huffman codes: most significant bit first.
-    void Code(uint32_t code, int length)
-    {
-        uint32_t reversed = 0;
+        uint32_t out = 0;
         for (int i = 0; i < length; ++i)
-            reversed |= ((code >> i) & 1u) << (length - 1 - i);
-        Bits(reversed, length);
+            out |= ((code >> i) & 1u) << (length - 1 - i);
+        return out;
     }
-    void Literal(uint8_t value)
+
+    TFixedCodes()
     {
-        if (value < 144)
-            Code(0x30u + value, 8);
-        else
-            Code(0x190u + (value - 144u), 9);
-    }
-    // A copy of `length` (3 to 258) bytes from one byte back.
-    void Copy(size_t length)
-    {
+        for (uint32_t v = 0; v < 256; ++v) {
+            const bool low = v < 144;
+            LiteralBits[v] = low ? 8 : 9;
+            Literal[v] = Reversed(low ? 0x30u + v : 0x190u + (v - 144u), LiteralBits[v]);
+        }
         static constexpr std::array<uint16_t, 29> kBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
         static constexpr std::array<uint8_t, 29> kExtra { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3,
             3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-        size_t i = kBase.size() - 1;
-        while (kBase[i] > length)
-            --i;
-        const uint32_t symbol = 257 + uint32_t(i);
-        if (symbol < 280)
-            Code(symbol - 256, 7);
-        else
-            Code(0xC0u + (symbol - 280), 8);
-        Bits(uint32_t(length - kBase[i]), kExtra[i]);
-        Code(0, 5); // distance 1
+        for (uint32_t length = 3; length <= 258; ++length) {
+            size_t i = kBase.size() - 1;
+            while (kBase[i] > length)
+                --i;
+            const uint32_t symbol = 257 + uint32_t(i);
+            const int codeBits = symbol < 280 ? 7 : 8;
+            const uint32_t code = Reversed(symbol < 280 ? symbol - 256 : 0xC0u + (symbol - 280), codeBits);
+            Length[length] = code | ((length - kBase[i]) << codeBits);
+            LengthBits[length] = uint8_t(codeBits + kExtra[i]);
+        }
+        uint32_t base = 1;
+        for (uint32_t code = 0; code < 30; ++code) {
+            const uint8_t extra = code < 4 ? 0 : uint8_t(code / 2 - 1);
+            DistanceBase[code] = uint16_t(base);
+            DistanceExtra[code] = extra;
+            for (uint32_t d = base; d < base + (1u << extra); ++d)
+                DistanceCode[d - 1] = uint8_t(code);
+            base += 1u << extra;
+        }
     }
 };
 
-bool AllZero(const uint8_t* data, size_t count)
+const TFixedCodes& FixedCodes()
 {
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        if (word != 0)
-            return false;
+    static const TFixedCodes codes;
+    return codes;
+}
+
+// The filtered picture as a zlib stream of one deflate block with the fixed codes. Stretches of
+// zeros (the rows and parts of rows that repeat the row above: most of a page) are copies of the
+// byte before them, found a word at a time; the other bytes, the edges of glyphs and lines, are
+// looked up by their first four bytes in a table of the places seen last, and copied from there
+// when they repeat (the same letter further along a line). Dynamic codes and a longer search would
+// make the file a little smaller for much more time.
+class TPngDeflate {
+public:
+    TPngDeflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+        : data_(data)
+        , size_(size)
+        , out_(out)
+        , codes_(FixedCodes())
+    {
     }
-    for (; i < count; ++i)
-        if (data[i] != 0)
-            return false;
+
+    void Run()
+    {
+        out_.insert(out_.end(), { 0x78, 0x01 }); // deflate, 32 KiB window, fastest
+        at_ = out_.size();
+        out_.resize(std::max(out_.capacity(), at_ + 4096));
+        std::fill(head_.begin(), head_.end(), 0);
+        Put(0b011, 3); // the last block, fixed codes
+        size_t i = 0;
+        bool afterCopy = false;
+        while (i < size_) {
+            if (data_[i] == 0 && i > 0 && data_[i - 1] == 0) {
+                // A stretch of zeros after a zero: one copy from one byte back, 258 at a time.
+                size_t end = i + 1;
+                while (end + 8 <= size_ && Word(end) == 0)
+                    end += 8;
+                while (end < size_ && data_[end] == 0)
+                    ++end;
+                Zeros(end - i);
+                i = end;
+                continue;
+            }
+            // A match is looked for where a stretch of other bytes starts, and again after a match.
+            if (data_[i] != 0 && (i == 0 || data_[i - 1] == 0 || afterCopy) && i + 4 <= size_) {
+                afterCopy = false;
+                uint32_t four;
+                std::memcpy(&four, data_ + i, 4);
+                const uint32_t slot = (four * 2654435761u) >> (32 - kHashBits);
+                const size_t seen = head_[slot]; // the place plus one
+                head_[slot] = uint32_t(i + 1);
+                if (seen > 0 && i - (seen - 1) <= 32768) {
+                    const size_t from = seen - 1;
+                    const size_t length = MatchLength(from, i, std::min<size_t>(258, size_ - i));
+                    if (length >= 4) {
+                        Copy(length, i - from);
+                        Sum(i, length);
+                        i += length;
+                        afterCopy = true;
+                        continue;
+                    }
+                }
+            }
+            Literal(data_[i]);
+            ++i;
+        }
+        Put(0, 7); // end of block
+        Put(0, 7); // pads the last byte out
+        while (count_ >= 8) {
+            Reserve(1);
+            out_[at_++] = uint8_t(bits_);
+            bits_ >>= 8;
+            count_ -= 8;
+        }
+        out_.resize(at_);
+        AppendPngNumber(out_, (s2_ << 16) | s1_);
+    }
+
+private:
+    static constexpr int kHashBits = 14;
+    const uint8_t* data_;
+    size_t size_;
+    std::vector<uint8_t>& out_;
+    const TFixedCodes& codes_;
+    std::array<uint32_t, size_t(1) << kHashBits> head_ {};
+    size_t at_ = 0; // bytes of out_ written; beyond it out_ is room
+    uint64_t bits_ = 0;
+    int count_ = 0;
+    uint32_t s1_ = 1, s2_ = 0; // the Adler-32 sums
+
+    uint64_t Word(size_t i) const
+    {
+        uint64_t w;
+        std::memcpy(&w, data_ + i, 8);
+        return w;
+    }
+    void Reserve(size_t bytes)
+    {
+        if (at_ + bytes > out_.size())
+            out_.resize(std::max(out_.size() * 2, at_ + bytes + 4096));
+    }
+    // Codes of up to 24 bits; whole 32-bit words go out as soon as they are full.
+    void Put(uint32_t code, int length)
+    {
+        bits_ |= uint64_t(code) << count_;
+        count_ += length;
+        if (count_ >= 32) {
+            Reserve(4);
+            uint8_t* p = out_.data() + at_;
+            p[0] = uint8_t(bits_);
+            p[1] = uint8_t(bits_ >> 8);
+            p[2] = uint8_t(bits_ >> 16);
+            p[3] = uint8_t(bits_ >> 24);
+            at_ += 4;
+            bits_ >>= 32;
+            count_ -= 32;
+        }
+    }
+    void Literal(uint8_t value)
+    {
+        Put(codes_.Literal[value], codes_.LiteralBits[value]);
+        s1_ += value;
+        if (s1_ >= kAdlerBase)
+            s1_ -= kAdlerBase;
+        s2_ += s1_;
+        if (s2_ >= kAdlerBase)
+            s2_ -= kAdlerBase;
+    }
+    void Copy(size_t length, size_t distance)
+    {
+        Put(codes_.Length[length], codes_.LengthBits[length]);
+        const uint8_t code = codes_.DistanceCode[distance - 1];
+        Put(uint32_t(TFixedCodes::Reversed(code, 5)), 5);
+        if (codes_.DistanceExtra[code] > 0)
+            Put(uint32_t(distance - codes_.DistanceBase[code]), codes_.DistanceExtra[code]);
+    }
+    // How many bytes from `at` on (at most `most`) repeat those from `from` on.
+    size_t MatchLength(size_t from, size_t at, size_t most) const
+    {
+        size_t length = 0;
+        while (length + 8 <= most) {
+            const uint64_t diff = Word(from + length) ^ Word(at + length);
+            if (diff != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return length + size_t(std::countr_zero(diff) / 8);
+                break;
+            }
+            length += 8;
+        }
+        while (length < most && data_[from + length] == data_[at + length])
+            ++length;
+        return length;
+    }
+    // Adds bytes to the checksum; at most 258 of them, so that the sums cannot overflow before
+    // they are reduced.
+    void Sum(size_t from, size_t count)
+    {
+        uint32_t a = s1_, b = s2_;
+        for (size_t k = 0; k < count; ++k) {
+            a += data_[from + k];
+            b += a;
+        }
+        s1_ = a % kAdlerBase;
+        s2_ = b % kAdlerBase;
+    }
+    // `count` zeros, the byte before them a zero too.
+    void Zeros(size_t count)
+    {
+        s2_ = uint32_t((s2_ + (count % kAdlerBase) * uint64_t(s1_)) % kAdlerBase);
+        while (count >= 3) {
+            // Copies are 3 to 258 bytes long: leave at least three for the last one.
+            const size_t length = count <= 258 ? count : count - 258 >= 3 ? 258 : count - 3;
+            Put(codes_.Length[length], codes_.LengthBits[length]);
+            Put(0, 5); // distance code 0: one byte back
+            count -= length;
+        }
+        for (; count > 0; --count)
+            Put(codes_.Literal[0], codes_.LiteralBits[0]);
+    }
+};
+
+// The rows of an opaque picture after the Up filter, straight from its pixels: rows that repeat the
+// row above are zeros at once, and in the others pixels equal to the one above are found a pair at
+// a time; only the rest are taken apart into samples. As grey, one sample per pixel, when every
+// pixel is a grey (red, green and blue alike): the pixels that repeat the one above are grey when
+// that one is, so only the others are looked at, and the first that is not grey ends the attempt
+// (false).
+bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out)
+{
+    const int32_t width = bitmap.Width(), height = bitmap.Height();
+    const size_t samples = grey ? 1 : 3;
+    const size_t rowBytes = size_t(width) * samples + 1;
+    out.resize(rowBytes * size_t(height));
+    const std::vector<uint32_t> black(size_t(width), 0);
+    const uint32_t* above = black.data();
+    constexpr uint32_t kColour = 0xFFFFFF;
+    constexpr uint64_t kColourPair = 0x00FFFFFF00FFFFFFull;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = bitmap.Row(y);
+        uint8_t* o = out.data() + size_t(y) * rowBytes;
+        *o++ = kFilterUp;
+        if (std::memcmp(row, above, size_t(width) * 4) == 0) {
+            std::memset(o, 0, rowBytes - 1);
+            above = row;
+            continue;
+        }
+        int32_t x = 0;
+        while (x < width) {
+            const int32_t from = x;
+            for (; x + 2 <= width; x += 2) {
+                uint64_t a, b;
+                std::memcpy(&a, row + x, 8);
+                std::memcpy(&b, above + x, 8);
+                if (((a ^ b) & kColourPair) != 0)
+                    break;
+            }
+            while (x < width && ((row[x] ^ above[x]) & kColour) == 0)
+                ++x;
+            if (x > from) {
+                std::memset(o, 0, size_t(x - from) * samples);
+                o += size_t(x - from) * samples;
+            }
+            if (x == width)
+                break;
+            const uint32_t p = row[x], q = above[x];
+            if (grey) {
+                if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF))
+                    return false;
+                *o++ = uint8_t(p - q);
+            } else {
+                *o++ = uint8_t((p >> 16) - (q >> 16));
+                *o++ = uint8_t((p >> 8) - (q >> 8));
+                *o++ = uint8_t(p - q);
+            }
+            ++x;
+        }
+        above = row;
+    }
     return true;
 }
 
-// One raw deflate stream reused for every picture (setting up zlib's window and tables for each page
-// cost more than a blank page's compression), fed a row at a time so that no copy of the whole
-// filtered picture is made; the zlib header and checksum around it are written here.
-class TPngDeflater {
-public:
-    TPngDeflater()
-    {
-        ready_ = deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+// The rows of a picture with alpha as straight samples after the Up filter.
+void FilterWithAlpha(const TBitmap& bitmap, std::vector<uint8_t>& out)
+{
+    const int32_t width = bitmap.Width(), height = bitmap.Height();
+    const size_t rowBytes = size_t(width) * 4;
+    out.resize((rowBytes + 1) * size_t(height));
+    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* o = out.data() + size_t(y) * (rowBytes + 1);
+        RowSamples(bitmap.Row(y), width, true, current.data());
+        o[0] = kFilterUp;
+        UpFilter(current.data(), above.data(), o + 1, rowBytes);
+        above.swap(current);
     }
-    ~TPngDeflater()
-    {
-        if (ready_)
-            deflateEnd(&z_);
-    }
-    TPngDeflater(const TPngDeflater&) = delete;
-    TPngDeflater& operator=(const TPngDeflater&) = delete;
-
-    bool Begin(std::vector<uint8_t>& out)
-    {
-        out_ = &out;
-        out.insert(out.end(), { 0x78, 0x01 });
-        return ready_ && deflateReset(&z_) == Z_OK;
-    }
-    bool Add(const uint8_t* data, size_t size, int flush)
-    {
-        z_.next_in = const_cast<Bytef*>(data);
-        z_.avail_in = uInt(size);
-        for (;;) {
-            z_.next_out = chunk_.data();
-            z_.avail_out = uInt(chunk_.size());
-            const int result = deflate(&z_, flush);
-            out_->insert(out_->end(), chunk_.data(), chunk_.data() + (chunk_.size() - z_.avail_out));
-            if (result == Z_STREAM_END)
-                return true;
-            if (result != Z_OK && result != Z_BUF_ERROR)
-                return false;
-            if (z_.avail_in == 0 && flush != Z_FINISH && z_.avail_out != 0)
-                return true;
-        }
-    }
-    void End(uint32_t adler) { AppendPngNumber(*out_, adler); }
-
-private:
-    z_stream z_ {};
-    bool ready_ = false;
-    std::vector<uint8_t>* out_ = nullptr;
-    std::array<uint8_t, 65536> chunk_ {};
-};
+}
 
 } // namespace
 
@@ -274,63 +411,19 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
         return {};
     const bool alpha = bitmap.HasAlpha();
     bitmap.BeginDirectAccess();
-    const bool grey = !alpha && AllGrey(bitmap);
-    const size_t rowBytes = size_t(width) * (grey ? 1 : alpha ? 4 : 3);
-
-    // Each row its filter byte and its differences from the row above; rows of zeros are gathered
-    // and written as blocks of our own, the others compressed by zlib as they are made.
-    thread_local TPngDeflater deflater;
+    // The filtered rows of the last picture this thread wrote, their room kept for the next.
+    thread_local std::vector<uint8_t> filtered;
+    bool grey = false;
+    if (alpha)
+        FilterWithAlpha(bitmap, filtered);
+    else if (!(grey = FilterOpaque(bitmap, true, filtered)))
+        FilterOpaque(bitmap, false, filtered);
     std::vector<uint8_t> packed;
-    packed.reserve(rowBytes * size_t(height) / 8 + 1024);
-    if (!deflater.Begin(packed))
-        return {};
-    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes), filtered(rowBytes + 1);
-    filtered[0] = kFilterUp;
-    const std::vector<uint8_t> zeroRow = [&] {
-        std::vector<uint8_t> row(rowBytes + 1, 0);
-        row[0] = kFilterUp;
-        return row;
-    }();
-    const uLong zeroRowAdler = adler32(adler32(0, nullptr, 0), zeroRow.data(), uInt(zeroRow.size()));
-    uLong adler = adler32(0, nullptr, 0);
-    size_t zeroRows = 0; // gathered, not yet written
-    bool zlibFed = false; // rows given to zlib since its last flush
-    TZeroRowBlock block(packed);
-    // Writes the gathered zero rows: a lone one through zlib, more as a block of our own.
-    const auto writeZeroRows = [&]() {
-        if (zeroRows == 1 && !deflater.Add(zeroRow.data(), zeroRow.size(), Z_NO_FLUSH))
-            return false;
-        if (zeroRows == 1)
-            zlibFed = true;
-        if (zeroRows >= 2) {
-            if (zlibFed && !deflater.Add(nullptr, 0, Z_FULL_FLUSH))
-                return false;
-            block.Write(zeroRows, rowBytes);
-            zlibFed = false;
-        }
-        zeroRows = 0;
-        return true;
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        if (grey)
-            GreySamples(bitmap.Row(y), width, current.data());
-        else
-            RowSamples(bitmap.Row(y), width, alpha, current.data());
-        UpFilter(current.data(), above.data(), filtered.data() + 1, rowBytes);
-        above.swap(current);
-        if (AllZero(filtered.data() + 1, rowBytes)) {
-            ++zeroRows;
-            adler = adler32_combine(adler, zeroRowAdler, z_off_t(zeroRow.size()));
-            continue;
-        }
-        if (!writeZeroRows() || !deflater.Add(filtered.data(), filtered.size(), Z_NO_FLUSH))
-            return {};
-        zlibFed = true;
-        adler = adler32(adler, filtered.data(), uInt(filtered.size()));
-    }
-    if (!writeZeroRows() || !deflater.Add(nullptr, 0, Z_FINISH))
-        return {};
-    deflater.End(uint32_t(adler));
+    packed.reserve(filtered.size() / 8 + 4096);
+    auto deflate = std::make_unique<TPngDeflate>(filtered.data(), filtered.size(), packed);
+    deflate->Run();
+    if (filtered.size() > (size_t(64) << 20))
+        std::vector<uint8_t>().swap(filtered); // a huge picture's room is not kept
 
     std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
     file.reserve(kPngSignature.size() + 3 * 12 + 13 + packed.size());

@@ -20,6 +20,9 @@ struct TPngCase {
     bool alpha;
     int32_t band = 1; // rows repeated in bands of this many, the first band black
     bool grey = false;
+    int32_t colourFrom = -1; // with grey: rows from this one on keep their colour
+    uint32_t topByte = 0; // the byte opaque pixels leave unused, set to this in every other pixel
+    bool marks = false; // small marks repeated along rows of lines, as letters on a page
 };
 
 // A picture with something for every filter path: a gradient (differences that wrap below zero),
@@ -45,8 +48,14 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x) {
             uint32_t p = c.band > 1 && y < c.band ? 0 : PatternPixel(x, y / c.band, c.alpha);
-            if (c.grey)
+            if (c.marks)
+                p = x % 11 < 4 && y % 9 < 6
+                    ? ((x / 11) % 3 == 0 ? 0x202020u : 0x5060A0u) * ((y % 9) + 1) % 0xFFFFFF
+                    : 0xFFFFFF;
+            if (c.grey && (c.colourFrom < 0 || y < c.colourFrom))
                 p = (p & 0xFF) * 0x010101;
+            if (!c.alpha && (x + y) % 2 == 1)
+                p |= c.topByte << 24;
             bitmap.Row(y)[x] = p;
         }
     bitmap.EndDirectAccess();
@@ -84,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip,
         TPngCase { "BandsNarrow", 1, 30, false, 4 },
         TPngCase { "BandsOneLongestCopy", 259, 20, false, 3, true },
         TPngCase { "BandsWithRemainder", 87, 40, false, 7 }, TPngCase { "BandsWithAlpha", 70, 33, true, 6 },
-        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 }),
+        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 },
+        // Grey rows down to a coloured one: the picture cannot be written as grey after all.
+        TPngCase { "GreyThenColour", 120, 40, false, 4, true, 30 },
+        // Pixels equal but for the unused byte are the same colour.
+        TPngCase { "UnusedByteSet", 64, 30, false, 3, false, -1, 0xFF },
+        // The same runs of pixels again and again along a row and down the page, copied from earlier.
+        TPngCase { "RepeatedMarks", 700, 60, false, 1, false, -1, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A white page compresses to a small fraction of its pixels: the Up filter makes every row after the
