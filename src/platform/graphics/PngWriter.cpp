@@ -153,15 +153,20 @@ const TFixedCodes& FixedCodes()
 
 // The filtered picture as a zlib stream of one deflate block with the fixed codes. Stretches of
 // zeros (the rows and parts of rows that repeat the row above: most of a page) are copies of the
-// byte before them, found a word at a time; the other bytes, the edges of glyphs and lines, are
-// looked up by their first four bytes in a table of the places seen last, and copied from there
-// when they repeat (the same letter further along a line). Dynamic codes and a longer search would
-// make the file a little smaller for much more time.
+// byte before them, whole blank rows without looking at them and the others found a word at a time; the other
+// bytes, the edges of glyphs and lines, are looked up by their first four bytes in a table of the places seen
+// last, and copied from there when they repeat (the same letter further along a line). Dynamic codes and a
+// longer search would make the file a little smaller for much more time.
 class TPngDeflate {
 public:
-    TPngDeflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+    // `rows` rows of `rowLength` bytes each (the filter byte and the row's samples); the rows that
+    // `blank` marks are all zeros after their filter byte and are not read.
+    TPngDeflate(const uint8_t* data, size_t rows, size_t rowLength, const std::vector<bool>& blank,
+        std::vector<uint8_t>& out)
         : data_(data)
-        , size_(size)
+        , rows_(rows)
+        , rowLength_(rowLength)
+        , blank_(blank)
         , out_(out)
         , codes_(FixedCodes())
     {
@@ -174,42 +179,14 @@ public:
         out_.resize(std::max(out_.capacity(), at_ + 4096));
         std::fill(head_.begin(), head_.end(), 0);
         Put(0b011, 3); // the last block, fixed codes
-        size_t i = 0;
-        bool afterCopy = false;
-        while (i < size_) {
-            if (data_[i] == 0 && i > 0 && data_[i - 1] == 0) {
-                // A stretch of zeros after a zero: one copy from one byte back, 258 at a time.
-                size_t end = i + 1;
-                while (end + 8 <= size_ && Word(end) == 0)
-                    end += 8;
-                while (end < size_ && data_[end] == 0)
-                    ++end;
-                Zeros(end - i);
-                i = end;
+        for (size_t row = 0; row < rows_; ++row) {
+            if (blank_[row]) {
+                Literal(kFilterUp);
+                Literal(0);
+                Zeros(rowLength_ - 2);
                 continue;
             }
-            // A match is looked for where a stretch of other bytes starts, and again after a match.
-            if (data_[i] != 0 && (i == 0 || data_[i - 1] == 0 || afterCopy) && i + 4 <= size_) {
-                afterCopy = false;
-                uint32_t four;
-                std::memcpy(&four, data_ + i, 4);
-                const uint32_t slot = (four * 2654435761u) >> (32 - kHashBits);
-                const size_t seen = head_[slot]; // the place plus one
-                head_[slot] = uint32_t(i + 1);
-                if (seen > 0 && i - (seen - 1) <= 32768) {
-                    const size_t from = seen - 1;
-                    const size_t length = MatchLength(from, i, std::min<size_t>(258, size_ - i));
-                    if (length >= 4) {
-                        Copy(length, i - from);
-                        Sum(i, length);
-                        i += length;
-                        afterCopy = true;
-                        continue;
-                    }
-                }
-            }
-            Literal(data_[i]);
-            ++i;
+            Row(row * rowLength_, (row + 1) * rowLength_);
         }
         Put(0, 7); // end of block
         Put(0, 7); // pads the last byte out
@@ -223,10 +200,56 @@ public:
         AppendPngNumber(out_, (s2_ << 16) | s1_);
     }
 
+    // One row that is not blank. Copies neither start nor end outside the row, so that blank rows
+    // are never read.
+    void Row(size_t start, size_t end)
+    {
+        size_t i = start;
+        bool afterCopy = false;
+        while (i < end) {
+            if (data_[i] == 0 && i > start && data_[i - 1] == 0) {
+                // A stretch of zeros after a zero: one copy from one byte back, 258 at a time.
+                size_t stop = i + 1;
+                while (stop + 8 <= end && Word(stop) == 0)
+                    stop += 8;
+                while (stop < end && data_[stop] == 0)
+                    ++stop;
+                Zeros(stop - i);
+                i = stop;
+                continue;
+            }
+            // A match is looked for where a stretch of other bytes starts, and again after a match.
+            if (data_[i] != 0 && (i == start || data_[i - 1] == 0 || afterCopy) && i + 4 <= end) {
+                afterCopy = false;
+                uint32_t four;
+                std::memcpy(&four, data_ + i, 4);
+                const uint32_t slot = (four * 2654435761u) >> (32 - kHashBits);
+                const size_t seen = head_[slot]; // the place plus one
+                head_[slot] = uint32_t(i + 1);
+                if (seen > 0 && i - (seen - 1) <= 32768) {
+                    const size_t from = seen - 1;
+                    const size_t fromEnd = (from / rowLength_ + 1) * rowLength_;
+                    const size_t length
+                        = MatchLength(from, i, std::min({ size_t(258), end - i, fromEnd - from }));
+                    if (length >= 4) {
+                        Copy(length, i - from);
+                        Sum(i, length);
+                        i += length;
+                        afterCopy = true;
+                        continue;
+                    }
+                }
+            }
+            Literal(data_[i]);
+            ++i;
+        }
+    }
+
 private:
     static constexpr int kHashBits = 14;
     const uint8_t* data_;
-    size_t size_;
+    size_t rows_, rowLength_;
+    const std::vector<bool>& blank_;
     std::vector<uint8_t>& out_;
     const TFixedCodes& codes_;
     std::array<uint32_t, size_t(1) << kHashBits> head_ {};
@@ -298,17 +321,11 @@ private:
             ++length;
         return length;
     }
-    // Adds bytes to the checksum; at most 258 of them, so that the sums cannot overflow before
-    // they are reduced.
     void Sum(size_t from, size_t count)
     {
-        uint32_t a = s1_, b = s2_;
-        for (size_t k = 0; k < count; ++k) {
-            a += data_[from + k];
-            b += a;
-        }
-        s1_ = a % kAdlerBase;
-        s2_ = b % kAdlerBase;
+        const uLong sum = adler32((uLong(s2_) << 16) | s1_, data_ + from, uInt(count));
+        s1_ = uint32_t(sum & 0xFFFF);
+        s2_ = uint32_t(sum >> 16);
     }
     // `count` zeros, the byte before them a zero too.
     void Zeros(size_t count)
@@ -327,17 +344,18 @@ private:
 };
 
 // The rows of an opaque picture after the Up filter, straight from its pixels: rows that repeat the
-// row above are zeros at once, and in the others pixels equal to the one above are found a pair at
-// a time; only the rest are taken apart into samples. As grey, one sample per pixel, when every
-// pixel is a grey (red, green and blue alike): the pixels that repeat the one above are grey when
-// that one is, so only the others are looked at, and the first that is not grey ends the attempt
+// row above are only marked in `blank` (all zeros, not written out), and in the others pixels equal to the
+// one above are found a pair at a time; only the rest are taken apart into samples. As grey, one sample per
+// pixel, when every pixel is a grey (red, green and blue alike): the pixels that repeat the one above are
+// grey when that one is, so only the others are looked at, and the first that is not grey ends the attempt
 // (false).
-bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out)
+bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out, std::vector<bool>& blank)
 {
     const int32_t width = bitmap.Width(), height = bitmap.Height();
     const size_t samples = grey ? 1 : 3;
     const size_t rowBytes = size_t(width) * samples + 1;
     out.resize(rowBytes * size_t(height));
+    blank.assign(size_t(height), false);
     const std::vector<uint32_t> black(size_t(width), 0);
     const uint32_t* above = black.data();
     constexpr uint32_t kColour = 0xFFFFFF;
@@ -347,7 +365,7 @@ bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out)
         uint8_t* o = out.data() + size_t(y) * rowBytes;
         *o++ = kFilterUp;
         if (std::memcmp(row, above, size_t(width) * 4) == 0) {
-            std::memset(o, 0, rowBytes - 1);
+            blank[size_t(y)] = true; // left as it is: the row is not read
             above = row;
             continue;
         }
@@ -387,8 +405,9 @@ bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out)
 }
 
 // The rows of a picture with alpha as straight samples after the Up filter.
-void FilterWithAlpha(const TBitmap& bitmap, std::vector<uint8_t>& out)
+void FilterWithAlpha(const TBitmap& bitmap, std::vector<uint8_t>& out, std::vector<bool>& blank)
 {
+    blank.assign(size_t(bitmap.Height()), false);
     const int32_t width = bitmap.Width(), height = bitmap.Height();
     const size_t rowBytes = size_t(width) * 4;
     out.resize((rowBytes + 1) * size_t(height));
@@ -413,14 +432,16 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
     bitmap.BeginDirectAccess();
     // The filtered rows of the last picture this thread wrote, their room kept for the next.
     thread_local std::vector<uint8_t> filtered;
+    std::vector<bool> blank;
     bool grey = false;
     if (alpha)
-        FilterWithAlpha(bitmap, filtered);
-    else if (!(grey = FilterOpaque(bitmap, true, filtered)))
-        FilterOpaque(bitmap, false, filtered);
+        FilterWithAlpha(bitmap, filtered, blank);
+    else if (!(grey = FilterOpaque(bitmap, true, filtered, blank)))
+        FilterOpaque(bitmap, false, filtered, blank);
+    const size_t rowLength = size_t(width) * (grey ? 1 : alpha ? 4 : 3) + 1;
     std::vector<uint8_t> packed;
     packed.reserve(filtered.size() / 8 + 4096);
-    auto deflate = std::make_unique<TPngDeflate>(filtered.data(), filtered.size(), packed);
+    auto deflate = std::make_unique<TPngDeflate>(filtered.data(), size_t(height), rowLength, blank, packed);
     deflate->Run();
     if (filtered.size() > (size_t(64) << 20))
         std::vector<uint8_t>().swap(filtered); // a huge picture's room is not kept
