@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -372,6 +376,17 @@ bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out, s
         int32_t x = 0;
         while (x < width) {
             const int32_t from = x;
+#if defined(__SSE2__)
+            // Four pixels at a time where the processor has 128-bit registers.
+            const __m128i colour = _mm_set1_epi32(int(kColour)), zero = _mm_setzero_si128();
+            for (; x + 4 <= width; x += 4) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+                const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(a, b), colour), zero);
+                if (_mm_movemask_epi8(same) != 0xFFFF)
+                    break;
+            }
+#endif
             for (; x + 2 <= width; x += 2) {
                 uint64_t a, b;
                 std::memcpy(&a, row + x, 8);
