@@ -96,71 +96,170 @@ void UpFilter(const uint8_t* current, const uint8_t* above, uint8_t* out, size_t
         out[i] = uint8_t(current[i] - above[i]);
 }
 
-// The fixed deflate codes, bit-reversed as they are written (least significant bit first), with
-// their lengths: a literal byte; a copy of 3 to 258 bytes (length code and its extra bits); the
-// distance of a copy, 1 to 32768 bytes back (distance code and its extra bits).
-struct TFixedCodes {
-    std::array<uint32_t, 256> Literal {};
-    std::array<uint8_t, 256> LiteralBits {};
-    std::array<uint32_t, 259> Length {};
-    std::array<uint8_t, 259> LengthBits {};
-    std::array<uint8_t, 32768> DistanceCode {}; // by distance less one
+uint32_t Reversed(uint32_t code, int length)
+{
+    uint32_t out = 0;
+    for (int i = 0; i < length; ++i)
+        out |= ((code >> i) & 1u) << (length - 1 - i);
+    return out;
+}
+
+constexpr size_t kLiteralSymbols = 286; // bytes, the end of a block, the lengths of copies
+constexpr size_t kDistanceSymbols = 30;
+constexpr size_t kLengthSymbols = 19; // the alphabet the code lengths of a block are written in
+constexpr uint32_t kEndOfBlock = 256;
+constexpr int kLongestCode = 15;
+constexpr int kLongestLengthCode = 7;
+
+// How deflate spells copies: a length of 3 to 258 bytes is a symbol from 257 on and extra bits; a
+// distance of 1 to 32768 bytes back a distance symbol and extra bits.
+struct TDeflateTables {
+    std::array<uint16_t, 259> LengthSymbol {}; // by length
+    std::array<uint16_t, 29> LengthBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51,
+        59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+    std::array<uint8_t, 29> LengthExtra { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4,
+        4, 5, 5, 5, 5, 0 };
+    std::array<uint8_t, 32768> DistanceSymbol {}; // by distance less one
     std::array<uint16_t, 30> DistanceBase {};
     std::array<uint8_t, 30> DistanceExtra {};
 
-    static uint32_t Reversed(uint32_t code, int length)
+    TDeflateTables()
     {
-        uint32_t out = 0;
-        for (int i = 0; i < length; ++i)
-            out |= ((code >> i) & 1u) << (length - 1 - i);
-        return out;
-    }
-
-    TFixedCodes()
-    {
-        for (uint32_t v = 0; v < 256; ++v) {
-            const bool low = v < 144;
-            LiteralBits[v] = low ? 8 : 9;
-            Literal[v] = Reversed(low ? 0x30u + v : 0x190u + (v - 144u), LiteralBits[v]);
-        }
-        static constexpr std::array<uint16_t, 29> kBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-        static constexpr std::array<uint8_t, 29> kExtra { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3,
-            3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
         for (uint32_t length = 3; length <= 258; ++length) {
-            size_t i = kBase.size() - 1;
-            while (kBase[i] > length)
+            size_t i = LengthBase.size() - 1;
+            while (LengthBase[i] > length)
                 --i;
-            const uint32_t symbol = 257 + uint32_t(i);
-            const int codeBits = symbol < 280 ? 7 : 8;
-            const uint32_t code = Reversed(symbol < 280 ? symbol - 256 : 0xC0u + (symbol - 280), codeBits);
-            Length[length] = code | ((length - kBase[i]) << codeBits);
-            LengthBits[length] = uint8_t(codeBits + kExtra[i]);
+            LengthSymbol[length] = uint16_t(257 + i);
         }
         uint32_t base = 1;
-        for (uint32_t code = 0; code < 30; ++code) {
+        for (uint32_t code = 0; code < kDistanceSymbols; ++code) {
             const uint8_t extra = code < 4 ? 0 : uint8_t(code / 2 - 1);
             DistanceBase[code] = uint16_t(base);
             DistanceExtra[code] = extra;
             for (uint32_t d = base; d < base + (1u << extra); ++d)
-                DistanceCode[d - 1] = uint8_t(code);
+                DistanceSymbol[d - 1] = uint8_t(code);
             base += 1u << extra;
         }
     }
 };
 
-const TFixedCodes& FixedCodes()
+const TDeflateTables& DeflateTables()
 {
-    static const TFixedCodes codes;
-    return codes;
+    static const TDeflateTables tables;
+    return tables;
 }
 
-// The filtered picture as a zlib stream of one deflate block with the fixed codes. Stretches of
-// zeros (the rows and parts of rows that repeat the row above: most of a page) are copies of the
-// byte before them, whole blank rows without looking at them and the others found a word at a time; the other
-// bytes, the edges of glyphs and lines, are looked up by their first four bytes in a table of the places seen
-// last, and copied from there when they repeat (the same letter further along a line). Dynamic codes and a
-// longer search would make the file a little smaller for much more time.
+// A prefix code: each symbol's code, bit-reversed as it is written (least significant bit first), and
+// its length in bits, 0 for a symbol the code leaves out.
+template <size_t N> struct TPrefixCode {
+    std::array<uint16_t, N> Code {};
+    std::array<uint8_t, N> Bits {};
+
+    // The canonical codes for the lengths in Bits: shorter codes first, and symbol order within a length.
+    void AssignCodes()
+    {
+        std::array<uint16_t, 17> perLength {}, next {};
+        for (uint8_t bits : Bits)
+            ++perLength[bits];
+        perLength[0] = 0;
+        uint32_t code = 0;
+        for (int bits = 1; bits <= 16; ++bits) {
+            code = (code + perLength[bits - 1]) << 1;
+            next[bits] = uint16_t(code);
+        }
+        for (size_t s = 0; s < N; ++s)
+            if (Bits[s] > 0)
+                Code[s] = uint16_t(Reversed(next[Bits[s]]++, Bits[s]));
+    }
+};
+
+// Room for the two symbols the fixed code gives lengths to but that are never used.
+using TLiteralCode = TPrefixCode<kLiteralSymbols + 2>;
+using TDistanceCode = TPrefixCode<kDistanceSymbols>;
+
+struct TFixedCode {
+    TLiteralCode Literal;
+    TDistanceCode Distance;
+    TFixedCode()
+    {
+        for (size_t s = 0; s < Literal.Bits.size(); ++s)
+            Literal.Bits[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+        Distance.Bits.fill(5);
+        Literal.AssignCodes();
+        Distance.AssignCodes();
+    }
+};
+
+const TFixedCode& FixedCode()
+{
+    static const TFixedCode code;
+    return code;
+}
+
+// Code lengths of at most `limit` bits for symbols counted `counts` times (at least two of them
+// counted): a Huffman code, whose codes longer than the limit are cut to it and as many shorter ones
+// made a bit longer as keeps the code complete; the most frequent symbols keep the shortest codes.
+void LimitedLengths(const uint32_t* counts, size_t n, int limit, uint8_t* bits)
+{
+    std::array<uint16_t, kLiteralSymbols> order {};
+    size_t used = 0;
+    for (size_t s = 0; s < n; ++s) {
+        bits[s] = 0;
+        if (counts[s] > 0)
+            order[used++] = uint16_t(s);
+    }
+    std::sort(order.begin(), order.begin() + used,
+        [&](uint16_t a, uint16_t b) { return counts[a] != counts[b] ? counts[a] < counts[b] : a < b; });
+    // Leaves in order of count and joined nodes in the order they are made (their weights never
+    // fall): the two lightest of both are joined until one is left. Parents come after children.
+    std::array<uint64_t, 2 * kLiteralSymbols> weight {};
+    std::array<uint16_t, 2 * kLiteralSymbols> parent {}, depth {};
+    for (size_t i = 0; i < used; ++i)
+        weight[i] = counts[order[i]];
+    size_t leaf = 0, joined = used, made = used;
+    const auto lightest = [&]() {
+        if (leaf < used && (joined >= made || weight[leaf] <= weight[joined]))
+            return leaf++;
+        return joined++;
+    };
+    while (made < 2 * used - 1) {
+        const size_t a = lightest(), b = lightest();
+        weight[made] = weight[a] + weight[b];
+        parent[a] = parent[b] = uint16_t(made);
+        ++made;
+    }
+    depth[made - 1] = 0;
+    for (size_t i = made - 1; i-- > 0;)
+        depth[i] = uint16_t(depth[parent[i]] + 1);
+    std::array<uint32_t, kLongestCode + 2> perLength {};
+    for (size_t i = 0; i < used; ++i)
+        ++perLength[std::min<int>(depth[i], limit)];
+    uint32_t total = 0; // the code space taken, in units of the longest code
+    for (int b = 1; b <= limit; ++b)
+        total += perLength[size_t(b)] << (limit - b);
+    while (total > (1u << limit)) {
+        --perLength[size_t(limit)];
+        for (int b = limit - 1; b > 0; --b)
+            if (perLength[size_t(b)] > 0) {
+                --perLength[size_t(b)];
+                perLength[size_t(b) + 1] += 2;
+                break;
+            }
+        --total;
+    }
+    size_t next = used;
+    for (int b = 1; b <= limit; ++b)
+        for (uint32_t k = 0; k < perLength[size_t(b)]; ++k)
+            bits[order[--next]] = uint8_t(b);
+}
+
+// The filtered picture as a zlib stream. Stretches of zeros (the rows and parts of rows that repeat
+// the row above: most of a page) are copies of the byte before them, whole blank rows without looking
+// at them and the others found a word at a time; the other bytes, the edges of glyphs and lines, are
+// looked up by their first three bytes in a table of the places seen last, and copied from there when
+// they repeat (the same letter further along a line). The bytes and copies are kept as symbols, a
+// bounded number at a time, and each batch goes out as one deflate block with codes made for its own
+// counts, or with the fixed codes or as stored bytes when that is smaller.
 class TPngDeflate {
 public:
     // `rows` rows of `rowLength` bytes each (the filter byte and the row's samples); the rows that
@@ -172,7 +271,7 @@ public:
         , rowLength_(rowLength)
         , blank_(blank)
         , out_(out)
-        , codes_(FixedCodes())
+        , tables_(DeflateTables())
     {
     }
 
@@ -182,7 +281,6 @@ public:
         at_ = out_.size();
         out_.resize(std::max(out_.capacity(), at_ + 4096));
         std::fill(head_.begin(), head_.end(), 0);
-        Put(0b011, 3); // the last block, fixed codes
         for (size_t row = 0; row < rows_; ++row) {
             if (blank_[row]) {
                 Literal(kFilterUp);
@@ -192,14 +290,9 @@ public:
             }
             Row(row * rowLength_, (row + 1) * rowLength_);
         }
-        Put(0, 7); // end of block
-        Put(0, 7); // pads the last byte out
-        while (count_ >= 8) {
-            Reserve(1);
-            out_[at_++] = uint8_t(bits_);
-            bits_ >>= 8;
-            count_ -= 8;
-        }
+        Block(true);
+        Put(0, (8 - count_ % 8) % 8);
+        FlushBytes();
         out_.resize(at_);
         AppendPngNumber(out_, (s2_ << 16) | s1_);
     }
@@ -209,7 +302,6 @@ public:
     void Row(size_t start, size_t end)
     {
         size_t i = start;
-        bool afterCopy = false;
         while (i < end) {
             if (data_[i] == 0 && i > start && data_[i - 1] == 0) {
                 // A stretch of zeros after a zero: one copy from one byte back, 258 at a time.
@@ -222,12 +314,13 @@ public:
                 i = stop;
                 continue;
             }
-            // A match is looked for where a stretch of other bytes starts, and again after a match.
-            if (data_[i] != 0 && (i == start || data_[i - 1] == 0 || afterCopy) && i + 4 <= end) {
-                afterCopy = false;
-                uint32_t four;
+            // Elsewhere the place is looked up by its first three bytes; a copy from there is taken
+            // when it is four bytes or more, or three not far back.
+            uint32_t four = 0;
+            if (i + 4 <= end)
                 std::memcpy(&four, data_ + i, 4);
-                const uint32_t slot = (four * 2654435761u) >> (32 - kHashBits);
+            if (four != 0) {
+                const uint32_t slot = ((four & 0xFFFFFF) * 2654435761u) >> (32 - kHashBits);
                 const size_t seen = head_[slot]; // the place plus one
                 head_[slot] = uint32_t(i + 1);
                 if (seen > 0 && i - (seen - 1) <= 32768) {
@@ -235,11 +328,10 @@ public:
                     const size_t fromEnd = (from / rowLength_ + 1) * rowLength_;
                     const size_t length
                         = MatchLength(from, i, std::min({ size_t(258), end - i, fromEnd - from }));
-                    if (length >= 4) {
-                        Copy(length, i - from);
+                    if (length >= 4 || (length == 3 && i - from <= 4096)) {
                         Sum(i, length);
+                        Copy(length, i - from);
                         i += length;
-                        afterCopy = true;
                         continue;
                     }
                 }
@@ -251,12 +343,19 @@ public:
 
 private:
     static constexpr int kHashBits = 14;
+    // Symbols kept for one block: a byte as itself, a copy as its length times 65536 plus its distance.
+    static constexpr size_t kBlockSymbols = size_t(1) << 15;
     const uint8_t* data_;
     size_t rows_, rowLength_;
     const std::vector<bool>& blank_;
     std::vector<uint8_t>& out_;
-    const TFixedCodes& codes_;
-    std::array<uint32_t, size_t(1) << kHashBits> head_ {};
+    const TDeflateTables& tables_;
+    std::array<uint32_t, size_t(1) << kHashBits> head_; // cleared by Run
+    uint32_t* symbols_ = SymbolRoom();
+    size_t symbolCount_ = 0;
+    std::array<uint32_t, kLiteralSymbols> literalCounts_ {};
+    std::array<uint32_t, kDistanceSymbols> distanceCounts_ {};
+    size_t blockStart_ = 0, bytesIn_ = 0; // where the block starts in the filtered bytes, and how far they go
     size_t at_ = 0; // bytes of out_ written; beyond it out_ is room
     uint64_t bits_ = 0;
     int count_ = 0;
@@ -273,7 +372,7 @@ private:
         if (at_ + bytes > out_.size())
             out_.resize(std::max(out_.size() * 2, at_ + bytes + 4096));
     }
-    // Codes of up to 24 bits; whole 32-bit words go out as soon as they are full.
+    // Codes of up to 32 bits; whole 32-bit words go out as soon as they are full.
     void Put(uint32_t code, int length)
     {
         bits_ |= uint64_t(code) << count_;
@@ -290,24 +389,52 @@ private:
             count_ -= 32;
         }
     }
+    void FlushBytes()
+    {
+        while (count_ >= 8) {
+            Reserve(1);
+            out_[at_++] = uint8_t(bits_);
+            bits_ >>= 8;
+            count_ -= 8;
+        }
+    }
+    // The room for one block's symbols, kept for the thread's next picture.
+    static uint32_t* SymbolRoom()
+    {
+        thread_local std::vector<uint32_t> room(kBlockSymbols);
+        return room.data();
+    }
+    void Symbol(uint32_t symbol)
+    {
+        symbols_[symbolCount_] = symbol;
+        if (++symbolCount_ == kBlockSymbols)
+            Block(false);
+    }
+    void LiteralSymbol(uint8_t value)
+    {
+        ++literalCounts_[value];
+        ++bytesIn_;
+        Symbol(value);
+    }
+    void CopySymbol(size_t length, size_t distance)
+    {
+        ++literalCounts_[tables_.LengthSymbol[length]];
+        ++distanceCounts_[tables_.DistanceSymbol[distance - 1]];
+        bytesIn_ += length;
+        Symbol(uint32_t(length << 16 | distance));
+    }
     void Literal(uint8_t value)
     {
-        Put(codes_.Literal[value], codes_.LiteralBits[value]);
         s1_ += value;
         if (s1_ >= kAdlerBase)
             s1_ -= kAdlerBase;
         s2_ += s1_;
         if (s2_ >= kAdlerBase)
             s2_ -= kAdlerBase;
+        LiteralSymbol(value);
     }
-    void Copy(size_t length, size_t distance)
-    {
-        Put(codes_.Length[length], codes_.LengthBits[length]);
-        const uint8_t code = codes_.DistanceCode[distance - 1];
-        Put(uint32_t(TFixedCodes::Reversed(code, 5)), 5);
-        if (codes_.DistanceExtra[code] > 0)
-            Put(uint32_t(distance - codes_.DistanceBase[code]), codes_.DistanceExtra[code]);
-    }
+    // A copy of bytes already summed.
+    void Copy(size_t length, size_t distance) { CopySymbol(length, distance); }
     // How many bytes from `at` on (at most `most`) repeat those from `from` on.
     size_t MatchLength(size_t from, size_t at, size_t most) const
     {
@@ -327,6 +454,16 @@ private:
     }
     void Sum(size_t from, size_t count)
     {
+        if (count <= 32) {
+            // Short copies are summed here: calling zlib costs more than the bytes.
+            for (size_t i = from; i < from + count; ++i) {
+                s1_ += data_[i];
+                s2_ += s1_;
+            }
+            s1_ %= kAdlerBase;
+            s2_ %= kAdlerBase;
+            return;
+        }
         const uLong sum = adler32((uLong(s2_) << 16) | s1_, data_ + from, uInt(count));
         s1_ = uint32_t(sum & 0xFFFF);
         s2_ = uint32_t(sum >> 16);
@@ -338,12 +475,197 @@ private:
         while (count >= 3) {
             // Copies are 3 to 258 bytes long: leave at least three for the last one.
             const size_t length = count <= 258 ? count : count - 258 >= 3 ? 258 : count - 3;
-            Put(codes_.Length[length], codes_.LengthBits[length]);
-            Put(0, 5); // distance code 0: one byte back
+            CopySymbol(length, 1);
             count -= length;
         }
         for (; count > 0; --count)
-            Put(codes_.Literal[0], codes_.LiteralBits[0]);
+            LiteralSymbol(0);
+    }
+
+    // The code lengths of a dynamic block, run-length coded in the code-length alphabet.
+    struct TLengthsPlan {
+        TLiteralCode Literal;
+        TDistanceCode Distance;
+        TPrefixCode<kLengthSymbols> Lengths;
+        std::array<uint8_t, kLiteralSymbols + kDistanceSymbols> Runs {}, RunExtra {};
+        size_t RunCount = 0;
+        size_t LiteralsWritten = 257, DistancesWritten = 1, LengthsWritten = 4;
+        uint64_t HeaderBits = 0;
+    };
+    static constexpr std::array<uint8_t, kLengthSymbols> kLengthOrder { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11,
+        4, 12, 3, 13, 2, 14, 1, 15 };
+
+    void PlanDynamic(TLengthsPlan& plan) const
+    {
+        // Every code gets at least two symbols, so that it is complete.
+        auto literals = literalCounts_;
+        auto distances = distanceCounts_;
+        for (uint32_t s = 0;
+             std::count_if(literals.begin(), literals.end(), [](uint32_t c) { return c > 0; }) < 2; ++s)
+            literals[s] = std::max(literals[s], 1u);
+        for (uint32_t s = 0;
+             std::count_if(distances.begin(), distances.end(), [](uint32_t c) { return c > 0; }) < 2; ++s)
+            distances[s] = std::max(distances[s], 1u);
+        LimitedLengths(literals.data(), kLiteralSymbols, kLongestCode, plan.Literal.Bits.data());
+        LimitedLengths(distances.data(), kDistanceSymbols, kLongestCode, plan.Distance.Bits.data());
+        plan.Literal.AssignCodes();
+        plan.Distance.AssignCodes();
+        for (size_t s = kLiteralSymbols; s-- > 257;)
+            if (plan.Literal.Bits[s] > 0) {
+                plan.LiteralsWritten = s + 1;
+                break;
+            }
+        for (size_t s = kDistanceSymbols; s-- > 1;)
+            if (plan.Distance.Bits[s] > 0) {
+                plan.DistancesWritten = s + 1;
+                break;
+            }
+        std::array<uint8_t, kLiteralSymbols + kDistanceSymbols> all {};
+        const size_t n = plan.LiteralsWritten + plan.DistancesWritten;
+        std::copy_n(plan.Literal.Bits.begin(), plan.LiteralsWritten, all.begin());
+        std::copy_n(plan.Distance.Bits.begin(), plan.DistancesWritten, all.begin() + plan.LiteralsWritten);
+        std::array<uint32_t, kLengthSymbols> counts {};
+        const auto run = [&](uint8_t symbol, uint8_t extra) {
+            plan.Runs[plan.RunCount] = symbol;
+            plan.RunExtra[plan.RunCount++] = extra;
+            ++counts[symbol];
+        };
+        for (size_t i = 0; i < n;) {
+            size_t same = 1;
+            while (i + same < n && all[i + same] == all[i])
+                ++same;
+            i += same;
+            if (all[i - same] == 0) {
+                for (; same >= 11; same -= std::min<size_t>(same, 138))
+                    run(18, uint8_t(std::min<size_t>(same, 138) - 11));
+                if (same >= 3) {
+                    run(17, uint8_t(same - 3));
+                    same = 0;
+                }
+                for (; same > 0; --same)
+                    run(0, 0);
+                continue;
+            }
+            run(all[i - same], 0);
+            for (--same; same >= 3; same -= std::min<size_t>(same, 6))
+                run(16, uint8_t(std::min<size_t>(same, 6) - 3));
+            for (; same > 0; --same)
+                run(all[i - same], 0);
+        }
+        for (uint32_t s = 0;
+             std::count_if(counts.begin(), counts.end(), [](uint32_t c) { return c > 0; }) < 2; ++s)
+            counts[s] = std::max(counts[s], 1u);
+        LimitedLengths(counts.data(), kLengthSymbols, kLongestLengthCode, plan.Lengths.Bits.data());
+        plan.Lengths.AssignCodes();
+        plan.LengthsWritten = kLengthSymbols;
+        while (plan.LengthsWritten > 4 && plan.Lengths.Bits[kLengthOrder[plan.LengthsWritten - 1]] == 0)
+            --plan.LengthsWritten;
+        plan.HeaderBits = 3 + 5 + 5 + 4 + 3 * plan.LengthsWritten;
+        for (size_t r = 0; r < plan.RunCount; ++r) {
+            const uint8_t s = plan.Runs[r];
+            plan.HeaderBits += plan.Lengths.Bits[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
+        }
+    }
+
+    // The bits the block's symbols take with these codes, leaving out the extra bits of copies.
+    uint64_t CodedBits(const TLiteralCode& literal, const TDistanceCode& distance) const
+    {
+        uint64_t bits = 0;
+        for (size_t s = 0; s < kLiteralSymbols; ++s)
+            bits += uint64_t(literalCounts_[s]) * literal.Bits[s];
+        for (size_t s = 0; s < kDistanceSymbols; ++s)
+            bits += uint64_t(distanceCounts_[s]) * distance.Bits[s];
+        return bits;
+    }
+
+    // The symbols kept so far as one block, the last one or not.
+    void Block(bool last)
+    {
+        ++literalCounts_[kEndOfBlock];
+        uint64_t extraBits = 0;
+        for (size_t s = 257; s < kLiteralSymbols; ++s)
+            extraBits += uint64_t(literalCounts_[s]) * tables_.LengthExtra[s - 257];
+        for (size_t s = 0; s < kDistanceSymbols; ++s)
+            extraBits += uint64_t(distanceCounts_[s]) * tables_.DistanceExtra[s];
+        const TFixedCode& fixed = FixedCode();
+        const uint64_t fixedBits = 3 + CodedBits(fixed.Literal, fixed.Distance) + extraBits;
+        auto plan = std::make_unique<TLengthsPlan>();
+        PlanDynamic(*plan);
+        const uint64_t dynamicBits = plan->HeaderBits + CodedBits(plan->Literal, plan->Distance) + extraBits;
+        const size_t bytes = bytesIn_ - blockStart_;
+        const uint64_t storedBits = (bytes / 65535 + 1) * (3 + 7 + 32) + uint64_t(bytes) * 8;
+        if (storedBits < std::min(fixedBits, dynamicBits)) {
+            Stored(last);
+        } else if (dynamicBits < fixedBits) {
+            Put(last ? 0b101 : 0b100, 3);
+            Put(uint32_t(plan->LiteralsWritten - 257), 5);
+            Put(uint32_t(plan->DistancesWritten - 1), 5);
+            Put(uint32_t(plan->LengthsWritten - 4), 4);
+            for (size_t i = 0; i < plan->LengthsWritten; ++i)
+                Put(plan->Lengths.Bits[kLengthOrder[i]], 3);
+            for (size_t r = 0; r < plan->RunCount; ++r) {
+                const uint8_t s = plan->Runs[r];
+                Put(plan->Lengths.Code[s], plan->Lengths.Bits[s]);
+                if (s >= 16)
+                    Put(plan->RunExtra[r], s == 16 ? 2 : s == 17 ? 3 : 7);
+            }
+            Symbols(plan->Literal, plan->Distance);
+        } else {
+            Put(last ? 0b011 : 0b010, 3);
+            Symbols(fixed.Literal, fixed.Distance);
+        }
+        symbolCount_ = 0;
+        literalCounts_.fill(0);
+        distanceCounts_.fill(0);
+        blockStart_ = bytesIn_;
+    }
+
+    void Symbols(const TLiteralCode& literal, const TDistanceCode& distance)
+    {
+        for (size_t i = 0; i < symbolCount_; ++i) {
+            const uint32_t symbol = symbols_[i];
+            if (symbol < 256) {
+                Put(literal.Code[symbol], literal.Bits[symbol]);
+                continue;
+            }
+            const uint32_t length = symbol >> 16, back = symbol & 0xFFFF;
+            const uint32_t s = tables_.LengthSymbol[length];
+            Put(literal.Code[s] | ((length - tables_.LengthBase[s - 257]) << literal.Bits[s]),
+                literal.Bits[s] + tables_.LengthExtra[s - 257]);
+            const uint32_t d = tables_.DistanceSymbol[back - 1];
+            Put(distance.Code[d] | ((back - tables_.DistanceBase[d]) << distance.Bits[d]),
+                distance.Bits[d] + tables_.DistanceExtra[d]);
+        }
+        Put(literal.Code[kEndOfBlock], literal.Bits[kEndOfBlock]);
+    }
+
+    // The block's bytes as they are, in pieces of at most 65535.
+    void Stored(bool last)
+    {
+        size_t at = blockStart_;
+        do {
+            const size_t n = std::min<size_t>(bytesIn_ - at, 65535);
+            Put(last && at + n == bytesIn_ ? 1 : 0, 3);
+            Put(0, (8 - count_ % 8) % 8);
+            Put(uint32_t(n), 16);
+            Put(uint32_t(~n & 0xFFFF), 16);
+            FlushBytes();
+            Reserve(n);
+            for (size_t i = at; i < at + n;) {
+                const size_t row = i / rowLength_, rowEnd = std::min((row + 1) * rowLength_, at + n);
+                if (blank_[row] && i % rowLength_ != 0) {
+                    std::memset(out_.data() + at_, 0, rowEnd - i);
+                } else if (blank_[row]) {
+                    out_[at_] = kFilterUp;
+                    std::memset(out_.data() + at_ + 1, 0, rowEnd - i - 1);
+                } else {
+                    std::memcpy(out_.data() + at_, data_ + i, rowEnd - i);
+                }
+                at_ += rowEnd - i;
+                i = rowEnd;
+            }
+            at += n;
+        } while (at < bytesIn_);
     }
 };
 

@@ -21,8 +21,8 @@ void AppendPngChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint
 
 // The whole PNG file of the bitmap: 8-bit RGB without alpha, 8-bit RGBA (straight, not
 // premultiplied) with it, 8-bit grey when every pixel is a grey. Every row uses the Up filter, which
-// turns the blank and repeated rows that fill a page into zeros, and the data is one deflate block
-// with the fixed codes whose copies cover the stretches of zeros. Empty when the bitmap is empty.
+// turns the blank and repeated rows that fill a page into zeros, and the data is deflate blocks whose
+// copies cover the stretches of zeros, each with codes made for it. Empty when the bitmap is empty.
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap);
 
 } // namespace vel
