@@ -275,11 +275,14 @@ public:
     {
     }
 
-    void Run()
+    // The stream is written into `out` from its start on, `out` growing as needed but never cut back:
+    // the number of bytes written is returned.
+    size_t Run()
     {
-        out_.insert(out_.end(), { 0x78, 0x01 }); // deflate, 32 KiB window, fastest
-        at_ = out_.size();
-        out_.resize(std::max(out_.capacity(), at_ + 4096));
+        at_ = 0;
+        Reserve(2);
+        out_[at_++] = 0x78; // deflate, 32 KiB window
+        out_[at_++] = 0x01; // fastest
         std::fill(head_.begin(), head_.end(), 0);
         for (size_t row = 0; row < rows_; ++row) {
             if (blank_[row]) {
@@ -293,8 +296,10 @@ public:
         Block(true);
         Put(0, (8 - count_ % 8) % 8);
         FlushBytes();
-        out_.resize(at_);
-        AppendPngNumber(out_, (s2_ << 16) | s1_);
+        Reserve(4);
+        for (int shift : { 24, 16, 8, 0 })
+            out_[at_++] = uint8_t(((s2_ << 16) | s1_) >> shift);
+        return at_;
     }
 
     // One row that is not blank. Copies neither start nor end outside the row, so that blank rows
@@ -776,22 +781,26 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
     else if (!(grey = FilterOpaque(bitmap, true, filtered, blank)))
         FilterOpaque(bitmap, false, filtered, blank);
     const size_t rowLength = size_t(width) * (grey ? 1 : alpha ? 4 : 3) + 1;
-    std::vector<uint8_t> packed;
-    packed.reserve(filtered.size() / 8 + 4096);
+    // The packed data likewise: room that is only ever grown, and so not cleared again for each picture.
+    thread_local std::vector<uint8_t> packed;
+    if (packed.size() < filtered.size() / 8 + 4096)
+        packed.resize(filtered.size() / 8 + 4096);
     auto deflate = std::make_unique<TPngDeflate>(filtered.data(), size_t(height), rowLength, blank, packed);
-    deflate->Run();
+    const size_t packedSize = deflate->Run();
     if (filtered.size() > (size_t(64) << 20))
         std::vector<uint8_t>().swap(filtered); // a huge picture's room is not kept
 
     std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
-    file.reserve(kPngSignature.size() + 3 * 12 + 13 + packed.size());
+    file.reserve(kPngSignature.size() + 3 * 12 + 13 + packedSize);
     std::vector<uint8_t> header;
     AppendPngNumber(header, uint32_t(width));
     AppendPngNumber(header, uint32_t(height));
     header.insert(header.end(), { 8, grey ? kColourGrey : alpha ? kColourRgba : kColourRgb, 0, 0, 0 });
     AppendPngChunk(file, "IHDR", header.data(), header.size());
-    AppendPngChunk(file, "IDAT", packed.data(), packed.size());
+    AppendPngChunk(file, "IDAT", packed.data(), packedSize);
     AppendPngChunk(file, "IEND", nullptr, 0);
+    if (packed.size() > (size_t(64) << 20))
+        std::vector<uint8_t>().swap(packed);
     return file;
 }
 
