@@ -319,12 +319,11 @@ public:
                 i = stop;
                 continue;
             }
-            // Elsewhere the place is looked up by its first three bytes; a copy from there is taken
-            // when it is four bytes or more, or three not far back.
-            uint32_t four = 0;
-            if (i + 4 <= end)
+            // A place that does not start with a zero is looked up by its first three bytes; a copy
+            // from there is taken when it is four bytes or more, or three not far back.
+            if (data_[i] != 0 && i + 4 <= end) {
+                uint32_t four;
                 std::memcpy(&four, data_ + i, 4);
-            if (four != 0) {
                 const uint32_t slot = ((four & 0xFFFFFF) * 2654435761u) >> (32 - kHashBits);
                 const size_t seen = head_[slot]; // the place plus one
                 head_[slot] = uint32_t(i + 1);
