@@ -24,16 +24,17 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vel {
 
@@ -287,6 +288,136 @@ int32_t ParseZoom(const char* text)
     return int32_t(v);
 }
 
+std::filesystem::path PageFile(const std::filesystem::path& outDir, int32_t index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.png", index + 1);
+    return outDir / name;
+}
+
+// Threads that compress and write page pictures while the next pages are painted. A picture handed
+// over comes back with whether it was written, its bitmap free to be painted over; without threads
+// (none could be started) a picture is written as it is handed over.
+class TPictureWriters {
+public:
+    struct TPicture {
+        size_t Index = 0;
+        std::unique_ptr<TBitmap> Bitmap;
+        std::filesystem::path File;
+        bool Written = false;
+    };
+
+    explicit TPictureWriters(size_t threads)
+    {
+        try {
+            for (size_t i = 0; i < threads; ++i)
+                threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~TPictureWriters()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    TPictureWriters(const TPictureWriters&) = delete;
+    TPictureWriters& operator=(const TPictureWriters&) = delete;
+
+    void Write(TPicture picture)
+    {
+        std::unique_lock lock(mutex_);
+        ++pending_;
+        if (threads_.empty()) {
+            picture.Written = picture.Bitmap->WritePng(picture.File);
+            done_.push_back(std::move(picture));
+            return;
+        }
+        waiting_.push_back(std::move(picture));
+        wake_.notify_one();
+    }
+    size_t Pending()
+    {
+        std::lock_guard lock(mutex_);
+        return pending_;
+    }
+    // The next picture written (or not), waiting for one when none is done yet; Pending() > 0.
+    TPicture Next()
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return !done_.empty(); });
+        TPicture picture = std::move(done_.front());
+        done_.pop_front();
+        --pending_;
+        return picture;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<TPicture> waiting_, done_;
+    size_t pending_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return;
+            TPicture picture = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            picture.Written = picture.Bitmap->WritePng(picture.File);
+            lock.lock();
+            done_.push_back(std::move(picture));
+            finished_.notify_one();
+        }
+    }
+};
+
+// Paints pages `first` to `last` - 1 of a laid-out document in order and has them written beside
+// the painting, a few pictures in hand at most, their bitmaps painted over again; answers a byte per
+// page, 1 where its picture was written.
+std::string PaintShare(
+    TDoc& doc, int32_t first, int32_t last, int32_t zoom, const std::filesystem::path& outDir)
+{
+    std::string written(size_t(std::max(last - first, 0)), 0);
+    const size_t writers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
+    const size_t inHand = writers + 1;
+    TPictureWriters pictures(writers);
+    std::vector<std::unique_ptr<TBitmap>> spare;
+    const auto collect = [&] {
+        TPictureWriters::TPicture done = pictures.Next();
+        written[done.Index] = done.Written ? 1 : 0;
+        spare.push_back(std::move(done.Bitmap));
+    };
+    for (int32_t i = first; i < last; ++i) {
+        while (pictures.Pending() >= inHand)
+            collect();
+        std::unique_ptr<TBitmap> bitmap;
+        if (!spare.empty()) {
+            bitmap = std::move(spare.back());
+            spare.pop_back();
+        }
+        if (!PaintPagePicture(doc, i, zoom, bitmap) || !bitmap) {
+            if (bitmap)
+                spare.push_back(std::move(bitmap));
+            continue;
+        }
+        pictures.Write({ size_t(i - first), std::move(bitmap), PageFile(outDir, i), false });
+    }
+    while (pictures.Pending() > 0)
+        collect();
+    return written;
+}
+
 } // namespace
 
 int RunRenderCommand(int argc, char** argv)
@@ -330,54 +461,18 @@ int RunRenderCommand(int argc, char** argv)
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out for
     // the size --zoom asks (as PDF export lays pages out, at 100 % and more).
     LayOutForPagePictures(*doc, zoom);
-    // Pages are painted in order here; compressing and writing a picture (most of the work) runs on
-    // its own thread while the next pages are painted. A few pictures wait at most, and the files are
-    // reported in page order.
-    struct TPendingPicture {
-        std::filesystem::path file;
-        std::future<bool> written;
-    };
-    const size_t inFlight = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::deque<TPendingPicture> pending;
+    const int32_t pages = PageCount(*doc);
+    const std::string written = PaintShare(*doc, 0, pages, zoom, outDir);
     int status = 0;
-    const auto finishOldest = [&pending, &status] {
-        TPendingPicture& oldest = pending.front();
-        if (oldest.written.get())
-            std::printf("%s\n", oldest.file.c_str());
+    for (int32_t i = 0; i < pages; ++i) {
+        const std::filesystem::path file = PageFile(outDir, i);
+        if (written[size_t(i)] == 1)
+            std::printf("%s\n", file.c_str());
         else {
-            std::fprintf(stderr, "doctool render: cannot write %s\n", oldest.file.c_str());
+            std::fprintf(stderr, "doctool render: cannot write %s\n", file.c_str());
             status = 1;
         }
-        pending.pop_front();
-    };
-    const int32_t pages = PageCount(*doc);
-    for (int32_t i = 0; i < pages; ++i) {
-        std::unique_ptr<TBitmap> bitmap;
-        char name[32];
-        std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
-        std::filesystem::path file = outDir / name;
-        if (!PaintPagePicture(*doc, i, zoom, bitmap)) {
-            std::promise<bool> failed;
-            failed.set_value(false);
-            pending.push_back({ std::move(file), failed.get_future() });
-        } else {
-            std::shared_ptr<TBitmap> picture(std::move(bitmap));
-            std::future<bool> written;
-            try {
-                written = std::async(std::launch::async, [picture, file] { return picture->WritePng(file); });
-            } catch (const std::system_error&) {
-                // No thread to be had: this picture is written here.
-                std::promise<bool> done;
-                done.set_value(picture->WritePng(file));
-                written = done.get_future();
-            }
-            pending.push_back({ std::move(file), std::move(written) });
-        }
-        while (pending.size() > inFlight)
-            finishOldest();
     }
-    while (!pending.empty())
-        finishOldest();
     FreeLayout(*doc);
     return status;
 }

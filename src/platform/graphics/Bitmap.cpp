@@ -3,6 +3,7 @@
 #include "platform/graphics/PngWriter.h"
 
 #include <cairo.h>
+#include <cstring>
 #include <fstream>
 #include <new>
 
@@ -58,6 +59,11 @@ void TBitmap::SetPixel(int32_t x, int32_t y, uint32_t pixel)
 void TBitmap::Fill(uint32_t pixel)
 {
     BeginDirectAccess();
+    if (pixel == 0 && height_ > 0) {
+        std::memset(data_, 0, size_t(stride_) * size_t(height_));
+        EndDirectAccess();
+        return;
+    }
     for (int32_t y = 0; y < height_; ++y) {
         uint32_t* row = Row(y);
         for (int32_t x = 0; x < width_; ++x)

@@ -20,9 +20,9 @@ void AppendPngNumber(std::vector<uint8_t>& out, uint32_t value);
 void AppendPngChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t size);
 
 // The whole PNG file of the bitmap: 8-bit RGB without alpha, 8-bit RGBA (straight, not
-// premultiplied) with it. Every row uses the Up filter, which turns the blank and repeated rows that
-// fill a page into zeros for one subtraction per byte, and the data is deflated at zlib's fastest
-// level. Empty when the bitmap is empty or zlib fails.
+// premultiplied) with it, 8-bit grey when every pixel is a grey. Every row uses the Up filter, which
+// turns the blank and repeated rows that fill a page into zeros, and the data is deflate blocks whose
+// copies cover the stretches of zeros, each with codes made for it. Empty when the bitmap is empty.
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap);
 
 } // namespace vel

@@ -9,9 +9,44 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vel {
 namespace {
+
+// Pictures whose bytes the encoder codes in unusual ways: bytes that never repeat (kept as they are),
+// one colour all over (a single kind of copy), and a one-pixel-wide grey column whose rows differ from
+// the row above by amounts counted in a Fibonacci series (so skewed that the shortest-code tree is
+// deeper than deflate allows).
+enum class TFill { Pattern, Noise, OneColour, Skewed };
+
+uint32_t NoisePixel(int32_t x, int32_t y)
+{
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h & 0xFFFFFF;
+}
+
+// Grey levels down the column: each row's step from the one above is 3 + k for the k-th of 17 step
+// sizes, so the filtered bytes count 1, 2, 3, 5 ... 2584 (with the block's end, counted once, a
+// Fibonacci series) and the filter byte as many as all of them.
+std::vector<uint32_t> SkewedColumn()
+{
+    std::vector<uint32_t> column;
+    uint32_t grey = 0, a = 1, b = 2;
+    for (uint32_t k = 0; k < 17; ++k) {
+        for (uint32_t n = 0; n < a; ++n) {
+            grey = (grey + 3 + k) & 0xFF;
+            column.push_back(grey * 0x010101);
+        }
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    return column;
+}
 
 struct TPngCase {
     const char* name;
@@ -20,6 +55,10 @@ struct TPngCase {
     bool alpha;
     int32_t band = 1; // rows repeated in bands of this many, the first band black
     bool grey = false;
+    int32_t colourFrom = -1; // with grey: rows from this one on keep their colour
+    uint32_t topByte = 0; // the byte opaque pixels leave unused, set to this in every other pixel
+    bool marks = false; // small marks repeated along rows of lines, as letters on a page
+    TFill fill = TFill::Pattern;
 };
 
 // A picture with something for every filter path: a gradient (differences that wrap below zero),
@@ -41,12 +80,26 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
 {
     const TPngCase& c = GetParam();
     TBitmap bitmap(c.width, c.height, c.alpha);
+    const std::vector<uint32_t> skewed = c.fill == TFill::Skewed ? SkewedColumn() : std::vector<uint32_t>();
+    ASSERT_TRUE(skewed.empty() || int32_t(skewed.size()) == c.height);
     bitmap.BeginDirectAccess();
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x) {
             uint32_t p = c.band > 1 && y < c.band ? 0 : PatternPixel(x, y / c.band, c.alpha);
-            if (c.grey)
+            if (c.marks)
+                p = x % 11 < 4 && y % 9 < 6
+                    ? ((x / 11) % 3 == 0 ? 0x202020u : 0x5060A0u) * ((y % 9) + 1) % 0xFFFFFF
+                    : 0xFFFFFF;
+            if (c.fill == TFill::Noise)
+                p = NoisePixel(x, y);
+            else if (c.fill == TFill::OneColour)
+                p = 0x336699;
+            else if (c.fill == TFill::Skewed)
+                p = skewed[size_t(y)];
+            if (c.grey && (c.colourFrom < 0 || y < c.colourFrom))
                 p = (p & 0xFF) * 0x010101;
+            if (!c.alpha && (x + y) % 2 == 1)
+                p |= c.topByte << 24;
             bitmap.Row(y)[x] = p;
         }
     bitmap.EndDirectAccess();
@@ -84,7 +137,19 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip,
         TPngCase { "BandsNarrow", 1, 30, false, 4 },
         TPngCase { "BandsOneLongestCopy", 259, 20, false, 3, true },
         TPngCase { "BandsWithRemainder", 87, 40, false, 7 }, TPngCase { "BandsWithAlpha", 70, 33, true, 6 },
-        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 }),
+        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 },
+        // Grey rows down to a coloured one: the picture cannot be written as grey after all.
+        TPngCase { "GreyThenColour", 120, 40, false, 4, true, 30 },
+        // Pixels equal but for the unused byte are the same colour.
+        TPngCase { "UnusedByteSet", 64, 30, false, 3, false, -1, 0xFF },
+        // The same runs of pixels again and again along a row and down the page, copied from earlier.
+        TPngCase { "RepeatedMarks", 700, 60, false, 1, false, -1, 0, true },
+        // Enough symbols for several blocks, the boundaries falling inside rows: bytes that never
+        // repeat (stored as they are) and marks (codes made for each block).
+        TPngCase { "NoiseOverBlocks", 200, 120, false, 1, false, -1, 0, false, TFill::Noise },
+        TPngCase { "MarksOverBlocks", 2000, 120, false, 1, false, -1, 0, true },
+        TPngCase { "OneColour", 500, 40, false, 1, false, -1, 0, false, TFill::OneColour },
+        TPngCase { "SkewedSteps", 1, 6763, false, 1, false, -1, 0, false, TFill::Skewed }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A white page compresses to a small fraction of its pixels: the Up filter makes every row after the

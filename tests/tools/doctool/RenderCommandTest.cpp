@@ -30,6 +30,7 @@ struct TRenderCase {
     const char* name;
     const char* corpusFile;
     const char* zoom;
+    int32_t blankPages = 0; // pages the document leaves empty (the back of a title page)
 };
 
 class RenderCommandFiles : public test::EngineTest, public ::testing::WithParamInterface<TRenderCase> { };
@@ -55,6 +56,7 @@ TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
     LayOutForPagePictures(*doc, std::atoi(c.zoom));
     const int32_t pages = PageCount(*doc);
     ASSERT_GT(pages, 0);
+    int32_t inked = 0;
     for (int32_t i = 0; i < pages; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
@@ -72,8 +74,9 @@ TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
                 dark += (p & 0xFF) < 0x80;
             }
         EXPECT_EQ(differing, 0) << name;
-        EXPECT_GT(dark, 0) << name << " shows nothing";
+        inked += dark > 0;
     }
+    EXPECT_EQ(inked, pages - c.blankPages) << "pages showing nothing";
     char beyond[32];
     std::snprintf(beyond, sizeof beyond, "page-%03d.png", pages + 1);
     EXPECT_FALSE(std::filesystem::exists(outDir / beyond));
@@ -84,7 +87,10 @@ TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCommandFiles,
     ::testing::Values(TRenderCase { "PictureAtFullSize", "libreoffice/rtf/image.rtf", "100" },
-        TRenderCase { "FootnoteAtHalfSize", "pandoc/rtf/footnote.rtf", "50" }),
+        TRenderCase { "FootnoteAtHalfSize", "pandoc/rtf/footnote.rtf", "50" },
+        // More pages than pictures in hand at once: pictures are painted over bitmaps of earlier pages
+        // and written beside the painting, and each file still holds its own page.
+        TRenderCase { "SeveralPagesInTurn", "pandoc/docx/0_level_headers.docx", "100", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The horizontal ink extent of each band of rows holding ink, top to bottom.

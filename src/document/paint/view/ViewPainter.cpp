@@ -274,7 +274,10 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
     const int32_t laidOut = std::max(1, doc.Zoom);
     const int32_t w = std::max<int32_t>(1, int32_t(int64_t(r.Width()) * zoomPercent / laidOut)),
                   h = std::max<int32_t>(1, int32_t(int64_t(r.Height()) * zoomPercent / laidOut));
-    out = std::make_unique<TBitmap>(w, h);
+    if (out && out->Width() == w && out->Height() == h && !out->HasAlpha())
+        out->Fill(0); // as a new bitmap starts: a page's last column may be partly covered
+    else
+        out = std::make_unique<TBitmap>(w, h);
     bool painted = false;
     {
         TCairoCanvas canvas(*out);

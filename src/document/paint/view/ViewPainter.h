@@ -32,7 +32,8 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
 // A laid-out page as printed, as a picture at zoomPercent of the page's actual size (96 pixels per
 // inch at 100), whatever zoom the document is laid out at: with the standard colours and none of the
 // editing view's aids (field shading, table gridlines, dimmed headers, selection, guides). Page
-// pictures (doctool render) are made this way. False when the document has no such page.
+// pictures (doctool render) are made this way. A bitmap `out` already holds of the picture's size is
+// painted over (cleared first) rather than made anew. False when the document has no such page.
 bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out);
 // The zoom page pictures at or above the page's actual size are laid out at: PDF export's. Laid out at
 // the picture's own 96 per inch, every glyph stands on a whole pixel, and small letters crowd or run
