@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -24,9 +25,7 @@ std::string FcString(FcPattern* p, const char* object)
     return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? reinterpret_cast<const char*>(s) : "";
 }
 
-} // namespace
-
-std::vector<TEnumeratedFace> EnumerateSystemFaces()
+std::vector<TEnumeratedFace> ListSystemFaces()
 {
     std::vector<TEnumeratedFace> out;
     FcConfig* config = Config();
@@ -68,14 +67,33 @@ std::vector<TEnumeratedFace> EnumerateSystemFaces()
     return out;
 }
 
-namespace {
+// A font set fontconfig sorted for a pattern, destroyed with its holder.
+struct TSortedFonts {
+    explicit TSortedFonts(FcFontSet* set)
+        : fonts(set)
+    {
+    }
+    ~TSortedFonts()
+    {
+        if (fonts)
+            FcFontSetDestroy(fonts);
+    }
+    TSortedFonts(const TSortedFonts&) = delete;
+    TSortedFonts& operator=(const TSortedFonts&) = delete;
+    FcFontSet* fonts;
+};
 
 // Answers of the system's font matching, by requested name and style: the same request always gets
 // the same face until the installed fonts change, and one match costs a fontconfig substitution
-// (a fraction of a millisecond) that loading and laying out ask for again and again.
+// (a fraction of a millisecond) that loading and laying out ask for again and again. The list of
+// installed families and the fonts sorted by their likeness to a family (which the search for a
+// font with a character walks) are kept the same way: each costs a pass over every installed font.
 struct TMatchCache {
     std::mutex mutex;
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
+    std::optional<std::vector<TEnumeratedFace>> faces;
+    std::map<std::u16string, std::shared_ptr<const TSortedFonts>> sorted;
+    std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
 };
 
 TMatchCache& MatchCache()
@@ -88,6 +106,37 @@ void ForgetMatches()
 {
     std::lock_guard lock(MatchCache().mutex);
     MatchCache().answers.clear();
+    MatchCache().faces.reset();
+    MatchCache().sorted.clear();
+    MatchCache().familyForChar.clear();
+}
+
+// Every installed font ordered by its likeness to the family (all of them when the family is empty),
+// as fontconfig's rules rank them; null when fontconfig has none.
+std::shared_ptr<const TSortedFonts> SortedFontsLike(const std::u16string& preferred)
+{
+    TMatchCache& cache = MatchCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const auto it = cache.sorted.find(preferred); it != cache.sorted.end())
+            return it->second;
+    }
+    FcConfig* config = Config();
+    if (!config)
+        return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name = Utf16ToUtf8(preferred);
+    if (!name.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    auto sorted
+        = std::make_shared<const TSortedFonts>(FcFontSort(config, pattern, FcFalse, nullptr, &result));
+    FcPatternDestroy(pattern);
+    std::lock_guard lock(cache.mutex);
+    return cache.sorted.emplace(preferred, std::move(sorted)).first->second;
 }
 
 std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
@@ -147,35 +196,44 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
     return answer;
 }
 
+std::vector<TEnumeratedFace> EnumerateSystemFaces()
+{
+    TMatchCache& cache = MatchCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.faces)
+            return *cache.faces;
+    }
+    std::vector<TEnumeratedFace> faces = ListSystemFaces();
+    std::lock_guard lock(cache.mutex);
+    cache.faces = faces;
+    return faces;
+}
+
 std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 {
-    FcConfig* config = Config();
-    if (!config)
-        return {};
-    FcPattern* pattern = FcPatternCreate();
-    const std::string name = Utf16ToUtf8(preferred);
-    if (!name.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcCharSet* cs = FcCharSetCreate();
-    FcCharSetAddChar(cs, FcChar32(ch));
-    FcPatternAddCharSet(pattern, FC_CHARSET, cs);
-    FcCharSetDestroy(cs);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
-    std::u16string found;
-    if (sorted) {
-        for (int i = 0; i < sorted->nfont && found.empty(); ++i) {
-            FcCharSet* fcs = nullptr;
-            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch && fcs
-                && FcCharSetHasChar(fcs, FcChar32(ch)))
-                found = Utf8ToUtf16(FcString(sorted->fonts[i], FC_FAMILY));
-        }
-        FcFontSetDestroy(sorted);
+    TMatchCache& cache = MatchCache();
+    const auto key = std::make_pair(preferred, ch);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const auto it = cache.familyForChar.find(key); it != cache.familyForChar.end())
+            return it->second;
     }
+    // The first font with the character in the order of likeness to the preferred family. Fonts that
+    // have the character keep their order among themselves whether or not the character is part of
+    // the request, so one sorted list per family serves every character.
+    std::u16string found;
+    const std::shared_ptr<const TSortedFonts> sorted = SortedFontsLike(preferred);
+    if (sorted && sorted->fonts) {
+        for (int i = 0; i < sorted->fonts->nfont && found.empty(); ++i) {
+            FcCharSet* fcs = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch && fcs
+                && FcCharSetHasChar(fcs, FcChar32(ch)))
+                found = Utf8ToUtf16(FcString(sorted->fonts->fonts[i], FC_FAMILY));
+        }
+    }
+    std::lock_guard lock(cache.mutex);
+    cache.familyForChar.emplace(key, found);
     return found;
 }
 
