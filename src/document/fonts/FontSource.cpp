@@ -4,7 +4,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -67,32 +66,15 @@ std::vector<TEnumeratedFace> ListSystemFaces()
     return out;
 }
 
-// A font set fontconfig sorted for a pattern, destroyed with its holder.
-struct TSortedFonts {
-    explicit TSortedFonts(FcFontSet* set)
-        : fonts(set)
-    {
-    }
-    ~TSortedFonts()
-    {
-        if (fonts)
-            FcFontSetDestroy(fonts);
-    }
-    TSortedFonts(const TSortedFonts&) = delete;
-    TSortedFonts& operator=(const TSortedFonts&) = delete;
-    FcFontSet* fonts;
-};
-
 // Answers of the system's font matching, by requested name and style: the same request always gets
 // the same face until the installed fonts change, and one match costs a fontconfig substitution
 // (a fraction of a millisecond) that loading and laying out ask for again and again. The list of
-// installed families and the fonts sorted by their likeness to a family (which the search for a
-// font with a character walks) are kept the same way: each costs a pass over every installed font.
+// installed families and the family found for a character the requested family lacks are kept the
+// same way: each costs a pass over every installed font.
 struct TMatchCache {
     std::mutex mutex;
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
     std::optional<std::vector<TEnumeratedFace>> faces;
-    std::map<std::u16string, std::shared_ptr<const TSortedFonts>> sorted;
     std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
 };
 
@@ -107,36 +89,7 @@ void ForgetMatches()
     std::lock_guard lock(MatchCache().mutex);
     MatchCache().answers.clear();
     MatchCache().faces.reset();
-    MatchCache().sorted.clear();
     MatchCache().familyForChar.clear();
-}
-
-// Every installed font ordered by its likeness to the family (all of them when the family is empty),
-// as fontconfig's rules rank them; null when fontconfig has none.
-std::shared_ptr<const TSortedFonts> SortedFontsLike(const std::u16string& preferred)
-{
-    TMatchCache& cache = MatchCache();
-    {
-        std::lock_guard lock(cache.mutex);
-        if (const auto it = cache.sorted.find(preferred); it != cache.sorted.end())
-            return it->second;
-    }
-    FcConfig* config = Config();
-    if (!config)
-        return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    const std::string name = Utf16ToUtf8(preferred);
-    if (!name.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    auto sorted
-        = std::make_shared<const TSortedFonts>(FcFontSort(config, pattern, FcFalse, nullptr, &result));
-    FcPatternDestroy(pattern);
-    std::lock_guard lock(cache.mutex);
-    return cache.sorted.emplace(preferred, std::move(sorted)).first->second;
 }
 
 std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
@@ -219,18 +172,36 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
         if (const auto it = cache.familyForChar.find(key); it != cache.familyForChar.end())
             return it->second;
     }
-    // The first font with the character in the order of likeness to the preferred family. Fonts that
-    // have the character keep their order among themselves whether or not the character is part of
-    // the request, so one sorted list per family serves every character.
+    // The first font with the character in fontconfig's order for a request of the preferred family
+    // and that character. The character has to be part of the request: the order of the fonts that
+    // have it is not the same as in the order for the family alone, as the first font ranked for each
+    // of the request's languages moves up and which font that is depends on the character.
     std::u16string found;
-    const std::shared_ptr<const TSortedFonts> sorted = SortedFontsLike(preferred);
-    if (sorted && sorted->fonts) {
-        for (int i = 0; i < sorted->fonts->nfont && found.empty(); ++i) {
+    FcConfig* config = Config();
+    if (!config)
+        return found;
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name = Utf16ToUtf8(preferred);
+    if (!name.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcCharSet* cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, FcChar32(ch));
+    FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+    FcCharSetDestroy(cs);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (sorted) {
+        for (int i = 0; i < sorted->nfont && found.empty(); ++i) {
             FcCharSet* fcs = nullptr;
-            if (FcPatternGetCharSet(sorted->fonts->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch && fcs
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch && fcs
                 && FcCharSetHasChar(fcs, FcChar32(ch)))
-                found = Utf8ToUtf16(FcString(sorted->fonts->fonts[i], FC_FAMILY));
+                found = Utf8ToUtf16(FcString(sorted->fonts[i], FC_FAMILY));
         }
+        FcFontSetDestroy(sorted);
     }
     std::lock_guard lock(cache.mutex);
     cache.familyForChar.emplace(key, found);
