@@ -76,6 +76,20 @@ struct TMatchCache {
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
     std::optional<std::vector<TEnumeratedFace>> faces;
     std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
+    // The family found for a substituted request without its character and which installed fonts
+    // have that character: all that fontconfig's sort of the request depends on.
+    struct TSortAnswer {
+        FcPattern* request;
+        std::vector<bool> coverage;
+        std::u16string family;
+    };
+    std::multimap<FcChar32, TSortAnswer> bySort;
+    void ForgetSorts()
+    {
+        for (auto& [hash, answer] : bySort)
+            FcPatternDestroy(answer.request);
+        bySort.clear();
+    }
 };
 
 TMatchCache& MatchCache()
@@ -90,6 +104,7 @@ void ForgetMatches()
     MatchCache().answers.clear();
     MatchCache().faces.reset();
     MatchCache().familyForChar.clear();
+    MatchCache().ForgetSorts();
 }
 
 std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
@@ -191,6 +206,38 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    // Characters that the same installed fonts have get the same sort, so the answer for one serves
+    // the others: a CJK text asks for dozens of characters that only one font has.
+    FcCharSet* requested = nullptr;
+    FcValue extra;
+    const bool single = FcPatternGetCharSet(pattern, FC_CHARSET, 0, &requested) == FcResultMatch
+        && FcPatternGet(pattern, FC_CHARSET, 1, &extra) != FcResultMatch && FcCharSetCount(requested) == 1
+        && FcCharSetHasChar(requested, FcChar32(ch));
+    FcPattern* request = nullptr;
+    FcChar32 hash = 0;
+    std::vector<bool> coverage;
+    if (single) {
+        request = FcPatternDuplicate(pattern);
+        FcPatternDel(request, FC_CHARSET);
+        hash = FcPatternHash(request);
+        for (FcSetName setName : { FcSetSystem, FcSetApplication }) {
+            const FcFontSet* set = FcConfigGetFonts(config, setName);
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcCharSet* fcs = nullptr;
+                coverage.push_back(FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch
+                    && fcs && FcCharSetHasChar(fcs, FcChar32(ch)));
+            }
+        }
+        std::lock_guard lock(cache.mutex);
+        for (auto [it, end] = cache.bySort.equal_range(hash); it != end; ++it)
+            if (it->second.coverage == coverage && FcPatternEqual(it->second.request, request)) {
+                found = it->second.family;
+                cache.familyForChar.emplace(key, found);
+                FcPatternDestroy(request);
+                FcPatternDestroy(pattern);
+                return found;
+            }
+    }
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
@@ -204,6 +251,8 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
         FcFontSetDestroy(sorted);
     }
     std::lock_guard lock(cache.mutex);
+    if (request)
+        cache.bySort.emplace(hash, TMatchCache::TSortAnswer { request, std::move(coverage), found });
     cache.familyForChar.emplace(key, found);
     return found;
 }
