@@ -3,12 +3,15 @@
 #include "platform/Random.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vel {
@@ -68,6 +71,17 @@ fs::path MakePrivateTempFolder()
     }
     throw std::system_error(errno, std::generic_category(), "cannot create a private temp folder");
 }
+
+void SyncFolder(const fs::path& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+thread_local TSyncBatch* tCurrentSyncBatch = nullptr;
 
 } // namespace
 
@@ -205,6 +219,21 @@ bool TAtomicFileWriter::Commit()
     }
     if (TakeFault(TFileStep::Flush, error_))
         return false;
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    TSyncBatch* batch = TSyncBatch::Current();
+    if (batch && batch->TakesOver(target_)) {
+        if (::fchmod(fd_, mode) != 0) {
+            error_ = std::error_code(errno, std::generic_category());
+            return false;
+        }
+        if (TakeFault(TFileStep::Rename, error_))
+            return false;
+        batch->HandOver(fd_, std::move(tempPath_), target_);
+        batch->AddFolder(folder);
+        fd_ = -1;
+        tempPath_.clear();
+        return true;
+    }
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
         error_ = std::error_code(errno, std::generic_category());
         return false;
@@ -222,13 +251,11 @@ bool TAtomicFileWriter::Commit()
         return false;
     }
     tempPath_.clear();
-    // Make the rename itself durable.
-    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // Make the rename itself durable, now or when the batch of writes this one belongs to ends.
+    if (batch)
+        batch->AddFolder(folder);
+    else
+        SyncFolder(folder);
     return true;
 }
 
@@ -242,6 +269,144 @@ void TAtomicFileWriter::Abandon()
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
     }
+}
+
+// The files handed over by one batch, finished in order by one thread.
+struct TSyncBatch::TWorker {
+    struct TJob {
+        int fd;
+        fs::path temp;
+        fs::path target;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<TJob> jobs;
+    bool busy = false;
+    bool stop = false;
+    std::vector<TFailure> failures;
+    std::thread thread;
+
+    TWorker()
+        : thread([this] { Run(); })
+    {
+    }
+    ~TWorker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void Run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (jobs.empty())
+                return;
+            TJob job = std::move(jobs.front());
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+            std::error_code error;
+            if (::fsync(job.fd) != 0)
+                error = std::error_code(errno, std::generic_category());
+            if (::close(job.fd) != 0 && !error)
+                error = std::error_code(errno, std::generic_category());
+            if (!error && ::rename(job.temp.c_str(), job.target.c_str()) != 0)
+                error = std::error_code(errno, std::generic_category());
+            if (error)
+                ::unlink(job.temp.c_str());
+            lock.lock();
+            busy = false;
+            if (error)
+                failures.push_back({ job.target, error });
+            if (jobs.empty())
+                idle.notify_all();
+        }
+    }
+    void Wait()
+    {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return jobs.empty() && !busy; });
+    }
+};
+
+TSyncBatch::TSyncBatch(fs::path folder)
+    : outer_(tCurrentSyncBatch)
+    , folder_(std::move(folder).lexically_normal())
+{
+    tCurrentSyncBatch = this;
+}
+
+TSyncBatch::~TSyncBatch()
+{
+    Settle();
+    tCurrentSyncBatch = outer_;
+    if (outer_) {
+        outer_->folders_.merge(folders_);
+        return;
+    }
+    Finish();
+}
+
+bool TSyncBatch::TakesOver(const fs::path& target) const
+{
+    if (folder_.empty())
+        return false;
+    const fs::path normal = target.lexically_normal();
+    auto it = normal.begin();
+    for (auto part = folder_.begin(); part != folder_.end(); ++part, ++it) {
+        if (part->empty())
+            continue; // the empty last part of a folder written with a trailing separator
+        if (it == normal.end() || *it != *part)
+            return false;
+    }
+    return true;
+}
+
+void TSyncBatch::HandOver(int fd, fs::path temp, fs::path target)
+{
+    if (!worker_)
+        worker_ = std::make_unique<TWorker>();
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->jobs.push_back({ fd, std::move(temp), std::move(target) });
+    }
+    worker_->wake.notify_one();
+}
+
+void TSyncBatch::AddFolder(const fs::path& folder)
+{
+    folders_.insert(folder);
+}
+
+void TSyncBatch::Settle()
+{
+    if (worker_)
+        worker_->Wait();
+}
+
+std::vector<TSyncBatch::TFailure> TSyncBatch::Finish()
+{
+    Settle();
+    std::vector<TFailure> failures;
+    if (worker_) {
+        std::lock_guard lock(worker_->mutex);
+        failures.swap(worker_->failures);
+    }
+    for (const fs::path& folder : folders_)
+        SyncFolder(folder);
+    folders_.clear();
+    return failures;
+}
+
+TSyncBatch* TSyncBatch::Current()
+{
+    return tCurrentSyncBatch;
 }
 
 bool WriteFileAtomic(const fs::path& target, std::span<const uint8_t> bytes, std::error_code& ec)

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vel {
 
@@ -49,7 +52,8 @@ public:
     // False once any write has failed; the error stays in Error().
     bool Write(const void* data, size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-    // Flushes, syncs and renames. False (target untouched) when anything failed.
+    // Flushes, syncs and renames. False (target untouched) when anything failed. Inside a TSyncBatch
+    // that takes the file over, the sync and the rename are left to its worker, which reports failures.
     bool Commit();
     void Abandon();
 
@@ -69,5 +73,45 @@ inline bool WriteFileAtomic(const fs::path& target, std::string_view text, std::
 {
     return WriteFileAtomic(target, { reinterpret_cast<const uint8_t*>(text.data()), text.size() }, ec);
 }
+
+// While one is alive on this thread, atomic writes leave the sync of the folder they renamed their file
+// into to it, and it syncs each such folder once when it finishes: a run that writes many files into a
+// few folders waits for a folder sync per folder rather than per file. A file written under the
+// batch's own folder is also finished by a worker thread while the caller goes on (its data synced,
+// then renamed over the target, so the old file stays whole until the new one is safely written);
+// Finish waits for those and reports the ones that failed. Files elsewhere (temporary files a save
+// reads back) are finished at once as usual.
+class TSyncBatch {
+public:
+    explicit TSyncBatch(fs::path folder = {});
+    ~TSyncBatch(); // finishes (nested batches hand their folders to the outer one)
+    TSyncBatch(const TSyncBatch&) = delete;
+    TSyncBatch& operator=(const TSyncBatch&) = delete;
+
+    struct TFailure {
+        fs::path Target;
+        std::error_code Error;
+    };
+    // Waits until every file handed to the worker is in place (or has failed, leaving its target as
+    // it was), then syncs the folders written into. Answers the failures since the last call.
+    std::vector<TFailure> Finish();
+    // Waits until every file handed to the worker is in place, for a caller about to read one back.
+    void Settle();
+
+    // The innermost batch of this thread, or null.
+    static TSyncBatch* Current();
+
+private:
+    friend class TAtomicFileWriter;
+    struct TWorker;
+    bool TakesOver(const fs::path& target) const;
+    void HandOver(int fd, fs::path temp, fs::path target);
+    void AddFolder(const fs::path& folder);
+
+    TSyncBatch* outer_ = nullptr;
+    fs::path folder_;
+    std::unique_ptr<TWorker> worker_;
+    std::set<fs::path> folders_;
+};
 
 } // namespace vel

@@ -64,6 +64,40 @@ TEST(Files, WriteIntoReadOnlyFolderFails)
     EXPECT_EQ(ReadFileBytes(target), "old");
 }
 
+// A batch of writes: files under its folder are finished by its worker (a failure reported by Finish,
+// the old target untouched, no temp file left); files elsewhere are in place as soon as Commit answers,
+// for saves that read back what they just wrote.
+TEST(Files, ABatchFinishesItsFilesAndReportsThoseThatFailed)
+{
+    TTempDir dir;
+    const fs::path out = dir / "out";
+    const fs::path scratch = dir / "scratch";
+    fs::create_directories(out / "sub");
+    fs::create_directories(out / "taken.pdf");
+    fs::create_directories(scratch);
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(out / "old.pdf", std::string_view("old"), ec));
+    std::vector<TSyncBatch::TFailure> failures;
+    {
+        TSyncBatch batch(out / "");
+        for (const fs::path& target : { out / "old.pdf", out / "sub" / "new.pdf", out / "taken.pdf" })
+            EXPECT_TRUE(WriteFileAtomic(target, std::string_view("new"), ec)) << target;
+        ASSERT_TRUE(WriteFileAtomic(scratch / "part.xml", std::string_view("read back"), ec));
+        EXPECT_EQ(ReadFileBytes(scratch / "part.xml"), "read back");
+        failures = batch.Finish();
+        EXPECT_EQ(ReadFileBytes(out / "old.pdf"), "new");
+        EXPECT_EQ(ReadFileBytes(out / "sub" / "new.pdf"), "new");
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Target, out / "taken.pdf");
+    EXPECT_TRUE(failures[0].Error);
+    EXPECT_TRUE(fs::is_directory(out / "taken.pdf"));
+    // No temp file is left in any folder written into.
+    for (const fs::path& folder : { out, out / "sub", scratch })
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
 TEST(Files, PrivateTempFolderIsOursAndClosed)
 {
     TTempDir dir;

@@ -24,9 +24,7 @@ std::string FcString(FcPattern* p, const char* object)
     return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? reinterpret_cast<const char*>(s) : "";
 }
 
-} // namespace
-
-std::vector<TEnumeratedFace> EnumerateSystemFaces()
+std::vector<TEnumeratedFace> ListSystemFaces()
 {
     std::vector<TEnumeratedFace> out;
     FcConfig* config = Config();
@@ -68,14 +66,30 @@ std::vector<TEnumeratedFace> EnumerateSystemFaces()
     return out;
 }
 
-namespace {
-
 // Answers of the system's font matching, by requested name and style: the same request always gets
 // the same face until the installed fonts change, and one match costs a fontconfig substitution
-// (a fraction of a millisecond) that loading and laying out ask for again and again.
+// (a fraction of a millisecond) that loading and laying out ask for again and again. The list of
+// installed families and the family found for a character the requested family lacks are kept the
+// same way: each costs a pass over every installed font.
 struct TMatchCache {
     std::mutex mutex;
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
+    std::optional<std::vector<TEnumeratedFace>> faces;
+    std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
+    // The family found for a substituted request without its character and which installed fonts
+    // have that character: all that fontconfig's sort of the request depends on.
+    struct TSortAnswer {
+        FcPattern* request;
+        std::vector<bool> coverage;
+        std::u16string family;
+    };
+    std::multimap<FcChar32, TSortAnswer> bySort;
+    void ForgetSorts()
+    {
+        for (auto& [hash, answer] : bySort)
+            FcPatternDestroy(answer.request);
+        bySort.clear();
+    }
 };
 
 TMatchCache& MatchCache()
@@ -88,6 +102,9 @@ void ForgetMatches()
 {
     std::lock_guard lock(MatchCache().mutex);
     MatchCache().answers.clear();
+    MatchCache().faces.reset();
+    MatchCache().familyForChar.clear();
+    MatchCache().ForgetSorts();
 }
 
 std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
@@ -147,11 +164,37 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
     return answer;
 }
 
+std::vector<TEnumeratedFace> EnumerateSystemFaces()
+{
+    TMatchCache& cache = MatchCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.faces)
+            return *cache.faces;
+    }
+    std::vector<TEnumeratedFace> faces = ListSystemFaces();
+    std::lock_guard lock(cache.mutex);
+    cache.faces = faces;
+    return faces;
+}
+
 std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 {
+    TMatchCache& cache = MatchCache();
+    const auto key = std::make_pair(preferred, ch);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const auto it = cache.familyForChar.find(key); it != cache.familyForChar.end())
+            return it->second;
+    }
+    // The first font with the character in fontconfig's order for a request of the preferred family
+    // and that character. The character has to be part of the request: the order of the fonts that
+    // have it is not the same as in the order for the family alone, as the first font ranked for each
+    // of the request's languages moves up and which font that is depends on the character.
+    std::u16string found;
     FcConfig* config = Config();
     if (!config)
-        return {};
+        return found;
     FcPattern* pattern = FcPatternCreate();
     const std::string name = Utf16ToUtf8(preferred);
     if (!name.empty())
@@ -163,10 +206,41 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    // Characters that the same installed fonts have get the same sort, so the answer for one serves
+    // the others: a CJK text asks for dozens of characters that only one font has.
+    FcCharSet* requested = nullptr;
+    FcValue extra;
+    const bool single = FcPatternGetCharSet(pattern, FC_CHARSET, 0, &requested) == FcResultMatch
+        && FcPatternGet(pattern, FC_CHARSET, 1, &extra) != FcResultMatch && FcCharSetCount(requested) == 1
+        && FcCharSetHasChar(requested, FcChar32(ch));
+    FcPattern* request = nullptr;
+    FcChar32 hash = 0;
+    std::vector<bool> coverage;
+    if (single) {
+        request = FcPatternDuplicate(pattern);
+        FcPatternDel(request, FC_CHARSET);
+        hash = FcPatternHash(request);
+        for (FcSetName setName : { FcSetSystem, FcSetApplication }) {
+            const FcFontSet* set = FcConfigGetFonts(config, setName);
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcCharSet* fcs = nullptr;
+                coverage.push_back(FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch
+                    && fcs && FcCharSetHasChar(fcs, FcChar32(ch)));
+            }
+        }
+        std::lock_guard lock(cache.mutex);
+        for (auto [it, end] = cache.bySort.equal_range(hash); it != end; ++it)
+            if (it->second.coverage == coverage && FcPatternEqual(it->second.request, request)) {
+                found = it->second.family;
+                cache.familyForChar.emplace(key, found);
+                FcPatternDestroy(request);
+                FcPatternDestroy(pattern);
+                return found;
+            }
+    }
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
-    std::u16string found;
     if (sorted) {
         for (int i = 0; i < sorted->nfont && found.empty(); ++i) {
             FcCharSet* fcs = nullptr;
@@ -176,6 +250,10 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
         }
         FcFontSetDestroy(sorted);
     }
+    std::lock_guard lock(cache.mutex);
+    if (request)
+        cache.bySort.emplace(hash, TMatchCache::TSortAnswer { request, std::move(coverage), found });
+    cache.familyForChar.emplace(key, found);
     return found;
 }
 

@@ -12,10 +12,12 @@
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/text/TextDecoding.h"
+#include "platform/Files.h"
 #include "services/MessageBox.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace vel {
 
@@ -140,6 +142,10 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
     }
     MessageBoxes().SetPresenter(&messages);
     ++LoadEnvironment().QuietWorkCounter;
+    // The converted files are synced and put in place by a worker while the next document converts,
+    // and each target folder is synced once, after the run has renamed its files into it.
+    TSyncBatch syncs(request.Target);
+    std::map<fs::path, fs::path> sources; // of each converted file handed over
     const int count = int(request.Files.size());
     for (int i = 0; i < count; ++i) {
         const fs::path& file = request.Files[size_t(i)];
@@ -180,8 +186,10 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
         } else if (format.Code == kBatchEpub) {
             PaginateToEnd(*doc);
             written = ExportEbook(*doc, out, DocumentEbookMetadata(*doc, file), reason);
-            if (written)
+            if (written) {
+                syncs.Settle(); // the converter reads the book
                 ConvertToMobi(out);
+            }
         } else {
             if (password)
                 DocFileState(*doc).Password = *password;
@@ -195,12 +203,21 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
         }
         if (written) {
             ++result.Converted;
+            sources[out.lexically_normal()] = file;
         } else {
             if (reason.empty())
                 reason
                     = messages.last.empty() ? "The converted document could not be written." : messages.last;
             result.Failures.push_back({ file, reason });
         }
+    }
+    for (const TSyncBatch::TFailure& failure : syncs.Finish()) {
+        const auto source = sources.find(failure.Target.lexically_normal());
+        if (source == sources.end())
+            continue;
+        --result.Converted;
+        result.Failures.push_back({ source->second,
+            "The converted document could not be written: " + failure.Error.message() + "." });
     }
     --LoadEnvironment().QuietWorkCounter;
     MessageBoxes().SetPresenter(previous);

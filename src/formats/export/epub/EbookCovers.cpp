@@ -4,6 +4,8 @@
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/PostEditUpdate.h"
@@ -16,6 +18,7 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/paste/PasteCore.h"
 #include "editing/selection/Selection.h"
+#include "editing/tables/TableEditing.h"
 #include "editing/undo/UndoStack.h"
 #include "services/formatrecords/ContentCodes.h"
 
@@ -134,7 +137,25 @@ bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, siz
             DeleteMark(doc, *old);
         const int32_t first = std::max(doc.FirstParOfStory(stMain), 0);
         const TTextPos start { first, 0, 0, 0 };
-        if (loaded) {
+        if (loaded && doc.IsParInTable(first)) {
+            // A document opening with a table gets the cover above the table, in a paragraph made
+            // whole before it goes in: a paragraph split off the first cell would stay in the cell,
+            // where no cover is looked for.
+            TCharFormat chars = DefaultCharFormat();
+            TParFormat format = DefaultParFormat();
+            if (const TStyle* normal = doc.Styles ? doc.Styles->At(0) : nullptr)
+                normal->GetEffectiveFormat(&chars, &format);
+            format.Set(ppStyle, 0);
+            format.Set(ppInTable, 0);
+            format.Set(ppAlignment, 1);
+            TMemory block;
+            AppendCharFormatCodes(block, chars, &DefaultCharFormat());
+            AppendContentCode(block, pcShape, loaded->Handle());
+            AppendContentCode(block, pcSpecialChar, scParEnd);
+            AppendParagraphEnd(block, format);
+            InsertParagraphs(doc, std::move(block), first, 1, {});
+            SetSelection(doc, first, 0, first, 0, ssReplace);
+        } else if (loaded) {
             InsertTextAt(doc, start, u"\r");
             const TTextRange range { start, start };
             ApplyStyle(doc, nullptr, &range, 0, true, nullptr, nullptr);

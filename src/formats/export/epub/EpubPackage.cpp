@@ -1065,17 +1065,27 @@ void RememberEbookMetadata(const TDoc& doc, const TEbookMetadata& metadata)
 
 TEbookMetadata DocumentEbookMetadata(const TDoc& doc, const std::filesystem::path& source)
 {
+    // Properties holding only spaces count as none: a book's title and author may not be blank.
+    const auto trimmed = [](std::u16string text) {
+        const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        while (!text.empty() && blank(text.back()))
+            text.pop_back();
+        size_t start = 0;
+        while (start < text.size() && blank(text[start]))
+            ++start;
+        return text.substr(start);
+    };
     TEbookMetadata m;
-    m[efTitle] = doc.Properties.Title;
+    m[efTitle] = trimmed(doc.Properties.Title);
     if (m[efTitle].empty())
-        m[efTitle] = source.stem().u16string();
+        m[efTitle] = trimmed(source.stem().u16string());
     if (m[efTitle].empty())
         m[efTitle] = u"Untitled";
-    m[efAuthor] = doc.Properties.Author;
+    m[efAuthor] = trimmed(doc.Properties.Author);
     if (m[efAuthor].empty())
         m[efAuthor] = Utf8ToUtf16(GetUserNameText());
-    m[efSubject] = doc.Properties.Subject;
-    m[efDescription] = doc.Properties.Comments;
+    m[efSubject] = trimmed(doc.Properties.Subject);
+    m[efDescription] = trimmed(doc.Properties.Comments);
     const TDateTimeParts today = DecodeDateTime(Now());
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);

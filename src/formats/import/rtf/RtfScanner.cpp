@@ -218,20 +218,19 @@ void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
         if (in.pos >= in.end)
             return;
         const uint8_t c = *in.pos;
-        if (c == '}')
+        // The fallback never crosses a group boundary: a group that opens here is read as usual.
+        if (c == '}' || c == '{')
             return;
-        if (c == '{') {
-            SkipRtfGroup(in, false);
-            continue;
-        }
         if (c < 0x20) {
             ++in.pos;
             continue;
         }
+        // A control word stands for one fallback character, and so does a "\bin" with its data.
         if (AtControlWord(in)) {
             ReadControlWord(in, token);
             if (token.Name() == "bin")
                 SkipRtfBinary(in, ParseBinaryCount(token));
+            --count;
             continue;
         }
         if (c == '\\' && in.end - in.pos >= 2) {

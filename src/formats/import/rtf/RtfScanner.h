@@ -62,8 +62,9 @@ void SkipRtfBinary(TLoadInput& in, int64_t length);
 // Skips a group whole: from its opening brace, or (`inside`) from anywhere inside it, its closing
 // brace included. Binary data is stepped over unread, so braces inside it do not end the group.
 void SkipRtfGroup(TLoadInput& in, bool inside);
-// Skips the `count` fallback characters that follow a "\u" escape: a hexadecimal escape or a control
-// symbol counts as one, control words and groups count as none. Stops at the end of the group.
+// Skips the `count` fallback characters that follow a "\u" escape: a byte, a hexadecimal escape, a
+// control symbol or a control word (a "\bin" with its data) counts as one. Stops where a group opens
+// or ends.
 void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count);
 
 // Turns a run of "\'hh" escapes at the front of the buffer into bytes written to `out` (which may be

@@ -2,6 +2,7 @@
 // mirrors the source's folders, the run passes over a file it cannot write and lists it, a target
 // inside the source is refused, and links and hidden entries are not followed.
 #include "formats/export/batch/BatchConvert.h"
+#include "containers/zip/ZipReader.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
 
@@ -75,9 +76,22 @@ TEST_F(BatchConvertTest, EachDocumentIsAnnouncedBeforeItIsConverted)
 
 TEST_F(BatchConvertTest, EbooksAreWrittenForEachDocument)
 {
+    // A title and author of spaces only count as none: the book takes the file's name and a creator.
+    WriteBytes(source / "blank.rtf", "{\\rtf1\\ansi{\\info{\\title  }{\\author  }}Untitled text.\\par}");
     const TBatchResult result = Run("epub", false);
-    EXPECT_EQ(result.Converted, 1);
+    EXPECT_EQ(result.Converted, 2);
     EXPECT_EQ(ReadFileBytes(temp / "out" / "a.epub").substr(30, 28), "mimetypeapplication/epub+zip");
+    auto zip = TUnpackedZip::OpenFile(temp / "out" / "blank.epub", fs::path("x"));
+    ASSERT_TRUE(zip);
+    std::string opf;
+    for (int i = 0; i < zip->Count(); ++i)
+        if (zip->Entry(i).name == "Ops/content.opf") {
+            std::vector<uint8_t> bytes;
+            zip->ReadEntry(zip->Entry(i), bytes);
+            opf.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(opf.find("<dc:title>blank</dc:title>"), std::string::npos) << opf;
+    EXPECT_EQ(opf.find("> </dc:creator>"), std::string::npos) << opf;
 }
 
 TEST_F(BatchConvertTest, AFileThatCannotBeWrittenIsListedAndTheRunGoesOn)

@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(Characters, RtfText,
         RtfCase { "UnicodeWithoutFallback", "{\\rtf1 \\uc0\\u8364?}", { "€?" } },
         RtfCase { "FallbackHexEscapeCountsOnce", "{\\rtf1 \\uc2\\u8364\\'80\\'81x}", { "€x" } },
         RtfCase { "UcIsRestoredWithTheGroup", "{\\rtf1 {\\uc0 a}\\u8364?}", { "a€" } },
+        // Each fallback shape counts as one character; a group boundary ends the fallback early.
+        RtfCase { "FallbackControlWordCountsOnce", "{\\rtf1 \\u8220\\ldblquote Hi}", { "“Hi" } },
+        RtfCase { "FallbackParagraphMarkCountsOnce", "{\\rtf1 \\u8364\\par next}", { "€next" } },
+        RtfCase { "FallbackBinaryDataCountsOnce", "{\\rtf1 \\uc1\\u8364\\bin1 Zq}", { "€q" } },
+        RtfCase { "FallbackControlSymbolCountsOnce", "{\\rtf1 \\uc2\\u8364\\~?x}", { "€x" } },
+        RtfCase { "FallbackMixedShapes", "{\\rtf1 \\uc3\\u8364\\'80\\loch ?x}", { "€x" } },
+        RtfCase { "FallbackEndsAtAGroupStart", "{\\rtf1 \\uc2\\u8364{\\b bold}x}", { "€boldx" } },
+        RtfCase { "FallbackEndsAtTheGroupEnd", "{\\rtf1 {\\uc3\\u8364?}ab}", { "€ab" } },
+        RtfCase { "FallbackBeforeABookmarkGroup", "{\\rtf1 \\u61480\\'28{\\*\\bkmkstart m}{\\*\\bkmkend m}x}",
+            { "\uF028x" } },
         RtfCase {
             "SymbolFontUnicode", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1\\u-3913 ?}", { "·" } },
         RtfCase { "DeletedTextIsDropped", "{\\rtf1 a{\\deleted gone}b}", { "ab" } }),
@@ -240,6 +250,27 @@ TEST_F(RtfFormatting, DoubleByteCharacterAcrossTheReadBufferOfAFile)
     ASSERT_TRUE(loaded.ok);
     const std::string text = ParTexts(*loaded.doc)[0];
     EXPECT_EQ(text.substr(text.size() - 7), "aア<2>");
+}
+
+// The document ends with three characters in symbol fonts: a letter code, a private-use code in a
+// font of the symbol character set (kept as its glyph code) and one in a font of the Western set
+// (kept as it is). Each has one fallback byte after it that must not show, and a bookmark follows.
+TEST_F(RtfFormatting, SymbolCharactersWithFallbacksAtTheEndOfACorpusDocument)
+{
+    auto loaded = test::LoadFile(test::CorpusDir() / "libreoffice/rtf/unicode.rtf");
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Pars.size(), 1u);
+    const TPar& par = *loaded.doc->Pars[0];
+    EXPECT_EQ(test::ParText(par), "Hello, 世界. This costs €10.\u00DA\u00DA\uF028<2>");
+    const std::u16string text = TParText(par).Data();
+    const size_t first = text.find(u"10.") + 3;
+    ASSERT_EQ(text.size(), first + 4);
+    for (size_t i = first; i < first + 3; ++i) {
+        SCOPED_TRACE(i - first);
+        const TRegFont* font = FontManager()->Font(par.CharFormatAt(int32_t(i))[csFont]);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->Name, u"Symbol");
+    }
 }
 
 // Binary data ("\binN") inside a group of the header tables is stepped over whole, even when its

@@ -158,11 +158,12 @@ TEST(RtfScanner, HugeBinaryLengthsEndWithinTheInput)
 
 TEST(RtfScanner, UnicodeFallbackStepsOverBinaryData)
 {
-    // A \bin inside a fallback counts as no character, and the braces in its data end nothing.
+    // A \bin inside a fallback counts as one character with its data, and the braces in the data end
+    // nothing.
     const std::string input = "\\bin2 }{xrest";
     TLoadInput in;
     in.InitMemory(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    SkipRtfUnicodeFallback(in, 1);
+    SkipRtfUnicodeFallback(in, 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.pos), in.Available()), "rest");
 }
 

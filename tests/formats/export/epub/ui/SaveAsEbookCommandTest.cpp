@@ -339,5 +339,65 @@ TEST_F(SaveAsEbookCommandTest, MarginsAreNumbersStoredWithAPoint)
     EXPECT_EQ(options.MarginUnit, 1);
 }
 
+TEST_F(SaveAsEbookCommandTest, ACoverFileForABookOpeningWithATableGoesAboveTheTable)
+{
+    TDoc* doc = Open("Tabled.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}"
+        "\\trowd\\cellx3000\\cellx6000\\pard\\intbl First\\cell Second\\cell\\row\\pard After.\\par}");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsParInTable(0));
+    const int32_t pars = doc->ParCount();
+    TRaster pixels;
+    pixels.Allocate(40, 60, TPixelFormat::Rgb24);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(pixels);
+    const fs::path jpegFile = temp / "front.jpg";
+    std::ofstream(jpegFile, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    TEbookOptions options;
+    TEbookMetadata metadata;
+    metadata[efTitle] = u"Tabled";
+    {
+        TEbookForm form(*doc, metadata, options);
+        ASSERT_TRUE(form.LoadCoverFile(jpegFile));
+        ASSERT_TRUE(form.ApplyCoverChoice());
+    }
+    // The picture has a paragraph of its own before the table, which keeps its first cell whole.
+    ASSERT_EQ(doc->ParCount(), pars + 1);
+    EXPECT_FALSE(doc->IsParInTable(0));
+    EXPECT_NE(PictureIn(*doc->Pars[0]), nullptr);
+    EXPECT_TRUE(doc->IsParInTable(1));
+    const TPar& cell = *doc->Pars[1];
+    EXPECT_EQ(std::u16string(cell.GetText(), size_t(std::min(cell.CharCount, 5))), u"First");
+
+    // Asked again, the dialog proposes it as the cover, and the book opens with it.
+    TEbookForm again(*doc, metadata, options);
+    ASSERT_EQ(again.Covers().size(), 2u);
+    EXPECT_EQ(again.CoverCmbBx->currentIndex(), 1);
+    EXPECT_EQ(again.Covers()[1].Shape, PictureIn(*doc->Pars[0]));
+    const fs::path preview = again.Preview();
+    ASSERT_FALSE(preview.empty());
+    EXPECT_EQ(BookEntry(preview, "Ops/images/cover.jpg"), std::string(jpeg.begin(), jpeg.end()));
+    // Read back: the cover has a page of its own, and the table's first cell still opens with its text.
+    auto zip = TUnpackedZip::OpenFile(preview, fs::path("x"));
+    ASSERT_TRUE(zip);
+    int coverPages = 0, tablesWithFirstCell = 0;
+    for (int i = 0; i < zip->Count(); ++i) {
+        if (!zip->Entry(i).name.ends_with(".html"))
+            continue;
+        const std::string page = BookEntry(preview, zip->Entry(i).name);
+        if (page.find("images/cover.jpg") != std::string::npos) {
+            ++coverPages;
+            EXPECT_EQ(page.find("<table"), std::string::npos) << zip->Entry(i).name;
+        }
+        const size_t cell = page.find("<td");
+        if (cell != std::string::npos && page.find("First", cell) < page.find("</td>", cell))
+            ++tablesWithFirstCell;
+    }
+    EXPECT_EQ(coverPages, 1);
+    EXPECT_EQ(tablesWithFirstCell, 1);
+    Undo(*doc);
+    EXPECT_EQ(doc->ParCount(), pars);
+    EXPECT_TRUE(doc->IsParInTable(0));
+}
+
 } // namespace
 } // namespace vel
