@@ -1,7 +1,7 @@
 // The background spell check in the program's main window on a long document read from a file: a
-// slice gives way to a key waiting in the queue (the key is handled before the check ends, and the
-// check then finds exactly the words an uninterrupted check finds), and a slice that marks words
-// on paragraphs outside the window does not repaint the window.
+// slice that marks words on paragraphs outside the window does not repaint the window, and the
+// window's timer checks the document by itself. (Slices giving way to a key typed on a real display:
+// X11InputProbeTest.)
 #include "app/DocWindowFixture.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
@@ -9,9 +9,7 @@
 #include "services/EngineServices.h"
 #include "services/startup/ProcessEnvironment.h"
 
-#include <QKeyEvent>
 #include <QPaintEvent>
-#include <chrono>
 #include <vector>
 
 namespace vel::test {
@@ -79,52 +77,6 @@ protected:
         }
     };
 };
-
-TEST_F(SpellingSliceTest, ASliceGivesWayToAWaitingKeyAndTheCheckFindsTheSameWords)
-{
-    OpenLongDocument(3000);
-    TDocSpelling& s = DocSpelling(*doc);
-    ASSERT_EQ(s.State, 5) << "the check runs once the document shows";
-    ASSERT_LT(size_t(s.BackgroundPar), doc->Pars.size() / 2);
-    const TTextPos caretBefore = doc->Caret;
-
-    // A key arrives while the check runs: the slice stops well before its budget.
-    QCoreApplication::postEvent(
-        &form->View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier));
-    const int32_t parBefore = s.BackgroundPar;
-    const auto start = std::chrono::steady_clock::now();
-    SpellcheckBackgroundSlice(*doc);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(LastSpellingSliceGaveWay());
-    EXPECT_LT(took, std::chrono::milliseconds(kBackgroundSliceMs));
-    EXPECT_GE(s.BackgroundPar, parBefore) << "the slice still did its least work";
-    EXPECT_EQ(doc->Caret.Par, caretBefore.Par) << "the key waits in the queue";
-
-    // The key is handled next, before the check is done.
-    QApplication::processEvents();
-    EXPECT_GE(doc->Caret.Par, int32_t(doc->Pars.size()) - 2) << "Ctrl+End took the caret to the end";
-    EXPECT_EQ(s.State, 5) << "the check goes on after the key";
-
-    // Finished with the window's slices (which keep giving way to whatever waits) ...
-    for (int i = 0; i < 100000 && s.State == 5; ++i) {
-        SpellcheckBackgroundSlice(*doc);
-        QApplication::processEvents();
-    }
-    ASSERT_EQ(s.State, 4);
-    const TMarks interrupted = Marks();
-    size_t marked = 0;
-    for (const auto& row : interrupted)
-        marked += row.size();
-    EXPECT_EQ(marked, 3000u);
-
-    // ... the marks equal those of a check that never gave way.
-    const TSpellingYieldProbe probe = SetSpellingYieldProbe(nullptr);
-    for (auto& par : doc->Pars)
-        ResetSpellState(*par);
-    SpellcheckWholeDocument(*doc);
-    SetSpellingYieldProbe(probe);
-    EXPECT_EQ(Marks(), interrupted);
-}
 
 TEST_F(SpellingSliceTest, ASliceMarkingWordsOutsideTheWindowRepaintsNothing)
 {

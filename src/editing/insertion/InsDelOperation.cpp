@@ -384,7 +384,11 @@ void TInsDelOperation::Undo()
             doc.SetFlag(TModeFlag::MarksStale, false);
         }
     }
-    EngineService<IProofingService>().RestartSpellcheck(doc);
+    // Text within one paragraph: the check goes over it again and keeps its place elsewhere.
+    if (ParCount == 0 && StartPar < doc.ParCount())
+        EngineService<IProofingService>().SpellcheckParEdited(doc, StartPar);
+    else
+        EngineService<IProofingService>().RestartSpellcheck(doc);
     if (caret.Par >= doc.ParCount())
         caret = GetParEndPos(doc, doc.ParCount() - 1);
     if (ParCount > 0 || doc.IsParInTable(caret.Par))
