@@ -49,8 +49,8 @@ struct TXcbCalls {
         inputId = static_cast<xcb_extension_t*>(dlsym(input, "xcb_input_id"));
         return inputId && take(xcb, connect, "xcb_connect") && take(xcb, hasError, "xcb_connection_has_error")
             && take(xcb, disconnect, "xcb_disconnect") && take(xcb, getSetup, "xcb_get_setup")
-            && take(xcb, rootsIterator, "xcb_setup_roots_iterator") && take(xcb, screenNext, "xcb_screen_next")
-            && take(xcb, extensionData, "xcb_get_extension_data")
+            && take(xcb, rootsIterator, "xcb_setup_roots_iterator")
+            && take(xcb, screenNext, "xcb_screen_next") && take(xcb, extensionData, "xcb_get_extension_data")
             && take(xcb, pollForEvent, "xcb_poll_for_event") && take(xcb, requestCheck, "xcb_request_check")
             && take(input, queryVersion, "xcb_input_xi_query_version")
             && take(input, queryVersionReply, "xcb_input_xi_query_version_reply")

@@ -120,7 +120,8 @@ TEST_F(X11InputProbeTest, QueuedWorkIsNoInputAndAKeyOnTheDisplayIsUntilHandled)
     (new QObject)->deleteLater();
     bool timerRan = false;
     QTimer::singleShot(0, [&timerRan] { timerRan = true; });
-    QMetaObject::invokeMethod(main, [] { }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        main, [] {}, Qt::QueuedConnection);
     QAbstractEventDispatcher::instance()->wakeUp();
     QThread::msleep(50);
     EXPECT_FALSE(UserInputWaiting()) << "queued work taken for the user's input";
