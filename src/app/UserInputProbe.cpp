@@ -1,5 +1,7 @@
 #include "app/UserInputProbe.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
@@ -141,9 +143,42 @@ private:
     xcb_connection_t* connection_ = nullptr;
 };
 
+// What the user's last key, click or wheel turn did shows with the window's next paint: until then
+// (at most a short while, for input that changes nothing on screen) the input still counts as
+// waiting, so that a slice does not hold up that paint.
+constexpr qint64 kInputAwaitsPaintMs = 100;
+
+class TInputPaintWatch final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            handled.start();
+            break;
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+            handled.invalidate();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(o, e);
+    }
+    bool AwaitsPaint() const { return handled.isValid() && handled.elapsed() < kInputAwaitsPaintMs; }
+    QElapsedTimer handled;
+};
+
 struct TProbeSlot {
     bool tried = false;
     std::unique_ptr<TX11InputProbe> probe;
+    TInputPaintWatch* watch = nullptr;
 };
 
 TProbeSlot& Slot()
@@ -158,9 +193,12 @@ TX11InputProbe* Probe()
     if (!slot.tried && qGuiApp) {
         slot.tried = true;
         slot.probe = TX11InputProbe::Open();
+        slot.watch = new TInputPaintWatch(qGuiApp);
+        qGuiApp->installEventFilter(slot.watch);
         // The connection goes with the application (the display may close with it).
         QObject::connect(qGuiApp, &QObject::destroyed, [] {
             Slot().probe.reset();
+            Slot().watch = nullptr;
             Slot().tried = false;
         });
     }
@@ -177,6 +215,8 @@ bool UserInputProbeAvailable()
 bool UserInputWaiting()
 {
     TX11InputProbe* probe = Probe();
+    if (Slot().watch && Slot().watch->AwaitsPaint())
+        return true;
     if (!probe)
         return false;
     // Read even when it does not count, so that input meant for other programs is not taken for

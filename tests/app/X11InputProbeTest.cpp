@@ -137,7 +137,8 @@ TEST_F(X11InputProbeTest, QueuedWorkIsNoInputAndAKeyOnTheDisplayIsUntilHandled)
     while (Text(0) == textBefore && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_NE(Text(0), textBefore) << "the key typed into the document";
-    // Once read, the same key is not reported again.
+    // Once read and its result painted, the same key is not reported again.
+    form->View().repaint();
     EXPECT_FALSE(UserInputWaiting());
 
     // The pointer moving and the wheel turning count too.
