@@ -104,9 +104,10 @@ std::u16string ParText(const TPar& par)
 
 // Checks the words of one paragraph between two offsets (widened to whole words), records the
 // misspellings and marks the range checked. Returns the offset where checking stopped. `held` is
-// the paragraph's text when the caller read it already (and holds the content unchanged).
-int32_t CheckParRange(
-    TDoc& doc, int32_t index, int32_t from, int32_t to, const std::u16string* held = nullptr)
+// the paragraph's text when the caller read it already (and holds the content unchanged), with
+// `languages` its characters' languages.
+int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
+    const std::u16string* held = nullptr, const TParLanguages* languages = nullptr)
 {
     TPar& par = *doc.Pars[size_t(index)];
     TSpellContentScope scope(par);
@@ -119,6 +120,9 @@ int32_t CheckParRange(
     if (!held)
         own = ParText(par);
     const std::u16string& text = held ? *held : own;
+    std::optional<TParLanguages> ownLanguages;
+    if (!languages)
+        languages = &ownLanguages.emplace(par);
     while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
         --from;
     while (to < length && !IsTextStop(text[size_t(to)]))
@@ -132,7 +136,7 @@ int32_t CheckParRange(
             ++pos;
             continue;
         }
-        const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 });
+        const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 }, languages);
         if (w.Length == 0) {
             ++pos;
             continue;
@@ -470,10 +474,12 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         explicit THeld(const TPar& par)
             : Scope(par)
             , Text(ParText(par))
+            , Languages(par)
         {
         }
         TSpellContentScope Scope;
         std::u16string Text;
+        TParLanguages Languages;
     };
     std::optional<THeld> held;
     // The paragraph under way, with its marks as the slice found them, and whether a paragraph whose
@@ -544,8 +550,8 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
             held.reset();
             held.emplace(par);
         }
-        s.BackgroundOffset = CheckParRange(
-            doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars, &held->Text);
+        s.BackgroundOffset = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset,
+            s.BackgroundOffset + kChunkChars, &held->Text, &held->Languages);
         if (s.BackgroundOffset >= par.CharCount) {
             NoteParFindings(doc, par);
             ++s.BackgroundPar;

@@ -199,6 +199,51 @@ TEST_F(SpellcheckFileTest, DoubledWordAndEditedParagraph)
     EXPECT_EQ(DocSpelling(*doc).State, 2);
 }
 
+// A long paragraph whose language changes every few words, in runs that the background check's
+// chunks and slices cut at every place: each word is checked in its own run's language, and the
+// same words in another run are judged by that run's dictionary.
+TEST_F(SpellcheckFileTest, LongParagraphChecksEachWordInItsRunsLanguage)
+{
+    struct TRun {
+        const char* code; // the run's language switch
+        const char* text;
+        std::vector<std::string> marked; // the words marked in it
+    };
+    const std::vector<TRun> runs = {
+        { "\\lang1033 ", "The house has teh garden and a Haus ", { "teh", "Haus" } },
+        { "\\lang1031 ", "Das Haus hat einen Garten und ein house ", { "house" } },
+        { "\\lang2057 ", "The colour of the hosue was grey ", { "hosue" } },
+        { "\\lang1033 ", "The colour of the sky ", { "colour" } },
+        { "\\lang1031 ", "Der Hund und die Katze sind klien ", { "klien" } },
+        // A language with no dictionary: nothing is marked.
+        { "\\lang1034 ", "Mi casa es sua casa ", {} },
+    };
+    std::string body;
+    std::vector<std::string> expected;
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        // The cycle starts at another run each time, so that runs begin on every side of a chunk's end.
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const TRun& run = runs[(i + size_t(cycle)) % runs.size()];
+            body += run.code;
+            body += run.text;
+            expected.insert(expected.end(), run.marked.begin(), run.marked.end());
+        }
+    }
+    const std::filesystem::path file = temp.Path() / "languages.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " << body << "\\par}";
+    auto doc = Load(file);
+    ASSERT_GT(doc->Pars[0]->CharCount, 10000);
+
+    // In the window's small slices, and again in one go.
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    while (SpellcheckBackgroundSlice(*doc, 1)) { }
+    EXPECT_EQ(Marked(*doc), expected);
+    ResetSpellState(*doc->Pars[0]);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marked(*doc), expected);
+}
+
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
 // its lines unchecked, and the background check, when it starts, loads them and marks the words.
 TEST_F(SpellcheckFileTest, FirstPaintLeavesTheDictionariesToTheBackgroundCheck)
