@@ -14,6 +14,7 @@
 #include "document/sections/Section.h"
 #include "document/services/ProofingServices.h"
 #include "document/tables/TableRow.h"
+#include "document/text/SpellState.h"
 #include "editing/EditState.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/language/GoBack.h"
@@ -345,6 +346,10 @@ void TInsDelOperation::Undo()
     const TTextRange before = Range();
     TTextPos caret {};
     bool markCodes = false;
+    // An edit within one paragraph keeps the spelling marks away from it.
+    TPar* editedPar = ParCount == 0 ? doc.ParAt(StartPar) : nullptr;
+    const bool spellingHeld = editedPar && SpellStateHolds(*editedPar);
+    const int32_t charsBefore = editedPar ? editedPar->CharCount : 0;
     if (State == 1) {
         if (Typing)
             ForgetEditPosition(doc, before.End);
@@ -383,6 +388,10 @@ void TInsDelOperation::Undo()
             UpdateMarksOfPar(doc, StartPar);
             doc.SetFlag(TModeFlag::MarksStale, false);
         }
+    }
+    if (editedPar && doc.ParAt(StartPar) == editedPar) {
+        const int32_t change = editedPar->CharCount - charsBefore;
+        SpellTextEdited(*editedPar, spellingHeld, StartOffset, std::max(-change, 0), std::max(change, 0));
     }
     // Text within one paragraph: the check goes over it again and keeps its place elsewhere.
     if (ParCount == 0 && StartPar < doc.ParCount())

@@ -63,7 +63,7 @@ private:
 
 bool IsTextStop(char16_t c)
 {
-    return (c >= 2 && c <= 9) || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12 || c < 2;
+    return IsSpellTextStop(c);
 }
 
 std::u16string Lower(std::u16string_view w)
@@ -127,6 +127,20 @@ int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
         --from;
     while (to < length && !IsTextStop(text[size_t(to)]))
         ++to;
+    const int32_t checkedTo = to;
+    // After an edit of a checked paragraph only the stretch about it is checked again.
+    int32_t recheckFrom = 0, recheckTo = 0;
+    if (!DocSpelling(doc).CheckingTypedWord && SpellRecheckSpan(par, recheckFrom, recheckTo)
+        && par.Extras().SpellFrom <= from && to <= par.Extras().SpellTo) {
+        if (recheckTo <= from || recheckFrom >= to)
+            return checkedTo;
+        from = std::max(from, recheckFrom);
+        to = std::min(to, recheckTo);
+        while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
+            --from;
+        while (to < length && !IsTextStop(text[size_t(to)]))
+            ++to;
+    }
     const bool doubled = manager.Options() & scDoubledWords;
     std::u16string previous;
     int32_t previousStart = -1, previousEnd = -1;
@@ -177,7 +191,7 @@ int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
         previousEnd = end;
     }
     MarkSpellChecked(par, from, std::max(to, from + 1));
-    return to;
+    return std::max(to, checkedTo);
 }
 
 void NoteParFindings(TDoc& doc, const TPar& par)

@@ -8,6 +8,8 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ProofingServices.h"
 #include "document/text/SpellState.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/undo/UndoStack.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,8 +195,10 @@ TEST_F(SpellcheckFileTest, DoubledWordAndEditedParagraph)
     EXPECT_EQ(SpellingMenuName(word), "DBLDWRD");
     ReplaceMisspeltWord(*doc, word, word.Suggestions.front());
     EXPECT_EQ(ParText(*doc, 0).substr(0, 15), u"We saw the cat.");
-    // The edit made the paragraph's findings stale; checking again finds nothing.
-    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 0, 1));
+    // The edit made the findings about it stale, those away from it hold; checking again finds
+    // nothing.
+    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 7, 10));
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, 2));
     SpellcheckWholeDocument(*doc);
     EXPECT_TRUE(Marked(*doc).empty());
     EXPECT_EQ(DocSpelling(*doc).State, 2);
@@ -242,6 +247,83 @@ TEST_F(SpellcheckFileTest, LongParagraphChecksEachWordInItsRunsLanguage)
     ResetSpellState(*doc->Pars[0]);
     SpellcheckWholeDocument(*doc);
     EXPECT_EQ(Marked(*doc), expected);
+}
+
+// An edit within a checked paragraph keeps the marks away from it (those after it moved by the
+// change of length) and leaves only the words about it to be checked again: once they are, the
+// marks are those a check of the whole paragraph finds.
+TEST_F(SpellcheckFileTest, MarksKeptAcrossAnEditEqualAFullCheck)
+{
+    struct TEdit {
+        const char* name;
+        const char* at; // the edit starts at this text's first place in the second sentence
+        int32_t skip; // characters into it
+        int32_t removed;
+        const char* inserted;
+    };
+    const std::vector<TEdit> edits = {
+        { "insert inside a word", "cat", 2, 0, "x" },
+        { "insert inside a misspelt word", "teh", 1, 0, "o" },
+        { "insert at a word's start", "dog", 0, 0, "the " },
+        { "insert at a word's end", "home", 4, 0, "s" },
+        { "space splitting a word", "quikly", 3, 0, " " },
+        { "delete across two words", "cat and", 1, 5, "" },
+        { "delete mending a misspelling", "quikly", 0, 7, "" },
+        { "delete making a doubled word", "and the", 3, 4, "" },
+        { "replace making a doubled word", "cat", 0, 3, "saw" },
+        { "delete undoubling a word", "the the", 3, 4, "" },
+        { "paste of several words", "ran", 0, 0, "qzorblex and and more xyzzyq " },
+    };
+    const std::string sentence = "Wee saw teh cat and the the dog ran quikly home. ";
+    std::string body;
+    for (int i = 0; i < 3; ++i)
+        body += sentence;
+    const std::filesystem::path file = temp.Path() / "edits.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 " << body << "\\par}";
+    // The marks by place, in order.
+    const auto marks = [](const TDoc& doc) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc.Pars[0], extra))
+            out.emplace_back(m.Start, m.Length);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(e.name);
+        auto doc = Load(file);
+        SpellcheckWholeDocument(*doc);
+        const std::vector<std::string> before = Marked(*doc);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "teh"), 3);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "quikly"), 3);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "the the"), 3);
+
+        const int32_t at = int32_t(body.find(e.at, sentence.size())) + e.skip;
+        const int32_t charsBefore = doc->Pars[0]->CharCount;
+        TTextPos start { 0, at, 0, 0 }, end { 0, at + e.removed, 0, 0 };
+        const std::u16string text = Utf8ToUtf16(e.inserted);
+        TMemory content;
+        content.Append(text.data(), text.size() * sizeof(char16_t));
+        doc->ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&content));
+        ASSERT_EQ(doc->Pars[0]->CharCount, charsBefore - e.removed + int32_t(text.size()));
+
+        // Away from the edit the marks still hold: the first and the last sentence need no check.
+        const int32_t length = doc->Pars[0]->CharCount;
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, int32_t(sentence.size()) - 2));
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], length - int32_t(sentence.size()) + 2, length));
+        EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], at, at + 1));
+
+        // The words about the edit checked as the painter checks a line; then the whole paragraph
+        // checked afresh.
+        EngineService<IProofingService>().CheckDocument(*doc, 2, { { 0, 0, 0, 0 }, { 0, length, 0, 0 } });
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, length));
+        const auto kept = marks(*doc);
+        ResetSpellState(*doc->Pars[0]);
+        SpellcheckWholeDocument(*doc);
+        EXPECT_EQ(kept, marks(*doc));
+        EXPECT_GE(kept.size(), 8u);
+    }
 }
 
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
