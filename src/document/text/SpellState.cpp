@@ -181,7 +181,8 @@ bool SpellStateHolds(const TPar& par)
 void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t inserted)
 {
     TSpellFingerprint* print = FingerprintOf(par);
-    if (!held || !print)
+    // A word of a language no checker serves may have gone with the edit: all is checked again.
+    if (!held || !print || (par.Extras().Misspellings & kExtraFlag))
         return;
     TParExtras& state = par.MutableExtras();
     // Where an offset of the text before the edit stands after it; one inside the removed text
@@ -219,9 +220,8 @@ void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t 
             if (!(start >= a && end <= b))
                 kept.push_back({ start, end - start });
     }
-    const bool extra = (state.Misspellings & kExtraFlag) != 0;
     state.MisspellingArray.reset();
-    state.Misspellings = extra ? kExtraFlag : 0;
+    state.Misspellings = 0;
     state.MisspellingData = 0;
     if (state.SpellTo > state.SpellFrom) {
         state.SpellFrom = moved(state.SpellFrom);

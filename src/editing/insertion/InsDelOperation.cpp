@@ -350,6 +350,11 @@ void TInsDelOperation::Undo()
     TPar* editedPar = ParCount == 0 ? doc.ParAt(StartPar) : nullptr;
     const bool spellingHeld = editedPar && SpellStateHolds(*editedPar);
     const int32_t charsBefore = editedPar ? editedPar->CharCount : 0;
+    // The language the text after the edit has: what formats the edit brings or takes away may
+    // change it.
+    const bool deleting = State == 1;
+    const int32_t languageBefore
+        = editedPar ? editedPar->CharFormatAt(deleting ? EndOffset : StartOffset)[csLanguage] : 0;
     if (State == 1) {
         if (Typing)
             ForgetEditPosition(doc, before.End);
@@ -391,7 +396,10 @@ void TInsDelOperation::Undo()
     }
     if (editedPar && doc.ParAt(StartPar) == editedPar) {
         const int32_t change = editedPar->CharCount - charsBefore;
-        SpellTextEdited(*editedPar, spellingHeld, StartOffset, std::max(-change, 0), std::max(change, 0));
+        const bool sameLanguage
+            = editedPar->CharFormatAt(deleting ? StartOffset : EndOffset)[csLanguage] == languageBefore;
+        SpellTextEdited(
+            *editedPar, spellingHeld && sameLanguage, StartOffset, std::max(-change, 0), std::max(change, 0));
     }
     // Text within one paragraph: the check goes over it again and keeps its place elsewhere.
     if (ParCount == 0 && StartPar < doc.ParCount())
