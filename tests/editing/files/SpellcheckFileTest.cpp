@@ -11,6 +11,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
+#include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
@@ -324,6 +325,26 @@ TEST_F(SpellcheckFileTest, MarksKeptAcrossAnEditEqualAFullCheck)
         EXPECT_EQ(kept, marks(*doc));
         EXPECT_GE(kept.size(), 8u);
     }
+
+    // A key typed inside a word the typing road's way: the same holds once the caret has left it.
+    auto doc = Load(file);
+    SpellcheckWholeDocument(*doc);
+    const int32_t at = int32_t(body.find("cat", sentence.size())) + 2;
+    doc->Caret = { 0, at, 0, 0 };
+    SetSelection(*doc, 0, at, 0, at, 0);
+    ASSERT_TRUE(TypeCharacter(*doc, u'x'));
+    const int32_t length = doc->Pars[0]->CharCount;
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, int32_t(sentence.size()) - 2));
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], length - int32_t(sentence.size()) + 2, length));
+    doc->Caret = { 0, 0, 0, 0 };
+    SetSelection(*doc, 0, 0, 0, 0, 0);
+    SpellcheckCaretMoved(*doc);
+    EngineService<IProofingService>().CheckDocument(*doc, 2, { { 0, 0, 0, 0 }, { 0, length, 0, 0 } });
+    const auto kept = marks(*doc);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), std::pair<int32_t, int32_t>(at - 2, 4)), 1); // "caxt"
+    ResetSpellState(*doc->Pars[0]);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(kept, marks(*doc));
 }
 
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
