@@ -92,8 +92,23 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
     double cpu = 0, maxSlice = 0, maxSliceCpu = 0;
     int misspelt = 0;
     // One pass before timing: the document's text and the engine's tables are warm, as they are
-    // once the program has shown the document.
-    SpellcheckWholeDocument(doc);
+    // once the program has shown the document. The document's first pass runs in the window's
+    // slices too: its longest slice is that of a first check, whose caches start empty and grow.
+    static std::map<int, double> firstPassMaxSliceCpu;
+    if (!firstPassMaxSliceCpu.count(pages)) {
+        double longest = 0;
+        TDocSpelling& s = DocSpelling(doc);
+        s.State = 5;
+        s.BackgroundPar = s.BackgroundOffset = 0;
+        for (bool more = true; more;) {
+            const double c0 = ThreadCpuSeconds();
+            more = SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+            longest = std::max(longest, (ThreadCpuSeconds() - c0) * 1e3);
+        }
+        firstPassMaxSliceCpu[pages] = longest;
+    } else {
+        SpellcheckWholeDocument(doc);
+    }
     for (auto _ : state) {
         // A fresh generation: every paragraph and every word is checked again, with empty caches.
         SpellcheckManager().InvalidateResults();
@@ -123,6 +138,7 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
     state.counters["max_slice_ms"] = maxSlice;
     // Wall time counts the moments another process had the processor; CPU time is the slice's own.
     state.counters["max_slice_cpu_ms"] = maxSliceCpu;
+    state.counters["first_pass_max_slice_cpu_ms"] = firstPassMaxSliceCpu[pages];
     state.counters["misspelt"] = misspelt;
 }
 // Five repetitions of three checks each: the median of the repetitions is the figure to state on a

@@ -71,6 +71,9 @@ public:
     int shown = 0;
 };
 
+// A key queued by the sender thread and not yet received by the view.
+std::atomic<bool> gKeyQueued { false };
+
 // Notes when a key reaches the view (as a key or, for a key bound to a command, as the override
 // asked first) and times the view's first paint after it (the paint is run
 // from here so that its end is seen).
@@ -84,6 +87,7 @@ public:
     {
         // A key bound to a command reaches the view as a shortcut override first.
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && armed) {
+            gKeyQueued = false;
             keyStartCpu = CpuUs(mainCpu_);
             awaitingPaint = true;
             armed = false;
@@ -115,13 +119,16 @@ private:
 };
 
 // The window's own probe, asked through this one so that the benchmark can count what it answered.
+// The keys are queued in the program, not typed on a display, so the window's probe (which asks the
+// display) cannot see them: a key queued and not yet received by the view stands for what the
+// display reports while a typed key waits (gKeyQueued).
 TSpellingYieldProbe gWindowProbe = nullptr;
 int gProbes = 0;
 int gYields = 0;
 bool CountingProbe()
 {
     ++gProbes;
-    const bool waiting = gWindowProbe && gWindowProbe();
+    const bool waiting = (gWindowProbe && gWindowProbe()) || gKeyQueued.load();
     gYields += waiting;
     return waiting;
 }
@@ -217,6 +224,7 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                         std::this_thread::sleep_for(std::chrono::microseconds(gap));
                         arrivedCpu = CpuUs(mainCpu);
                         arrived = TClock::now();
+                        gKeyQueued = true;
                         QCoreApplication::postEvent(
                             target.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
                         queued = true;

@@ -11,6 +11,7 @@
 #include "app/NotificationForm.h"
 #include "app/SpellingPopup.h"
 #include "app/StatusBar.h"
+#include "app/UserInputProbe.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/DynamicMenus.h"
@@ -39,7 +40,6 @@
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -54,7 +54,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <glib.h>
 
 namespace vel {
 
@@ -140,18 +139,6 @@ private:
 };
 
 std::unique_ptr<TStatusProgress> gStatusProgress;
-
-// Whether anything waits in the main thread's queue: a key or click the window system delivered, a
-// posted event, a timer due. A background spelling slice gives way to it and goes on at its next
-// tick. The glib loop answers without dispatching; another loop never makes a slice give way.
-bool EventsWaiting()
-{
-    static const bool glibLoop = [] {
-        QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
-        return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
-    }();
-    return glibLoop && g_main_context_pending(g_main_context_default());
-}
 } // namespace
 
 // The main window as its timers see it.
@@ -247,7 +234,9 @@ TMainForm2::TMainForm2()
     spellingTimer_->setInterval(kSpellingTimerMs);
     connect(spellingTimer_, &QTimer::timeout, this, &TMainForm2::OnSpellingTimer);
     spellingTimer_->start();
-    SetSpellingYieldProbe(&EventsWaiting);
+    // A background spelling slice gives way to the user's input only: the work the window queues
+    // for itself (repaints, timers, deleted objects) waits for the slice.
+    SetSpellingYieldProbe(&UserInputWaiting);
 }
 
 void TMainForm2::OnSpellingTimer()

@@ -1,7 +1,7 @@
 // The background spell check in the program's main window on a long document read from a file: a
-// slice gives way to a key waiting in the queue (the key is handled before the check ends, and the
-// check then finds exactly the words an uninterrupted check finds), and a slice that marks words
-// on paragraphs outside the window does not repaint the window.
+// slice that marks words on paragraphs outside the window does not repaint the window, and the
+// window's timer checks the document by itself. (Slices giving way to a key typed on a real display:
+// X11InputProbeTest.)
 #include "app/DocWindowFixture.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
@@ -9,9 +9,8 @@
 #include "services/EngineServices.h"
 #include "services/startup/ProcessEnvironment.h"
 
-#include <QKeyEvent>
 #include <QPaintEvent>
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 namespace vel::test {
@@ -80,52 +79,6 @@ protected:
     };
 };
 
-TEST_F(SpellingSliceTest, ASliceGivesWayToAWaitingKeyAndTheCheckFindsTheSameWords)
-{
-    OpenLongDocument(3000);
-    TDocSpelling& s = DocSpelling(*doc);
-    ASSERT_EQ(s.State, 5) << "the check runs once the document shows";
-    ASSERT_LT(size_t(s.BackgroundPar), doc->Pars.size() / 2);
-    const TTextPos caretBefore = doc->Caret;
-
-    // A key arrives while the check runs: the slice stops well before its budget.
-    QCoreApplication::postEvent(
-        &form->View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier));
-    const int32_t parBefore = s.BackgroundPar;
-    const auto start = std::chrono::steady_clock::now();
-    SpellcheckBackgroundSlice(*doc);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(LastSpellingSliceGaveWay());
-    EXPECT_LT(took, std::chrono::milliseconds(kBackgroundSliceMs));
-    EXPECT_GE(s.BackgroundPar, parBefore) << "the slice still did its least work";
-    EXPECT_EQ(doc->Caret.Par, caretBefore.Par) << "the key waits in the queue";
-
-    // The key is handled next, before the check is done.
-    QApplication::processEvents();
-    EXPECT_GE(doc->Caret.Par, int32_t(doc->Pars.size()) - 2) << "Ctrl+End took the caret to the end";
-    EXPECT_EQ(s.State, 5) << "the check goes on after the key";
-
-    // Finished with the window's slices (which keep giving way to whatever waits) ...
-    for (int i = 0; i < 100000 && s.State == 5; ++i) {
-        SpellcheckBackgroundSlice(*doc);
-        QApplication::processEvents();
-    }
-    ASSERT_EQ(s.State, 4);
-    const TMarks interrupted = Marks();
-    size_t marked = 0;
-    for (const auto& row : interrupted)
-        marked += row.size();
-    EXPECT_EQ(marked, 3000u);
-
-    // ... the marks equal those of a check that never gave way.
-    const TSpellingYieldProbe probe = SetSpellingYieldProbe(nullptr);
-    for (auto& par : doc->Pars)
-        ResetSpellState(*par);
-    SpellcheckWholeDocument(*doc);
-    SetSpellingYieldProbe(probe);
-    EXPECT_EQ(Marks(), interrupted);
-}
-
 TEST_F(SpellingSliceTest, ASliceMarkingWordsOutsideTheWindowRepaintsNothing)
 {
     OpenLongDocument(2000);
@@ -160,6 +113,96 @@ TEST_F(SpellingSliceTest, ASliceMarkingWordsOutsideTheWindowRepaintsNothing)
     EXPECT_GT(counter.paints, 0);
     form->View().removeEventFilter(&counter);
 }
+
+// Runs the window's slices until the check is done with what it has to go over; the lowest
+// paragraph it stood at on the way.
+int32_t RunSlicesToTheEnd(TDoc& doc)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    int32_t lowest = s.BackgroundPar;
+    for (int i = 0; i < 100000 && (s.State == 5 || s.Rechecking); ++i) {
+        SpellcheckBackgroundSlice(doc);
+        lowest = std::min(lowest, s.BackgroundPar);
+    }
+    return lowest;
+}
+
+TEST_F(SpellingSliceTest, TypingAfterTheCheckPositionLeavesTheCheckWhereItStands)
+{
+    OpenLongDocument(400);
+    TDocSpelling& s = DocSpelling(*doc);
+    for (int i = 0; i < 100000 && s.State == 5 && s.BackgroundPar < 100; ++i)
+        SpellcheckBackgroundSlice(*doc, 1);
+    ASSERT_EQ(s.State, 5);
+    const int32_t standsAt = s.BackgroundPar;
+
+    // Words typed at the end of the document, far after the check.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" and qzorblex more");
+    EXPECT_EQ(s.State, 5);
+    EXPECT_EQ(s.BackgroundPar, standsAt) << "the check went back for text after it";
+    EXPECT_GE(RunSlicesToTheEnd(*doc), standsAt);
+    Key(Qt::Key_Home);
+    RunSlicesToTheEnd(*doc);
+    ASSERT_EQ(s.State, 4);
+
+    // Its marks are those of a check over the document as it now is, the typed word's among them.
+    const TMarks resumed = Marks();
+    EXPECT_TRUE(std::any_of(resumed.back().begin(), resumed.back().end(), [&](const auto& m) {
+        return Text(int32_t(resumed.size()) - 1).substr(size_t(m.first), size_t(m.second)) == "qzorblex";
+    }));
+    for (auto& par : doc->Pars)
+        ResetSpellState(*par);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marks(), resumed);
+}
+
+// A finished check and an edit of one paragraph near the end of a long document: the result stays
+// shown while the check goes over that paragraph only, then settles from every paragraph's marks.
+struct TFinishedEditCase {
+    const char* name;
+    const char* lastPar; // the last paragraph's text; every other paragraph is spelt right
+    int backspaces; // keys at the end of the document: this many Backspaces, then the text
+    const char* typed;
+    int before;
+    int after;
+};
+
+class SpellingFinishedEditTest : public SpellingSliceTest,
+                                 public ::testing::WithParamInterface<TFinishedEditCase> { };
+
+TEST_P(SpellingFinishedEditTest, TheResultSettlesFromTheEditedParagraph)
+{
+    const TFinishedEditCase& c = GetParam();
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\lang1033 ";
+    for (int p = 0; p < 300; ++p)
+        rtf += "The quick brown fox jumps over the lazy dog while the children play.\\par ";
+    rtf += std::string(c.lastPar) + "\\par}";
+    OpenText("Finished.rtf", rtf);
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    TDocSpelling& s = DocSpelling(*doc);
+    RunSlicesToTheEnd(*doc);
+    ASSERT_EQ(s.State, c.before);
+
+    Key(Qt::Key_End, Qt::ControlModifier);
+    const int32_t last = doc->Caret.Par;
+    for (int i = 0; i < c.backspaces; ++i)
+        Key(Qt::Key_Backspace);
+    Type(c.typed);
+    // The caret leaves the typed word.
+    Key(Qt::Key_Home);
+    Settle();
+    EXPECT_EQ(s.State, c.before) << "the finished result stays shown while the edit is gone over";
+    EXPECT_GE(RunSlicesToTheEnd(*doc), last) << "the check started over";
+    EXPECT_EQ(s.State, c.after) << Text(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SpellingFinishedEditTest,
+    ::testing::Values(TFinishedEditCase { "FixingTheOnlyTypo", "Their garden teh", 3, "the", 4, 2 },
+        TFinishedEditCase { "TypingATypo", "Their garden", 0, " qzorblex ", 2, 4 },
+        TFinishedEditCase { "TypingCorrectWords", "Their garden", 0, " and their house ", 2, 2 },
+        TFinishedEditCase { "TypingNextToATypo", "Their teh garden", 0, " and house ", 4, 4 }),
+    [](const ::testing::TestParamInfo<TFinishedEditCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpellingSliceTest, TheWindowsTimerChecksAnOpenedDocumentByItself)
 {

@@ -92,6 +92,8 @@ void TNoSpellchecker::RestartSpellcheck(TDoc& /*doc*/) { }
 
 void TNoSpellchecker::RestartSpellcheckIfStarted(TDoc& /*doc*/) { }
 
+void TNoSpellchecker::SpellcheckParEdited(TDoc& /*doc*/, int32_t /*par*/) { }
+
 void TNoSpellchecker::SpellcheckPendingWord(TDoc& /*doc*/, bool /*refresh*/) { }
 
 void TNoSpellchecker::CheckDocument(TDoc& /*doc*/, int /*mode*/, const TTextRange& /*range*/) { }

@@ -28,7 +28,15 @@ public:
 class TSpellFingerprint final : public TParExtension {
 public:
     size_t Hash = 0;
+    // A stretch of the checked range left to be checked again after an edit (none when empty).
+    int32_t RecheckFrom = 0;
+    int32_t RecheckTo = 0;
 };
+
+TSpellFingerprint* FingerprintOf(const TPar& par)
+{
+    return dynamic_cast<TSpellFingerprint*>(par.Extras().SpellData.get());
+}
 
 // The paragraph a TSpellContentScope holds, and its content's hash once worked out.
 thread_local const TPar* gHeldPar = nullptr;
@@ -130,6 +138,14 @@ void MarkSpellChecked(TPar& par, int32_t from, int32_t to)
     if (from >= to)
         return;
     ResetSpellStateIfStale(par);
+    if (TSpellFingerprint* print = FingerprintOf(par); print && print->RecheckTo > print->RecheckFrom) {
+        if (from <= print->RecheckFrom && to >= print->RecheckTo)
+            print->RecheckFrom = print->RecheckTo = 0;
+        else if (from <= print->RecheckFrom && to > print->RecheckFrom)
+            print->RecheckFrom = to;
+        else if (to >= print->RecheckTo && from < print->RecheckTo)
+            print->RecheckTo = from;
+    }
     TParExtras& state = par.MutableExtras();
     if (state.SpellFrom == 0 && state.SpellTo == 0) {
         state.SpellFrom = from;
@@ -143,8 +159,93 @@ void MarkSpellChecked(TPar& par, int32_t from, int32_t to)
 bool IsSpellCheckCurrent(const TPar& par, int32_t from, int32_t to)
 {
     const TParExtras& state = par.Extras();
-    return state.SpellGeneration == gGeneration && state.SpellFrom <= from && to <= state.SpellTo
+    if (state.SpellGeneration != gGeneration || state.SpellFrom > from || to > state.SpellTo
+        || ContentChangedSinceCheck(par))
+        return false;
+    const TSpellFingerprint* print = FingerprintOf(par);
+    return !print || print->RecheckTo <= print->RecheckFrom || to <= print->RecheckFrom
+        || from >= print->RecheckTo;
+}
+
+bool IsSpellTextStop(char16_t c)
+{
+    return (c >= 2 && c <= 9) || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12 || c < 2;
+}
+
+bool SpellStateHolds(const TPar& par)
+{
+    return par.Extras().SpellGeneration == gGeneration && FingerprintOf(par)
         && !ContentChangedSinceCheck(par);
+}
+
+void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t inserted)
+{
+    TSpellFingerprint* print = FingerprintOf(par);
+    // A word of a language no checker serves may have gone with the edit: all is checked again.
+    if (!held || !print || (par.Extras().Misspellings & kExtraFlag))
+        return;
+    TParExtras& state = par.MutableExtras();
+    // Where an offset of the text before the edit stands after it; one inside the removed text
+    // stands at the end of the new one.
+    const auto moved = [&](int32_t x) {
+        if (x < at)
+            return x;
+        return x >= at + removed ? x - removed + inserted : at + inserted;
+    };
+    // The stretches about the edit: the one it touches and, for a word doubled across the space
+    // between them, the ones before and after.
+    TParText chars(par);
+    const int32_t length = par.CharCount;
+    const auto stop = [&](int32_t i) { return IsSpellTextStop(chars[size_t(i)]); };
+    int32_t a = std::clamp(at, 0, length), b = std::clamp(at + inserted, a, length);
+    for (int pass = 0; pass < 2; ++pass) {
+        while (a > 0 && !stop(a - 1))
+            --a;
+        if (pass == 0)
+            while (a > 0 && stop(a - 1))
+                --a;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        while (b < length && !stop(b))
+            ++b;
+        if (pass == 0)
+            while (b < length && stop(b))
+                ++b;
+    }
+    // The marks inside those stretches go; the others stay, those after the edit moved.
+    std::vector<TMisspelling> kept;
+    for (const TMisspelling& m : Entries(par)) {
+        const int32_t start = moved(m.Start), end = moved(m.Start + m.Length);
+        if (m.Start + m.Length <= at || m.Start >= at + removed)
+            if (!(start >= a && end <= b))
+                kept.push_back({ start, end - start });
+    }
+    state.MisspellingArray.reset();
+    state.Misspellings = 0;
+    state.MisspellingData = 0;
+    if (state.SpellTo > state.SpellFrom) {
+        state.SpellFrom = moved(state.SpellFrom);
+        state.SpellTo = std::max(moved(state.SpellTo), state.SpellFrom + 1);
+    }
+    if (print->RecheckTo > print->RecheckFrom) {
+        a = std::min(a, moved(print->RecheckFrom));
+        b = std::max(b, moved(print->RecheckTo));
+    }
+    print->RecheckFrom = a;
+    print->RecheckTo = std::max(b, a + 1);
+    print->Hash = ContentHash(par);
+    for (const TMisspelling& m : kept)
+        AddMisspelling(par, m.Start, m.Length, false);
+}
+
+bool SpellRecheckSpan(const TPar& par, int32_t& from, int32_t& to)
+{
+    const TSpellFingerprint* print = FingerprintOf(par);
+    if (!print || print->RecheckTo <= print->RecheckFrom)
+        return false;
+    from = print->RecheckFrom;
+    to = print->RecheckTo;
+    return true;
 }
 
 void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra)

@@ -27,6 +27,17 @@ void ResetSpellState(TPar& par);
 // taken as it is when nothing was checked, otherwise ignored.
 void MarkSpellChecked(TPar& par, int32_t from, int32_t to);
 bool IsSpellCheckCurrent(const TPar& par, int32_t from, int32_t to);
+// The characters that end a stretch of text the check takes as a whole (spaces, tabs, breaks).
+bool IsSpellTextStop(char16_t c);
+// Whether the paragraph's findings hold for its content as it is now (asked before an edit).
+bool SpellStateHolds(const TPar& par);
+// The paragraph's text changed at `at`: `removed` characters gave way to `inserted` ones. When its
+// findings held before the edit (`held`), the marks away from the edit are kept (those after it
+// moved by the change of length) and only the stretches about the edit, from the one before to the
+// one after, are left to be checked again; otherwise its findings go at their next use.
+void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t inserted);
+// The part of the checked range still to be checked again after an edit: false when there is none.
+bool SpellRecheckSpan(const TPar& par, int32_t& from, int32_t& to);
 // Adds a misspelling; with `extra`, only the paragraph's extra mark is set.
 void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra);
 // The misspellings and the extra mark. Inline entries are unpacked into a program-wide scratch list

@@ -14,6 +14,7 @@
 #include "document/sections/Section.h"
 #include "document/services/ProofingServices.h"
 #include "document/tables/TableRow.h"
+#include "document/text/SpellState.h"
 #include "editing/EditState.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/language/GoBack.h"
@@ -345,6 +346,15 @@ void TInsDelOperation::Undo()
     const TTextRange before = Range();
     TTextPos caret {};
     bool markCodes = false;
+    // An edit within one paragraph keeps the spelling marks away from it.
+    TPar* editedPar = ParCount == 0 ? doc.ParAt(StartPar) : nullptr;
+    const bool spellingHeld = editedPar && SpellStateHolds(*editedPar);
+    const int32_t charsBefore = editedPar ? editedPar->CharCount : 0;
+    // The language the text after the edit has: what formats the edit brings or takes away may
+    // change it.
+    const bool deleting = State == 1;
+    const int32_t languageBefore
+        = editedPar ? editedPar->CharFormatAt(deleting ? EndOffset : StartOffset)[csLanguage] : 0;
     if (State == 1) {
         if (Typing)
             ForgetEditPosition(doc, before.End);
@@ -384,7 +394,18 @@ void TInsDelOperation::Undo()
             doc.SetFlag(TModeFlag::MarksStale, false);
         }
     }
-    EngineService<IProofingService>().RestartSpellcheck(doc);
+    if (editedPar && doc.ParAt(StartPar) == editedPar) {
+        const int32_t change = editedPar->CharCount - charsBefore;
+        const bool sameLanguage
+            = editedPar->CharFormatAt(deleting ? StartOffset : EndOffset)[csLanguage] == languageBefore;
+        SpellTextEdited(
+            *editedPar, spellingHeld && sameLanguage, StartOffset, std::max(-change, 0), std::max(change, 0));
+    }
+    // Text within one paragraph: the check goes over it again and keeps its place elsewhere.
+    if (ParCount == 0 && StartPar < doc.ParCount())
+        EngineService<IProofingService>().SpellcheckParEdited(doc, StartPar);
+    else
+        EngineService<IProofingService>().RestartSpellcheck(doc);
     if (caret.Par >= doc.ParCount())
         caret = GetParEndPos(doc, doc.ParCount() - 1);
     if (ParCount > 0 || doc.IsParInTable(caret.Par))

@@ -170,7 +170,7 @@ void TParTextEditStep::Undo()
     const int32_t level = par->Format.Get(ppOutlineLevel);
     if (level != 9 && level != kUnset32)
         Doc.SetFlag(TModeFlag::OutlineChanged, true);
-    EngineService<IProofingService>().RestartSpellcheck(Doc);
+    EngineService<IProofingService>().SpellcheckParEdited(Doc, Par);
     if (Doc.IsParInTable(Par))
         Doc.ResetTableCaches();
     RelayoutParInPlace(Doc, Par);

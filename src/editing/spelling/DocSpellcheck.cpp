@@ -63,7 +63,7 @@ private:
 
 bool DocSpellcheckIsTextStop(char16_t c)
 {
-    return (c >= 2 && c <= 9) || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12 || c < 2;
+    return IsSpellTextStop(c);
 }
 
 std::u16string Lower(std::u16string_view w)
@@ -104,9 +104,10 @@ std::u16string DocSpellcheckParText(const TPar& par)
 
 // Checks the words of one paragraph between two offsets (widened to whole words), records the
 // misspellings and marks the range checked. Returns the offset where checking stopped. `held` is
-// the paragraph's text when the caller read it already (and holds the content unchanged).
-int32_t CheckParRange(
-    TDoc& doc, int32_t index, int32_t from, int32_t to, const std::u16string* held = nullptr)
+// the paragraph's text when the caller read it already (and holds the content unchanged), with
+// `languages` its characters' languages.
+int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
+    const std::u16string* held = nullptr, const TParLanguages* languages = nullptr)
 {
     TPar& par = *doc.Pars[size_t(index)];
     TSpellContentScope scope(par);
@@ -119,10 +120,27 @@ int32_t CheckParRange(
     if (!held)
         own = DocSpellcheckParText(par);
     const std::u16string& text = held ? *held : own;
+    std::optional<TParLanguages> ownLanguages;
+    if (!languages)
+        languages = &ownLanguages.emplace(par);
     while (from > 0 && !DocSpellcheckIsTextStop(text[size_t(from - 1)]))
         --from;
     while (to < length && !DocSpellcheckIsTextStop(text[size_t(to)]))
         ++to;
+    const int32_t checkedTo = to;
+    // After an edit of a checked paragraph only the stretch about it is checked again.
+    int32_t recheckFrom = 0, recheckTo = 0;
+    if (!DocSpelling(doc).CheckingTypedWord && SpellRecheckSpan(par, recheckFrom, recheckTo)
+        && par.Extras().SpellFrom <= from && to <= par.Extras().SpellTo) {
+        if (recheckTo <= from || recheckFrom >= to)
+            return checkedTo;
+        from = std::max(from, recheckFrom);
+        to = std::min(to, recheckTo);
+        while (from > 0 && !DocSpellcheckIsTextStop(text[size_t(from - 1)]))
+            --from;
+        while (to < length && !DocSpellcheckIsTextStop(text[size_t(to)]))
+            ++to;
+    }
     const bool doubled = manager.Options() & scDoubledWords;
     std::u16string previous;
     int32_t previousStart = -1, previousEnd = -1;
@@ -132,7 +150,7 @@ int32_t CheckParRange(
             ++pos;
             continue;
         }
-        const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 });
+        const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 }, languages);
         if (w.Length == 0) {
             ++pos;
             continue;
@@ -173,7 +191,7 @@ int32_t CheckParRange(
         previousEnd = end;
     }
     MarkSpellChecked(par, from, std::max(to, from + 1));
-    return to;
+    return std::max(to, checkedTo);
 }
 
 void NoteParFindings(TDoc& doc, const TPar& par)
@@ -223,6 +241,57 @@ bool ParOnScreen(const TDoc& doc, const TPar& par)
     return false;
 }
 
+// The check from the document's start.
+void StartOver(TDocSpelling& s)
+{
+    s.MisspellingsFound = s.OtherFindings = false;
+    s.State = 5;
+    s.BackgroundPar = s.BackgroundOffset = 0;
+    s.BackgroundEnd = INT32_MAX;
+    s.Rechecking = false;
+}
+
+// The walk passes the paragraph again: a check under way goes back to it if it passed it already; a
+// finished one keeps its result shown and goes over the edited paragraphs only.
+void GoOverParAgain(TDocSpelling& s, int32_t index)
+{
+    if (index < 0)
+        return;
+    if (s.State == 5) {
+        if (index < s.BackgroundPar) {
+            s.BackgroundPar = index;
+            s.BackgroundOffset = 0;
+        }
+        return;
+    }
+    if (!s.Rechecking) {
+        s.Rechecking = true;
+        s.BackgroundPar = index;
+        s.BackgroundOffset = 0;
+        s.BackgroundEnd = index + 1;
+        return;
+    }
+    if (index < s.BackgroundPar) {
+        s.BackgroundPar = index;
+        s.BackgroundOffset = 0;
+    }
+    s.BackgroundEnd = std::max(s.BackgroundEnd, index + 1);
+}
+
+// The result of a check that has passed every paragraph, from the paragraphs' marks: 4 with a
+// misspelling, 3 with words no checker serves, 2 with neither.
+uint8_t ResultFromMarks(const TDoc& doc)
+{
+    bool other = false;
+    for (const auto& par : doc.Pars) {
+        bool extra = false;
+        if (!GetMisspellings(*par, extra).empty())
+            return 4;
+        other = other || extra;
+    }
+    return other ? 3 : 2;
+}
+
 } // namespace
 
 TDocSpelling& DocSpelling(TDoc& doc)
@@ -243,11 +312,23 @@ void TDocSpellcheck::RestartSpellcheck(TDoc& doc)
     TDocSpelling& s = DocSpelling(doc);
     if (s.Suspended || !doc.Form)
         return;
-    s.MisspellingsFound = s.OtherFindings = false;
-    s.State = 5;
-    s.BackgroundPar = s.BackgroundOffset = 0;
+    StartOver(s);
     s.Pending = false;
     EngineService<IDocShell>().RequestUpdateBars();
+}
+
+void TDocSpellcheck::SpellcheckParEdited(TDoc& doc, int32_t par)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    if (s.Suspended || !doc.Form)
+        return;
+    // A check not started yet starts with the edit.
+    if (s.State == 1) {
+        RestartSpellcheck(doc);
+        return;
+    }
+    s.Pending = false;
+    GoOverParAgain(s, par);
 }
 
 void TDocSpellcheck::RestartSpellcheckIfStarted(TDoc& doc)
@@ -259,17 +340,26 @@ void TDocSpellcheck::RestartSpellcheckIfStarted(TDoc& doc)
 void TDocSpellcheck::SpellcheckPendingWord(TDoc& doc, bool refresh)
 {
     TDocSpelling& s = DocSpelling(doc);
-    if (s.Pending && s.PendingPar >= 0 && size_t(s.PendingPar) < doc.Pars.size() && !gRunning) {
+    const int32_t par = s.PendingPar;
+    const bool checked = s.Pending && par >= 0 && size_t(par) < doc.Pars.size() && !gRunning;
+    if (checked) {
         TRunFlag run(doc);
         s.CheckingTypedWord = true;
-        CheckParRange(doc, s.PendingPar, s.PendingStart, s.PendingStart + s.PendingLength);
+        CheckParRange(doc, par, s.PendingStart, s.PendingStart + s.PendingLength);
         s.CheckingTypedWord = false;
         s.Pending = false;
         if (refresh)
             Repaint(doc);
     }
     s.Pending = false;
-    RestartSpellcheck(doc);
+    if (s.Suspended || !doc.Form)
+        return;
+    // The word's finding counts in the check's result: a check under way finds it in the paragraph's
+    // marks at its end; a finished one passes the paragraph again and settles its result anew.
+    if (s.State == 1 || !checked)
+        RestartSpellcheck(doc);
+    else
+        GoOverParAgain(s, par);
 }
 
 void TDocSpellcheck::CheckDocument(TDoc& doc, int mode, const TTextRange& range)
@@ -316,10 +406,12 @@ void TDocSpellcheck::SpellStateReset(TPar& par)
         return;
     TDocSpelling& s = DocSpelling(*doc);
     if (s.State != 5) {
-        // A finished check starts over; the paragraphs whose findings still hold are passed quickly.
-        s.State = 5;
-        s.BackgroundPar = s.BackgroundOffset = 0;
-        s.MisspellingsFound = s.OtherFindings = false;
+        // A paragraph already to be passed again after an edit.
+        if (s.Rechecking && index >= s.BackgroundPar && index < s.BackgroundEnd)
+            return;
+        // Anything else starts a finished check over; the paragraphs whose findings still hold are
+        // passed quickly.
+        StartOver(s);
     } else if (index < s.BackgroundPar) {
         s.BackgroundPar = index;
         s.BackgroundOffset = 0;
@@ -384,7 +476,7 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     SpellcheckCaretMoved(doc);
     if (s.Pending && int64_t(GetTickMs()) - s.PendingTime >= kPendingWordDelayMs)
         EngineService<IProofingService>().SpellcheckPendingWord(doc, true);
-    if (s.State != 5)
+    if (s.State != 5 && !s.Rechecking)
         return false;
     TRunFlag run(doc);
     // Timed to the microsecond: a millisecond tick would let a slice run almost a millisecond over.
@@ -396,10 +488,12 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         explicit THeld(const TPar& par)
             : Scope(par)
             , Text(DocSpellcheckParText(par))
+            , Languages(par)
         {
         }
         TSpellContentScope Scope;
         std::u16string Text;
+        TParLanguages Languages;
     };
     std::optional<THeld> held;
     // The paragraph under way, with its marks as the slice found them, and whether a paragraph whose
@@ -429,14 +523,27 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
                 break;
             }
         }
-        if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
+        if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()
+            || s.BackgroundPar >= s.BackgroundEnd) {
             // The typed word still waits: the state is decided once it has been checked.
             if (s.Pending)
                 return false;
             noteMarks();
-            s.State = s.MisspellingsFound ? 4 : s.OtherFindings ? 3 : 2;
-            Repaint(doc);
-            EngineService<IDocShell>().RequestUpdateBars();
+            // Findings of paragraphs edited after the walk passed them may have gone: the result is
+            // read from every paragraph's marks.
+            const uint8_t before = s.State;
+            s.State = ResultFromMarks(doc);
+            s.MisspellingsFound = s.State == 4;
+            s.OtherFindings = s.State == 3;
+            s.Rechecking = false;
+            s.BackgroundEnd = INT32_MAX;
+            // Going over edited paragraphs changes what shows only when the result changed.
+            if (before == 5 || s.State != before) {
+                Repaint(doc);
+                EngineService<IDocShell>().RequestUpdateBars();
+            } else if (changedOnScreen) {
+                Repaint(doc);
+            }
             return false;
         }
         TPar& par = *doc.Pars[size_t(s.BackgroundPar)];
@@ -457,8 +564,8 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
             held.reset();
             held.emplace(par);
         }
-        s.BackgroundOffset = CheckParRange(
-            doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars, &held->Text);
+        s.BackgroundOffset = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset,
+            s.BackgroundOffset + kChunkChars, &held->Text, &held->Languages);
         if (s.BackgroundOffset >= par.CharCount) {
             NoteParFindings(doc, par);
             ++s.BackgroundPar;
@@ -474,9 +581,7 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
 void SpellcheckWholeDocument(TDoc& doc)
 {
     TDocSpelling& s = DocSpelling(doc);
-    s.State = 5;
-    s.BackgroundPar = s.BackgroundOffset = 0;
-    s.MisspellingsFound = s.OtherFindings = false;
+    StartOver(s);
     while (SpellcheckBackgroundSlice(doc, 1000)) { }
 }
 

@@ -28,6 +28,10 @@ struct TDocSpelling final : public TDocOwned {
     bool CheckingTypedWord = false;
     int32_t BackgroundPar = 0;
     int32_t BackgroundOffset = 0;
+    // Where the walk stops: the end of the document, or after the paragraphs edited since a finished
+    // check (which goes over them again while its result stays shown).
+    int32_t BackgroundEnd = INT32_MAX;
+    bool Rechecking = false;
     // The word typed last, checked once the caret leaves it or after a pause.
     bool Pending = false;
     int32_t PendingPar = 0;
@@ -52,6 +56,7 @@ public:
     bool HasSpellchecker() const override;
     void RestartSpellcheck(TDoc& doc) override;
     void RestartSpellcheckIfStarted(TDoc& doc) override;
+    void SpellcheckParEdited(TDoc& doc, int32_t par) override;
     void SpellcheckPendingWord(TDoc& doc, bool refresh) override;
     void CheckDocument(TDoc& doc, int mode, const TTextRange& range) override;
     bool IsCheckRunning() const override;

@@ -2,6 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
+#include "document/model/CharFormat.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/text/SpellState.h"
 #include "platform/Files.h"
 #include "proofing/autocorrect/LangOptions.h"
@@ -10,6 +13,7 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unicode/uchar.h>
 
 namespace vel {
@@ -176,6 +180,43 @@ void TSpellcheckManager::InvalidateResults()
         c->ClearCaches();
 }
 
+TParLanguages::TParLanguages(const TPar& par)
+{
+    runs_.emplace_back(0, DefaultCharFormat()[csLanguage]);
+    TContentReader reader(par.Content);
+    TContentItem item;
+    int32_t pos = 0;
+    while (reader.Next(item)) {
+        if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+            ++pos;
+        } else if (item.Entry.Code == csLanguage && IsAttributeCode(item.Entry.Code)) {
+            const int32_t language = int32_t(item.Entry.Value);
+            if (runs_.back().first == pos)
+                runs_.back().second = language;
+            else if (runs_.back().second != language)
+                runs_.emplace_back(pos, language);
+        }
+    }
+}
+
+int32_t TParLanguages::At(int32_t offset) const
+{
+    // Before the first character reads as past the last one, as the paragraph's formats do.
+    if (offset < 0)
+        return runs_.back().second;
+    const auto next = std::upper_bound(runs_.begin(), runs_.end(), offset,
+        [](int32_t o, const std::pair<int32_t, int32_t>& run) { return o < run.first; });
+    return std::prev(next)->second;
+}
+
+int32_t TSpellcheckManager::LanguageAt(const TParLanguages& languages, int32_t offset) const
+{
+    if (forcedLanguage_)
+        return forcedLanguage_;
+    const int32_t lang = languages.At(offset);
+    return lang == kUnset32 || lang == 0 ? DefaultLanguageId() : lang;
+}
+
 int32_t TSpellcheckManager::LanguageAt(const TDoc& doc, TTextPos pos) const
 {
     if (forcedLanguage_)
@@ -210,7 +251,7 @@ TSpellWord TSpellcheckManager::TypedWordAt(TDoc& doc, TTextPos pos) const
     return out;
 }
 
-TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos)
+TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos, const TParLanguages* languages)
 {
     TSpellWord out;
     out.Par = pos.Par;
@@ -253,7 +294,7 @@ TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos)
         }
     }
 
-    out.Language = LanguageAt(doc, { pos.Par, p, 0, 0 });
+    out.Language = languages ? LanguageAt(*languages, p) : LanguageAt(doc, { pos.Par, p, 0, 0 });
     TSpellchecker* checker = FindSpellchecker(out.Language);
     const bool frenchItalian = IsFrenchOrItalianLanguage(out.Language);
     if (!checker) {

@@ -11,11 +11,27 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vel {
 
 class TDoc;
+class TPar;
+
+// The languages a paragraph's characters carry, read in one pass over its content. The checks that
+// go word by word over a paragraph look each word's language up here rather than reading the
+// paragraph's formats from its start for every word. Good while the paragraph's content is unchanged.
+class TParLanguages {
+public:
+    explicit TParLanguages(const TPar& par);
+    // The language of the character at the offset as its format gives it (0 or unset: none named).
+    int32_t At(int32_t offset) const;
+
+private:
+    // Where each language starts and the language, by offset.
+    std::vector<std::pair<int32_t, int32_t>> runs_;
+};
 
 // A word of a document: its paragraph, start and length (0: no word) and language.
 struct TSpellWord {
@@ -53,12 +69,14 @@ public:
     void InvalidateResults();
 
     // The word at a position (whole words; hyphenated words and periods decided by the checker).
-    TSpellWord WordAt(TDoc& doc, TTextPos pos);
+    // `languages`, when given, are those of the position's paragraph.
+    TSpellWord WordAt(TDoc& doc, TTextPos pos, const TParLanguages* languages = nullptr);
     // The run of word characters, hyphens and periods at a position, decided by no checker: the
     // extent of a word being typed, whose parts are checked once it is complete (no language).
     TSpellWord TypedWordAt(TDoc& doc, TTextPos pos) const;
     // The language at a position: the character's, or the documents' default when it names none.
     int32_t LanguageAt(const TDoc& doc, TTextPos pos) const;
+    int32_t LanguageAt(const TParLanguages& languages, int32_t offset) const;
 
     // Every word is taken to be in this language (0: each word's own language).
     void SetForcedLanguage(int32_t language) { forcedLanguage_ = language; }

@@ -633,6 +633,25 @@ TSpellResult TSpellchecker::LookupAndSuggest(
     return srMisspelt;
 }
 
+namespace {
+
+// The words a checker found correct are remembered up to a bound. The set gets the buckets for all of
+// them with its first word, so that no word added later makes it rehash: rehashing ten thousand words
+// takes milliseconds, too long for a slice of the background check. Past the bound words are no
+// longer remembered (looking one up again costs less than a microsecond).
+constexpr size_t kRememberedCorrectWords = size_t(1) << 15;
+
+void RememberCorrectWord(std::unordered_set<std::u16string>& remembered, std::u16string word)
+{
+    if (remembered.size() >= kRememberedCorrectWords)
+        return;
+    if (remembered.bucket_count() * remembered.max_load_factor() < float(kRememberedCorrectWords))
+        remembered.reserve(kRememberedCorrectWords);
+    remembered.insert(std::move(word));
+}
+
+} // namespace
+
 TSpellResult TSpellchecker::CheckWord(
     std::u16string_view input, bool useCache, std::vector<std::u16string>* suggestions, int32_t language)
 {
@@ -711,7 +730,7 @@ TSpellResult TSpellchecker::CheckWord(
         for (std::u16string& s : *suggestions)
             std::replace(s.begin(), s.end(), u'\'', apostrophe);
     if (result == srCorrect && useCache)
-        correct_.insert(word);
+        RememberCorrectWord(correct_, std::move(word));
     return result;
 }
 

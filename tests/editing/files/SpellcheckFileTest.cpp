@@ -8,7 +8,10 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ProofingServices.h"
 #include "document/text/SpellState.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
+#include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,11 +196,155 @@ TEST_F(SpellcheckFileTest, DoubledWordAndEditedParagraph)
     EXPECT_EQ(SpellingMenuName(word), "DBLDWRD");
     ReplaceMisspeltWord(*doc, word, word.Suggestions.front());
     EXPECT_EQ(ParText(*doc, 0).substr(0, 15), u"We saw the cat.");
-    // The edit made the paragraph's findings stale; checking again finds nothing.
-    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 0, 1));
+    // The edit made the findings about it stale, those away from it hold; checking again finds
+    // nothing.
+    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 7, 10));
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, 2));
     SpellcheckWholeDocument(*doc);
     EXPECT_TRUE(Marked(*doc).empty());
     EXPECT_EQ(DocSpelling(*doc).State, 2);
+}
+
+// A long paragraph whose language changes every few words, in runs that the background check's
+// chunks and slices cut at every place: each word is checked in its own run's language, and the
+// same words in another run are judged by that run's dictionary.
+TEST_F(SpellcheckFileTest, LongParagraphChecksEachWordInItsRunsLanguage)
+{
+    struct TRun {
+        const char* code; // the run's language switch
+        const char* text;
+        std::vector<std::string> marked; // the words marked in it
+    };
+    const std::vector<TRun> runs = {
+        { "\\lang1033 ", "The house has teh garden and a Haus ", { "teh", "Haus" } },
+        { "\\lang1031 ", "Das Haus hat einen Garten und ein house ", { "house" } },
+        { "\\lang2057 ", "The colour of the hosue was grey ", { "hosue" } },
+        { "\\lang1033 ", "The colour of the sky ", { "colour" } },
+        { "\\lang1031 ", "Der Hund und die Katze sind klien ", { "klien" } },
+        // A language with no dictionary: nothing is marked.
+        { "\\lang1034 ", "Mi casa es sua casa ", {} },
+    };
+    std::string body;
+    std::vector<std::string> expected;
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        // The cycle starts at another run each time, so that runs begin on every side of a chunk's end.
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const TRun& run = runs[(i + size_t(cycle)) % runs.size()];
+            body += run.code;
+            body += run.text;
+            expected.insert(expected.end(), run.marked.begin(), run.marked.end());
+        }
+    }
+    const std::filesystem::path file = temp.Path() / "languages.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " << body << "\\par}";
+    auto doc = Load(file);
+    ASSERT_GT(doc->Pars[0]->CharCount, 10000);
+
+    // In the window's small slices, and again in one go.
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    while (SpellcheckBackgroundSlice(*doc, 1)) { }
+    EXPECT_EQ(Marked(*doc), expected);
+    ResetSpellState(*doc->Pars[0]);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marked(*doc), expected);
+}
+
+// An edit within a checked paragraph keeps the marks away from it (those after it moved by the
+// change of length) and leaves only the words about it to be checked again: once they are, the
+// marks are those a check of the whole paragraph finds.
+TEST_F(SpellcheckFileTest, MarksKeptAcrossAnEditEqualAFullCheck)
+{
+    struct TEdit {
+        const char* name;
+        const char* at; // the edit starts at this text's first place in the second sentence
+        int32_t skip; // characters into it
+        int32_t removed;
+        const char* inserted;
+    };
+    const std::vector<TEdit> edits = {
+        { "insert inside a word", "cat", 2, 0, "x" },
+        { "insert inside a misspelt word", "teh", 1, 0, "o" },
+        { "insert at a word's start", "dog", 0, 0, "the " },
+        { "insert at a word's end", "home", 4, 0, "s" },
+        { "space splitting a word", "quikly", 3, 0, " " },
+        { "delete across two words", "cat and", 1, 5, "" },
+        { "delete mending a misspelling", "quikly", 0, 7, "" },
+        { "delete making a doubled word", "and the", 3, 4, "" },
+        { "replace making a doubled word", "cat", 0, 3, "saw" },
+        { "delete undoubling a word", "the the", 3, 4, "" },
+        { "paste of several words", "ran", 0, 0, "qzorblex and and more xyzzyq " },
+    };
+    const std::string sentence = "Wee saw teh cat and the the dog ran quikly home. ";
+    std::string body;
+    for (int i = 0; i < 3; ++i)
+        body += sentence;
+    const std::filesystem::path file = temp.Path() / "edits.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 " << body << "\\par}";
+    // The marks by place, in order.
+    const auto marks = [](const TDoc& doc) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc.Pars[0], extra))
+            out.emplace_back(m.Start, m.Length);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(e.name);
+        auto doc = Load(file);
+        SpellcheckWholeDocument(*doc);
+        const std::vector<std::string> before = Marked(*doc);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "teh"), 3);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "quikly"), 3);
+        ASSERT_EQ(std::count(before.begin(), before.end(), "the the"), 3);
+
+        const int32_t at = int32_t(body.find(e.at, sentence.size())) + e.skip;
+        const int32_t charsBefore = doc->Pars[0]->CharCount;
+        TTextPos start { 0, at, 0, 0 }, end { 0, at + e.removed, 0, 0 };
+        const std::u16string text = Utf8ToUtf16(e.inserted);
+        TMemory content;
+        content.Append(text.data(), text.size() * sizeof(char16_t));
+        doc->ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&content));
+        ASSERT_EQ(doc->Pars[0]->CharCount, charsBefore - e.removed + int32_t(text.size()));
+
+        // Away from the edit the marks still hold: the first and the last sentence need no check.
+        const int32_t length = doc->Pars[0]->CharCount;
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, int32_t(sentence.size()) - 2));
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], length - int32_t(sentence.size()) + 2, length));
+        EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], at, at + 1));
+
+        // The words about the edit checked as the painter checks a line; then the whole paragraph
+        // checked afresh.
+        EngineService<IProofingService>().CheckDocument(*doc, 2, { { 0, 0, 0, 0 }, { 0, length, 0, 0 } });
+        EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, length));
+        const auto kept = marks(*doc);
+        ResetSpellState(*doc->Pars[0]);
+        SpellcheckWholeDocument(*doc);
+        EXPECT_EQ(kept, marks(*doc));
+        EXPECT_GE(kept.size(), 8u);
+    }
+
+    // A key typed inside a word the typing road's way: the same holds once the caret has left it.
+    auto doc = Load(file);
+    SpellcheckWholeDocument(*doc);
+    const int32_t at = int32_t(body.find("cat", sentence.size())) + 2;
+    doc->Caret = { 0, at, 0, 0 };
+    SetSelection(*doc, 0, at, 0, at, 0);
+    ASSERT_TRUE(TypeCharacter(*doc, u'x'));
+    const int32_t length = doc->Pars[0]->CharCount;
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, int32_t(sentence.size()) - 2));
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], length - int32_t(sentence.size()) + 2, length));
+    doc->Caret = { 0, 0, 0, 0 };
+    SetSelection(*doc, 0, 0, 0, 0, 0);
+    SpellcheckCaretMoved(*doc);
+    EngineService<IProofingService>().CheckDocument(*doc, 2, { { 0, 0, 0, 0 }, { 0, length, 0, 0 } });
+    const auto kept = marks(*doc);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), std::pair<int32_t, int32_t>(at - 2, 4)), 1); // "caxt"
+    ResetSpellState(*doc->Pars[0]);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(kept, marks(*doc));
 }
 
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
