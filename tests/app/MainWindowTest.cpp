@@ -2,6 +2,7 @@
 // window and dispatcher): corpus files open in their own windows with their names as titles, the
 // status bar reports on the active one, a window's parts follow its view, and closing a modified
 // document asks first.
+#include "BenchDocumentsRtf.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/QtShell.h"
@@ -9,16 +10,23 @@
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "editing/EditTestSupport.h"
+#include "editing/input/TypedInput.h"
+#include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
 #include "services/folders/AppFolders.h"
+#include "services/startup/CommandLine.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -195,6 +203,74 @@ TEST_F(MainWindowTest, ALongDocumentShowsItsFirstPageBeforeTheRestIsLaidOutAndEn
     Paginate(*whole, 0, 0x7FFFFFFF);
     EXPECT_GT(PageCount(*whole), 50);
     EXPECT_EQ(PageCount(doc), PageCount(*whole));
+}
+
+TEST_F(
+    MainWindowTest, ALongFileOpenedAtTheStartShowsItsFirstPageWhileReadAndRefusesEditsAndSavesUntilReadWhole)
+{
+    const auto waitFor = [](const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const fs::path file = temp / "Long.rtf";
+    test::WriteBytes(file, MakeLongRtf(400));
+    ASSERT_GT(fs::file_size(file), size_t(1) << 20);
+    const std::string bytes = ReadFileBytes(file);
+    // The same file read whole as any opening after the start reads it, for comparison.
+    const fs::path copy = temp / "Whole.rtf";
+    fs::copy_file(file, copy);
+    ASSERT_TRUE(dispatcher->OpenFile(copy));
+    TDoc& whole = *dispatcher->GetActiveDoc();
+    EXPECT_FALSE(DocBeingRead(whole)) << "only a start reads ahead";
+    EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+
+    TCommandLine line;
+    line.mode = TStartMode::Open;
+    line.files = { file };
+    dispatcher->OpenStartupDocuments(line);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    TDoc* shown = dispatcher->GetActiveDoc();
+    ASSERT_NE(shown, &whole);
+    ASSERT_TRUE(DocBeingRead(*shown));
+    EXPECT_TRUE(dispatcher->HasDocsBeingRead());
+    EXPECT_LT(shown->ParCount() * 10, whole.ParCount()) << "the start of the file, not all of it";
+    TDocForm& shownForm = *DocFormOf(*shown);
+    ASSERT_TRUE(waitFor([&] { return shownForm.View().Painted(); }, 10));
+    EXPECT_GE(PageCount(*shown), 1);
+
+    // Meanwhile typing and saving are refused with the message, and the file stays as it was.
+    const std::string before = test::DumpDoc(*shown);
+    messages.shown.clear();
+    EXPECT_FALSE(TypeCharacters(*shown, u"Lost"));
+    EXPECT_EQ(test::DumpDoc(*shown), before);
+    EXPECT_FALSE(shown->Modified);
+    EXPECT_EQ(FileSave(*shown), scCancelled);
+    EXPECT_EQ(FileSaveAs(*shown, temp / "Elsewhere.rtf", false), scCancelled);
+    EXPECT_FALSE(fs::exists(temp / "Elsewhere.rtf"));
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    for (const TMessageBoxRequest& shownMessage : messages.shown)
+        EXPECT_EQ(shownMessage.text, DocBeingReadMessage());
+
+    // The main window's idle work, once the page is painted, reads the whole file into the window's
+    // place: the document then equals the whole read, and edits and saves work again.
+    form->Idle();
+    EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    TDoc& read = *dispatcher->GetActiveDoc();
+    EXPECT_EQ(read.FileName, file);
+    EXPECT_FALSE(DocBeingRead(read));
+    EXPECT_EQ(test::DumpDoc(read), test::DumpDoc(whole));
+    EXPECT_EQ(read.ParCount(), whole.ParCount());
+    ASSERT_TRUE(DocFormOf(read));
+    EXPECT_TRUE(DocFormOf(read)->isVisible());
+    messages.shown.clear();
+    EXPECT_TRUE(TypeCharacters(read, u"Kept"));
+    EXPECT_EQ(FileSave(read), scSaved);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NE(ReadFileBytes(file), bytes);
 }
 
 } // namespace

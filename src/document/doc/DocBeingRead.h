@@ -1,0 +1,14 @@
+#pragma once
+// A document whose window shows what was read of its file so far, while the rest is still to be
+// read: it refuses every edit and every save until the whole file is read into the window.
+
+namespace vel {
+
+class TDoc;
+
+void SetDocBeingRead(const TDoc& doc, bool beingRead);
+bool DocBeingRead(const TDoc& doc);
+// The message a refused edit or save shows.
+const char* DocBeingReadMessage();
+
+} // namespace vel
