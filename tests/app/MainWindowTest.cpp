@@ -7,6 +7,8 @@
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "app/StatusBar.h"
+#include "commands/manager/CommandManager.h"
+#include "core/ShellCommandHost.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -18,6 +20,7 @@
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/startup/CommandLine.h"
 #include "support/EngineFixture.h"
@@ -27,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -254,6 +258,70 @@ TEST_F(
     for (const TMessageBoxRequest& shownMessage : messages.shown)
         EXPECT_EQ(shownMessage.text, DocBeingReadMessage());
 
+    // Every command that writes or puts out the content is refused by the program's own command
+    // road with the same message: nothing is printed, exported, mailed or written from the start of
+    // the file, and no file appears.
+    const auto listing = [this] {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::recursive_directory_iterator(temp.Path()))
+            names.push_back(entry.path());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<fs::path> filesBefore = listing();
+    TCommandManager* commands = GetCommandManager();
+    ASSERT_NE(commands, nullptr);
+    // The commands find their document as in the program: the shell's host answers the active one.
+    TShellCommandHost host;
+    commands->SetHost(&host);
+    struct THostReset {
+        TCommandManager* commands;
+        ~THostReset() { commands->SetHost(nullptr); }
+    } hostReset { commands };
+    const struct {
+        int id;
+        const char* name;
+    } outputs[] = {
+        { cmPrintDocument, "Print" },
+        { cmPrintPreview, "Print Preview" },
+        { cmSaveAsPDF, "Save as PDF" },
+        { cmSaveAsEBook, "Save as eBook" },
+        { cmSaveAsWebPage, "Save as Web page" },
+        { cmSendDocumentByEmail, "Send by email" },
+        { cmSendDocumentByEmailZipped, "Send by email zipped" },
+        { cmSendAllDocumentsByEmail, "Send all by email" },
+        { cmBatchConversion, "Batch conversion" },
+        { cmSaveDocument, "Save" },
+        { cmSaveDocumentAs, "Save as" },
+        { cmSaveCopyOfDocumentAs, "Save copy as" },
+        { cmSaveDocumentAsZip, "Save as Zip" },
+        { cmSaveAllDocuments, "Save all" },
+        { cmSaveToBackups, "Save to Backups" },
+        { cmDocBarCombineIntoOneDocument, "Combine into one document" },
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        EXPECT_FALSE(commands->IsCommandEnabled(output.id));
+        EXPECT_EQ(commands->GetReasonText(), "the document is still being read");
+        messages.shown.clear();
+        commands->Execute(output.id);
+        Settle();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, DocBeingReadMessage());
+        EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+        EXPECT_EQ(dispatcher->GetActiveDoc(), shown);
+    }
+    // The keyboard road says the same: Ctrl+P in the window shows the message and prints nothing.
+    messages.shown.clear();
+    QTest::keyClick(&shownForm, Qt::Key_P, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, DocBeingReadMessage());
+    EXPECT_EQ(listing(), filesBefore);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    // Looking at the document is not output: its view commands still run.
+    EXPECT_TRUE(commands->IsCommandEnabled(cmPrintLayoutView));
+
     // The main window's idle work, once the page is painted, reads the whole file into the window's
     // place: the document then equals the whole read, and edits and saves work again.
     form->Idle();
@@ -276,6 +344,15 @@ TEST_F(
     EXPECT_TRUE(TypeCharacters(whole, u"Kept"));
     EXPECT_NE(test::DumpDoc(read).find("Kept"), std::string::npos);
     EXPECT_EQ(FileSave(read), FileSave(whole));
+    // Read whole, the document prints and exports again.
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        if (commands->IsCommandEnabled(output.id))
+            continue;
+        EXPECT_NE(commands->GetReasonText(), "the document is still being read");
+    }
+    EXPECT_TRUE(commands->IsCommandEnabled(cmPrintPreview));
+    EXPECT_TRUE(commands->IsCommandEnabled(cmSaveAsPDF));
     for (const TMessageBoxRequest& shownMessage : messages.shown)
         EXPECT_NE(shownMessage.text, DocBeingReadMessage());
 }

@@ -357,6 +357,11 @@ bool DocBeingRead(const TDoc& doc)
     return std::find(docs.begin(), docs.end(), &doc) != docs.end();
 }
 
+bool AnyDocBeingRead()
+{
+    return !DocsBeingRead().empty();
+}
+
 const char* DocBeingReadMessage()
 {
     return kBeingReadMessage;

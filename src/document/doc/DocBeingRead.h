@@ -8,6 +8,8 @@ class TDoc;
 
 void SetDocBeingRead(const TDoc& doc, bool beingRead);
 bool DocBeingRead(const TDoc& doc);
+// True while any open document is still being read.
+bool AnyDocBeingRead();
 // The message a refused edit or save shows.
 const char* DocBeingReadMessage();
 
