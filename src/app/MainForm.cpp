@@ -359,6 +359,13 @@ TIdleWordCounter& WordCounter()
 
 bool TMainForm2::Idle()
 {
+    // A long file opened at the start showed its opening stretch: once its first page is painted,
+    // the whole file is read into the window (until then the window turns the loop to paint it).
+    if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->HasDocsBeingRead()) {
+        if (const TDocForm* form = ActiveDocForm(); form && form->AwaitsFirstPaint())
+            return true;
+        dispatcher->ReadOpenedDocsToTheEnd();
+    }
     // While a dialog is up the clipboard waits: the clip bank collects only into an enabled window.
     if (ShellRequests().clipboardChanged && !QApplication::activeModalWidget()) {
         ShellRequests().clipboardChanged = false;

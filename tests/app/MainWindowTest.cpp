@@ -2,23 +2,35 @@
 // window and dispatcher): corpus files open in their own windows with their names as titles, the
 // status bar reports on the active one, a window's parts follow its view, and closing a modified
 // document asks first.
+#include "BenchDocumentsRtf.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "app/StatusBar.h"
+#include "commands/manager/CommandManager.h"
+#include "core/ShellCommandHost.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "editing/EditTestSupport.h"
+#include "editing/input/TypedInput.h"
+#include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
+#include "services/startup/CommandLine.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -195,6 +207,154 @@ TEST_F(MainWindowTest, ALongDocumentShowsItsFirstPageBeforeTheRestIsLaidOutAndEn
     Paginate(*whole, 0, 0x7FFFFFFF);
     EXPECT_GT(PageCount(*whole), 50);
     EXPECT_EQ(PageCount(doc), PageCount(*whole));
+}
+
+TEST_F(
+    MainWindowTest, ALongFileOpenedAtTheStartShowsItsFirstPageWhileReadAndRefusesEditsAndSavesUntilReadWhole)
+{
+    const auto waitFor = [](const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const fs::path file = temp / "Long.rtf";
+    test::WriteBytes(file, bench::MakeLongRtf(400));
+    ASSERT_GT(fs::file_size(file), size_t(1) << 20);
+    const std::string bytes = ReadFileBytes(file);
+    // The same file read whole as any opening after the start reads it, for comparison.
+    const fs::path copy = temp / "Whole.rtf";
+    fs::copy_file(file, copy);
+    ASSERT_TRUE(dispatcher->OpenFile(copy));
+    TDoc& whole = *dispatcher->GetActiveDoc();
+    EXPECT_FALSE(DocBeingRead(whole)) << "only a start reads ahead";
+    EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+
+    TCommandLine line;
+    line.mode = TStartMode::Open;
+    line.files = { file };
+    dispatcher->OpenStartupDocuments(line);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    TDoc* shown = dispatcher->GetActiveDoc();
+    ASSERT_NE(shown, &whole);
+    ASSERT_TRUE(DocBeingRead(*shown));
+    EXPECT_TRUE(dispatcher->HasDocsBeingRead());
+    EXPECT_LT(shown->ParCount() * 4, whole.ParCount()) << "the start of the file, not all of it";
+    TDocForm& shownForm = *DocFormOf(*shown);
+    ASSERT_TRUE(waitFor([&] { return shownForm.View().Painted(); }, 10));
+    EXPECT_GE(PageCount(*shown), 1);
+
+    // Meanwhile typing and saving are refused with the message, and the file stays as it was.
+    const std::string before = test::DumpDoc(*shown);
+    messages.shown.clear();
+    EXPECT_FALSE(TypeCharacters(*shown, u"Lost"));
+    EXPECT_EQ(test::DumpDoc(*shown), before);
+    EXPECT_FALSE(shown->Modified);
+    EXPECT_EQ(FileSave(*shown), scCancelled);
+    EXPECT_EQ(FileSaveAs(*shown, temp / "Elsewhere.rtf", false), scCancelled);
+    EXPECT_FALSE(fs::exists(temp / "Elsewhere.rtf"));
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    for (const TMessageBoxRequest& shownMessage : messages.shown)
+        EXPECT_EQ(shownMessage.text, DocBeingReadMessage());
+
+    // Every command that writes or puts out the content is refused by the program's own command
+    // road with the same message: nothing is printed, exported, mailed or written from the start of
+    // the file, and no file appears.
+    const auto listing = [this] {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::recursive_directory_iterator(temp.Path()))
+            names.push_back(entry.path());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<fs::path> filesBefore = listing();
+    TCommandManager* commands = GetCommandManager();
+    ASSERT_NE(commands, nullptr);
+    // The commands find their document as in the program: the shell's host answers the active one.
+    TShellCommandHost host;
+    commands->SetHost(&host);
+    struct THostReset {
+        TCommandManager* commands;
+        ~THostReset() { commands->SetHost(nullptr); }
+    } hostReset { commands };
+    const struct {
+        int id;
+        const char* name;
+    } outputs[] = {
+        { cmPrintDocument, "Print" },
+        { cmPrintPreview, "Print Preview" },
+        { cmSaveAsPDF, "Save as PDF" },
+        { cmSaveAsEBook, "Save as eBook" },
+        { cmSaveAsWebPage, "Save as Web page" },
+        { cmSendDocumentByEmail, "Send by email" },
+        { cmSendDocumentByEmailZipped, "Send by email zipped" },
+        { cmSendAllDocumentsByEmail, "Send all by email" },
+        { cmBatchConversion, "Batch conversion" },
+        { cmSaveDocument, "Save" },
+        { cmSaveDocumentAs, "Save as" },
+        { cmSaveCopyOfDocumentAs, "Save copy as" },
+        { cmSaveDocumentAsZip, "Save as Zip" },
+        { cmSaveAllDocuments, "Save all" },
+        { cmSaveToBackups, "Save to Backups" },
+        { cmDocBarCombineIntoOneDocument, "Combine into one document" },
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        EXPECT_FALSE(commands->IsCommandEnabled(output.id));
+        EXPECT_EQ(commands->GetReasonText(), "the document is still being read");
+        messages.shown.clear();
+        commands->Execute(output.id);
+        Settle();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, DocBeingReadMessage());
+        EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+        EXPECT_EQ(dispatcher->GetActiveDoc(), shown);
+    }
+    // The keyboard road says the same: Ctrl+P in the window shows the message and prints nothing.
+    messages.shown.clear();
+    QTest::keyClick(&shownForm, Qt::Key_P, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, DocBeingReadMessage());
+    EXPECT_EQ(listing(), filesBefore);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    // Looking at the document is not output: its view commands still run.
+    EXPECT_TRUE(commands->IsCommandEnabled(cmPrintLayoutView));
+
+    // The main window's idle work, once the page is painted, reads the whole file into the window's
+    // place: the document then equals the whole read, and edits and saves work again.
+    form->Idle();
+    EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    TDoc& read = *dispatcher->GetActiveDoc();
+    EXPECT_EQ(read.FileName, file);
+    EXPECT_FALSE(DocBeingRead(read));
+    EXPECT_EQ(read.ParCount(), whole.ParCount());
+    // Written out by the save method, both are the same file (the model's dump names shared format
+    // tables by handles, which differ from one opening to the next).
+    ASSERT_EQ(SaveCopyToFile(read, temp / "ReadCopy.rtf", false), scSaved);
+    ASSERT_EQ(SaveCopyToFile(whole, temp / "WholeCopy.rtf", false), scSaved);
+    EXPECT_EQ(ReadFileBytes(temp / "ReadCopy.rtf"), ReadFileBytes(temp / "WholeCopy.rtf"));
+    ASSERT_TRUE(DocFormOf(read));
+    EXPECT_TRUE(DocFormOf(read)->isVisible());
+    // Typing and saving now go as in any opened document.
+    messages.shown.clear();
+    EXPECT_TRUE(TypeCharacters(read, u"Kept"));
+    EXPECT_TRUE(TypeCharacters(whole, u"Kept"));
+    EXPECT_NE(test::DumpDoc(read).find("Kept"), std::string::npos);
+    EXPECT_EQ(FileSave(read), FileSave(whole));
+    // Read whole, the document prints and exports again.
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        if (commands->IsCommandEnabled(output.id))
+            continue;
+        EXPECT_NE(commands->GetReasonText(), "the document is still being read");
+    }
+    EXPECT_TRUE(commands->IsCommandEnabled(cmPrintPreview));
+    EXPECT_TRUE(commands->IsCommandEnabled(cmSaveAsPDF));
+    for (const TMessageBoxRequest& shownMessage : messages.shown)
+        EXPECT_NE(shownMessage.text, DocBeingReadMessage());
 }
 
 } // namespace

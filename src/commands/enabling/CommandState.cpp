@@ -404,6 +404,8 @@ int TCommandManager::GetCommandState(int id)
 std::string TCommandManager::GetReasonText()
 {
     const int reason = reasons_[1];
+    if (reason == kReasonBeingRead)
+        return "the document is still being read";
     std::string text = UiText(ctReasonFirst + reason);
     if (reason == 57 || reason == 59)
         text = FormatTextInt(text, host_->Fact(THostFact::HeadingDepth, 0) + 1);

@@ -3,6 +3,7 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/lists/AutoList.h"
@@ -248,6 +249,13 @@ std::span<const int> ReadOnlyExceptions()
 bool IsReadOnlyException(int id)
 {
     return std::binary_search(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end(), id);
+}
+
+bool IsOutputCommand(int id)
+{
+    return In(id, cmSaveDocument, cmSaveToBackups) || OneOf(id, { cmPrintDocument, cmPrintPreview })
+        || In(id, cmSendDocumentByEmail, cmSendAllDocumentsByEmailZipped)
+        || In(id, cmDocBarSaveAsZip, cmDocBarCombineIntoOneDocument) || id == cmSaveSelectionAs;
 }
 
 std::span<const int> FormatBrushCommands()
@@ -1372,6 +1380,14 @@ bool TCommandManager::IsCommandEnabled(int id)
         TDoc* doc = GetTargetDoc();
         if (enabled && doc && doc->IsReadOnly() && IsEditingRangeId(id) == !IsReadOnlyException(id)) {
             SetReason(kReasonReadOnly);
+            enabled = false;
+        }
+        // One open document still being read stops every output (the commands that act on all
+        // documents would take it as it shows, and the others may target it), whatever else the
+        // rules said: the user learns the one reason that holds for all of them.
+        if (AnyDocBeingRead() && IsOutputCommand(id)
+            && (CommandFamily(id) == TCommandFamily::None || HasHandler(id))) {
+            SetReason(kReasonBeingRead);
             enabled = false;
         }
     } catch (...) {

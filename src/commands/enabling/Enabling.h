@@ -20,6 +20,11 @@ std::span<const int> FormatBrushCommands();
 bool IsFormatBrushCommand(int id);
 // The editing ranges a read-only document refuses (3000-5999, 9000-17999 and their argument ranges).
 bool IsEditingRangeId(int id);
+// The commands that write or put out the content of documents (saving, exporting, printing,
+// mailing, batch work): refused while an open document is still being read, since what shows of it
+// is the start of its file only. Their refusal's reason code and its text (the whole message).
+bool IsOutputCommand(int id);
+inline constexpr int kReasonBeingRead = 200;
 // Counts the bars updates begun: what one update worked out about the selection is kept for its
 // length only.
 uint64_t BarsUpdateGeneration();

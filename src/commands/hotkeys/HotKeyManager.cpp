@@ -1,9 +1,11 @@
 #include "commands/hotkeys/HotKeyManager.h"
 
 #include "commands/CommandTexts.h"
+#include "commands/enabling/Enabling.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "document/styles/StyleList.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
@@ -374,7 +376,9 @@ void THotKeyManager::PrepareRefusal(int id)
         return;
     const std::string name = commands->GetCommandName(id, TCommandManager::cnEmptyWhenUnknown);
     const std::string reason = commands->GetReasonText();
-    if (name.empty()) {
+    if (commands->LastReason() == kReasonBeingRead) {
+        refusal_ = DocBeingReadMessage();
+    } else if (name.empty()) {
         refusal_ = FormatText(UiText(ctRefusalUnnamed), reason);
     } else {
         // The name goes into the first "%s", the reason into the second.

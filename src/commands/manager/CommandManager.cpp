@@ -1,5 +1,6 @@
 #include "commands/manager/CommandManager.h"
 
+#include "commands/enabling/Enabling.h"
 #include "commands/handlers/EditingHandlers.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
@@ -11,6 +12,7 @@
 #include "commands/handlers/StyleHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "document/paint/view/SplitView.h"
 #include "editing/typing/WritingTime.h"
 #include "editing/undo/Operation.h"
@@ -143,8 +145,13 @@ void TCommandManager::Execute(int id)
         target->EndSelectionPreview();
     }
     // Ids with an argument run only through ExecuteWithArg.
-    if (IsCommandEnabled(id) && CommandFamily(id) != TCommandFamily::WithArg)
-        Dispatch(id);
+    if (IsCommandEnabled(id)) {
+        if (CommandFamily(id) != TCommandFamily::WithArg)
+            Dispatch(id);
+    } else if (LastReason() == kReasonBeingRead) {
+        // Whatever road the command came by, the user learns why nothing was written or put out.
+        ShowInfoBox(DocBeingReadMessage());
+    }
     StampActivity();
 }
 

@@ -1,5 +1,6 @@
 #include "core/dispatcher/DocDispatcher.h"
 
+#include "document/doc/DocBeingRead.h"
 #include "document/doc/ModeFlags.h"
 #include "document/pictures/DocShapes.h"
 #include "editing/typing/WritingTime.h"
@@ -39,6 +40,9 @@
 #include "velres/DocTemplates.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vel {
@@ -62,6 +66,10 @@ constexpr int32_t kBackgroundLayoutStep = 5;
 constexpr int32_t kBackgroundLayoutPageLimit = 1000;
 // The page numbers and counts of headers and footers follow the edits after this pause.
 constexpr uint64_t kPageNumbersIdleMs = 5000;
+// A long RTF file opened at the start shows its first pages from its opening stretch, read first;
+// the whole file is read once they are painted. Files shorter than the threshold are read whole.
+constexpr int64_t kReadAheadMinFileBytes = int64_t(1) << 20;
+constexpr size_t kReadAheadBytes = size_t(192) << 10;
 
 constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
 constexpr const char* kRevertText
@@ -69,6 +77,40 @@ constexpr const char* kRevertText
       "ignore all possible changes made to the currently open document and revert to the version of "
       "\"%0:s\" that was last saved on your hard drive?";
 constexpr int kRevertOptionalMessage = 1;
+
+// Reads the opening stretch of a long RTF file into `doc` (quietly: what ends early there is no
+// damage); false when the file is short, is not RTF or the stretch cannot be read.
+bool LoadOpeningStretch(TDoc& doc, const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || int64_t(size) < kReadAheadMinFileBytes)
+        return false;
+    std::vector<uint8_t> bytes(kReadAheadBytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got < bytes.size() || std::memcmp(bytes.data(), "{\\rtf", 5) != 0)
+        return false;
+    const TMemory block(bytes);
+    TDocOpeningOptions opening;
+    opening.Source = 1;
+    opening.Format = dfRtf;
+    opening.Block = &block;
+    TLoadFlags flags = DefaultLoadFlags(doc);
+    flags.Preview = true;
+    return LoadDocument(doc, opening, flags) && doc.ParCount() > 0;
+}
 constexpr const char* kSaveChangesText = "Document \"%s\" has been modified. Save changes?";
 constexpr const char* kCannotOpenText = "Cannot open file \"%s\".";
 constexpr const char* kMailErrorText = "Error launching mail client.";
@@ -280,7 +322,26 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
 
     DispatcherState() |= dsLoadingFile;
     bool loaded = false;
-    if (FileExists(path) || !IsDefaultTemplatePath(path)) {
+    bool beingRead = false;
+    // Only the files named for a start that opens them for the user are read ahead: not a Safe
+    // Copy, not a file to print, not a document the previous run left.
+    if (readAhead_ && !(flags & odRestored) && (kind == dfRtf || kind > dfText)) {
+        beingRead = LoadOpeningStretch(*doc, path);
+        if (beingRead) {
+            loaded = true;
+            SetDocBeingRead(*doc, true);
+            Trace("read ahead: the opening stretch of " + PathText(path));
+        } else {
+            // Whatever the stretch left in the document goes with it.
+            const TViewMode mode = doc->ViewMode;
+            doc = NewDocWithForm();
+            doc->ViewMode = mode;
+            if (DispatcherState() & dsOpenReadOnly)
+                doc->SetFlag(TModeFlag::ReadOnly, true);
+        }
+    }
+    if (beingRead) {
+    } else if (FileExists(path) || !IsDefaultTemplatePath(path)) {
         TDocOpeningOptions opening;
         opening.Source = 0;
         opening.Format = kind;
@@ -305,6 +366,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     info.restored = (flags & odRestored) != 0;
     // Read-only opening asked for by a list entry ("!r" of the previous run's list or a project).
     info.readOnlyRequested = (DispatcherState() & dsOpenReadOnly) != 0;
+    info.beingRead = beingRead;
+    info.kindAsked = kind;
     DispatcherState() |= dsAddingDocument;
     if (!(flags & (odRestored | odNoRecent | odClipBank)))
         AddToRecentLists(path);
@@ -649,7 +712,8 @@ void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
         GetConfigMan().Live().maximizeNewDocs
             = doc->Form->WindowState() == TDocWindowState::Maximized ? 1 : 0;
     const TOpenDocInfo info = info_[size_t(index)];
-    if (!doc->Flag(TModeFlag::NoFileYet) && !info.restored && !(DispatcherState() & dsReopeningLastRun))
+    if (!doc->Flag(TModeFlag::NoFileYet) && !info.restored && !info.beingRead
+        && !(DispatcherState() & dsReopeningLastRun))
         recent_.AddRecentlyClosed(doc->FileName);
 
     const size_t before = selected_.size();
@@ -683,6 +747,61 @@ void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
     }
     host_.RequestUpdateBars();
     host_.LockWindowUpdates(false);
+}
+
+bool TDocDispatcher::HasDocsBeingRead() const
+{
+    return std::any_of(info_.begin(), info_.end(), [](const TOpenDocInfo& info) { return info.beingRead; });
+}
+
+void TDocDispatcher::ReadOpenedDocsToTheEnd()
+{
+    for (size_t index = 0; index < docs_.size(); ++index) {
+        if (!info_[index].beingRead)
+            continue;
+        TDoc* shown = docs_[index].get();
+        const fs::path path = shown->FileName;
+        auto doc = NewDocWithForm();
+        doc->ViewMode = shown->ViewMode;
+        doc->SetFlag(TModeFlag::ReadOnly, shown->Flag(TModeFlag::ReadOnly));
+        TDocOpeningOptions opening;
+        opening.Source = 0;
+        opening.Format = info_[index].kindAsked;
+        opening.FileName = path;
+        DispatcherState() |= dsLoadingFile;
+        const bool loaded = LoadDocument(*doc, opening, DefaultLoadFlags(*doc));
+        DispatcherState() &= uint16_t(~dsLoadingFile);
+        if (!loaded) {
+            // The file changed or went away since its start was read: what shows of it is not the
+            // document any more (the reader has told why).
+            Trace("not read to the end: " + PathText(path));
+            CloseDoc(shown, true);
+            --index;
+            continue;
+        }
+        doc->FileName = path;
+        RestoreEditingTime(*doc);
+        TOpenDocInfo info = info_[index];
+        info.beingRead = false;
+        const TDocWindowState state = shown->Form ? shown->Form->WindowState() : TDocWindowState::Normal;
+        const bool wasActive = active_ == shown;
+        TDoc& added = *doc;
+        if (added.ParCount() > 0)
+            CaretFormatsChanged(added);
+        host_.LockWindowUpdates(true);
+        docs_.insert(docs_.begin() + std::ptrdiff_t(index) + 1, std::move(doc));
+        info_.insert(info_.begin() + std::ptrdiff_t(index) + 1, info);
+        UpdateDocCaptions(&added);
+        if (added.Form)
+            added.Form->ShowInFrame(state);
+        // The window of the opening stretch goes: nothing in it was edited (it refused every edit).
+        CloseDoc(shown, true);
+        host_.LockWindowUpdates(false);
+        if (wasActive)
+            ActivateDoc(added);
+        host_.RequestUpdateBars();
+        Trace("read to the end: " + PathText(path));
+    }
 }
 
 bool TDocDispatcher::CloseAllDocuments()
@@ -1316,6 +1435,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
     }
     std::vector<fs::path> opened;
     if (line.mode == TStartMode::Open || line.mode == TStartMode::PrintAndQuit) {
+        readAhead_ = line.mode == TStartMode::Open;
         for (const fs::path& file : line.files) {
             const fs::path path = NormalisedPath(file);
             if (!OpenFile(path))
@@ -1323,6 +1443,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
             docToActivate_ = path;
             opened.push_back(path);
         }
+        readAhead_ = false;
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);
     }

@@ -79,6 +79,10 @@ struct TOpenDocInfo {
     // a failure to write one was told already (it is told once and retried after the interval).
     uint64_t lastBackupTick = 0;
     bool backupFailureTold = false;
+    // The window shows the opening stretch of a long file opened at the start, read ahead of the
+    // rest; the whole file replaces it once the window has painted it (ReadOpenedDocsToTheEnd).
+    bool beingRead = false;
+    int32_t kindAsked = 7; // the format the opening asked for
 };
 
 // Saves a document to its own file, asking for a name when it has none; the file commands give the
@@ -125,6 +129,12 @@ public:
     // A new document of the default format from its template; the new document or null.
     TDoc* NewDefaultDoc();
     void CloseDoc(TDoc* doc, bool final);
+    // True while a document opened at the start shows only the opening stretch of its file.
+    bool HasDocsBeingRead() const;
+    // Reads the whole file of each such document and puts it in that document's place (its window
+    // state and position in the list kept); a document whose file cannot be read whole any more is
+    // closed, with the reader's message.
+    void ReadOpenedDocsToTheEnd();
     // Files dropped on the program: mode 0 opens each (stopping at the limit); modes 1 and 2 insert
     // the files or links to them into the active document (not available yet).
     void DropFiles(const std::vector<fs::path>& files, int mode);
@@ -282,6 +292,8 @@ public:
     static fs::path NormalisedPath(const fs::path& path);
 
 private:
+    // The files named on the command line are being opened for the user: long ones are read ahead.
+    bool readAhead_ = false;
     struct TSlotRange {
         const TPar* startPar = nullptr;
         int32_t startOffset = 0;

@@ -1,4 +1,5 @@
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 
 #include "document/model/LayoutService.h"
 #include "document/model/ModelFontServices.h"
@@ -53,6 +54,15 @@ constexpr size_t kInitialFlagStackEntries = 16;
 // The message of a refused editing command, and the reason of a read-only document.
 constexpr const char* kUnavailableTemplate = "This command is currently unavailable because %s.";
 constexpr const char* kReadOnlyReason = "the active document was opened as read-only";
+constexpr const char* kBeingReadMessage
+    = "The document is still being read. It can be edited and saved as soon as the whole file is read.";
+
+// The documents whose file is still being read (the main thread's; a handful at most).
+std::vector<const TDoc*>& DocsBeingRead()
+{
+    static std::vector<const TDoc*> docs;
+    return docs;
+}
 
 // Characters that cannot stand in a file name.
 bool IsPathDelimiter(char16_t c)
@@ -179,6 +189,7 @@ TDoc::~TDoc()
         gGuardedDoc = nullptr;
     if (gInterruptedDoc == this)
         gInterruptedDoc = nullptr;
+    SetDocBeingRead(*this, false);
     // The layers above drop what they keep about the document first.
     EngineService<ILayoutService>().DocumentFreed(*this);
     EngineService<IPaintService>().DocumentFreed(*this);
@@ -332,8 +343,35 @@ bool TDoc::IsTemplate() const
     return !Flag(TModeFlag::NoFileYet) && EngineService<IDocShell>().IsInTemplatesFolder(FileName);
 }
 
+void SetDocBeingRead(const TDoc& doc, bool beingRead)
+{
+    std::vector<const TDoc*>& docs = DocsBeingRead();
+    docs.erase(std::remove(docs.begin(), docs.end(), &doc), docs.end());
+    if (beingRead)
+        docs.push_back(&doc);
+}
+
+bool DocBeingRead(const TDoc& doc)
+{
+    const std::vector<const TDoc*>& docs = DocsBeingRead();
+    return std::find(docs.begin(), docs.end(), &doc) != docs.end();
+}
+
+bool AnyDocBeingRead()
+{
+    return !DocsBeingRead().empty();
+}
+
+const char* DocBeingReadMessage()
+{
+    return kBeingReadMessage;
+}
+
 bool TDoc::IsReadOnly() const
 {
+    // Half a document is never edited, whatever the read-only setting says.
+    if (DocBeingRead(*this))
+        return true;
     if (!Flag(TModeFlag::ReadOnly))
         return false;
     return !EngineService<IDocSettings>().ReadOnlyRefusalOff();
@@ -344,7 +382,10 @@ bool TDoc::CheckReadOnly()
     if (!IsReadOnly())
         return false;
     EngineService<ICommandService>().RecordUnavailableReason(kReasonReadOnly);
-    ShowInfoBox(FormatText(kUnavailableTemplate, kReadOnlyReason));
+    if (DocBeingRead(*this))
+        ShowInfoBox(kBeingReadMessage);
+    else
+        ShowInfoBox(FormatText(kUnavailableTemplate, kReadOnlyReason));
     return true;
 }
 

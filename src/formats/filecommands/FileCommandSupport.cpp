@@ -2,6 +2,7 @@
 #include "document/doc/ModeFlags.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/DocBeingRead.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -63,9 +64,20 @@ bool RefuseReadOnlyFile(const std::filesystem::path& file)
     return true;
 }
 
+bool RefuseDocBeingRead(const TDoc& doc)
+{
+    if (!DocBeingRead(doc))
+        return false;
+    if (!RunningQuietly())
+        ShowInfoBox(DocBeingReadMessage());
+    return true;
+}
+
 int WriteDocumentFile(TDoc& doc, const std::filesystem::path& target, int32_t format, uint8_t flags,
     const TSaveSettings& settings)
 {
+    if (RefuseDocBeingRead(doc))
+        return scCancelled;
     // Saving replaces a file by a new one, which a read-only file must not undergo unnoticed.
     if (RefuseReadOnlyFile(target))
         return scCannotCreate;

@@ -25,6 +25,9 @@ bool RunningQuietly();
 bool IsReadOnlyFile(const std::filesystem::path& file);
 // For a read-only file, tells the user that it cannot be saved over and why, and answers true.
 bool RefuseReadOnlyFile(const std::filesystem::path& file);
+// True (after saying so) when the document's file is still being read: nothing of it is saved.
+bool RefuseDocBeingRead(const TDoc& doc);
+
 // Writes the main text to `target` through the save method; the result is a TSaveCommandResult.
 // A read-only target is refused (RefuseReadOnlyFile) and left as it is.
 int WriteDocumentFile(TDoc& doc, const std::filesystem::path& target, int32_t format, uint8_t flags,

@@ -250,6 +250,8 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
 
 int SaveAs(TDoc& doc, const fs::path& name, bool showDialog, int32_t dialogFormat)
 {
+    if (RefuseDocBeingRead(doc))
+        return scCancelled;
     const int result = showDialog ? SaveAsWithDialog(doc, name, dialogFormat)
                                   : SaveUnderName(doc, name, doc.FormatCode, false, false);
     EncryptionManager().ForgetPair();
@@ -310,6 +312,8 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
 
 int FileSave(TDoc& doc)
 {
+    if (RefuseDocBeingRead(doc))
+        return scCancelled;
     // The clip bank is written to its own file, as RTF, without a question.
     if (doc.Flag(TModeFlag::ClipBankDocument))
         if (TClipboardManager* manager = GetClipboardManager();
@@ -377,6 +381,8 @@ int SaveCopyToFile(TDoc& doc, const fs::path& fileName, bool asWebPage)
 
 int SaveCopyAs(TDoc& doc)
 {
+    if (RefuseDocBeingRead(doc))
+        return scCancelled;
     IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
@@ -402,6 +408,8 @@ int SaveCopyAs(TDoc& doc)
 
 int SaveAsTemplate(TDoc& doc)
 {
+    if (RefuseDocBeingRead(doc))
+        return scCancelled;
     IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
