@@ -233,7 +233,7 @@ void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t 
     }
     print->RecheckFrom = a;
     print->RecheckTo = std::max(b, a + 1);
-    print->Hash = ContentHash(par);
+    print->Hash = SpellStateContentHash(par);
     for (const TMisspelling& m : kept)
         AddMisspelling(par, m.Start, m.Length, false);
 }
