@@ -40,6 +40,11 @@ def report(title, ours, theirs):
     for name, (sec, kib, status, cpu) in (("velmoria", ours), ("libreoffice", theirs)):
         print("%-12s %10.2f %10.2f %12.1f%s" % (name, sec, cpu, kib / 1024,
                                                 "" if status == 0 else "  (exit %d)" % status))
+    if ours[2] != 0 or theirs[2] != 0:
+        # A run that failed did not do the work: no ratio, and the goal is not met.
+        print("goal not met: a conversion failed (velmoria exit %d, libreoffice exit %d)" % (ours[2], theirs[2]))
+        return False
+    met = False
     if ours[0] > 0 and ours[1] > 0 and theirs[1] > 0:
         speed = theirs[0] / ours[0]
         cpu = theirs[3] / ours[3] if ours[3] > 0 else float("nan")
@@ -47,6 +52,8 @@ def report(title, ours, theirs):
         # The machine may be shared: CPU time is the steadier of the two speed figures.
         print("speed: %.1f x LibreOffice's by wall time, %.1f x by CPU time; memory: %.2f of LibreOffice's "
               "peak; goal %s" % (speed, cpu, memory, "met" if max(speed, cpu) >= 10 and memory <= 0.5 else "not met"))
+        met = max(speed, cpu) >= 10 and memory <= 0.5
+    return met
 
 
 def main():
@@ -72,7 +79,7 @@ def main():
     ours = timed_cpu([args.doctool, "convert", doc, os.path.join(work, "long.epub")], os.path.join(work, "ours.log"))
     theirs = timed_cpu([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "epub",
                     "--outdir", lo_epub, doc], os.path.join(work, "lo.log"))
-    report("EPUB export of a %d-page document (%.1f MB RTF)" % (args.pages, os.path.getsize(doc) / 1e6), ours, theirs)
+    epub_met = report("EPUB export of a %d-page document (%.1f MB RTF)" % (args.pages, os.path.getsize(doc) / 1e6), ours, theirs)
 
     docs = os.path.join(work, "docs")
     os.mkdir(docs)
@@ -85,13 +92,13 @@ def main():
     theirs = timed_cpu([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
                     "--outdir", lo_pdf] + sorted(glob.glob(os.path.join(docs, "*.doc"))),
                    os.path.join(work, "lo-batch.log"))
-    report("Batch conversion of %d DOC files to PDF" % count, ours, theirs)
+    batch_met = report("Batch conversion of %d DOC files to PDF" % count, ours, theirs)
     # A run that converted fewer files did less work: the counts belong beside the times.
     print("PDFs written: velmoria %d, libreoffice %d" % (
         len(glob.glob(os.path.join(work, "ours-pdf", "**", "*.pdf"), recursive=True)),
         len(glob.glob(os.path.join(lo_pdf, "*.pdf")))))
     shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return 0 if epub_met and batch_met else 1
 
 
 if __name__ == "__main__":
