@@ -66,6 +66,25 @@ std::string UrlDecoded(const std::string& href)
     return out;
 }
 
+void CollectIdsAndLinks(const TXML* node, std::set<std::string>& ids, std::vector<std::string>& links)
+{
+    for (const TXML* child : node->Children()) {
+        if (const std::string id = Attr(child, "id"); !id.empty())
+            ids.insert(id);
+        if (LocalName(child) == "a")
+            if (const std::string href = Attr(child, "href"); !href.empty())
+                links.push_back(href);
+        CollectIdsAndLinks(child, ids, links);
+    }
+}
+
+// A link to another place of the book ("#a4", "002.html#a4"); addresses with a scheme leave the book.
+bool InBookLink(const std::string& href)
+{
+    const size_t colon = href.find(':');
+    return colon == std::string::npos || href.find_first_of("/#?") < colon;
+}
+
 } // namespace
 
 TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, const fs::path& xmllint)
@@ -132,6 +151,33 @@ TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, 
     }
     if (result.spine.empty())
         problem("the spine is empty");
+    // Every link within the book reaches a file of the book and an element with its fragment's id.
+    std::map<fs::path, std::set<std::string>> idsOf;
+    std::map<fs::path, std::vector<std::string>> linksOf;
+    for (const fs::path& chapter : result.spine) {
+        TXmlTree page = ParseFile(chapter);
+        if (page)
+            CollectIdsAndLinks(page.get(), idsOf[chapter], linksOf[chapter]);
+    }
+    for (const auto& [chapter, links] : linksOf) {
+        for (const std::string& href : links) {
+            if (!InBookLink(href))
+                continue;
+            const size_t hash = href.find('#');
+            const std::string file = UrlDecoded(href.substr(0, hash));
+            const fs::path target
+                = file.empty() ? chapter : (chapter.parent_path() / file).lexically_normal();
+            const auto ids = idsOf.find(target);
+            if (ids == idsOf.end()) {
+                if (!fs::is_regular_file(target, ec))
+                    problem(
+                        "a link in " + chapter.filename().string() + " names no file of the book: " + href);
+                continue;
+            }
+            if (hash != std::string::npos && !ids->second.count(UrlDecoded(href.substr(hash + 1))))
+                problem("a link in " + chapter.filename().string() + " goes to no element: " + href);
+        }
+    }
     const std::string toc = Attr(spine, "toc");
     if (!toc.empty()) {
         const auto it = items.find(toc);

@@ -44,6 +44,18 @@ constexpr int64_t kFirstLimit = 245000;
 constexpr int64_t kLargestAllowed = 250000;
 constexpr int32_t kEpubPackageCoverSide = 431999; // twips x percent: both scaled sides at least 3 inches
 
+// Whether the book gets notes files: a note story that holds paragraphs. A document can keep an empty
+// note story (its first paragraph past its last), which makes none.
+bool EpubHasNoteText(const TDoc& doc)
+{
+    for (int story : { stFootnotes, stEndnotes }) {
+        const int32_t from = doc.FirstParOfStory(story);
+        if (from >= 0 && doc.LastParOfStory(story) >= from)
+            return true;
+    }
+    return false;
+}
+
 bool IsWordSeparator(char16_t c)
 {
     return c == u' ' || c == u',';
@@ -441,7 +453,7 @@ void DivideChapters(TEpubWriteState& w)
     // With notes, a last chapter of nothing but headings becomes the heading of the notes.
     TEpubChapter notesHead;
     w.NotesFromMain = -1;
-    const bool hasNotes = doc.FirstParOfStory(stFootnotes) >= 0 || doc.FirstParOfStory(stEndnotes) >= 0;
+    const bool hasNotes = EpubHasNoteText(doc);
     if (hasNotes && list.size() > 1 && !list.back().Merged && !list.back().PicturePage) {
         bool headingsOnly = true;
         for (int32_t i = list.back().FirstPar; i <= last && headingsOnly; ++i)
@@ -832,7 +844,7 @@ bool TEpubWriteState::ForcedBreakBefore(int32_t index) const
         const TSection* ended = SectionOfHandle(TSectionHandle(before.GetSectionBreak()));
         return !ended || ended->SectionFormat.BreakKind != sbContinuous;
     }
-    const bool hasNotes = Doc.FirstParOfStory(stFootnotes) >= 0 || Doc.FirstParOfStory(stEndnotes) >= 0;
+    const bool hasNotes = EpubHasNoteText(Doc);
     return hasNotes && index == Doc.LastParOfStory(stMain) && HeadingLevel(index) > 0;
 }
 
