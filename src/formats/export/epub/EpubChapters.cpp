@@ -877,7 +877,14 @@ struct TChapterWriter {
             Out += "<li class=\"li" + std::to_string(listItem->second) + "\">";
         } else {
             const int32_t cls = CoverMode ? 0 : EpubParClass(W, level, EpubParFormat(W, index, PicturePage));
-            Out += "<" + element + " class=\"" + element + std::to_string(cls) + "\">";
+            const std::string classes = element + std::to_string(cls);
+            if (level > 6) {
+                // XHTML stops at h6: deeper headings are h6 elements that keep their level as a class.
+                Out += "<h6 class=\"" + element + " " + classes + "\">";
+                element = "h6";
+            } else {
+                Out += "<" + element + " class=\"" + classes + "\">";
+            }
         }
         for (const std::string& anchor : Pending)
             Out += "<a id=\"" + anchor + "\"></a>";

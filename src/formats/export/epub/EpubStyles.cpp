@@ -705,7 +705,8 @@ std::string EpubStyleSheet(const TEpubWriteState& w)
             rule += "font-weight:normal;";
         if (!rule.empty())
             rule.pop_back();
-        line(element + "{" + rule + "}");
+        // Headings deeper than h6 are written as h6 elements with their level as a class.
+        line((i > 6 ? "." : "") + element + "{" + rule + "}");
         if (i == 0 && !w.ListItems.empty()) {
             line("ol,ul{margin:0}");
             line("li{" + rule + "}");

@@ -257,6 +257,32 @@ TEST_F(EpubExportTest, HeadingsAndPageBreaksDivideTheChapters)
     EXPECT_EQ(Count(book["Ops/002.html"], "<p"), 1u) << book["Ops/002.html"];
 }
 
+// XHTML has no h7 to h9: deeper headings are h6 elements that keep their level as a class, and the
+// style sheet gives that level's look to the class.
+TEST_F(EpubExportTest, HeadingsDeeperThanSixAreH6WithTheirLevelAsAClass)
+{
+    loaded = LoadMemory("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\stylesheet{\\s0 Normal;}"
+                        "{\\s1 heading 1;}{\\s6 heading 6;}{\\s7 heading 7;}{\\s9 heading 9;}}\\f0\\fs24 "
+                        "{\\pard\\s1 Top\\par}{\\pard\\s6 Six\\par}{\\pard\\s7 Seven\\par}"
+                        "{\\pard\\s9 Nine\\par}Body.\\par}",
+        dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    PaginateToEnd(*loaded.doc);
+    const TBook book = ExportLoaded(Metadata());
+    std::string chapters;
+    for (const auto& [name, text] : book.files)
+        if (name.ends_with(".html"))
+            chapters += text;
+    for (const char* deep : { "<h7", "<h8", "<h9", "</h7", "</h9" })
+        EXPECT_EQ(chapters.find(deep), std::string::npos) << deep << "\n" << chapters;
+    EXPECT_NE(chapters.find("<h6 class=\"h6"), std::string::npos) << chapters;
+    EXPECT_NE(chapters.find("<h6 class=\"h7 h7"), std::string::npos) << chapters;
+    EXPECT_NE(chapters.find("<h6 class=\"h9 h9"), std::string::npos) << chapters;
+    const std::string& css = book["Ops/style.css"];
+    EXPECT_EQ(css.find("\nh9{"), std::string::npos) << css;
+    EXPECT_NE(css.find(".h9{"), std::string::npos) << css;
+}
+
 // Table cells sit on the grid of all the table's cell edges: a wide cell spans the columns it covers,
 // and a row that starts further right begins with an empty cell.
 TEST_F(EpubExportTest, TableCellsSpanTheGridColumnsBetweenTheirEdges)
