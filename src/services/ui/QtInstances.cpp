@@ -2,10 +2,18 @@
 
 #include "services/startup/ProgramTrace.h"
 
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vel {
 
@@ -60,6 +68,58 @@ bool RemoveIfStale(const fs::path& folder, long pid)
     return true;
 }
 
+// The address of a socket file; false when the path does not fit (it is never cut short into the
+// name of some other socket).
+bool MakeAddress(const fs::path& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    const std::string& name = path.native();
+    if (name.empty() || name.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    return true;
+}
+
+// A file descriptor closed when it goes out of scope.
+class TFd {
+public:
+    explicit TFd(int fd)
+        : fd_(fd)
+    {
+    }
+    ~TFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+using TClock = std::chrono::steady_clock;
+
+// Waits until the socket is ready for `events` or the deadline passes; true when ready.
+bool WaitReady(int fd, short events, TClock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+        if (left.count() < 0)
+            return false;
+        pollfd entry { fd, events, 0 };
+        const int ready = ::poll(&entry, 1, int(left.count()));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 class TQtInstancePeer final : public IInstancePeer {
 public:
     explicit TQtInstancePeer(fs::path socket)
@@ -69,24 +129,65 @@ public:
 
     std::optional<int32_t> Send(uint8_t code, std::string_view path) override
     {
-        QLocalSocket socket;
-        socket.connectToServer(QtInstancesToQString(socket_));
-        if (!socket.waitForConnected(kConnectTimeoutMs) || !PeerIsThisUser(socket.socketDescriptor()))
+        sockaddr_un address;
+        if (!MakeAddress(socket_, address))
+            return std::nullopt;
+        TFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.Get() < 0 || !Connect(fd.Get(), address) || !PeerIsThisUser(fd.Get()))
             return std::nullopt;
         const std::string request = EncodeInstanceRequest(code, path);
-        socket.write(request.data(), qint64(request.size()));
-        if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
-            return std::nullopt;
-        std::string answer;
-        while (answer.size() < 4) {
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kAnswerTimeoutMs))
+        const auto writeDeadline = TClock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+        for (size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(fd.Get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += size_t(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitReady(fd.Get(), POLLOUT, writeDeadline))
+                    return std::nullopt;
+            } else
                 return std::nullopt;
-            answer += socket.readAll().toStdString();
         }
-        return DecodeInstanceAnswer(answer);
+        const auto readDeadline = TClock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+        char answer[4];
+        for (size_t got = 0; got < sizeof(answer);) {
+            const ssize_t n = ::recv(fd.Get(), answer + got, sizeof(answer) - got, 0);
+            if (n > 0)
+                got += size_t(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitReady(fd.Get(), POLLIN, readDeadline))
+                    return std::nullopt;
+            } else
+                return std::nullopt; // closed before a whole answer, or an error
+        }
+        return DecodeInstanceAnswer(std::string_view(answer, sizeof(answer)));
     }
 
 private:
+    // Connects within the connect timeout; a listener whose queue is full is tried again meanwhile.
+    static bool Connect(int fd, const sockaddr_un& address)
+    {
+        const auto deadline = TClock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+        for (;;) {
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EINPROGRESS) {
+                int error = 0;
+                socklen_t length = sizeof(error);
+                return WaitReady(fd, POLLOUT, deadline)
+                    && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+            }
+            if (errno != EAGAIN || TClock::now() >= deadline)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+
     fs::path socket_;
 };
 
@@ -185,55 +286,147 @@ bool TQtInstances::Register()
     return another;
 }
 
+struct TQtInstances::TConnection {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string buffer;
+};
+
 bool TQtInstances::Listen(IInstanceHost& host)
 {
+    StopListening();
+    const fs::path path = SocketPath(folder_, long(::getpid()));
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return false;
+    TFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.Get() < 0)
+        return false;
+    ::unlink(path.c_str()); // a socket left by an earlier process with this id
+    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return false;
+    // The folder is private already; the socket itself is this user's only too.
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd.Get(), int(kMaxConnections)) != 0) {
+        ::unlink(path.c_str());
+        return false;
+    }
     host_ = &host;
-    const QString path = QtInstancesToQString(SocketPath(folder_, long(::getpid())));
-    QLocalServer::removeServer(path);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_.get(), &QLocalServer::newConnection, this, &TQtInstances::OnNewConnection);
-    if (server_->listen(path))
-        return true;
-    server_.reset();
-    return false;
+    socketPath_ = path;
+    listenFd_ = fd.Release();
+    listenNotifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+    connect(listenNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+        ++handlerDepth_;
+        OnNewConnection();
+        --handlerDepth_;
+    });
+    return true;
 }
 
 void TQtInstances::OnNewConnection()
 {
-    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
+    while (listenFd_ >= 0 && connections_.size() < kMaxConnections) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // nothing more waiting (or the listener failed: the next connection retries)
+        }
+        if (!PeerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        auto buffer = std::make_shared<std::string>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            *buffer += socket->readAll().toStdString();
-            while (const std::optional<TDecodedRequest> request = DecodeInstanceRequest(*buffer)) {
-                buffer->erase(0, request->consumed);
-                const bool bad = request->code == kBadRequest;
-                const int32_t answer
-                    = bad || !host_ ? 0 : AnswerInstanceRequest(request->code, request->path, *host_);
-                const std::string reply = EncodeInstanceAnswer(answer);
-                socket->write(reply.data(), qint64(reply.size()));
-                if (bad) {
-                    socket->disconnectFromServer();
-                    return;
-                }
-            }
+        auto connection = std::make_unique<TConnection>();
+        connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(connection->notifier.get(), &QSocketNotifier::activated, this, [this, fd] {
+            ++handlerDepth_;
+            OnReadable(fd);
+            --handlerDepth_;
         });
+        connections_.emplace(fd, std::move(connection));
+    }
+    // Full: the rest wait in the queue until a connection closes.
+    if (listenNotifier_ && connections_.size() >= kMaxConnections)
+        listenNotifier_->setEnabled(false);
+}
+
+void TQtInstances::OnReadable(int fd)
+{
+    // Reads what has arrived, a bounded piece at a time, and answers every whole request in it. A
+    // request's path is bounded, so the buffer never holds more than one request and one piece.
+    char piece[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, piece, sizeof(piece), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            CloseConnection(fd); // the sender closed, or the connection failed
+            return;
+        }
+        auto found = connections_.find(fd);
+        if (found == connections_.end())
+            return;
+        found->second->buffer.append(piece, size_t(n));
+        while (true) {
+            found = connections_.find(fd); // answering may have stopped the listening
+            if (found == connections_.end())
+                return;
+            std::string& buffer = found->second->buffer;
+            const std::optional<TDecodedRequest> request = DecodeInstanceRequest(buffer);
+            if (!request)
+                break;
+            buffer.erase(0, request->consumed);
+            const bool bad = request->code == kBadRequest;
+            const int32_t answer
+                = bad || !host_ ? 0 : AnswerInstanceRequest(request->code, request->path, *host_);
+            if (!connections_.contains(fd))
+                return;
+            const std::string reply = EncodeInstanceAnswer(answer);
+            // Four bytes into an empty send buffer: a sender that reads nothing is dropped.
+            if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(reply.size())
+                || bad) {
+                CloseConnection(fd);
+                return;
+            }
+        }
+    }
+}
+
+void TQtInstances::DropNotifier(std::unique_ptr<QSocketNotifier> notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    // A notifier whose signal is running is deleted once it has returned.
+    if (handlerDepth_ > 0)
+        notifier.release()->deleteLater();
+}
+
+void TQtInstances::CloseConnection(int fd)
+{
+    const auto found = connections_.find(fd);
+    if (found == connections_.end())
+        return;
+    DropNotifier(std::move(found->second->notifier));
+    connections_.erase(found);
+    ::close(fd);
+    if (listenNotifier_ && connections_.size() < kMaxConnections && !listenNotifier_->isEnabled()) {
+        listenNotifier_->setEnabled(true);
+        OnNewConnection(); // those that waited in the queue meanwhile
     }
 }
 
 void TQtInstances::StopListening()
 {
-    if (!server_)
-        return;
-    const QString path = server_->fullServerName();
-    server_->close();
-    server_.reset();
-    QLocalServer::removeServer(path);
+    DropNotifier(std::move(listenNotifier_));
+    while (!connections_.empty())
+        CloseConnection(connections_.begin()->first);
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        ::unlink(socketPath_.c_str());
+        socketPath_.clear();
+    }
     host_ = nullptr;
 }
 

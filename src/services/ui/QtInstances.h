@@ -1,15 +1,18 @@
-// Running instances over Qt: a QLockFile per instance and a QLocalServer per main window, both in
-// the user's private runtime folder. A lock whose owner has died (the instance was killed) is stale:
-// the next start removes it with the dead instance's socket. Every connection is checked to come
-// from this same user before it is answered, and every answer to come from this same user.
+// Running instances over Qt: a QLockFile per instance and a Unix-domain socket per main window
+// (watched by the event loop), both in the user's private runtime folder. A lock whose owner has
+// died (the instance was killed) is stale: the next start removes it with the dead instance's
+// socket. Every connection is checked to come from this same user before it is answered, and every
+// answer to come from this same user.
 #pragma once
 
 #include "services/instance/InstanceHandOver.h"
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <map>
 #include <memory>
+
+class QSocketNotifier;
 
 namespace vel {
 
@@ -43,13 +46,24 @@ public:
     static fs::path LockPath(const fs::path& folder, long pid);
     static fs::path SocketPath(const fs::path& folder, long pid);
 
+    // Connections answered at once; more wait in the listening queue until one closes.
+    static constexpr size_t kMaxConnections = 16;
+
 private:
+    struct TConnection;
     void OnNewConnection();
+    void OnReadable(int fd);
+    void CloseConnection(int fd);
+    void DropNotifier(std::unique_ptr<QSocketNotifier> notifier);
 
     fs::path folder_;
     std::unique_ptr<TQtInstanceDirectory> directory_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    int listenFd_ = -1;
+    fs::path socketPath_;
+    std::unique_ptr<QSocketNotifier> listenNotifier_;
+    std::map<int, std::unique_ptr<TConnection>> connections_;
+    int handlerDepth_ = 0; // > 0 while a notifier's signal runs: notifiers are then deleted later
     IInstanceHost* host_ = nullptr;
 };
 
