@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How soon the program shows page 1 of a long document: from the process start to the first paint.
 
-    python3 bench/first_paint.py [--program build/src/velmoria] [--pages 1000] [--runs 3] [--document DOC]
+    python3 bench/first_paint.py [--program build/src/velmoria ...] [--pages 1000] [--runs 3] [--document DOC]
 
 The program is started on a virtual display (Xvfb, started once for all runs) with the document on
 its command line and with VELMORIA_TRACE naming a file. The program writes the line "first document
@@ -10,12 +10,16 @@ the monotonic clock's tick, the same clock this script reads just before it star
 the figure includes everything up to the first paint: the loader, the start-up, reading the file,
 laying out what page 1 needs and painting it. An empty start (no document; the program paints no
 document then, so its trace line "main window shown" is timed instead) is measured the same way for
-comparison. The figures are medians of the runs; each run has its own settings folder.
+comparison. The figures are medians of the runs; each run has its own settings folder. Given
+--program more than once (say an older build and a newer one), the runs of the programs alternate,
+so that a change in the machine's load falls on all of them alike, and each gets its own medians.
 
 Beside the wall-clock figure it reports the processor time (user and system, all threads) the process
 had spent at the first paint, which the same trace line gives (for the empty start: read from /proc
 as soon as its line is seen): on a machine busy with other work the wall clock mostly measures the
-wait for a processor, the processor time does not.
+wait for a processor, the processor time does not. The page faults by then (the trace line's, or
+/proc's as soon as the line is seen for a build that does not trace them) count the memory the
+loader and the start-up map in, a figure the machine's load hardly changes.
 """
 import argparse
 import os
@@ -31,7 +35,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
 FIRST_PAINT = re.compile(r"first document paint at tick (\d+) ms, (-?\d+) ms after the process start, (\d+) pages"
-                         r"(?: laid out, (\d+) ms of processor time)?")
+                         r"(?: laid out, (\d+) ms of processor time)?(?:, (-?\d+) page faults)?")
 
 
 def start_display():
@@ -76,10 +80,20 @@ def cpu_ms(pid):
         return None
 
 
+def page_faults(pid):
+    """Minor and major page faults of a running process so far (None when they cannot be read)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[7]) + int(fields[9])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def run_once(program, display, work, index, document):
     """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
-    pages laid out at the first paint, processor ms spent by then) or None when the program did not
-    paint in time."""
+    pages laid out at the first paint, processor ms spent by then, page faults by then) or None when
+    the program did not paint in time."""
     home = os.path.join(work, "run%d" % index)
     for sub in ("config", "data", "cache", "runtime", "tmp"):
         os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
@@ -101,9 +115,11 @@ def run_once(program, display, work, index, document):
             if not found:
                 return None
             cpu = float(found.group(4)) if found.group(4) else cpu_ms(process.pid)
-            return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3)), cpu
+            faults = int(found.group(5)) if found.group(5) else page_faults(process.pid)
+            return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3)), cpu, faults
         found = wait_for(trace, re.compile(r"main window shown"), 60)
-        return None if not found else ((time.monotonic() - started) * 1000, -1, 0, cpu_ms(process.pid))
+        return None if not found else ((time.monotonic() - started) * 1000, -1, 0, cpu_ms(process.pid),
+                                       page_faults(process.pid))
     finally:
         process.send_signal(signal.SIGKILL)
         process.wait()
@@ -111,15 +127,17 @@ def run_once(program, display, work, index, document):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=os.path.join(HERE, "..", "build", "src", "velmoria"))
+    parser.add_argument("--program", action="append",
+                        help="the program to start (default build/src/velmoria); more than once: alternated")
     parser.add_argument("--generator", default=GENERATOR)
     parser.add_argument("--document", help="the document to open (default: generate the long RTF)")
     parser.add_argument("--pages", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    if not os.access(program, os.X_OK):
-        sys.exit("%s is not built (bash scripts/build.sh)" % program)
+    programs = [os.path.abspath(p) for p in (args.program or [os.path.join(HERE, "..", "build", "src", "velmoria")])]
+    for program in programs:
+        if not os.access(program, os.X_OK):
+            sys.exit("%s is not built (bash scripts/build.sh)" % program)
     work = tempfile.mkdtemp(prefix="velfirstpaint-")
     os.chmod(work, 0o700)
     xvfb, display = start_display()
@@ -131,26 +149,39 @@ def main():
                 sys.exit("the benchmark document could not be written (build bench_make_long_rtf)")
         document = os.path.abspath(document)
         print("document: %s (%d bytes)" % (document, os.path.getsize(document)))
-        empty, empty_cpu, painted = [], [], []
+        empty = {p: [] for p in programs}
+        painted = {p: [] for p in programs}
+        start = 0
         for index in range(args.runs):
-            result = run_once(program, display, work, 2 * index, None)
-            if result:
-                empty.append(result[0])
-                if result[3] is not None:
-                    empty_cpu.append(result[3])
-            result = run_once(program, display, work, 2 * index + 1, document)
-            if not result:
-                sys.exit("run %d: no first paint within 60 s" % (index + 1))
-            painted.append(result)
-            print("run %d: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out, "
-                  "%s ms of processor time" % (index + 1, result[0], result[1], result[2],
-                                               "?" if result[3] is None else "%.0f" % result[3]))
-        if empty:
-            print("empty start (main window shown): median %.0f ms, processor %s ms"
-                  % (statistics.median(empty), "%.0f" % statistics.median(empty_cpu) if empty_cpu else "?"))
-        cpu = [r[3] for r in painted if r[3] is not None]
-        print("first paint of the document: median %.0f ms, processor %s ms (target: under 150 ms)"
-              % (statistics.median(r[0] for r in painted), "%.0f" % statistics.median(cpu) if cpu else "?"))
+            for program in programs:
+                result = run_once(program, display, work, start, None)
+                if result:
+                    empty[program].append(result)
+                result = run_once(program, display, work, start + 1, document)
+                start += 2
+                if not result:
+                    sys.exit("run %d of %s: no first paint within 60 s" % (index + 1, program))
+                painted[program].append(result)
+                print("run %d%s: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out, "
+                      "%s ms of processor time, %s page faults"
+                      % (index + 1, "" if len(programs) == 1 else " of " + program, result[0], result[1],
+                         result[2], "?" if result[3] is None else "%.0f" % result[3],
+                         "?" if result[4] is None else result[4]))
+
+        def median(values):
+            values = [v for v in values if v is not None]
+            return "%.0f" % statistics.median(values) if values else "?"
+
+        for program in programs:
+            if len(programs) > 1:
+                print("%s:" % program)
+            if empty[program]:
+                print("empty start (main window shown): median %s ms, processor %s ms, %s page faults"
+                      % (median(r[0] for r in empty[program]), median(r[3] for r in empty[program]),
+                         median(r[4] for r in empty[program])))
+            print("first paint of the document: median %s ms, processor %s ms, %s page faults (target: under 150 ms)"
+                  % (median(r[0] for r in painted[program]), median(r[3] for r in painted[program]),
+                     median(r[4] for r in painted[program])))
     finally:
         xvfb.kill()
         xvfb.wait()

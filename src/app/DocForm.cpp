@@ -39,10 +39,13 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
+#include <sys/resource.h>
 #include <utility>
 
 namespace vel {
@@ -212,6 +215,18 @@ QVariant TDocView::inputMethodQuery(Qt::InputMethodQuery query) const
     return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
 }
 
+namespace {
+
+// The page faults of this process so far (minor and major): the loader's and the start-up's cost
+// in mapping memory, a figure that a busy machine does not blur as it blurs times.
+long PageFaultsSoFar()
+{
+    rusage usage {};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
+}
+
+} // namespace
+
 void TDocView::TraceFirstPaint()
 {
     // How soon a document shows after the start: the benchmark of opening reads this line (the tick
@@ -222,7 +237,8 @@ void TDocView::TraceFirstPaint()
     Trace("first document paint at tick " + std::to_string(GetTickMs()) + " ms, "
         + std::to_string(MsSinceProcessStart()) + " ms after the process start, "
         + std::to_string(PageCount(*form_.Doc())) + " pages laid out, "
-        + std::to_string(std::clock() * 1000 / CLOCKS_PER_SEC) + " ms of processor time");
+        + std::to_string(std::clock() * 1000 / CLOCKS_PER_SEC) + " ms of processor time, "
+        + std::to_string(PageFaultsSoFar()) + " page faults");
 }
 
 void TDocView::paintEvent(QPaintEvent* event)
@@ -234,11 +250,17 @@ void TDocView::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), palette().window());
         return;
     }
-    if (sb->Width() < width() || sb->Height() < height() || !sb->HasPixels()) {
-        if (sb->Width() < width() || sb->Height() < height())
-            sb->Resize(std::max(sb->Width(), width() + 32), std::max(sb->Height(), height() + 32));
-        if (!sb->HasPixels())
-            sb->RecreateDib();
+    constexpr int kMargin = 32;
+    if (!sb->HasPixels()) {
+        // The first pixels are made for this view alone: clearing a whole screen's worth of fresh
+        // memory held up the program's first paint. The first view to outgrow them has them made
+        // again at the screen's size.
+        sb->Resize(width() + kMargin, height() + kMargin);
+        sb->RecreateDib();
+    } else if (sb->Width() < width() || sb->Height() < height()) {
+        const QSize screenSize = screen() ? screen()->size() : QSize();
+        sb->Resize(std::max({ sb->Width(), width() + kMargin, screenSize.width() + kMargin }),
+            std::max({ sb->Height(), height() + kMargin, screenSize.height() + kMargin }));
     }
     std::vector<TRect> rects;
     for (const QRect& r : event->region())

@@ -1077,8 +1077,13 @@ void TMainForm2::GrowServiceBitmap(const QSize& size)
     TServiceBitmap* sb = ServiceBitmap();
     if (!sb || (size.width() <= sb->Width() && size.height() <= sb->Height()))
         return;
-    sb->Resize(std::max(sb->Width(), size.width() + kServiceBitmapMargin),
-        std::max(sb->Height(), size.height() + kServiceBitmapMargin));
+    // Made again at once when it has pixels: straight to the screen's size, so that a window
+    // dragged larger does not have them made again at every step.
+    const QSize screenSize = screen() ? screen()->size() : QSize();
+    sb->Resize(std::max({ sb->Width(), size.width() + kServiceBitmapMargin,
+                   screenSize.width() + kServiceBitmapMargin }),
+        std::max({ sb->Height(), size.height() + kServiceBitmapMargin,
+            screenSize.height() + kServiceBitmapMargin }));
 }
 
 void TMainForm2::resizeEvent(QResizeEvent* event)

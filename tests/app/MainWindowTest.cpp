@@ -20,6 +20,7 @@
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
+#include "platform/graphics/ServiceBitmap.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/startup/CommandLine.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -115,6 +117,28 @@ TEST_F(MainWindowTest, ThreeDocumentsOpenInTheirWindowsAndTheStatusBarReportsOnT
     // The windows cascade: each further window starts lower and further right.
     EXPECT_LT(windows[0]->geometry().left(), windows[1]->geometry().left());
     EXPECT_LT(windows[1]->geometry().top(), windows[2]->geometry().top());
+}
+
+TEST_F(MainWindowTest, TheFirstPaintMakesPixelsForItsViewAloneAndALargerViewGetsAScreensWorth)
+{
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    TDocView& view = DocFormOf(*dispatcher->GetActiveDoc())->View();
+    Settle();
+    view.repaint();
+    ASSERT_TRUE(view.Painted());
+    TServiceBitmap& sb = *ServiceBitmap();
+    ASSERT_TRUE(sb.HasPixels());
+    // No screen-sized surface cleared before page 1 shows: the view's size and the margin.
+    EXPECT_EQ(sb.Bitmap().Width(), view.width() + 32);
+    EXPECT_EQ(sb.Bitmap().Height(), view.height() + 32);
+
+    // A larger window: the surface grows at once to the screen's size (or the view's, if larger).
+    form->resize(form->width() + 300, form->height() + 200);
+    Settle();
+    view.repaint();
+    const QSize screen = view.screen()->size();
+    EXPECT_GE(sb.Bitmap().Width(), std::max(view.width(), screen.width()) + 32);
+    EXPECT_GE(sb.Bitmap().Height(), std::max(view.height(), screen.height()) + 32);
 }
 
 TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItsWindow)
