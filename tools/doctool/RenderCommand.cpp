@@ -144,7 +144,7 @@ public:
         TBorderSet set;
         InitBorderSet(set);
         for (int side : { bsLeft, bsTop, bsRight, bsBottom })
-            set.Sides[side] = { 15, 1, kAutoColor, 80, 0, 0, 0 };
+            set.Sides[side] = { 15, 1, kAutoColor, 80 };
         shaded.Format.Set(ppBorders, InternBorderSet(set));
         shaded.Format.Set(ppSpaceBefore, 120);
         shaded.Format.Set(ppSpaceAfter, 120);
@@ -170,7 +170,7 @@ public:
                 TCellFormat& f = record->Format.Cells[c];
                 f.Right = 3000 * (c + 1);
                 for (int side = 0; side < 4; ++side)
-                    f.Borders[side] = { 10, 1, kAutoColor, 0, 0, 0, 0 };
+                    f.Borders[side] = { 10, 1, kAutoColor, 0 };
                 if (row == 0)
                     f.BackColor = 0xF1E6DC;
             }

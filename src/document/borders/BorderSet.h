@@ -1,5 +1,5 @@
 // Border sets: the borders of a paragraph group, stored once in a program-wide table and referred to
-// by index, so that a paragraph format carries 16 bits instead of 140 bytes. Also the small length
+// by index, so that a paragraph format carries 16 bits instead of 80 bytes. Also the small length
 // routines with which table code treats nearly equal edges as one edge.
 #pragma once
 
@@ -20,12 +20,8 @@ struct TBorderSide {
     int32_t Style; // kNoBorderStyle = no border
     int32_t Colour; // colour value; kAutoColor automatic
     int32_t Spacing; // twips between border and text, 0..620
-    // Filled by the table layout; interning neither compares nor changes them.
-    int32_t EdgeWidth;
-    int32_t DrawnWidth;
-    int32_t PixelWidth;
 };
-static_assert(sizeof(TBorderSide) == 28);
+static_assert(sizeof(TBorderSide) == 16);
 
 enum : int { bsLeft = 0, bsTop = 1, bsRight = 2, bsBottom = 3, bsBetween = 4 };
 
@@ -33,7 +29,7 @@ enum : int { bsLeft = 0, bsTop = 1, bsRight = 2, bsBottom = 3, bsBetween = 4 };
 struct TBorderSet {
     TBorderSide Sides[5];
 };
-static_assert(sizeof(TBorderSet) == 140);
+static_assert(sizeof(TBorderSet) == 80);
 
 // All bytes zero, then every side without a border, automatic colour, spacing 80.
 void InitBorderSet(TBorderSet& set);

@@ -249,12 +249,15 @@ void InitNewRowFormat(TRowFormat& format, int32_t columns)
 void CopyCellBorders(const TCellFormat& source, TCellFormat& target)
 {
     std::memcpy(target.Borders, source.Borders, sizeof(source.Borders));
+    std::memcpy(target.EdgeWidth, source.EdgeWidth, sizeof(source.EdgeWidth));
 }
 
 void SpreadFirstCellBorder(TCellFormat& cell)
 {
-    for (int side = 1; side < 4; ++side)
+    for (int side = 1; side < 4; ++side) {
         cell.Borders[side] = cell.Borders[0];
+        cell.EdgeWidth[side] = cell.EdgeWidth[0];
+    }
 }
 
 TTableRow::TTableRow()

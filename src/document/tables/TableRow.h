@@ -34,15 +34,19 @@ struct TCellFormat {
     int16_t ShadingPct; // hundredths of a percent
     int16_t Reserved;
     TBorderSide Borders[4]; // left, top, right, bottom
+    // The width of the table line each side lies on (left, top, right, bottom), filled by the table
+    // layout from the borders meeting there.
+    int32_t EdgeWidth[4];
     uint32_t Aux[2]; // working words; a row in a document never relies on them
 };
-static_assert(sizeof(TCellFormat) == 156);
+static_assert(sizeof(TCellFormat) == 124);
 static_assert(std::has_unique_object_representations_v<TCellFormat>);
 static_assert(offsetof(TCellFormat, RelWidth) == 20);
 static_assert(offsetof(TCellFormat, BackColor) == 24);
 static_assert(offsetof(TCellFormat, ShadingPct) == 32);
 static_assert(offsetof(TCellFormat, Borders) == 36);
-static_assert(offsetof(TCellFormat, Aux) == 148);
+static_assert(offsetof(TCellFormat, EdgeWidth) == 100);
+static_assert(offsetof(TCellFormat, Aux) == 116);
 
 // The fields of a row as a whole: a plain record, copied and compared as bytes.
 struct TRowFields {

@@ -47,9 +47,6 @@ TEST_F(BorderSetTest, InterningClampsSpacingAndFindsTheSameEntryAgain)
     EXPECT_EQ(InternBorderSet(set), index);
     EXPECT_EQ(BorderSetCount(), 2u);
 
-    // Layout working values do not make a set different.
-    set.Sides[bsLeft].DrawnWidth = 77;
-    EXPECT_EQ(InternBorderSet(set), index);
     // A different width does.
     set.Sides[bsLeft].Width = 30;
     EXPECT_EQ(InternBorderSet(set), 2);
@@ -59,7 +56,7 @@ TEST_F(BorderSetTest, SidesWithoutBorderMatchWhateverTheirOtherFields)
 {
     TBorderSet a;
     InitBorderSet(a);
-    a.Sides[bsLeft] = TBorderSide { 15, 1, 0, 80, 0, 0, 0 };
+    a.Sides[bsLeft] = TBorderSide { 15, 1, 0, 80 };
     TBorderSet b = a;
     b.Sides[bsRight].Spacing = 400;
     b.Sides[bsRight].Width = 99;
@@ -108,7 +105,7 @@ TEST_P(CompareBorderSidesTest, PicksTheWinner)
 
 constexpr TBorderSide Side(int32_t width, int32_t style, int32_t colour)
 {
-    return TBorderSide { width, style, colour, 0, 0, 0, 0 };
+    return TBorderSide { width, style, colour, 0 };
 }
 
 constexpr int32_t kBlack = 0x000000;

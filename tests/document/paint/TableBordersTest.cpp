@@ -7,7 +7,7 @@ namespace {
 
 TBorderSide Side(int32_t width, int32_t style = 1, int32_t colour = 0)
 {
-    return { width, style, colour, 0, 0, 0, 0 };
+    return { width, style, colour, 0 };
 }
 
 TEST(TableBorderSegments, TheStrongerBorderTakesTheWholeSharedEdge)

@@ -119,7 +119,7 @@ TEST_F(TableRowTest, CellBordersCopyAsFourSides)
 {
     TCellFormat source {};
     for (int side = 0; side < 4; ++side)
-        source.Borders[side] = TBorderSide { 10 * (side + 1), 1, side, 20, 0, 0, 0 };
+        source.Borders[side] = TBorderSide { 10 * (side + 1), 1, side, 20 };
     source.BackColor = 0x123456;
     TCellFormat target {};
     CopyCellBorders(source, target);

@@ -191,19 +191,6 @@ void UpdatePixelGeometry(TBox& box)
         } else
             table.SizeHandle = TRect {};
     }
-    if (box.Kind == bkCell && !(box.Flags & (bfMergedPiece | bfRowEnd))) {
-        TCellBox& cell = static_cast<TCellBox&>(box);
-        if (cell.CellRecord)
-            for (int side = 0; side < 4; ++side) {
-                TBorderSide& s = cell.CellRecord->Borders[side];
-                const int32_t w = s.DrawnWidth;
-                int32_t px
-                    = (side == bsLeft || side == bsRight) ? TwipsToPixelsX(doc, w) : TwipsToPixels(doc, w);
-                if (w != 0 && px < 1)
-                    px = 1;
-                s.PixelWidth = px;
-            }
-    }
     for (TBox* child : box.Children)
         UpdatePixelGeometry(*child);
 }

@@ -483,7 +483,7 @@ bool GrowChild(TBox& parent, TBox& child, int32_t amount, bool force, int32_t& g
         if (child.Kind == bkCell && !(child.Flags & (bfRowEnd | bfMergedPiece))) {
             const TCellBox& cell = static_cast<const TCellBox&>(child);
             if (cell.CellRecord)
-                content += cell.CellRecord->Borders[bsBottom].EdgeWidth / 2;
+                content += cell.CellRecord->EdgeWidth[bsBottom] / 2;
         }
     } else if ((parent.Flags & (bfColumn | bfArea)) || !parent.Parent) {
         for (const TBox* c : parent.Children)

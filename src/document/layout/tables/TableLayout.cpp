@@ -26,9 +26,15 @@ struct TEdge {
     int32_t Width;
 };
 
+// The width a side is drawn at: its own, or none when it has no border.
+int32_t DrawnWidthOf(const TBorderSide& side)
+{
+    return side.Style == kNoBorderStyle ? 0 : side.Width;
+}
+
 void CollectEdgeWidth(std::vector<TEdge>& edges, int32_t x, const TBorderSide& side)
 {
-    const int32_t w = (side.Style != 0 && side.Style != kNoBorderStyle) ? side.DrawnWidth : 0;
+    const int32_t w = side.Style != 0 ? DrawnWidthOf(side) : 0;
     for (TEdge& e : edges)
         if (std::abs(e.X - x) <= 3) {
             e.Width = std::max(e.Width, w);
@@ -197,20 +203,34 @@ bool LinkRows(int32_t width, const std::vector<TTableRow*>& rows)
     return changed;
 }
 
-// Every side is drawn at its own width, or not at all when it has no border.
-void SetDrawnWidths(const std::vector<TTableRow*>& rows)
-{
-    for (TTableRow* row : rows) {
-        TRowFormat& f = row->Format;
-        for (int32_t k = 0; k < UsableCellCount(f); ++k)
-            for (TBorderSide& side : f.Cells[k].Borders)
-                side.DrawnWidth = side.Style == kNoBorderStyle ? 0 : side.Width;
+// The widths the top and bottom sides of a table's cells are drawn at, row by row: a side's own width
+// (none without a border), except inside merged groups. Kept only while the borders are resolved.
+class TDrawnWidths {
+public:
+    explicit TDrawnWidths(const std::vector<TTableRow*>& rows)
+    {
+        first_.reserve(rows.size() + 1);
+        for (const TTableRow* row : rows) {
+            first_.push_back(widths_.size());
+            const TRowFormat& f = row->Format;
+            for (int32_t k = 0; k < UsableCellCount(f); ++k) {
+                widths_.push_back(DrawnWidthOf(f.Cells[k].Borders[bsTop]));
+                widths_.push_back(DrawnWidthOf(f.Cells[k].Borders[bsBottom]));
+            }
+        }
+        first_.push_back(widths_.size());
     }
-}
+    int32_t& Top(size_t row, int32_t cell) { return widths_[first_[row] + size_t(cell) * 2]; }
+    int32_t& Bottom(size_t row, int32_t cell) { return widths_[first_[row] + size_t(cell) * 2 + 1]; }
+
+private:
+    std::vector<size_t> first_;
+    std::vector<int32_t> widths_;
+};
 
 // A merged group draws no line between its parts: its continuation cells draw neither top nor bottom,
 // except that the last one draws the top cell's bottom.
-void HideMergedInnerSides(const std::vector<TTableRow*>& rows)
+void HideMergedInnerSides(const std::vector<TTableRow*>& rows, TDrawnWidths& drawn)
 {
     for (size_t r = 0; r < rows.size(); ++r) {
         const TRowFormat& f = rows[r]->Format;
@@ -218,17 +238,16 @@ void HideMergedInnerSides(const std::vector<TTableRow*>& rows)
             const TCellFormat& top = f.Cells[k];
             if (!top.MergeFirst)
                 continue;
-            TCellFormat* lastPiece = nullptr;
+            int32_t* lastPieceBottom = nullptr;
             for (size_t q = r + 1; q < rows.size(); ++q) {
                 const int32_t kk = ContinuingCell(rows[q]->Format, top.Right);
                 if (kk < 0)
                     break;
-                TCellFormat& piece = rows[q]->Format.Cells[kk];
-                piece.Borders[bsTop].DrawnWidth = piece.Borders[bsBottom].DrawnWidth = 0;
-                lastPiece = &piece;
+                drawn.Top(q, kk) = drawn.Bottom(q, kk) = 0;
+                lastPieceBottom = &drawn.Bottom(q, kk);
             }
-            if (lastPiece)
-                lastPiece->Borders[bsBottom].DrawnWidth = top.Borders[bsBottom].DrawnWidth;
+            if (lastPieceBottom)
+                *lastPieceBottom = drawn.Bottom(r, k);
         }
     }
 }
@@ -249,15 +268,15 @@ void ResolveVerticalEdges(const std::vector<TTableRow*>& rows)
     for (TTableRow* row : rows) {
         TRowFormat& f = row->Format;
         for (int32_t k = 0; k < UsableCellCount(f); ++k) {
-            f.Cells[k].Borders[bsLeft].EdgeWidth = EdgeAt(edges, CellLeftEdge(f, k));
-            f.Cells[k].Borders[bsRight].EdgeWidth = EdgeAt(edges, f.Cells[k].Right);
+            f.Cells[k].EdgeWidth[bsLeft] = EdgeAt(edges, CellLeftEdge(f, k));
+            f.Cells[k].EdgeWidth[bsRight] = EdgeAt(edges, f.Cells[k].Right);
         }
     }
 }
 
 // Each line between two rows (and above the first and below the last) is as wide as the widest side
 // drawn on it.
-void ResolveRowLines(const std::vector<TTableRow*>& rows)
+void ResolveRowLines(const std::vector<TTableRow*>& rows, TDrawnWidths& drawn)
 {
     for (size_t line = 0; line <= rows.size(); ++line) {
         TRowFormat* above = line > 0 ? &rows[line - 1]->Format : nullptr;
@@ -265,16 +284,16 @@ void ResolveRowLines(const std::vector<TTableRow*>& rows)
         int32_t w = 0;
         if (above)
             for (int32_t k = 0; k < UsableCellCount(*above); ++k)
-                w = std::max(w, above->Cells[k].Borders[bsBottom].DrawnWidth);
+                w = std::max(w, drawn.Bottom(line - 1, k));
         if (below)
             for (int32_t k = 0; k < UsableCellCount(*below); ++k)
-                w = std::max(w, below->Cells[k].Borders[bsTop].DrawnWidth);
+                w = std::max(w, drawn.Top(line, k));
         if (above)
             for (int32_t k = 0; k < UsableCellCount(*above); ++k)
-                above->Cells[k].Borders[bsBottom].EdgeWidth = w;
+                above->Cells[k].EdgeWidth[bsBottom] = w;
         if (below)
             for (int32_t k = 0; k < UsableCellCount(*below); ++k)
-                below->Cells[k].Borders[bsTop].EdgeWidth = w;
+                below->Cells[k].EdgeWidth[bsTop] = w;
     }
 }
 
@@ -287,10 +306,10 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
     FitTableRowsToWidth(rows, width, true);
     for (TTableRow* row : rows)
         row->Format.LayoutWidth = width;
-    SetDrawnWidths(rows);
-    HideMergedInnerSides(rows);
+    TDrawnWidths drawn(rows);
+    HideMergedInnerSides(rows, drawn);
     ResolveVerticalEdges(rows);
-    ResolveRowLines(rows);
+    ResolveRowLines(rows, drawn);
 }
 
 namespace {
@@ -653,7 +672,7 @@ int32_t RowTop(const TTableFill& fill, const TRowFormat& format, bool firstInBox
     if (!(table.Flags & bfTableStart) && table.HeadingHeight > 0)
         return table.HeadingHeight;
     const bool topLine = fill.Doc.ViewMode == TViewMode::PrintLayout || (table.Flags & bfTableStart);
-    return topLine && UsableCellCount(format) > 0 ? format.Cells[0].Borders[bsTop].EdgeWidth / 2 : 0;
+    return topLine && UsableCellCount(format) > 0 ? format.Cells[0].EdgeWidth[bsTop] / 2 : 0;
 }
 
 // A continuation cell whose merged group already has a cell box in this table box.
@@ -682,10 +701,10 @@ void SetCellInsets(TCellBox& cell, const TCellFormat& format, const TRowFormat& 
     for (int side = 0; side < 4; ++side)
         (&cell.Inset.left)[side]
             = format.Padding[side] != kUnset32 ? format.Padding[side] : row.Margins[side];
-    cell.Inset.top += format.Borders[bsTop].EdgeWidth / 2;
-    cell.Inset.bottom += format.Borders[bsBottom].EdgeWidth / 2;
-    cell.Inset.left = std::max(cell.Inset.left, format.Borders[bsLeft].EdgeWidth / 2);
-    cell.Inset.right = std::max(cell.Inset.right, format.Borders[bsRight].EdgeWidth / 2);
+    cell.Inset.top += format.EdgeWidth[bsTop] / 2;
+    cell.Inset.bottom += format.EdgeWidth[bsBottom] / 2;
+    cell.Inset.left = std::max(cell.Inset.left, format.EdgeWidth[bsLeft] / 2);
+    cell.Inset.right = std::max(cell.Inset.right, format.EdgeWidth[bsRight] / 2);
 }
 
 TCellBox& AppendCellBox(TTableFill& fill, size_t row, int32_t cellIndex, const TTextRange& cellRange,
@@ -751,7 +770,7 @@ TPooledBox<TCellBox> MakeRowEndBox(
     rowEnd->RowRange = rowRange;
     const TCellBox& lastCell = *cells.back();
     rowEnd->Rect = { lastCell.Rect.right, lastCell.Rect.top, lastCell.Rect.right, lastCell.Rect.top };
-    rowEnd->Inset.left = (lastCell.CellRecord ? lastCell.CellRecord->Borders[bsRight].EdgeWidth / 2 : 0) + 20;
+    rowEnd->Inset.left = (lastCell.CellRecord ? lastCell.CellRecord->EdgeWidth[bsRight] / 2 : 0) + 20;
     return rowEnd;
 }
 

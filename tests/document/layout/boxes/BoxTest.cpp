@@ -224,8 +224,6 @@ TEST_F(BoxTest, TableGeometry)
     row->Format.Left = 100;
     row->Format.Cells[0].Right = 2000;
     row->Format.Cells[1].Right = 5000;
-    row->Format.Cells[0].Borders[bsLeft].DrawnWidth = 1;
-    row->Format.Cells[0].Borders[bsTop].DrawnWidth = 0;
     TBox* area = Child(page, bfArea, stMain, { 0, 0, 12240, 15840 });
     TTableBox* table = AllocTableBox(area);
     table->Flags = bfTable | bfTableStart | bfTableEnd;
@@ -246,9 +244,6 @@ TEST_F(BoxTest, TableGeometry)
     UpdatePixelGeometry(*page);
     EXPECT_EQ(GetHorzExtent(*cell), (TPoint { 2000, 5000 }));
     EXPECT_EQ(GetHorzExtent(*rowEnd), (TPoint { kFarAway, kFarAway }));
-    // A 1-twip border is still a pixel wide; a border of 0 draws nothing.
-    EXPECT_EQ(row->Format.Cells[0].Borders[bsLeft].PixelWidth, 1);
-    EXPECT_EQ(row->Format.Cells[0].Borders[bsTop].PixelWidth, 0);
     // The move handle of a table at the page's top-left corner is moved onto the page.
     EXPECT_EQ(table->MoveHandle, (TRect { 0, 0, kTableHandleSize, kTableHandleSize }));
     EXPECT_EQ(table->SizeHandle.left, 5000 / 15);

@@ -152,11 +152,11 @@ TEST_P(BorderEdgeTest, NearlyEqualEdgesTakeTheWidestBorder)
         r->Format.Cells[0].Borders[bsBottom].Style = r == &a ? c.styleA : 1;
     a.Format.Cells[0].Borders[bsBottom].Width = 45;
     ResolveTableBorders(9000, { &a, &b });
-    EXPECT_EQ(a.Format.Cells[0].Borders[bsRight].EdgeWidth, c.expectA);
-    EXPECT_EQ(b.Format.Cells[0].Borders[bsLeft].EdgeWidth, c.expectB);
+    EXPECT_EQ(a.Format.Cells[0].EdgeWidth[bsRight], c.expectA);
+    EXPECT_EQ(b.Format.Cells[0].EdgeWidth[bsLeft], c.expectB);
     // Horizontal row lines count every drawn border, style 0 included.
-    EXPECT_EQ(b.Format.Cells[0].Borders[bsTop].EdgeWidth, 45);
-    EXPECT_EQ(a.Format.Cells[1].Borders[bsBottom].EdgeWidth, 45);
+    EXPECT_EQ(b.Format.Cells[0].EdgeWidth[bsTop], 45);
+    EXPECT_EQ(a.Format.Cells[1].EdgeWidth[bsBottom], 45);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BorderEdgeTest,
@@ -178,14 +178,16 @@ TEST(MergedBorderTest, GroupDrawsOneBottomBorderAtItsLastRow)
     r1.Format.Cells[0].Borders[bsBottom].Width = 40;
     r2.Format.Cells[0].Merged = r3.Format.Cells[0].Merged = 1;
     ResolveTableBorders(9000, { &r1, &r2, &r3 });
-    EXPECT_EQ(r2.Format.Cells[0].Borders[bsTop].DrawnWidth, 0);
-    EXPECT_EQ(r2.Format.Cells[0].Borders[bsBottom].DrawnWidth, 0);
-    EXPECT_EQ(r3.Format.Cells[0].Borders[bsTop].DrawnWidth, 0);
-    EXPECT_EQ(r3.Format.Cells[0].Borders[bsBottom].DrawnWidth, 40);
+    // No line between the group's continuation pieces; the top cell's bottom border below the last.
+    EXPECT_EQ(r2.Format.Cells[0].EdgeWidth[bsBottom], 0);
+    EXPECT_EQ(r3.Format.Cells[0].EdgeWidth[bsTop], 0);
+    EXPECT_EQ(r3.Format.Cells[0].EdgeWidth[bsBottom], 40);
+    // The pieces' own borders are left as they are.
+    EXPECT_EQ(r2.Format.Cells[0].Borders[bsBottom].Width, r1.Format.Cells[0].Borders[bsTop].Width);
     // A second call with nothing changed leaves the working fields alone.
-    r3.Format.Cells[0].Borders[bsBottom].DrawnWidth = 7;
+    r3.Format.Cells[0].EdgeWidth[bsBottom] = 7;
     ResolveTableBorders(9000, { &r1, &r2, &r3 });
-    EXPECT_EQ(r3.Format.Cells[0].Borders[bsBottom].DrawnWidth, 7);
+    EXPECT_EQ(r3.Format.Cells[0].EdgeWidth[bsBottom], 7);
 }
 
 TEST_F(TableLayoutTest, MergedCellLaysOutAsOneBoxWithPieces)
