@@ -4,9 +4,10 @@
 // from another thread at random moments, as the window system's reader queues them, so they land
 // as often in the middle of a slice as between slices. A key counts from the moment it is queued
 // to the end of the view's first paint after it was handled: the typed character and the caret on
-// screen. The keys type prose at the end of the document, as a user does: words drawn as the
-// document's were (1 % of them misspelt), each ended by a space, so that a key may end a word and
-// have it checked.
+// screen. The keys type at the end of the document: prose (argument 0), as a user does, words drawn
+// as the document's were (1 % of them misspelt), each ended by a space, so that a key may end a
+// word and have it checked; or one word growing by an "x" a key (argument 1), the case where the
+// word being typed is longest.
 //
 // Checking as you type off and on alternate in blocks of keys, so both see the same load on a
 // shared machine. The check is kept under way: whenever it ends, its results are thrown away and
@@ -197,10 +198,13 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             gWindowProbe = SetSpellingYieldProbe(&CountingProbe);
             view.installEventFilter(&watch);
 
-            // What the keys type: the words of a page drawn as the document's, spaced.
-            std::string typing;
-            for (const std::string& word : bench::DictionaryProse(1))
-                typing += word + ' ';
+            // What the keys type: the words of a page drawn as the document's, spaced, or "x".
+            std::string typing = "x";
+            if (state.range(0) == 0) {
+                typing.clear();
+                for (const std::string& word : bench::DictionaryProse(1))
+                    typing += word + ' ';
+            }
             const auto keyFor = [&](int index) {
                 const char c = typing[size_t(index) % typing.size()];
                 const auto code = c == ' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c - 'a'));
@@ -305,6 +309,11 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
     SetFolderSetup(DefaultFolderSetup());
     std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_KeyToCaretAtPage1000)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_KeyToCaretAtPage1000)
+    ->ArgName("one_word")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 } // namespace
