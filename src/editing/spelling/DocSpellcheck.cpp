@@ -478,8 +478,6 @@ void MarkWordForSpellcheck(TDoc& doc)
     // The span only: the word is checked once it is complete.
     const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
     // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced.
-    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced
-    // (edits restart the background check, which forgets the pending mark).
     if (s.TypedLength > 0 && (w.Length == 0 || w.Par != s.TypedPar || w.Start != s.TypedStart)) {
         s.Pending = true;
         s.PendingPar = s.TypedPar;
