@@ -4,7 +4,10 @@
 // from another thread at random moments, as the window system's reader queues them, so they land
 // as often in the middle of a slice as between slices. A key counts from the moment it is queued
 // to the end of the view's first paint after it was handled: the typed character and the caret on
-// screen. The keys type "x" at the end of the document.
+// screen. The keys type at the end of the document: prose (argument 0), as a user does, words drawn
+// as the document's were (1 % of them misspelt), each ended by a space, so that a key may end a
+// word and have it checked; or one word growing by an "x" a key (argument 1), the case where the
+// word being typed is longest.
 //
 // Checking as you type off and on alternate in blocks of keys, so both see the same load on a
 // shared machine. The check is kept under way: whenever it ends, its results are thrown away and
@@ -195,6 +198,18 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             gWindowProbe = SetSpellingYieldProbe(&CountingProbe);
             view.installEventFilter(&watch);
 
+            // What the keys type: the words of a page drawn as the document's, spaced, or "x".
+            std::string typing = "x";
+            if (state.range(0) == 0) {
+                typing.clear();
+                for (const std::string& word : bench::DictionaryProse(1))
+                    typing += word + ' ';
+            }
+            const auto keyFor = [&](int index) {
+                const char c = typing[size_t(index) % typing.size()];
+                const auto code = c == ' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c - 'a'));
+                return new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(QChar(c)));
+            };
             std::mt19937 random(12345);
             std::uniform_int_distribution<int> gapUs(12000, 48000);
             std::vector<double> wall[2], cpu[2], busyWall, busyCpu;
@@ -225,8 +240,7 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                         arrivedCpu = CpuUs(mainCpu);
                         arrived = TClock::now();
                         gKeyQueued = true;
-                        QCoreApplication::postEvent(
-                            target.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+                        QCoreApplication::postEvent(target.data(), keyFor(keys));
                         queued = true;
                     });
                     // The program's own loop runs until the key shows (as in the program, inside exec:
@@ -237,9 +251,16 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                     if (!watch.done)
                         loop.exec();
                     watch.loop = nullptr;
-                    if (!watch.done)
-                        ++lost;
                     sender.join();
+                    if (keys == 0 && doc->ParAt(caretPar)->CharCount != charsBefore + 1)
+                        typedShows = false;
+                    ++keys;
+                    // A key whose paint was not seen has no figures: those of the key before would
+                    // stand in for them.
+                    if (!watch.done) {
+                        ++lost;
+                        continue;
+                    }
                     const double w
                         = std::chrono::duration<double, std::micro>(watch.paintEnd - arrived).count();
                     const double c = watch.paintEndCpu - arrivedCpu;
@@ -251,9 +272,6 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                         busyWall.push_back(w);
                         busyCpu.push_back(c);
                     }
-                    if (keys == 0 && doc->ParAt(caretPar)->CharCount != charsBefore + 1)
-                        typedShows = false;
-                    ++keys;
                 }
             }
             view.removeEventFilter(&watch);
@@ -275,7 +293,7 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             state.counters["busy_on_key_us"] = Median(busyWall);
             state.counters["busy_on_cpu_us"] = Median(busyCpu);
             state.counters["keys"] = keys;
-            // Keys whose paint was not seen within 2 s (their figures are left in, so any shows).
+            // Keys whose paint was not seen within 2 s (left out of the figures).
             state.counters["lost"] = lost;
             state.counters["probes"] = gProbes;
             state.counters["gave_way"] = gYields;
@@ -291,6 +309,11 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
     SetFolderSetup(DefaultFolderSetup());
     std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_KeyToCaretAtPage1000)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_KeyToCaretAtPage1000)
+    ->ArgName("one_word")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 } // namespace

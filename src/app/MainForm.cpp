@@ -256,6 +256,9 @@ void TMainForm2::OnSpellingTimer()
     // Loading the dictionaries takes longer than painting the first page: the page comes first.
     if (form->AwaitsFirstPaint())
         return;
+    // A key the window received shows first: no slice starts between it and its paint.
+    if (UserInputAwaitsPaint())
+        return;
     // An opened document's check starts with its first quiet moment.
     if (DocSpelling(*doc).State == 1)
         EngineService<IProofingService>().RestartSpellcheck(*doc);

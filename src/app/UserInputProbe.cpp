@@ -212,6 +212,12 @@ bool UserInputProbeAvailable()
     return Probe() != nullptr;
 }
 
+bool UserInputAwaitsPaint()
+{
+    Probe();
+    return Slot().watch && Slot().watch->AwaitsPaint();
+}
+
 bool UserInputWaiting()
 {
     TX11InputProbe* probe = Probe();

@@ -12,6 +12,10 @@ namespace vel {
 // received counts.
 bool UserInputWaiting();
 
+// Whether a key, click or wheel turn the program received has not yet been shown by a paint of the
+// window (for at most a short while): work that can wait should not start before that paint.
+bool UserInputAwaitsPaint();
+
 // Whether the question can be answered where the program runs (an X11 display with the input
 // extension). Opens the probe's connection at the first call.
 bool UserInputProbeAvailable();

@@ -71,7 +71,10 @@ public:
     void SpellStateReset(TPar&) override { ++spellStateResets; }
     void RestartSpellcheck(TDoc& doc) override { spellRestarts.push_back(&doc); }
     void RestartSpellcheckIfStarted(TDoc& doc) override { spellRestarts.push_back(&doc); }
-    void SpellcheckParEdited(TDoc& doc, int32_t) override { spellRestarts.push_back(&doc); }
+    void SpellcheckParEdited(TDoc& doc, int32_t, int32_t, int32_t, int32_t) override
+    {
+        spellRestarts.push_back(&doc);
+    }
     void SpellcheckPendingWord(TDoc& doc, bool) override { pendingWordChecks.push_back(&doc); }
     void CheckDocument(TDoc& doc, int mode, const TTextRange& range) override;
     bool IsCheckRunning() const override { return checkRunning; }

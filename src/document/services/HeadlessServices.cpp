@@ -92,7 +92,7 @@ void TNoSpellchecker::RestartSpellcheck(TDoc& /*doc*/) { }
 
 void TNoSpellchecker::RestartSpellcheckIfStarted(TDoc& /*doc*/) { }
 
-void TNoSpellchecker::SpellcheckParEdited(TDoc& /*doc*/, int32_t /*par*/) { }
+void TNoSpellchecker::SpellcheckParEdited(TDoc& /*doc*/, int32_t /*par*/, int32_t, int32_t, int32_t) { }
 
 void TNoSpellchecker::SpellcheckPendingWord(TDoc& /*doc*/, bool /*refresh*/) { }
 

@@ -58,7 +58,7 @@ public:
     bool HasSpellchecker() const override;
     void RestartSpellcheck(TDoc& doc) override;
     void RestartSpellcheckIfStarted(TDoc& doc) override;
-    void SpellcheckParEdited(TDoc& doc, int32_t par) override;
+    void SpellcheckParEdited(TDoc& doc, int32_t par, int32_t at, int32_t removed, int32_t inserted) override;
     void SpellcheckPendingWord(TDoc& doc, bool refresh) override;
     void CheckDocument(TDoc& doc, int mode, const TTextRange& range) override;
     bool IsCheckRunning() const override;

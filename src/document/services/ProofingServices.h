@@ -21,8 +21,11 @@ public:
     // The same unless the background check has not started.
     virtual void RestartSpellcheckIfStarted(TDoc& doc) = 0;
     // The text of one paragraph changed and no paragraph came or went: the background check goes
-    // over that paragraph again, keeping its place elsewhere.
-    virtual void SpellcheckParEdited(TDoc& doc, int32_t par) = 0;
+    // over that paragraph again, keeping its place elsewhere. The edit put `inserted` characters in
+    // place of `removed` ones at `at` (a negative `at`: somewhere in the paragraph); the word being
+    // typed follows it.
+    virtual void SpellcheckParEdited(TDoc& doc, int32_t par, int32_t at, int32_t removed, int32_t inserted)
+        = 0;
     // Checks the word recorded as pending at the typing position.
     virtual void SpellcheckPendingWord(TDoc& doc, bool refresh) = 0;
     // Checks the spelling of a range of the document now. Mode 2 is the painter's: it refreshes the

@@ -238,6 +238,12 @@ void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t 
         AddMisspelling(par, m.Start, m.Length, false);
 }
 
+void SpellContentRecoded(TPar& par)
+{
+    if (TSpellFingerprint* print = FingerprintOf(par); print && par.Extras().SpellGeneration == gGeneration)
+        print->Hash = SpellStateContentHash(par);
+}
+
 bool SpellRecheckSpan(const TPar& par, int32_t& from, int32_t& to)
 {
     const TSpellFingerprint* print = FingerprintOf(par);

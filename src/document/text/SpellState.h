@@ -36,6 +36,9 @@ bool SpellStateHolds(const TPar& par);
 // moved by the change of length) and only the stretches about the edit, from the one before to the
 // one after, are left to be checked again; otherwise its findings go at their next use.
 void SpellTextEdited(TPar& par, bool held, int32_t at, int32_t removed, int32_t inserted);
+// The paragraph's bytes changed but not its text or formats (its codes were brought into their usual
+// form): findings that held before still hold.
+void SpellContentRecoded(TPar& par);
 // The part of the checked range still to be checked again after an edit: false when there is none.
 bool SpellRecheckSpan(const TPar& par, int32_t& from, int32_t& to);
 // Adds a misspelling; with `extra`, only the paragraph's extra mark is set.

@@ -354,7 +354,7 @@ void TInsDelOperation::Undo()
     // change it.
     const bool deleting = State == 1;
     const int32_t languageBefore
-        = editedPar ? editedPar->CharFormatAt(deleting ? EndOffset : StartOffset)[csLanguage] : 0;
+        = spellingHeld ? editedPar->CharFormatAt(deleting ? EndOffset : StartOffset)[csLanguage] : 0;
     if (State == 1) {
         if (Typing)
             ForgetEditPosition(doc, before.End);
@@ -394,16 +394,18 @@ void TInsDelOperation::Undo()
             doc.SetFlag(TModeFlag::MarksStale, false);
         }
     }
-    if (editedPar && doc.ParAt(StartPar) == editedPar) {
-        const int32_t change = editedPar->CharCount - charsBefore;
-        const bool sameLanguage
-            = editedPar->CharFormatAt(deleting ? StartOffset : EndOffset)[csLanguage] == languageBefore;
-        SpellTextEdited(
-            *editedPar, spellingHeld && sameLanguage, StartOffset, std::max(-change, 0), std::max(change, 0));
+    // Where the text changed within the paragraph (none known when the paragraph went).
+    const bool sameParEdited = editedPar && doc.ParAt(StartPar) == editedPar;
+    const int32_t change = sameParEdited ? editedPar->CharCount - charsBefore : 0;
+    if (sameParEdited) {
+        const bool sameLanguage = spellingHeld
+            && editedPar->CharFormatAt(deleting ? StartOffset : EndOffset)[csLanguage] == languageBefore;
+        SpellTextEdited(*editedPar, sameLanguage, StartOffset, std::max(-change, 0), std::max(change, 0));
     }
     // Text within one paragraph: the check goes over it again and keeps its place elsewhere.
     if (ParCount == 0 && StartPar < doc.ParCount())
-        EngineService<IProofingService>().SpellcheckParEdited(doc, StartPar);
+        EngineService<IProofingService>().SpellcheckParEdited(
+            doc, StartPar, sameParEdited ? StartOffset : -1, std::max(-change, 0), std::max(change, 0));
     else
         EngineService<IProofingService>().RestartSpellcheck(doc);
     if (caret.Par >= doc.ParCount())

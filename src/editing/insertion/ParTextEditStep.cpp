@@ -7,6 +7,7 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/services/ProofingServices.h"
+#include "document/text/SpellState.h"
 #include "editing/insertion/FontFallback.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -134,6 +135,9 @@ void TParTextEditStep::Undo()
     TPar* par = Doc.ParAt(Par);
     if (!par || Edits.empty())
         return;
+    // One exchange within a run of format keeps the spelling marks away from it; several are checked
+    // again whole.
+    const bool spellingHeld = Edits.size() == 1 && SpellStateHolds(*par);
     // From the last edit to the first, so that the offsets of those before stay valid.
     std::vector<TParTextEdit> back(Edits.size());
     for (size_t i = Edits.size(); i-- > 0;) {
@@ -170,7 +174,14 @@ void TParTextEditStep::Undo()
     const int32_t level = par->Format.Get(ppOutlineLevel);
     if (level != 9 && level != kUnset32)
         Doc.SetFlag(TModeFlag::OutlineChanged, true);
-    EngineService<IProofingService>().SpellcheckParEdited(Doc, Par);
+    if (Edits.size() == 1) {
+        const TParTextEdit& edit = Edits.front();
+        const int32_t removed = int32_t(edit.Text.size());
+        SpellTextEdited(*par, spellingHeld, edit.Offset, removed, edit.Length);
+        EngineService<IProofingService>().SpellcheckParEdited(Doc, Par, edit.Offset, removed, edit.Length);
+    } else {
+        EngineService<IProofingService>().SpellcheckParEdited(Doc, Par, -1, 0, 0);
+    }
     if (Doc.IsParInTable(Par))
         Doc.ResetTableCaches();
     RelayoutParInPlace(Doc, Par);

@@ -95,6 +95,38 @@ bool OverlapsPending(TDoc& doc, int32_t par, int32_t start, int32_t end)
         && start <= s.PendingStart + s.PendingLength && end >= s.PendingStart;
 }
 
+// Moves the span [start, start + length) of a paragraph with an edit of it that put `inserted`
+// characters in place of `removed` ones at `at`: an edit inside the span or at its end changes its
+// length, one before it moves it. False when the edit is not known (`at` negative) or crosses an end
+// of the span.
+bool FollowEdit(int32_t& start, int32_t& length, int32_t at, int32_t removed, int32_t inserted)
+{
+    if (at < 0 || length <= 0)
+        return false;
+    const int32_t end = start + length;
+    if (at > end)
+        return true;
+    if (at >= start && at + removed <= end) {
+        length += inserted - removed;
+        return length > 0;
+    }
+    if (at + removed <= start) {
+        start += inserted - removed;
+        return true;
+    }
+    return false;
+}
+
+// The end of the word being typed when `pos` lies in it (else -1).
+int32_t PendingEndAt(TDoc& doc, int32_t par, int32_t pos)
+{
+    const TDocSpelling& s = DocSpelling(doc);
+    if (!s.Pending || s.CheckingTypedWord || par != s.PendingPar || s.PendingLength <= 0)
+        return -1;
+    return pos >= s.PendingStart && pos < s.PendingStart + s.PendingLength ? s.PendingStart + s.PendingLength
+                                                                           : -1;
+}
+
 // The paragraph's text.
 std::u16string DocSpellcheckParText(const TPar& par)
 {
@@ -148,6 +180,12 @@ int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
     while (pos < to) {
         if (DocSpellcheckIsTextStop(text[size_t(pos)])) {
             ++pos;
+            continue;
+        }
+        // The word being typed waits until it is complete: passed over without asking the checker
+        // where it ends (a misspelt or half-typed word is the slowest kind to look up).
+        if (const int32_t pendingEnd = PendingEndAt(doc, index, pos); pendingEnd > pos) {
+            pos = pendingEnd;
             continue;
         }
         const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 }, languages);
@@ -317,7 +355,8 @@ void TDocSpellcheck::RestartSpellcheck(TDoc& doc)
     EngineService<IDocShell>().RequestUpdateBars();
 }
 
-void TDocSpellcheck::SpellcheckParEdited(TDoc& doc, int32_t par)
+void TDocSpellcheck::SpellcheckParEdited(
+    TDoc& doc, int32_t par, int32_t at, int32_t removed, int32_t inserted)
 {
     TDocSpelling& s = DocSpelling(doc);
     if (s.Suspended || !doc.Form)
@@ -327,7 +366,19 @@ void TDocSpellcheck::SpellcheckParEdited(TDoc& doc, int32_t par)
         RestartSpellcheck(doc);
         return;
     }
-    s.Pending = false;
+    // The word being typed follows the edit: it grows with a key typed in it or at its end and moves
+    // with text put in or taken out before it, so that it stays unchecked until it is complete. An
+    // edit across its ends leaves it to the check.
+    if (s.Pending && par == s.PendingPar
+        && !FollowEdit(s.PendingStart, s.PendingLength, at, removed, inserted))
+        s.Pending = false;
+    if (par == s.TypedPar) {
+        int32_t start = s.TypedStart, length = s.TypedLength;
+        if (FollowEdit(start, length, at, removed, inserted)) {
+            s.TypedStart = start;
+            s.TypedLength = length;
+        }
+    }
     GoOverParAgain(s, par);
 }
 
@@ -427,8 +478,6 @@ void MarkWordForSpellcheck(TDoc& doc)
     // The span only: the word is checked once it is complete.
     const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
     // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced.
-    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced
-    // (edits restart the background check, which forgets the pending mark).
     if (s.TypedLength > 0 && (w.Length == 0 || w.Par != s.TypedPar || w.Start != s.TypedStart)) {
         s.Pending = true;
         s.PendingPar = s.TypedPar;

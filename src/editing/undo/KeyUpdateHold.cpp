@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
+#include "document/text/SpellState.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/undo/PostEdit.h"
 
@@ -75,8 +76,14 @@ void FlushHeldLayout(TDoc& doc)
             if (doc.ParAt(i) == par)
                 index = i;
     }
-    if (index >= 0)
-        RelayoutParInPlace(doc, index);
+    if (index < 0)
+        return;
+    // The layout brings the codes the key's text went in with into their usual form, which changes
+    // the paragraph's bytes but not its text or formats: spelling findings that held still do.
+    const bool spellingHeld = SpellStateHolds(*par);
+    RelayoutParInPlace(doc, index);
+    if (spellingHeld)
+        SpellContentRecoded(*par);
 }
 
 bool HoldParLayout(TDoc& doc, TPar& par, int32_t index)

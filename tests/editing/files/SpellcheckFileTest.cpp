@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "proofing/autocorrect/LangOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
@@ -345,6 +346,60 @@ TEST_F(SpellcheckFileTest, MarksKeptAcrossAnEditEqualAFullCheck)
     ResetSpellState(*doc->Pars[0]);
     SpellcheckWholeDocument(*doc);
     EXPECT_EQ(kept, marks(*doc));
+}
+
+// A word being typed is left unchecked until it is complete, also by the paint that shows each key
+// (which checks the words about the edit): no wave grows under "zorbl" letter by letter, and the
+// space after it marks it. AutoCorrect's exchange of a typed "teh" keeps the marks of the paragraph's
+// lines above the window, which no paint checks again.
+TEST_F(SpellcheckFileTest, AWordBeingTypedIsCheckedOnceComplete)
+{
+    std::string body;
+    for (int i = 0; i < 150; ++i)
+        body += "Thay saw teh cat and the dog. ";
+    const std::filesystem::path file = temp.Path() / "typing.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 " << body << "We \\par}";
+    auto doc = Load(file);
+    SpellcheckWholeDocument(*doc);
+    // The marks by place, in order.
+    const auto sorted = [&] {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc->Pars[0], extra))
+            out.emplace_back(m.Start, m.Length);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<std::pair<int32_t, int32_t>> marked = sorted();
+    ASSERT_EQ(marked.size(), 300u);
+    const int32_t start = doc->Pars[0]->CharCount - 1;
+    doc->Caret = { 0, start, 0, 0 };
+    SetSelection(*doc, 0, start, 0, start, 0);
+    ServiceBitmap()->RecreateDib();
+    for (const char16_t c : std::u16string(u"zorbl")) {
+        ASSERT_TRUE(TypeCharacter(*doc, c));
+        PaintDoc(*doc);
+        EXPECT_EQ(sorted(), marked) << "after " << char(c);
+    }
+    ASSERT_TRUE(TypeCharacter(*doc, u' '));
+    PaintDoc(*doc);
+    marked.emplace_back(start, 5);
+    EXPECT_EQ(sorted(), marked);
+
+    const uint32_t flags = AutocorrectFlags();
+    AutocorrectFlags() = 0x1BFF;
+    for (const char16_t c : std::u16string(u"teh "))
+        ASSERT_TRUE(TypeCharacter(*doc, c));
+    AutocorrectFlags() = flags;
+    const std::string text = Utf16ToUtf8(ParText(*doc, 0));
+    ASSERT_EQ(text.substr(0, text.size() - 1), body + "We zorbl the ");
+    EXPECT_TRUE(IsSpellCheckCurrent(*doc->Pars[0], 0, int32_t(body.size())));
+    PaintDoc(*doc);
+    EXPECT_EQ(sorted(), marked);
+    ResetSpellState(*doc->Pars[0]);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(sorted(), marked);
 }
 
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves

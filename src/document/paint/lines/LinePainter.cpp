@@ -603,6 +603,9 @@ void TLineCall::SpellingMarks()
     if (!o.Show || dimmed_ || doc_.PrintPreview || doc_.IsReadOnly() || !canvas_.Transform().IsIdentity())
         return;
     const int32_t first = line_.FirstChar, end = line_.EndChar();
+    // The paragraph's content stays as it is while its line is drawn: its fingerprint is worked
+    // out once for the questions below.
+    const TSpellContentScope scope(par_);
     if (!IsSpellCheckCurrent(par_, first, end))
         RefreshSpelling(first, end);
     if (!IsSpellCheckCurrent(par_, first, end))
