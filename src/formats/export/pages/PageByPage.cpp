@@ -56,7 +56,6 @@ bool HoldsTableWithHeadingRows(const TBox& box)
     return false;
 }
 
-
 } // namespace
 
 void CountPagesFirst(TDoc& doc)
@@ -236,7 +235,6 @@ private:
     int32_t nextMain_ = 0;
     int32_t nextNote_ = -1;
 };
-
 
 TPageRelease::TPageRelease(TDoc& doc)
     : state_(std::make_unique<TState>(doc))
