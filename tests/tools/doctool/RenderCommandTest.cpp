@@ -110,16 +110,17 @@ class RenderCommandLongDocument : public test::EngineTest { };
 // A document laid out a page at a time, each page painted as soon as it is final and the layout
 // behind it dropped, over bitmaps whose page colour a writer laid again: every picture is still the
 // page of the document laid out whole. The footer's "page X of Y" needs the page count before page 1
-// is painted; a table repeats its heading row on the pages it reaches; footnotes go to their pages
-// and an endnote to the end; there are more pages than bitmaps in hand.
+// is painted, and the title page has a footer of its own; a table repeats its heading row on the pages it
+// reaches; footnotes go to their pages and an endnote to the end; there are more pages than bitmaps in hand.
 TEST_F(RenderCommandLongDocument, PagesLaidOutInTurnAreThoseOfTheWholeLayout)
 {
     const auto folder = test::NewDocumentFolder("render-long");
     const auto source = folder / "long.rtf";
     {
         std::ofstream out(source, std::ios::binary);
-        out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
-               "{\\footer\\pard\\qc Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+        out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\titlepg"
+               "{\\footerf\\pard\\qc The title page\\par}{\\footer\\pard\\qc Page {\\field{\\*\\fldinst "
+               "PAGE}{\\fldrslt 1}} of "
                "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}";
         for (int i = 0; i < 420; ++i) {
             out << "\\pard ";

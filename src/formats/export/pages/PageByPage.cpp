@@ -84,6 +84,9 @@ public:
             if (mark && mark->Kind == uint8_t(mkNoteReference) && mark->Partner
                 && (mark->Partner->NoteFlags & 1) && size_t(mark->Range.Start.Par) < targets_.size())
                 targets_[size_t(mark->Range.Start.Par)] |= kRefersToEndnote;
+        for (const auto& section : doc.Sections)
+            if (section && section->PageSetup.PageFlag2 && size_t(section->FirstPar) < targets_.size())
+                targets_[size_t(section->FirstPar)] |= kStartsTitledSection;
     }
 
     void PageDone(TPage& page)
@@ -99,12 +102,23 @@ public:
                 Release(*PageAt(doc_, index));
             held_.clear();
         }
+        // A section with a title page of its own tells its first page from the others by whether its
+        // first paragraph is placed already: the page holding it stays while pages of that section
+        // are still to come.
+        for (auto it = titles_.begin(); it != titles_.end();) {
+            if (page.Section == it->second) {
+                ++it;
+                continue;
+            }
+            Hold(it->first);
+            it = titles_.erase(it);
+        }
         for (; released_ < keep; ++released_) {
             TPage* old = PageAt(doc_, released_);
-            if (HoldsTableWithHeadingRows(*old))
-                held_.push_back(released_);
+            if (const TSection* section = TitledSectionStarting(*old); section && section == page.Section)
+                titles_.emplace_back(released_, section);
             else
-                Release(*old);
+                Hold(released_);
         }
         DropMainLines();
         DropNoteLines();
@@ -128,6 +142,33 @@ public:
 
 private:
     static constexpr uint8_t kRefersToEndnote = 2;
+    static constexpr uint8_t kStartsTitledSection = 4;
+
+    // Releases the painted page, or holds it while its tables repeat their heading rows.
+    void Hold(int32_t index)
+    {
+        TPage* old = PageAt(doc_, index);
+        if (HoldsTableWithHeadingRows(*old))
+            held_.push_back(index);
+        else
+            Release(*old);
+    }
+
+    // The section with a title page whose first paragraph begins on the page, or null.
+    const TSection* TitledSectionStarting(TPage& page) const
+    {
+        for (TLine* line : page.CollectLines(StoryBit(stMain))) {
+            if (!line->Par || line->FirstChar != 0)
+                continue;
+            const int32_t par = line->Par->GetIndex();
+            if (par < 0 || size_t(par) >= targets_.size() || !(targets_[size_t(par)] & kStartsTitledSection))
+                continue;
+            for (const auto& section : doc_.Sections)
+                if (section && section->FirstPar == par)
+                    return section.get();
+        }
+        return nullptr;
+    }
 
     struct TTargetLine {
         int32_t FirstChar = 0;
@@ -228,8 +269,10 @@ private:
     }
 
     TDoc& doc_;
-    std::vector<uint8_t> targets_; // by paragraph: 1 links may point into it, kRefersToEndnote
+    std::vector<uint8_t>
+        targets_; // by paragraph: 1 links may point into it, kRefersToEndnote, kStartsTitledSection
     std::vector<int32_t> held_; // pages kept for the heading rows of their tables
+    std::vector<std::pair<int32_t, const TSection*>> titles_; // pages kept for their section's title page
     std::unordered_map<int32_t, std::vector<TTargetLine>> lines_;
     int32_t released_ = 0; // pages before it are dropped (or kept for their heading rows)
     int32_t nextMain_ = 0;
