@@ -327,15 +327,43 @@ bool IsAsciiAlnum(char16_t c)
 
 // Results spanning paragraphs, or holding another mark, an object or a special character, are not
 // rewritten in a header or footer: rewriting them for each page would take their content apart.
-bool IsComplexInHeader(const TDoc& doc, const TField& field)
+// True when another mark starts inside the field's result (after its start, before its end).
+bool MarkStartsInside(TDoc& doc, const TField& field)
+{
+    const TTextPos& start = field.Range.Start;
+    const TTextPos& end = field.Range.End;
+    auto inside = [&](const TField& other) {
+        return &other != &field && other.Range.Start.Par == start.Par
+            && other.Range.Start.Offset > start.Offset && other.Range.Start.Offset < end.Offset;
+    };
+    // The marks sorted by start hold all of the document's when they are as many (see
+    // FieldsOverlapping); then those starting inside follow one another.
+    const TMarkState& state = MarkState(doc);
+    if (state.Built && state.List.size() == doc.Marks.size()) {
+        auto it = std::upper_bound(
+            state.List.begin(), state.List.end(), start, [](const TTextPos& pos, const TField* m) {
+                return pos.Par != m->Range.Start.Par ? pos.Par < m->Range.Start.Par
+                                                     : pos.Offset < m->Range.Start.Offset;
+            });
+        for (; it != state.List.end() && (*it)->Range.Start.Par == start.Par
+             && (*it)->Range.Start.Offset < end.Offset;
+             ++it)
+            if (inside(**it))
+                return true;
+        return false;
+    }
+    for (const auto& other : doc.Marks)
+        if (inside(*other))
+            return true;
+    return false;
+}
+
+bool IsComplexInHeader(TDoc& doc, const TField& field)
 {
     if (field.Range.End.Par != field.Range.Start.Par)
         return true;
-    for (const auto& other : doc.Marks)
-        if (other.get() != &field && other->Range.Start.Par == field.Range.Start.Par
-            && other->Range.Start.Offset > field.Range.Start.Offset
-            && other->Range.Start.Offset < field.Range.End.Offset)
-            return true;
+    if (MarkStartsInside(doc, field))
+        return true;
     const std::u16string text = CurrentResult(doc, field);
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
 }

@@ -235,7 +235,8 @@ TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
 // painted (painting writes each page's header results without sorting the marks again).
 TEST_F(FieldUpdateFileTest, FieldsOfARangeAreThoseALookThroughEveryMarkFinds)
 {
-    std::string nested = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw4000\\paperh2000"
+    std::string nested = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation "
+                         "Serif;}}\\paperw4000\\paperh2000\\margl200\\margr200\\margt300\\margb300"
                          "{\\header\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} / "
                          "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
                          "{\\footer\\pard {\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}"
