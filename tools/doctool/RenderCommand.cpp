@@ -7,6 +7,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
@@ -17,6 +18,7 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
+#include "formats/export/pages/PageByPage.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -31,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -296,14 +299,16 @@ std::filesystem::path PageFile(const std::filesystem::path& outDir, int32_t inde
 }
 
 // Threads that compress and write page pictures while the next pages are painted. A picture handed
-// over comes back with whether it was written, its bitmap free to be painted over; without threads
-// (none could be started) a picture is written as it is handed over.
+// over comes back with whether it was written, its bitmap free to be painted over, the page's ground
+// laid over it again for the next page; without threads (none could be started) a picture is written
+// as it is handed over.
 class TPictureWriters {
 public:
     struct TPicture {
         size_t Index = 0;
         std::unique_ptr<TBitmap> Bitmap;
         std::filesystem::path File;
+        TPageGround Ground; // laid over the bitmap once written
         bool Written = false;
     };
 
@@ -334,6 +339,7 @@ public:
         ++pending_;
         if (threads_.empty()) {
             picture.Written = picture.Bitmap->WritePng(picture.File);
+            picture.Ground = {};
             done_.push_back(std::move(picture));
             return;
         }
@@ -375,6 +381,8 @@ private:
             waiting_.pop_front();
             lock.unlock();
             picture.Written = picture.Bitmap->WritePng(picture.File);
+            if (picture.Ground.Width > 0)
+                LayPageGround(*picture.Bitmap, picture.Ground);
             lock.lock();
             done_.push_back(std::move(picture));
             finished_.notify_one();
@@ -382,39 +390,107 @@ private:
     }
 };
 
-// Paints pages `first` to `last` - 1 of a laid-out document in order and has them written beside
-// the painting, a few pictures in hand at most, their bitmaps painted over again; answers a byte per
-// page, 1 where its picture was written.
-std::string PaintShare(
-    TDoc& doc, int32_t first, int32_t last, int32_t zoom, const std::filesystem::path& outDir)
+// The processors this process may run on, at least 1.
+size_t UsableProcessors()
 {
-    std::string written(size_t(std::max(last - first, 0)), 0);
-    const size_t writers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
-    const size_t inHand = writers + 1;
-    TPictureWriters pictures(writers);
-    std::vector<std::unique_ptr<TBitmap>> spare;
-    const auto collect = [&] {
-        TPictureWriters::TPicture done = pictures.Next();
-        written[done.Index] = done.Written ? 1 : 0;
-        spare.push_back(std::move(done.Bitmap));
-    };
-    for (int32_t i = first; i < last; ++i) {
-        while (pictures.Pending() >= inHand)
-            collect();
-        std::unique_ptr<TBitmap> bitmap;
-        if (!spare.empty()) {
-            bitmap = std::move(spare.back());
-            spare.pop_back();
-        }
-        if (!PaintPagePicture(doc, i, zoom, bitmap) || !bitmap) {
-            if (bitmap)
-                spare.push_back(std::move(bitmap));
-            continue;
-        }
-        pictures.Write({ size_t(i - first), std::move(bitmap), PageFile(outDir, i), false });
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return size_t(std::max(CPU_COUNT(&set), 1));
+    return std::max<size_t>(std::thread::hardware_concurrency(), 1);
+}
+
+// Paints pages in the order they are handed over and has them written beside the painting, a few
+// pictures in hand at most, their bitmaps painted over again. The painting thread keeps one
+// processor; the others compress and write.
+class TPagePictures {
+public:
+    TPagePictures(int32_t zoom, std::filesystem::path outDir)
+        : zoom_(zoom)
+        , outDir_(std::move(outDir))
+        , writers_(std::clamp<size_t>(UsableProcessors() - 1, 1, 7))
+        , inHand_(writers_ + 1)
+        , pictures_(writers_)
+    {
     }
-    while (pictures.Pending() > 0)
-        collect();
+
+    // Paints the laid-out page and hands it to a writer (nothing when the document has no such page).
+    void Paint(TDoc& doc, int32_t index)
+    {
+        while (pictures_.Pending() >= inHand_)
+            Collect();
+        TSpare bitmap;
+        if (!spare_.empty()) {
+            bitmap = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        if (size_t(index) >= written_.size())
+            written_.resize(size_t(index) + 1, 0);
+        if (!PaintPagePicture(doc, index, zoom_, bitmap.Bitmap, bitmap.Ground) || !bitmap.Bitmap) {
+            if (bitmap.Bitmap)
+                spare_.push_back({ std::move(bitmap.Bitmap), {} });
+            return;
+        }
+        pictures_.Write(
+            { size_t(index), std::move(bitmap.Bitmap), PageFile(outDir_, index), bitmap.Ground, false });
+    }
+
+    // Waits for the pictures still being written; answers a byte per page, 1 where its picture was
+    // written.
+    const std::string& Finish()
+    {
+        while (pictures_.Pending() > 0)
+            Collect();
+        return written_;
+    }
+
+private:
+    void Collect()
+    {
+        TPictureWriters::TPicture done = pictures_.Next();
+        written_[done.Index] = done.Written ? 1 : 0;
+        spare_.push_back({ std::move(done.Bitmap), done.Ground });
+    }
+
+    struct TSpare {
+        std::unique_ptr<TBitmap> Bitmap;
+        TPageGround Ground; // what the bitmap holds
+    };
+
+    int32_t zoom_;
+    std::filesystem::path outDir_;
+    size_t writers_, inHand_;
+    TPictureWriters pictures_;
+    std::vector<TSpare> spare_;
+    std::string written_;
+};
+
+// Lays the document out for its pictures and paints every page. Most documents are laid out a page
+// at a time, each page painted as soon as it is final and the layout behind it dropped, so that page
+// 1 is painted first and a long document never holds all its pages; the others are laid out whole
+// first (ChooseExportRoad). Answers a byte per page, 1 where its picture was written.
+std::string PaintPages(TDoc& doc, int32_t zoom, const std::filesystem::path& outDir)
+{
+    TPagePictures pictures(zoom, outDir);
+    SetUpPagePictureLayout(doc, zoom);
+    const TExportRoad road = ChooseExportRoad(doc);
+    if (road == TExportRoad::Whole) {
+        Paginate(doc, 0, 0x7FFFFFFF);
+        const int32_t pages = PageCount(doc);
+        for (int32_t i = 0; i < pages; ++i)
+            pictures.Paint(doc, i);
+    } else {
+        if (road == TExportRoad::CountThenPageByPage)
+            CountPagesFirst(doc);
+        TPageRelease release(doc);
+        PaginateEachPage(doc, [&](TPage& page) {
+            UpdatePixelGeometry(page);
+            pictures.Paint(doc, page.PageIndex);
+            release.PageDone(page);
+        });
+    }
+    std::string written = pictures.Finish();
+    written.resize(size_t(PageCount(doc)), 0);
     return written;
 }
 
@@ -460,11 +536,9 @@ int RunRenderCommand(int argc, char** argv)
     }
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out for
     // the size --zoom asks (as PDF export lays pages out, at 100 % and more).
-    LayOutForPagePictures(*doc, zoom);
-    const int32_t pages = PageCount(*doc);
-    const std::string written = PaintShare(*doc, 0, pages, zoom, outDir);
+    const std::string written = PaintPages(*doc, zoom, outDir);
     int status = 0;
-    for (int32_t i = 0; i < pages; ++i) {
+    for (int32_t i = 0; i < int32_t(written.size()); ++i) {
         const std::filesystem::path file = PageFile(outDir, i);
         if (written[size_t(i)] == 1)
             std::printf("%s\n", file.c_str());

@@ -159,7 +159,8 @@ void TPar::SetLabelPar(std::unique_ptr<TAutoListPar> label)
 
 int32_t TPar::GetIndex() const
 {
-    if (!Doc)
+    // A list label belongs to its paragraph, not to the document's list: no need to look for it.
+    if (!Doc || (Flags & pfGenerated))
         return -1;
     const int32_t count = Doc->ParCount();
     if (Index >= 0 && Index < count && Doc->ParAt(Index) == this)

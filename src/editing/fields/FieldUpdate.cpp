@@ -22,6 +22,7 @@
 #include "editing/fields/PageFieldRefresh.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/TextPrimitives.h"
+#include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/selection/SelectionFormats.h"
@@ -34,6 +35,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -325,15 +327,43 @@ bool IsAsciiAlnum(char16_t c)
 
 // Results spanning paragraphs, or holding another mark, an object or a special character, are not
 // rewritten in a header or footer: rewriting them for each page would take their content apart.
-bool IsComplexInHeader(const TDoc& doc, const TField& field)
+// True when another mark starts inside the field's result (after its start, before its end).
+bool MarkStartsInside(TDoc& doc, const TField& field)
+{
+    const TTextPos& start = field.Range.Start;
+    const TTextPos& end = field.Range.End;
+    auto inside = [&](const TField& other) {
+        return &other != &field && other.Range.Start.Par == start.Par
+            && other.Range.Start.Offset > start.Offset && other.Range.Start.Offset < end.Offset;
+    };
+    // The marks sorted by start hold all of the document's when they are as many (see
+    // FieldsOverlapping); then those starting inside follow one another.
+    const TMarkState& state = MarkState(doc);
+    if (state.Built && state.List.size() == doc.Marks.size()) {
+        auto it = std::upper_bound(
+            state.List.begin(), state.List.end(), start, [](const TTextPos& pos, const TField* m) {
+                return pos.Par != m->Range.Start.Par ? pos.Par < m->Range.Start.Par
+                                                     : pos.Offset < m->Range.Start.Offset;
+            });
+        for (; it != state.List.end() && (*it)->Range.Start.Par == start.Par
+             && (*it)->Range.Start.Offset < end.Offset;
+             ++it)
+            if (inside(**it))
+                return true;
+        return false;
+    }
+    for (const auto& other : doc.Marks)
+        if (inside(*other))
+            return true;
+    return false;
+}
+
+bool IsComplexInHeader(TDoc& doc, const TField& field)
 {
     if (field.Range.End.Par != field.Range.Start.Par)
         return true;
-    for (const auto& other : doc.Marks)
-        if (other.get() != &field && other->Range.Start.Par == field.Range.Start.Par
-            && other->Range.Start.Offset > field.Range.Start.Offset
-            && other->Range.Start.Offset < field.Range.End.Offset)
-            return true;
+    if (MarkStartsInside(doc, field))
+        return true;
     const std::u16string text = CurrentResult(doc, field);
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
 }
@@ -617,6 +647,90 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field)
     return text;
 }
 
+namespace {
+
+bool FieldOverlaps(const TField& field, const TTextRange& range, const TFieldTypeSet& types)
+{
+    // The field's range and the range to update must share at least one position (a field at the
+    // caret counts).
+    return field.Kind == mkField && types.Has(field.FieldType)
+        && ComparePositions(field.Range.End, range.Start) >= 0
+        && ComparePositions(field.Range.Start, range.End) <= 0;
+}
+
+std::vector<TField*> AllFieldsOverlapping(
+    const TDoc& doc, const TTextRange& range, const TFieldTypeSet& types)
+{
+    std::vector<TField*> found;
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it)
+        if (*it && FieldOverlaps(**it, range, types))
+            found.push_back(it->get());
+    return found;
+}
+
+// The place of each mark in its document's mark list, kept per thread and taken anew when a mark
+// is not where it says (the list was changed).
+struct TMarkPlaces {
+    const TDoc* Doc = nullptr;
+    std::unordered_map<const TField*, size_t> Places;
+
+    // The place of the mark in the document's list, or the list's size when it is not there.
+    size_t PlaceOf(const TDoc& doc, const TField* mark)
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 || Doc != &doc) {
+                Doc = &doc;
+                Places.clear();
+                Places.reserve(doc.Marks.size());
+                for (size_t i = 0; i < doc.Marks.size(); ++i)
+                    Places.emplace(doc.Marks[i].get(), i);
+            }
+            const auto it = Places.find(mark);
+            if (it != Places.end() && it->second < doc.Marks.size() && doc.Marks[it->second].get() == mark)
+                return it->second;
+        }
+        return doc.Marks.size();
+    }
+};
+
+} // namespace
+
+std::vector<TField*> FieldsOverlapping(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types)
+{
+    BringMarksUpToDate(doc);
+    const TMarkState& state = MarkState(doc);
+    const auto& list = state.List;
+    // The sorted list holds only distinct marks of the document with codes in the text: as long as
+    // it holds as many as the document, it holds them all. Otherwise all are looked at.
+    if (!state.Built || list.size() != doc.Marks.size() || state.EndsSoFar.size() != list.size())
+        return AllFieldsOverlapping(doc, range, types);
+    // Every mark past the first that starts after the range's end starts after it too.
+    const auto after = std::upper_bound(list.begin(), list.end(), range.End,
+        [](const TTextPos& pos, const TField* mark) { return ComparePositions(pos, mark->Range.Start) < 0; });
+    size_t first = size_t(after - list.begin());
+    // Back while some mark up to there reaches the range's paragraph. Results written since the list
+    // was sorted may have moved ends within their paragraphs, never to another paragraph.
+    while (first > 0 && state.EndsSoFar[first - 1].Par >= range.Start.Par)
+        --first;
+    thread_local TMarkPlaces places;
+    std::vector<std::pair<size_t, TField*>> found;
+    for (size_t i = first; i < size_t(after - list.begin()); ++i) {
+        TField* mark = list[i];
+        if (!FieldOverlaps(*mark, range, types))
+            continue;
+        const size_t place = places.PlaceOf(doc, mark);
+        if (place >= doc.Marks.size())
+            return AllFieldsOverlapping(doc, range, types);
+        found.emplace_back(place, mark);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TField*> result;
+    result.reserve(found.size());
+    for (const auto& entry : found)
+        result.push_back(entry.second);
+    return result;
+}
+
 int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types)
 {
     bool pageDependent = false;
@@ -633,15 +747,8 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
     TUpdateRun* outerRun = gUpdateRun;
     gUpdateRun = &run;
     std::vector<TCollected> results;
-    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
-        TField& field = **it;
-        if (field.Kind != mkField || !types.Has(field.FieldType))
-            continue;
-        // The field's range and the range to update must share at least one position (a field
-        // at the caret counts).
-        if (ComparePositions(field.Range.End, range.Start) < 0
-            || ComparePositions(field.Range.Start, range.End) > 0)
-            continue;
+    for (TField* found : FieldsOverlapping(doc, range, types)) {
+        TField& field = *found;
         if (headers && IsComplexInHeader(doc, field))
             continue;
         // A header or footer shows the counts of the last page-field refresh; before the first one it

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -35,6 +36,10 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field);
 // operation, when there is one. Results are computed first and written afterwards, so that no field
 // sees another's new result. Answers the number of fields whose result changed.
 int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types);
+// The fields of those types that share at least one position with the range, in the order an update
+// visits them (the reverse of the document's mark list). Found through the marks sorted by start, so
+// that a header laid out for each page does not look through every mark of the document.
+std::vector<TField*> FieldsOverlapping(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types);
 
 // Replaces the text of a field's result range (within one paragraph), taking the field's codes out
 // first and putting them back around the new text. Steps go to the open operation, if any.

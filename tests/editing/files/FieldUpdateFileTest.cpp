@@ -2,6 +2,7 @@
 // number in the page pictures and in the exported PDF (as pdftotext reads it), also across a section
 // that restarts its numbering in Roman numerals; the update-fields command writes the pages where
 // bookmarked headings really are, and undoes as one step.
+#include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
@@ -16,6 +17,8 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/CorpusCopy.h"
+#include "support/EngineFixture.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +227,72 @@ TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
     MarkPageFieldsStale(*plain);
     EXPECT_FALSE(RefreshPageFields(*plain, true));
     EXPECT_FALSE(PageFieldsStale(*plain));
+}
+
+// The fields an update visits, found through the marks sorted by start, are those a look through
+// every mark finds, in the same order: for each header and footer, each paragraph and the whole
+// text, in documents with fields in headers and footers, notes and nested fields, after every page
+// painted (painting writes each page's header results without sorting the marks again).
+TEST_F(FieldUpdateFileTest, FieldsOfARangeAreThoseALookThroughEveryMarkFinds)
+{
+    std::string nested = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation "
+                         "Serif;}}\\paperw4000\\paperh2000\\margl200\\margr200\\margt300\\margb300"
+                         "{\\header\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} / "
+                         "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+                         "{\\footer\\pard {\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}"
+                         "{\\fldrslt 1}} = 1 \"first\" \"more\"}{\\fldrslt first}}\\par}";
+    for (int i = 0; i < 12; ++i)
+        nested += "\\pard Text " + std::to_string(i) + "{\\chftn{\\footnote\\pard {\\chftn} Note "
+            + std::to_string(i) + " {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}} and more text.\\par";
+    nested += "}";
+    const std::vector<std::filesystem::path> files = { PrivateCopy(CorpusDir() / "poi/FancyFoot.docx"),
+        PrivateCopy(CorpusDir() / "poi/PageSpecificHeadFoot.docx"),
+        PrivateCopy(CorpusDir() / "pandoc/docx/link_in_notes.docx"), temp / "nested.rtf" };
+    WriteBytes(files.back(), nested);
+    const TFieldTypeSet types = UpdatableFieldTypes();
+    auto allMarks = [&](const TDoc& doc, const TTextRange& range) {
+        std::vector<TField*> found;
+        for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
+            const TField& f = **it;
+            if (f.Kind == mkField && types.Has(f.FieldType) && ComparePositions(f.Range.End, range.Start) >= 0
+                && ComparePositions(f.Range.Start, range.End) <= 0)
+                found.push_back(it->get());
+        }
+        return found;
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto doc = LoadForLayout(file);
+        ASSERT_TRUE(doc);
+        std::vector<TTextRange> ranges;
+        bool headerFields = false, notes = false;
+        for (const auto& mark : doc->Marks) {
+            if (mark->Kind == mkHeaderFooter)
+                ranges.push_back(mark->Range);
+            notes = notes || mark->Kind == mkNoteText;
+        }
+        for (int32_t par = 0; par < doc->ParCount(); ++par)
+            ranges.push_back({ { par, 0 }, { par, doc->ParAt(par)->CharCount } });
+        ranges.push_back({ { 0, 0 }, { doc->ParCount() - 1, doc->ParAt(doc->ParCount() - 1)->CharCount } });
+        for (const auto& mark : doc->Marks)
+            headerFields = headerFields
+                || (mark->Kind == mkField && doc->StoryOfPar(mark->Range.Start.Par) == stHeadersFooters);
+        // The corpus has no file with both; the fixture has both.
+        EXPECT_TRUE(headerFields || notes);
+        SetActualSize(*doc);
+        Paginate(*doc, 0, 0x7FFFFFFF);
+        for (int32_t page = -1; page < PageCount(*doc); ++page) {
+            std::unique_ptr<TBitmap> bitmap;
+            if (page >= 0)
+                ASSERT_TRUE(PaintPagePicture(*doc, page, 50, bitmap));
+            for (const TTextRange& range : ranges) {
+                const auto expected = allMarks(*doc, range);
+                ASSERT_EQ(FieldsOverlapping(*doc, range, types), expected)
+                    << "page " << page + 1 << ", paragraphs " << range.Start.Par << "-" << range.End.Par;
+            }
+        }
+        FreeLayout(*doc);
+    }
 }
 
 // A mark, a link or a run of formatting that ends right after a field ends there still when the

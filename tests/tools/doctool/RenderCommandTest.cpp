@@ -33,39 +33,42 @@ struct TRenderCase {
     int32_t blankPages = 0; // pages the document leaves empty (the back of a title page)
 };
 
-class RenderCommandFiles : public test::EngineTest, public ::testing::WithParamInterface<TRenderCase> { };
-
-TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
+// Renders the file with doctool at the zoom, then lays the same document out whole and paints each
+// page in memory: every picture written must hold exactly the painted page, and there must be no
+// picture beyond the last page. Answers the page count.
+int32_t ExpectPagesAsPainted(const std::filesystem::path& source, const char* zoom, int32_t blankPages)
 {
-    const TRenderCase& c = GetParam();
-    const auto source = test::PrivateCopy(test::CorpusDir() / c.corpusFile);
     const auto outDir = test::NewDocumentFolder("render-command");
     std::string sourceArg = source.string(), outArg = outDir.string();
     std::vector<char*> args = { sourceArg.data(), outArg.data() };
-    std::string zoomFlag = "--zoom", zoomArg = c.zoom;
+    std::string zoomFlag = "--zoom", zoomArg = zoom;
     args.push_back(zoomFlag.data());
     args.push_back(zoomArg.data());
-    ASSERT_EQ(RunRenderCommand(int(args.size()), args.data()), 0);
+    EXPECT_EQ(RunRenderCommand(int(args.size()), args.data()), 0);
 
-    // The same document painted in memory, loaded and laid out the way the command does it.
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;
     options.Format = 7;
     options.FileName = source;
-    ASSERT_TRUE(LoadDocument(*doc, options));
-    LayOutForPagePictures(*doc, std::atoi(c.zoom));
+    EXPECT_TRUE(LoadDocument(*doc, options));
+    LayOutForPagePictures(*doc, std::atoi(zoom));
     const int32_t pages = PageCount(*doc);
-    ASSERT_GT(pages, 0);
+    EXPECT_GT(pages, 0);
     int32_t inked = 0;
     for (int32_t i = 0; i < pages; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
         auto written = TBitmap::ReadPng(outDir / name);
-        ASSERT_TRUE(written) << name;
         std::unique_ptr<TBitmap> painted;
-        ASSERT_TRUE(PaintPagePicture(*doc, i, std::atoi(c.zoom), painted));
-        ASSERT_EQ(written->Width(), painted->Width());
-        ASSERT_EQ(written->Height(), painted->Height());
+        EXPECT_TRUE(PaintPagePicture(*doc, i, std::atoi(zoom), painted));
+        if (!written || !painted) {
+            ADD_FAILURE() << name << " missing";
+            continue;
+        }
+        if (written->Width() != painted->Width() || written->Height() != painted->Height()) {
+            ADD_FAILURE() << name << " has another size";
+            continue;
+        }
         int32_t differing = 0, dark = 0;
         for (int32_t y = 0; y < painted->Height(); ++y)
             for (int32_t x = 0; x < painted->Width(); ++x) {
@@ -76,22 +79,68 @@ TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
         EXPECT_EQ(differing, 0) << name;
         inked += dark > 0;
     }
-    EXPECT_EQ(inked, pages - c.blankPages) << "pages showing nothing";
+    EXPECT_EQ(inked, pages - blankPages) << "pages showing nothing";
     char beyond[32];
     std::snprintf(beyond, sizeof beyond, "page-%03d.png", pages + 1);
     EXPECT_FALSE(std::filesystem::exists(outDir / beyond));
     FreeLayout(*doc);
     std::error_code ec;
     std::filesystem::remove_all(outDir, ec);
+    return pages;
+}
+
+class RenderCommandFiles : public test::EngineTest, public ::testing::WithParamInterface<TRenderCase> { };
+
+TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
+{
+    const TRenderCase& c = GetParam();
+    ExpectPagesAsPainted(test::PrivateCopy(test::CorpusDir() / c.corpusFile), c.zoom, c.blankPages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCommandFiles,
     ::testing::Values(TRenderCase { "PictureAtFullSize", "libreoffice/rtf/image.rtf", "100" },
         TRenderCase { "FootnoteAtHalfSize", "pandoc/rtf/footnote.rtf", "50" },
-        // More pages than pictures in hand at once: pictures are painted over bitmaps of earlier pages
-        // and written beside the painting, and each file still holds its own page.
+        // Pictures are painted over bitmaps of earlier pages and written beside the painting, and each
+        // file still holds its own page.
         TRenderCase { "SeveralPagesInTurn", "pandoc/docx/0_level_headers.docx", "100", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+class RenderCommandLongDocument : public test::EngineTest { };
+
+// A document laid out a page at a time, each page painted as soon as it is final and the layout
+// behind it dropped, over bitmaps whose page colour a writer laid again: every picture is still the
+// page of the document laid out whole. The footer's "page X of Y" needs the page count before page 1
+// is painted, and the title page has a footer of its own; a table repeats its heading row on the pages it
+// reaches; footnotes go to their pages and an endnote to the end; there are more pages than bitmaps in hand.
+TEST_F(RenderCommandLongDocument, PagesLaidOutInTurnAreThoseOfTheWholeLayout)
+{
+    const auto folder = test::NewDocumentFolder("render-long");
+    const auto source = folder / "long.rtf";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\titlepg"
+               "{\\footerf\\pard\\qc The title page\\par}{\\footer\\pard\\qc Page {\\field{\\*\\fldinst "
+               "PAGE}{\\fldrslt 1}} of "
+               "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}";
+        for (int i = 0; i < 420; ++i) {
+            out << "\\pard ";
+            if (i == 100)
+                out << "Ended{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} The endnote.} ";
+            if (i % 40 == 20)
+                out << "Noted{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} A note " << i << ".}";
+            out << "Paragraph " << i << " of the body, which runs on long enough to fill a line or two.\\par";
+            if (i == 60) {
+                out << "\\trowd\\trhdr\\cellx3000\\cellx6000\\pard\\intbl HEAD A\\cell HEAD B\\cell\\row";
+                for (int r = 0; r < 90; ++r)
+                    out << "\\trowd\\cellx3000\\cellx6000\\pard\\intbl row " << r << "\\cell x\\cell\\row";
+            }
+        }
+        out << "}";
+    }
+    EXPECT_GE(ExpectPagesAsPainted(source, "100", 0), 12);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 // The horizontal ink extent of each band of rows holding ink, top to bottom.
 std::vector<std::pair<int32_t, int32_t>> InkBands(const TBitmap& page)

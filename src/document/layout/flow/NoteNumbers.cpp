@@ -9,6 +9,8 @@
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 
+#include <vector>
+
 namespace vel {
 
 namespace {
@@ -85,18 +87,27 @@ bool RenumberNoteReferences(
 
 bool SyncNoteMarkTexts(TDoc& doc, TPar& par)
 {
-    const TField* text = NoteTextMarkAt(doc, par.GetIndex());
-    const TField* ref = text ? text->Partner : nullptr;
-    if (!ref || !(ref->MarkFlags & 1))
-        return false;
-    bool changed = false;
+    // The paragraph's note numbers first: most paragraphs hold none, and finding the note a paragraph
+    // belongs to looks through the document's marks.
+    std::vector<TField*> numbers;
     TContentReader reader(par.Content);
     TContentItem item;
     while (reader.Next(item)) {
         if (!item.IsCode || item.Entry.Code != pcMarkStart)
             continue;
         TField* mark = MarkOfHandle(TMarkHandle(item.Entry.Value));
-        if (mark && mark->Kind == uint8_t(mkNoteNumber) && mark->NoteNumberText != ref->NoteNumberText) {
+        if (mark && mark->Kind == uint8_t(mkNoteNumber))
+            numbers.push_back(mark);
+    }
+    if (numbers.empty())
+        return false;
+    const TField* text = NoteTextMarkAt(doc, par.GetIndex());
+    const TField* ref = text ? text->Partner : nullptr;
+    if (!ref || !(ref->MarkFlags & 1))
+        return false;
+    bool changed = false;
+    for (TField* mark : numbers) {
+        if (mark->NoteNumberText != ref->NoteNumberText) {
             mark->NoteNumberText = ref->NoteNumberText;
             mark->NoteNumber = ref->NoteNumber;
             changed = true;

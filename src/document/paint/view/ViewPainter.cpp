@@ -21,6 +21,8 @@
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/settings/ConfigMan.h"
 
+#include <algorithm>
+
 namespace vel {
 
 namespace {
@@ -226,7 +228,7 @@ TRect PagePixelRect(TDoc& doc, int32_t pageIndex)
     return page->PixelRect;
 }
 
-bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHighlights)
+bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHighlights, bool layGround)
 {
     if (gPainting)
         return false;
@@ -246,7 +248,8 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
     else
         state.SurfaceClip = { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
     const TRect r = TRect::FromBox(0, 0, page->PixelRect.Width(), page->PixelRect.Height());
-    canvas.FillRect(r, PaletteColor(3));
+    if (layGround)
+        canvas.FillRect(r, PaletteColor(3));
     PaintBoxes(*page, canvas, 0, nullptr, 0);
     if (withHighlights && !IsDevicePainting(doc))
         BlendLayers(doc, canvas, 0, 0);
@@ -256,9 +259,18 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
 
 bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out)
 {
+    TPageGround ground;
+    return PaintPagePicture(doc, pageIndex, zoomPercent, out, ground);
+}
+
+bool PaintPagePicture(
+    TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out, TPageGround& ground)
+{
     EnsurePages(doc, pageIndex);
-    if (!PageAt(doc, pageIndex))
+    if (!PageAt(doc, pageIndex)) {
+        ground = {};
         return false;
+    }
     std::unique_ptr<TStandardPaletteScope> palette;
     if (ColorManager())
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
@@ -272,27 +284,57 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
 
     const TRect r = PagePixelRect(doc, pageIndex);
     const int32_t laidOut = std::max(1, doc.Zoom);
-    const int32_t w = std::max<int32_t>(1, int32_t(int64_t(r.Width()) * zoomPercent / laidOut)),
-                  h = std::max<int32_t>(1, int32_t(int64_t(r.Height()) * zoomPercent / laidOut));
-    if (out && out->Width() == w && out->Height() == h && !out->HasAlpha())
-        out->Fill(0); // as a new bitmap starts: a page's last column may be partly covered
-    else
+    TPageGround wanted;
+    wanted.Width = std::max<int32_t>(1, int32_t(int64_t(r.Width()) * zoomPercent / laidOut));
+    wanted.Height = std::max<int32_t>(1, int32_t(int64_t(r.Height()) * zoomPercent / laidOut));
+    wanted.Scale = double(zoomPercent) / laidOut;
+    wanted.Rect = TRect::FromBox(0, 0, r.Width(), r.Height());
+    wanted.Color = PaletteColor(3);
+    const int32_t w = wanted.Width, h = wanted.Height;
+    const bool reuse = out && out->Width() == w && out->Height() == h && !out->HasAlpha();
+    const bool groundLaid = reuse && ground == wanted;
+    if (reuse && !groundLaid) {
+        // The page colour is laid over every pixel first, from the corner; a pixel it covers whole
+        // takes that colour whatever it held, so only the last row and column, which it may cover in
+        // part, start again from a new bitmap's zeros.
+        out->BeginDirectAccess();
+        for (int32_t y = 0; y < h; ++y)
+            out->Row(y)[w - 1] = 0;
+        std::fill_n(out->Row(h - 1), w, 0u);
+        out->EndDirectAccess();
+    } else if (!reuse)
         out = std::make_unique<TBitmap>(w, h);
     bool painted = false;
     {
         TCairoCanvas canvas(*out);
-        const double scale = double(zoomPercent) / laidOut;
-        canvas.SetTransform(TMatrix::Scaling(scale, scale));
-        painted = PaintPageImage(doc, pageIndex, canvas);
+        canvas.SetTransform(TMatrix::Scaling(wanted.Scale, wanted.Scale));
+        painted = PaintPageImage(doc, pageIndex, canvas, true, !groundLaid);
         canvas.Flush();
     }
+    ground = painted ? wanted : TPageGround {};
     viewFlags = savedViewFlags;
     PaintOptions().Dimming = wasDimming;
     doc.SetFlag(TModeFlag::RenderingForOutput, wasOutput);
     return painted;
 }
 
-void LayOutForPagePictures(TDoc& doc, int32_t percent)
+void LayPageGround(TBitmap& bitmap, const TPageGround& ground)
+{
+    if (bitmap.Width() != ground.Width || bitmap.Height() != ground.Height || bitmap.HasAlpha())
+        return;
+    const int32_t w = ground.Width, h = ground.Height;
+    bitmap.BeginDirectAccess();
+    for (int32_t y = 0; y < h; ++y)
+        bitmap.Row(y)[w - 1] = 0;
+    std::fill_n(bitmap.Row(h - 1), w, 0u);
+    bitmap.EndDirectAccess();
+    TCairoCanvas canvas(bitmap);
+    canvas.SetTransform(TMatrix::Scaling(ground.Scale, ground.Scale));
+    canvas.FillRect(ground.Rect, ground.Color);
+    canvas.Flush();
+}
+
+void SetUpPagePictureLayout(TDoc& doc, int32_t percent)
 {
     if (doc.ViewMode != TViewMode::PrintLayout)
         SetViewMode(doc, TViewMode::PrintLayout);
@@ -300,6 +342,11 @@ void LayOutForPagePictures(TDoc& doc, int32_t percent)
     doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
     SetZoom(doc, percent >= 100 ? kPagePictureLayoutZoom : 100, nullptr);
     doc.PopFlag();
+}
+
+void LayOutForPagePictures(TDoc& doc, int32_t percent)
+{
+    SetUpPagePictureLayout(doc, percent);
     Paginate(doc, 0, 0x7FFFFFFF);
 }
 

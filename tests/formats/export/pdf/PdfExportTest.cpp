@@ -387,6 +387,33 @@ TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
     EXPECT_EQ(PageCount(*loaded.doc), pages);
 }
 
+// A section with a title page of its own: laid out page by page, only its first page shows the
+// first-page footer, every later page the other one (the first page's layout, dropped once painted,
+// used to count as not laid out yet, and every page from the third on took the first-page footer).
+TEST_F(PdfExportTest, OnlyTheFirstPageOfASectionWithATitlePageHasItsFooter)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\titlepg"
+                      "{\\footerf\\pard\\qc FIRSTFOOT\\par}{\\footer\\pard\\qc OTHERFOOT\\par}";
+    for (int i = 0; i < 200; ++i)
+        rtf += "\\pard Paragraph " + std::to_string(i)
+            + " of the body, long enough to fill a line or two of the page.\\par";
+    rtf += "}";
+    const auto file = temp / "title.rtf";
+    test::WriteBytes(file, rtf);
+    test::TLoaded loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    const auto out = temp / "title.pdf";
+    ASSERT_TRUE(ExportToPdf(*loaded.doc, out, TPDFDoc_Options {}));
+    PaginateToEnd(*loaded.doc);
+    const int32_t pages = PageCount(*loaded.doc);
+    ASSERT_GE(pages, 4);
+    for (int32_t i = 0; i < pages; ++i) {
+        const std::string text = PdfPageText(out, i + 1);
+        EXPECT_NE(text.find(i == 0 ? "FIRSTFOOT" : "OTHERFOOT"), std::string::npos) << "page " << i + 1;
+        EXPECT_EQ(text.find(i == 0 ? "OTHERFOOT" : "FIRSTFOOT"), std::string::npos) << "page " << i + 1;
+    }
+}
+
 // A document in a window is laid out at the export's zoom and put back: zoom, resolution and the
 // pages' pixel size are those of before.
 TEST_F(PdfExportTest, ADocumentInAWindowGetsItsViewBack)
