@@ -898,10 +898,16 @@ void HtmlApplyCss(THtmlReadState& state, THtmlElement& element)
 void HtmlEmitCharFormat(THtmlReadState& state, const THtmlElement& element)
 {
     TPar& par = *state.Load.CurPar;
+    // Before a paragraph's first character, a value the paragraph would already give there is not
+    // written: every cell of a large table would otherwise start with a full set of default entries.
+    const bool atStart = par.CharCount == 0;
+    const TCharFormat current = atStart ? par.CharFormatAt(0) : TCharFormat {};
     for (int slot = 0; slot < kCharSlotCount; ++slot) {
         if (!IsEmittedSlot(slot) || element.Format[slot] == kUnset32)
             continue;
         if (slot == csColor && element.Tag == htHr)
+            continue;
+        if (atStart && current[slot] == element.Format[slot])
             continue;
         par.AppendCode(uint8_t(slot), uint32_t(element.Format[slot]));
     }

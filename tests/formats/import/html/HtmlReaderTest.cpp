@@ -290,6 +290,44 @@ TEST_F(ImportTest, ATableOfManyCellsKeepsNoTreeAndNoSpareRoom)
             << "a row holds its ten cells only";
 }
 
+// A cell's paragraph starts with no entry restating what is already in effect there (a table of a
+// million cells would carry a full set of defaults in each), yet a nested element that sets a value
+// back after its cell changed it still does so.
+TEST_F(ImportTest, ACellStartsWithOnlyTheEntriesThatChangeItsFormat)
+{
+    struct TCase {
+        const char* cell;
+        bool bold, italic;
+    };
+    const TCase cases[] = {
+        { "<td>x</td>", false, false },
+        { "<td><b>x</b></td>", true, false },
+        { "<td style=\"font-weight:bold\"><span style=\"font-weight:normal\">x</span></td>", false, false },
+        { "<td><i><span style=\"font-style:normal\">x</span></i></td>", false, false },
+        { "<td><b><i>x</i></b></td>", true, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.cell);
+        WriteBytes(temp / "cell.html",
+            std::string("<html><body><table><tr>") + c.cell + "</tr></table></body></html>");
+        auto loaded = LoadFile(temp / "cell.html");
+        ASSERT_TRUE(loaded.ok);
+        const TPar* par = ParWith(*loaded.doc, u"x");
+        ASSERT_NE(par, nullptr);
+        const TCharFormat format = par->CharFormatAt(0);
+        EXPECT_EQ(format[csBold] != 0, c.bold);
+        EXPECT_EQ(format[csItalic] != 0, c.italic);
+        TCharFormat running = DefaultCharFormat();
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item) && item.IsCode && IsAttributeCode(item.Entry.Code)) {
+            EXPECT_NE(running[item.Entry.Code], int32_t(item.Entry.Value))
+                << "slot " << int(item.Entry.Code) << " restated before the first character";
+            running[item.Entry.Code] = int32_t(item.Entry.Value);
+        }
+    }
+}
+
 // A long table is converted while it is read and its early rows keep only what the table's end
 // needs: column widths still come from the first row, rows far down still continue a cell spanning
 // rows and still span columns.
