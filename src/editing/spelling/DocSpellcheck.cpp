@@ -561,11 +561,24 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     const auto least = std::chrono::microseconds(kSliceLeastUs);
     const auto probeEvery = std::chrono::microseconds(kSliceProbeEveryUs);
     auto lastProbe = start;
+    // The clock is read between steps (a chunk of words, or reading a paragraph): the slice ends
+    // while the time left still holds the longest step it has taken, and at least a tenth of the
+    // budget, so that a slow step (a run of misspelt words, a long paragraph's text, the processor
+    // taken away for a moment) does not carry it past its budget. The reserve is at most half the
+    // budget, and a paragraph read is followed by a chunk of its words, so every slice gets on.
+    using TDuration = std::chrono::steady_clock::duration;
+    const TDuration leastReserve = budget / 10, mostReserve = budget / 2;
+    auto stepStart = start;
+    TDuration longestStep {};
+    bool justRead = false;
     while (true) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - start >= budget)
+        longestStep = std::max(longestStep, now - stepStart);
+        stepStart = now;
+        const bool read = std::exchange(justRead, false);
+        if (!read && now - start + std::clamp(longestStep, leastReserve, mostReserve) >= budget)
             break;
-        if (gYieldProbe && now - start >= least && now - lastProbe >= probeEvery) {
+        if (!read && gYieldProbe && now - start >= least && now - lastProbe >= probeEvery) {
             lastProbe = now;
             if (gYieldProbe()) {
                 gLastSliceGaveWay = true;
@@ -612,6 +625,9 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
             marksBefore = MarksFingerprint(par);
             held.reset();
             held.emplace(par);
+            // Reading the paragraph is a step of its own: its time counts in the longest step.
+            justRead = true;
+            continue;
         }
         s.BackgroundOffset = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset,
             s.BackgroundOffset + kChunkChars, &held->Text, &held->Languages);
