@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <map>
-#include <ranges>
 #include <sys/mman.h>
 #include <type_traits>
 #include <unicode/uchar.h>
@@ -448,7 +447,8 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
             continue;
         const auto spansBegin = spans.begin() + spanStart[size_t(first.Par)];
         const auto spansEnd = spans.begin() + spanStart[size_t(first.Par) + 1];
-        for (const TSpan& span : std::ranges::subrange(spansBegin, spansEnd)) {
+        for (auto it = spansBegin; it != spansEnd; ++it) {
+            const TSpan& span = *it;
             if (span.Start <= first.Start && span.End >= first.End && span.Group != k && !dropped[span.Group]
                 && span.TextSize > g.Text.size() && span.Count >= g.Occurrences.size()) {
                 dropped[k] = true;
