@@ -4,9 +4,15 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/deps.txt")
+# One query for the whole list (a query per package takes seconds); a package dpkg does not know is
+# missing too.
+declare -A installed=()
+while read -r pkg status; do
+  if [[ "$status" == "install ok installed" ]]; then installed["${pkg%%:*}"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ -z "${installed[$pkg]:-}" ]]; then
     missing+=("$pkg")
   fi
 done

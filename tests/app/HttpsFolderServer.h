@@ -36,7 +36,8 @@ public:
         server_.start(QStringLiteral("python3"),
             { QStringLiteral("-c"), script, QString::fromStdString((folder / "www").string()),
                 QString::fromStdString(cert_.string()), QString::fromStdString(key.string()) });
-        if (server_.waitForReadyRead(10000))
+        // Python's start with the TLS module takes seconds of its own on a busy machine.
+        if (server_.waitForReadyRead(60000))
             port_ = server_.readLine().trimmed().toInt();
     }
     ~THttpsFolderServer()

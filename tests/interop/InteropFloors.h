@@ -142,8 +142,9 @@ inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files;
 // Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
 inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
-// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
-inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
+// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks: a guard
+// against a hung LibreOffice, not a speed check (on two busy cores the PDF run takes about 300 s).
+inline constexpr std::chrono::seconds kRenderConversionTimeout { 900 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
