@@ -228,13 +228,17 @@ TDocWritingRun BuildDocWritingRun(IMessageBoxPresenter* presenter)
     TDocWritingRun run;
     std::vector<fs::path> batch;
     std::vector<fs::path> sources;
-    for (const auto& [folderName, extensions] :
-        { std::pair<std::string, std::initializer_list<std::string>> { "pandoc/rtf", { ".rtf" } },
-            { "libreoffice/rtf", { ".rtf" } }, { "pandoc/docx", { ".docx" } },
-            { "poi", { ".docx", ".docm", ".dotx", ".doc" } }, { "libreoffice/doc", { ".doc" } } }) {
-        const auto more = CorpusFolder(folderName, extensions);
-        sources.insert(sources.end(), more.begin(), more.end());
-    }
+    // One call per folder, so that each extension list lives through the call that reads it.
+    const auto add
+        = [&sources](const std::string& folderName, std::initializer_list<std::string> extensions) {
+              const auto more = CorpusFolder(folderName, extensions);
+              sources.insert(sources.end(), more.begin(), more.end());
+          };
+    add("pandoc/rtf", { ".rtf" });
+    add("libreoffice/rtf", { ".rtf" });
+    add("pandoc/docx", { ".docx" });
+    add("poi", { ".docx", ".docm", ".dotx", ".doc" });
+    add("libreoffice/doc", { ".doc" });
     for (const fs::path& source : sources) {
         TInteropFile file;
         file.name = CorpusName(source);

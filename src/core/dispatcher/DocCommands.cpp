@@ -560,7 +560,9 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
         { cmRemoveObsoletePictures, &TFileLists::insertPics },
         { kRemoveObsoleteFolders, &TFileLists::docPaths },
     };
-    for (const auto& [obsoleteId, list] : lists) {
+    for (const auto& entry : lists) {
+        const int obsoleteId = entry.first;
+        const auto list = entry.second;
         // Each list's "Remove All" follows its "Remove Obsolete" (343 after 340: three ids apart).
         const int allId = obsoleteId == cmRemoveObsoleteRecent ? cmRemoveAllRecent : obsoleteId + 1;
         commands.RegisterHandler(obsoleteId, [list](int) { CleanList(FileLists().*list, false); });
