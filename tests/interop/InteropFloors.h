@@ -55,12 +55,14 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 file
 // in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files). Since the DOC reader puts
 // the text of text boxes at their anchors, poi/test-fields.doc shows a field of its text box, which
 // LibreOffice leaves without a result ("Field in text box:").
-inline constexpr TAgreementFloor kWrittenDocFloor { 249, 9035 }; // of 267 files, 9298 lines
+inline constexpr TAgreementFloor kWrittenDocFloor { 249,
+    9035 }; // of 400 files, 10507 lines (376 and 10231 agree)
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character
 // format (marks are not written yet). In 0_level_headers.docx two headings with no list of their
 // own, whose style has a list, come back with the indents of that list's level.
-inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12959 }; // of 267 files, 12961 paragraphs
+inline constexpr TAgreementFloor kDocRoundTripFloor { 266,
+    12959 }; // of 400 files, 14706 paragraphs (399 and 14704 agree)
 // Pictures of those files that come back from our DOC (floating ones of headers and footers too): all
 // but one picture of poi/64132.doc.
 inline constexpr size_t kDocPicturesBackFloor = 97; // of 98
@@ -75,7 +77,8 @@ struct TDocObjectsFloor {
     size_t wholeFiles;
     std::array<size_t, 5> kinds;
 };
-inline constexpr TDocObjectsFloor kDocObjectsFloor { 146, { 188, 182, 188, 163, 164 } }; // of 188 files
+inline constexpr TDocObjectsFloor kDocObjectsFloor { 146,
+    { 188, 182, 188, 163, 164 } }; // of 290 files (225 agree in every kind)
 inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
