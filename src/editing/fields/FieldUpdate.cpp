@@ -340,11 +340,8 @@ bool MarkStartsInside(TDoc& doc, const TField& field)
     // FieldsOverlapping); then those starting inside follow one another.
     const TMarkState& state = MarkState(doc);
     if (state.Built && state.List.size() == doc.Marks.size()) {
-        auto it = std::upper_bound(
-            state.List.begin(), state.List.end(), start, [](const TTextPos& pos, const TField* m) {
-                return pos.Par != m->Range.Start.Par ? pos.Par < m->Range.Start.Par
-                                                     : pos.Offset < m->Range.Start.Offset;
-            });
+        auto it = std::upper_bound(state.List.begin(), state.List.end(), start,
+            [](const TTextPos& pos, const TField* m) { return ComparePositions(pos, m->Range.Start) < 0; });
         for (; it != state.List.end() && (*it)->Range.Start.Par == start.Par
              && (*it)->Range.Start.Offset < end.Offset;
              ++it)
