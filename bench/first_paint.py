@@ -10,7 +10,9 @@ the monotonic clock's tick, the same clock this script reads just before it star
 the figure includes everything up to the first paint: the loader, the start-up, reading the file,
 laying out what page 1 needs and painting it. An empty start (no document; the program paints no
 document then, so its trace line "main window shown" is timed instead) is measured the same way for
-comparison. The figures are medians of the runs; each run has its own settings folder. Given
+comparison. The figures are medians of the runs; each run has its own settings folder, fresh or, with
+--used-profile, a copy of the folders of one untimed first start (so that the files a first start
+writes, such as the default templates, are already there, as on a user's later starts). Given
 --program more than once (say an older build and a newer one), the runs of the programs alternate,
 so that a change in the machine's load falls on all of them alike, and each gets its own medians.
 
@@ -90,11 +92,15 @@ def page_faults(pid):
         return None
 
 
-def run_once(program, display, work, index, document):
+def run_once(program, display, work, index, document, profile=None, settle=0.0):
     """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
     pages laid out at the first paint, processor ms spent by then, page faults by then) or None when
-    the program did not paint in time."""
-    home = os.path.join(work, "run%d" % index)
+    the program did not paint in time. `profile`: a folder whose settings and data the run starts
+    with."""
+    home = os.path.join(work, index if isinstance(index, str) else "run%d" % index)
+    if profile:
+        for sub in ("config", "data"):
+            shutil.copytree(os.path.join(profile, sub), os.path.join(home, sub), symlinks=True)
     for sub in ("config", "data", "cache", "runtime", "tmp"):
         os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
     # A program that has run before: no first-run greeting in the way.
@@ -116,6 +122,7 @@ def run_once(program, display, work, index, document):
                 return None
             cpu = float(found.group(4)) if found.group(4) else cpu_ms(process.pid)
             faults = int(found.group(5)) if found.group(5) else page_faults(process.pid)
+            time.sleep(settle)
             return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3)), cpu, faults
         found = wait_for(trace, re.compile(r"main window shown"), 60)
         return None if not found else ((time.monotonic() - started) * 1000, -1, 0, cpu_ms(process.pid),
@@ -123,6 +130,14 @@ def run_once(program, display, work, index, document):
     finally:
         process.send_signal(signal.SIGKILL)
         process.wait()
+
+
+def used_profile(program, display, work, name, document):
+    """The settings and data folders of a program that has run once on the document (the files a
+    first start writes, such as the default templates, are there), for runs that start as a user's
+    later starts do."""
+    run_once(program, display, work, name, document, settle=1.0)
+    return os.path.join(work, name)
 
 
 def main():
@@ -133,6 +148,9 @@ def main():
     parser.add_argument("--document", help="the document to open (default: generate the long RTF)")
     parser.add_argument("--pages", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--used-profile", action="store_true",
+                        help="start each run with the settings and data of a program that has run once "
+                             "(a user's later start) instead of fresh folders")
     args = parser.parse_args()
     programs = [os.path.abspath(p) for p in (args.program or [os.path.join(HERE, "..", "build", "src", "velmoria")])]
     for program in programs:
@@ -151,13 +169,17 @@ def main():
         print("document: %s (%d bytes)" % (document, os.path.getsize(document)))
         empty = {p: [] for p in programs}
         painted = {p: [] for p in programs}
+        profiles = {p: None for p in programs}
+        if args.used_profile:
+            for number, program in enumerate(programs):
+                profiles[program] = used_profile(program, display, work, "profile%d" % number, document)
         start = 0
         for index in range(args.runs):
             for program in programs:
-                result = run_once(program, display, work, start, None)
+                result = run_once(program, display, work, start, None, profiles[program])
                 if result:
                     empty[program].append(result)
-                result = run_once(program, display, work, start + 1, document)
+                result = run_once(program, display, work, start + 1, document, profiles[program])
                 start += 2
                 if not result:
                     sys.exit("run %d of %s: no first paint within 60 s" % (index + 1, program))

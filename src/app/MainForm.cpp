@@ -54,6 +54,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vel {
 
@@ -369,6 +370,12 @@ bool TMainForm2::Idle()
             return true;
         dispatcher->ReadOpenedDocsToTheEnd();
     }
+    // Work put off past the first picture, a job per pass.
+    if (!afterFirstPaint_.empty() && FirstPaintDone()) {
+        std::function<void()> job = std::move(afterFirstPaint_.front());
+        afterFirstPaint_.pop_front();
+        job();
+    }
     // While a dialog is up the clipboard waits: the clip bank collects only into an enabled window.
     if (ShellRequests().clipboardChanged && !QApplication::activeModalWidget()) {
         ShellRequests().clipboardChanged = false;
@@ -418,7 +425,22 @@ bool TMainForm2::Idle()
         }
     }
     UpdateBarsIfRequested();
-    return false;
+    return !afterFirstPaint_.empty() && FirstPaintDone();
+}
+
+void TMainForm2::AfterFirstPaint(std::function<void()> job)
+{
+    afterFirstPaint_.push_back(std::move(job));
+}
+
+bool TMainForm2::FirstPaintDone() const
+{
+    // A window shown on the screen paints while its expose event is handled; a hidden or minimised
+    // one has nothing to wait for.
+    if (isVisible() && !isMinimized() && !(windowHandle() && windowHandle()->isExposed()))
+        return false;
+    const TDocForm* form = ActiveDocForm();
+    return !form || !form->AwaitsFirstPaint();
 }
 
 TNotificationForm* TMainForm2::NotificationWindow() const

@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,10 @@ public:
     void SetMenuListFiller(int placeholder, TMenuListFiller filler);
     // Fills the dynamic lists of a menu tree (depth first, sub-menus before their parent).
     void FillDynamicSubMenus(QMenu& menu);
+    // Work the window's first picture does not need (windows that are not shown yet): it runs in
+    // the idle time once the window and its active document have been painted, one job per pass.
+    // Whatever needs the work sooner does it itself.
+    void AfterFirstPaint(std::function<void()> job);
 
     // --- Document windows ---
     QMdiArea& MdiArea() const { return *mdi_; }
@@ -172,6 +177,7 @@ private:
     class TTimerHost;
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnClipboardChanged();
+    bool FirstPaintDone() const;
     void OnFileTimer();
     // Background spelling: a slice of the active document's check, the typed word after its pause.
     void OnSpellingTimer();
@@ -205,6 +211,7 @@ private:
     // The frequent (100 ms) and slow (10 s) timers; the work they do and its order is the core's.
     QPointer<TNotificationForm> notificationForm_;
     uint64_t firstIdleMs_ = 0;
+    std::deque<std::function<void()>> afterFirstPaint_;
     QTimer* fileTimer_ = nullptr;
     QTimer* spellingTimer_ = nullptr;
     QTimer* slowTimer_ = nullptr;

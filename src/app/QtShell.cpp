@@ -222,7 +222,14 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 
 std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindow& mainWindow)
 {
-    return CreateFindReplaceForm(dynamic_cast<TMainForm2&>(mainWindow));
+    auto& form = dynamic_cast<TMainForm2&>(mainWindow);
+    std::unique_ptr<TFindReplaceWindow> window = vel::CreateFindReplaceWindow(form);
+    // The window is ready before the user asks for it, without holding up the first picture.
+    form.AfterFirstPaint([window = QPointer<TFindReplaceWindow>(window.get())] {
+        if (window)
+            window->MakeForm();
+    });
+    return window;
 }
 
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)

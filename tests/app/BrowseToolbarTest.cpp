@@ -223,8 +223,9 @@ protected:
         session.FindFormatChecked = false;
         ClearFindFormat(session.FindFormat);
         findWindow = shell->CreateFindReplaceWindow(*window);
-        find = dynamic_cast<TFindReplaceForm*>(findWindow.get());
-        ASSERT_NE(find, nullptr);
+        auto* holder = dynamic_cast<TFindReplaceWindow*>(findWindow.get());
+        ASSERT_NE(holder, nullptr);
+        find = &holder->MakeForm();
         OpenText("Objects.rtf", WindowObjectsRtf());
         bar = form->findChild<TScrollBarEx*>(QStringLiteral("VerticalScrollBar"));
         ASSERT_NE(bar, nullptr);

@@ -17,16 +17,19 @@
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditTestSupport.h"
 #include "editing/input/TypedInput.h"
+#include "find/ui/FindReplaceForm.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
+#include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -139,6 +142,61 @@ TEST_F(MainWindowTest, TheFirstPaintMakesPixelsForItsViewAloneAndALargerViewGets
     const QSize screen = view.screen()->size();
     EXPECT_GE(sb.Bitmap().Width(), std::max(view.width(), screen.width()) + 32);
     EXPECT_GE(sb.Bitmap().Height(), std::max(view.height(), screen.height()) + 32);
+}
+
+// The Find window is no part of the first picture: it is made in the idle time once the window and
+// its document have painted, or at once when its key comes first. Either way it shows the settings
+// as they are by then (the start-up loads them after it made the windows).
+TEST_F(MainWindowTest, TheFindWindowIsMadeAfterTheFirstPaintOrByItsKeyWithTheLoadedSettings)
+{
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    TCommandManager* commands = GetCommandManager();
+    ASSERT_NE(commands, nullptr);
+    // The commands find their document as in the program: the shell's host answers the active one.
+    TShellCommandHost host;
+    commands->SetHost(&host);
+    struct THostReset {
+        TCommandManager* commands;
+        ~THostReset() { commands->SetHost(nullptr); }
+    } hostReset { commands };
+    for (const bool keyFirst : { true, false }) {
+        SCOPED_TRACE(keyFirst ? "the key first" : "the idle time first");
+        std::unique_ptr<IFindReplaceWindow> owned = shell->CreateFindReplaceWindow(*window);
+        auto* find = dynamic_cast<TFindReplaceWindow*>(owned.get());
+        ASSERT_NE(find, nullptr);
+        GetConfigMan().findReplace.findHistory = { u"needle", u"hay stack" };
+        ASSERT_TRUE(dispatcher->OpenFile(Corpus("heading.rtf", keyFirst ? "Key.rtf" : "Idle.rtf")));
+        TDocForm& docForm = *DocFormOf(*dispatcher->GetActiveDoc());
+        EXPECT_TRUE(docForm.AwaitsFirstPaint());
+        EXPECT_FALSE(form->Idle());
+        EXPECT_EQ(find->Form(), nullptr) << "made before the first paint";
+        if (keyFirst) {
+            docForm.View().setFocus();
+            QTest::keyClick(&docForm.View(), Qt::Key_F, Qt::ControlModifier);
+            ASSERT_NE(find->Form(), nullptr) << "Ctrl+F did not reach the Find window";
+            EXPECT_TRUE(find->Form()->isVisible());
+        } else {
+            ASSERT_TRUE(waitFor([&] {
+                form->Idle();
+                return find->Form() != nullptr;
+            }));
+            EXPECT_TRUE(docForm.View().Painted());
+            EXPECT_FALSE(find->Form()->isVisible()) << "made ready, not shown";
+        }
+        const QComboBox* box = find->Form()->FindBox();
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(box->itemText(0), QStringLiteral("needle"));
+        EXPECT_EQ(box->itemText(1), QStringLiteral("hay stack"));
+        // Idle passes after that make no second window.
+        TFindReplaceForm* made = find->Form();
+        form->Idle();
+        EXPECT_EQ(find->Form(), made);
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItsWindow)

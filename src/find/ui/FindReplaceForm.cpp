@@ -842,50 +842,92 @@ bool TFindReplaceForm::event(QEvent* event)
     return QWidget::event(event);
 }
 
+namespace {
+
+// How the commands reach the window: `form` makes it when it is not made yet (null once it is
+// gone), `made` answers it only when it exists, `alive` whether it is still there to be had.
+struct TFindWindowRoad {
+    std::function<TFindReplaceForm*()> form;
+    std::function<TFindReplaceForm*()> made;
+    std::function<bool()> alive;
+};
+
+void RegisterFindCommands(const TFindWindowRoad& road)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    commands->RegisterHandler(kFindCommand, [road](int) {
+        if (TFindReplaceForm* window = road.form())
+            window->ShowPage(0);
+    });
+    commands->RegisterHandler(kReplaceCommand, [road](int) {
+        if (TFindReplaceForm* window = road.form())
+            window->ShowPage(1);
+    });
+    commands->RegisterHandler(kFindNextCommand, kReplaceAllCommand, [road](int id) {
+        if (TFindReplaceForm* window = road.form())
+            window->RunCommand(id - kFindNextCommand);
+    });
+    SetBrowseRoad(0, { road.alive, [road](TDoc& doc, bool next) {
+                          if (TFindReplaceForm* window = road.form())
+                              window->BrowseFind(doc, next);
+                      } });
+    commands->RegisterHandler(kClearFindHistoryCommand, [road](int) {
+        TFindReplaceOptions& options = GetConfigMan().findReplace;
+        options.findHistory.clear();
+        options.replaceHistory.clear();
+        if (TFindReplaceForm* window = road.made()) {
+            window->FindBox()->clear();
+            window->ReplaceBox()->clear();
+        }
+    });
+    const auto toggle = [road](uint8_t bit) {
+        TFindSession& session = FindSession();
+        session.Options ^= bit;
+        GetConfigMan().findReplace.findTextFlags = session.Options;
+        if (TFindReplaceForm* window = road.made())
+            window->ShowSessionState();
+    };
+    commands->RegisterHandler(kToggleWholeWordsCommand, [toggle](int) { toggle(foWholeWords); });
+    commands->RegisterHandler(kToggleExactMatchCommand, [toggle](int) { toggle(foExactMatch); });
+    commands->RegisterHandler(kToggleWildcardsCommand, [toggle](int) { toggle(foWildcards); });
+}
+
+} // namespace
+
 std::unique_ptr<TFindReplaceForm> CreateFindReplaceForm(QMainWindow& mainWindow)
 {
     auto form = std::make_unique<TFindReplaceForm>(mainWindow);
-    if (TCommandManager* commands = GetCommandManager()) {
-        QPointer<TFindReplaceForm> window(form.get());
-        commands->RegisterHandler(kFindCommand, [window](int) {
-            if (window)
-                window->ShowPage(0);
-        });
-        commands->RegisterHandler(kReplaceCommand, [window](int) {
-            if (window)
-                window->ShowPage(1);
-        });
-        commands->RegisterHandler(kFindNextCommand, kReplaceAllCommand, [window](int id) {
-            if (window)
-                window->RunCommand(id - kFindNextCommand);
-        });
-        SetBrowseRoad(0,
-            { [window] { return !window.isNull(); },
-                [window](TDoc& doc, bool next) {
-                    if (window)
-                        window->BrowseFind(doc, next);
-                } });
-        commands->RegisterHandler(kClearFindHistoryCommand, [window](int) {
-            TFindReplaceOptions& options = GetConfigMan().findReplace;
-            options.findHistory.clear();
-            options.replaceHistory.clear();
-            if (window) {
-                window->FindBox()->clear();
-                window->ReplaceBox()->clear();
-            }
-        });
-        const auto toggle = [window](uint8_t bit) {
-            TFindSession& session = FindSession();
-            session.Options ^= bit;
-            GetConfigMan().findReplace.findTextFlags = session.Options;
-            if (window)
-                window->ShowSessionState();
-        };
-        commands->RegisterHandler(kToggleWholeWordsCommand, [toggle](int) { toggle(foWholeWords); });
-        commands->RegisterHandler(kToggleExactMatchCommand, [toggle](int) { toggle(foExactMatch); });
-        commands->RegisterHandler(kToggleWildcardsCommand, [toggle](int) { toggle(foWildcards); });
-    }
+    QPointer<TFindReplaceForm> window(form.get());
+    const auto get = [window] { return window.data(); };
+    RegisterFindCommands({ get, get, [window] { return !window.isNull(); } });
     return form;
+}
+
+TFindReplaceWindow::TFindReplaceWindow(QMainWindow& mainWindow)
+    : mainWindow_(mainWindow)
+{
+}
+
+TFindReplaceWindow::~TFindReplaceWindow() = default;
+
+TFindReplaceForm& TFindReplaceWindow::MakeForm()
+{
+    if (!form_) {
+        form_ = std::make_unique<TFindReplaceForm>(mainWindow_);
+        Trace("find and replace window made");
+    }
+    return *form_;
+}
+
+std::unique_ptr<TFindReplaceWindow> CreateFindReplaceWindow(QMainWindow& mainWindow)
+{
+    auto holder = std::make_unique<TFindReplaceWindow>(mainWindow);
+    QPointer<TFindReplaceWindow> window(holder.get());
+    RegisterFindCommands({ [window] { return window ? &window->MakeForm() : nullptr; },
+        [window] { return window ? window->Form() : nullptr; }, [window] { return !window.isNull(); } });
+    return holder;
 }
 
 } // namespace vel

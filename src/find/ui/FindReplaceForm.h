@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 #include <string>
 
 class QCheckBox;
@@ -151,6 +154,29 @@ private:
 
 // Creates the window for the main window and registers the commands that reach it.
 std::unique_ptr<TFindReplaceForm> CreateFindReplaceForm(QMainWindow& mainWindow);
+
+// The Find/Replace window as the program holds it: the commands that reach the window are
+// registered at once, the window itself is made when one of them first needs it, or earlier by
+// MakeForm (the program does so once the main window has shown its first picture). The window
+// reads the settings as they are when it is made.
+class TFindReplaceWindow final : public QObject, public IFindReplaceWindow {
+    Q_OBJECT
+public:
+    explicit TFindReplaceWindow(QMainWindow& mainWindow);
+    ~TFindReplaceWindow() override;
+    std::string_view ClassName() const override { return "TFindReplaceWindow"; }
+
+    // The window, made now if it was not yet.
+    TFindReplaceForm& MakeForm();
+    // The window when it has been made, otherwise null.
+    TFindReplaceForm* Form() const { return form_.get(); }
+
+private:
+    QMainWindow& mainWindow_;
+    std::unique_ptr<TFindReplaceForm> form_;
+};
+
+std::unique_ptr<TFindReplaceWindow> CreateFindReplaceWindow(QMainWindow& mainWindow);
 TFindReplaceForm* GetFindReplaceForm();
 
 } // namespace vel

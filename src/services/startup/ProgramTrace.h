@@ -1,7 +1,8 @@
 // The program's trace of its start-up, hand-overs and shut-down: one line per step, in the order
 // the steps run. It is kept in memory for the tests and, when the environment variable
 // VELMORIA_TRACE names a file, appended to that file line by line as it happens, so that a test
-// (or a person) can follow a running program from outside.
+// (or a person) can follow a running program from outside. With VELMORIA_TRACE_CLOCK=1 each line
+// of the file starts with the monotonic clock and the process's processor time, in microseconds.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::filesystem::path mirror_;
+    int fd_ = -1; // the open mirror file (the process's end closes it)
 };
 
 TProgramTrace& ProgramTrace();

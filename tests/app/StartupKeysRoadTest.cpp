@@ -1,0 +1,65 @@
+// Keys pressed as soon as the program's window shows reach their commands, although the windows
+// they open are made only after the first picture: Ctrl+F opens the Find window at once, it finds
+// a word, and an edit at the found word reaches the saved file.
+#include "TestPaths.h"
+#include "app/ProgramOnDisplayTest.h"
+#include "formats/import/ImportTestSupport.h"
+#include "support/TestFolders.h"
+
+#include <algorithm>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartupKeysRoadTest : public test::ProgramOnDisplayTest { };
+
+TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordIsSaved)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("startup-keys-road");
+    const fs::path file = folder / "Keys.rtf";
+    test::WriteBytes(file,
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 The first line.\\par "
+        "The second line has a quartz in it.\\par}");
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<QString> window = Window("Keys.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Keys({ "ctrl+f" }));
+    const std::optional<QString> find = Window("Find/Replace");
+    ASSERT_TRUE(find) << "Ctrl+F right after the start did not open the Find window";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *find }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "quartz" }));
+    ASSERT_TRUE(Keys({ "Return" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "X" }));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+
+    std::string saved;
+    std::error_code ec;
+    ASSERT_TRUE(WaitFor([&] {
+        ReadFileBytes(file, saved, ec);
+        return saved.find("a X in it") != std::string::npos;
+    })) << "the found word was not replaced in the saved file";
+    EXPECT_EQ(saved.find("quartz"), std::string::npos);
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+    // The window was made once, whichever came first: the key or the idle time after the paint.
+    const std::vector<std::string> trace = TraceLines();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                  [](const std::string& line) {
+                      return line.find("find and replace window made") != std::string::npos;
+                  }),
+        1);
+}
+
+} // namespace
+} // namespace vel
