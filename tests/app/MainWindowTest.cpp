@@ -301,7 +301,13 @@ TEST_F(
         return done();
     };
     const fs::path file = temp / "Long.rtf";
-    test::WriteBytes(file, bench::MakeLongRtf(400));
+    // Dated, so the saved copies compared below carry the file's creation date, not each opening's
+    // own instant.
+    std::string longRtf = bench::MakeLongRtf(400);
+    const size_t infoEnd = longRtf.find("}}", longRtf.find("{\\info"));
+    ASSERT_NE(infoEnd, std::string::npos);
+    longRtf.insert(infoEnd + 1, "{\\creatim\\yr2024\\mo3\\dy5\\hr9\\min30\\sec15}");
+    test::WriteBytes(file, longRtf);
     ASSERT_GT(fs::file_size(file), size_t(1) << 20);
     const std::string bytes = ReadFileBytes(file);
     // The same file read whole as any opening after the start reads it, for comparison.
@@ -417,7 +423,9 @@ TEST_F(
     // tables by handles, which differ from one opening to the next).
     ASSERT_EQ(SaveCopyToFile(read, temp / "ReadCopy.rtf", false), scSaved);
     ASSERT_EQ(SaveCopyToFile(whole, temp / "WholeCopy.rtf", false), scSaved);
-    EXPECT_EQ(ReadFileBytes(temp / "ReadCopy.rtf"), ReadFileBytes(temp / "WholeCopy.rtf"));
+    const std::string readCopy = ReadFileBytes(temp / "ReadCopy.rtf");
+    EXPECT_EQ(readCopy, ReadFileBytes(temp / "WholeCopy.rtf"));
+    EXPECT_NE(readCopy.find("{\\creatim\\yr2024\\mo3\\dy5\\hr9\\min30\\sec15}"), std::string::npos);
     ASSERT_TRUE(DocFormOf(read));
     EXPECT_TRUE(DocFormOf(read)->isVisible());
     // Typing and saving now go as in any opened document.
