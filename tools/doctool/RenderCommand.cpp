@@ -20,6 +20,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/export/pages/PageByPage.h"
 #include "formats/import/load/DocLoad.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/graphics/CairoCanvas.h"
@@ -553,7 +554,14 @@ int RunRenderCommand(int argc, char** argv)
         TDocOpeningOptions options;
         options.Format = 7; // detect
         options.FileName = argv[0];
-        if (!LoadDocument(*doc, options)) {
+        // The file is only read: opened for reading, beside anyone else reading it, rather than locked
+        // for editing (which a second render of the same file would find in use).
+        TLoadEnvironment& env = LoadEnvironment();
+        const uint16_t openFlags = env.OpenFlags;
+        env.OpenFlags |= ofReadOnly;
+        const bool loaded = LoadDocument(*doc, options);
+        env.OpenFlags = openFlags;
+        if (!loaded) {
             std::fprintf(stderr, "doctool render: %s could not be read\n", argv[0]);
             return 1;
         }
