@@ -20,6 +20,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/export/pages/PageByPage.h"
 #include "formats/import/load/DocLoad.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/graphics/CairoCanvas.h"
@@ -301,7 +302,8 @@ std::filesystem::path PageFile(const std::filesystem::path& outDir, int32_t inde
 // Threads that compress and write page pictures while the next pages are painted. A picture handed
 // over comes back with whether it was written, its bitmap free to be painted over, the page's ground
 // laid over it again for the next page; without threads (none could be started) a picture is written
-// as it is handed over.
+// as it is handed over. A thread can also make a new bitmap with the ground laid, for the painter to
+// take up without laying it (a new bitmap's memory is slow to touch the first time).
 class TPictureWriters {
 public:
     struct TPicture {
@@ -310,6 +312,7 @@ public:
         std::filesystem::path File;
         TPageGround Ground; // laid over the bitmap once written
         bool Written = false;
+        bool Blank = false; // no page: a new bitmap of the ground's size, the ground laid
     };
 
     explicit TPictureWriters(size_t threads)
@@ -338,8 +341,12 @@ public:
         std::unique_lock lock(mutex_);
         ++pending_;
         if (threads_.empty()) {
-            picture.Written = picture.Bitmap->WritePng(picture.File);
-            picture.Ground = {};
+            if (picture.Blank)
+                Make(picture);
+            else {
+                picture.Written = picture.Bitmap->WritePng(picture.File);
+                picture.Ground = {};
+            }
             done_.push_back(std::move(picture));
             return;
         }
@@ -370,6 +377,12 @@ private:
     bool stop_ = false;
     std::vector<std::thread> threads_;
 
+    static void Make(TPicture& blank)
+    {
+        blank.Bitmap = std::make_unique<TBitmap>(blank.Ground.Width, blank.Ground.Height);
+        LayPageGround(*blank.Bitmap, blank.Ground);
+    }
+
     void Work()
     {
         std::unique_lock lock(mutex_);
@@ -380,9 +393,13 @@ private:
             TPicture picture = std::move(waiting_.front());
             waiting_.pop_front();
             lock.unlock();
-            picture.Written = picture.Bitmap->WritePng(picture.File);
-            if (picture.Ground.Width > 0)
-                LayPageGround(*picture.Bitmap, picture.Ground);
+            if (picture.Blank)
+                Make(picture);
+            else {
+                picture.Written = picture.Bitmap->WritePng(picture.File);
+                if (picture.Ground.Width > 0)
+                    LayPageGround(*picture.Bitmap, picture.Ground);
+            }
             lock.lock();
             done_.push_back(std::move(picture));
             finished_.notify_one();
@@ -431,8 +448,14 @@ public:
                 spare_.push_back({ std::move(bitmap.Bitmap), {} });
             return;
         }
-        pictures_.Write(
-            { size_t(index), std::move(bitmap.Bitmap), PageFile(outDir_, index), bitmap.Ground, false });
+        const TPageGround ground = bitmap.Ground;
+        pictures_.Write({ size_t(index), std::move(bitmap.Bitmap), PageFile(outDir_, index), ground, false });
+        // The other bitmaps in hand are made beside the painting, the ground of this first page laid.
+        if (!blanksAsked_ && ground.Width > 0) {
+            blanksAsked_ = true;
+            for (size_t i = 1; i < inHand_; ++i)
+                pictures_.Write({ 0, nullptr, {}, ground, false, true });
+        }
     }
 
     // Waits for the pictures still being written; answers a byte per page, 1 where its picture was
@@ -448,7 +471,8 @@ private:
     void Collect()
     {
         TPictureWriters::TPicture done = pictures_.Next();
-        written_[done.Index] = done.Written ? 1 : 0;
+        if (!done.Blank)
+            written_[done.Index] = done.Written ? 1 : 0;
         spare_.push_back({ std::move(done.Bitmap), done.Ground });
     }
 
@@ -463,6 +487,7 @@ private:
     TPictureWriters pictures_;
     std::vector<TSpare> spare_;
     std::string written_;
+    bool blanksAsked_ = false;
 };
 
 // Lays the document out for its pictures and paints every page. Most documents are laid out a page
@@ -529,7 +554,14 @@ int RunRenderCommand(int argc, char** argv)
         TDocOpeningOptions options;
         options.Format = 7; // detect
         options.FileName = argv[0];
-        if (!LoadDocument(*doc, options)) {
+        // The file is only read: opened for reading, beside anyone else reading it, rather than locked
+        // for editing (which a second render of the same file would find in use).
+        TLoadEnvironment& env = LoadEnvironment();
+        const uint16_t openFlags = env.OpenFlags;
+        env.OpenFlags |= ofReadOnly;
+        const bool loaded = LoadDocument(*doc, options);
+        env.OpenFlags = openFlags;
+        if (!loaded) {
             std::fprintf(stderr, "doctool render: %s could not be read\n", argv[0]);
             return 1;
         }

@@ -673,26 +673,53 @@ private:
     }
 };
 
+// Room for the filtered rows of the pictures a thread writes: grown as needed, never cleared, since
+// every byte the encoder reads of a picture's rows is written for that picture first.
+struct TFilteredRoom {
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Size = 0;
+
+    uint8_t* Ensure(size_t size)
+    {
+        if (size > Size) {
+            Bytes.reset(new uint8_t[size]);
+            Size = size;
+        }
+        return Bytes.get();
+    }
+    void Release()
+    {
+        Bytes.reset();
+        Size = 0;
+    }
+};
+
+// How FilterOpaque takes the pixels apart: as grey, giving up at the first pixel that is not one, or
+// as red, green and blue, noting whether every pixel is a grey all the same.
+enum class TSamples { Grey, Colour };
+
 // The rows of an opaque picture after the Up filter, straight from its pixels: rows that repeat the
 // row above are only marked in `blank` (all zeros, not written out), and in the others pixels equal to the
-// one above are found a pair at a time; only the rest are taken apart into samples. As grey, one sample per
-// pixel, when every pixel is a grey (red, green and blue alike): the pixels that repeat the one above are
-// grey when that one is, so only the others are looked at, and the first that is not grey ends the attempt
-// (false).
-bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out, std::vector<bool>& blank)
+// one above are found a pair at a time; only the rest are taken apart into samples. The pixels that repeat
+// the one above are grey (red, green and blue alike) when that one is, so only the others are looked at
+// for whether every pixel is a grey. As grey, one sample per pixel, the first pixel that is not grey ends
+// the attempt (false); as colour, answers whether every pixel was a grey.
+bool FilterOpaque(const TBitmap& bitmap, TSamples samplesOf, TFilteredRoom& room, std::vector<bool>& blank)
 {
     const int32_t width = bitmap.Width(), height = bitmap.Height();
+    const bool grey = samplesOf == TSamples::Grey;
     const size_t samples = grey ? 1 : 3;
     const size_t rowBytes = size_t(width) * samples + 1;
-    out.resize(rowBytes * size_t(height));
+    uint8_t* const out = room.Ensure(rowBytes * size_t(height));
     blank.assign(size_t(height), false);
     const std::vector<uint32_t> black(size_t(width), 0);
     const uint32_t* above = black.data();
     constexpr uint32_t kColour = 0xFFFFFF;
     constexpr uint64_t kColourPair = 0x00FFFFFF00FFFFFFull;
+    bool allGrey = true;
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = bitmap.Row(y);
-        uint8_t* o = out.data() + size_t(y) * rowBytes;
+        uint8_t* o = out + size_t(y) * rowBytes;
         *o++ = kFilterUp;
         if (std::memcmp(row, above, size_t(width) * 4) == 0) {
             blank[size_t(y)] = true; // left as it is: the row is not read
@@ -729,9 +756,12 @@ bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out, s
             if (x == width)
                 break;
             const uint32_t p = row[x], q = above[x];
-            if (grey) {
-                if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF))
+            if (allGrey && (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF))) {
+                if (grey)
                     return false;
+                allGrey = false;
+            }
+            if (grey) {
                 *o++ = uint8_t(p - q);
             } else {
                 *o++ = uint8_t((p >> 16) - (q >> 16));
@@ -742,19 +772,36 @@ bool FilterOpaque(const TBitmap& bitmap, bool grey, std::vector<uint8_t>& out, s
         }
         above = row;
     }
-    return true;
+    return allGrey;
+}
+
+// Colour rows of a picture whose pixels are all grey made grey rows, in place: a grey pixel's three
+// samples after the Up filter are alike (the pixel above is grey too), and one of them is the grey
+// sample.
+void ColourRowsToGrey(uint8_t* rows, int32_t width, int32_t height, const std::vector<bool>& blank)
+{
+    const size_t colourBytes = size_t(width) * 3 + 1, greyBytes = size_t(width) + 1;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = rows + size_t(y) * colourBytes;
+        uint8_t* to = rows + size_t(y) * greyBytes;
+        to[0] = kFilterUp;
+        if (blank[size_t(y)])
+            continue;
+        for (int32_t x = 0; x < width; ++x)
+            to[1 + x] = from[3 + 3 * size_t(x)];
+    }
 }
 
 // The rows of a picture with alpha as straight samples after the Up filter.
-void FilterWithAlpha(const TBitmap& bitmap, std::vector<uint8_t>& out, std::vector<bool>& blank)
+void FilterWithAlpha(const TBitmap& bitmap, TFilteredRoom& room, std::vector<bool>& blank)
 {
     blank.assign(size_t(bitmap.Height()), false);
     const int32_t width = bitmap.Width(), height = bitmap.Height();
     const size_t rowBytes = size_t(width) * 4;
-    out.resize((rowBytes + 1) * size_t(height));
+    uint8_t* const out = room.Ensure((rowBytes + 1) * size_t(height));
     std::vector<uint8_t> above(rowBytes, 0), current(rowBytes);
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t* o = out.data() + size_t(y) * (rowBytes + 1);
+        uint8_t* o = out + size_t(y) * (rowBytes + 1);
         RowSamples(bitmap.Row(y), width, true, current.data());
         o[0] = kFilterUp;
         UpFilter(current.data(), above.data(), o + 1, rowBytes);
@@ -772,22 +819,34 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
     const bool alpha = bitmap.HasAlpha();
     bitmap.BeginDirectAccess();
     // The filtered rows of the last picture this thread wrote, their room kept for the next.
-    thread_local std::vector<uint8_t> filtered;
+    thread_local TFilteredRoom filtered;
+    // Whether the thread's last opaque picture had colours: pictures that follow one another (the
+    // pages of a document) mostly have them or not alike, and the samples are first taken apart the
+    // way the last picture needed.
+    thread_local bool lastHadColours = false;
     std::vector<bool> blank;
     bool grey = false;
-    if (alpha)
+    if (alpha) {
         FilterWithAlpha(bitmap, filtered, blank);
-    else if (!(grey = FilterOpaque(bitmap, true, filtered, blank)))
-        FilterOpaque(bitmap, false, filtered, blank);
+    } else if (lastHadColours) {
+        if ((grey = FilterOpaque(bitmap, TSamples::Colour, filtered, blank)))
+            ColourRowsToGrey(filtered.Bytes.get(), width, height, blank);
+    } else if (!(grey = FilterOpaque(bitmap, TSamples::Grey, filtered, blank))) {
+        FilterOpaque(bitmap, TSamples::Colour, filtered, blank);
+    }
+    if (!alpha)
+        lastHadColours = !grey;
     const size_t rowLength = size_t(width) * (grey ? 1 : alpha ? 4 : 3) + 1;
     // The packed data likewise: room that is only ever grown, and so not cleared again for each picture.
     thread_local std::vector<uint8_t> packed;
-    if (packed.size() < filtered.size() / 8 + 4096)
-        packed.resize(filtered.size() / 8 + 4096);
-    auto deflate = std::make_unique<TPngDeflate>(filtered.data(), size_t(height), rowLength, blank, packed);
+    const size_t filteredSize = rowLength * size_t(height);
+    if (packed.size() < filteredSize / 8 + 4096)
+        packed.resize(filteredSize / 8 + 4096);
+    auto deflate
+        = std::make_unique<TPngDeflate>(filtered.Bytes.get(), size_t(height), rowLength, blank, packed);
     const size_t packedSize = deflate->Run();
-    if (filtered.size() > (size_t(64) << 20))
-        std::vector<uint8_t>().swap(filtered); // a huge picture's room is not kept
+    if (filtered.Size > (size_t(64) << 20))
+        filtered.Release(); // a huge picture's room is not kept
 
     std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
     file.reserve(kPngSignature.size() + 3 * 12 + 13 + packedSize);

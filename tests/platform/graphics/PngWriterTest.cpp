@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vel {
@@ -74,14 +76,11 @@ uint32_t PatternPixel(int32_t x, int32_t y, bool alpha)
     return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
 }
 
-class PngWriterRoundTrip : public ::testing::TestWithParam<TPngCase> { };
-
-TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
+std::unique_ptr<TBitmap> CasePicture(const TPngCase& c)
 {
-    const TPngCase& c = GetParam();
-    TBitmap bitmap(c.width, c.height, c.alpha);
+    auto picture = std::make_unique<TBitmap>(c.width, c.height, c.alpha);
+    TBitmap& bitmap = *picture;
     const std::vector<uint32_t> skewed = c.fill == TFill::Skewed ? SkewedColumn() : std::vector<uint32_t>();
-    ASSERT_TRUE(skewed.empty() || int32_t(skewed.size()) == c.height);
     bitmap.BeginDirectAccess();
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x) {
@@ -103,6 +102,17 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
             bitmap.Row(y)[x] = p;
         }
     bitmap.EndDirectAccess();
+    return picture;
+}
+
+class PngWriterRoundTrip : public ::testing::TestWithParam<TPngCase> { };
+
+TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
+{
+    const TPngCase& c = GetParam();
+    ASSERT_TRUE(c.fill != TFill::Skewed || int32_t(SkewedColumn().size()) == c.height);
+    const std::unique_ptr<TBitmap> picture = CasePicture(c);
+    const TBitmap& bitmap = *picture;
 
     test::TTempDir temp;
     const auto file = temp / "picture.png";
@@ -127,30 +137,52 @@ TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip,
-    ::testing::Values(TPngCase { "Opaque", 61, 37, false }, TPngCase { "WithAlpha", 33, 20, true },
-        TPngCase { "OnePixel", 1, 1, false }, TPngCase { "OneColumn", 1, 50, true },
-        TPngCase { "OneRow", 300, 1, false },
-        // Stretches of rows equal to the row above, at the start, between others and at the end, in
-        // rows whose length splits into runs of every kind: shorter than a copy, exactly one longest
-        // copy, one longest and a remainder, several.
-        TPngCase { "BandsNarrow", 1, 30, false, 4 },
-        TPngCase { "BandsOneLongestCopy", 259, 20, false, 3, true },
-        TPngCase { "BandsWithRemainder", 87, 40, false, 7 }, TPngCase { "BandsWithAlpha", 70, 33, true, 6 },
-        TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 },
-        // Grey rows down to a coloured one: the picture cannot be written as grey after all.
-        TPngCase { "GreyThenColour", 120, 40, false, 4, true, 30 },
-        // Pixels equal but for the unused byte are the same colour.
-        TPngCase { "UnusedByteSet", 64, 30, false, 3, false, -1, 0xFF },
-        // The same runs of pixels again and again along a row and down the page, copied from earlier.
-        TPngCase { "RepeatedMarks", 700, 60, false, 1, false, -1, 0, true },
-        // Enough symbols for several blocks, the boundaries falling inside rows: bytes that never
-        // repeat (stored as they are) and marks (codes made for each block).
-        TPngCase { "NoiseOverBlocks", 200, 120, false, 1, false, -1, 0, false, TFill::Noise },
-        TPngCase { "MarksOverBlocks", 2000, 120, false, 1, false, -1, 0, true },
-        TPngCase { "OneColour", 500, 40, false, 1, false, -1, 0, false, TFill::OneColour },
-        TPngCase { "SkewedSteps", 1, 6763, false, 1, false, -1, 0, false, TFill::Skewed }),
+const TPngCase kPngCases[] = { TPngCase { "Opaque", 61, 37, false }, TPngCase { "WithAlpha", 33, 20, true },
+    TPngCase { "OnePixel", 1, 1, false }, TPngCase { "OneColumn", 1, 50, true },
+    TPngCase { "OneRow", 300, 1, false },
+    // Stretches of rows equal to the row above, at the start, between others and at the end, in
+    // rows whose length splits into runs of every kind: shorter than a copy, exactly one longest
+    // copy, one longest and a remainder, several.
+    TPngCase { "BandsNarrow", 1, 30, false, 4 }, TPngCase { "BandsOneLongestCopy", 259, 20, false, 3, true },
+    TPngCase { "BandsWithRemainder", 87, 40, false, 7 }, TPngCase { "BandsWithAlpha", 70, 33, true, 6 },
+    TPngCase { "BandsWide", 1000, 45, false, 5, true }, TPngCase { "BandsRgbWide", 900, 24, false, 8 },
+    // Grey rows down to a coloured one: the picture cannot be written as grey after all.
+    TPngCase { "GreyThenColour", 120, 40, false, 4, true, 30 },
+    // Pixels equal but for the unused byte are the same colour.
+    TPngCase { "UnusedByteSet", 64, 30, false, 3, false, -1, 0xFF },
+    // The same runs of pixels again and again along a row and down the page, copied from earlier.
+    TPngCase { "RepeatedMarks", 700, 60, false, 1, false, -1, 0, true },
+    // Enough symbols for several blocks, the boundaries falling inside rows: bytes that never
+    // repeat (stored as they are) and marks (codes made for each block).
+    TPngCase { "NoiseOverBlocks", 200, 120, false, 1, false, -1, 0, false, TFill::Noise },
+    TPngCase { "MarksOverBlocks", 2000, 120, false, 1, false, -1, 0, true },
+    TPngCase { "OneColour", 500, 40, false, 1, false, -1, 0, false, TFill::OneColour },
+    TPngCase { "SkewedSteps", 1, 6763, false, 1, false, -1, 0, false, TFill::Skewed } };
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip, ::testing::ValuesIn(kPngCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture's file is the same whatever pictures the same thread wrote before it: grey pictures after
+// coloured ones (taken apart as colour first, then made grey) and the other way round, against each
+// written by a thread of its own.
+TEST(PngWriter, FileDoesNotDependOnThePicturesWrittenBefore)
+{
+    std::vector<std::unique_ptr<TBitmap>> pictures;
+    std::vector<std::vector<uint8_t>> alone;
+    for (const TPngCase& c : kPngCases) {
+        pictures.push_back(CasePicture(c));
+        std::thread([&] { alone.push_back(EncodePng(*pictures.back())); }).join();
+    }
+    for (const bool backwards : { false, true })
+        std::thread([&] {
+            for (size_t k = 0; k < pictures.size(); ++k) {
+                const size_t i = backwards ? pictures.size() - 1 - k : k;
+                for (int again = 0; again < 2; ++again)
+                    EXPECT_EQ(EncodePng(*pictures[i]), alone[i])
+                        << kPngCases[i].name << (backwards ? " backwards" : "") << (again ? " again" : "");
+            }
+        }).join();
+}
 
 // A white page compresses to a small fraction of its pixels: the Up filter makes every row after the
 // first all zeros.

@@ -19,8 +19,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vel {
@@ -104,6 +108,26 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RenderCommandFiles,
         // file still holds its own page.
         TRenderCase { "SeveralPagesInTurn", "pandoc/docx/0_level_headers.docx", "100", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+class RenderCommandSharedFile : public test::EngineTest { };
+
+// A file another process is reading (or rendering) at the same time is rendered all the same: render
+// only reads it.
+TEST_F(RenderCommandSharedFile, FileAnotherReaderHoldsIsRendered)
+{
+    const auto folder = test::NewDocumentFolder("render-shared");
+    const auto source = test::PrivateCopy(test::CorpusDir() / "pandoc/rtf/footnote.rtf");
+    const int reader = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
+    std::string sourceArg = source.string(), outArg = (folder / "pages").string();
+    std::vector<char*> args = { sourceArg.data(), outArg.data() };
+    EXPECT_EQ(RunRenderCommand(int(args.size()), args.data()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "pages" / "page-001.png"));
+    ::close(reader);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 class RenderCommandLongDocument : public test::EngineTest { };
 
