@@ -163,12 +163,46 @@ void NoteMarkRangesChanged()
 void RefreshMarkRanges(TDoc& doc)
 {
     // Marks are found by handle; a document may hold thousands, so one walk over the text serves all.
-    std::unordered_map<uint32_t, TField*> byHandle;
-    byHandle.reserve(doc.Marks.size());
+    // Handles are mostly given out in turn: a table indexed by handle serves when they are close
+    // together, a hash table when they are spread.
+    std::vector<TField*> marks;
+    marks.reserve(doc.Marks.size());
+    uint32_t lowest = UINT32_MAX, highest = 0;
     for (const auto& mark : doc.Marks)
-        if (mark)
-            byHandle.emplace(uint32_t(mark->Handle()), mark.get());
-    std::unordered_map<TField*, bool> started, ended;
+        if (mark) {
+            marks.push_back(mark.get());
+            lowest = std::min(lowest, uint32_t(mark->Handle()));
+            highest = std::max(highest, uint32_t(mark->Handle()));
+        }
+    if (marks.empty())
+        return;
+    constexpr int32_t kNone = -1;
+    const bool dense = highest - lowest < 4 * marks.size() + 64;
+    std::vector<int32_t> byHandleDense;
+    std::unordered_map<uint32_t, int32_t> byHandle;
+    if (dense)
+        byHandleDense.assign(size_t(highest - lowest) + 1, kNone);
+    else
+        byHandle.reserve(marks.size());
+    // A handle held by two marks finds the first, as a look-up in a map filled in order does.
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const uint32_t handle = uint32_t(marks[i]->Handle());
+        if (dense) {
+            int32_t& slot = byHandleDense[handle - lowest];
+            if (slot == kNone)
+                slot = int32_t(i);
+        } else {
+            byHandle.emplace(handle, int32_t(i));
+        }
+    }
+    auto find = [&](uint32_t handle) -> int32_t {
+        if (dense)
+            return handle >= lowest && handle <= highest ? byHandleDense[handle - lowest] : kNone;
+        const auto it = byHandle.find(handle);
+        return it == byHandle.end() ? kNone : it->second;
+    };
+    enum : uint8_t { kStarted = 1, kEnded = 2 };
+    std::vector<uint8_t> seen(marks.size(), 0);
     bool moved = false;
     for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
         const TPar& par = *doc.Pars[size_t(p)];
@@ -197,22 +231,23 @@ void RefreshMarkRanges(TDoc& doc)
             }
             if (!IsMarkerCode(entry.Code))
                 continue;
-            const auto it = byHandle.find(entry.Value);
-            if (it == byHandle.end())
+            const int32_t index = find(entry.Value);
+            if (index == kNone)
                 continue;
-            TField* mark = it->second;
+            TField* mark = marks[size_t(index)];
+            uint8_t& state = seen[size_t(index)];
             const TTextPos at { p, position, 0, 0 };
             if (entry.Code == pcMarkStart) {
-                if (started[mark])
+                if (state & kStarted)
                     continue;
-                started[mark] = true;
+                state |= kStarted;
                 moved |= SetPlace(mark->Range.Start, at);
-                if (!ended[mark])
+                if (!(state & kEnded))
                     moved |= SetPlace(mark->Range.End, at);
-            } else if (!ended[mark]) {
-                ended[mark] = true;
+            } else if (!(state & kEnded)) {
+                state |= kEnded;
                 moved |= SetPlace(mark->Range.End, at);
-                if (!started[mark])
+                if (!(state & kStarted))
                     moved |= SetPlace(mark->Range.Start, at);
             }
         }
