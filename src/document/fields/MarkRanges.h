@@ -13,7 +13,15 @@ class TField;
 // missing ends where it starts; a mark with no codes at all keeps the range it had.
 void RefreshMarkRanges(TDoc& doc);
 
-// The innermost note-text mark whose range holds offset 0 of the paragraph, or null.
+// The innermost note-text mark whose range holds offset 0 of the paragraph, or null; of two starting
+// at the same place, the one earlier in the document's mark list. Answered from a sorted list of the
+// note texts, kept per thread and made anew when the document's marks or their ranges changed.
 TField* NoteTextMarkAt(const TDoc& doc, int32_t par);
+// The same answer found by looking at every mark of the document.
+TField* NoteTextMarkAtByScan(const TDoc& doc, int32_t par);
+
+// Whoever writes the range of a mark already in a document tells so here (the look-ups that keep
+// sorted lists of ranges make them anew).
+void NoteMarkRangesChanged();
 
 } // namespace vel

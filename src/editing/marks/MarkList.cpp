@@ -2,6 +2,7 @@
 
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/EditState.h"
@@ -37,6 +38,7 @@ void RebuildMarkState(TDoc& doc, TMarkState& state)
     state.LockedRanges.clear();
     std::vector<std::pair<std::u16string, TField*>> names;
     std::vector<TField*> open;
+    bool moved = false;
     ForEachMarkCode(doc, 0, doc.ParCount() - 1, [&](const TTextPos& at, uint32_t handle, bool isEnd) {
         TField* mark = MarkOfHandle(handle);
         if (!mark || !owned.count(mark))
@@ -44,9 +46,12 @@ void RebuildMarkState(TDoc& doc, TMarkState& state)
         if (!isEnd) {
             if (!started.insert(mark).second)
                 return;
+            moved |= !PositionsEqual(mark->Range.Start, at);
             mark->Range.Start = at;
-            if (!ended.count(mark))
+            if (!ended.count(mark)) {
+                moved |= !PositionsEqual(mark->Range.End, at);
                 mark->Range.End = at;
+            }
             mark->StartParent = open.empty() ? nullptr : open.back();
             mark->EndParent = nullptr;
             state.List.push_back(mark);
@@ -58,13 +63,18 @@ void RebuildMarkState(TDoc& doc, TMarkState& state)
         } else {
             if (!ended.insert(mark).second)
                 return;
+            moved |= !PositionsEqual(mark->Range.End, at);
             mark->Range.End = at;
-            if (!started.count(mark))
+            if (!started.count(mark)) {
+                moved |= !PositionsEqual(mark->Range.Start, at);
                 mark->Range.Start = at;
+            }
             open.erase(std::remove(open.begin(), open.end(), mark), open.end());
             mark->EndParent = open.empty() ? nullptr : open.back();
         }
     });
+    if (moved)
+        NoteMarkRangesChanged();
     state.EndsSoFar.resize(state.List.size());
     TTextPos furthest { -1, 0, 0, 0 };
     for (size_t i = 0; i < state.List.size(); ++i) {

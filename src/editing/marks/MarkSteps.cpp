@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "editing/EditServices.h"
@@ -112,6 +113,7 @@ void TInsDelFieldOperation::Insert()
     if (Options & 2)
         SetAnchoredShapeDeleted(*Mark, false);
     Mark->Range = TTextRange { { StartPar, StartOffset, 0, 0 }, { EndPar, EndOffset, 0, 0 } };
+    NoteMarkRangesChanged();
     InDocument = 1;
 }
 

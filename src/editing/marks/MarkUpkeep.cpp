@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
 #include "editing/marks/MarkList.h"
 
@@ -22,6 +23,7 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
     // A mark that lost one of its codes (a deletion took it) is collapsed at the other, as a full
     // refresh leaves it.
     std::vector<std::pair<TField*, bool>> found;
+    bool moved = false;
     while (reader.Next(item)) {
         if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
             ++position;
@@ -33,7 +35,9 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         if (!mark)
             continue;
         const bool start = item.Entry.Code == pcMarkStart;
-        MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
+        TTextPos& place = start ? mark->Range.Start : mark->Range.End;
+        moved |= place.Par != par || place.Offset != position;
+        MakePos(par, position, place);
         found.emplace_back(mark, start);
     }
     // Plain names rather than a structured binding: clang 14 (the fuzz build) cannot capture one.
@@ -45,9 +49,14 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         if (both)
             continue;
         const TTextPos& other = start ? mark->Range.End : mark->Range.Start;
-        if (other.Par == par)
-            (start ? mark->Range.End : mark->Range.Start) = start ? mark->Range.Start : mark->Range.End;
+        if (other.Par == par) {
+            const TTextPos& from = start ? mark->Range.Start : mark->Range.End;
+            moved |= !PositionsEqual(other, from);
+            (start ? mark->Range.End : mark->Range.Start) = from;
+        }
     }
+    if (moved)
+        NoteMarkRangesChanged();
 }
 
 void BringMarksUpToDate(TDoc& doc)

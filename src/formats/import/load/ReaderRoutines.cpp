@@ -102,8 +102,8 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
     }
 }
 
-void LoadAppendCodePageText(
-    TDocLoadState& state, const uint8_t* bytes, size_t count, const std::array<char16_t, 256>& table)
+void LoadAppendCodePageText(TDocLoadState& state, const uint8_t* bytes, size_t count,
+    const std::array<char16_t, 256>& table, bool asciiKept)
 {
     if (count == 0)
         return;
@@ -121,12 +121,34 @@ void LoadAppendCodePageText(
     // Units that need mapping are rare: the bytes are converted in place first, and only when one of
     // them turns out to need it is that undone and the text taken the mapping way.
     bool plain = true;
-    for (size_t i = 0; i < count; ++i) {
-        const char16_t unit = table[bytes[i]];
-        std::memcpy(out + i * sizeof(char16_t), &unit, sizeof unit);
-        if (uint16_t(unit - 0x20) >= 0x80)
-            plain = plain && IsPlainTextUnit(unit);
+    auto convert = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const char16_t unit = table[bytes[i]];
+            std::memcpy(out + i * sizeof(char16_t), &unit, sizeof unit);
+            if (uint16_t(unit - 0x20) >= 0x80)
+                plain = plain && IsPlainTextUnit(unit);
+        }
+    };
+    size_t done = 0;
+#if defined(__SSE2__)
+    // Sixteen printable ASCII bytes at a time are widened to their units (the table keeps them).
+    if (asciiKept) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i belowPrintable = _mm_set1_epi8(0x1F);
+        for (; done + 16 <= count; done += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+            // Signed: bytes from 0x80 up are negative, so only 0x20-0x7F compare greater.
+            if (_mm_movemask_epi8(_mm_cmpgt_epi8(x, belowPrintable)) != 0xFFFF) {
+                convert(done, done + 16);
+                continue;
+            }
+            uint8_t* to = out + done * sizeof(char16_t);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpackhi_epi8(x, zero));
+        }
     }
+#endif
+    convert(done, count);
     if (plain) {
         content.Seek(end);
         par.CharCount += int32_t(count);

@@ -28,9 +28,10 @@ void LoadAppendSpecialChar(TDocLoadState& state, uint8_t n);
 // into its special character and dropping other control characters.
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text);
 // The same for text in a single-byte code page, each byte standing for the unit `table` gives it;
-// the units are written straight into the paragraph.
-void LoadAppendCodePageText(
-    TDocLoadState& state, const uint8_t* bytes, size_t count, const std::array<char16_t, 256>& table);
+// the units are written straight into the paragraph. `asciiKept` says that the table gives each byte
+// from 0x20 to 0x7F its own value, so that runs of those bytes are widened without looking them up.
+void LoadAppendCodePageText(TDocLoadState& state, const uint8_t* bytes, size_t count,
+    const std::array<char16_t, 256>& table, bool asciiKept = false);
 // A new paragraph with the current paragraph's format at the end of the story being read (the main
 // story unless a note, header or footer is being read); it becomes current.
 TPar* LoadStartParagraph(TDocLoadState& state);

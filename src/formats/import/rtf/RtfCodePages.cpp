@@ -101,6 +101,9 @@ const std::array<char16_t, 256>& TRtfTextConverter::Table(int codePage)
     }
     lastPage_ = codePage;
     lastTable_ = &it->second;
+    lastKeepsAscii_ = true;
+    for (int b = 0x20; b < 0x80; ++b)
+        lastKeepsAscii_ = lastKeepsAscii_ && it->second[size_t(b)] == char16_t(b);
     return it->second;
 }
 

@@ -32,12 +32,15 @@ public:
     {
         return IsMultiByteCodePage(codePage) ? nullptr : &Table(codePage);
     }
+    // Whether the table last given keeps every printable ASCII byte (0x20-0x7F) as its own unit.
+    bool LastTableKeepsAscii() const { return lastKeepsAscii_; }
 
 private:
     // The table of a single-byte code page, made once for the program's life.
     const std::array<char16_t, 256>& Table(int codePage);
     int lastPage_ = 0;
     const std::array<char16_t, 256>* lastTable_ = nullptr;
+    bool lastKeepsAscii_ = false;
 };
 
 } // namespace vel

@@ -3,6 +3,7 @@
 #include "services/Engine.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -520,9 +521,9 @@ static_assert(kHashSlots >= 4 * size_t(kRtfKeywordCount));
 
 uint32_t HashName(std::string_view name)
 {
-    uint32_t h = 2166136261u;
+    uint32_t h = kRtfKeywordHashSeed;
     for (char c : name)
-        h = (h ^ uint8_t(c)) * 16777619u;
+        h = RtfKeywordHashStep(h, c);
     return h;
 }
 
@@ -535,6 +536,7 @@ struct KeywordIndex {
 
 KeywordIndex gIndex;
 std::once_flag gIndexBuilt;
+std::atomic<bool> gIndexReady { false };
 
 void BuildIndexOnce()
 {
@@ -583,10 +585,18 @@ std::string_view RtfKeywordName(int index)
 
 void BuildRtfKeywordIndex()
 {
+    if (gIndexReady.load(std::memory_order_acquire))
+        return;
     std::call_once(gIndexBuilt, BuildIndexOnce);
+    gIndexReady.store(true, std::memory_order_release);
 }
 
 int LookupRtfKeyword(std::string_view name)
+{
+    return LookupRtfKeyword(name, name.size() >= 3 ? HashName(name) : 0);
+}
+
+int LookupRtfKeyword(std::string_view name, uint32_t nameHash)
 {
     BuildRtfKeywordIndex();
     if (name.empty() || !IsLowerLetter(name[0]))
@@ -601,7 +611,7 @@ int LookupRtfKeyword(std::string_view name)
     if (slot.first < 0 || name.size() > 255)
         return -1;
     // The lengths are compared first, so the names' own lengths need not be measured.
-    for (size_t at = HashName(name) & (kHashSlots - 1);; at = (at + 1) & (kHashSlots - 1)) {
+    for (size_t at = nameHash & (kHashSlots - 1);; at = (at + 1) & (kHashSlots - 1)) {
         const int16_t i = gIndex.hashed[at];
         if (i < 0)
             return -1;

@@ -514,5 +514,16 @@ void BuildRtfKeywordIndex();
 
 // The keyword index of a lower-case control-word name, or -1.
 int LookupRtfKeyword(std::string_view lowerName);
+// The same with the hash of the name already taken (RtfKeywordHashStep over its letters from
+// kRtfKeywordHashSeed), as the scanner takes it.
+int LookupRtfKeyword(std::string_view lowerName, uint32_t nameHash);
+
+// The hash of a name the keyword index files names of three or more letters under: one step per
+// letter, so that a scanner can take it as it reads the letters.
+inline constexpr uint32_t kRtfKeywordHashSeed = 2166136261u;
+inline constexpr uint32_t RtfKeywordHashStep(uint32_t hash, char c)
+{
+    return (hash ^ uint8_t(c)) * 16777619u;
+}
 
 } // namespace vel

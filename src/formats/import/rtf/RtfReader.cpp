@@ -173,7 +173,7 @@ private:
         const auto* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
         const int codePage = CurrentCodePage();
         if (const auto* table = converter_.SingleByteTable(codePage)) {
-            LoadAppendCodePageText(state_, bytes, pending_.size(), *table);
+            LoadAppendCodePageText(state_, bytes, pending_.size(), *table, converter_.LastTableKeepsAscii());
         } else {
             wide_.clear();
             converter_.Convert(bytes, pending_.size(), codePage, wide_);

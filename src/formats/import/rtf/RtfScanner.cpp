@@ -69,45 +69,46 @@ bool IsRtfLetter(uint8_t c)
 
 void ScanControlWord(const char* text, const char* end, TRtfToken& token)
 {
+    // The name's hash and the parameter's value are taken as the letters and digits are read, so
+    // that neither the look-up nor the parameter reads them again.
     token.start = text;
     const char* p = text;
     size_t n = 0;
+    uint32_t hash = kRtfKeywordHashSeed;
     while (p < end && IsRtfLetter(uint8_t(*p))) {
+        const char folded = char(*p | 0x20);
         if (n < TRtfToken::kMaxName)
-            token.name[n] = char(*p | 0x20);
+            token.name[n] = folded;
+        hash = RtfKeywordHashStep(hash, folded);
         ++n;
         ++p;
     }
     token.nameLength = n;
+    token.nameHash = hash;
+    // 32-bit wrap-around on overflow.
+    uint32_t sum = 0;
+    bool negative = false;
     if (p < end && *p == ' ') {
         ++p;
     } else {
-        if (p < end && *p == '-')
+        if (p < end && *p == '-') {
+            negative = true;
             ++p;
-        while (p < end && IsDigit(*p))
+        }
+        while (p < end && IsDigit(*p)) {
+            sum = sum * 10 + uint32_t(*p - '0');
             ++p;
+        }
         if (p < end && *p == ' ')
             ++p;
     }
+    token.param = int32_t(negative ? 0u - sum : sum);
     token.length = size_t(p - text);
 }
 
 int32_t ParseControlWordParam(const TRtfToken& token)
 {
-    const char* begin = token.start + token.nameLength;
-    const char* p = token.start + token.length;
-    if (p > begin && p[-1] == ' ')
-        --p;
-    uint32_t sum = 0;
-    uint32_t scale = 1;
-    while (p > begin && IsDigit(p[-1])) {
-        --p;
-        sum += uint32_t(*p - '0') * scale;
-        scale *= 10;
-    }
-    if (p > begin && p[-1] == '-')
-        sum = 0u - sum;
-    return int32_t(sum);
+    return token.param;
 }
 
 int64_t ParseBinaryCount(const TRtfToken& token)
@@ -137,7 +138,7 @@ int LookupRtfKeyword(const TRtfToken& token)
 {
     if (token.nameLength == 0 || token.nameLength >= TRtfToken::kMaxName)
         return -1;
-    return LookupRtfKeyword(token.Name());
+    return LookupRtfKeyword(token.Name(), token.nameHash);
 }
 
 bool IsStarredGroup(const char* pos, const char* end)

@@ -21,6 +21,8 @@ struct TRtfToken {
     size_t length = 0; // from the first letter to just past the token (parameter, one space)
     size_t nameLength = 0;
     char name[kMaxName] {};
+    int32_t param = 0; // the numeric parameter, as ParseControlWordParam answers it
+    uint32_t nameHash = 0; // the keyword-index hash of the folded name (RtfKeywordHashStep)
 
     std::string_view Name() const { return { name, nameLength < kMaxName ? nameLength : 0 }; }
 };
