@@ -577,12 +577,13 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     // The clocks are read between steps (a chunk of words, or reading a paragraph). The slice's time
     // is the longer of the wall clock's and the processor time the thread has used (which on a
     // virtual machine at times runs ahead of the wall clock). The slice ends while the time left
-    // still holds the longest step it has taken, and at least a tenth of the budget, so that a slow
-    // step (a run of misspelt words, a long paragraph's text, the processor taken away for a moment)
-    // does not carry it past its budget. The reserve is at most half the budget, and a paragraph
-    // read is followed by a chunk of its words, so every slice gets on.
+    // still holds the longest step it has taken, and at least a fifth of the budget, so that a slow
+    // step (a run of misspelt words, a long paragraph's text, the processor taken away for a moment:
+    // on a loaded virtual machine now and then for 2-4 ms, unseen by the system) does not carry it
+    // past its budget. The reserve is at most half the budget, and a paragraph read is followed by a
+    // chunk of its words, so every slice gets on.
     using TDuration = std::chrono::steady_clock::duration;
-    const TDuration leastReserve = budget / 10, mostReserve = budget / 2;
+    const TDuration leastReserve = budget / 5, mostReserve = budget / 2;
     const auto cpuStart = ThreadCpuTime();
     auto cpuReadAt = start;
     TDuration cpuUsed {}, used {};
