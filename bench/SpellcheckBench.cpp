@@ -2,10 +2,11 @@
 // from the system's en_US dictionary (more often the earlier words of the list, as in prose), 1 % of
 // them with two letters swapped. The check runs in 10 ms slices, as the main window's timer runs it,
 // until the document's state is final (4, misspellings found). Counters: us_per_page (CPU per page,
-// target 2,000), max_slice_ms (target 12), misspelt. Compare the 1,000-page case with the 100-page
-// one (8-12x). Beside it: Hunspell alone on the same words (ns_per_word, target 500), a keystroke at
-// page 1,000 while the check runs against the same with checking off (within 1.2x; see there), and the
-// suggestions of a misspelt word (median_ms, target under 100).
+// target 2,000), max_slice_cpu_ms (target 12), misspelt. BM_BackgroundSpellcheckScaling compares the
+// 1,000-page check with the 100-page one (target 8-12x), the two checked in turn. Beside it: Hunspell alone
+// on the same words (ns_per_word, target 500), a keystroke at page 1,000 while the check runs against the
+// same with checking off (within 1.2x; see there), and the suggestions of a misspelt word (median_ms, target
+// under 100).
 #include "DictionaryText.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
@@ -150,6 +151,53 @@ BENCHMARK(BM_BackgroundSpellcheck)
     ->Iterations(3)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// One check of the whole document from its start in the window's slices, as above; the thread's
+// processor time in seconds. `emptyCaches` also forgets the words the checker found correct.
+double CheckOnce(TDoc& doc, bool emptyCaches)
+{
+    if (emptyCaches)
+        SpellcheckManager().InvalidateResults();
+    else
+        SetSpellGeneration(SpellGeneration() + 1);
+    TDocSpelling& s = DocSpelling(doc);
+    s.State = 5;
+    s.BackgroundPar = s.BackgroundOffset = 0;
+    s.MisspellingsFound = s.OtherFindings = false;
+    const double start = ThreadCpuSeconds();
+    while (SpellcheckBackgroundSlice(doc, kBackgroundSliceMs)) { }
+    return ThreadCpuSeconds() - start;
+}
+
+// The 1,000-page check against the 100-page one. The two are checked in turn, so that both meet the
+// same load on a shared machine (run one after the other, a minute apart, they met different loads).
+// ratio: the medians' ratio of the checks with empty caches, as above. A check with empty caches
+// also looks each different word up in the dictionary once: about 11,000 words in 100 pages, 22,000
+// in 1,000 (of a list of 20,000 and their typos). ratio_words_known: the same with the words found
+// correct already known, the part that grows with the text alone.
+void BM_BackgroundSpellcheckScaling(benchmark::State& state)
+{
+    TDoc& small = Document(100);
+    TDoc& large = Document(1000);
+    SpellcheckWholeDocument(small);
+    SpellcheckWholeDocument(large);
+    std::vector<double> fresh100, fresh1000, known100, known1000;
+    for (auto _ : state) {
+        fresh100.push_back(CheckOnce(small, true));
+        fresh1000.push_back(CheckOnce(large, true));
+        known100.push_back(CheckOnce(small, false));
+        known1000.push_back(CheckOnce(large, false));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["us_per_page_100"] = median(fresh100) / 100 * 1e6;
+    state.counters["us_per_page_1000"] = median(fresh1000) / 1000 * 1e6;
+    state.counters["ratio"] = median(fresh1000) / median(fresh100);
+    state.counters["ratio_words_known"] = median(known1000) / median(known100);
+}
+BENCHMARK(BM_BackgroundSpellcheckScaling)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_HunspellAlone(benchmark::State& state)
 {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <unicode/uchar.h>
 #include <utility>
@@ -35,6 +36,18 @@ namespace {
 
 // Background work goes this many characters at a time (then to the end of the word there).
 constexpr int32_t kChunkChars = 32;
+
+// The processor time the calling thread has used.
+std::chrono::nanoseconds ThreadCpuTime()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// How often a background slice reads the processor time it has used (a system call, unlike the
+// wall clock): between readings it counts the wall clock's time as the processor's too.
+constexpr auto kCpuReadEvery = std::chrono::microseconds(250);
 
 bool gRunning = false;
 TSpellingYieldProbe gYieldProbe = nullptr;
@@ -561,22 +574,32 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
     const auto least = std::chrono::microseconds(kSliceLeastUs);
     const auto probeEvery = std::chrono::microseconds(kSliceProbeEveryUs);
     auto lastProbe = start;
-    // The clock is read between steps (a chunk of words, or reading a paragraph): the slice ends
-    // while the time left still holds the longest step it has taken, and at least a tenth of the
-    // budget, so that a slow step (a run of misspelt words, a long paragraph's text, the processor
-    // taken away for a moment) does not carry it past its budget. The reserve is at most half the
-    // budget, and a paragraph read is followed by a chunk of its words, so every slice gets on.
+    // The clocks are read between steps (a chunk of words, or reading a paragraph). The slice's time
+    // is the longer of the wall clock's and the processor time the thread has used (which on a
+    // virtual machine at times runs ahead of the wall clock). The slice ends while the time left
+    // still holds the longest step it has taken, and at least a fifth of the budget, so that a slow
+    // step (a run of misspelt words, a long paragraph's text, the processor taken away for a moment:
+    // on a loaded virtual machine now and then for 2-4 ms, unseen by the system) does not carry it
+    // past its budget. The reserve is at most half the budget, and a paragraph read is followed by a
+    // chunk of its words, so every slice gets on.
     using TDuration = std::chrono::steady_clock::duration;
-    const TDuration leastReserve = budget / 10, mostReserve = budget / 2;
-    auto stepStart = start;
+    const TDuration leastReserve = budget / 5, mostReserve = budget / 2;
+    const auto cpuStart = ThreadCpuTime();
+    auto cpuReadAt = start;
+    TDuration cpuUsed {}, used {};
     TDuration longestStep {};
     bool justRead = false;
     while (true) {
         const auto now = std::chrono::steady_clock::now();
-        longestStep = std::max(longestStep, now - stepStart);
-        stepStart = now;
+        if (now - cpuReadAt >= kCpuReadEvery) {
+            cpuUsed = std::chrono::duration_cast<TDuration>(ThreadCpuTime() - cpuStart);
+            cpuReadAt = now;
+        }
+        const TDuration usedNow = std::max({ used, now - start, cpuUsed + (now - cpuReadAt) });
+        longestStep = std::max(longestStep, usedNow - used);
+        used = usedNow;
         const bool read = std::exchange(justRead, false);
-        if (!read && now - start + std::clamp(longestStep, leastReserve, mostReserve) >= budget)
+        if (!read && used + std::clamp(longestStep, leastReserve, mostReserve) >= budget)
             break;
         if (!read && gYieldProbe && now - start >= least && now - lastProbe >= probeEvery) {
             lastProbe = now;

@@ -331,7 +331,7 @@ void TSpellchecker::AddMainLexicon(std::shared_ptr<TSpellcheckLexicon> lexicon)
 
 void TSpellchecker::ClearCaches()
 {
-    correct_.clear();
+    correct_.Clear();
 }
 
 void TSpellchecker::SetAutocorrectLists(const std::vector<std::u16string>& exceptions,
@@ -633,24 +633,48 @@ TSpellResult TSpellchecker::LookupAndSuggest(
     return srMisspelt;
 }
 
-namespace {
-
-// The words a checker found correct are remembered up to a bound. The set gets the buckets for all of
-// them with its first word, so that no word added later makes it rehash: rehashing ten thousand words
-// takes milliseconds, too long for a slice of the background check. Past the bound words are no
-// longer remembered (looking one up again costs less than a microsecond).
-constexpr size_t kRememberedCorrectWords = size_t(1) << 15;
-
-void RememberCorrectWord(std::unordered_set<std::u16string>& remembered, std::u16string word)
+TCorrectWords::TCorrectWords()
+    : memory_(std::make_unique<std::pmr::monotonic_buffer_resource>())
 {
-    if (remembered.size() >= kRememberedCorrectWords)
-        return;
-    if (remembered.bucket_count() * remembered.max_load_factor() < float(kRememberedCorrectWords))
-        remembered.reserve(kRememberedCorrectWords);
-    remembered.insert(std::move(word));
+    words_.emplace(memory_.get());
 }
 
-} // namespace
+TCorrectWords::~TCorrectWords()
+{
+    // The set's entries live in the blocks: the set goes first.
+    words_.reset();
+}
+
+bool TCorrectWords::Contains(std::u16string_view word) const
+{
+    return words_->count(word) != 0;
+}
+
+void TCorrectWords::Add(std::u16string_view word)
+{
+    if (words_->size() >= kBound || words_->count(word))
+        return;
+    // The set gets the buckets for all the words it may hold with its first one, so that no word
+    // added later makes it rehash (rehashing ten thousand words takes milliseconds).
+    if (words_->bucket_count() * words_->max_load_factor() < float(kBound))
+        words_->reserve(kBound);
+    auto* chars
+        = static_cast<char16_t*>(memory_->allocate(word.size() * sizeof(char16_t), alignof(char16_t)));
+    std::copy(word.begin(), word.end(), chars);
+    words_->insert(std::u16string_view(chars, word.size()));
+}
+
+void TCorrectWords::Clear()
+{
+    words_.reset();
+    memory_->release();
+    words_.emplace(memory_.get());
+}
+
+size_t TCorrectWords::Size() const
+{
+    return words_->size();
+}
 
 TSpellResult TSpellchecker::CheckWord(
     std::u16string_view input, bool useCache, std::vector<std::u16string>* suggestions, int32_t language)
@@ -673,7 +697,7 @@ TSpellResult TSpellchecker::CheckWord(
     }
     if (word.empty())
         return srCorrect;
-    if (useCache && correct_.count(word))
+    if (useCache && correct_.Contains(word))
         return srCorrect;
     // The option bits leave some words alone.
     if ((options_ & scIgnoreCapitalised) && u_isupper(word[0]))
@@ -730,7 +754,7 @@ TSpellResult TSpellchecker::CheckWord(
         for (std::u16string& s : *suggestions)
             std::replace(s.begin(), s.end(), u'\'', apostrophe);
     if (result == srCorrect && useCache)
-        RememberCorrectWord(correct_, std::move(word));
+        correct_.Add(word);
     return result;
 }
 

@@ -11,14 +11,42 @@
 
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace vel {
 
 class TSpellcheckManager;
+
+// The words a checker found correct, remembered up to a bound (looking a word up again costs less
+// than a microsecond once the bound is reached). The words and the set's entries are kept in a few
+// large blocks given back at once: forgetting tens of thousands of words one allocation at a time
+// left the memory allocator as many small free pieces, which it merged at its next large allocation
+// (milliseconds, inside a slice of the background check).
+class TCorrectWords {
+public:
+    TCorrectWords();
+    ~TCorrectWords();
+    TCorrectWords(const TCorrectWords&) = delete;
+    TCorrectWords& operator=(const TCorrectWords&) = delete;
+
+    bool Contains(std::u16string_view word) const;
+    // Remembers the word (nothing once the bound is reached).
+    void Add(std::u16string_view word);
+    void Clear();
+    size_t Size() const;
+
+    static constexpr size_t kBound = size_t(1) << 15;
+
+private:
+    using TSet = std::pmr::unordered_set<std::u16string_view>;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> memory_;
+    std::optional<TSet> words_;
+};
 
 // Check results.
 enum TSpellResult : int { srCorrect = 0, srChangeAll = 1, srMisspelt = 2 };
@@ -171,7 +199,7 @@ private:
     TSpellcheckLexicon exceptions_ = TSpellcheckLexicon::Memory();
     TSpellcheckLexicon autocorrect_ = TSpellcheckLexicon::Memory(true);
     TSpellcheckLexicon changeAll_ = TSpellcheckLexicon::Memory(true);
-    std::unordered_set<std::u16string> correct_;
+    TCorrectWords correct_;
     int currentUserLexicon_ = 0;
     std::unique_ptr<TWordUsage> usage_;
 

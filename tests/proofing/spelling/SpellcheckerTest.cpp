@@ -201,6 +201,37 @@ TEST_F(SpellcheckerFixture, ShippedEnglishCheckerUsesTheSystemDictionary)
     EXPECT_EQ(SpellingVariant(13321), kEnUs);
 }
 
+// The words found correct: forgotten all at once (their memory given back whole) and learnt again,
+// up to the bound.
+TEST(CorrectWords, ForgetAllAtOnceAndStopAtTheBound)
+{
+    TCorrectWords words;
+    const std::u16string longWord(300, u'x');
+    words.Add(u"cat");
+    words.Add(longWord);
+    words.Add(u"cat");
+    EXPECT_EQ(words.Size(), 2u);
+    EXPECT_TRUE(words.Contains(u"cat"));
+    EXPECT_TRUE(words.Contains(longWord));
+    EXPECT_FALSE(words.Contains(u"ca"));
+    words.Clear();
+    EXPECT_EQ(words.Size(), 0u);
+    EXPECT_FALSE(words.Contains(u"cat"));
+    EXPECT_FALSE(words.Contains(longWord));
+    for (size_t i = 0; i < TCorrectWords::kBound + 5; ++i) {
+        const std::string w = "w" + std::to_string(i);
+        words.Add(std::u16string(w.begin(), w.end()));
+    }
+    EXPECT_EQ(words.Size(), TCorrectWords::kBound);
+    EXPECT_TRUE(words.Contains(u"w0"));
+    const std::string last = "w" + std::to_string(TCorrectWords::kBound);
+    EXPECT_FALSE(words.Contains(std::u16string(last.begin(), last.end())));
+    words.Clear();
+    words.Add(u"dog");
+    EXPECT_TRUE(words.Contains(u"dog"));
+    EXPECT_FALSE(words.Contains(u"w0"));
+}
+
 TEST(SpellcheckManager, CheckerThatCannotLoadIsLeftOutForTheRunAndItsFileKept)
 {
     const std::filesystem::path folder
