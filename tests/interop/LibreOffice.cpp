@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -142,6 +143,70 @@ std::string FileUrl(const fs::path& path)
     return url;
 }
 
+namespace {
+
+bool WriteWhole(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    return bool(out);
+}
+
+// LibreOffice's major.minor version ("7.4") as `soffice --version` prints it, or "".
+std::string ProductVersion(const fs::path& soffice, const fs::path& log)
+{
+    const TProcessResult run = RunProcess({ soffice.string(), "--version" }, std::chrono::seconds(120), log);
+    std::string printed;
+    std::error_code ec;
+    if (!run.started || run.exitStatus != 0 || !ReadFileBytes(log, printed, ec))
+        return {};
+    std::smatch m;
+    if (!std::regex_search(printed, m, std::regex(R"((\d+)\.(\d+)\.\d+)")))
+        return {};
+    return m[1].str() + "." + m[2].str();
+}
+
+const char* const kSetupVersionItem = "<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
+                                      "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>";
+
+// LibreOffice's version, asked once per program run and LibreOffice program.
+std::string CachedProductVersion(const fs::path& soffice, const fs::path& log)
+{
+    static std::mutex guard;
+    static fs::path asked;
+    static std::string version;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (asked != soffice) {
+        version = ProductVersion(soffice, log);
+        asked = soffice;
+    }
+    return version;
+}
+
+// A profile folder LibreOffice has not used yet gets a registry that already records the product
+// version, as a user's installed copy has after its first windowed start. Without it every start
+// counts as the first after an upgrade and reruns the graphics self-test: about 15 s of processor
+// time per start, more than most batches take to convert. A used profile is left as it is.
+void SeedProfile(const fs::path& soffice, const fs::path& profileDir)
+{
+    const fs::path registry = profileDir / "user" / "registrymodifications.xcu";
+    std::error_code ec;
+    if (fs::exists(registry, ec))
+        return;
+    const std::string version = CachedProductVersion(soffice, profileDir / "version.log");
+    if (version.empty())
+        return; // LibreOffice makes its profile as usual, self-test and all
+    fs::create_directories(registry.parent_path(), ec);
+    WriteWhole(registry,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+        "xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            + std::string(kSetupVersionItem) + version + "</value></prop></item>\n</oor:items>\n");
+}
+
+} // namespace
+
 TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std::string& target,
     const fs::path& outDir, const fs::path& profileDir, std::chrono::seconds timeout)
 {
@@ -155,6 +220,7 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
     std::error_code ec;
     fs::create_directories(outDir, ec);
     fs::create_directories(profileDir, ec);
+    SeedProfile(soffice, profileDir);
     for (const fs::path& file : files) {
         // Absolute paths start with '/', so no file name can pass for an option.
         if (!file.is_absolute()) {
@@ -199,28 +265,6 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
 
 namespace {
 
-bool WriteWhole(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    return bool(out);
-}
-
-// LibreOffice's major.minor version ("7.4") as `soffice --version` prints it, or "".
-std::string ProductVersion(const fs::path& soffice, const fs::path& log)
-{
-    const TProcessResult run = RunProcess({ soffice.string(), "--version" }, std::chrono::seconds(120), log);
-    std::string printed;
-    std::error_code ec;
-    if (!run.started || run.exitStatus != 0 || !ReadFileBytes(log, printed, ec))
-        return {};
-    std::smatch m;
-    if (!std::regex_search(printed, m, std::regex(R"((\d+)\.(\d+)\.\d+)")))
-        return {};
-    return m[1].str() + "." + m[2].str();
-}
-
 // Converts a one-line RTF to PDF in the profile.
 TProcessResult OneLineConversion(const fs::path& soffice, const fs::path& profileDir)
 {
@@ -260,10 +304,7 @@ double PrepareLibreOfficeProfile(const fs::path& soffice, const fs::path& profil
             error = "the profile registry " + registry.string() + " has no item list";
             return -1;
         }
-        text.insert(end,
-            "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-            "oor:op=\"fuse\"><value>"
-                + version + "</value></prop></item>\n");
+        text.insert(end, kSetupVersionItem + version + "</value></prop></item>\n");
         if (!WriteWhole(registry, text)) {
             error = "could not write " + registry.string();
             return -1;

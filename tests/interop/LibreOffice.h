@@ -54,8 +54,9 @@ inline constexpr size_t kMostFilesPerLibreOfficeRun = 200;
 
 // Converts `files` (absolute paths) into `outDir` with `--convert-to target`, in as few LibreOffice
 // runs as the limit above allows, one after the other, each keeping its profile under `profileDir`;
-// `timeout` bounds them all together. A file LibreOffice cannot load simply has no output; the caller
-// checks for each.
+// `timeout` bounds them all together. A new profile starts with the product version recorded, so no
+// start reruns LibreOffice's graphics self-test. A file LibreOffice cannot load simply has no output;
+// the caller checks for each.
 TConversion ConvertWithLibreOffice(const std::vector<std::filesystem::path>& files, const std::string& target,
     const std::filesystem::path& outDir, const std::filesystem::path& profileDir,
     std::chrono::seconds timeout);

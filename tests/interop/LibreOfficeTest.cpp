@@ -2,6 +2,7 @@
 // past its time is stopped with every process it started.
 #include "interop/LibreOffice.h"
 
+#include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 
@@ -49,6 +50,24 @@ TEST(OutsideProgram, MissingProgramIsReportedNotStarted)
 {
     TTempDir temp;
     EXPECT_FALSE(RunProcess({ "/nonexistent/soffice" }, std::chrono::seconds(5), temp / "log").started);
+}
+
+// A conversion in a new profile folder starts as a user's installed copy starts: LibreOffice does not
+// rerun its graphics self-test (which costs each start about 15 s of processor time) and still
+// converts.
+TEST(OutsideProgram, NewProfileConvertsWithoutTheGraphicsSelfTest)
+{
+    TTempDir temp;
+    const auto source = temp / "one line.rtf";
+    WriteBytes(source, R"({\rtf1 one line\par})");
+    const TConversion conversion = ConvertWithLibreOffice(
+        { source }, "txt:Text (encoded):UTF8", temp / "out", temp / "profile", std::chrono::seconds(300));
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+    EXPECT_NE(ReadFileBytes(temp / "out" / "one line.txt").find("one line"), std::string::npos);
+    const std::string registry = ReadFileBytes(temp / "profile" / "user" / "registrymodifications.xcu");
+    EXPECT_NE(registry.find("ooSetupLastVersion"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp / "profile" / "user" / "GraphicsRenderTests.log"))
+        << "LibreOffice ran its graphics self-test in a new profile";
 }
 
 TEST(OutsideProgram, ProfileFolderBecomesAnEscapedFileUrl)
