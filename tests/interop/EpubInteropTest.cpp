@@ -14,8 +14,10 @@
 #include "support/CorpusCopy.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <iostream>
+#include <list>
 #include <set>
 
 namespace vel::test {
@@ -66,6 +68,35 @@ std::string EpubcheckComplaints(const fs::path& book, const fs::path& log)
 
 class EpubExportInterop : public ImportTest { };
 
+// xmllint reads many pages to one run; a run with one broken page must name that page alone, with
+// xmllint's complaint about it, and pass the others.
+TEST_F(EpubExportInterop, XmllintNamesEachBrokenPageOfARun)
+{
+    const fs::path xmllint = FindOnPath("xmllint");
+    ASSERT_FALSE(xmllint.empty()) << "xmllint was not found: install libxml2-utils (scripts/deps.txt)";
+    const std::string good = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>a</p></body></html>\n";
+    std::vector<fs::path> files;
+    for (const std::string name : { "one", "two", "three", "four" }) {
+        files.push_back(temp / (name + ".xhtml"));
+        std::ofstream(files.back(), std::ios::binary)
+            << (name == "two" ? "<html><body><p>a</body></html>\n" : good);
+    }
+    files.push_back(temp / "missing.xhtml");
+    const std::vector<std::string> complaints
+        = XmllintComplaints(xmllint, { "--noout", "--nonet" }, files, temp / "xmllint.log");
+    ASSERT_EQ(complaints.size(), files.size());
+    EXPECT_EQ(complaints[0], "");
+    EXPECT_NE(complaints[1].find("two.xhtml"), std::string::npos) << complaints[1];
+    EXPECT_EQ(complaints[1].find("one.xhtml"), std::string::npos) << complaints[1];
+    EXPECT_EQ(complaints[2], "");
+    EXPECT_EQ(complaints[3], "");
+    EXPECT_NE(complaints[4], "");
+    // Pages that all pass take one run and report nothing.
+    const std::vector<fs::path> passing { files[0], files[2], files[3] };
+    EXPECT_EQ(XmllintComplaints(xmllint, { "--noout" }, passing, temp / "xmllint.log"),
+        std::vector<std::string>(3));
+}
+
 TEST_F(EpubExportInterop, TheStructuralCheckAcceptsAnotherConvertersBooks)
 {
     const fs::path xmllint = FindOnPath("xmllint");
@@ -97,6 +128,7 @@ TEST_F(EpubExportInterop, EveryCorpusDocumentMakesAValidBookThatReadsBack)
     size_t valid = 0;
     TAgreementTally roundTrip;
     std::vector<std::pair<std::string, std::future<std::string>>> epubchecks;
+    std::list<std::pair<std::string, TEpubStructure>> checks; // by corpus name
     for (const fs::path& source : sources) {
         const std::string name = fs::relative(source, CorpusDir()).generic_string();
         const std::string stem = source.stem().string() + "-"
@@ -105,10 +137,9 @@ TEST_F(EpubExportInterop, EveryCorpusDocumentMakesAValidBookThatReadsBack)
         const fs::path book = temp / (stem + ".epub");
         ASSERT_EQ(RunConvertCommand(PrivateCopy(source).c_str(), book.c_str()), 0) << name;
         MessageBoxes().SetPresenter(&messages);
-        const TEpubStructure check = CheckEpubStructure(book, temp / stem, xmllint);
-        EXPECT_TRUE(check.problems.empty()) << name << "\n"
-                                            << (check.problems.empty() ? "" : check.problems[0]);
-        valid += check.problems.empty();
+        // xmllint checks every book's pages in a few runs after the loop.
+        checks.emplace_back(name, CheckEpubStructure(book, temp / stem, xmllint, false));
+        const TEpubStructure& check = checks.back().second;
         // Our HTML import reads the chapters back, in reading order, to our text of the document.
         auto original = LoadFile(PrivateCopy(source));
         std::vector<std::string> readBack;
@@ -128,6 +159,15 @@ TEST_F(EpubExportInterop, EveryCorpusDocumentMakesAValidBookThatReadsBack)
             const fs::path log = temp / (stem + "-epubcheck.log");
             epubchecks.emplace_back(name, std::async(std::launch::async, EpubcheckComplaints, book, log));
         }
+    }
+    std::vector<TEpubStructure*> books;
+    for (auto& [name, check] : checks)
+        books.push_back(&check);
+    LintEpubXhtml(books, xmllint, temp / "xmllint.log");
+    for (const auto& [name, check] : checks) {
+        EXPECT_TRUE(check.problems.empty()) << name << "\n"
+                                            << (check.problems.empty() ? "" : check.problems[0]);
+        valid += check.problems.empty();
     }
     for (auto& [name, complaints] : epubchecks) {
         const std::string text = complaints.get();

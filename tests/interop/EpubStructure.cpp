@@ -5,6 +5,7 @@
 #include "interop/LibreOffice.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -87,7 +88,55 @@ bool InBookLink(const std::string& href)
 
 } // namespace
 
-TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, const fs::path& xmllint)
+std::vector<std::string> XmllintComplaints(const fs::path& xmllint, const std::vector<std::string>& options,
+    const std::vector<fs::path>& files, const fs::path& log)
+{
+    auto complaints = [&](const TProcessResult& run) -> std::string {
+        const std::string text = FileText(log);
+        if (!run.started)
+            return "xmllint did not start";
+        if (run.timedOut)
+            return "xmllint did not finish\n" + text;
+        if (run.exitStatus != 0 && text.empty())
+            return "xmllint exit " + std::to_string(run.exitStatus);
+        return text;
+    };
+    constexpr size_t kFilesPerRun = 100;
+    std::vector<std::string> result(files.size());
+    for (size_t first = 0; first < files.size(); first += kFilesPerRun) {
+        const size_t end = std::min(files.size(), first + kFilesPerRun);
+        std::vector<std::string> argv { xmllint.string() };
+        argv.insert(argv.end(), options.begin(), options.end());
+        for (size_t i = first; i < end; ++i)
+            argv.push_back(files[i].string());
+        if (complaints(RunProcess(argv, std::chrono::seconds(120), log)).empty())
+            continue;
+        for (size_t i = first; i < end; ++i) {
+            argv.resize(options.size() + 1);
+            argv.push_back(files[i].string());
+            result[i] = complaints(RunProcess(argv, std::chrono::seconds(30), log));
+        }
+    }
+    return result;
+}
+
+void LintEpubXhtml(const std::vector<TEpubStructure*>& books, const fs::path& xmllint, const fs::path& log)
+{
+    std::vector<fs::path> files;
+    for (const TEpubStructure* book : books)
+        for (const auto& item : book->xhtml)
+            files.push_back(item.second);
+    const std::vector<std::string> complaints
+        = XmllintComplaints(xmllint, { "--noout", "--nonet" }, files, log);
+    size_t next = 0;
+    for (TEpubStructure* book : books)
+        for (const auto& [href, file] : book->xhtml)
+            if (const std::string& text = complaints[next++]; !text.empty())
+                book->problems.push_back("not well-formed XHTML: " + href + "\n" + text);
+}
+
+TEpubStructure CheckEpubStructure(
+    const fs::path& book, const fs::path& folder, const fs::path& xmllint, bool lintXhtml)
 {
     TEpubStructure result;
     result.folder = folder;
@@ -132,13 +181,13 @@ TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, 
         items[Attr(item, "id")] = { file, type };
         if (!fs::is_regular_file(file, ec))
             problem("manifest item missing from the container: " + Attr(item, "href"));
-        else if (type == "application/xhtml+xml") {
-            const fs::path log = folder.parent_path() / (folder.filename().string() + "-xmllint.log");
-            const TProcessResult lint = RunProcess(
-                { xmllint.string(), "--noout", "--nonet", file.string() }, std::chrono::seconds(30), log);
-            if (lint.exitStatus != 0 || !FileText(log).empty())
-                problem("not well-formed XHTML: " + Attr(item, "href") + "\n" + FileText(log));
-        }
+        else if (type == "application/xhtml+xml")
+            result.xhtml.emplace_back(Attr(item, "href"), file);
+    }
+    if (lintXhtml) {
+        TEpubStructure* self = &result;
+        LintEpubXhtml(
+            { self }, xmllint, folder.parent_path() / (folder.filename().string() + "-xmllint.log"));
     }
     for (const TXML* itemref : spine->Children()) {
         if (LocalName(itemref) != "itemref")

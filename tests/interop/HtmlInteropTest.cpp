@@ -8,6 +8,7 @@
 #include "ConvertCommand.h"
 #include "containers/pictures/PngImage.h"
 #include "formats/import/ImportTestSupport.h"
+#include "interop/EpubStructure.h"
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
 #include "interop/LibreOffice.h"
@@ -191,12 +192,6 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
         EXPECT_TRUE(original.ok && readBack.ok) << name;
         if (original.ok && readBack.ok)
             roundTrip.Add(name, CompareLines(OurLines(*original.doc), ReadBackLines(*readBack.doc)));
-        const fs::path log = temp / "xmllint.log";
-        const TProcessResult lint = RunProcess(
-            { xmllint.string(), "--html", "--noout", page.string() }, std::chrono::seconds(30), log);
-        const std::string complaints = FileText(log);
-        EXPECT_TRUE(lint.started && lint.exitStatus == 0 && complaints.empty()) << name << "\n" << complaints;
-        wellFormed += lint.exitStatus == 0 && complaints.empty();
         pages.push_back({ name, page, !original.ok || ShowsAWord(*original.doc) });
     }
     // Every DOCX package our reader opens; the damaged ones it refuses with a message have no page.
@@ -207,13 +202,18 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
         if (!opened.ok || RunConvertCommand(PrivateCopy(source).c_str(), page.c_str()) != 0)
             continue;
         ++docxOpened;
-        const fs::path log = temp / "xmllint.log";
-        const TProcessResult lint = RunProcess(
-            { xmllint.string(), "--html", "--noout", page.string() }, std::chrono::seconds(30), log);
-        EXPECT_TRUE(lint.exitStatus == 0 && FileText(log).empty()) << source << "\n" << FileText(log);
-        wellFormed += lint.exitStatus == 0 && FileText(log).empty();
         pages.push_back(
             { fs::relative(source, CorpusDir()).generic_string(), page, ShowsAWord(*opened.doc) });
+    }
+    // xmllint reads many pages to a run; a page it complains about is named with its complaints.
+    std::vector<fs::path> written;
+    for (const TShownPage& page : pages)
+        written.push_back(page.page);
+    const std::vector<std::string> complaints
+        = XmllintComplaints(xmllint, { "--html", "--noout" }, written, temp / "xmllint.log");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(complaints[i].empty()) << pages[i].name << "\n" << complaints[i];
+        wellFormed += complaints[i].empty();
     }
     size_t shown = 0;
     for (size_t first = 0; first < pages.size(); first += kPagesPerShot) {
