@@ -428,6 +428,72 @@ def scan(path):
     return info
 
 
+def header_functions(root):
+    """Functions the project's headers declare at namespace scope, name -> [header]: a file-local function
+    of the same name joins their overload set in a batch where another file includes the header."""
+    declared_in = collections.defaultdict(list)
+    for top in ("src", "tests"):
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in names:
+                if name.endswith(".h"):
+                    path = os.path.join(folder, name)
+                    rel = os.path.relpath(path, root)
+                    for func in scan(path).funcs:
+                        declared_in[func].append(rel)
+    return declared_in
+
+
+def batch_problems(batch, infos, declared_in):
+    """The clashes between the files of one batch (FileInfo of each, in batch order)."""
+    problems = []
+    owners = collections.defaultdict(list)
+    for info in infos:
+        for name, where in info.defs.items():
+            owners[name].append((info, where[0]))
+    for name, owned in sorted(owners.items()):
+        if len(owned) > 1 and all(w[0] in ALIASES for _, w in owned) and len(
+                {o.alias_text.get(name) for o, _ in owned}) == 1:
+            continue  # the same alias declared again: allowed, and it means the same in every file
+        if len(owned) > 1:
+            places = ", ".join(f"{o.path}:{w[1]} ({w[0]})" for o, w in owned)
+            problems.append(f"{batch}: '{name}' is defined in {places}")
+    for info in infos:
+        for name, where in info.defs.items():
+            if where[0][0] != "function":
+                continue
+            for header in declared_in.get(name, []):
+                def includes(f):
+                    return any(header.endswith("/" + inc) or header == inc for inc in f.includes)
+                if includes(info):
+                    continue  # the file sees that function on its own too
+                others = [o.path for o in infos if o is not info and includes(o)]
+                if others:
+                    problems.append(f"{batch}: '{name}' of {info.path}:{where[0][1]} is also declared in "
+                                    f"{header}, which {others[0]} of the batch includes")
+    for idx, info in enumerate(infos):
+        for later in infos[idx + 1:]:
+            for name, where in info.defs.items():
+                if where[0][0] == "namespace-alias":
+                    continue  # a namespace alias declared again for another namespace fails to compile
+                if name in later.uses and name not in later.defs and not (
+                        where[0][0] in ALIASES and later.alias_text.get(name) == info.alias_text.get(name)):
+                    what = "macro" if name in info.macros else where[0][0]
+                    problems.append(f"{batch}: '{name}' ({what}) of {info.path}:{where[0][1]} is named in "
+                                    f"{later.path}, which comes after it in the batch")
+            for name, line in info.macros.items():
+                if name in later.uses and name not in info.defs:
+                    problems.append(f"{batch}: macro '{name}' of {info.path}:{line} is named in {later.path}")
+        if idx + 1 < len(infos):
+            for ns, line in info.using_namespace:
+                if ns.endswith("_literals"):
+                    continue  # literal suffixes only, reserved to the standard library
+                if all(ns in (u for u, _ in later.using_namespace) for later in infos[idx + 1:]):
+                    continue  # every later file says the same itself
+                problems.append(f"{batch}: 'using namespace {ns}' at namespace scope in {info.path}:{line} "
+                                f"reaches the files after it in the batch")
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("manifest")
@@ -444,17 +510,7 @@ def main():
             batches.setdefault(batch, []).append(path)
     cache = {}
     problems = []
-    # Functions the project's headers declare at namespace scope: a file-local function of the same name
-    # joins their overload set in a batch where another file includes the header.
-    declared_in = collections.defaultdict(list)
-    for top in ("src", "tests"):
-        for folder, _, names in os.walk(os.path.join(args.root, top)):
-            for name in names:
-                if name.endswith(".h"):
-                    path = os.path.join(folder, name)
-                    rel = os.path.relpath(path, args.root)
-                    for func in scan(path).funcs:
-                        declared_in[func].append(rel)
+    declared_in = header_functions(args.root)
     for batch, files in batches.items():
         if len(files) < 2:
             continue
@@ -467,59 +523,16 @@ def main():
             for info in infos:
                 for name, where in sorted(info.defs.items()):
                     print(f"{batch}\t{info.path}\t{name}\t{','.join(k for k, _ in where)}")
-        owners = collections.defaultdict(list)
-        for info in infos:
-            for name, where in info.defs.items():
-                owners[name].append((info, where[0]))
-        for name, owned in sorted(owners.items()):
-            if len(owned) > 1 and all(w[0] in ALIASES for _, w in owned) and len(
-                    {o.alias_text.get(name) for o, _ in owned}) == 1:
-                continue  # the same alias declared again: allowed, and it means the same in every file
-            if len(owned) > 1:
-                places = ", ".join(f"{o.path}:{w[1]} ({w[0]})" for o, w in owned)
-                problems.append(f"{batch}: '{name}' is defined in {places}")
-        for info in infos:
-            for name, where in info.defs.items():
-                if where[0][0] != "function":
-                    continue
-                for header in declared_in.get(name, []):
-                    def includes(f):
-                        return any(header.endswith("/" + inc) or header == inc for inc in f.includes)
-                    if includes(info):
-                        continue  # the file sees that function on its own too
-                    others = [o.path for o in infos if o is not info and includes(o)]
-                    if others:
-                        problems.append(f"{batch}: '{name}' of {info.path}:{where[0][1]} is also declared in "
-                                        f"{header}, which {others[0]} of the batch includes")
-        for idx, info in enumerate(infos):
-            for later in infos[idx + 1:]:
-                for name, where in info.defs.items():
-                    if where[0][0] == "namespace-alias":
-                        continue  # a namespace alias declared again for another namespace fails to compile
-                    if name in later.uses and name not in later.defs and not (
-                            where[0][0] in ALIASES and later.alias_text.get(name) == info.alias_text.get(name)):
-                        what = "macro" if name in info.macros else where[0][0]
-                        problems.append(f"{batch}: '{name}' ({what}) of {info.path}:{where[0][1]} is named in "
-                                        f"{later.path}, which comes after it in the batch")
-                for name, line in info.macros.items():
-                    if name in later.uses and name not in info.defs:
-                        problems.append(f"{batch}: macro '{name}' of {info.path}:{line} is named in {later.path}")
-            if idx + 1 < len(infos):
-                for ns, line in info.using_namespace:
-                    if ns.endswith("_literals"):
-                        continue  # literal suffixes only, reserved to the standard library
-                    if all(ns in (u for u, _ in later.using_namespace) for later in infos[idx + 1:]):
-                        continue  # every later file says the same itself
-                    problems.append(f"{batch}: 'using namespace {ns}' at namespace scope in {info.path}:{line} "
-                                    f"reaches the files after it in the batch")
+        problems += batch_problems(batch, infos, declared_in)
     seen = set()
     for p in problems:
         if p not in seen:
             seen.add(p)
             print(p)
     if seen:
-        print(f"{len(seen)} clash(es) between files of one batch; rename the file-local names, or list the "
-              f"file in cmake/UnityAlone.txt with the reason", file=sys.stderr)
+        print(f"{len(seen)} clash(es) between files of one batch; configure again (the batches are planned "
+              f"around clashes at configure time), rename the file-local names, or list the file in "
+              f"cmake/UnityAlone.txt with the reason", file=sys.stderr)
         return 1
     print(f"no clashes in {sum(1 for f in batches.values() if len(f) > 1)} batches")
     return 0
