@@ -42,6 +42,7 @@ function(vel_unity_sources out target)
   set(batchable)
   set(rest)
   foreach(src IN LISTS ARGN)
+    get_filename_component(src "${src}" ABSOLUTE)
     if(src MATCHES "\\.cpp$" AND NOT src IN_LIST VEL_UNITY_ALONE)
       file(RELATIVE_PATH from_root "${CMAKE_SOURCE_DIR}" "${src}")
       list(APPEND batchable "${from_root}")
@@ -61,7 +62,7 @@ function(vel_unity_sources out target)
   file(WRITE "${batch_root}.in" "${plan_input}\n")
   execute_process(
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/plan_unity_batches.py"
-      --root "${CMAKE_SOURCE_DIR}" --size "${VEL_UNITY_BATCH}" --cache "${CMAKE_BINARY_DIR}/unity-scan.cache"
+      --root "${CMAKE_SOURCE_DIR}" --size "${VEL_UNITY_BATCH}" --cache "${CMAKE_BINARY_DIR}/unity/scans"
       "${batch_root}.in" "${batch_root}.plan"
     RESULT_VARIABLE plan_status)
   if(NOT plan_status EQUAL 0)
