@@ -14,8 +14,8 @@ chosen there, and a macro silently rewrites a later file. So this check fails on
     batch, where that file does not define it itself (it would find the first file's);
   - a macro #defined (and not #undef'd) in one file and named in a later file of the batch;
   - a file-local function of the same name as a function that a project header declares at namespace
-    scope, where another file of the batch includes that header and the file itself does not (the
-    header's function then joins the file's overload set);
+    scope, where another file of the batch includes that header (directly or through other headers) and
+    the file itself does not (the header's function then joins the file's overload set);
   - a `using namespace` at namespace scope in a file followed in its batch by a file that does not say
     the same itself (it changes the lookup of that file); namespaces of literal suffixes only
     (`std::chrono_literals`) are allowed.
@@ -24,10 +24,9 @@ It reads the sources as tokens (comments, strings and preprocessor lines underst
 namespaces and braces; it does not preprocess or parse types, so it runs over the whole tree in seconds.
 It cannot see: names made by macros (a helper defined through a macro); enumerators of unscoped enums;
 `using` declarations (`using a::b;` names an entity declared elsewhere, the same in every file as a
-rule); names other than functions that a header included by only one file of a batch brings in, and
-functions of headers that file includes only through other headers (includes are followed one level);
-a macro of one file
-that changes a header included first by a later file (it checks only the later files' own text); a
+rule); names other than functions that a header included by only one file of a batch brings in; a
+macro of one file that changes a header included first by a later file (it checks only the later
+files' own text); a
 member of a local class that hides nothing. Declarations inside `#if` branches are read whether or not
 they are compiled, which errs on the side of reporting. Redefinitions it misses still fail the batched
 build itself; what neither catches is a new overload of the same name with other parameters, which is
@@ -265,7 +264,9 @@ def decl_names(head):
                 break
             prev = vals[j - 1] if j - 1 >= start else None
             if prev and toks[j - 1][0] == "id" and prev not in KEYWORDS and j - 1 > start:
-                qualified = j - 2 >= 0 and vals[j - 2] == "::"
+                # A qualified name, or a member called on what a macro returned
+                # (`BENCHMARK(f)->Arg(1);`), declares nothing here.
+                qualified = j - 2 >= 0 and vals[j - 2] in ("::", "->", ".")
                 if not qualified:
                     kind = "function" if v == "(" else "variable"
                     names.append((kind, prev))
@@ -428,6 +429,105 @@ def scan(path):
     return info
 
 
+class HeaderIndex:
+    """The project's headers: the functions each declares at namespace scope (a file-local function of the
+    same name joins their overload set in a batch where another file sees the header) and what each
+    includes, so that a file is known to see every header it reaches through other headers."""
+
+    def __init__(self):
+        self.declared_in = collections.defaultdict(list)  # function -> [header]
+        self.includes = {}  # header -> what its #include "..." lines name
+        self.by_name = collections.defaultdict(list)  # file name -> [header]
+        self._resolved = {}
+        self._reached = {}
+
+    def add(self, rel, info):
+        for func in info.funcs:
+            self.declared_in[func].append(rel)
+        self.includes[rel] = info.includes
+        self.by_name[os.path.basename(rel)].append(rel)
+
+    def resolve(self, inc):
+        if inc not in self._resolved:
+            self._resolved[inc] = [h for h in self.by_name.get(os.path.basename(inc), [])
+                                   if h == inc or h.endswith("/" + inc)]
+        return self._resolved[inc]
+
+    def reached(self, info):
+        """Every project header the file includes, directly or through other headers."""
+        if info.path not in self._reached:
+            seen = set()
+            todo = list(info.includes)
+            while todo:
+                for header in self.resolve(todo.pop()):
+                    if header not in seen:
+                        seen.add(header)
+                        todo.extend(self.includes.get(header, ()))
+            self._reached[info.path] = seen
+        return self._reached[info.path]
+
+
+def header_functions(root):
+    """The HeaderIndex of the headers under src/ and tests/."""
+    index = HeaderIndex()
+    for top in ("src", "tests"):
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if name.endswith(".h"):
+                    path = os.path.join(folder, name)
+                    index.add(os.path.relpath(path, root), scan(path))
+    return index
+
+
+def batch_problems(batch, infos, headers):
+    """The clashes between the files of one batch (FileInfo of each, in batch order)."""
+    problems = []
+    owners = collections.defaultdict(list)
+    for info in infos:
+        for name, where in info.defs.items():
+            owners[name].append((info, where[0]))
+    for name, owned in sorted(owners.items()):
+        if len(owned) > 1 and all(w[0] in ALIASES for _, w in owned) and len(
+                {o.alias_text.get(name) for o, _ in owned}) == 1:
+            continue  # the same alias declared again: allowed, and it means the same in every file
+        if len(owned) > 1:
+            places = ", ".join(f"{o.path}:{w[1]} ({w[0]})" for o, w in owned)
+            problems.append(f"{batch}: '{name}' is defined in {places}")
+    for info in infos:
+        for name, where in info.defs.items():
+            if where[0][0] != "function":
+                continue
+            for header in headers.declared_in.get(name, []):
+                if header in headers.reached(info):
+                    continue  # the file sees that function on its own too
+                others = [o.path for o in infos if o is not info and header in headers.reached(o)]
+                if others:
+                    problems.append(f"{batch}: '{name}' of {info.path}:{where[0][1]} is also declared in "
+                                    f"{header}, which {others[0]} of the batch includes")
+    for idx, info in enumerate(infos):
+        for later in infos[idx + 1:]:
+            for name, where in info.defs.items():
+                if where[0][0] == "namespace-alias":
+                    continue  # a namespace alias declared again for another namespace fails to compile
+                if name in later.uses and name not in later.defs and not (
+                        where[0][0] in ALIASES and later.alias_text.get(name) == info.alias_text.get(name)):
+                    what = "macro" if name in info.macros else where[0][0]
+                    problems.append(f"{batch}: '{name}' ({what}) of {info.path}:{where[0][1]} is named in "
+                                    f"{later.path}, which comes after it in the batch")
+            for name, line in info.macros.items():
+                if name in later.uses and name not in info.defs:
+                    problems.append(f"{batch}: macro '{name}' of {info.path}:{line} is named in {later.path}")
+        if idx + 1 < len(infos):
+            for ns, line in info.using_namespace:
+                if ns.endswith("_literals"):
+                    continue  # literal suffixes only, reserved to the standard library
+                if all(ns in (u for u, _ in later.using_namespace) for later in infos[idx + 1:]):
+                    continue  # every later file says the same itself
+                problems.append(f"{batch}: 'using namespace {ns}' at namespace scope in {info.path}:{line} "
+                                f"reaches the files after it in the batch")
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("manifest")
@@ -444,17 +544,7 @@ def main():
             batches.setdefault(batch, []).append(path)
     cache = {}
     problems = []
-    # Functions the project's headers declare at namespace scope: a file-local function of the same name
-    # joins their overload set in a batch where another file includes the header.
-    declared_in = collections.defaultdict(list)
-    for top in ("src", "tests"):
-        for folder, _, names in os.walk(os.path.join(args.root, top)):
-            for name in names:
-                if name.endswith(".h"):
-                    path = os.path.join(folder, name)
-                    rel = os.path.relpath(path, args.root)
-                    for func in scan(path).funcs:
-                        declared_in[func].append(rel)
+    headers = header_functions(args.root)
     for batch, files in batches.items():
         if len(files) < 2:
             continue
@@ -467,59 +557,16 @@ def main():
             for info in infos:
                 for name, where in sorted(info.defs.items()):
                     print(f"{batch}\t{info.path}\t{name}\t{','.join(k for k, _ in where)}")
-        owners = collections.defaultdict(list)
-        for info in infos:
-            for name, where in info.defs.items():
-                owners[name].append((info, where[0]))
-        for name, owned in sorted(owners.items()):
-            if len(owned) > 1 and all(w[0] in ALIASES for _, w in owned) and len(
-                    {o.alias_text.get(name) for o, _ in owned}) == 1:
-                continue  # the same alias declared again: allowed, and it means the same in every file
-            if len(owned) > 1:
-                places = ", ".join(f"{o.path}:{w[1]} ({w[0]})" for o, w in owned)
-                problems.append(f"{batch}: '{name}' is defined in {places}")
-        for info in infos:
-            for name, where in info.defs.items():
-                if where[0][0] != "function":
-                    continue
-                for header in declared_in.get(name, []):
-                    def includes(f):
-                        return any(header.endswith("/" + inc) or header == inc for inc in f.includes)
-                    if includes(info):
-                        continue  # the file sees that function on its own too
-                    others = [o.path for o in infos if o is not info and includes(o)]
-                    if others:
-                        problems.append(f"{batch}: '{name}' of {info.path}:{where[0][1]} is also declared in "
-                                        f"{header}, which {others[0]} of the batch includes")
-        for idx, info in enumerate(infos):
-            for later in infos[idx + 1:]:
-                for name, where in info.defs.items():
-                    if where[0][0] == "namespace-alias":
-                        continue  # a namespace alias declared again for another namespace fails to compile
-                    if name in later.uses and name not in later.defs and not (
-                            where[0][0] in ALIASES and later.alias_text.get(name) == info.alias_text.get(name)):
-                        what = "macro" if name in info.macros else where[0][0]
-                        problems.append(f"{batch}: '{name}' ({what}) of {info.path}:{where[0][1]} is named in "
-                                        f"{later.path}, which comes after it in the batch")
-                for name, line in info.macros.items():
-                    if name in later.uses and name not in info.defs:
-                        problems.append(f"{batch}: macro '{name}' of {info.path}:{line} is named in {later.path}")
-            if idx + 1 < len(infos):
-                for ns, line in info.using_namespace:
-                    if ns.endswith("_literals"):
-                        continue  # literal suffixes only, reserved to the standard library
-                    if all(ns in (u for u, _ in later.using_namespace) for later in infos[idx + 1:]):
-                        continue  # every later file says the same itself
-                    problems.append(f"{batch}: 'using namespace {ns}' at namespace scope in {info.path}:{line} "
-                                    f"reaches the files after it in the batch")
+        problems += batch_problems(batch, infos, headers)
     seen = set()
     for p in problems:
         if p not in seen:
             seen.add(p)
             print(p)
     if seen:
-        print(f"{len(seen)} clash(es) between files of one batch; rename the file-local names, or list the "
-              f"file in cmake/UnityAlone.txt with the reason", file=sys.stderr)
+        print(f"{len(seen)} clash(es) between files of one batch; configure again (the batches are planned "
+              f"around clashes at configure time), rename the file-local names, or list the file in "
+              f"cmake/UnityAlone.txt with the reason", file=sys.stderr)
         return 1
     print(f"no clashes in {sum(1 for f in batches.values() if len(f) > 1)} batches")
     return 0
