@@ -76,6 +76,20 @@ protected:
         fs::copy_file(test::CorpusDir() / "pandoc" / "rtf" / corpusName, target);
         return target;
     }
+    // The commands find their document as in the program: the shell's host answers the active one,
+    // until the scope ends.
+    struct TShellHostScope {
+        explicit TShellHostScope(TCommandManager& commands)
+            : commands(commands)
+        {
+            commands.SetHost(&host);
+        }
+        ~TShellHostScope() { commands.SetHost(nullptr); }
+        TShellHostScope(const TShellHostScope&) = delete;
+        TShellHostScope& operator=(const TShellHostScope&) = delete;
+        TCommandManager& commands;
+        TShellCommandHost host;
+    };
     // Lets the window system deliver what the windows posted (activation, resizes, paints).
     static void Settle()
     {
@@ -157,13 +171,7 @@ TEST_F(MainWindowTest, TheFindWindowIsMadeAfterTheFirstPaintOrByItsKeyWithTheLoa
     };
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
-    // The commands find their document as in the program: the shell's host answers the active one.
-    TShellCommandHost host;
-    commands->SetHost(&host);
-    struct THostReset {
-        TCommandManager* commands;
-        ~THostReset() { commands->SetHost(nullptr); }
-    } hostReset { commands };
+    const TShellHostScope hostScope(*commands);
     for (const bool keyFirst : { true, false }) {
         SCOPED_TRACE(keyFirst ? "the key first" : "the idle time first");
         std::unique_ptr<IFindReplaceWindow> owned = shell->CreateFindReplaceWindow(*window);
@@ -359,13 +367,7 @@ TEST_F(
     const std::vector<fs::path> filesBefore = listing();
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
-    // The commands find their document as in the program: the shell's host answers the active one.
-    TShellCommandHost host;
-    commands->SetHost(&host);
-    struct THostReset {
-        TCommandManager* commands;
-        ~THostReset() { commands->SetHost(nullptr); }
-    } hostReset { commands };
+    const TShellHostScope hostScope(*commands);
     const struct {
         int id;
         const char* name;
