@@ -433,6 +433,11 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             return Abandon(state, progress);
     }
 
+    // A file's creation date is its own: the date it carries, else the date its file was last
+    // written (below), never the moment it was opened.
+    if (state.FromFile)
+        doc.Properties.CreationTime = 0;
+
     state.CurPar = doc.Pars.front().get();
     state.CaretPar = 0;
     state.CaretOffset = 0;

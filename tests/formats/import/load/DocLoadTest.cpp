@@ -6,8 +6,10 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
 #include "platform/Files.h"
+#include "services/DateTime.h"
 #include "support/EngineFixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,6 +318,35 @@ TEST_F(DocLoad, LoadingKeepsTheCallersMemoryBlockUnchanged)
     ASSERT_TRUE(LoadDocument(*doc, options));
     EXPECT_TRUE(block == before);
     EXPECT_EQ(test::PlainParText(*doc->Pars[0]), "Boldä");
+}
+
+// A file that carries no creation date was created no later than it was last written; one that
+// carries its date keeps it. Neither takes the moment it was opened.
+TEST_F(DocLoad, CreationDateIsTheFilesOwnOrItsLastWriteNeverTheOpening)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+        int year, month, day;
+    };
+    const Case cases[] = {
+        { "undated.txt", "plain text", 2003, 4, 5 },
+        { "undated.rtf", "{\\rtf1\\ansi undated\\par}", 2003, 4, 5 },
+        { "dated.rtf", "{\\rtf1\\ansi{\\info{\\creatim\\yr2011\\mo7\\dy9\\hr8}}dated\\par}", 2011, 7, 9 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = File(c.name, c.bytes);
+        // 2003-04-05 12:00 UTC: noon keeps the day whatever the local time zone.
+        const struct timespec times[2] = { { 1049544000, 0 }, { 1049544000, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        auto loaded = LoadFile(file);
+        ASSERT_TRUE(loaded.ok);
+        const TDateTimeParts parts = DecodeDateTime(loaded.doc->Properties.CreationTime);
+        EXPECT_EQ(parts.year, c.year);
+        EXPECT_EQ(parts.month, c.month);
+        EXPECT_EQ(parts.day, c.day);
+    }
 }
 
 TEST_F(DocLoad, FormatMinusOneLoadsNothing)
