@@ -11,9 +11,6 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
-
-#include <atomic>
 
 namespace vel {
 namespace {
@@ -71,21 +68,19 @@ TEST_F(DesktopNotifierTest, NewNoticesGoToTheServiceAsPlainText)
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    // As the program sets it up: the bus is connected on a thread of its own, once.
-    std::atomic<int> connects = 0;
-    std::atomic<bool> offMainThread = false;
+    // As the program sets it up: the bus is connected by the first notice, not before.
+    int connects = 0;
     TDesktopNotifier notifier([&] {
         ++connects;
-        offMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
         return QDBusConnection::connectToBus(address, QStringLiteral("vel-program"));
     });
     TNotificationCenter center;
     center.SetDesktopNotifier(&notifier);
+    EXPECT_EQ(connects, 0);
     center.Post(nkMessage, "Velmoria was denied access to <b>a&b.rtf</b>.");
     center.ShowQueued();
     ASSERT_TRUE(WaitFor([&] { return !fake.calls.empty(); })) << "no Notify call arrived";
     EXPECT_EQ(connects, 1);
-    EXPECT_TRUE(offMainThread);
     const QList<QVariant>& args = fake.calls[0];
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[0].toString(), QStringLiteral("Velmoria"));

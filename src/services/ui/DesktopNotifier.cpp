@@ -13,13 +13,8 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
 TDesktopNotifier::TDesktopNotifier(TConnect connect)
+    : connect_(std::move(connect))
 {
-    try {
-        connecting_ = std::async(std::launch::async, connect);
-    } catch (const std::system_error&) {
-        // No thread to spare: the first notice connects.
-        connecting_ = std::async(std::launch::deferred, std::move(connect));
-    }
 }
 
 TDesktopNotifier::TDesktopNotifier(QDBusConnection bus)
@@ -30,7 +25,7 @@ TDesktopNotifier::TDesktopNotifier(QDBusConnection bus)
 void TDesktopNotifier::Notify(const std::string& summary, const std::string& body)
 {
     if (!bus_)
-        bus_ = connecting_.get();
+        bus_ = connect_();
     if (!bus_->isConnected() || !bus_->interface()
         || !bus_->interface()->isServiceRegistered(kService).value())
         return;

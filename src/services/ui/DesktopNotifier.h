@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 
 #include <functional>
-#include <future>
 #include <optional>
 
 namespace vel {
@@ -15,18 +14,16 @@ namespace vel {
 class TDesktopNotifier final : public IDesktopNotifier {
 public:
     using TConnect = std::function<QDBusConnection()>;
-    // Connecting to the bus takes milliseconds (without a session bus, the attempt to start one runs
-    // a helper program), so it runs on a thread of its own from here on and no one waits for it: the
-    // first notice takes the connection when it is made. The session bus's connection is shared in
-    // the process, so the window's menu bar and accessibility, which want it too while the first
-    // window is built, find it made or in the making.
+    // The bus is connected when the first notice is sent, not at the start: connecting costs the
+    // start several milliseconds (and, without a session bus, a helper process), and most sessions
+    // send no notice at all.
     explicit TDesktopNotifier(TConnect connect = [] { return QDBusConnection::sessionBus(); });
     explicit TDesktopNotifier(QDBusConnection bus);
     // The call does not wait for the service's answer.
     void Notify(const std::string& summary, const std::string& body) override;
 
 private:
-    std::future<QDBusConnection> connecting_; // its end waits for the connecting thread
+    TConnect connect_;
     std::optional<QDBusConnection> bus_;
 };
 
