@@ -68,19 +68,12 @@ TEST_F(DesktopNotifierTest, NewNoticesGoToTheServiceAsPlainText)
     ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    // As the program sets it up: the bus is connected by the first notice, not before.
-    int connects = 0;
-    TDesktopNotifier notifier([&] {
-        ++connects;
-        return QDBusConnection::connectToBus(address, QStringLiteral("vel-program"));
-    });
+    TDesktopNotifier notifier(QDBusConnection::connectToBus(address, QStringLiteral("vel-program")));
     TNotificationCenter center;
     center.SetDesktopNotifier(&notifier);
-    EXPECT_EQ(connects, 0);
     center.Post(nkMessage, "Velmoria was denied access to <b>a&b.rtf</b>.");
     center.ShowQueued();
     ASSERT_TRUE(WaitFor([&] { return !fake.calls.empty(); })) << "no Notify call arrived";
-    EXPECT_EQ(connects, 1);
     const QList<QVariant>& args = fake.calls[0];
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[0].toString(), QStringLiteral("Velmoria"));
@@ -99,12 +92,6 @@ TEST_F(DesktopNotifierTest, NewNoticesGoToTheServiceAsPlainText)
     center.ShowQueued();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(fake.calls.size(), 1u);
-
-    // Later notices use the same connection.
-    center.Post(nkMessage, "second");
-    center.ShowQueued();
-    ASSERT_TRUE(WaitFor([&] { return fake.calls.size() == 2; })) << "the second Notify call did not arrive";
-    EXPECT_EQ(connects, 1);
 }
 
 TEST_F(DesktopNotifierTest, WithoutTheServiceNothingIsSent)

@@ -12,11 +12,6 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 
 } // namespace
 
-TDesktopNotifier::TDesktopNotifier(TConnect connect)
-    : connect_(std::move(connect))
-{
-}
-
 TDesktopNotifier::TDesktopNotifier(QDBusConnection bus)
     : bus_(std::move(bus))
 {
@@ -24,10 +19,7 @@ TDesktopNotifier::TDesktopNotifier(QDBusConnection bus)
 
 void TDesktopNotifier::Notify(const std::string& summary, const std::string& body)
 {
-    if (!bus_)
-        bus_ = connect_();
-    if (!bus_->isConnected() || !bus_->interface()
-        || !bus_->interface()->isServiceRegistered(kService).value())
+    if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(kService).value())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/freedesktop/Notifications"), kService, QStringLiteral("Notify"));
@@ -36,7 +28,7 @@ void TDesktopNotifier::Notify(const std::string& summary, const std::string& bod
     QString text = QString::fromStdString(body).toHtmlEscaped();
     call << QStringLiteral("Velmoria") << uint(0) << QStringLiteral("velmoria")
          << QString::fromStdString(summary) << text << QStringList() << QVariantMap() << int(-1);
-    bus_->asyncCall(call);
+    bus_.asyncCall(call);
 }
 
 } // namespace vel
