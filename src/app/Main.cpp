@@ -41,19 +41,21 @@ bool HaveDisplay()
 // thousand. Only address space is set aside; memory is taken as it is touched.
 void ReserveHeapWithHugePages()
 {
-    constexpr size_t kPiece = size_t(8) << 20;
-    constexpr int kPieces = 24;
+    constexpr size_t kReserve = size_t(192) << 20;
+    constexpr size_t kBlock = size_t(16) << 20;
     constexpr uintptr_t kHuge = uintptr_t(2) << 20;
     // Blocks under 32 MiB come from the heap, and the heap keeps its set-aside top instead of giving
     // it back at the first free.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* pieces[kPieces] = {};
-    for (void*& piece : pieces)
-        piece = std::malloc(kPiece);
-    for (void* piece : pieces)
-        std::free(piece);
+    // One block larger than the heap's free top makes it grow once, by the block and the padding
+    // asked for here (growing it piece by piece costs a system call and a page fault per piece).
+    // The padding goes back to the default for later growth.
+    mallopt(M_TOP_PAD, int(kReserve - kBlock));
+    void* volatile block = std::malloc(kBlock);
+    std::free(block);
+    mallopt(M_TOP_PAD, 128 << 10);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
     if (end > from)
