@@ -8,7 +8,6 @@
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
-#include "app/FirstPaintWarmUp.h"
 #include "app/NotificationForm.h"
 #include "app/SpellingPopup.h"
 #include "app/StatusBar.h"
@@ -23,7 +22,6 @@
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
 #include "document/services/ProofingServices.h"
-#include "document/services/UiPresenters.h"
 #include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/statistics/IdleWordCount.h"
@@ -284,7 +282,6 @@ void TMainForm2::OnFileTimer()
 
 TMainForm2::~TMainForm2()
 {
-    FinishBackingStoreWarmUp();
     if (gMainForm == this)
         gMainForm = nullptr;
     SetSpellingYieldProbe(nullptr);
@@ -302,16 +299,8 @@ void TMainForm2::SetCaption(std::string_view caption)
 
 void TMainForm2::Show()
 {
-    if (isVisible())
-        return;
-    show();
-    // The first paint's memory is made now (FirstPaintWarmUp.h). The display server then clears a
-    // window-sized picture of its own for a while, and every question put to it later waits for
-    // that. The toolbars' next update asks it who owns the clipboard: asked now, the answer stands
-    // until the clipboard changes or the event loop runs.
-    if (IClipboard* clipboard = UiPresenters().Clipboard)
-        clipboard->Open(std::chrono::milliseconds(0));
-    WarmUpBackingStore(*this);
+    if (!isVisible())
+        show();
 }
 
 void TMainForm2::ShowMinimized()
