@@ -20,13 +20,16 @@
 #include "support/TestFolders.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -223,6 +226,42 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
     EXPECT_EQ(first, u"[From outside");
     ASSERT_GT(doc->ParCount(), 1);
     EXPECT_EQ(doc->Pars[1]->GetChar(0), u']');
+}
+
+TEST_F(X11ClipboardTest, APictureFromAnotherProgramIsOfferedAsPngAndTheNextLookSeesANewOwner)
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 10));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    // Offered only as BMP: Qt reads it, and the program offers it to the engine as PNG.
+    ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "image/bmp" }, bmp));
+    ASSERT_TRUE(WaitUntilAnotherProgramOffers("image/bmp")) << "xclip did not take the clipboard";
+    IClipboard* installed = UiPresenters().Clipboard;
+    ASSERT_NE(installed, nullptr);
+    std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
+    ASSERT_TRUE(offer);
+    const std::vector<std::string> formats = offer->Formats();
+    EXPECT_NE(std::find(formats.begin(), formats.end(), clipmime::Png), formats.end());
+    const auto png = offer->Read(clipmime::Png, kClipboardReadWait);
+    ASSERT_TRUE(png);
+    const QImage read = QImage::fromData(
+        QByteArray(reinterpret_cast<const char*>(png->data()), qsizetype(png->size())), "PNG");
+    EXPECT_EQ(read.size(), picture.size());
+    EXPECT_EQ(read.pixel(2, 1), picture.pixel(2, 1));
+
+    // Another program takes the clipboard with text: once the event loop has run, the next look is
+    // the new owner's, not the remembered picture.
+    ASSERT_TRUE(
+        RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, "{\\rtf1 x}"));
+    ASSERT_TRUE(WaitUntilAnotherProgramOffers("text/rtf")) << "xclip did not take the clipboard";
+    offer = installed->Open(kClipboardOpenWait);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(ClassifyClipFormats(offer->Formats()), TClipContentKind::RichText);
+    const std::vector<std::string> now = offer->Formats();
+    EXPECT_EQ(std::find(now.begin(), now.end(), clipmime::Png), now.end());
 }
 
 } // namespace

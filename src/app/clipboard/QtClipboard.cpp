@@ -10,6 +10,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
+
+#include <utility>
 
 namespace vel {
 
@@ -91,12 +94,17 @@ std::vector<std::string> EngineFormatsOf(const QMimeData& data)
 {
     std::vector<std::string> formats;
     bool png = false;
+    bool image = false;
+    // One look at the list: on X11 every question to a foreign clipboard (formats(), hasImage(),
+    // each of the many formats hasImage() tries) asks the display server who owns it. The list
+    // already names Qt's image type when the data holds a picture in any format Qt reads.
     for (const QString& mime : data.formats()) {
         formats.push_back(mime.toStdString());
         png = png || mime == QLatin1String("image/png");
+        image = image || mime == QLatin1String("application/x-qt-image");
     }
     // A picture another Qt program put on the clipboard may be offered only as Qt's image type.
-    if (!png && data.hasImage())
+    if (!png && image)
         formats.emplace_back(clipmime::Png);
     return formats;
 }
@@ -107,6 +115,13 @@ TQtClipOffer::TQtClipOffer(const QMimeData* data, TClipOrigin origin)
 {
     if (data)
         formats_ = EngineFormatsOf(*data);
+}
+
+TQtClipOffer::TQtClipOffer(const QMimeData* data, TClipOrigin origin, std::vector<std::string> formats)
+    : data_(data)
+    , origin_(origin)
+    , formats_(std::move(formats))
+{
 }
 
 std::optional<TClipBytes> TQtClipOffer::Read(
@@ -131,17 +146,32 @@ std::optional<TClipBytes> TQtClipOffer::Read(
 
 TQtClipboard::TQtClipboard()
 {
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes_; });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        ++changes_;
+        look_.reset();
+    });
 }
 
 TQtClipboard::~TQtClipboard() = default;
 
+void TQtClipboard::Forget()
+{
+    forgetPosted_ = false;
+    look_.reset();
+}
+
 std::unique_ptr<IClipOffer> TQtClipboard::Open(std::chrono::milliseconds)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data)
+    // A look whose data object has gone since is no answer.
+    if (!look_ || (look_->present && !look_->data)) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        look_ = TLook { data, data != nullptr, data ? EngineFormatsOf(*data) : std::vector<std::string> {} };
+        if (!std::exchange(forgetPosted_, true))
+            QTimer::singleShot(0, this, &TQtClipboard::Forget);
+    }
+    if (!look_->present)
         return nullptr;
-    return std::make_unique<TQtClipOffer>(data, TClipOrigin::Clipboard);
+    return std::make_unique<TQtClipOffer>(look_->data.data(), TClipOrigin::Clipboard, look_->formats);
 }
 
 bool TQtClipboard::Put(std::shared_ptr<IClipRenderer> renderer)

@@ -11,6 +11,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vel {
 
@@ -45,6 +48,8 @@ private:
 class TQtClipOffer final : public IClipOffer {
 public:
     TQtClipOffer(const QMimeData* data, TClipOrigin origin);
+    // An offer of formats already listed (EngineFormatsOf(*data)).
+    TQtClipOffer(const QMimeData* data, TClipOrigin origin, std::vector<std::string> formats);
 
     TClipOrigin Origin() const override { return origin_; }
     std::vector<std::string> Formats() const override { return formats_; }
@@ -75,7 +80,20 @@ public:
     uint64_t ChangeCount() const override { return changes_; }
 
 private:
+    // What the clipboard held when it was last looked at. On X11 each look asks the display server
+    // (who owns the clipboard, then which formats), a round trip that waits for whatever the server
+    // is busy with; the toolbars' enabling looks many times in one pass. The look stands until the
+    // clipboard changes or the event loop runs again: nothing can tell a change before that anyway.
+    struct TLook {
+        QPointer<const QMimeData> data;
+        bool present = false;
+        std::vector<std::string> formats;
+    };
+    void Forget();
+
     uint64_t changes_ = 0;
+    std::optional<TLook> look_;
+    bool forgetPosted_ = false;
 };
 
 // The program's clipboard manager: the Qt clipboard installed as the engine's, and the manager of
