@@ -81,11 +81,9 @@ std::vector<std::string> FontTableNames(std::string_view rtf)
             continue;
         }
         if (c == '\\') {
-            // A control word or symbol, with its number and the space that ends it. A nested
-            // destination ("{\*\panose ...}") is not part of the name.
+            // A control word or symbol, with its number and the space that ends it. The text of a
+            // nested group ("{\*\panose ...}", "{\*\falt ...}") is not part of the name.
             ++at;
-            if (at < rtf.size() && rtf[at] == '*' && depth > 2)
-                inName = false;
             if (at < rtf.size() && rtf[at] == '\'') {
                 at += 3;
                 continue;
@@ -206,6 +204,13 @@ void StartOpeningPrefetch(int argc, const char* const* argv)
     } catch (const std::system_error&) {
         // No thread: the document is read on the document thread, as without a worker.
     }
+}
+
+void WaitForOpeningPrefetch()
+{
+    TPrefetch& prefetch = Prefetch();
+    std::lock_guard lock(prefetch.mutex);
+    JoinWorker(prefetch);
 }
 
 std::optional<TOpeningStretch> TakePrefetchedOpening(const fs::path& file)

@@ -37,6 +37,9 @@ std::optional<TOpeningStretch> ReadOpeningStretch(const std::filesystem::path& f
 // documents); does nothing otherwise. Called once, before anything else of the program runs.
 void StartOpeningPrefetch(int argc, const char* const* argv);
 
+// Waits until the worker is done; what it read stays to be taken.
+void WaitForOpeningPrefetch();
+
 // Waits for the worker and hands over its opening stretch of `file` when it read that file and the
 // file has not changed since; nothing otherwise (the caller then reads the file itself). Later calls
 // answer nothing.
