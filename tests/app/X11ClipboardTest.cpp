@@ -20,13 +20,16 @@
 #include "support/TestFolders.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -223,6 +226,38 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
     EXPECT_EQ(first, u"[From outside");
     ASSERT_GT(doc->ParCount(), 1);
     EXPECT_EQ(doc->Pars[1]->GetChar(0), u']');
+}
+
+TEST_F(X11ClipboardTest, APictureInAnyImageTypeIsOfferedAsPngAndTextIsNot)
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "image/bmp" }, bmp));
+    ASSERT_TRUE(WaitUntilAnotherProgramOffers("image/bmp")) << "xclip did not take the clipboard";
+    IClipboard* installed = UiPresenters().Clipboard;
+    ASSERT_NE(installed, nullptr);
+    std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
+    ASSERT_TRUE(offer);
+    std::vector<std::string> formats = offer->Formats();
+    EXPECT_NE(std::find(formats.begin(), formats.end(), clipmime::Png), formats.end());
+    const auto png = offer->Read(clipmime::Png, kClipboardReadWait);
+    ASSERT_TRUE(png);
+    const QImage read = QImage::fromData(png->data(), int(png->size()), "PNG");
+    EXPECT_EQ(read.size(), QSize(3, 2));
+    EXPECT_EQ(read.pixelColor(1, 1), QColor(Qt::red));
+
+    ASSERT_TRUE(
+        RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/plain" }, "words"));
+    ASSERT_TRUE(WaitUntilAnotherProgramOffers("text/plain")) << "xclip did not take the clipboard";
+    offer = installed->Open(kClipboardOpenWait);
+    ASSERT_TRUE(offer);
+    formats = offer->Formats();
+    EXPECT_EQ(std::find(formats.begin(), formats.end(), clipmime::Png), formats.end());
+    EXPECT_EQ(ClassifyClipFormats(formats), TClipContentKind::Text);
 }
 
 } // namespace

@@ -91,12 +91,17 @@ std::vector<std::string> EngineFormatsOf(const QMimeData& data)
 {
     std::vector<std::string> formats;
     bool png = false;
+    bool picture = false;
     for (const QString& mime : data.formats()) {
         formats.push_back(mime.toStdString());
         png = png || mime == QLatin1String("image/png");
+        picture = picture || mime.startsWith(QLatin1String("image/"))
+            || mime == QLatin1String("application/x-qt-image");
     }
-    // A picture another Qt program put on the clipboard may be offered only as Qt's image type.
-    if (!png && data.hasImage())
+    // A picture another Qt program put on the clipboard may be offered only as Qt's image type. Only
+    // a list that names a picture type is asked: on X11 each question about the system clipboard is
+    // a round trip to the display server per picture type Qt knows.
+    if (!png && picture && data.hasImage())
         formats.emplace_back(clipmime::Png);
     return formats;
 }
