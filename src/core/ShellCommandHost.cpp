@@ -57,7 +57,7 @@ TDoc* TShellCommandHost::ActiveDoc()
 TDoc* TShellCommandHost::ClipBankDoc()
 {
     TClipboardManager* clipboard = GetClipboardManager();
-    return clipboard ? &clipboard->ClipBank().Doc() : nullptr;
+    return clipboard ? clipboard->ClipBankDocIfAny() : nullptr;
 }
 
 int TShellCommandHost::ViewFact(THostFact fact, int arg)
