@@ -1565,12 +1565,7 @@ void TCommandBarBand::TracePlaces()
     if (text == tracedPlaces_)
         return;
     tracedPlaces_ = text;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        Trace(text.substr(start, end - start));
-        start = end + 1;
-    }
+    TraceLines(text);
 }
 
 void TCommandBarBand::Scroll(int step)
