@@ -243,14 +243,10 @@ TEST_F(SpellingSliceTest, TheCheckerTheWindowsStartLeavesUnmadeComesWithTheTimer
     ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
     EXPECT_FALSE(HaveSpellcheckManager());
     EXPECT_TRUE(SpellcheckOptions() & scCheckAsYouType);
-    // The documents of the start open and the bars show them before the start-up phase ends. (A
-    // paint that underlines words makes the checker when it needs it; the window's start is not that.)
-    ProcessState().startingUp = true;
+    ProcessState().startingUp = false;
     OpenText("Typo.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\lang1033 We recieve letters.\\par}");
-    SetSpellcheckManager(nullptr);
     EXPECT_EQ(StatusStateOfDoc(*doc, false).spellingState, 1) << "not started, yet on";
     EXPECT_FALSE(HaveSpellcheckManager()) << "the status bar reads the options without scanning";
-    ProcessState().startingUp = false;
     TDocSpelling& s = DocSpelling(*doc);
     for (int i = 0; i < 400 && s.State != 4; ++i)
         QTest::qWait(25);
