@@ -11,36 +11,16 @@ void TProgramTrace::Add(std::string_view line)
 {
     std::lock_guard lock(mutex_);
     lines_.emplace_back(line);
-    Write({ line });
-}
-
-void TProgramTrace::AddLines(std::string_view lines)
-{
-    std::lock_guard lock(mutex_);
-    std::vector<std::string_view> each;
-    for (size_t start = 0; start < lines.size();) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string_view::npos)
-            end = lines.size();
-        each.push_back(lines.substr(start, end - start));
-        lines_.emplace_back(each.back());
-        start = end + 1;
-    }
-    Write(each);
-}
-
-void TProgramTrace::Write(const std::vector<std::string_view>& each)
-{
-    if (mirror_.empty() || each.empty())
+    if (mirror_.empty())
         return;
-    // One write with O_APPEND for the lines of one call, so lines of several processes tracing into
-    // one file never mix within a line. The file stays open: opening it for each line cost the
-    // start-up a few milliseconds that a run without the trace does not spend.
+    // One write per line with O_APPEND, so lines of several processes tracing into one file never
+    // mix within a line. The file stays open: opening it for each line cost the start-up a few
+    // milliseconds that a run without the trace does not spend.
     if (fd_ < 0)
         fd_ = ::open(mirror_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd_ < 0)
         return;
-    std::string prefix = std::to_string(::getpid()) + " ";
+    std::string text = std::to_string(::getpid()) + " ";
     // VELMORIA_TRACE_CLOCK=1 puts the monotonic tick and the process's processor time before each
     // line, for finding where the start-up spends its time.
     static const bool clock = [] {
@@ -52,15 +32,10 @@ void TProgramTrace::Write(const std::vector<std::string_view>& each)
         timespec cpu {};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        prefix += "[" + std::to_string(now.tv_sec * 1000000LL + now.tv_nsec / 1000) + " us, processor "
+        text += "[" + std::to_string(now.tv_sec * 1000000LL + now.tv_nsec / 1000) + " us, processor "
             + std::to_string(cpu.tv_sec * 1000000LL + cpu.tv_nsec / 1000) + " us] ";
     }
-    std::string text;
-    for (std::string_view line : each) {
-        text += prefix;
-        text += line;
-        text += '\n';
-    }
+    text += std::string(line) + "\n";
     const ssize_t written = ::write(fd_, text.data(), text.size());
     (void)written; // a trace that cannot be written is not worth stopping for
 }

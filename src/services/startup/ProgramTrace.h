@@ -16,16 +16,12 @@ namespace vel {
 class TProgramTrace {
 public:
     void Add(std::string_view line);
-    // Several lines at once ("\n" ends each): kept one by one, written to the file in one piece.
-    void AddLines(std::string_view lines);
     std::vector<std::string> Lines() const;
     void Clear();
     // Appends every later line to the file too (an empty path stops it).
     void MirrorTo(const std::filesystem::path& file);
 
 private:
-    // Appends the lines to the file (the caller holds the mutex).
-    void Write(const std::vector<std::string_view>& each);
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::filesystem::path mirror_;
@@ -36,10 +32,6 @@ TProgramTrace& ProgramTrace();
 inline void Trace(std::string_view line)
 {
     ProgramTrace().Add(line);
-}
-inline void TraceLines(std::string_view lines)
-{
-    ProgramTrace().AddLines(lines);
 }
 
 // The file named by VELMORIA_TRACE, empty when the variable is not set.

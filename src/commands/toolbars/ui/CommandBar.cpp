@@ -1565,7 +1565,12 @@ void TCommandBarBand::TracePlaces()
     if (text == tracedPlaces_)
         return;
     tracedPlaces_ = text;
-    TraceLines(text);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        Trace(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 void TCommandBarBand::Scroll(int step)
