@@ -57,7 +57,7 @@ TDoc* TShellCommandHost::ActiveDoc()
 TDoc* TShellCommandHost::ClipBankDoc()
 {
     TClipboardManager* clipboard = GetClipboardManager();
-    return clipboard ? clipboard->ClipBankDocIfAny() : nullptr;
+    return clipboard ? &clipboard->ClipBank().Doc() : nullptr;
 }
 
 int TShellCommandHost::ViewFact(THostFact fact, int arg)

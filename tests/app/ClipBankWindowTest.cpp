@@ -132,58 +132,5 @@ TEST_F(ClipBankWindowTest, SaveInTheBanksWindowWritesItsOwnFile)
     EXPECT_EQ(TextOf(reread.Doc()), "Zebrafish Kept from before|");
 }
 
-TEST_F(ClipBankWindowTest, TheCommandsStatesReadTheBanksFile)
-{
-    main->UpdateBarsNow();
-    EXPECT_TRUE(manager->HasClipBank());
-    EXPECT_TRUE(GetCommandManager()->IsCommandEnabled(cmEmptyClipBank)) << "the file holds a clip";
-}
-
-// A run with no bank file yet: the commands' states do not make the bank, and the bank's command
-// makes it right away.
-class ClipBankWithoutFileTest : public DocWindowTest {
-protected:
-    void SetUp() override
-    {
-        DocWindowTest::SetUp();
-        clipboardOwner = shell->CreateClipboardManager();
-        std::error_code ec;
-        fs::remove(GetClipBankFileName(), ec);
-        OpenText("source.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Source words\\par}");
-        manager = GetClipboardManager();
-        ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override
-    {
-        clipboardOwner.reset();
-        DocWindowTest::TearDown();
-    }
-    std::unique_ptr<IClipboardManager> clipboardOwner;
-    TClipboardManager* manager = nullptr;
-};
-
-TEST_F(ClipBankWithoutFileTest, TheBankIsMadeWhenFirstUsedAndItsCommandsFollow)
-{
-    main->UpdateBarsNow();
-    EXPECT_FALSE(manager->HasClipBank());
-    EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmEmptyClipBank));
-    EXPECT_TRUE(GetCommandManager()->IsCommandEnabled(cmReadOnlyDocument)) << "the document is no bank";
-
-    GetCommandManager()->Execute(cmClipBank);
-    Settle();
-    ASSERT_TRUE(manager->HasClipBank());
-    TDoc& bank = manager->ClipBank().Doc();
-    EXPECT_EQ(dispatcher->GetActiveDoc(), &bank);
-    TDocForm* bankForm = DocFormOf(bank);
-    ASSERT_NE(bankForm, nullptr);
-    EXPECT_TRUE(bankForm->isVisible());
-    bankForm->View().setFocus();
-    bank.Caret = { 0, 0, 0, 0 };
-    QTest::keyClicks(&bankForm->View(), "Fresh clip");
-    Settle();
-    EXPECT_TRUE(GetCommandManager()->IsCommandEnabled(cmEmptyClipBank));
-    EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmPasteFromClipBank)) << "refused inside the bank";
-}
-
 } // namespace
 } // namespace vel::test

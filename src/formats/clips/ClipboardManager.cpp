@@ -120,16 +120,6 @@ TClipBank& TClipboardManager::ClipBank()
     return *bank_;
 }
 
-TDoc* TClipboardManager::ClipBankDocIfAny()
-{
-    if (!bank_ && !noBankFile_) {
-        std::error_code ec;
-        const std::filesystem::path file = GetClipBankFileName();
-        noBankFile_ = file.empty() || !std::filesystem::exists(file, ec);
-    }
-    return bank_ || !noBankFile_ ? &ClipBank().Doc() : nullptr;
-}
-
 void TClipboardManager::ShutDown()
 {
     if (bank_)

@@ -48,9 +48,6 @@ public:
     // The user's clip bank, made (from its file) on first use.
     TClipBank& ClipBank();
     bool HasClipBank() const { return bank_ != nullptr; }
-    // The clip bank's document when the bank has been made or has a file to be made from; null for
-    // a bank that would start empty (the commands' states ask this without making it).
-    TDoc* ClipBankDocIfAny();
     // The switch of this run: the clip bank collects what is put on the clipboard.
     bool BankCollects() const { return bankCollects_; }
     void SetBankCollects(bool on);
@@ -61,8 +58,6 @@ private:
     TClipHistory history_;
     std::unique_ptr<TClipBank> bank_;
     uint64_t seenChange_ = ~uint64_t(0);
-    // Whether the bank's file was found missing: the bank starts empty until it is made.
-    bool noBankFile_ = false;
     bool bankCollects_ = false;
 };
 
