@@ -252,7 +252,7 @@ void TMainForm2::OnSpellingTimer()
         return;
     TDocForm* form = ActiveDocForm();
     TDoc* doc = form ? form->Doc() : nullptr;
-    if (!doc || doc->PrintPreview || !(SpellcheckOptions() & scCheckAsYouType))
+    if (!doc || doc->PrintPreview || !(SpellcheckManager().Options() & scCheckAsYouType))
         return;
     // Loading the dictionaries takes longer than painting the first page: the page comes first.
     if (form->AwaitsFirstPaint())

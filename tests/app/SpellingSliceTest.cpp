@@ -3,12 +3,10 @@
 // window's timer checks the document by itself. (Slices giving way to a key typed on a real display:
 // X11InputProbeTest.)
 #include "app/DocWindowFixture.h"
-#include "core/statusbar/StatusCells.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
-#include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
 
 #include <QPaintEvent>
@@ -232,35 +230,6 @@ TEST_F(SpellingSliceTest, TheWindowsTimerChecksAnOpenedDocumentByItself)
     for (const TMisspelling& m : GetMisspellings(*doc->Pars[size_t(last)], extra))
         typedMarked = typedMarked || Text(last).substr(size_t(m.Start), size_t(m.Length)) == "qzorblex";
     EXPECT_TRUE(typedMarked) << Text(last);
-}
-
-TEST_F(SpellingSliceTest, TheCheckerTheWindowsStartLeavesUnmadeComesWithTheTimerAndTheSettingsOptions)
-{
-    // The main window's start applies the settings' options; the spelling folders are scanned only
-    // when a check needs them.
-    SetSpellcheckManager(nullptr);
-    GetConfigMan().General().scFlags = 0x1F0;
-    ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
-    EXPECT_FALSE(HaveSpellcheckManager());
-    EXPECT_TRUE(SpellcheckOptions() & scCheckAsYouType);
-    ProcessState().startingUp = false;
-    OpenText("Typo.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\lang1033 We recieve letters.\\par}");
-    EXPECT_EQ(StatusStateOfDoc(*doc, false).spellingState, 1) << "not started, yet on";
-    EXPECT_FALSE(HaveSpellcheckManager()) << "the status bar reads the options without scanning";
-    TDocSpelling& s = DocSpelling(*doc);
-    for (int i = 0; i < 400 && s.State != 4; ++i)
-        QTest::qWait(25);
-    ASSERT_EQ(s.State, 4) << "the window's timer made the checker and ran the check";
-    EXPECT_TRUE(HaveSpellcheckManager());
-    EXPECT_EQ(Marks()[0], (std::vector<std::pair<int32_t, int32_t>> { { 3, 7 } }));
-    EXPECT_EQ(StatusStateOfDoc(*doc, false).spellingState, 4);
-
-    // Options other than the settings' are set on a checker made for them.
-    SetSpellcheckManager(nullptr);
-    ApplySpellingOptions(0x170);
-    EXPECT_TRUE(HaveSpellcheckManager());
-    EXPECT_FALSE(SpellcheckOptions() & scCheckAsYouType);
-    EXPECT_EQ(StatusStateOfDoc(*doc, false).spellingState, 0);
 }
 
 } // namespace

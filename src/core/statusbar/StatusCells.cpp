@@ -438,7 +438,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
 
     // The spelling cell: 0 off, 1 not started, 2 checking, 3 clean, 4 misspellings, 5 words no
     // checker serves.
-    if (!(SpellcheckOptions() & scCheckAsYouType))
+    if (!(SpellcheckManager().Options() & scCheckAsYouType))
         s.spellingState = 0;
     else
         switch (DocSpelling(doc).State) {

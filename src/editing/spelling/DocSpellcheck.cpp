@@ -22,7 +22,6 @@
 #include "platform/Memory.h"
 #include "services/EngineServices.h"
 #include "services/languages/LanguageIds.h"
-#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -724,10 +723,7 @@ TMisspeltWordAtCaret& SpellingMenuWord()
 void ApplySpellingOptions(uint32_t options)
 {
     gActive = true;
-    // A manager not made yet takes the settings' options when it is: the window's start does not
-    // scan the spelling folders for options it would set to what they already are.
-    if (HaveSpellcheckManager() || options != uint32_t(GetConfigMan().General().scFlags))
-        SpellcheckManager().SetOptions(options);
+    SpellcheckManager().SetOptions(options);
     TSpellingMarkOptions& marks = SpellingMarkOptions();
     marks.Show = (options & scCheckAsYouType) && (options & scUnderline);
 }

@@ -74,18 +74,6 @@ TSpellcheckManager& SpellcheckManager()
     return *slot;
 }
 
-bool HaveSpellcheckManager()
-{
-    return ManagerSlot() != nullptr;
-}
-
-uint32_t SpellcheckOptions()
-{
-    if (const std::unique_ptr<TSpellcheckManager>& made = ManagerSlot())
-        return made->Options();
-    return TSpellcheckManager::OptionsInForce(uint32_t(GetConfigMan().General().scFlags));
-}
-
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager)
 {
     ManagerSlot() = std::move(manager);
@@ -172,14 +160,9 @@ TSpellchecker* TSpellcheckManager::FindSpellchecker(int32_t language)
     return nullptr;
 }
 
-uint32_t TSpellcheckManager::OptionsInForce(uint32_t options)
-{
-    return (options & 0xFFFF) | scCheckCase;
-}
-
 void TSpellcheckManager::SetOptions(uint32_t options)
 {
-    options_ = OptionsInForce(options);
+    options_ = (options & 0xFFFF) | scCheckCase;
     for (const auto& c : checkers_)
         c->SetOptions(options_);
     InvalidateResults();

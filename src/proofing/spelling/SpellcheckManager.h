@@ -64,8 +64,6 @@ public:
 
     uint32_t Options() const { return options_; }
     void SetOptions(uint32_t options);
-    // The options a manager keeps of the settings' flags.
-    static uint32_t OptionsInForce(uint32_t options);
     // The result generation; paragraphs checked in another one are checked again.
     int32_t Generation() const;
     void InvalidateResults();
@@ -104,10 +102,6 @@ private:
 // The program's manager: made on first use over the spelling folder and the system's dictionaries,
 // its options read from the settings.
 TSpellcheckManager& SpellcheckManager();
-// Whether the program's manager has been made (the first call above makes it).
-bool HaveSpellcheckManager();
-// The program's manager's options, without making it: one not made yet would take the settings'.
-uint32_t SpellcheckOptions();
 // Replaces the program's manager (tests and tools point it at their own folders); null frees it.
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager);
 // Where main lexicons are looked for after the spelling folder.
