@@ -5,6 +5,7 @@
 #include "services/texts/LanguagePack.h"
 #include "velres/ResourceData.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -167,6 +168,19 @@ void ResetOverrideTables()
         slot.reset();
 }
 
+namespace {
+
+// The built-in texts are Windows-1252; nearly all are plain ASCII, which is the same in UTF-8 and
+// needs no converter (the menus and toolbars read hundreds of them at start).
+std::string TextOf(std::string_view raw)
+{
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        return std::string(raw);
+    return Utf16ToUtf8(CodePageToUtf16(raw, 1252));
+}
+
+} // namespace
+
 std::string GetResourceText(const TResourceTable& table, uint32_t id, int overrideIndex)
 {
     if (overrideIndex != roNone) {
@@ -176,7 +190,7 @@ std::string GetResourceText(const TResourceTable& table, uint32_t id, int overri
     const long index = table.Find(id);
     if (index < 0)
         return {};
-    return Utf16ToUtf8(CodePageToUtf16(table.RawTextAt(size_t(index)), 1252));
+    return TextOf(table.RawTextAt(size_t(index)));
 }
 
 std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(
@@ -188,7 +202,7 @@ std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(
     for (size_t i = 0; i < table.Count(); ++i) {
         const uint32_t id = table.IdAt(i);
         const std::string* text = overrides ? overrides->Find(id) : nullptr;
-        list.emplace_back(id, text ? *text : Utf16ToUtf8(CodePageToUtf16(table.RawTextAt(i), 1252)));
+        list.emplace_back(id, text ? *text : TextOf(table.RawTextAt(i)));
     }
     return list;
 }

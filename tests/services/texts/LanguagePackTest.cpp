@@ -122,6 +122,19 @@ TEST(ResourceTables, BuiltInTablesAreSortedAndSearchable)
         EXPECT_GE(commands.Find(hints.IdAt(i)), 0) << hints.IdAt(i);
 }
 
+TEST(ResourceTables, TextsReadAsWindows1252WhetherPlainOrNot)
+{
+    // count 2 | ids 7, 8 | descriptors (offset << 10 | length) | "Plain", then curly quotes and a euro sign.
+    const uint8_t bytes[] = { 2, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 0x05, 0x50, 0, 0, 0x09, 0x64, 0, 0, 'P',
+        'l', 'a', 'i', 'n', 0x93, 'Q', 'u', 'o', 't', 'e', 0x94, ' ', 0x80 };
+    const TResourceTable t(bytes);
+    EXPECT_EQ(GetResourceText(t, 7, roNone), "Plain");
+    EXPECT_EQ(GetResourceText(t, 8, roNone), "\xE2\x80\x9CQuote\xE2\x80\x9D \xE2\x82\xAC");
+    const auto list = FillListFromResourceTable(t, roNone);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].second, GetResourceText(t, 8, roNone));
+}
+
 TEST(ResourceTables, MalformedTablesReadAsEmptyNeverOutOfBounds)
 {
     const uint8_t tooShort[] = { 5, 0, 0, 0, 1, 0, 0, 0 };
