@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/QtShell.h"
 #include "core/Program.h"
-#include "core/dispatcher/OpeningPrefetch.h"
 #include "dialogs/filedialogs/TextConvForm.h"
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
@@ -75,7 +74,6 @@ int main(int argc, char** argv)
             "    xvfb-run -a velmoria\n");
         return 2;
     }
-    vel::StartOpeningPrefetch(argc, argv);
     ReserveHeapWithHugePages();
     std::vector<std::string> arguments(argv, argv + argc);
     vel::ChooseMediaBackend();

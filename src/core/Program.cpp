@@ -4,7 +4,6 @@
 #include "core/HelpManager.h"
 #include "core/PendingManagers.h"
 #include "core/dispatcher/LinkTargets.h"
-#include "core/dispatcher/OpeningPrefetch.h"
 #include "document/doc/Doc.h"
 #include "services/CommandIds.h"
 #include "services/Engine.h"
@@ -76,7 +75,6 @@ int TProgram::Run()
             shell_.ShowErrorBox(error.what());
     }
     FreeManagers();
-    EndOpeningPrefetch();
     CleanUpAfterRun();
     MessageBoxes().SetHost(nullptr);
     StopEngine(Trace);

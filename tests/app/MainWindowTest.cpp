@@ -11,7 +11,6 @@
 #include "core/ShellCommandHost.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
-#include "core/dispatcher/OpeningPrefetch.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
@@ -27,7 +26,6 @@
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
-#include "services/startup/ProgramTrace.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>
@@ -66,7 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        EndOpeningPrefetch();
         ownedDispatcher.reset();
         window.reset();
         shell.reset();
@@ -450,145 +447,6 @@ TEST_F(
     EXPECT_TRUE(commands->IsCommandEnabled(cmSaveAsPDF));
     for (const TMessageBoxRequest& shownMessage : messages.shown)
         EXPECT_NE(shownMessage.text, DocBeingReadMessage());
-}
-
-// The start-up document as main() opens it: the worker started first reads the file named on the
-// command line, then the dispatcher opens the command line's documents.
-class StartupDocumentTest : public MainWindowTest {
-protected:
-    void OpenAsTheProgramStarts(const fs::path& file, const std::function<void()>& meanwhile = {})
-    {
-        const std::string program = "velmoria";
-        const std::string name = file.string();
-        const char* argv[] = { program.c_str(), name.c_str() };
-        StartOpeningPrefetch(2, argv);
-        if (meanwhile)
-            meanwhile();
-        ProgramTrace().Clear();
-        messages.shown.clear();
-        dispatcher->OpenStartupDocuments(ParseCommandLine(2, argv));
-    }
-    static bool TracedEarlyRead(const fs::path& file)
-    {
-        const std::vector<std::string> lines = ProgramTrace().Lines();
-        return std::find(lines.begin(), lines.end(), "opening stretch read early: " + file.string())
-            != lines.end();
-    }
-    static bool WaitFor(const std::function<bool()>& done, int seconds)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-    std::vector<std::string> ShownTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const TMessageBoxRequest& shown : messages.shown)
-            texts.push_back(shown.text);
-        return texts;
-    }
-};
-
-TEST_F(StartupDocumentTest, TheFileNamedOnTheCommandLineIsReadEarlyAndOpensEditsAndSavesAsBefore)
-{
-    const fs::path file = temp / "Long.rtf";
-    test::WriteBytes(file, bench::MakeLongRtf(400));
-    ASSERT_GT(fs::file_size(file), size_t(1) << 20);
-    const fs::path copy = temp / "Whole.rtf";
-    fs::copy_file(file, copy);
-    ASSERT_TRUE(dispatcher->OpenFile(copy));
-    TDoc& whole = *dispatcher->GetActiveDoc();
-
-    OpenAsTheProgramStarts(file);
-    EXPECT_TRUE(TracedEarlyRead(file));
-    EXPECT_TRUE(messages.shown.empty());
-    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
-    TDoc* shown = dispatcher->GetActiveDoc();
-    ASSERT_TRUE(shown && shown != &whole);
-    EXPECT_TRUE(DocBeingRead(*shown));
-    ASSERT_TRUE(WaitFor([&] { return DocFormOf(*shown)->View().Painted(); }, 10));
-
-    // Read whole after the first paint, it is the same document as a file opened later, and it is
-    // edited and saved as any other.
-    form->Idle();
-    ASSERT_FALSE(dispatcher->HasDocsBeingRead());
-    TDoc& read = *dispatcher->GetActiveDoc();
-    EXPECT_EQ(read.FileName, file);
-    ASSERT_EQ(SaveCopyToFile(read, temp / "ReadCopy.rtf", false), scSaved);
-    ASSERT_EQ(SaveCopyToFile(whole, temp / "WholeCopy.rtf", false), scSaved);
-    EXPECT_EQ(ReadFileBytes(temp / "ReadCopy.rtf"), ReadFileBytes(temp / "WholeCopy.rtf"));
-    EXPECT_TRUE(TypeCharacters(read, u"Kept"));
-    ASSERT_EQ(FileSaveAs(read, temp / "Saved.rtf", false), scSaved);
-    dispatcher->CloseAllDocuments();
-    const auto reopened = test::LoadForLayout(temp / "Saved.rtf");
-    ASSERT_TRUE(reopened);
-    EXPECT_NE(test::DumpDoc(*reopened).find("Kept"), std::string::npos);
-    EXPECT_TRUE(messages.shown.empty());
-}
-
-// What was read early is not shown when the file changed or went before the dispatcher opened it:
-// the document then opens, or fails with its message, as it does without the early read.
-TEST_F(StartupDocumentTest, AFileThatChangesAfterTheEarlyReadOpensOrFailsAsWithoutIt)
-{
-    const std::string original = bench::MakeLongRtf(400);
-    std::string rewritten = original;
-    const size_t heading = rewritten.find("\\fs32 ", rewritten.find("\\pard"));
-    ASSERT_NE(heading, std::string::npos);
-    rewritten.insert(heading + 6, "Rewritten ");
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&)> change;
-        bool opens;
-        const char* shows; // a text the opened document holds
-    } cases[] = {
-        { "rewritten", [&](const fs::path& file) { test::WriteBytes(file, rewritten); }, true, "Rewritten" },
-        // Read whole (a short file is not read ahead), as far as it goes.
-        { "cut short", [](const fs::path& file) { fs::resize_file(file, 4096); }, true, "A long report" },
-        { "removed", [](const fs::path& file) { fs::remove(file); }, false, nullptr },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The same change without the early read, for the messages it gives.
-        const fs::path plain = temp / (std::string("Plain ") + c.name + ".rtf");
-        test::WriteBytes(plain, original);
-        c.change(plain);
-        ProgramTrace().Clear();
-        messages.shown.clear();
-        TCommandLine line;
-        line.mode = TStartMode::Open;
-        line.files = { plain };
-        dispatcher->OpenStartupDocuments(line);
-        const std::vector<std::string> plainMessages = ShownTexts();
-        dispatcher->CloseAllDocuments();
-
-        const fs::path file = temp / (std::string("Early ") + c.name + ".rtf");
-        test::WriteBytes(file, original);
-        OpenAsTheProgramStarts(file, [&] {
-            // The worker has read the file as it was before the change.
-            WaitForOpeningPrefetch();
-            c.change(file);
-        });
-        EXPECT_FALSE(TracedEarlyRead(file));
-        EXPECT_EQ(ShownTexts().size(), plainMessages.size());
-        for (size_t i = 0; i < plainMessages.size() && i < ShownTexts().size(); ++i) {
-            std::string expected = plainMessages[i];
-            const std::string plainName = plain.filename().string();
-            for (size_t at; (at = expected.find(plainName)) != std::string::npos;)
-                expected.replace(at, plainName.size(), file.filename().string());
-            EXPECT_EQ(ShownTexts()[i], expected);
-        }
-        TDoc* doc = dispatcher->GetActiveDoc();
-        if (c.opens) {
-            ASSERT_TRUE(doc);
-            EXPECT_EQ(doc->FileName, file);
-            EXPECT_NE(test::DumpDoc(*doc).find(c.shows), std::string::npos);
-        } else {
-            EXPECT_TRUE(!doc || doc->FileName != file);
-            EXPECT_FALSE(plainMessages.empty()) << "a file that cannot be read is reported";
-        }
-        dispatcher->CloseAllDocuments();
-    }
 }
 
 } // namespace

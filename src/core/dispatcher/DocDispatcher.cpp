@@ -10,7 +10,6 @@
 #include "core/dispatcher/ClipBankWindow.h"
 #include "core/dispatcher/ComparedScrolling.h"
 #include "core/dispatcher/DocFormats.h"
-#include "core/dispatcher/OpeningPrefetch.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -67,6 +66,11 @@ constexpr int32_t kBackgroundLayoutStep = 5;
 constexpr int32_t kBackgroundLayoutPageLimit = 1000;
 // The page numbers and counts of headers and footers follow the edits after this pause.
 constexpr uint64_t kPageNumbersIdleMs = 5000;
+// A long RTF file opened at the start shows its first pages from its opening stretch, read first;
+// the whole file is read once they are painted. Files shorter than the threshold are read whole.
+constexpr int64_t kReadAheadMinFileBytes = int64_t(1) << 20;
+constexpr size_t kReadAheadBytes = size_t(192) << 10;
+
 constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
 constexpr const char* kRevertText
     = "You are trying to open \"%s\". This document is already being edited in Velmoria.\rDo you want to "
@@ -75,18 +79,30 @@ constexpr const char* kRevertText
 constexpr int kRevertOptionalMessage = 1;
 
 // Reads the opening stretch of a long RTF file into `doc` (quietly: what ends early there is no
-// damage); false when the file is short, is not RTF or the stretch cannot be read. The stretch read
-// while the program started is taken when it is still the file's.
+// damage); false when the file is short, is not RTF or the stretch cannot be read.
 bool LoadOpeningStretch(TDoc& doc, const fs::path& path)
 {
-    std::optional<TOpeningStretch> stretch = TakePrefetchedOpening(path);
-    if (stretch)
-        Trace("opening stretch read early: " + path.string());
-    else
-        stretch = ReadOpeningStretch(path);
-    if (!stretch)
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || int64_t(size) < kReadAheadMinFileBytes)
         return false;
-    const TMemory block(stretch->bytes);
+    std::vector<uint8_t> bytes(kReadAheadBytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got < bytes.size() || std::memcmp(bytes.data(), "{\\rtf", 5) != 0)
+        return false;
+    const TMemory block(bytes);
     TDocOpeningOptions opening;
     opening.Source = 1;
     opening.Format = dfRtf;
@@ -786,8 +802,6 @@ void TDocDispatcher::ReadOpenedDocsToTheEnd()
         host_.RequestUpdateBars();
         Trace("read to the end: " + PathText(path));
     }
-    // What the early read prepared for the first pages is the documents' own now.
-    EndOpeningPrefetch();
 }
 
 bool TDocDispatcher::CloseAllDocuments()

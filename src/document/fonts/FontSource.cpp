@@ -73,9 +73,6 @@ std::vector<TEnumeratedFace> ListSystemFaces()
 // same way: each costs a pass over every installed font.
 struct TMatchCache {
     std::mutex mutex;
-    // Counts the changes of the installed fonts: an answer worked out while they changed (fonts
-    // looked up on a worker while the program adds its own) is not kept.
-    uint64_t generation = 0;
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
     std::optional<std::vector<TEnumeratedFace>> faces;
     std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
@@ -104,7 +101,6 @@ TMatchCache& MatchCache()
 void ForgetMatches()
 {
     std::lock_guard lock(MatchCache().mutex);
-    ++MatchCache().generation;
     MatchCache().answers.clear();
     MatchCache().faces.reset();
     MatchCache().familyForChar.clear();
@@ -157,17 +153,14 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
 {
     TMatchCache& cache = MatchCache();
     const auto key = std::make_tuple(family, bold, italic);
-    uint64_t generation = 0;
     {
         std::lock_guard lock(cache.mutex);
         if (const auto it = cache.answers.find(key); it != cache.answers.end())
             return it->second;
-        generation = cache.generation;
     }
     auto answer = MatchWithFontconfig(family, bold, italic);
     std::lock_guard lock(cache.mutex);
-    if (cache.generation == generation)
-        cache.answers.emplace(key, answer);
+    cache.answers.emplace(key, answer);
     return answer;
 }
 
@@ -276,11 +269,6 @@ void ClearProcessFonts()
     ForgetMatches();
     if (FcConfig* config = Config())
         FcConfigAppFontClear(config);
-}
-
-bool PrepareSystemFonts()
-{
-    return Config() != nullptr;
 }
 
 void RescanSystemFonts()

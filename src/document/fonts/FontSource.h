@@ -38,10 +38,6 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
 // `preferred`; empty when none has.
 std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred);
 
-// Reads the system's font configuration and its caches, which the first question about fonts
-// otherwise does (tens of milliseconds); safe on any thread. False when fontconfig cannot start.
-bool PrepareSystemFonts();
-
 // Fonts private to this process (a portable copy's own fonts). False when the file was refused.
 bool AddProcessFontFile(const std::filesystem::path& file);
 void ClearProcessFonts();
