@@ -20,6 +20,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/marks/MarkList.h"
@@ -470,6 +471,16 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
             }
         ExecuteStep(std::move(step));
     };
+    // The new result looks as the old one did: inserted where the old one stood, it would take the
+    // format of the text before the field (a page number of its own size in a footer would change its
+    // size when it grows from 9 to 10).
+    TCharFormat resultFormat;
+    const bool keepsFormat = !IsRangeEmpty(range) && range.Start.Par == range.End.Par;
+    if (keepsFormat) {
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
+        GetCharFormat(doc, range.Start.Par, range.Start.Offset + 1, resultFormat);
+        doc.PopFlag();
+    }
     const std::vector<THandle> marksBefore = MarksBeforeField(doc, field, range.Start);
     moveCode(2, 1, range.Start, range.End);
     moveCode(1, 1, range.Start, range.End);
@@ -490,6 +501,14 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
         InsertContentAt(doc, inserted.End, std::move(codesAfter));
     moveCode(1, 0, inserted.Start, inserted.End);
     moveCode(2, 0, inserted.Start, inserted.End);
+    if (keepsFormat && !IsRangeEmpty(inserted)) {
+        TCharFormat now;
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
+        GetCharFormat(doc, inserted.Start.Par, inserted.Start.Offset + 1, now);
+        doc.PopFlag();
+        if (now != resultFormat)
+            ExecuteStep(std::make_unique<TFormatFontOperation>(doc, inserted, resultFormat));
+    }
     // The marks after the result moved with the text.
     UpdateMarksOfPar(doc, range.Start.Par);
 }

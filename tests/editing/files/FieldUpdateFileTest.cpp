@@ -11,6 +11,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/pdf/PdfOptions.h"
@@ -123,6 +124,42 @@ TEST_F(FieldUpdateFileTest, HeaderPageFieldsShowEachPagesNumberInPagePictures)
         EXPECT_EQ(HeaderText(*doc), expected[page]) << "page " << page + 1;
     }
     // Evaluating page fields is no edit: nothing to undo, the document unchanged.
+    EXPECT_FALSE(CanUndo(*doc));
+    EXPECT_FALSE(doc->Modified);
+    FreeLayout(*doc);
+}
+
+// A footer's page number set larger than the text before it keeps its size on every page, the pages
+// whose number has as many digits as the stored result and those whose number has more.
+TEST_F(FieldUpdateFileTest, PageNumberKeepsItsOwnSizeWhenItGrowsADigit)
+{
+    std::string rtf
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+          "{\\footer\\pard\\fs20 Chapter text {\\field{\\*\\fldinst PAGE}{\\fldrslt\\fs28 1}}\\par}"
+          "\\pard Page one.\\par";
+    for (int page = 2; page <= 11; ++page)
+        rtf += "\\pard\\page Page " + std::to_string(page) + ".\\par";
+    rtf += "}";
+    const auto doc = Load(rtf, "footer.rtf");
+    ASSERT_TRUE(doc);
+    SetActualSize(*doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ASSERT_EQ(PageCount(*doc), 11);
+    int32_t footer = -1;
+    for (int32_t i = 0; i < doc->ParCount() && footer < 0; ++i)
+        if (doc->StoryOfPar(i) == stHeadersFooters)
+            footer = i;
+    ASSERT_GE(footer, 0);
+    for (const int32_t page : { 0, 8, 9, 10 }) {
+        std::unique_ptr<TBitmap> bitmap;
+        ASSERT_TRUE(PaintPagePicture(*doc, page, 100, bitmap));
+        const std::string number = std::to_string(page + 1);
+        ASSERT_EQ(HeaderText(*doc), "Chapter text " + number) << "page " << page + 1;
+        const int32_t first = int32_t(std::string("Chapter text ").size());
+        EXPECT_EQ(GetCharAttr(*doc, footer, first, csSize), 20) << "page " << page + 1;
+        for (int32_t i = 0; i < int32_t(number.size()); ++i)
+            EXPECT_EQ(GetCharAttr(*doc, footer, first + i + 1, csSize), 28) << "page " << page + 1;
+    }
     EXPECT_FALSE(CanUndo(*doc));
     EXPECT_FALSE(doc->Modified);
     FreeLayout(*doc);
