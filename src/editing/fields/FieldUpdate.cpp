@@ -20,7 +20,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/fields/PageFieldRefresh.h"
-#include "editing/formatting/FormatFontStep.h"
+#include "editing/insertion/ContentBlock.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/marks/MarkList.h"
@@ -494,21 +494,33 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
             ExecuteStep(std::move(step));
         }
     }
-    const TTextRange inserted
-        = text.empty() ? TTextRange { range.Start, range.Start } : InsertTextAt(doc, range.Start, text);
+    TTextRange inserted { range.Start, range.Start };
+    if (!text.empty()) {
+        TCharFormat before;
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
+        GetCharFormatAt(doc, range.Start, before);
+        doc.PopFlag();
+        if (keepsFormat && before != resultFormat
+            && text.find_first_of(u"\r\n") == std::u16string_view::npos) {
+            // The codes go in with the text, so that the paragraph is laid out again as any typed
+            // text makes it (a header's result is rewritten while its page is painted); the codes
+            // after it give the text that follows the format it had.
+            TMemory block;
+            AppendCharFormatCodes(block, resultFormat, &before);
+            int32_t parCount = 0;
+            const TMemory plain = PlainTextContentBlock(text, parCount);
+            block.Append(plain.Data(), plain.Size());
+            AppendCharFormatCodes(block, before, &resultFormat);
+            inserted = InsertContentAt(doc, range.Start, std::move(block));
+        } else {
+            inserted = InsertTextAt(doc, range.Start, text);
+        }
+    }
     // The marks that started or ended after the old result do so after the new one.
     if (!codesAfter.Empty())
         InsertContentAt(doc, inserted.End, std::move(codesAfter));
     moveCode(1, 0, inserted.Start, inserted.End);
     moveCode(2, 0, inserted.Start, inserted.End);
-    if (keepsFormat && !IsRangeEmpty(inserted)) {
-        TCharFormat now;
-        doc.PushFlagSet(TModeFlag::FormatsAsStored);
-        GetCharFormat(doc, inserted.Start.Par, inserted.Start.Offset + 1, now);
-        doc.PopFlag();
-        if (now != resultFormat)
-            ExecuteStep(std::make_unique<TFormatFontOperation>(doc, inserted, resultFormat));
-    }
     // The marks after the result moved with the text.
     UpdateMarksOfPar(doc, range.Start.Par);
 }

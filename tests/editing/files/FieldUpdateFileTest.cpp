@@ -163,6 +163,11 @@ TEST_F(FieldUpdateFileTest, PageNumberKeepsItsOwnSizeWhenItGrowsADigit)
     EXPECT_FALSE(CanUndo(*doc));
     EXPECT_FALSE(doc->Modified);
     FreeLayout(*doc);
+    // PDF export rewrites the footer while each page is painted.
+    TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
+    const auto out = temp / "footer.pdf";
+    ASSERT_TRUE(ExportToPdf(*doc, out, model.Accepted()));
+    EXPECT_NE(PdfPageText(out, 11).find("Chapter text 11"), std::string::npos) << PdfPageText(out, 11);
 }
 
 TEST_F(FieldUpdateFileTest, ExportedPdfShowsPageNumbersAndReferencesWhereTheHeadingsAre)
