@@ -119,6 +119,16 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
+    // Another program (xclip) takes the clipboard offering `bytes` as `type`; answers the program's
+    // own look at the clipboard then (none when xclip could not take it).
+    std::unique_ptr<IClipOffer> OfferFromAnotherProgram(const char* type, const QByteArray& bytes)
+    {
+        if (!RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", type }, bytes)
+            || !WaitUntilAnotherProgramOffers(type) || !UiPresenters().Clipboard)
+            return nullptr;
+        return UiPresenters().Clipboard->Open(kClipboardOpenWait);
+    }
+
     std::filesystem::path folder;
     std::unique_ptr<TQtShell> shell;
     std::unique_ptr<IClipboardManager> clipboard;
@@ -182,12 +192,8 @@ TEST_F(X11ClipboardTest, ACopyIsReadByAnotherProgramInEachFormatItOffers)
 TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
 {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 From {\\i outside}\\par}";
-    ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, rtf));
-    ASSERT_TRUE(WaitUntilAnotherProgramOffers("text/rtf")) << "xclip did not take the clipboard";
-    IClipboard* installed = UiPresenters().Clipboard;
-    ASSERT_NE(installed, nullptr);
-    std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
-    ASSERT_TRUE(offer);
+    std::unique_ptr<IClipOffer> offer = OfferFromAnotherProgram("text/rtf", rtf);
+    ASSERT_TRUE(offer) << "xclip did not take the clipboard, or it could not be read";
     EXPECT_EQ(ClassifyClipFormats(offer->Formats()), TClipContentKind::RichText);
     const auto bytes = offer->Read(clipmime::Rtf, kClipboardReadWait);
     ASSERT_TRUE(bytes);
@@ -237,12 +243,8 @@ TEST_F(X11ClipboardTest, APictureFromAnotherProgramIsOfferedAsPngAndTheNextLookS
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "BMP"));
     // Offered only as BMP: Qt reads it, and the program offers it to the engine as PNG.
-    ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "image/bmp" }, bmp));
-    ASSERT_TRUE(WaitUntilAnotherProgramOffers("image/bmp")) << "xclip did not take the clipboard";
-    IClipboard* installed = UiPresenters().Clipboard;
-    ASSERT_NE(installed, nullptr);
-    std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
-    ASSERT_TRUE(offer);
+    std::unique_ptr<IClipOffer> offer = OfferFromAnotherProgram("image/bmp", bmp);
+    ASSERT_TRUE(offer) << "xclip did not take the clipboard, or it could not be read";
     const std::vector<std::string> formats = offer->Formats();
     EXPECT_NE(std::find(formats.begin(), formats.end(), clipmime::Png), formats.end());
     const auto png = offer->Read(clipmime::Png, kClipboardReadWait);
@@ -254,11 +256,8 @@ TEST_F(X11ClipboardTest, APictureFromAnotherProgramIsOfferedAsPngAndTheNextLookS
 
     // Another program takes the clipboard with text: once the event loop has run, the next look is
     // the new owner's, not the remembered picture.
-    ASSERT_TRUE(
-        RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, "{\\rtf1 x}"));
-    ASSERT_TRUE(WaitUntilAnotherProgramOffers("text/rtf")) << "xclip did not take the clipboard";
-    offer = installed->Open(kClipboardOpenWait);
-    ASSERT_TRUE(offer);
+    offer = OfferFromAnotherProgram("text/rtf", "{\\rtf1 x}");
+    ASSERT_TRUE(offer) << "xclip did not take the clipboard, or it could not be read";
     EXPECT_EQ(ClassifyClipFormats(offer->Formats()), TClipContentKind::RichText);
     const std::vector<std::string> now = offer->Formats();
     EXPECT_EQ(std::find(now.begin(), now.end(), clipmime::Png), now.end());
