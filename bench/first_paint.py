@@ -8,13 +8,20 @@ its command line and with VELMORIA_TRACE naming a file. The program writes the l
 paint at tick T ms, ..." into that trace when its document window paints for the first time; T is
 the monotonic clock's tick, the same clock this script reads just before it starts the process, so
 the figure includes everything up to the first paint: the loader, the start-up, reading the file,
-laying out what page 1 needs and painting it. An empty start (no document; the program paints no
+laying out what page 1 needs and painting it. The program writes that line once the event that
+painted the document has been handled, when the whole window has painted and the frame has gone to
+the display. An empty start (no document; the program paints no
 document then, so its trace line "main window shown" is timed instead) is measured the same way for
 comparison. The figures are medians of the runs; each run has its own settings folder, fresh or, with
 --used-profile, a copy of the folders of one untimed first start (so that the files a first start
 writes, such as the default templates, are already there, as on a user's later starts). Given
 --program more than once (say an older build and a newer one), the runs of the programs alternate,
 so that a change in the machine's load falls on all of them alike, and each gets its own medians.
+
+Alongside runs a bare Qt main window of about the program's make-up (build/bench/bench_bare_window,
+which writes the same trace lines; --floor names another, --floor "" leaves it out): the time the
+toolkit, the loader and the display need for a window of that kind, the floor under any figure of
+the program's.
 
 Beside the wall-clock figure it reports the processor time (user and system, all threads) the process
 had spent at the first paint, which the same trace line gives (for the empty start: read from /proc
@@ -36,6 +43,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
+FLOOR = os.path.join(HERE, "..", "build", "bench", "bench_bare_window")
 FIRST_PAINT = re.compile(r"first document paint at tick (\d+) ms, (-?\d+) ms after the process start, (\d+) pages"
                          r"(?: laid out, (\d+) ms of processor time)?(?:, (-?\d+) page faults)?")
 
@@ -99,7 +107,7 @@ def run_once(program, display, work, index, document, profile=None, settle=0.0):
     with."""
     home = os.path.join(work, index if isinstance(index, str) else "run%d" % index)
     if profile:
-        for sub in ("config", "data"):
+        for sub in ("config", "data", "cache"):
             shutil.copytree(os.path.join(profile, sub), os.path.join(home, sub), symlinks=True)
     for sub in ("config", "data", "cache", "runtime", "tmp"):
         os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
@@ -151,8 +159,14 @@ def main():
     parser.add_argument("--used-profile", action="store_true",
                         help="start each run with the settings and data of a program that has run once "
                              "(a user's later start) instead of fresh folders")
+    parser.add_argument("--floor", default=FLOOR if os.access(FLOOR, os.X_OK) else "",
+                        help="a bare Qt window timed alongside as the toolkit's floor (default: "
+                             "build/bench/bench_bare_window when built; \"\" leaves it out)")
     args = parser.parse_args()
     programs = [os.path.abspath(p) for p in (args.program or [os.path.join(HERE, "..", "build", "src", "velmoria")])]
+    floor = os.path.abspath(args.floor) if args.floor else None
+    if floor and floor not in programs:
+        programs.append(floor)
     for program in programs:
         if not os.access(program, os.X_OK):
             sys.exit("%s is not built (bash scripts/build.sh)" % program)
@@ -195,6 +209,11 @@ def main():
             return "%.0f" % statistics.median(values) if values else "?"
 
         for program in programs:
+            if program == floor:
+                print("bare Qt window (%s, the toolkit's own floor): first paint median %s ms, processor %s ms, "
+                      "%s page faults" % (program, median(r[0] for r in painted[program]),
+                                          median(r[3] for r in painted[program]), median(r[4] for r in painted[program])))
+                continue
             if len(programs) > 1:
                 print("%s:" % program)
             if empty[program]:

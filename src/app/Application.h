@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <functional>
+#include <vector>
+
 namespace vel {
 
 class TApplication final : public QApplication {
@@ -11,6 +14,17 @@ class TApplication final : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs `work` once the event being delivered now, and every event it sent on, has been handled
+    // (at once when no event is being delivered). A paint handler uses it to act after the whole
+    // window has been painted and its pixels handed to the display, not halfway through.
+    static void WhenEventHandled(std::function<void()> work);
+
+private:
+    void RunAfterEventWork();
+
+    int depth_ = 0;
+    std::vector<std::function<void()>> afterEvent_;
 };
 
 } // namespace vel

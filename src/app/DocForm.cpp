@@ -1,4 +1,5 @@
 #include "app/DocForm.h"
+#include "app/Application.h"
 #include "app/FloatingToolbar.h"
 #include "document/doc/ModeFlags.h"
 
@@ -230,15 +231,19 @@ long PageFaultsSoFar()
 void TDocView::TraceFirstPaint()
 {
     // How soon a document shows after the start: the benchmark of opening reads this line (the tick
-    // is the monotonic clock's, the same a caller of the program can read before it starts it).
+    // is the monotonic clock's, the same a caller of the program can read before it starts it). The
+    // line is written once the event that painted the view has been handled: by then the rest of the
+    // window has painted too and the frame has gone to the display, which is what a user sees.
     static bool traced = false;
     if (std::exchange(traced, true))
         return;
-    Trace("first document paint at tick " + std::to_string(GetTickMs()) + " ms, "
-        + std::to_string(MsSinceProcessStart()) + " ms after the process start, "
-        + std::to_string(PageCount(*form_.Doc())) + " pages laid out, "
-        + std::to_string(std::clock() * 1000 / CLOCKS_PER_SEC) + " ms of processor time, "
-        + std::to_string(PageFaultsSoFar()) + " page faults");
+    const int pages = PageCount(*form_.Doc());
+    TApplication::WhenEventHandled([pages] {
+        Trace("first document paint at tick " + std::to_string(GetTickMs()) + " ms, "
+            + std::to_string(MsSinceProcessStart()) + " ms after the process start, " + std::to_string(pages)
+            + " pages laid out, " + std::to_string(std::clock() * 1000 / CLOCKS_PER_SEC)
+            + " ms of processor time, " + std::to_string(PageFaultsSoFar()) + " page faults");
+    });
 }
 
 void TDocView::paintEvent(QPaintEvent* event)

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -160,6 +161,37 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
     EXPECT_EQ(trace[trace.size() - 2], "finalise process environment");
     EXPECT_TRUE(fs::exists(temp / "config" / "velmoria" / "Velmoria.ini")) << "the settings were saved";
     EXPECT_TRUE(fs::is_empty(temp / "run" / "velmoria")) << "lock and socket are gone";
+}
+
+TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
+{
+    // The start-up benchmark reads this line: it must come, once, after the document was read, with
+    // the pages laid out by then (the line is written after the painting event, not inside it).
+    const std::string file = CorpusCopy("footnote.rtf", "paint.rtf");
+    QProcess& running = Start({ QString::fromStdString(file) });
+    const qint64 pid = running.processId();
+    const std::string prefix = "first document paint at tick ";
+    auto painted = [&] {
+        const TLines trace = TraceOf(pid);
+        return std::count_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (painted() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitForTrace(pid, "main loop"));
+    std::this_thread::sleep_for(300ms);
+    const TLines trace = TraceOf(pid);
+    const auto line = std::find_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    ASSERT_NE(line, trace.end()) << "no first-paint line";
+    EXPECT_EQ(painted(), 1);
+    EXPECT_LT(std::find(trace.begin(), trace.end(), "opened " + file), line);
+    int pages = 0;
+    const size_t at = line->find(" ms after the process start, ");
+    ASSERT_NE(at, std::string::npos) << *line;
+    EXPECT_EQ(std::sscanf(line->c_str() + at, " ms after the process start, %d pages laid out", &pages), 1) << *line;
+    EXPECT_GE(pages, 1) << *line;
+    EXPECT_NE(line->find(" page faults"), std::string::npos) << *line;
+    EXPECT_EQ(Terminate(running), 0);
 }
 
 TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)

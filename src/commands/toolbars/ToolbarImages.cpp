@@ -4,6 +4,7 @@
 
 #include <velres/ToolbarResources.h>
 
+#include <algorithm>
 #include <cairo.h>
 #include <charconv>
 #include <cstring>
@@ -91,40 +92,46 @@ std::string ReadFileText(const fs::path& file)
 
 } // namespace
 
-void TToolbarImageSource::IndexTheme(bool dark)
+void TToolbarImageSource::ListFolders(bool dark)
 {
-    indexed_[dark] = true;
+    listed_[dark] = true;
     const fs::path theme = root_ / (dark ? "breeze-dark" : "breeze");
-    std::map<std::string, std::pair<int, fs::path>, std::less<>> best;
+    std::vector<std::pair<int, fs::path>> ranked;
     std::error_code ec;
     for (const fs::directory_entry& context : fs::directory_iterator(theme, ec)) {
         if (!context.is_directory(ec))
             continue;
         const int contextRank = ContextRank(context.path().filename().string());
-        for (const fs::directory_entry& sizeFolder : fs::directory_iterator(context.path(), ec)) {
-            if (!sizeFolder.is_directory(ec))
-                continue;
-            const int rank = contextRank * 100 + SizeRank(sizeFolder.path());
-            for (const fs::directory_entry& file : fs::directory_iterator(sizeFolder.path(), ec)) {
-                if (file.path().extension() != ".svg")
-                    continue;
-                std::string name = file.path().stem().string();
-                auto found = best.find(name);
-                if (found == best.end() || rank < found->second.first)
-                    best[std::move(name)] = { rank, file.path() };
-            }
-        }
+        for (const fs::directory_entry& sizeFolder : fs::directory_iterator(context.path(), ec))
+            if (sizeFolder.is_directory(ec))
+                ranked.emplace_back(contextRank * 100 + SizeRank(sizeFolder.path()), sizeFolder.path());
     }
-    for (auto& [name, entry] : best)
-        index_[dark].emplace(name, std::move(entry.second));
+    // Folders of one rank keep the order the theme lists them in.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [rank, folder] : ranked)
+        folders_[dark].push_back(std::move(folder));
 }
 
 fs::path TToolbarImageSource::FindThemeIcon(std::string_view name, bool dark)
 {
-    if (!indexed_[dark])
-        IndexTheme(dark);
-    const auto found = index_[dark].find(name);
-    return found == index_[dark].end() ? fs::path() : found->second;
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    if (const auto known = found_[dark].find(name); known != found_[dark].end())
+        return known->second;
+    if (!listed_[dark])
+        ListFolders(dark);
+    fs::path file;
+    const std::string fileName = std::string(name) + ".svg";
+    std::error_code ec;
+    for (const fs::path& folder : folders_[dark]) {
+        fs::path candidate = folder / fileName;
+        if (fs::is_regular_file(candidate, ec)) {
+            file = std::move(candidate);
+            break;
+        }
+    }
+    found_[dark].emplace(std::string(name), file);
+    return file;
 }
 
 std::string TToolbarImageSource::ImageSvg(std::string_view imageName, bool dark)

@@ -58,10 +58,14 @@ public:
     TToolbarBitmap RenderName(std::string_view imageName, int32_t size, bool dark);
 
 private:
-    void IndexTheme(bool dark);
+    void ListFolders(bool dark);
     std::filesystem::path root_;
-    std::map<std::string, std::filesystem::path, std::less<>> index_[2];
-    bool indexed_[2] {};
+    // The theme's drawing folders, most preferred first (listed once; an icon is looked up by its
+    // file name in each rather than every file of the theme being read first).
+    std::vector<std::filesystem::path> folders_[2];
+    bool listed_[2] {};
+    // Icons looked up so far, found or not.
+    std::map<std::string, std::filesystem::path, std::less<>> found_[2];
 };
 
 // The text colour of the program's own drawings and the colour it becomes in dark schemes.

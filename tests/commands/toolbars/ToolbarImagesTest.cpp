@@ -5,11 +5,16 @@
 #include "commands/toolbars/ToolbarTables.h"
 #include "services/CommandIds.h"
 
+#include "support/EngineFixture.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace vel {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::set<int> EveryToolbarCommand()
 {
@@ -79,6 +84,49 @@ TEST(ToolbarImages, AliasesAndUnknownIds)
     EXPECT_TRUE(source.Render(123456, 24, false).Empty());
     // Drawn at the asked size (a 144-DPI Normal button's image is 36 pixels).
     EXPECT_EQ(source.Render(cmSaveDocument, 36, false).width, 36);
+}
+
+TEST(ToolbarImages, ThemeIconsAreChosenByContextThenSize)
+{
+    // A small theme: an action outranks any other context, then the 22-pixel drawing the other
+    // sizes; a link that leads nowhere and a name with a folder in it find nothing.
+    test::TTempDir root;
+    auto put = [&](const std::string& file) {
+        const fs::path path = root / file;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "<svg/>";
+    };
+    for (const char* file : { "breeze/actions/16/both.svg", "breeze/actions/22/both.svg",
+             "breeze/apps/22/small-action.svg", "breeze/actions/16/small-action.svg", "breeze/apps/48/app.svg",
+             "breeze/zzz/22/app.svg", "breeze/status/symbolic/only.svg", "breeze-dark/actions/22/both.svg" })
+        put(file);
+    fs::create_directories(root / "breeze/actions/24");
+    fs::create_symlink(root / "breeze/actions/24/missing-target.svg", root / "breeze/actions/24/broken.svg");
+    fs::create_symlink(root / "breeze/apps/48/app.svg", root / "breeze/actions/24/linked.svg");
+
+    TToolbarImageSource source(root.Path());
+    const struct {
+        const char* name;
+        bool dark;
+        const char* expected; // relative to the icons folder; empty: none
+    } cases[] = {
+        { "both", false, "breeze/actions/22/both.svg" },
+        { "small-action", false, "breeze/actions/16/small-action.svg" },
+        { "app", false, "breeze/apps/48/app.svg" },
+        { "only", false, "breeze/status/symbolic/only.svg" },
+        { "linked", false, "breeze/actions/24/linked.svg" },
+        { "broken", false, "" },
+        { "nothing", false, "" },
+        { "../apps/48/app", false, "" },
+        { "both", true, "breeze-dark/actions/22/both.svg" },
+        { "app", true, "" },
+        { "both", false, "breeze/actions/22/both.svg" }, // asked again: the same answer
+    };
+    for (const auto& c : cases) {
+        const fs::path found = source.FindThemeIcon(c.name, c.dark);
+        EXPECT_EQ(found, *c.expected ? root / c.expected : fs::path()) << c.name << (c.dark ? " (dark)" : "");
+    }
+    EXPECT_EQ(source.ImageSvg("both", false), "<svg/>");
 }
 
 TEST(ToolbarImages, TableLinesThatDoNotReadAreSkipped)
