@@ -173,7 +173,8 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     const std::string prefix = "first document paint at tick ";
     auto painted = [&] {
         const TLines trace = TraceOf(pid);
-        return std::count_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+        return std::count_if(
+            trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     };
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (painted() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -181,14 +182,16 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     ASSERT_TRUE(WaitForTrace(pid, "main loop"));
     std::this_thread::sleep_for(300ms);
     const TLines trace = TraceOf(pid);
-    const auto line = std::find_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    const auto line = std::find_if(
+        trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     ASSERT_NE(line, trace.end()) << "no first-paint line";
     EXPECT_EQ(painted(), 1);
     EXPECT_LT(std::find(trace.begin(), trace.end(), "opened " + file), line);
     int pages = 0;
     const size_t at = line->find(" ms after the process start, ");
     ASSERT_NE(at, std::string::npos) << *line;
-    EXPECT_EQ(std::sscanf(line->c_str() + at, " ms after the process start, %d pages laid out", &pages), 1) << *line;
+    EXPECT_EQ(std::sscanf(line->c_str() + at, " ms after the process start, %d pages laid out", &pages), 1)
+        << *line;
     EXPECT_GE(pages, 1) << *line;
     EXPECT_NE(line->find(" page faults"), std::string::npos) << *line;
     EXPECT_EQ(Terminate(running), 0);

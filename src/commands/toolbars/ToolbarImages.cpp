@@ -107,7 +107,8 @@ void TToolbarImageSource::ListFolders(bool dark)
                 ranked.emplace_back(contextRank * 100 + SizeRank(sizeFolder.path()), sizeFolder.path());
     }
     // Folders of one rank keep the order the theme lists them in.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [rank, folder] : ranked)
         folders_[dark].push_back(std::move(folder));
 }
