@@ -6,6 +6,8 @@
 #include "services/SilentAbort.h"
 #include "services/startup/ProgramTrace.h"
 
+#include <QThread>
+
 namespace vel {
 
 TApplication::TApplication(int& argc, char** argv)
@@ -13,43 +15,57 @@ TApplication::TApplication(int& argc, char** argv)
 {
 }
 
+namespace {
+
+int CurrentLoopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+} // namespace
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    struct TDepth {
-        TApplication& app;
-        explicit TDepth(TApplication& a)
-            : app(a)
-        {
-            ++app.depth_;
-        }
-        ~TDepth() { --app.depth_; }
-    };
+    // The first event a loop delivers is the one whose end lets queued work run (events it sends
+    // on are delivered inside it).
+    const int loopLevel = CurrentLoopLevel();
+    const bool outermost = delivering_.empty() || delivering_.back() != loopLevel;
+    delivering_.push_back(loopLevel);
     bool handled = false;
-    {
-        TDepth depth(*this);
-        try {
-            handled = QApplication::notify(receiver, event);
-        } catch (const ESilentAbort&) {
-            // A quiet exit from some work: nothing to tell, and no document work runs any more.
-            ResetGuardedWork();
-        } catch (const std::exception& error) {
-            Trace(std::string("error reached the loop: ") + error.what());
-            if (TMainForm2* form = GetMainForm())
-                form->HandleException(error.what());
-            else
-                ShowErrorBox(error.what());
-        }
+    try {
+        handled = QApplication::notify(receiver, event);
+    } catch (const ESilentAbort&) {
+        // A quiet exit from some work: nothing to tell, and no document work runs any more.
+        ResetGuardedWork();
+    } catch (const std::exception& error) {
+        Trace(std::string("error reached the loop: ") + error.what());
+        if (TMainForm2* form = GetMainForm())
+            form->HandleException(error.what());
+        else
+            ShowErrorBox(error.what());
+    } catch (...) {
+        delivering_.pop_back();
+        throw;
     }
-    if (depth_ == 0 && !afterEvent_.empty())
-        RunAfterEventWork();
+    delivering_.pop_back();
+    if (outermost && !afterEvent_.empty())
+        RunAfterEventWork(loopLevel);
     return handled;
 }
 
-void TApplication::RunAfterEventWork()
+void TApplication::RunAfterEventWork(int loopLevel)
 {
-    // Work queued while this work runs waits for the next event; none of it runs twice.
+    // The work queued in this loop (or in a loop that has ended since); work queued while it runs
+    // waits for the next event, and none of it runs twice.
     std::vector<std::function<void()>> work;
-    work.swap(afterEvent_);
+    for (auto it = afterEvent_.begin(); it != afterEvent_.end();) {
+        if (it->loopLevel >= loopLevel) {
+            work.push_back(std::move(it->work));
+            it = afterEvent_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (std::function<void()>& step : work) {
         try {
             step();
@@ -62,11 +78,11 @@ void TApplication::RunAfterEventWork()
 void TApplication::WhenEventHandled(std::function<void()> work)
 {
     auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
-    if (!app || app->depth_ == 0) {
+    if (!app || app->delivering_.empty()) {
         work();
         return;
     }
-    app->afterEvent_.push_back(std::move(work));
+    app->afterEvent_.push_back({ CurrentLoopLevel(), std::move(work) });
 }
 
 } // namespace vel

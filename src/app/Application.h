@@ -17,14 +17,20 @@ public:
 
     // Runs `work` once the event being delivered now, and every event it sent on, has been handled
     // (at once when no event is being delivered). A paint handler uses it to act after the whole
-    // window has been painted and its pixels handed to the display, not halfway through.
+    // window has been painted and its pixels handed to the display, not halfway through. An event
+    // delivered by a dialog's own loop counts from that loop: the work does not wait for the dialog.
     static void WhenEventHandled(std::function<void()> work);
 
 private:
-    void RunAfterEventWork();
+    void RunAfterEventWork(int loopLevel);
 
-    int depth_ = 0;
-    std::vector<std::function<void()>> afterEvent_;
+    struct TAfterEvent {
+        int loopLevel = 0;
+        std::function<void()> work;
+    };
+    // The event loop level of each event being delivered, outermost first.
+    std::vector<int> delivering_;
+    std::vector<TAfterEvent> afterEvent_;
 };
 
 } // namespace vel
