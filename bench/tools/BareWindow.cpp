@@ -93,7 +93,8 @@ protected:
         painter.setPen(Qt::black);
         for (int line = 0; line < 40; ++line)
             painter.drawText(page.left() + 72, page.top() + 96 + line * 16,
-                QStringLiteral("The quick brown fox jumps over the lazy dog, line %1 of page one.").arg(line + 1));
+                QStringLiteral("The quick brown fox jumps over the lazy dog, line %1 of page one.")
+                    .arg(line + 1));
         static bool traced = false;
         if (traced)
             return;
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
     TApp app(argc, argv);
     QMainWindow window;
     window.resize(1024, 720);
-    const char* menus[] = { "&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "T&able", "&Window", "&Help" };
+    const char* menus[]
+        = { "&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "T&able", "&Window", "&Help" };
     for (const char* title : menus) {
         QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
         for (int item = 1; item <= 12; ++item)

@@ -96,9 +96,10 @@ TEST(ToolbarImages, ThemeIconsAreChosenByContextThenSize)
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "<svg/>";
     };
-    for (const char* file : { "breeze/actions/16/both.svg", "breeze/actions/22/both.svg",
-             "breeze/apps/22/small-action.svg", "breeze/actions/16/small-action.svg", "breeze/apps/48/app.svg",
-             "breeze/zzz/22/app.svg", "breeze/status/symbolic/only.svg", "breeze-dark/actions/22/both.svg" })
+    for (const char* file :
+        { "breeze/actions/16/both.svg", "breeze/actions/22/both.svg", "breeze/apps/22/small-action.svg",
+            "breeze/actions/16/small-action.svg", "breeze/apps/48/app.svg", "breeze/zzz/22/app.svg",
+            "breeze/status/symbolic/only.svg", "breeze-dark/actions/22/both.svg" })
         put(file);
     fs::create_directories(root / "breeze/actions/24");
     fs::create_symlink(root / "breeze/actions/24/missing-target.svg", root / "breeze/actions/24/broken.svg");
@@ -112,14 +113,10 @@ TEST(ToolbarImages, ThemeIconsAreChosenByContextThenSize)
     } cases[] = {
         { "both", false, "breeze/actions/22/both.svg" },
         { "small-action", false, "breeze/actions/16/small-action.svg" },
-        { "app", false, "breeze/apps/48/app.svg" },
-        { "only", false, "breeze/status/symbolic/only.svg" },
-        { "linked", false, "breeze/actions/24/linked.svg" },
-        { "broken", false, "" },
-        { "nothing", false, "" },
-        { "../apps/48/app", false, "" },
-        { "both", true, "breeze-dark/actions/22/both.svg" },
-        { "app", true, "" },
+        { "app", false, "breeze/apps/48/app.svg" }, { "only", false, "breeze/status/symbolic/only.svg" },
+        { "linked", false, "breeze/actions/24/linked.svg" }, { "broken", false, "" },
+        { "nothing", false, "" }, { "../apps/48/app", false, "" },
+        { "both", true, "breeze-dark/actions/22/both.svg" }, { "app", true, "" },
         { "both", false, "breeze/actions/22/both.svg" }, // asked again: the same answer
     };
     for (const auto& c : cases) {
