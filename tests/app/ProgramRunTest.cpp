@@ -45,6 +45,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((temp / "cache").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
         environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
         environment.insert("VELMORIA_TRACE", QString::fromStdString(TraceFile().string()));
@@ -173,7 +174,8 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     const std::string prefix = "first document paint at tick ";
     auto painted = [&] {
         const TLines trace = TraceOf(pid);
-        return std::count_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+        return std::count_if(
+            trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     };
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (painted() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -181,17 +183,65 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     ASSERT_TRUE(WaitForTrace(pid, "main loop"));
     std::this_thread::sleep_for(300ms);
     const TLines trace = TraceOf(pid);
-    const auto line = std::find_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    const auto line = std::find_if(
+        trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     ASSERT_NE(line, trace.end()) << "no first-paint line";
     EXPECT_EQ(painted(), 1);
     EXPECT_LT(std::find(trace.begin(), trace.end(), "opened " + file), line);
     int pages = 0;
     const size_t at = line->find(" ms after the process start, ");
     ASSERT_NE(at, std::string::npos) << *line;
-    EXPECT_EQ(std::sscanf(line->c_str() + at, " ms after the process start, %d pages laid out", &pages), 1) << *line;
+    EXPECT_EQ(std::sscanf(line->c_str() + at, " ms after the process start, %d pages laid out", &pages), 1)
+        << *line;
     EXPECT_GE(pages, 1) << *line;
     EXPECT_NE(line->find(" page faults"), std::string::npos) << *line;
     EXPECT_EQ(Terminate(running), 0);
+}
+
+// The libraries the process has mapped, as /proc lists them.
+std::string MappedFiles(qint64 pid)
+{
+    std::string maps;
+    std::error_code ec;
+    ReadFileBytes("/proc/" + std::to_string(pid) + "/maps", maps, ec);
+    return maps;
+}
+
+TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvgLibrary)
+{
+    // The first start draws the toolbar images and writes them into the cache folder soon after its
+    // first paint; the second paints its bars from that file, so the SVG library is never loaded on the
+    // way to its first paint.
+    const std::string file = CorpusCopy("footnote.rtf", "icons.rtf");
+    const std::string prefix = "first document paint at tick ";
+    auto firstPaint = [&](qint64 pid) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const TLines trace = TraceOf(pid);
+            if (std::any_of(
+                    trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); }))
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    const fs::path cache = temp / "cache" / "velmoria" / "toolbar-icons.bin";
+    QProcess& first = Start({ QString::fromStdString(file) });
+    ASSERT_TRUE(firstPaint(first.processId()));
+    EXPECT_NE(MappedFiles(first.processId()).find("librsvg"), std::string::npos)
+        << "the first start draws its images";
+    EXPECT_TRUE(WaitForTrace(first.processId(), "toolbar image cache written"));
+    EXPECT_TRUE(fs::is_regular_file(cache));
+    EXPECT_EQ(Terminate(first), 0);
+
+    QProcess& second = Start({ QString::fromStdString(file) });
+    ASSERT_TRUE(firstPaint(second.processId()));
+    const std::string maps = MappedFiles(second.processId());
+    ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the maps were read";
+    EXPECT_EQ(maps.find("librsvg"), std::string::npos) << "the SVG library was loaded before the first paint";
+    EXPECT_EQ(Terminate(second), 0);
+    EXPECT_FALSE(Contains(TraceOf(second.processId()), "toolbar image cache written"))
+        << "nothing new to write";
 }
 
 TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)
