@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -225,14 +226,22 @@ TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvg
         }
         return false;
     };
+    // A program that has run before: no first-run greeting in the way of the paint.
+    fs::create_directories(temp / "config" / "velmoria");
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n";
     const fs::path cache = temp / "cache" / "velmoria" / "toolbar-icons.bin";
     QProcess& first = Start({ QString::fromStdString(file) });
     ASSERT_TRUE(firstPaint(first.processId()));
     EXPECT_NE(MappedFiles(first.processId()).find("librsvg"), std::string::npos)
         << "the first start draws its images";
-    EXPECT_TRUE(WaitForTrace(first.processId(), "toolbar image cache written"));
+    // Written a while after the first paint, while the program runs.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(cache) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(fs::is_regular_file(cache));
     EXPECT_EQ(Terminate(first), 0);
+    const auto written = fs::last_write_time(cache);
+    const std::string bytes = ReadFileBytes(cache);
 
     QProcess& second = Start({ QString::fromStdString(file) });
     ASSERT_TRUE(firstPaint(second.processId()));
@@ -240,8 +249,8 @@ TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvg
     ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the maps were read";
     EXPECT_EQ(maps.find("librsvg"), std::string::npos) << "the SVG library was loaded before the first paint";
     EXPECT_EQ(Terminate(second), 0);
-    EXPECT_FALSE(Contains(TraceOf(second.processId()), "toolbar image cache written"))
-        << "nothing new to write";
+    EXPECT_EQ(fs::last_write_time(cache), written) << "nothing new: the file is not written again";
+    EXPECT_EQ(ReadFileBytes(cache), bytes);
 }
 
 TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)

@@ -485,10 +485,9 @@ void TToolbarManager::SaveImageCache()
 {
     if (!images_.CacheDirty())
         return;
+    // The cache is only a help for the next start: a failed write leaves the old file and is traced.
     std::error_code ec;
-    if (images_.SaveCache(ec))
-        Trace("toolbar image cache written");
-    else
+    if (!images_.SaveCache(ec))
         Trace("toolbar image cache not written: " + ec.message());
 }
 
