@@ -75,6 +75,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((temp / "cache").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
         environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
         environment.insert("VELMORIA_TRACE", QString::fromStdString((temp / "trace.txt").string()));

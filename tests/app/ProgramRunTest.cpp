@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -45,6 +46,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((temp / "cache").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
         environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
         environment.insert("VELMORIA_TRACE", QString::fromStdString(TraceFile().string()));
@@ -195,6 +197,60 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     EXPECT_GE(pages, 1) << *line;
     EXPECT_NE(line->find(" page faults"), std::string::npos) << *line;
     EXPECT_EQ(Terminate(running), 0);
+}
+
+// The libraries the process has mapped, as /proc lists them.
+std::string MappedFiles(qint64 pid)
+{
+    std::string maps;
+    std::error_code ec;
+    ReadFileBytes("/proc/" + std::to_string(pid) + "/maps", maps, ec);
+    return maps;
+}
+
+TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvgLibrary)
+{
+    // The first start draws the toolbar images and writes them into the cache folder soon after its
+    // first paint; the second paints its bars from that file, so the SVG library is never loaded on the
+    // way to its first paint.
+    const std::string file = CorpusCopy("footnote.rtf", "icons.rtf");
+    const std::string prefix = "first document paint at tick ";
+    auto firstPaint = [&](qint64 pid) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const TLines trace = TraceOf(pid);
+            if (std::any_of(
+                    trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); }))
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    // A program that has run before: no first-run greeting in the way of the paint.
+    fs::create_directories(temp / "config" / "velmoria");
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n";
+    const fs::path cache = temp / "cache" / "velmoria" / "toolbar-icons.bin";
+    QProcess& first = Start({ QString::fromStdString(file) });
+    ASSERT_TRUE(firstPaint(first.processId()));
+    EXPECT_NE(MappedFiles(first.processId()).find("librsvg"), std::string::npos)
+        << "the first start draws its images";
+    // Written a while after the first paint, while the program runs.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(cache) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(fs::is_regular_file(cache));
+    EXPECT_EQ(Terminate(first), 0);
+    const auto written = fs::last_write_time(cache);
+    const std::string bytes = ReadFileBytes(cache);
+
+    QProcess& second = Start({ QString::fromStdString(file) });
+    ASSERT_TRUE(firstPaint(second.processId()));
+    const std::string maps = MappedFiles(second.processId());
+    ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the maps were read";
+    EXPECT_EQ(maps.find("librsvg"), std::string::npos) << "the SVG library was loaded before the first paint";
+    EXPECT_EQ(Terminate(second), 0);
+    EXPECT_EQ(fs::last_write_time(cache), written) << "nothing new: the file is not written again";
+    EXPECT_EQ(ReadFileBytes(cache), bytes);
 }
 
 TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)

@@ -56,6 +56,7 @@ void PlaceFoldersUnder(const std::filesystem::path& root)
     setup.installPrefix = root / "program";
     setup.configHome = root / "config";
     setup.dataHome = root / "data";
+    setup.cacheHome = root / "cache";
     SetFolderSetup(setup);
 }
 

@@ -1,4 +1,5 @@
 #include "commands/toolbars/ToolbarImages.h"
+#include "commands/toolbars/ToolbarIconCache.h"
 #include "commands/toolbars/ToolbarTables.h"
 #include "containers/pictures/SvgImage.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace vel {
@@ -55,6 +57,24 @@ std::string ToolbarImageName(int id)
 TToolbarImageSource::TToolbarImageSource(fs::path iconsRoot)
     : root_(std::move(iconsRoot))
 {
+}
+
+TToolbarImageSource::~TToolbarImageSource() = default;
+
+void TToolbarImageSource::UseCacheFile(const fs::path& file)
+{
+    cache_ = std::make_unique<TToolbarIconCache>(file, root_.string());
+}
+
+bool TToolbarImageSource::SaveCache(std::error_code& ec)
+{
+    ec.clear();
+    return !cache_ || cache_->Save(ec);
+}
+
+bool TToolbarImageSource::CacheDirty() const
+{
+    return cache_ && cache_->Dirty();
 }
 
 namespace {
@@ -155,14 +175,12 @@ std::string TToolbarImageSource::ImageSvg(std::string_view imageName, bool dark)
     return file.empty() ? std::string() : ReadFileText(file);
 }
 
-TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32_t size, bool dark)
+TToolbarBitmap TToolbarImageSource::Draw(const std::string& svg, int32_t size)
 {
     TToolbarBitmap bitmap;
-    if (size <= 0 || imageName.empty())
-        return bitmap;
-    const std::string svg = ImageSvg(imageName, dark);
     if (svg.empty())
         return bitmap;
+    ++svgRenders_;
     TSVGImage image;
     image.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size()));
     if (!image.IsValid())
@@ -178,6 +196,47 @@ TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32
     cairo_surface_destroy(surface);
     if (!drawn)
         return {};
+    return bitmap;
+}
+
+TIconStamp TToolbarImageSource::StampOf(std::string_view imageName, bool dark, std::string& svg)
+{
+    TIconStamp stamp;
+    if (imageName.starts_with(kOwnIconPrefix)) {
+        svg = ImageSvg(imageName, dark);
+        stamp.textHash = IconHash(svg);
+        return stamp;
+    }
+    const fs::path file = FindThemeIcon(imageName, dark);
+    if (file.empty())
+        return stamp;
+    // The file the link leads to, as it is read: a theme update replaces it (new size or time).
+    struct stat st { };
+    stamp.file = file.string();
+    if (::stat(file.c_str(), &st) == 0) {
+        stamp.fileSize = uint64_t(st.st_size);
+        stamp.changedNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32_t size, bool dark)
+{
+    if (size <= 0 || imageName.empty())
+        return {};
+    if (!cache_ || size > kIconCacheMaxSide)
+        return Draw(ImageSvg(imageName, dark), size);
+    // The stamp is taken before the file is read: a file changed in between is drawn new but kept
+    // under the older stamp, so the next start draws it again rather than showing a stale image.
+    std::string svg;
+    const TIconStamp stamp = StampOf(imageName, dark, svg);
+    const TIconKey key { std::string(imageName), size, dark };
+    if (const TToolbarBitmap* cached = cache_->Find(key, stamp))
+        return *cached;
+    if (!imageName.starts_with(kOwnIconPrefix) && !stamp.file.empty())
+        svg = ReadFileText(stamp.file);
+    TToolbarBitmap bitmap = Draw(svg, size);
+    cache_->Put(key, stamp, bitmap);
     return bitmap;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vel {
@@ -43,10 +45,24 @@ struct TToolbarBitmap {
     bool Empty() const { return pixels.empty(); }
 };
 
-// Where the theme icons come from: a theme folder (…/icons/breeze and …/icons/breeze-dark).
+class TToolbarIconCache;
+struct TIconStamp;
+
+// Where the theme icons come from: a theme folder (…/icons/breeze and …/icons/breeze-dark). With a
+// cache file the images drawn in earlier runs are taken from it while their sources are unchanged.
 class TToolbarImageSource {
 public:
     explicit TToolbarImageSource(std::filesystem::path iconsRoot = "/usr/share/icons");
+    ~TToolbarImageSource();
+    // Keeps the drawn images in the file (read when the first image is asked for).
+    void UseCacheFile(const std::filesystem::path& file);
+    // Writes the cache file when images were drawn since it was read or written; false (with the
+    // error) when the write failed, the old file then stays as it was.
+    bool SaveCache(std::error_code& ec);
+    bool CacheDirty() const;
+    TToolbarIconCache* Cache() const { return cache_.get(); }
+    // How many SVG drawings were rendered (the cache's hits are not).
+    int SvgRenders() const { return svgRenders_; }
     // The theme file of an icon name: actions first, 22-pixel drawings before the other sizes.
     std::filesystem::path FindThemeIcon(std::string_view name, bool dark);
     // The SVG text of an image name, or empty when there is none. Own drawings are recoloured for
@@ -59,7 +75,12 @@ public:
 
 private:
     void ListFolders(bool dark);
+    TToolbarBitmap Draw(const std::string& svg, int32_t size);
+    // The stamp of what an image name is drawn from; `svg` gets a built-in drawing's text.
+    TIconStamp StampOf(std::string_view imageName, bool dark, std::string& svg);
     std::filesystem::path root_;
+    std::unique_ptr<TToolbarIconCache> cache_;
+    int svgRenders_ = 0;
     // The theme's drawing folders, most preferred first (listed once; an icon is looked up by its
     // file name in each rather than every file of the theme being read first).
     std::vector<std::filesystem::path> folders_[2];

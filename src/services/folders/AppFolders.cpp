@@ -15,6 +15,7 @@ namespace {
 std::mutex gMutex;
 std::optional<TFolderSetup> gSetup;
 std::array<fs::path, kAppFolderKinds> gFolders;
+fs::path gCacheFolder;
 
 fs::path HomeFolder()
 {
@@ -93,6 +94,7 @@ TFolderSetup DefaultFolderSetup()
     s.installPrefix = s.programFolder.filename() == "bin" ? s.programFolder.parent_path() : s.programFolder;
     s.configHome = XdgFolder("XDG_CONFIG_HOME", ".config");
     s.dataHome = XdgFolder("XDG_DATA_HOME", ".local/share");
+    s.cacheHome = XdgFolder("XDG_CACHE_HOME", ".cache");
     return s;
 }
 
@@ -102,6 +104,7 @@ void SetFolderSetup(const TFolderSetup& setup)
     gSetup = setup;
     for (auto& folder : gFolders)
         folder.clear();
+    gCacheFolder.clear();
 }
 
 const TFolderSetup& FolderSetup()
@@ -140,6 +143,20 @@ fs::path GetDataFilePath(std::string_view name)
 fs::path GetDefaultTableFileName()
 {
     return GetDataFilePath("Default Table.rtf");
+}
+
+fs::path GetCacheFolder()
+{
+    std::lock_guard lock(gMutex);
+    if (gCacheFolder.empty()) {
+        const TFolderSetup& s = SetupLocked();
+        if (!s.portable && s.cacheHome.empty())
+            return {};
+        const fs::path folder = s.portable ? s.programFolder / "cache" : s.cacheHome / kAppFolderName;
+        ForcePrivateFolders(folder);
+        gCacheFolder = WithTrailingSeparator(folder);
+    }
+    return gCacheFolder;
 }
 
 fs::path GetDefaultDataFolder(const fs::path& given)

@@ -1,9 +1,10 @@
 // Where the program keeps its files. Settings go under $XDG_CONFIG_HOME/velmoria, the user's data
 // (templates, backups, dictionaries, clips) under $XDG_DATA_HOME/velmoria or the folder the user
-// chose, shared read-only data under <install prefix>/share/velmoria; a portable copy keeps all of
-// it beside its executable. Every folder is computed once, kept for the run and created with its
-// missing parents (a folder that cannot be created is still returned: writers report the failure);
-// only the shared data folder of an installed copy is never created, the installation makes it.
+// chose, files it can make again under $XDG_CACHE_HOME/velmoria, shared read-only data under <install
+// prefix>/share/velmoria; a portable copy keeps all of it beside its executable. Every folder is computed
+// once, kept for the run and created with its missing parents (a folder that cannot be created is still
+// returned: writers report the failure); only the shared data folder of an installed copy is never created,
+// the installation makes it.
 #pragma once
 
 #include "services/folders/PathNames.h"
@@ -37,6 +38,7 @@ struct TFolderSetup {
     fs::path configHome; // $XDG_CONFIG_HOME, or ~/.config
     fs::path dataHome; // $XDG_DATA_HOME, or ~/.local/share
     fs::path recordedDataFolder; // the data folder the user chose (system data file); empty for none
+    fs::path cacheHome; // $XDG_CACHE_HOME, or ~/.cache; empty: the run keeps no cache on disk
 };
 
 // From the environment: XDG base folders (relative values are ignored, as the XDG rules say), the
@@ -55,6 +57,10 @@ fs::path GetDataFilePath(std::string_view name);
 // The document the table commands take their default table format from: user data folder +
 // "Default Table.rtf".
 fs::path GetDefaultTableFileName();
+// The folder of files the program can always make again (drawn toolbar images): $XDG_CACHE_HOME/velmoria
+// (portable: the program folder's "cache"), created private (0700) with its missing parents, ending
+// with "/"; empty when the setup has no cache folder.
+fs::path GetCacheFolder();
 // The given folder, or when empty the default data folder ($XDG_DATA_HOME/velmoria).
 fs::path GetDefaultDataFolder(const fs::path& given = {});
 

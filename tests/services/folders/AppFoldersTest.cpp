@@ -51,6 +51,14 @@ TEST_F(AppFoldersTest, InstalledCopyFollowsTheXdgFolders)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(std::filesystem::is_directory(setup.dataHome / "velmoria" / "Spellcheck"));
     EXPECT_FALSE(std::filesystem::exists(setup.installPrefix / "share"));
+
+    // No cache folder in the setup: the run keeps no cache on disk. With one, it is made private too.
+    EXPECT_TRUE(GetCacheFolder().empty());
+    setup.cacheHome = temp.Path() / "home" / ".cache";
+    SetFolderSetup(setup);
+    EXPECT_EQ(GetCacheFolder().string(), home + "/.cache/velmoria/");
+    ASSERT_EQ(::stat((setup.cacheHome / "velmoria").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(AppFoldersTest, PortableCopyKeepsEverythingBesideTheProgram)
@@ -62,6 +70,7 @@ TEST_F(AppFoldersTest, PortableCopyKeepsEverythingBesideTheProgram)
         EXPECT_EQ(Text(kind), program) << kind;
     EXPECT_EQ(Text(afSpellcheck), program + "Spellcheck/");
     EXPECT_EQ(Text(afCommonHidden), program + "Hidden/");
+    EXPECT_EQ(GetCacheFolder().string(), program + "cache/");
     EXPECT_TRUE(IsPortableCopy());
     EXPECT_FALSE(std::filesystem::exists(setup.configHome));
 }
@@ -84,17 +93,22 @@ TEST_F(AppFoldersTest, DefaultSetupReadsTheEnvironment)
 {
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     const char* oldData = std::getenv("XDG_DATA_HOME");
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
     const std::string savedConfig = oldConfig ? oldConfig : "";
     const std::string savedData = oldData ? oldData : "";
+    const std::string savedCache = oldCache ? oldCache : "";
     ::setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
     ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+    ::setenv("XDG_CACHE_HOME", "/xdg/cache", 1);
     const TFolderSetup s = DefaultFolderSetup();
     EXPECT_EQ(s.configHome, "/xdg/config");
+    EXPECT_EQ(s.cacheHome, "/xdg/cache");
     EXPECT_TRUE(s.dataHome.is_absolute());
     EXPECT_EQ(s.dataHome.filename(), "share");
     EXPECT_FALSE(s.programFolder.empty());
     oldConfig ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
     oldData ? ::setenv("XDG_DATA_HOME", savedData.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    oldCache ? ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST(PathNames, TrailingSeparatorsMasksAndComponents)

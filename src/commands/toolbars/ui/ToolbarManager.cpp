@@ -11,6 +11,7 @@
 #include "core/mainwin/ShellFlags.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/texts/LanguagePack.h"
@@ -31,6 +32,11 @@ namespace vel {
 namespace {
 
 TToolbarManager* gManager = nullptr;
+
+// The drawn toolbar images of earlier runs, in the user's cache folder.
+constexpr const char* kImageCacheFileName = "toolbar-icons.bin";
+// How long after an image is drawn the cache file is written: the start's first paint is over by then.
+constexpr int kImageCacheSaveDelayMs = 1000;
 
 constexpr const char* kInvalidNumber = "The specified number is invalid.";
 constexpr const char* kNumberRange = "The number must be between %s and %s.";
@@ -190,11 +196,15 @@ TToolbarManager::TToolbarManager()
 {
     gManager = this;
     ToolbarManagerInUse() = this;
+    if (const fs::path folder = GetCacheFolder(); !folder.empty())
+        images_.UseCacheFile(folder / kImageCacheFileName);
     RegisterCommands();
 }
 
 TToolbarManager::~TToolbarManager()
 {
+    cacheSaveTimer_.reset();
+    SaveImageCache();
     UnregisterCommands();
     if (gManager == this)
         gManager = nullptr;
@@ -430,6 +440,7 @@ QPixmap TToolbarManager::Image(int id, int32_t size, bool dark)
         pixmap.setDevicePixelRatio(ratio);
     }
     pixmaps_[key] = pixmap;
+    SaveImageCacheLater();
     return pixmap;
 }
 
@@ -451,7 +462,33 @@ QPixmap TToolbarManager::ThemeImage(const std::string& name, int32_t size)
         }
     }
     themePixmaps_[key] = pixmap;
+    SaveImageCacheLater();
     return pixmap;
+}
+
+void TToolbarManager::SaveImageCacheLater()
+{
+    if (!images_.CacheDirty() || !QCoreApplication::instance())
+        return;
+    if (!cacheSaveTimer_) {
+        cacheSaveTimer_ = std::make_unique<QTimer>();
+        cacheSaveTimer_->setSingleShot(true);
+        cacheSaveTimer_->setInterval(kImageCacheSaveDelayMs);
+        QObject::connect(cacheSaveTimer_.get(), &QTimer::timeout, [this] { SaveImageCache(); });
+    }
+    // The first image drawn starts the wait; the ones drawn during it go into the same write.
+    if (!cacheSaveTimer_->isActive())
+        cacheSaveTimer_->start();
+}
+
+void TToolbarManager::SaveImageCache()
+{
+    if (!images_.CacheDirty())
+        return;
+    // The cache is only a help for the next start: a failed write leaves the old file and is traced.
+    std::error_code ec;
+    if (!images_.SaveCache(ec))
+        Trace("toolbar image cache not written: " + ec.message());
 }
 
 void TToolbarManager::NoteHintShown(uint32_t helpTopic)

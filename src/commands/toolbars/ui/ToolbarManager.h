@@ -23,6 +23,7 @@
 
 class QComboBox;
 class QMenu;
+class QTimer;
 class QWidget;
 
 namespace vel {
@@ -140,6 +141,11 @@ private:
     std::array<TToolbarSettings, 2> settings_ { TToolbarSettings(tkToolBands), TToolbarSettings(tkClassic) };
     TToolbarMetrics metrics_;
     TToolbarImageSource images_;
+    // Newly drawn images go into the cache file a while after they were drawn (the first paint is not
+    // kept waiting for the write) and at the end of the run.
+    void SaveImageCacheLater();
+    void SaveImageCache();
+    std::unique_ptr<QTimer> cacheSaveTimer_;
     std::map<std::tuple<int, int32_t, bool, int>, QPixmap> pixmaps_;
     std::map<std::tuple<std::string, int32_t, int>, QPixmap> themePixmaps_;
     QPointer<TCommandBarBand> band_;
