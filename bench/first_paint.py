@@ -100,7 +100,7 @@ def page_faults(pid):
         return None
 
 
-def run_once(program, display, work, index, document, profile=None, settle=0.0):
+def run_once(program, display, work, index, document, profile=None, settle=0.0, graceful=False):
     """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
     pages laid out at the first paint, processor ms spent by then, page faults by then) or None when
     the program did not paint in time. `profile`: a folder whose settings and data the run starts
@@ -136,15 +136,22 @@ def run_once(program, display, work, index, document, profile=None, settle=0.0):
         return None if not found else ((time.monotonic() - started) * 1000, -1, 0, cpu_ms(process.pid),
                                        page_faults(process.pid))
     finally:
+        if graceful:
+            # Ended as a user ends it: the program writes what it keeps for later starts.
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                pass
         process.send_signal(signal.SIGKILL)
         process.wait()
 
 
 def used_profile(program, display, work, name, document):
-    """The settings and data folders of a program that has run once on the document (the files a
-    first start writes, such as the default templates, are there), for runs that start as a user's
-    later starts do."""
-    run_once(program, display, work, name, document, settle=1.0)
+    """The settings, data and cache folders of a program that has run once on the document and was
+    then ended (the files a first start writes, such as the default templates and the drawn toolbar
+    images, are there), for runs that start as a user's later starts do."""
+    run_once(program, display, work, name, document, settle=1.0, graceful=True)
     return os.path.join(work, name)
 
 
