@@ -106,6 +106,24 @@ protected:
         return false;
     }
 
+    // The lines of the process that start with `prefix`, once there is one (up to 20 s).
+    TLines WaitForTraceStarting(qint64 pid, const std::string& prefix) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        TLines found;
+        do {
+            for (const std::string& line : TraceOf(pid))
+                if (line.starts_with(prefix))
+                    found.push_back(line);
+            if (!found.empty())
+                break;
+            std::this_thread::sleep_for(10ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return found;
+    }
+
+    static constexpr const char* kFirstPaint = "first document paint at tick ";
+
     static int Terminate(QProcess& process)
     {
         process.terminate(); // SIGTERM: the ordered shut-down
@@ -172,22 +190,14 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     const std::string file = CorpusCopy("footnote.rtf", "paint.rtf");
     QProcess& running = Start({ QString::fromStdString(file) });
     const qint64 pid = running.processId();
-    const std::string prefix = "first document paint at tick ";
-    auto painted = [&] {
-        const TLines trace = TraceOf(pid);
-        return std::count_if(
-            trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (painted() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    WaitForTraceStarting(pid, kFirstPaint);
     ASSERT_TRUE(WaitForTrace(pid, "main loop"));
     std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(WaitForTraceStarting(pid, kFirstPaint).size(), 1u);
     const TLines trace = TraceOf(pid);
     const auto line = std::find_if(
-        trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+        trace.begin(), trace.end(), [](const std::string& l) { return l.starts_with(kFirstPaint); });
     ASSERT_NE(line, trace.end()) << "no first-paint line";
-    EXPECT_EQ(painted(), 1);
     EXPECT_LT(std::find(trace.begin(), trace.end(), "opened " + file), line);
     int pages = 0;
     const size_t at = line->find(" ms after the process start, ");
@@ -214,18 +224,7 @@ TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvg
     // first paint; the second paints its bars from that file, so the SVG library is never loaded on the
     // way to its first paint.
     const std::string file = CorpusCopy("footnote.rtf", "icons.rtf");
-    const std::string prefix = "first document paint at tick ";
-    auto firstPaint = [&](qint64 pid) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const TLines trace = TraceOf(pid);
-            if (std::any_of(
-                    trace.begin(), trace.end(), [&](const std::string& l) { return l.starts_with(prefix); }))
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    };
+    auto firstPaint = [&](qint64 pid) { return !WaitForTraceStarting(pid, kFirstPaint).empty(); };
     // A program that has run before: no first-run greeting in the way of the paint.
     fs::create_directories(temp / "config" / "velmoria");
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n";

@@ -3,10 +3,6 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vel {
@@ -109,28 +105,14 @@ bool ReadSide(uint32_t side)
 // The whole file when it is no larger than the cache may be; false (ec set) otherwise.
 bool ReadBoundedFile(const fs::path& file, std::string& bytes, std::error_code& ec)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ec.assign(errno, std::generic_category());
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec)
+        return false;
+    if (size > kIconCacheMaxBytes) {
+        ec = std::make_error_code(std::errc::file_too_large);
         return false;
     }
-    struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0
-        && size_t(st.st_size) <= kIconCacheMaxBytes;
-    if (ok) {
-        bytes.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            ok = got > 0;
-            done += ok ? size_t(got) : 0;
-        }
-    }
-    ec = ok ? std::error_code() : std::make_error_code(std::errc::io_error);
-    ::close(fd);
-    return ok;
+    return ReadFileBytes(file, bytes, ec);
 }
 
 } // namespace
