@@ -23,6 +23,11 @@ which writes the same trace lines; --floor names another, --floor "" leaves it o
 toolkit, the loader and the display need for a window of that kind, the floor under any figure of
 the program's.
 
+Before each start the machine is left alone for a moment (--pause, default 1 s): the run before has
+just been ended, and until the X server has freed its windows and images and the kernel its memory,
+a new start waits on them (on this kind of machine 20-60 ms more for the program and the bare window
+alike). A user's start does not follow the end of another program by a few milliseconds.
+
 Beside the wall-clock figure it reports the processor time (user and system, all threads) the process
 had spent at the first paint, which the same trace line gives (for the empty start: read from /proc
 as soon as its line is seen): on a machine busy with other work the wall clock mostly measures the
@@ -100,7 +105,7 @@ def page_faults(pid):
         return None
 
 
-def run_once(program, display, work, index, document, profile=None, settle=0.0, graceful=False):
+def run_once(program, display, work, index, document, profile=None, settle=0.0, graceful=False, pause=0.0):
     """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
     pages laid out at the first paint, processor ms spent by then, page faults by then) or None when
     the program did not paint in time. `profile`: a folder whose settings and data the run starts
@@ -121,6 +126,7 @@ def run_once(program, display, work, index, document, profile=None, settle=0.0, 
                XDG_RUNTIME_DIR=os.path.join(home, "runtime"), TMPDIR=os.path.join(home, "tmp"),
                QT_QPA_PLATFORM="xcb")
     argv = [program] + ([document] if document else [])
+    time.sleep(pause)
     started = time.monotonic()
     process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -166,6 +172,10 @@ def main():
     parser.add_argument("--used-profile", action="store_true",
                         help="start each run with the settings and data of a program that has run once "
                              "(a user's later start) instead of fresh folders")
+    parser.add_argument("--pause", type=float, default=1.0,
+                        help="seconds the machine is left alone before each start, so that the end of the run "
+                             "before (the display server and the kernel freeing what it held) does not fall into "
+                             "it (default 1)")
     parser.add_argument("--floor", default=FLOOR if os.access(FLOOR, os.X_OK) else "",
                         help="a bare Qt window timed alongside as the toolkit's floor (default: "
                              "build/bench/bench_bare_window when built; \"\" leaves it out)")
@@ -197,10 +207,11 @@ def main():
         start = 0
         for index in range(args.runs):
             for program in programs:
-                result = run_once(program, display, work, start, None, profiles[program])
+                result = run_once(program, display, work, start, None, profiles[program], pause=args.pause)
                 if result:
                     empty[program].append(result)
-                result = run_once(program, display, work, start + 1, document, profiles[program])
+                result = run_once(program, display, work, start + 1, document, profiles[program],
+                                  pause=args.pause)
                 start += 2
                 if not result:
                     sys.exit("run %d of %s: no first paint within 60 s" % (index + 1, program))
