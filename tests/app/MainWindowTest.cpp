@@ -299,6 +299,49 @@ TEST_F(MainWindowTest, ALongDocumentShowsItsFirstPageBeforeTheRestIsLaidOutAndEn
     EXPECT_EQ(PageCount(doc), PageCount(*whole));
 }
 
+TEST_F(MainWindowTest, TheOpeningStretchOfALongFileHoldsAWholeFirstPageBehindAHeaderOfAnySize)
+{
+    // The generated long file, and the same with a theme of 150 KB in its header as a word processor
+    // writes it: its first 48 KB hold no text at all.
+    const std::string plain = bench::MakeLongRtf(400);
+    std::string themed = plain;
+    const size_t colours = themed.find("{\\colortbl");
+    ASSERT_NE(colours, std::string::npos);
+    themed.insert(colours, "{\\*\\themedata " + std::string(150 << 10, 'a') + "}\n");
+    const struct {
+        const char* name;
+        const std::string& rtf;
+    } cases[] = { { "Plain.rtf", plain }, { "Themed.rtf", themed } };
+    std::vector<std::string> firstParagraphs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = temp / c.name;
+        test::WriteBytes(file, c.rtf);
+        TCommandLine line;
+        line.mode = TStartMode::Open;
+        line.files = { file };
+        dispatcher->OpenStartupDocuments(line);
+        TDoc& shown = *dispatcher->GetActiveDoc();
+        ASSERT_EQ(shown.FileName, file);
+        ASSERT_TRUE(DocBeingRead(shown));
+        // The stretch runs on past the first page, which therefore shows whole.
+        PaginateToEnd(shown);
+        EXPECT_GE(PageCount(shown), 2);
+        ASSERT_GT(shown.ParCount(), 0);
+        firstParagraphs.push_back(test::ParText(*shown.ParAt(0)));
+        // Once painted, the whole file is read into the window's place.
+        TDocForm& shownForm = *DocFormOf(shown);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shownForm.View().Painted() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(shownForm.View().Painted());
+        form->Idle();
+        EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+    }
+    ASSERT_EQ(firstParagraphs.size(), 2u);
+    EXPECT_EQ(firstParagraphs[0], firstParagraphs[1]);
+}
+
 TEST_F(
     MainWindowTest, ALongFileOpenedAtTheStartShowsItsFirstPageWhileReadAndRefusesEditsAndSavesUntilReadWhole)
 {

@@ -68,8 +68,13 @@ constexpr int32_t kBackgroundLayoutPageLimit = 1000;
 constexpr uint64_t kPageNumbersIdleMs = 5000;
 // A long RTF file opened at the start shows its first pages from its opening stretch, read first;
 // the whole file is read once they are painted. Files shorter than the threshold are read whole.
+// The stretch is short: what it holds is read, numbered, mapped and laid out before the first paint.
+// Where the file's header (styles, lists, a theme) leaves too little text in it for a first page
+// however small its print, the longer stretch is read instead.
 constexpr int64_t kReadAheadMinFileBytes = int64_t(1) << 20;
-constexpr size_t kReadAheadBytes = size_t(192) << 10;
+constexpr size_t kReadAheadShortBytes = size_t(48) << 10;
+constexpr size_t kReadAheadLongBytes = size_t(192) << 10;
+constexpr int64_t kReadAheadPageText = 12000;
 
 constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
 constexpr const char* kRevertText
@@ -78,18 +83,21 @@ constexpr const char* kRevertText
       "\"%0:s\" that was last saved on your hard drive?";
 constexpr int kRevertOptionalMessage = 1;
 
-// Reads the opening stretch of a long RTF file into `doc` (quietly: what ends early there is no
-// damage); false when the file is short, is not RTF or the stretch cannot be read.
-bool LoadOpeningStretch(TDoc& doc, const fs::path& path)
+enum class TStretchRead { NotRead, TooLittleText, Read };
+
+// Reads the opening `length` bytes of a long RTF file into `doc` (quietly: what ends early there is
+// no damage); NotRead when the file is short, is not RTF or the stretch cannot be read, TooLittleText
+// when its main text has fewer than `minText` characters.
+TStretchRead LoadOpeningStretch(TDoc& doc, const fs::path& path, size_t length, int64_t minText)
 {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (ec || int64_t(size) < kReadAheadMinFileBytes)
-        return false;
-    std::vector<uint8_t> bytes(kReadAheadBytes);
+        return TStretchRead::NotRead;
+    std::vector<uint8_t> bytes(std::min<size_t>(length, size_t(size)));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return TStretchRead::NotRead;
     size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -101,7 +109,7 @@ bool LoadOpeningStretch(TDoc& doc, const fs::path& path)
     }
     ::close(fd);
     if (got < bytes.size() || std::memcmp(bytes.data(), "{\\rtf", 5) != 0)
-        return false;
+        return TStretchRead::NotRead;
     const TMemory block(bytes);
     TDocOpeningOptions opening;
     opening.Source = 1;
@@ -109,7 +117,14 @@ bool LoadOpeningStretch(TDoc& doc, const fs::path& path)
     opening.Block = &block;
     TLoadFlags flags = DefaultLoadFlags(doc);
     flags.Preview = true;
-    return LoadDocument(doc, opening, flags) && doc.ParCount() > 0;
+    if (!LoadDocument(doc, opening, flags) || doc.ParCount() == 0)
+        return TStretchRead::NotRead;
+    int64_t text = 0;
+    const int32_t last = doc.LastParOfStory(stMain);
+    for (int32_t i = doc.FirstParOfStory(stMain); i <= last && text < minText; ++i)
+        if (const TPar* par = doc.ParAt(i))
+            text += par->CharCount;
+    return text < minText ? TStretchRead::TooLittleText : TStretchRead::Read;
 }
 constexpr const char* kSaveChangesText = "Document \"%s\" has been modified. Save changes?";
 constexpr const char* kCannotOpenText = "Cannot open file \"%s\".";
@@ -326,19 +341,26 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     // Only the files named for a start that opens them for the user are read ahead: not a Safe
     // Copy, not a file to print, not a document the previous run left.
     if (readAhead_ && !(flags & odRestored) && (kind == dfRtf || kind > dfText)) {
-        beingRead = LoadOpeningStretch(*doc, path);
-        if (beingRead) {
-            loaded = true;
-            SetDocBeingRead(*doc, true);
-            Trace("read ahead: the opening stretch of " + PathText(path));
-        } else {
-            // Whatever the stretch left in the document goes with it.
+        // Whatever a stretch left in the document goes with it.
+        const auto freshDoc = [&] {
             const TViewMode mode = doc->ViewMode;
             doc = NewDocWithForm();
             doc->ViewMode = mode;
             if (DispatcherState() & dsOpenReadOnly)
                 doc->SetFlag(TModeFlag::ReadOnly, true);
+        };
+        TStretchRead stretch = LoadOpeningStretch(*doc, path, kReadAheadShortBytes, kReadAheadPageText);
+        if (stretch == TStretchRead::TooLittleText) {
+            freshDoc();
+            stretch = LoadOpeningStretch(*doc, path, kReadAheadLongBytes, 0);
         }
+        beingRead = stretch == TStretchRead::Read;
+        if (beingRead) {
+            loaded = true;
+            SetDocBeingRead(*doc, true);
+            Trace("read ahead: the opening stretch of " + PathText(path));
+        } else
+            freshDoc();
     }
     if (beingRead) {
     } else if (FileExists(path) || !IsDefaultTemplatePath(path)) {
