@@ -2,6 +2,7 @@
 """How soon the program shows page 1 of a long document: from the process start to the first paint.
 
     python3 bench/first_paint.py [--program build/src/velmoria ...] [--pages 1000] [--runs 3] [--document DOC]
+                                 [--fresh-profile] [--pause SECONDS] [--floor PROGRAM]
 
 The program is started on a virtual display (Xvfb, started once for all runs) with the document on
 its command line and with VELMORIA_TRACE naming a file. The program writes the line "first document
@@ -12,9 +13,11 @@ laying out what page 1 needs and painting it. The program writes that line once 
 painted the document has been handled, when the whole window has painted and the frame has gone to
 the display. An empty start (no document; the program paints no
 document then, so its trace line "main window shown" is timed instead) is measured the same way for
-comparison. The figures are medians of the runs; each run has its own settings folder, fresh or, with
---used-profile, a copy of the folders of one untimed first start (so that the files a first start
-writes, such as the default templates, are already there, as on a user's later starts). Given
+comparison. The figures are medians of the runs; each run has its own settings folder: a copy of the
+folders of one untimed first start that was then ended as a user ends the program (so that what a
+first start writes, such as the default templates and the drawn toolbar images, is already there, as on
+every later start of a user's), or with --fresh-profile empty folders (the first start after an
+installation). LibreOffice is timed the same way by the other comparisons, with a profile that has run. Given
 --program more than once (say an older build and a newer one), the runs of the programs alternate,
 so that a change in the machine's load falls on all of them alike, and each gets its own medians.
 
@@ -169,9 +172,12 @@ def main():
     parser.add_argument("--document", help="the document to open (default: generate the long RTF)")
     parser.add_argument("--pages", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--fresh-profile", action="store_true",
+                        help="start each run with empty settings, data and cache folders (the first start after "
+                             "an installation) instead of those of a program that has run once")
     parser.add_argument("--used-profile", action="store_true",
-                        help="start each run with the settings and data of a program that has run once "
-                             "(a user's later start) instead of fresh folders")
+                        help="the default: start each run with the settings and data of a program that has run "
+                             "once (a user's later start)")
     parser.add_argument("--pause", type=float, default=1.0,
                         help="seconds the machine is left alone before each start, so that the end of the run "
                              "before (the display server and the kernel freeing what it held) does not fall into "
@@ -201,7 +207,7 @@ def main():
         empty = {p: [] for p in programs}
         painted = {p: [] for p in programs}
         profiles = {p: None for p in programs}
-        if args.used_profile:
+        if not args.fresh_profile:
             for number, program in enumerate(programs):
                 profiles[program] = used_profile(program, display, work, "profile%d" % number, document)
         start = 0
