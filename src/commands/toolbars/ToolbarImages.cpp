@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cairo.h>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -54,12 +57,37 @@ std::string ToolbarImageName(int id)
     return found == table.end() ? std::string() : found->second;
 }
 
+// Images drawn ahead on a helper thread. Each is drawn once: by the helper, or by the caller that
+// needs it before the helper has begun it.
+struct TToolbarImageSource::TPrefetch {
+    enum class TState { Waiting, Drawing, Done };
+    struct TJob {
+        TIconKey key;
+        TIconStamp stamp; // taken before the file was read, as RenderName takes it
+        std::string svg;
+        TState state = TState::Waiting;
+        TToolbarBitmap bitmap;
+    };
+    std::mutex mutex;
+    std::condition_variable drawn;
+    std::vector<TJob> jobs; // not resized once the helper runs
+    bool stop = false;
+};
+
 TToolbarImageSource::TToolbarImageSource(fs::path iconsRoot)
     : root_(std::move(iconsRoot))
 {
 }
 
-TToolbarImageSource::~TToolbarImageSource() = default;
+TToolbarImageSource::~TToolbarImageSource()
+{
+    if (prefetch_) {
+        std::lock_guard lock(prefetch_->mutex);
+        prefetch_->stop = true;
+    }
+    if (prefetcher_.joinable())
+        prefetcher_.join();
+}
 
 void TToolbarImageSource::UseCacheFile(const fs::path& file)
 {
@@ -233,11 +261,75 @@ TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32
     const TIconKey key { std::string(imageName), size, dark };
     if (const TToolbarBitmap* cached = cache_->Find(key, stamp))
         return *cached;
+    if (prefetch_) {
+        std::unique_lock lock(prefetch_->mutex);
+        const auto job = std::find_if(prefetch_->jobs.begin(), prefetch_->jobs.end(),
+            [&](const TPrefetch::TJob& j) { return j.key == key; });
+        if (job != prefetch_->jobs.end()) {
+            if (job->state == TPrefetch::TState::Waiting) {
+                job->state = TPrefetch::TState::Drawing;
+                lock.unlock();
+                TToolbarBitmap bitmap = Draw(job->svg, size);
+                lock.lock();
+                job->bitmap = std::move(bitmap);
+                job->state = TPrefetch::TState::Done;
+                prefetch_->drawn.notify_all();
+            } else
+                prefetch_->drawn.wait(lock, [&] { return job->state == TPrefetch::TState::Done; });
+            cache_->Put(key, job->stamp, job->bitmap);
+            return job->bitmap;
+        }
+    }
     if (!imageName.starts_with(kOwnIconPrefix) && !stamp.file.empty())
         svg = ReadFileText(stamp.file);
     TToolbarBitmap bitmap = Draw(svg, size);
     cache_->Put(key, stamp, bitmap);
     return bitmap;
+}
+
+void TToolbarImageSource::Prefetch(const std::vector<std::pair<std::string, int32_t>>& images, bool dark)
+{
+    if (!cache_ || prefetch_)
+        return;
+    auto state = std::make_shared<TPrefetch>();
+    std::set<TIconKey> asked;
+    for (const auto& [name, size] : images) {
+        TIconKey key { name, size, dark };
+        if (name.empty() || size <= 0 || size > kIconCacheMaxSide || !asked.insert(key).second)
+            continue;
+        std::string svg;
+        const TIconStamp stamp = StampOf(name, dark, svg);
+        if (cache_->Find(key, stamp))
+            continue;
+        if (!name.starts_with(kOwnIconPrefix) && !stamp.file.empty())
+            svg = ReadFileText(stamp.file);
+        if (svg.empty())
+            continue; // nothing to draw: RenderName remembers it as it always did
+        state->jobs.push_back({ std::move(key), stamp, std::move(svg), TPrefetch::TState::Waiting, {} });
+    }
+    if (state->jobs.empty())
+        return;
+    prefetch_ = state;
+    try {
+        prefetcher_ = std::thread([this, state] {
+            std::unique_lock lock(state->mutex);
+            for (TPrefetch::TJob& job : state->jobs) {
+                if (state->stop)
+                    break;
+                if (job.state != TPrefetch::TState::Waiting)
+                    continue;
+                job.state = TPrefetch::TState::Drawing;
+                lock.unlock();
+                TToolbarBitmap bitmap = Draw(job.svg, job.key.size);
+                lock.lock();
+                job.bitmap = std::move(bitmap);
+                job.state = TPrefetch::TState::Done;
+                state->drawn.notify_all();
+            }
+        });
+    } catch (const std::system_error&) {
+        prefetch_.reset(); // no helper: every image is drawn when asked for, as before
+    }
 }
 
 TToolbarBitmap TToolbarImageSource::Render(int id, int32_t size, bool dark)

@@ -4,6 +4,7 @@
 // sharp icons without scaling a bitmap.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -61,7 +64,7 @@ public:
     bool SaveCache(std::error_code& ec);
     bool CacheDirty() const;
     TToolbarIconCache* Cache() const { return cache_.get(); }
-    // How many SVG drawings were rendered (the cache's hits are not).
+    // How many SVG drawings were rendered (the cache's hits are not), on any thread.
     int SvgRenders() const { return svgRenders_; }
     // The theme file of an icon name: actions first, 22-pixel drawings before the other sizes.
     std::filesystem::path FindThemeIcon(std::string_view name, bool dark);
@@ -72,15 +75,23 @@ public:
     TToolbarBitmap Render(int id, int32_t size, bool dark);
     // Any image name drawn.
     TToolbarBitmap RenderName(std::string_view imageName, int32_t size, bool dark);
+    // Starts drawing on a helper thread the images (name, pixel size) that the cache file lacks, so
+    // that a first start (or one after the theme changed) does not draw them all while it paints
+    // its first window. RenderName takes a drawn image from there, waits for one being drawn, or
+    // draws one not yet begun itself. Once per source; does nothing without a cache file.
+    void Prefetch(const std::vector<std::pair<std::string, int32_t>>& images, bool dark);
 
 private:
+    struct TPrefetch;
     void ListFolders(bool dark);
     TToolbarBitmap Draw(const std::string& svg, int32_t size);
     // The stamp of what an image name is drawn from; `svg` gets a built-in drawing's text.
     TIconStamp StampOf(std::string_view imageName, bool dark, std::string& svg);
     std::filesystem::path root_;
     std::unique_ptr<TToolbarIconCache> cache_;
-    int svgRenders_ = 0;
+    std::atomic<int> svgRenders_ = 0;
+    std::shared_ptr<TPrefetch> prefetch_;
+    std::thread prefetcher_;
     // The theme's drawing folders, most preferred first (listed once; an icon is looked up by its
     // file name in each rather than every file of the theme being read first).
     std::vector<std::filesystem::path> folders_[2];

@@ -8,8 +8,10 @@
 #include "support/EngineFixture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -110,6 +112,39 @@ TEST_F(ToolbarIconCacheTest, ASecondSourceAnswersFromTheFileWithoutDrawing)
     EXPECT_EQ(second.SvgRenders(), 0);
     EXPECT_EQ(second.Cache()->FileState(), TToolbarIconCache::TFileState::Read);
     EXPECT_FALSE(second.CacheDirty()) << "nothing new: the file is not written again";
+}
+
+TEST_F(ToolbarIconCacheTest, ImagesDrawnAheadOnAHelperThreadAreTheSameAndDrawnOnce)
+{
+    const std::vector<TToolbarBitmap> reference = Reference();
+    std::vector<std::pair<std::string, int32_t>> light;
+    for (const TAsk& ask : asks)
+        if (!ask.dark)
+            light.emplace_back(ask.name, ask.size);
+    // Asked for at once (the helper and the caller share the work) and after the helper is done.
+    for (const bool settle : { false, true }) {
+        SCOPED_TRACE(settle ? "after the helper" : "at once");
+        test::TTempDir folder;
+        TToolbarImageSource source(root.Path());
+        source.UseCacheFile(folder / "toolbar-icons.bin");
+        source.Prefetch(light, false);
+        if (settle)
+            for (int i = 0; i < 500 && source.SvgRenders() < kDrawn - 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ExpectSame(DrawAll(source), reference);
+        EXPECT_EQ(source.SvgRenders(), kDrawn) << "each image drawn once, by the helper or the caller";
+        std::error_code ec;
+        ASSERT_TRUE(source.SaveCache(ec)) << ec.message();
+        TToolbarImageSource next(root.Path());
+        next.UseCacheFile(folder / "toolbar-icons.bin");
+        next.Prefetch(light, false);
+        ExpectSame(DrawAll(next), reference);
+        EXPECT_EQ(next.SvgRenders(), 0) << "nothing drawn ahead that the file has";
+    }
+    // A source ended while its helper draws waits for it and leaves nothing behind.
+    TToolbarImageSource ended(root.Path());
+    ended.UseCacheFile(cacheFile);
+    ended.Prefetch(light, false);
 }
 
 TEST_F(ToolbarIconCacheTest, AChangedOrNewThemeFileIsDrawnAfresh)

@@ -231,6 +231,17 @@ bool TCommandBarButton::HasDropDown() const
     return (isArrow_ || IsMenuButton(id_)) && !DropDownOf(id_).menuName.empty();
 }
 
+std::pair<int, int> TCommandBarButton::ImageRequest() const
+{
+    if (IsSeparator())
+        return { 0, 0 };
+    const TToolbarMetrics& m = bar_.Manager().Metrics();
+    const int imageId = isArrow_ ? int(tgDropArrow) : id_;
+    if (id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown)
+        return { imageId, m.smallGlyph * 2 / 3 };
+    return { imageId, isArrow_ ? m.arrowGlyph * 2 : m.image };
+}
+
 void TCommandBarButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -250,11 +261,9 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
     QImage face(r.size() * ratio, QImage::Format_RGB32);
     face.setDevicePixelRatio(ratio);
     face.fill(Qt::white);
-    const int size = isArrow_ ? bar_.Manager().Metrics().arrowGlyph * 2 : bar_.Manager().Metrics().image;
-    const int imageId = isArrow_ ? int(tgDropArrow) : id_;
+    const auto [imageId, size] = ImageRequest();
     // Always the dark-on-light picture: in dark schemes the effects below turn its strokes light.
-    const QPixmap image
-        = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size, false);
+    const QPixmap image = bar_.Manager().Image(imageId, size, false);
     if (!image.isNull()) {
         QSizeF shown = image.deviceIndependentSize();
         if (pressed_ && hot && !isArrow_ && !isScroll)

@@ -4,6 +4,8 @@
 // TCommandBarBand (the 32 toolbars side by side, scrolling when they do not fit).
 #pragma once
 
+#include <utility>
+
 #include "commands/toolbars/BarLayout.h"
 #include "commands/toolbars/ToolbarEditing.h"
 
@@ -84,6 +86,9 @@ public:
     void Click();
     // A pressed look for drop-downs that are open.
     bool IsSeparator() const;
+    // The picture the button paints: its image id and size in device-independent pixels (id 0 for
+    // a separator, which paints none).
+    std::pair<int, int> ImageRequest() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

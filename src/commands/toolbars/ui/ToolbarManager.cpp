@@ -399,6 +399,29 @@ void TToolbarManager::UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidde
     band_->UpdateAllBars();
     if (docBar_)
         docBar_->Update(form);
+    if (!imagesPrefetched_ && !bandHidden) {
+        imagesPrefetched_ = true;
+        PrefetchShownImages();
+    }
+}
+
+void TToolbarManager::PrefetchShownImages()
+{
+    // The pictures of the bars about to be painted for the first time, as their buttons will ask
+    // for them; those the cache file lacks are drawn on a helper thread meanwhile.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    std::vector<std::pair<std::string, int32_t>> wanted;
+    for (int j = 0; j < kToolbarCount; ++j) {
+        if (!(band_->VisibleSet() >> j & 1u))
+            continue;
+        for (QWidget* control : band_->Bar(j)->Controls())
+            if (const auto* button = qobject_cast<const TCommandBarButton*>(control)) {
+                const auto [id, size] = button->ImageRequest();
+                if (id != 0 && !pixmaps_.count({ id, size, false, int(std::lround(size * ratio)) }))
+                    wanted.emplace_back(ToolbarImageName(id), int32_t(std::lround(size * ratio)));
+            }
+    }
+    images_.Prefetch(wanted, false);
 }
 
 QPixmap TToolbarManager::Image(int id, int32_t size)

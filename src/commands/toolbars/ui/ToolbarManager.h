@@ -152,6 +152,8 @@ private:
     QPointer<TDocBar> docBar_;
     bool built_ = false;
     bool imagesDark_ = false;
+    bool imagesPrefetched_ = false;
+    void PrefetchShownImages();
     bool customizing_ = false;
     int customized_ = -1;
     // Applies changed settings once the mouse event that changed them has finished.
