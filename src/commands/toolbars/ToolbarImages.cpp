@@ -59,18 +59,19 @@ std::string ToolbarImageName(int id)
 
 // Images drawn ahead on a helper thread. Each is drawn once: by the helper, or by the caller that
 // needs it before the helper has begun it.
-struct TToolbarImageSource::TPrefetch {
+struct TToolbarImageSource::TPrefetchJob {
     enum class TState { Waiting, Drawing, Done };
-    struct TJob {
-        TIconKey key;
-        TIconStamp stamp; // taken before the file was read, as RenderName takes it
-        std::string svg;
-        TState state = TState::Waiting;
-        TToolbarBitmap bitmap;
-    };
+    TIconKey key;
+    TIconStamp stamp; // taken before the file was read, as RenderName takes it
+    std::string svg;
+    TState state = TState::Waiting;
+    TToolbarBitmap bitmap;
+};
+
+struct TToolbarImageSource::TPrefetch {
     std::mutex mutex;
     std::condition_variable drawn;
-    std::vector<TJob> jobs; // not resized once the helper runs
+    std::vector<TPrefetchJob> jobs; // not resized once the helper runs
     bool stop = false;
 };
 
@@ -264,18 +265,12 @@ TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32
     if (prefetch_) {
         std::unique_lock lock(prefetch_->mutex);
         const auto job = std::find_if(prefetch_->jobs.begin(), prefetch_->jobs.end(),
-            [&](const TPrefetch::TJob& j) { return j.key == key; });
+            [&](const TPrefetchJob& j) { return j.key == key; });
         if (job != prefetch_->jobs.end()) {
-            if (job->state == TPrefetch::TState::Waiting) {
-                job->state = TPrefetch::TState::Drawing;
-                lock.unlock();
-                TToolbarBitmap bitmap = Draw(job->svg, size);
-                lock.lock();
-                job->bitmap = std::move(bitmap);
-                job->state = TPrefetch::TState::Done;
-                prefetch_->drawn.notify_all();
-            } else
-                prefetch_->drawn.wait(lock, [&] { return job->state == TPrefetch::TState::Done; });
+            if (job->state == TPrefetchJob::TState::Waiting)
+                DrawJob(*prefetch_, *job, lock);
+            else
+                prefetch_->drawn.wait(lock, [&] { return job->state == TPrefetchJob::TState::Done; });
             cache_->Put(key, job->stamp, job->bitmap);
             return job->bitmap;
         }
@@ -305,7 +300,7 @@ void TToolbarImageSource::Prefetch(const std::vector<std::pair<std::string, int3
             svg = ReadFileText(stamp.file);
         if (svg.empty())
             continue; // nothing to draw: RenderName remembers it as it always did
-        state->jobs.push_back({ std::move(key), stamp, std::move(svg), TPrefetch::TState::Waiting, {} });
+        state->jobs.push_back({ std::move(key), stamp, std::move(svg), TPrefetchJob::TState::Waiting, {} });
     }
     if (state->jobs.empty())
         return;
@@ -313,23 +308,29 @@ void TToolbarImageSource::Prefetch(const std::vector<std::pair<std::string, int3
     try {
         prefetcher_ = std::thread([this, state] {
             std::unique_lock lock(state->mutex);
-            for (TPrefetch::TJob& job : state->jobs) {
+            for (TPrefetchJob& job : state->jobs) {
                 if (state->stop)
                     break;
-                if (job.state != TPrefetch::TState::Waiting)
-                    continue;
-                job.state = TPrefetch::TState::Drawing;
-                lock.unlock();
-                TToolbarBitmap bitmap = Draw(job.svg, job.key.size);
-                lock.lock();
-                job.bitmap = std::move(bitmap);
-                job.state = TPrefetch::TState::Done;
-                state->drawn.notify_all();
+                if (job.state == TPrefetchJob::TState::Waiting)
+                    DrawJob(*state, job, lock);
             }
         });
     } catch (const std::system_error&) {
         prefetch_.reset(); // no helper: every image is drawn when asked for, as before
     }
+}
+
+void TToolbarImageSource::DrawJob(TPrefetch& state, TPrefetchJob& job, std::unique_lock<std::mutex>& lock)
+{
+    // Claimed under the lock, drawn without it: no one else touches a job being drawn.
+    job.state = TPrefetchJob::TState::Drawing;
+    lock.unlock();
+    TToolbarBitmap bitmap = Draw(job.svg, job.key.size);
+    lock.lock();
+    job.bitmap = std::move(bitmap);
+    job.svg = {};
+    job.state = TPrefetchJob::TState::Done;
+    state.drawn.notify_all();
 }
 
 TToolbarBitmap TToolbarImageSource::Render(int id, int32_t size, bool dark)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -83,6 +84,9 @@ public:
 
 private:
     struct TPrefetch;
+    struct TPrefetchJob;
+    // Draws a waiting job of the helper's list; `lock` holds the list's mutex, let go while drawing.
+    void DrawJob(TPrefetch& state, TPrefetchJob& job, std::unique_lock<std::mutex>& lock);
     void ListFolders(bool dark);
     TToolbarBitmap Draw(const std::string& svg, int32_t size);
     // The stamp of what an image name is drawn from; `svg` gets a built-in drawing's text.
