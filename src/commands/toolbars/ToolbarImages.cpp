@@ -239,13 +239,18 @@ TIconStamp TToolbarImageSource::StampOf(std::string_view imageName, bool dark, s
     const fs::path file = FindThemeIcon(imageName, dark);
     if (file.empty())
         return stamp;
-    // The file the link leads to, as it is read: a theme update replaces it (new size or time).
-    struct stat st { };
+    // The file the link leads to, as it is read: a theme update replaces it (new size or time). Looked
+    // at once a run (the images drawn ahead and the bars ask for the same ones): a file replaced later
+    // in the run is drawn new under its older stamp, so the next start draws it again.
     stamp.file = file.string();
+    if (const auto known = fileStamps_.find(stamp.file); known != fileStamps_.end())
+        return known->second;
+    struct stat st { };
     if (::stat(file.c_str(), &st) == 0) {
         stamp.fileSize = uint64_t(st.st_size);
         stamp.changedNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     }
+    fileStamps_.emplace(stamp.file, stamp);
     return stamp;
 }
 

@@ -102,6 +102,8 @@ private:
     bool listed_[2] {};
     // Icons looked up so far, found or not.
     std::map<std::string, std::filesystem::path, std::less<>> found_[2];
+    // The stamps of the theme files looked at so far, by path.
+    std::map<std::string, TIconStamp> fileStamps_;
 };
 
 // The text colour of the program's own drawings and the colour it becomes in dark schemes.
