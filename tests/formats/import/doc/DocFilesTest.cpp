@@ -4,7 +4,9 @@
 // formatting and picture settings.
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "TestPaths.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
@@ -231,10 +233,14 @@ TEST_F(DocFiles, DrawnShapesArePainted)
     FreeLayout(*doc);
 }
 
-// A hyperlink's result keeps its own italic and smaller size over the link's character style.
-TEST_F(DocFiles, HyperlinkResultKeepsItsOwnFormatting)
+// A hyperlink's result keeps its own italic and smaller size over the link's character style, in
+// the file LibreOffice wrote (style first) and in the same file with the style's property written
+// after the run's own.
+class DocHyperlinkFiles : public DocFiles, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(DocHyperlinkFiles, ResultKeepsItsOwnFormatting)
 {
-    auto doc = Open("hyperlink-format.doc");
+    auto doc = Open(GetParam());
     ASSERT_TRUE(doc);
     const TPar& par = *doc->Pars.front();
     const std::string text = PlainParText(par);
@@ -247,6 +253,9 @@ TEST_F(DocFiles, HyperlinkResultKeepsItsOwnFormatting)
     EXPECT_NE(before[csItalic], 1);
     EXPECT_EQ(before[csSize], 24);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DocHyperlinkFiles, ::testing::Values("hyperlink-format.doc", "hyperlink-style-last.doc"));
 
 // Pictures set to greyscale, black and white and washed out are painted so; the last one, without
 // settings, in its colours (red left, blue right).
@@ -302,11 +311,14 @@ TEST_F(DocFiles, EastAsianWord95SignatureOpensAsWord95)
             break;
         }
     ASSERT_NE(at, std::string::npos);
-    const TLoaded word95 = LoadMemory(bytes, 7, true);
-    ASSERT_TRUE(word95.ok);
+    WriteBytes(temp / "word95.doc", bytes);
     bytes[at] = char(0x99);
     bytes[at + 1] = char(0xA6);
-    const TLoaded eastAsian = LoadMemory(bytes, 7, true);
+    WriteBytes(temp / "east-asian.doc", bytes);
+    const TLoaded word95 = LoadFile(temp / "word95.doc");
+    ASSERT_TRUE(word95.ok);
+    ASSERT_EQ(word95.doc->FormatCode, kDocFormat);
+    const TLoaded eastAsian = LoadFile(temp / "east-asian.doc");
     ASSERT_TRUE(eastAsian.ok);
     EXPECT_EQ(eastAsian.doc->FormatCode, kDocFormat);
     EXPECT_EQ(ParTexts(*eastAsian.doc), ParTexts(*word95.doc));

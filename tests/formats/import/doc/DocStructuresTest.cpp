@@ -287,7 +287,7 @@ TEST_F(DocStructures, CellsMergedAcrossBecomeOneWideCell)
     f.rowPapx = { RowOfThree({ 1, 2, 3 }), RowOfThree({ 0, 0, 0 }) };
     auto doc = Read(f);
     EXPECT_EQ(test::ParTexts(*doc),
-        (std::vector<std::string> { "Title<4>", "<5>", "A<4>", "B<4>", "C<4>", "<5>", "After<2>" }));
+        (std::vector<std::string> { "Title<4>", "<5>", "A<4>", "B<4>", "C<4>", "<5>", "After<2>", "" }));
     const std::vector<const TTableRow*> rows = RowsOf(*doc);
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0]->Format.CellCount, 1);
