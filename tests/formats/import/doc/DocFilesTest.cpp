@@ -1,7 +1,7 @@
 // Word binary documents written by LibreOffice (from small RTF and DOCX sources of our own), read
 // through the load method as the program reads them, laid out and painted as doctool render paints a
-// page: header styles, tracked deletions, form tables, heading numbers, drawn shapes, hyperlink
-// formatting and picture settings.
+// page: header styles, tracked deletions, form tables, heading numbers, drawn shapes, text boxes,
+// hyperlink formatting and picture settings.
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "TestPaths.h"
@@ -213,7 +213,7 @@ TEST_F(DocFiles, UnnumberedHeadingDoesNotCountInTheHeadingNumbers)
     FreeLayout(*doc);
 }
 
-// Drawn shapes (a red outlined rectangle, a teal filled one, a red line and a navy banner) are kept as
+// Drawn shapes (a red outlined rectangle, a teal filled one and a navy banner) are kept as
 // pictures of themselves and painted where they stand.
 TEST_F(DocFiles, DrawnShapesArePainted)
 {
@@ -230,6 +230,34 @@ TEST_F(DocFiles, DrawnShapesArePainted)
                   [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60; }),
         100)
         << "red outline";
+    FreeLayout(*doc);
+}
+
+// A navy text box holding white text stands as its text at its anchor: the paragraphs take the
+// box's fill as their shading, so the white letters show on navy instead of vanishing on the page.
+TEST_F(DocFiles, TextOfAFilledTextBoxStaysReadable)
+{
+    auto doc = Open("text-box-banner.doc");
+    ASSERT_TRUE(doc);
+    const TPar* banner = nullptr;
+    for (const auto& par : doc->Pars)
+        if (PlainParText(*par).find("WHITE BANNER TEXT") != std::string::npos)
+            banner = par.get();
+    ASSERT_NE(banner, nullptr) << AllText(*doc);
+    EXPECT_EQ(banner->Format.Get(ppShading), 0x643720) << std::hex << banner->Format.Get(ppShading);
+    const auto page = FirstPage(*doc);
+    ASSERT_TRUE(page);
+    // The navy band holds white letters.
+    int32_t top = INT32_MAX, bottom = -1;
+    for (int32_t y = 0; y < page->Height(); ++y)
+        if ((page->Pixel(page->Width() / 2, y) & 0xFFFFFF) == 0x203764)
+            top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(bottom, 0) << "no navy band";
+    int white = 0;
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = 0; x < page->Width() / 2; ++x)
+            white += (page->Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_GT(white, 100);
     FreeLayout(*doc);
 }
 
