@@ -534,7 +534,8 @@ int32_t TDocReader::TextBoxFill(int64_t cp, bool header)
     const TDocAnchor* anchor = FindAnchor(header ? headerAnchors_ : anchors_, cp);
     TDocShapeRecord shape;
     if (!anchor
-        || !(ShapeOfSpid(anchor->Spid, shape) || (anchor->Spid > 1024 && ShapeOfSpid(anchor->Spid - 1024, shape))))
+        || !(ShapeOfSpid(anchor->Spid, shape)
+            || (anchor->Spid > 1024 && ShapeOfSpid(anchor->Spid - 1024, shape))))
         return kAutoColor;
     TShapeProps props;
     for (const auto& [id, value] : shape.Props)
@@ -542,7 +543,8 @@ int32_t TDocReader::TextBoxFill(int64_t cp, bool header)
     const int32_t fill = props.GetProp(spFillColor);
     // Only a plain colour counts (scheme and system colours have their high byte set); white shows
     // nothing the page does not.
-    if (props.GetProp(spFilled) == 0 || fill == kPropAbsent || (uint32_t(fill) >> 24) != 0 || fill == 0xFFFFFF)
+    if (props.GetProp(spFilled) == 0 || fill == kPropAbsent || (uint32_t(fill) >> 24) != 0
+        || fill == 0xFFFFFF)
         return kAutoColor;
     return fill;
 }
@@ -579,7 +581,8 @@ bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp, bool header)
     const TDocAnchor& anchor = *found;
     // A picture frame with its picture, or a line, rectangle or ellipse without text (drawn as a
     // picture of itself).
-    auto usable = [&](const TDocShapeRecord& r) { return (r.Type == kPictureFrame && r.Blip != 0) || IsDrawn(r); };
+    auto usable
+        = [&](const TDocShapeRecord& r) { return (r.Type == kPictureFrame && r.Blip != 0) || IsDrawn(r); };
     TDocShapeRecord record;
     bool have = ShapeOfSpid(anchor.Spid, record) && usable(record);
     // Shapes saved again may be numbered from 1024 on in their records; the retry runs once.

@@ -823,7 +823,8 @@ private:
             if (pars[at]->GetLastChar() != scCellEnd)
                 return false;
             if (k > 0)
-                while (at > 0 && pars[at - 1]->GetLastChar() != scCellEnd && pars[at - 1]->Format.Get(ppInTable) == 1)
+                while (at > 0 && pars[at - 1]->GetLastChar() != scCellEnd
+                    && pars[at - 1]->Format.Get(ppInTable) == 1)
                     --at;
         }
         for (size_t k = ends.size(); k-- > 1;) {

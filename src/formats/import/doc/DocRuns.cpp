@@ -149,7 +149,8 @@ void TDocReader::ApplyGrpprl(
             break; // a SPRM cut off by the end of its grpprl
         const uint16_t op = word97_ ? Word16(g.data() + at) : g[at];
         const bool charStyle = op == (word97_ ? 0x4A30 : 80);
-        if (charStylePass_ == TCharStylePass::All || (charStylePass_ == TCharStylePass::StyleOnly) == charStyle)
+        if (charStylePass_ == TCharStylePass::All
+            || (charStylePass_ == TCharStylePass::StyleOnly) == charStyle)
             ApplySprm(op, g.subspan(at + opLength, length - opLength), par, chr, sec, style, depth);
         at += length;
     }

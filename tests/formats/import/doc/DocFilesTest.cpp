@@ -2,13 +2,14 @@
 // through the load method as the program reads them, laid out and painted as doctool render paints a
 // page: header styles, tracked deletions, form tables, heading numbers, drawn shapes, text boxes,
 // hyperlink formatting and picture settings.
+#include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
-#include "TestPaths.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/paint/view/ViewPainter.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
@@ -226,8 +227,9 @@ TEST_F(DocFiles, DrawnShapesArePainted)
     const auto page = FirstPage(*doc);
     ASSERT_TRUE(page);
     EXPECT_GT(CountPixels(*page, [](uint32_t rgb) { return rgb == 0x008080; }), 1000) << "teal rectangle";
-    EXPECT_GT(CountPixels(*page,
-                  [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60; }),
+    EXPECT_GT(
+        CountPixels(*page,
+            [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) < 60 && (rgb & 0xFF) < 60; }),
         100)
         << "red outline";
     FreeLayout(*doc);
@@ -307,7 +309,8 @@ TEST_F(DocFiles, PictureSettingsChangeHowThePictureIsPainted)
         }
         return std::pair<uint32_t, uint32_t>(bitmap.Pixel(5, 10) & 0xFFFFFF, bitmap.Pixel(35, 10) & 0xFFFFFF);
     };
-    auto isGrey = [](uint32_t rgb) { return (rgb >> 16) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == (rgb >> 16); };
+    auto isGrey
+        = [](uint32_t rgb) { return (rgb >> 16) == ((rgb >> 8) & 0xFF) && (rgb & 0xFF) == (rgb >> 16); };
     const auto gray = paint(*shapes[0]);
     EXPECT_TRUE(isGrey(gray.first) && isGrey(gray.second)) << std::hex << gray.first << " " << gray.second;
     EXPECT_NE(gray.first, gray.second) << "red and blue are different greys";
@@ -320,6 +323,20 @@ TEST_F(DocFiles, PictureSettingsChangeHowThePictureIsPainted)
     const auto plain = paint(*shapes[3]);
     EXPECT_EQ(plain.first, 0xFF0000u) << std::hex << plain.first;
     EXPECT_EQ(plain.second, 0x0000FFu) << std::hex << plain.second;
+    // A DOC we write keeps the settings.
+    const fs::path written = temp / "written.doc";
+    WriteBytes(written, SaveToMemory(*doc, kDocFormat));
+    auto back = LoadForLayout(written);
+    ASSERT_TRUE(back);
+    std::vector<const TShape*> again;
+    for (const auto& shape : back->Shapes)
+        if (shape)
+            again.push_back(shape.get());
+    ASSERT_EQ(again.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        for (const int32_t id : { spPictureGray, spPictureBiLevel, spPictureBrightness, spPictureContrast })
+            EXPECT_EQ(again[i]->Props.GetProp(id), shapes[i]->Props.GetProp(id))
+                << "picture " << i << ", property " << id;
 }
 
 // The East Asian editions of Word 6.0/95 sign their files with their own number: such a file opens as

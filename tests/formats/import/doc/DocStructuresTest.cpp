@@ -308,8 +308,8 @@ TEST_F(DocStructures, VerticalMergeBeforeTheRowDefinitionHolds)
              "E\x07\x07\x07";
     f.rowEnds = { 6, 12 };
     f.papx = { 0x16, 0x24, 1 };
-    f.rowPapx
-        = { RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 3 }), RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 1 }) };
+    f.rowPapx = { RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 3 }),
+        RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 1 }) };
     auto doc = Read(f);
     const std::vector<const TTableRow*> rows = RowsOf(*doc);
     ASSERT_EQ(rows.size(), 2u);
@@ -334,9 +334,10 @@ TEST_F(DocStructures, CellShadingsBeforeTheRowDefinitionAndAsPercentages)
     // Word 2000 shadings (foreground, background, pattern): 20 % automatic, solid navy, clear
     // automatic.
     std::vector<uint8_t> shd = { 0x12, 0xD6, 30 };
-    for (const std::array<uint8_t, 10>& cell : { std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 4, 0 },
-             std::array<uint8_t, 10> { 0x00, 0x00, 0x80, 0x00, 0, 0, 0, 0xFF, 1, 0 },
-             std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0 } })
+    for (const std::array<uint8_t, 10>& cell :
+        { std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 4, 0 },
+            std::array<uint8_t, 10> { 0x00, 0x00, 0x80, 0x00, 0, 0, 0, 0xFF, 1, 0 },
+            std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0 } })
         shd.insert(shd.end(), cell.begin(), cell.end());
     // Both stand before the row definition, the newer after the older, as Word writes them.
     auto rowWith = [](std::initializer_list<const std::vector<uint8_t>*> shadings) {
@@ -362,7 +363,8 @@ TEST_F(DocStructures, CellShadingsBeforeTheRowDefinitionAndAsPercentages)
     doc = Read(f);
     const std::vector<const TTableRow*> alone = RowsOf(*doc);
     ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(alone[0]->Format.Cells[0].BackColor, 0xCCCCCC) << std::hex << alone[0]->Format.Cells[0].BackColor;
+    EXPECT_EQ(alone[0]->Format.Cells[0].BackColor, 0xCCCCCC)
+        << std::hex << alone[0]->Format.Cells[0].BackColor;
     EXPECT_EQ(alone[0]->Format.Cells[1].BackColor, kAutoColor);
 }
 

@@ -92,8 +92,8 @@ TDocStreams MakeDocStreams(const TDocFixture& f)
             if (f.text[i] != '\r' && f.text[i] != '\x07')
                 continue;
             const bool rowEnd = std::find(f.rowEnds.begin(), f.rowEnds.end(), i) != f.rowEnds.end();
-            runs.emplace_back(kTextStart + uint32_t(i) + 1,
-                rowEnd ? 1 + std::min(rows++, f.rowPapx.size() - 1) : 0);
+            runs.emplace_back(
+                kTextStart + uint32_t(i) + 1, rowEnd ? 1 + std::min(rows++, f.rowPapx.size() - 1) : 0);
         }
         std::vector<const std::vector<uint8_t>*> props { &f.papx };
         for (const auto& row : f.rowPapx)
