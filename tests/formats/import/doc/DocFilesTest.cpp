@@ -15,6 +15,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
+#include "formats/import/doc/DocTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "support/CorpusCopy.h"
@@ -148,14 +149,7 @@ TEST_F(DocFiles, FormTableKeepsShadingsAndItsVerticalMerge)
 {
     auto doc = Open("form-table.doc");
     ASSERT_TRUE(doc);
-    std::vector<const TTableRow*> rows;
-    for (const auto& par : doc->Pars) {
-        TContentReader reader(par->Content);
-        TContentItem item;
-        while (reader.Next(item))
-            if (item.IsCode && item.Entry.Code == pcRowEnd)
-                rows.push_back(TableRowOfHandle(item.Entry.Value));
-    }
+    const std::vector<const TTableRow*> rows = RowsOf(*doc);
     ASSERT_EQ(rows.size(), 2u);
     const TRowFormat& first = rows[0]->Format;
     const TRowFormat& second = rows[1]->Format;

@@ -47,19 +47,6 @@ const TListLevel* LevelOf(const TPar& par)
     return &list->LevelFor(par.Format.Get(ppListLevel));
 }
 
-std::vector<const TTableRow*> RowsOf(const TDoc& doc)
-{
-    std::vector<const TTableRow*> rows;
-    for (const auto& par : doc.Pars) {
-        TContentReader reader(par->Content);
-        TContentItem item;
-        while (reader.Next(item))
-            if (item.IsCode && item.Entry.Code == pcRowEnd)
-                rows.push_back(TableRowOfHandle(item.Entry.Value));
-    }
-    return rows;
-}
-
 class DocStructures : public test::ImportTest {
 protected:
     std::unique_ptr<TDoc> Read(const TDocFixture& fixture)
@@ -137,7 +124,7 @@ TEST_F(DocStructures, TablesBecomeRowsWithTheirCellsBordersAndShading)
 {
     auto loaded = test::LoadFile(test::PrivateCopy(Saved("tables.doc")));
     ASSERT_TRUE(loaded.ok);
-    const std::vector<const TTableRow*> rows = RowsOf(*loaded.doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*loaded.doc);
     ASSERT_EQ(rows.size(), 8u); // 4 + 2 + 2
     const size_t cellsOfRows[] = { 4, 4, 4, 4, 2, 2, 2, 2 };
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -197,7 +184,7 @@ TEST_P(DocRowSprms, ChangeTheRowsCells)
     f.text = "\x07";
     f.papx = c.papx;
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 1u);
     const TRowFormat& row = rows[0]->Format;
     EXPECT_EQ(row.Left, c.left);
@@ -247,7 +234,7 @@ TEST_F(DocStructures, CellMarksOutsideATableEndParagraphs)
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0], "a<2>");
     EXPECT_EQ(texts[1], "b<2>");
-    EXPECT_TRUE(RowsOf(*doc).empty());
+    EXPECT_TRUE(test::RowsOf(*doc).empty());
 }
 
 // The paragraph properties of a row end: in table, row end, then `before`, a row definition of
@@ -288,7 +275,7 @@ TEST_F(DocStructures, CellsMergedAcrossBecomeOneWideCell)
     auto doc = Read(f);
     EXPECT_EQ(test::ParTexts(*doc),
         (std::vector<std::string> { "Title<4>", "<5>", "A<4>", "B<4>", "C<4>", "<5>", "After<2>", "" }));
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_EQ(rows[0]->Format.CellCount, 1);
     EXPECT_EQ(rows[0]->Format.Cells[0].Right, 3000);
@@ -311,7 +298,7 @@ TEST_F(DocStructures, VerticalMergeBeforeTheRowDefinitionHolds)
     f.rowPapx = { RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 3 }),
         RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 1 }) };
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0]->Format.Cells[2].Merged && rows[0]->Format.Cells[2].MergeFirst);
     EXPECT_TRUE(rows[1]->Format.Cells[2].Merged && !rows[1]->Format.Cells[2].MergeFirst);
@@ -351,7 +338,7 @@ TEST_F(DocStructures, CellShadingsBeforeTheRowDefinitionAndAsPercentages)
     };
     f.rowPapx = { rowWith({ &shd80, &shd }) };
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 1u);
     const TRowFormat& row = rows[0]->Format;
     ASSERT_EQ(row.CellCount, 3);
@@ -361,7 +348,7 @@ TEST_F(DocStructures, CellShadingsBeforeTheRowDefinitionAndAsPercentages)
     // The Word 97 shadings alone: cell 0 dotted grey, the others none.
     f.rowPapx = { rowWith({ &shd80 }) };
     doc = Read(f);
-    const std::vector<const TTableRow*> alone = RowsOf(*doc);
+    const std::vector<const TTableRow*> alone = test::RowsOf(*doc);
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0]->Format.Cells[0].BackColor, 0xCCCCCC)
         << std::hex << alone[0]->Format.Cells[0].BackColor;
@@ -375,7 +362,7 @@ TEST_F(DocStructures, ACutRowDefinitionIsBoundedAndMarked)
     // Claims 40 cells but holds the boundaries of two.
     f.papx = { 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 7, 0, 40, 0, 0, 100, 0, 200, 0 };
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_LE(rows[0]->Format.CellCount, 2);
     EXPECT_NE(damage, 0);

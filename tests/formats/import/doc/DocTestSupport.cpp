@@ -1,9 +1,24 @@
 #include "DocTestSupport.h"
 
+#include "document/model/ParContent.h"
+
 #include <algorithm>
 #include <memory>
 
 namespace vel::test {
+
+std::vector<const TTableRow*> RowsOf(const TDoc& doc)
+{
+    std::vector<const TTableRow*> rows;
+    for (const auto& par : doc.Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcRowEnd)
+                rows.push_back(TableRowOfHandle(item.Entry.Value));
+    }
+    return rows;
+}
 
 void Put16(std::vector<uint8_t>& out, uint16_t value)
 {

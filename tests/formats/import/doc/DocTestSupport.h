@@ -5,6 +5,9 @@
 
 #include "formats/import/doc/DocReader.h"
 
+#include "document/doc/Doc.h"
+#include "document/tables/TableRow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +49,9 @@ struct TWord6Fixture {
     std::vector<std::pair<size_t, std::vector<uint8_t>>> blocks;
 };
 TDocStreams MakeWord6Streams(const TWord6Fixture& fixture);
+
+// The rows of the document's tables, in text order.
+std::vector<const TTableRow*> RowsOf(const TDoc& doc);
 
 // Appends a little-endian value.
 void Put16(std::vector<uint8_t>& out, uint16_t value);
