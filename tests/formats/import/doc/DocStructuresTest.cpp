@@ -281,6 +281,15 @@ TEST_F(DocStructures, CellsMergedAcrossBecomeOneWideCell)
     EXPECT_EQ(rows[0]->Format.Cells[0].Right, 3000);
     ASSERT_EQ(rows[1]->Format.CellCount, 3);
     EXPECT_EQ(rows[1]->Format.Cells[2].Right, 3000);
+    // A merged-away cell that holds text keeps it, as a paragraph of the wide cell.
+    f.text = "Title\x07"
+             "more\x07\x07\x07";
+    f.rowEnds = { 12 };
+    f.rowPapx = { RowOfThree({ 1, 2, 2 }) };
+    doc = Read(f);
+    EXPECT_EQ(test::ParTexts(*doc), (std::vector<std::string> { "Title<2>", "more<4>", "<5>", "" }));
+    ASSERT_EQ(test::RowsOf(*doc).size(), 1u);
+    EXPECT_EQ(test::RowsOf(*doc)[0]->Format.CellCount, 1);
 }
 
 // A vertical merge given before the row definition holds: the last cell starts a merge in the first
