@@ -150,21 +150,30 @@ TEST_F(DocStructures, TablesBecomeRowsWithTheirCellsBordersAndShading)
     EXPECT_EQ(cellEnds, 4 * 4 + 2 * 2 + 2 * 2);
 }
 
-// A row-end paragraph of three cells 100, 200 and 300 twips wide from 0 (the cells past them 100
-// wide), without TCs, then the row SPRMs given.
-std::vector<uint8_t> RowDefinition(std::initializer_list<uint8_t> more, uint8_t cells = 3)
+// The paragraph properties of a row end: in table, row end, `before`, the row definition `def`
+// (cell count, boundaries, TCs), then `after`.
+std::vector<uint8_t> RowEndPapx(std::initializer_list<uint8_t> before, const std::vector<uint8_t>& def,
+    std::initializer_list<uint8_t> after)
 {
-    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 }; // in table, row end
-    std::vector<uint8_t> def;
-    def.push_back(cells);
-    for (int i = 0; i <= cells; ++i)
-        Put16(def, uint16_t(i == 0 ? 0 : i == 1 ? 100 : i == 2 ? 300 : 600 + 100 * (i - 3)));
+    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 };
+    papx.insert(papx.end(), before);
     papx.push_back(0x08);
     papx.push_back(0xD6);
     Put16(papx, uint16_t(def.size() + 1));
     papx.insert(papx.end(), def.begin(), def.end());
-    papx.insert(papx.end(), more);
+    papx.insert(papx.end(), after);
     return papx;
+}
+
+// A row-end paragraph of three cells 100, 200 and 300 twips wide from 0 (the cells past them 100
+// wide), without TCs, then the row SPRMs given.
+std::vector<uint8_t> RowDefinition(std::initializer_list<uint8_t> more, uint8_t cells = 3)
+{
+    std::vector<uint8_t> def;
+    def.push_back(cells);
+    for (int i = 0; i <= cells; ++i)
+        Put16(def, uint16_t(i == 0 ? 0 : i == 1 ? 100 : i == 2 ? 300 : 600 + 100 * (i - 3)));
+    return RowEndPapx({}, def, more);
 }
 
 struct TRowSprmCase {
@@ -242,8 +251,6 @@ TEST_F(DocStructures, CellMarksOutsideATableEndParagraphs)
 std::vector<uint8_t> RowOfThree(std::array<uint16_t, 3> tcFlags, std::initializer_list<uint8_t> before = {},
     std::initializer_list<uint8_t> after = {})
 {
-    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 };
-    papx.insert(papx.end(), before);
     std::vector<uint8_t> def = { 3 };
     for (int i = 0; i <= 3; ++i)
         Put16(def, uint16_t(1000 * i));
@@ -251,12 +258,7 @@ std::vector<uint8_t> RowOfThree(std::array<uint16_t, 3> tcFlags, std::initialize
         Put16(def, flags);
         def.resize(def.size() + 18, 0); // width, four borders
     }
-    papx.push_back(0x08);
-    papx.push_back(0xD6);
-    Put16(papx, uint16_t(def.size() + 1));
-    papx.insert(papx.end(), def.begin(), def.end());
-    papx.insert(papx.end(), after);
-    return papx;
+    return RowEndPapx(before, def, after);
 }
 
 // Cells merged across a row (Word 97's first-merged and merged cell flags) become one cell as wide
