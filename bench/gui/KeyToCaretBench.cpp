@@ -22,9 +22,6 @@
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/EngineStart.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -33,6 +30,9 @@
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/startup/ProcessEnvironment.h"
+#include "shell/EngineStart.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,7 +2,6 @@
 
 #include "app/DocForm.h"
 #include "commands/manager/CommandManager.h"
-#include "core/cliplib/ClipCommands.h"
 #include "dialogs/ClipLibPanel.h"
 #include "dialogs/ControlBoard.h"
 #include "document/doc/Doc.h"
@@ -12,6 +11,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/cliplib/ClipCommands.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -6,9 +6,9 @@
 #include "app/MainForm.h"
 #include "commands/ui/FormEx.h"
 #include "commands/ui/StdDlgForm.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // desktop's trash and file manager, and ending the program.
 #pragma once
 
-#include "core/dispatcher/DocCommands.h"
+#include "shell/dispatcher/DocCommands.h"
 
 namespace vel {
 

@@ -12,9 +12,6 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/ScrollBarEx.h"
-#include "core/dispatcher/ClipBankWindow.h"
-#include "core/dispatcher/ComparedScrolling.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
@@ -33,6 +30,9 @@
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/ClipBankWindow.h"
+#include "shell/dispatcher/ComparedScrolling.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <chrono>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "commands/manager/CommandHost.h"
-#include "core/docwindow/DocFormLayout.h"
-#include "document/services/DocWindow.h"
+#include "document/interfaces/DocWindow.h"
+#include "shell/docwindow/DocFormLayout.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

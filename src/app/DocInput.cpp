@@ -1,6 +1,6 @@
 #include "app/DocInput.h"
-#include "core/dispatcher/LinkTargets.h"
-#include "core/dispatcher/ViewCommands.h"
+#include "shell/dispatcher/LinkTargets.h"
+#include "shell/dispatcher/ViewCommands.h"
 
 #include "app/ClipNamePopup.h"
 #include "app/DocForm.h"
@@ -54,8 +54,8 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
 #include "services/sound/SoundManager.h"
 
 #include <QApplication>

@@ -1,8 +1,7 @@
 // Velmoria's entry point: checks that there is a display to show windows on, then runs the program
-// (core/Program.h) with its Qt windows.
+// (shell/Program.h) with its Qt windows.
 #include "app/Application.h"
 #include "app/QtShell.h"
-#include "core/Program.h"
 #include "dialogs/filedialogs/TextConvForm.h"
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
@@ -13,6 +12,7 @@
 #include "services/ui/DesktopLauncher.h"
 #include "services/ui/DesktopNotifier.h"
 #include "services/ui/MessageDlgForm.h"
+#include "shell/Program.h"
 
 #include <QApplication>
 #include <cstdint>

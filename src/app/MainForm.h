@@ -5,13 +5,13 @@
 // shows, and deals with errors that reach the loop while a document is being worked on.
 #pragma once
 
-#include "core/ProgramShell.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "core/dispatcher/DocFormats.h"
-#include "core/docwindow/DocFormLayout.h"
-#include "core/mainwin/MainTimers.h"
-#include "core/statusbar/StatusCells.h"
 #include "services/CommandIds.h"
+#include "shell/ProgramShell.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocFormats.h"
+#include "shell/docwindow/DocFormLayout.h"
+#include "shell/mainwin/MainTimers.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <QMainWindow>
 #include <QPointer>

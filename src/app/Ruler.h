@@ -4,10 +4,10 @@
 // indent marker, a tab stop or a column edge changes it when the button goes up (one undo step);
 // a click places a tab of the kind the selector at the left end shows; a double click opens the
 // matching dialog; a right click shows the ruler's menu. What is drawn comes from a snapshot of the
-// document (core/docwindow/RulerModel.h), redrawn only when the snapshot changes.
+// document (shell/docwindow/RulerModel.h), redrawn only when the snapshot changes.
 #pragma once
 
-#include "core/docwindow/RulerModel.h"
+#include "shell/docwindow/RulerModel.h"
 
 #include <QPointer>
 #include <QWidget>

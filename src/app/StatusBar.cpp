@@ -9,12 +9,12 @@
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
-#include "core/ShellManagers.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "editing/EditState.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/ShellManagers.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -4,7 +4,7 @@
 // window narrows, and clicks on the cells run their commands.
 #pragma once
 
-#include "core/statusbar/StatusCells.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -2,16 +2,14 @@
 
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
-#include "core/cliplib/ClipCommands.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/SavePictureDialog.h"
 #include "document/colors/TrimBitmap.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/services/ImportServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/paste/Paste.h"
@@ -24,8 +22,10 @@
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
+#include "shell/cliplib/ClipCommands.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
@@ -14,6 +13,7 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,18 +2,18 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/DynamicMenus.h"
-#include "core/dispatcher/DocFormats.h"
-#include "core/mainwin/ShellFlags.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/Doc.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/links/DesktopLinks.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/DesktopLinks.h"
-#include "services/shell/Links.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/DocFormats.h"
+#include "shell/mainwin/ShellFlags.h"
 
 #include <QFile>
 #include <QFrame>

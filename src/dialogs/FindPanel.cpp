@@ -2,7 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/CollapsedHeadings.h"
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QComboBox>

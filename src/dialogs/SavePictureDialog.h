@@ -2,8 +2,8 @@
 // gives the proposed name that type's extension.
 #pragma once
 
-#include "core/cliplib/SavePictures.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
+#include "shell/cliplib/SavePictures.h"
 
 namespace vel {
 

@@ -2,7 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/ValEdit.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
@@ -26,6 +25,7 @@
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ListForm.h"
 #include "document/doc/Doc.h"
@@ -19,6 +18,7 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,6 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
-#include "core/dispatcher/ViewCommands.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/hit/HitTest.h"
@@ -20,8 +19,9 @@
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
+#include "shell/dispatcher/ViewCommands.h"
 
 #include <QImage>
 #include <QMenu>

@@ -7,7 +7,6 @@
 #include "app/DocWindowFixture.h"
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/ValEdit.h"
-#include "core/statusbar/StatusCells.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/TargetForm.h"
 #include "document/fields/Field.h"
@@ -22,6 +21,7 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/CorpusCopy.h"
 
 #include <QApplication>

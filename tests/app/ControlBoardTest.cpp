@@ -6,7 +6,6 @@
 #include "dialogs/ControlBoard.h"
 #include "app/DocWindowFixture.h"
 #include "app/StatusBar.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/SelPanel.h"
@@ -22,6 +21,7 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
 
 #include <QApplication>

@@ -5,8 +5,6 @@
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/view/ViewUnits.h"
@@ -19,6 +17,8 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 

@@ -6,8 +6,6 @@
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/view/ViewUnits.h"
@@ -18,6 +16,8 @@
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>

@@ -9,11 +9,11 @@
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
-#include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "shell/dispatcher/DocCommands.h"
 #include "support/TestFolders.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "commands/ui/ReferenceForms.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/TabStops.h"
 #include "editing/formatting/ui/BorderForm.h"

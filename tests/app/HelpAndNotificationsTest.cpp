@@ -6,14 +6,14 @@
 #include "app/HttpsFolderServer.h"
 #include "app/NotificationForm.h"
 #include "app/StatusBar.h"
-#include "core/HelpManager.h"
-#include "core/dispatcher/UpdateCommands.h"
 #include "dialogs/options/BackupFilesForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
+#include "services/links/Links.h"
 #include "services/notify/Notifications.h"
-#include "services/shell/Links.h"
+#include "shell/HelpManager.h"
+#include "shell/dispatcher/UpdateCommands.h"
 
 #include "services/settings/ConfigMan.h"
 

@@ -8,9 +8,6 @@
 #include "app/QtShell.h"
 #include "app/StatusBar.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
@@ -26,6 +23,9 @@
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 // opened from a file: OK sets the document's default language as one undoable step, Cancel changes nothing,
 // and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ChooseLanguageForm.h"
 #include "document/model/Par.h"
 #include "editing/language/LanguageHistory.h"
@@ -16,6 +15,7 @@
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 #include "services/ui/MessageDlgForm.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 
-#include "core/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,6 @@
 // Tools > Language gives the selection a language and remembers it first in the chooser.
 #include "app/DocWindowFixture.h"
 #include "app/StatusBar.h"
-#include "core/statusbar/StatusCells.h"
 #include "dialogs/ChooseLanguageForm.h"
 #include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
@@ -18,6 +17,7 @@
 #include "proofing/ui/AutocorrectForms.h"
 #include "proofing/ui/WordCaseForm.h"
 #include "services/CommandIds.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "app/FileDialogAnswer.h"
 #include "commands/ui/HotKeyForms.h"
 #include "commands/ui/UpDownEdit.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/BulletPictureSizeForm.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
@@ -34,6 +33,7 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 // Quick Personalization's typeface and size show on a document of their own and go into the default
 // template on Finish only. The template is read back through the load method.
 #include "app/DocWindowFixture.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/options/OptionsForm.h"
 #include "dialogs/options/PersonalizeForm.h"
 #include "document/model/Par.h"
@@ -13,6 +12,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QComboBox>
 #include <QLineEdit>

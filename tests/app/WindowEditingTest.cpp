@@ -14,7 +14,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/CollapseButton.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/insertion/FontFallback.h"
+#include "editing/content/FontFallback.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"

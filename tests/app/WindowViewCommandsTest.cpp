@@ -7,11 +7,11 @@
 #include "app/MainForm.h"
 #include "app/StatusBar.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/HelpCommands.h"
-#include "core/dispatcher/ViewCommands.h"
 #include "document/layout/view/Zoom.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/HelpCommands.h"
+#include "shell/dispatcher/ViewCommands.h"
 #include "support/TestFolders.h"
 
 #include <QListWidget>

@@ -82,7 +82,7 @@ const std::map<std::string, TLayer>& Layers()
         // search session sits above both.
         { "find", { "find", { "formats" } } },
         { "commands", { "commands", { "find" } } },
-        { "core", { "core", { "commands" } } },
+        { "shell", { "shell", { "commands" } } },
     };
     return layers;
 }
@@ -97,7 +97,7 @@ std::string LayerOf(const std::string& path)
 {
     if (IsQtFile(path))
         return "ui";
-    static const std::pair<const char*, const char*> kFolders[] = { { "core/", "core" },
+    static const std::pair<const char*, const char*> kFolders[] = { { "shell/", "shell" },
         { "commands/", "commands" }, { "formats/", "formats" }, { "editing/", "editing" },
         { "find/", "find" }, { "proofing/", "proofing" }, { "document/paint/", "paint" },
         { "document/layout/", "layout" }, { "document/model/", "model" }, { "document/fonts/", "fonts" },

@@ -1,8 +1,8 @@
 #include "app/clipboard/QtClipboard.h"
 
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 

@@ -4,9 +4,9 @@
 // each one on demand.
 #pragma once
 
-#include "core/ShellManagers.h"
 #include "formats/clips/ClipboardManager.h"
 #include "services/clipboard/Clipboard.h"
+#include "shell/ShellManagers.h"
 
 #include <QMimeData>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "app/docwindow/FastNavForm.h"
 
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/paint/caret/Caret.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QKeyEvent>
 #include <QLabel>

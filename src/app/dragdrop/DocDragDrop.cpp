@@ -3,9 +3,6 @@
 #include "app/DocForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/manager/CommandManager.h"
-#include "core/cliplib/ClipCommands.h"
-#include "core/docwindow/DropRules.h"
-#include "core/mainwin/ShellFlags.h"
 #include "dialogs/ClipLibPanel.h"
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
@@ -21,6 +18,9 @@
 #include "services/clipboard/ClipContent.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/cliplib/ClipCommands.h"
+#include "shell/docwindow/DropRules.h"
+#include "shell/mainwin/ShellFlags.h"
 
 #include <QDrag>
 #include <QDropEvent>

@@ -4,7 +4,7 @@
 // pane, which hands the live view over to itself when it is clicked, scrolled or dragged over.
 #pragma once
 
-#include "core/docwindow/SplitResizer.h"
+#include "shell/docwindow/SplitResizer.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,13 +4,12 @@
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/IndexPreview.h"
-#include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
-#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "document/text/TextExtraction.h"
@@ -30,10 +29,11 @@
 #include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/dispatcher/LinkTargets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

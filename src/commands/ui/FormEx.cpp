@@ -1,6 +1,6 @@
 #include "commands/ui/FormEx.h"
 
-#include "core/ShellManagers.h"
+#include "shell/ShellManagers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -4,8 +4,6 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/palette/FormatPaletteUse.h"
 #include "commands/ui/QtKeyMap.h"
-#include "core/ShellManagers.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
@@ -14,6 +12,8 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
+#include "shell/ShellManagers.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "services/files/FileRoutines.h"
 #include "services/folders/AppFolders.h"
 #include "services/folders/FolderTree.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/pages/Section.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/sections/Section.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/GuiColorPicker.h"
 #include "commands/ui/ValEdit.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/StringListForm.h"
 #include "dialogs/options/BackupFilesForm.h"
 #include "dialogs/options/CaretOptForm.h"
@@ -12,9 +11,9 @@
 #include "dialogs/options/SmallSettingsForms.h"
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/paint/lines/LinePainter.h"
-#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/export/save/DocSave.h"
@@ -35,6 +34,7 @@
 #include "services/startup/ProgramTrace.h"
 #include "services/startup/SystemData.h"
 #include "services/ui/QtInstances.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/GuiColorPicker.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/options/CaretOptForm.h"
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
@@ -18,6 +17,7 @@
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/SystemInfo.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

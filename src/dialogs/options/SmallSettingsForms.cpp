@@ -3,8 +3,6 @@
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/ValEdit.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "core/statusbar/StatusCells.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"
 #include "services/CommandIds.h"
@@ -13,6 +11,8 @@
 #include "services/instance/InstanceHandOver.h"
 #include "services/settings/ConfigMan.h"
 #include "services/ui/QtInstances.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <QCheckBox>
 #include <QComboBox>

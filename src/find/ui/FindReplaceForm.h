@@ -4,9 +4,9 @@
 // button is pressed. While a search runs, Escape (watched by the program's own key filter) stops it.
 #pragma once
 
-#include "core/ShellManagers.h"
 #include "find/FindReplace.h"
 #include "services/CommandIds.h"
+#include "shell/ShellManagers.h"
 
 #include <QPointer>
 #include <QWidget>

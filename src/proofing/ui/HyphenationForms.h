@@ -5,8 +5,8 @@
 
 #include "commands/ui/FormEx.h"
 #include "commands/ui/StdDlgForm.h"
-#include "editing/insert/HyphenateManually.h"
-#include "editing/insert/HyphenationStep.h"
+#include "editing/hyphenation/HyphenateManually.h"
+#include "editing/hyphenation/HyphenationStep.h"
 
 #include <QWidget>
 #include <cstdint>

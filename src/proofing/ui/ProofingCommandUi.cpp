@@ -2,8 +2,8 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/model/Par.h"
-#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/DocSpellcheck.h"

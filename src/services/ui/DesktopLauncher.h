@@ -3,7 +3,7 @@
 // and the file manager shows a file through its D-Bus interface. Nothing goes through a shell.
 #pragma once
 
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 namespace vel {
 

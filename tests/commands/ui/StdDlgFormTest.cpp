@@ -1,7 +1,7 @@
 #include "commands/ui/StdDlgForm.h"
 
-#include "core/PendingManagers.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/PendingManagers.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

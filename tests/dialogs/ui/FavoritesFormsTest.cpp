@@ -9,8 +9,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/DynamicMenus.h"
 #include "services/CommandIds.h"
+#include "services/links/DesktopLinks.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/DesktopLinks.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
 

@@ -12,7 +12,6 @@
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/RichViewer.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/styles/Style.h"
@@ -26,6 +25,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "commands/toolbars/ToolbarMetrics.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
-#include "core/ShellManagers.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/ShellManagers.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,14 +7,14 @@
 #include "commands/toolbars/ui/DockDrag.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "commands/ui/QtMenus.h"
-#include "core/dispatcher/ClipBankWindow.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/ClipBankWindow.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

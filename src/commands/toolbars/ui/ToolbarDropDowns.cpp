@@ -7,10 +7,9 @@
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/UnderlineSample.h"
-#include "core/cliplib/ClipCommands.h"
 #include "dialogs/ClipLibPanel.h"
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/sections/ApplySectionFormat.h"
@@ -20,6 +19,7 @@
 #include "formats/cliplib/ClipLibrary.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/cliplib/ClipCommands.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -7,14 +7,14 @@
 #include "commands/toolbars/ui/DocBar.h"
 #include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/ui/QtMenus.h"
-#include "core/ShellManagers.h"
-#include "core/mainwin/ShellFlags.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/texts/LanguagePack.h"
+#include "shell/ShellManagers.h"
+#include "shell/mainwin/ShellFlags.h"
 
 #include <QApplication>
 #include <QComboBox>

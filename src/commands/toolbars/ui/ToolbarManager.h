@@ -9,7 +9,7 @@
 #include "commands/toolbars/ToolbarSettings.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
-#include "core/ShellManagers.h"
+#include "shell/ShellManagers.h"
 
 #include <QPixmap>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "editing/formatting/ui/DefaultTemplate.h"
 
-#include "core/dispatcher/DocDispatcher.h"
-#include "core/dispatcher/DocFormats.h"
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/MessageBox.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocFormats.h"
 
 #include <string>
 

@@ -2,7 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/ReferenceForms.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
@@ -17,6 +16,7 @@
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "editing/insert/ui/InsertFileUi.h"
 
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocFormats.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/Doc.h"
 #include "editing/insert/InsertCommands.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocFormats.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

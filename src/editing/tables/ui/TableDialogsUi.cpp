@@ -1,7 +1,6 @@
 #include "editing/tables/ui/TableDialogsUi.h"
 
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/ui/FormatControls.h"
@@ -13,6 +12,7 @@
 #include "formats/filecommands/FileCommands.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <filesystem>
 #include <system_error>

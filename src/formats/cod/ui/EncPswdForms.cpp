@@ -1,6 +1,6 @@
 #include "formats/cod/ui/EncPswdForms.h"
 
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/filecommands/FileCommandTexts.h"
 #include "services/units/ScreenUnits.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "commands/ui/StdDlgForm.h"
-#include "document/services/FileServices.h"
+#include "document/interfaces/FileServices.h"
 #include "formats/cod/PasswordModels.h"
 
 class QCheckBox;

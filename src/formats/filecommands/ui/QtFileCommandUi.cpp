@@ -1,12 +1,10 @@
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
-#include "core/dispatcher/DocDispatcher.h"
-#include "core/dispatcher/DocFormats.h"
 #include "dialogs/filedialogs/TextConvForm.h"
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/text/TextDecoding.h"
@@ -16,6 +14,8 @@
 #include "services/settings/FileLists.h"
 #include "services/settings/SettingsLocation.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocFormats.h"
 
 #include <QApplication>
 #include <QCheckBox>

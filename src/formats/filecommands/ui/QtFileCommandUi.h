@@ -3,7 +3,7 @@
 // folder, event sounds). Installed as UiPresenters().FileUi at start-up.
 #pragma once
 
-#include "document/services/FileServices.h"
+#include "document/interfaces/FileServices.h"
 
 #include "dialogs/filedialogs/ExFileDialog.h"
 

@@ -8,9 +8,9 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
-#include "core/ShellManagers.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/ShellManagers.h"
 
 #include <QAction>
 #include <QComboBox>

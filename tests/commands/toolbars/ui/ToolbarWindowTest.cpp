@@ -9,13 +9,12 @@
 #include "commands/toolbars/ui/DockDrag.h"
 #include "commands/toolbars/ui/ToolbarDropDowns.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
-#include "core/dispatcher/DocProject.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "editing/language/LanguageHistory.h"
 #include "editing/marks/MarkList.h"
@@ -28,6 +27,7 @@
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/LanguagePack.h"
+#include "shell/dispatcher/DocProject.h"
 #include "support/TestFolders.h"
 
 #include <QAbstractItemView>

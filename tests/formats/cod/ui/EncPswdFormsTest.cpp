@@ -2,7 +2,7 @@
 // and OK refused until the entries pass, with the refusal shown and the dialog still open.
 #include "formats/cod/ui/EncPswdForms.h"
 
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "services/settings/ConfigMan.h"

@@ -8,7 +8,7 @@
 #include "formats/import/text/TextDecoding.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/export/save/DocSave.h"

@@ -3,7 +3,6 @@
 #include "services/sound/ui/SoundSettingsForm.h"
 #include "TestPaths.h"
 #include "app/DocWindowFixture.h"
-#include "core/SoundManagerShell.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -11,6 +10,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/sound/ui/MediaModule.h"
 #include "services/sound/ui/QtAudioSink.h"
+#include "shell/SoundManagerShell.h"
 #include "support/SoundFiles.h"
 
 #include <QCheckBox>

@@ -1,7 +1,6 @@
 #include "formats/export/epub/ui/EbookForm.h"
 
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocFormats.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -15,8 +14,9 @@
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
+#include "shell/dispatcher/DocFormats.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
 #include "dialogs/filedialogs/ExFileDialog.h"

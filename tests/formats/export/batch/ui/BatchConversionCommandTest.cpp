@@ -3,11 +3,11 @@
 // mirroring its subfolders.
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "formats/export/batch/ui/BatchConvForm.h"
 #include "formats/import/ImportTestSupport.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>

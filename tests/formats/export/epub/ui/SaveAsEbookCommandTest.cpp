@@ -8,7 +8,6 @@
 #include "containers/pictures/JpegImage.h"
 #include "containers/pictures/PngImage.h"
 #include "containers/zip/ZipReader.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -20,7 +19,8 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>

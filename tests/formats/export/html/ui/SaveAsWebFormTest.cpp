@@ -7,7 +7,7 @@
 
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "platform/Files.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,14 +5,14 @@
 #include "app/FileDialogAnswer.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/export/pdf/PdfCommand.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/folders/AppFolders.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 
 #include <QApplication>
