@@ -18,8 +18,6 @@
 //   work (in a slice, as a rule), busy_on_key_us / busy_on_cpu_us their medians; probes and gave_way:
 //   how often slices asked whether input waits and how often they gave way.
 #include "DictionaryText.h"
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -33,6 +31,8 @@
 #include "shell/EngineStart.h"
 #include "shell/ShellCommandHost.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QEventLoop>

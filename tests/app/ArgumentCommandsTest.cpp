@@ -6,13 +6,9 @@
 #include "app/FileDialogAnswer.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/toolbars/ui/CommandBar.h"
-#include "commands/toolbars/ui/ToolbarManager.h"
-#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/pictures/Shape.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
@@ -22,6 +18,10 @@
 #include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/ViewCommands.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/formats/filecommands/ExFileDialog.h"
 
 #include <QImage>
 #include <QMenu>

@@ -4,18 +4,13 @@
 // Special, and a selection added to the library, then called up by name while typing in another
 // document, inserted from the pop-up, saved and read back.
 #include "TestPaths.h"
-#include "app/ClipNamePopup.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "dialogs/ClipLibPanel.h"
-#include "dialogs/ControlBoard.h"
-#include "dialogs/SavePictureDialog.h"
 #include "document/interfaces/UiPresenters.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "formats/cliplib/ClipLibrary.h"
-#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
@@ -24,6 +19,11 @@
 #include "shell/cliplib/ClipCommands.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
+#include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/shell/cliplib/ClipLibPanel.h"
+#include "ui/shell/cliplib/ClipNamePopup.h"
+#include "ui/shell/cliplib/SavePictureDialog.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -2,8 +2,6 @@
 // real file, and the user's input sent to the document's view: clicks at characters, keys, text.
 #pragma once
 
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -19,6 +17,8 @@
 #include "shell/ShellCommandHost.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QTest>

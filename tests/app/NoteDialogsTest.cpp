@@ -6,11 +6,11 @@
 #include "commands/manager/CommandManager.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/pages/Section.h"
-#include "editing/notes/ui/NoteForms.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/notes/NoteForms.h"
 
 #include <QComboBox>
 #include <QLineEdit>

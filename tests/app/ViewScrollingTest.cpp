@@ -11,8 +11,8 @@
 #include "shell/statusbar/StatusCells.h"
 
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/ui/ScrollBarEx.h"
 #include "services/CommandIds.h"
+#include "ui/widgets/ScrollBarEx.h"
 
 namespace vel {
 namespace {

@@ -3,7 +3,6 @@
 // the caret wherever the caret went (after opening, clicks, keys, a selection elsewhere, Tab and
 // Shift+Tab in a table), Up and Down keep their column in a table, typing over several ranges
 // replaces each, and Backspace at the start of a list item takes its label first.
-#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fonts/RegFont.h"
@@ -19,6 +18,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
+#include "ui/shell/docwindow/DocInput.h"
 
 #include <optional>
 

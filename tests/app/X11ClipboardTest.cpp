@@ -2,8 +2,6 @@
 // the Copy command of the program's main window is read by another program (xclip) in the formats the
 // copy offers, and RTF another program puts on the clipboard reaches the program's clipboard offer and
 // reads through the load method.
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -18,6 +16,8 @@
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QBuffer>

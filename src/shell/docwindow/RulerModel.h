@@ -1,7 +1,8 @@
 // What the rulers of a document window show and what dragging on them changes, without any window:
 // the snapshot of the document a ruler is drawn from (and the comparison that spares a redraw), the
 // scale in the user's unit, the limits of every drag and the formatting command each drag applies
-// on release, and the hint texts. The window layer (app/Ruler) turns these into pixels and events.
+// on release, and the hint texts. The window layer (ui/shell/docwindow/Ruler) turns these into pixels and
+// events.
 #pragma once
 
 #include "document/model/ParFormat.h"
