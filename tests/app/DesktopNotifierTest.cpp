@@ -1,7 +1,7 @@
 // Notifications reach the desktop's notification service: a private session bus (dbus-daemon) with a
 // fake org.freedesktop.Notifications records what the program sends; without the service nothing is
 // sent and nothing waits.
-#include "services/ui/DesktopNotifier.h"
+#include "ui/services/DesktopNotifier.h"
 #include "services/notify/Notifications.h"
 #include "support/EngineFixture.h"
 

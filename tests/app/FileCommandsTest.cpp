@@ -2,19 +2,19 @@
 // dispatcher and handlers): new documents of each format, Open with its dialog, Close All, Close and
 // Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
 // from. Dialogs are answered as a user answers them, through their widgets.
-#include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "app/MainForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
-#include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "shell/dispatcher/DocCommands.h"
 #include "support/TestFolders.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -3,21 +3,14 @@
 // status bar reports on the active one, a window's parts follow its view, and closing a modified
 // document asks first.
 #include "BenchDocumentsRtf.h"
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
-#include "app/StatusBar.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditTestSupport.h"
 #include "editing/input/TypedInput.h"
-#include "find/ui/FindReplaceForm.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
@@ -26,7 +19,14 @@
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
+#include "ui/find/FindReplaceForm.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>

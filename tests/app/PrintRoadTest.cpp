@@ -6,12 +6,12 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "app/ProgramOnDisplay.h"
-#include "dialogs/print/PrintForm.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
 #include "support/EngineFixture.h"
+#include "ui/formats/export/print/PrintForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
-#include "document/services/DocWindow.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"

@@ -6,10 +6,10 @@
 // document with our reader.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
-#include "core/dispatcher/DocProject.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"
+#include "shell/dispatcher/DocProject.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
 

@@ -1,7 +1,7 @@
 // The widget tests share one QApplication on the offscreen platform, made before the first test and
 // never destroyed: tearing it down among the other statics at exit would outlive the fonts and
 // platform objects it refers to.
-#include "services/sound/ui/QtAudioSink.h"
+#include "ui/services/sound/QtAudioSink.h"
 
 #include <QApplication>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 // reader and LibreOffice both find the indent, the tab stop and the new row in the saved file.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
-#include "core/docwindow/RulerModel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
@@ -18,6 +17,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "services/CommandIds.h"
+#include "shell/docwindow/RulerModel.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
 

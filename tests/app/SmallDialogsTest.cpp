@@ -2,11 +2,8 @@
 // opened from a file: OK sets the document's default language as one undoable step, Cancel changes nothing,
 // and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/ChooseLanguageForm.h"
 #include "document/model/Par.h"
 #include "editing/language/LanguageHistory.h"
-#include "editing/language/ui/DefaultLanguageForm.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
@@ -15,7 +12,10 @@
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
-#include "services/ui/MessageDlgForm.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "ui/editing/language/ChooseLanguageForm.h"
+#include "ui/editing/language/DefaultLanguageForm.h"
+#include "ui/services/MessageDlgForm.h"
 
 #include <QCheckBox>
 #include <QLabel>

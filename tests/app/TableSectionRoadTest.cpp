@@ -10,7 +10,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"

@@ -2,22 +2,22 @@
 // the Copy command of the program's main window is read by another program (xclip) in the formats the
 // copy offers, and RTF another program puts on the clipboard reaches the program's clipboard offer and
 // reads through the load method.
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/Par.h"
-#include "document/services/UiPresenters.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QBuffer>

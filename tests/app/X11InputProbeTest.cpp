@@ -3,11 +3,11 @@
 // does while it still waits in the queue, and a background spelling slice gives way to such a key,
 // after which the check finds exactly the words an uninterrupted check finds.
 #include "app/DocWindowFixture.h"
-#include "app/UserInputProbe.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "ui/shell/mainwin/UserInputProbe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // on the clipboard), and each one pasted from a clipboard into an empty document must give the same
 // main text and the same table shape as reading that file directly.
 #include "document/doc/Doc.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"

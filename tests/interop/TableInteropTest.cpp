@@ -1,7 +1,6 @@
 // Tables our commands build, saved as RTF, read back by LibreOffice: its HTML export must show the
 // same rows, the same cells per row and the same merges (colspan across merged columns, rowspan down
 // vertically merged cells) as our own document holds.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/CommandTable.h"
@@ -11,6 +10,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "interop/InteropFloors.h"
 #include "interop/LibreOffice.h"
+#include "shell/Velcore.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>

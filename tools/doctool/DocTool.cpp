@@ -22,16 +22,16 @@
 #include "RenderCommand.h"
 #include "SpellCommand.h"
 #include "StdinPasswords.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/services/UiPresenters.h"
 #include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
+#include "shell/EngineStart.h"
 
 #include <cstdio>
 #include <cstring>

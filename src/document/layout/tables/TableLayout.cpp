@@ -6,9 +6,9 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableCacheStamp.h"
 #include "document/tables/TableRow.h"
 

@@ -10,7 +10,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/HandleRegistry.h"
 #include "document/model/ParFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <climits>

@@ -7,7 +7,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/LoadEnvironment.h"

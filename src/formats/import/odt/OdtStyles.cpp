@@ -7,7 +7,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"
 #include "editing/language/LanguageTags.h"

@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
-#include "document/services/ImportServices.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"

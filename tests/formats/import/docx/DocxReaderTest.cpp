@@ -9,7 +9,7 @@
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/TextConv.h"
 #include "services/DateTime.h"

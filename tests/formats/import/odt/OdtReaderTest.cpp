@@ -9,7 +9,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
