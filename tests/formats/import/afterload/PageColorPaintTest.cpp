@@ -2,6 +2,7 @@
 // background to be shown (w:displayBackgroundShape), as the program that wrote it shows it; automatic
 // text on a dark page colour turns light. Read, laid out and painted.
 #include "document/doc/Doc.h"
+#include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/PagePictureSupport.h"
 #include "formats/import/docx/DocxTestSupport.h"
@@ -55,6 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, PageColorPaint,
     ::testing::Values(TPageColorCase { "Shown", "<w:displayBackgroundShape/>", 0x64381F, 0x1F3864 },
         TPageColorCase { "NotAskedFor", "<w:defaultTabStop w:val=\"720\"/>", kAutoColor, 0xFFFFFF }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Saved as DOCX, the document keeps its page colour, shown as before.
+class PageColorSave : public ImportTest { };
+
+TEST_F(PageColorSave, IsKeptWhenTheDocumentIsSavedAsDocx)
+{
+    const auto file = temp / "background.docx";
+    ASSERT_TRUE(WriteDocx(file,
+        { .body = "<w:p><w:r><w:t>Text.</w:t></w:r></w:p>",
+            .beforeBody = "<w:background w:color=\"1F3864\"/>",
+            .settings = "<w:displayBackgroundShape/>" }));
+    const auto doc = LoadForLayout(file);
+    ASSERT_TRUE(doc);
+    const auto saved = temp / "saved.docx";
+    ASSERT_EQ(SaveToFile(*doc, saved, 2), 0);
+    const auto reread = LoadForLayout(saved);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->PageColor, 0x64381F);
+}
 
 } // namespace
 } // namespace vel::test
