@@ -11,7 +11,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
