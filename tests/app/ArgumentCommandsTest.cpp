@@ -22,6 +22,7 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "support/WaitUntil.h"
 
 #include <QImage>
 #include <QMenu>
@@ -214,7 +215,7 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         dialog->setDirectory(QString::fromStdString(folder.string()));
         test::ChooseFileInDialog(*dialog, QStringLiteral("\"c.png\" \"a.png\" \"b.png\""));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles().size() == 3; }, 2000));
+        EXPECT_TRUE(test::WaitUntil([&] { return dialog->selectedFiles().size() == 3; }));
         static_cast<QDialog*>(dialog)->accept();
     });
     RunCommand(cmInsertPicture);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -285,8 +286,9 @@ void TExOpenDialog::accept()
     QFileDialog::accept();
 }
 
-void TExOpenDialog::FolderEntered(const QString&)
+void TExOpenDialog::FolderEntered(const QString& folder)
 {
+    TraceWhenListed(folder);
     DropSelectionOutsideFolder();
     if (nameSaved_) {
         if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -296,6 +298,41 @@ void TExOpenDialog::FolderEntered(const QString&)
     SelectCurrentFolderItem();
     preview_->SetLoadFormat(PreviewFormat());
     preview_->ShowFile(selectedFiles().value(0));
+}
+
+void TExOpenDialog::TraceWhenListed(const QString& folder)
+{
+    // The dialog's folder model reads a folder on a thread of its own: whoever follows the running
+    // program (the end-to-end runs pick a file in the list by its first letter) learns from the
+    // trace when the list holds the folder's entries.
+    delete listWatch_;
+    listWatch_ = nullptr;
+    auto* model = findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    const std::string line = "file dialog: folder " + QDir(folder).absolutePath().toStdString() + " listed";
+    if (model->rowCount(model->index(folder)) > 0) {
+        Trace(line);
+        return;
+    }
+    auto* watch = new QObject(this);
+    listWatch_ = watch;
+    const auto listed = [this, watch, line] {
+        if (listWatch_ != watch)
+            return;
+        listWatch_ = nullptr;
+        watch->deleteLater();
+        Trace(line);
+    };
+    connect(
+        model, &QFileSystemModel::rowsInserted, watch, [model, folder, listed](const QModelIndex& parent) {
+            if (parent == model->index(folder))
+                listed();
+        });
+    connect(model, &QFileSystemModel::directoryLoaded, watch, [folder, listed](const QString& path) {
+        if (QDir(path) == QDir(folder))
+            listed();
+    });
 }
 
 TExSaveDialog::TExSaveDialog(QWidget* parent, const QString& title, bool pictureDialog)
