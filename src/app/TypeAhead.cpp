@@ -1,5 +1,6 @@
 #include "app/TypeAhead.h"
 
+#include "platform/Clock.h"
 #include "services/startup/ProgramTrace.h"
 
 #include <QAbstractNativeEventFilter>
@@ -41,6 +42,9 @@ struct TXcbCalls {
 
 // More keys than anyone types ahead of a dialog: past this the toolkit drops them as it always did.
 constexpr size_t kMostKeptKeys = 512;
+// Keys kept longer than this (the keyboard went to another program, or no window of this one took it
+// back) are dropped rather than handed to whatever window takes the keyboard much later.
+constexpr uint64_t kKeptKeyLifeMs = 30000;
 // Keys handed to the toolkit whose delivery was not seen (an input method took them): forgotten.
 constexpr size_t kMostPassedKeys = 256;
 
@@ -51,6 +55,12 @@ bool SameKey(const TKey& a, const TKey& b)
     return (a.response_type & 0x7F) == (b.response_type & 0x7F) && a.detail == b.detail && a.time == b.time
         && a.state == b.state;
 }
+
+// A key kept for a window that takes keys, and when (the program clock's milliseconds).
+struct TKeptKey {
+    TKey key;
+    uint64_t keptAt;
+};
 
 // A key handed to the toolkit: the window the toolkit gives it to, whether it is to be taken at its
 // delivery (it went on to the kept keys meanwhile), and whether its delivery has begun (a hot key runs
@@ -140,8 +150,17 @@ private:
             return;
         }
         QWindow* window = WindowOf(focus.event);
-        if (window && !Blocked(window))
-            focus_ = window;
+        if (!window || Blocked(window))
+            return;
+        // Where a dialog took the keyboard from: it goes back there when the dialog closes (a dialog
+        // made without a parent window has no other tie to it).
+        if (window->isModal() && lastFocus_ && lastFocus_ != window) {
+            std::erase_if(
+                cameFrom_, [window](const auto& entry) { return !entry.first || entry.first == window; });
+            cameFrom_.emplace_back(window, lastFocus_);
+        }
+        focus_ = window;
+        lastFocus_ = window;
     }
 
     // A key read from the display: kept (true) when the window the toolkit would give it to takes
@@ -181,13 +200,13 @@ private:
         return false;
     }
 
-    bool Keep(const TKey& key, std::deque<TKey>::iterator at)
+    bool Keep(const TKey& key, std::deque<TKeptKey>::iterator at)
     {
         if (kept_.size() >= kMostKeptKeys)
             return false;
         if (kept_.empty())
             Trace("keys typed ahead of a dialog are kept for it");
-        kept_.insert(at, key);
+        kept_.insert(at, { key, Clock().TickMs() });
         return true;
     }
 
@@ -218,11 +237,12 @@ private:
     // a closed one would still get them, so they are taken at their delivery.
     void KeepPassedKeysOf(QWindow* window, bool takeAtDelivery)
     {
-        std::deque<TKey> moved;
+        std::deque<TKeptKey> moved;
+        const uint64_t now = Clock().TickMs();
         for (TPassedKey& passed : passed_) {
             if (passed.target != window || passed.take || passed.delivering)
                 continue;
-            moved.push_back(passed.key);
+            moved.push_back({ passed.key, now });
             passed.take = takeAtDelivery;
         }
         if (!takeAtDelivery)
@@ -257,8 +277,13 @@ private:
     void GiveTheKeyboardBack(QWindow& unblocked)
     {
         QWindow* closing = focus_.data();
-        if (closing && closing->isModal() && !closing->isVisible() && closing->transientParent() == &unblocked
-            && unblocked.isVisible())
+        if (!closing || !closing->isModal() || closing->isVisible() || !unblocked.isVisible())
+            return;
+        QWindow* origin = closing->transientParent();
+        for (const auto& [dialog, from] : cameFrom_)
+            if (!origin && dialog == closing)
+                origin = from;
+        if (origin == &unblocked)
             unblocked.requestActivate();
     }
 
@@ -278,11 +303,18 @@ private:
         QWindow* target = focus_.data();
         if (!target || !target->isVisible() || Blocked(target) || !target->handle())
             return;
+        const uint64_t now = Clock().TickMs();
+        std::erase_if(kept_, [now](const TKeptKey& kept) { return now - kept.keptAt > kKeptKeyLifeMs; });
+        if (kept_.empty()) {
+            Trace("keys typed ahead of a dialog dropped: no window took them in time");
+            return;
+        }
         const xcb_window_t destination = xcb_window_t(target->winId());
         Trace("keys typed ahead of a dialog: " + std::to_string(kept_.size()) + " handed to \""
             + target->title().toStdString() + "\"");
         std::vector<std::pair<TKey, xcb_void_cookie_t>> sent;
-        for (TKey key : kept_) {
+        for (const TKeptKey& kept : kept_) {
+            TKey key = kept.key;
             key.response_type &= 0x7F;
             key.event = destination;
             key.child = XCB_NONE;
@@ -300,7 +332,7 @@ private:
             if (xcb_generic_error_t* error = xcb_.requestCheck(connection_, cookie)) {
                 std::free(error);
                 std::erase_if(sent_, [&key](const TKey& k) { return SameKey(k, key); });
-                kept_.push_back(key);
+                kept_.push_back({ key, now });
             }
         }
     }
@@ -308,9 +340,11 @@ private:
     xcb_connection_t* connection_;
     TXcbCalls xcb_;
     QPointer<QWindow> focus_;
+    QPointer<QWindow> lastFocus_;
+    std::vector<std::pair<QPointer<QWindow>, QPointer<QWindow>>> cameFrom_;
     std::vector<QPointer<QWindow>> blocked_;
     std::deque<TPassedKey> passed_;
-    std::deque<TKey> kept_;
+    std::deque<TKeptKey> kept_;
     std::deque<TKey> sent_;
     size_t requeued_ = 0;
 };

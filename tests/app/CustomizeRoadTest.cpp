@@ -83,7 +83,9 @@ protected:
             shown.reset();
             for (size_t i = after; i < lines.size(); ++i) {
                 int id = 0;
-                if (std::sscanf(lines[i].c_str(), "toolbar button %d at", &id) == 1) {
+                const size_t at = lines[i].find("toolbar button ");
+                if (at != std::string::npos
+                    && std::sscanf(lines[i].c_str() + at, "toolbar button %d at", &id) == 1) {
                     if (!inBlock)
                         block.clear();
                     inBlock = true;
@@ -187,7 +189,8 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     ASSERT_TRUE(Keys({ "Return" }));
     ASSERT_TRUE(WindowGone("Customize Toolbars")) << "the Customize Toolbars dialog did not close with OK";
     EXPECT_TRUE(ShownButtons(beforeToolbars, [](const std::set<int>& ids) { return !ids.count(cmBold); }))
-        << "Bold is still on the toolbars";
+        << "Bold is still on the toolbars\n"
+        << TraceTail(60);
 
     EXPECT_EQ(TypeKeyAndSave(file), "Waitx\xE2\x80\xA6");
     ASSERT_TRUE(Stop());
@@ -200,7 +203,7 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     ASSERT_TRUE(StartProgram(file));
     const std::optional<std::set<int>> restarted
         = ShownButtons(restart, [](const std::set<int>& ids) { return ids.count(cmItalic) > 0; });
-    ASSERT_TRUE(restarted) << "the toolbars did not show after the restart";
+    ASSERT_TRUE(restarted) << "the toolbars did not show after the restart\n" << TraceTail(60);
     EXPECT_FALSE(restarted->count(cmBold)) << "Bold came back after the restart";
     EXPECT_EQ(TypeKeyAndSave(file), "Waitx\xE2\x80\xA6x\xE2\x80\xA6");
 

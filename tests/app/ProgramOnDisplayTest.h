@@ -236,6 +236,16 @@ protected:
         return bytes;
     }
 
+    // The program's last trace lines, for a failure's message.
+    std::string TraceTail(size_t count = 15) const
+    {
+        const std::vector<std::string> lines = TraceLines();
+        std::string tail;
+        for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+            tail += lines[i] + "\n";
+        return tail;
+    }
+
     // How many times the program traced `what` ("opened", "closed") for the file.
     size_t TraceCount(const std::string& what, const fs::path& file) const
     {

@@ -20,14 +20,7 @@ namespace {
 
 class ProjectRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::string Tail()
-    {
-        std::string tail;
-        const std::vector<std::string> lines = TraceLines();
-        for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
-            tail += lines[i] + "\n";
-        return tail;
-    }
+    std::string Tail() const { return TraceTail(); }
 };
 
 TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)

@@ -107,6 +107,20 @@ TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool picture
         preview_->ShowFile(file);
     });
     connect(this, &QFileDialog::directoryEntered, this, &TExOpenDialog::FolderEntered);
+    // Every way to another folder (a typed path, the list, the folders row) makes it the model's
+    // root.
+    if (auto* model = findChild<QFileSystemModel*>()) {
+        connect(model, &QFileSystemModel::rootPathChanged, this, &TExOpenDialog::TraceWhenListed);
+        // The dialog judges the typed name (its Open or Save button) by what its folder model knows,
+        // and only as the name changes: a path typed faster than the model reads the folders on the
+        // way, or into a hidden folder it lists once told to, would leave the button off. Each folder
+        // read judges the name again.
+        if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(model, &QFileSystemModel::directoryLoaded, this, [nameEdit] {
+                if (!nameEdit->text().isEmpty())
+                    Q_EMIT nameEdit->textChanged(nameEdit->text());
+            });
+    }
     if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         connect(nameEdit, &QLineEdit::textChanged, this, &TExOpenDialog::AdmitHiddenFolders);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
@@ -286,9 +300,8 @@ void TExOpenDialog::accept()
     QFileDialog::accept();
 }
 
-void TExOpenDialog::FolderEntered(const QString& folder)
+void TExOpenDialog::FolderEntered(const QString&)
 {
-    TraceWhenListed(folder);
     DropSelectionOutsideFolder();
     if (nameSaved_) {
         if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

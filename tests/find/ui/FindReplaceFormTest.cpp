@@ -98,9 +98,10 @@ TEST_F(FindReplaceFormTest, FormatBoxShowsTheFormatButtonsWhichAccessKeysReach)
     auto* font = Child<QToolButton>("ReplaceFontBtn");
     ASSERT_TRUE(font);
     EXPECT_FALSE(font->isVisible());
+    // A check box's access key clicks it after its press animation.
     QTest::keyClick(form.get(), Qt::Key_T, Qt::AltModifier);
-    EXPECT_TRUE(FindSession().ReplaceFormatChecked);
-    EXPECT_TRUE(test::WaitUntil([font] { return font->isVisible(); }));
+    EXPECT_TRUE(test::WaitUntil([] { return FindSession().ReplaceFormatChecked; }));
+    EXPECT_TRUE(font->isVisible());
     EXPECT_EQ(font->toolTip().toStdString(), "No font format specified to format found text with");
 }
 
