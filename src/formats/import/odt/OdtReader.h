@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vel {
 
@@ -16,14 +17,34 @@ struct TDocLoadState;
 // content, or whose reading stopped early, keeps what was read and is marked damaged.
 bool ReadOpenDocument(TDocLoadState& state, bool& errorReported);
 
+// What a content part asks of the memory, counted in one quick pass over its bytes before any of it
+// is read: its elements, its paragraphs and headings, and its bytes of character data.
+struct TOdtContentCount {
+    size_t Elements = 0;
+    size_t Paragraphs = 0;
+    size_t TextBytes = 0;
+};
+TOdtContentCount CountOdtContent(std::span<const uint8_t> bytes);
+// Whether the document the content becomes fits the memory the reader allows (below): a package
+// whose content asks for more is refused before its reading begins.
+bool OdtContentFits(const TOdtContentCount& count);
+
 // What a package may make the reader do. Past these bounds parts, pictures or text are left out and
 // the user is told once after loading.
 //
 // An XML part is inflated whole before it is parsed: no part is inflated past this many bytes.
 inline constexpr uint32_t kMaxOdtPartBytes = 256u << 20;
-// Every element of every parsed part becomes a node in memory: the parts of one package may hold
-// this many elements together.
+// The parts read as trees (styles, settings, meta data) become a node in memory for each element:
+// they may hold this many elements together, and the content as many again.
 inline constexpr size_t kMaxOdtElements = 4'000'000;
+// The content is read as it is parsed, so what it costs is the document it becomes: about this much
+// for each paragraph, each other element and each unit of text (a unit is two bytes, and a paragraph's
+// text keeps some room to grow). The whole may take this much; larger content is refused before its
+// reading begins, as a larger RTF file's reading would be at the same memory.
+inline constexpr uint64_t kOdtParagraphBytes = 256;
+inline constexpr uint64_t kOdtElementBytes = 16;
+inline constexpr uint64_t kOdtTextUnitBytes = 3;
+inline constexpr uint64_t kMaxOdtDocumentBytes = 1ull << 30;
 // Reading may visit an element more than once (a master page read for every section that names it,
 // a list style for every list); reading stops after this many visits, keeping what was read.
 inline constexpr size_t kMaxOdtElementVisits = 32'000'000;
@@ -36,6 +57,8 @@ inline constexpr int32_t kMaxOdtSpaces = 65535;
 inline constexpr uint32_t kMaxOdtPictureBytes = 256u << 20;
 inline constexpr uint64_t kMaxOdtPictureTotal = 1ull << 30;
 inline constexpr size_t kMaxOdtPictures = 65536;
+// Table rows beyond this count are left out (their cells' text stays, as plain paragraphs).
+inline constexpr size_t kMaxOdtRows = 65536;
 // Sections (from master pages and text sections), styles and lists beyond these counts are left out
 // (a section's text stays, its break becomes an ordinary paragraph end).
 inline constexpr size_t kMaxOdtSections = 65536;
