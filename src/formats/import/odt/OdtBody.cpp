@@ -138,6 +138,7 @@ void TOdtReader::ReadStory(const TXML* node, TOdtStory story, std::vector<std::u
 {
     TOdtStoryScope scope(*this);
     story_ = story;
+    Spend(kOdtParagraphBytes);
     std::unique_ptr<TPar> first = doc_.NewPar();
     first->Format = state_.DefaultPar;
     pars.push_back(std::move(first));
@@ -455,8 +456,9 @@ void TOdtReader::ReadChild(const TXML* child)
 // blanks is one space (a paragraph's leading blanks none); spaces meant to stay are elements.
 void TOdtReader::AppendText(std::u16string_view text)
 {
-    std::u16string collapsed;
-    collapsed.reserve(text.size());
+    // One buffer serves every run of the document.
+    std::u16string& collapsed = collapsed_;
+    collapsed.clear();
     for (const char16_t c : text) {
         if (IsBlank(c)) {
             if (!lastBlank_)
@@ -537,6 +539,8 @@ void TOdtReader::FlushCharFormat()
 
 void TOdtReader::StartNewParagraph()
 {
+    // The reader always has a paragraph to write into; past the allowance it is the last one.
+    Spend(kOdtParagraphBytes);
     LoadStartParagraph(state_);
     lastBlank_ = true;
 }

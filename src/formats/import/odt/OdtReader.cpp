@@ -140,13 +140,21 @@ TOdtContentCount CountOdtContent(std::span<const uint8_t> bytes)
     return count;
 }
 
-bool OdtContentFits(const TOdtContentCount& count)
+bool OdtContentFits(const TOdtContentCount& count, uint64_t allowance)
 {
     if (count.Elements > kMaxOdtElements)
         return false;
-    const uint64_t need = uint64_t(count.Paragraphs) * kOdtParagraphBytes
-        + uint64_t(count.Elements) * kOdtElementBytes + uint64_t(count.TextBytes) * kOdtTextUnitBytes;
-    return need <= kMaxOdtDocumentBytes;
+    const uint64_t need
+        = uint64_t(count.Paragraphs) * kOdtParagraphBytes + uint64_t(count.TextBytes) * kOdtTextUnitBytes;
+    return need <= allowance;
+}
+
+uint64_t OdtDocumentAllowance(uint64_t xmlBytes)
+{
+    const uint64_t grown = xmlBytes > kMaxOdtDocumentBytes / kOdtBytesPerXmlByte
+        ? kMaxOdtDocumentBytes
+        : xmlBytes * kOdtBytesPerXmlByte;
+    return std::clamp(grown, kOdtMinDocumentBytes, kMaxOdtDocumentBytes);
 }
 
 TOdtReader::TOdtReader(TDocLoadState& state)
@@ -184,17 +192,22 @@ bool TOdtReader::Visit()
     return true;
 }
 
-bool TOdtReader::TakeTextUnits(size_t count)
+bool TOdtReader::Spend(uint64_t bytes)
 {
     if (stopped_)
         return false;
-    if (count > kMaxOdtTextUnits - textUnits_) {
+    if (bytes > allowance_ - std::min(spent_, allowance_)) {
         stopped_ = true;
         leftOut_ = true;
         return false;
     }
-    textUnits_ += count;
+    spent_ += bytes;
     return true;
+}
+
+bool TOdtReader::TakeTextUnits(size_t count)
+{
+    return Spend(uint64_t(count) * kOdtTextUnitBytes);
 }
 
 TXML* TOdtReader::ReadPart(std::string_view name)
@@ -353,7 +366,8 @@ void TOdtReader::StreamContent()
         contentUnreadable_ = true;
         return;
     }
-    if (!OdtContentFits(CountOdtContent(bytes))) {
+    allowance_ = OdtDocumentAllowance(uint64_t(bytes.size()) + stylesBytes_);
+    if (!OdtContentFits(CountOdtContent(bytes), allowance_)) {
         contentTooLarge_ = true;
         return;
     }
@@ -425,6 +439,9 @@ void TOdtReader::Read()
     XMLMixedContent = true;
     styles_ = ReadPart("styles.xml");
     XMLMixedContent = false;
+    if (const TZipEntry* entry = zip_.Find(zip_.KeyOf("styles.xml")))
+        stylesBytes_ = entry->size;
+    allowance_ = OdtDocumentAllowance(stylesBytes_);
     ReadSettings(ReadPart("settings.xml"));
 
     listDepth_ = -1;

@@ -9,6 +9,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/odt/OdtReader.h"
 
 #include <cstdint>
 #include <map>
@@ -69,8 +70,9 @@ struct TOdtRowSpan {
 // depth 1 do rows and cells become the model's.
 struct TOdtTable {
     int32_t Depth = 0;
-    TRowFormat Template; // what every row starts from: the table's alignment, indent, shading
-    std::unique_ptr<TRowFormat> Row; // the row being read
+    TRowFields Template {}; // what every row starts from: the table's alignment, indent, shading
+    TRowFormat Building; // the row being read, its cells' room kept from one row to the next
+    bool RowOpen = false;
     std::vector<TOdtColumn> Columns;
     std::vector<int32_t> Edges; // the right edge of each column of the grid
     bool GridSettled = false;
@@ -114,7 +116,10 @@ public:
     void ReadStylesOnce();
     // Counts one visit of an element; false once the package has used up its visits.
     bool Visit();
-    // Whether `count` more text units may still be produced; past the bound reading stops.
+    // Whether the document may still grow by that much memory (OdtDocumentAllowance); past the
+    // allowance reading stops.
+    bool Spend(uint64_t bytes);
+    // Whether `count` more text units may still be produced.
     bool TakeTextUnits(size_t count);
     void ReadSettings(const TXML* settings);
     void ReadMetaElement(int name, const TXML* node);
@@ -210,7 +215,9 @@ public:
     void ReadIntoLastCell(const TXML* node);
     void JoinLastCell();
     void ReadInnerCell(const TXML* node);
-    void ReadCellStyle(const TXML* node, TCellFormat& cell) const;
+    // The cell format with the properties of the cell's style laid over it.
+    void ReadCellStyle(const TXML* node, TCellFormat& cell);
+    void ReadCellProperties(const TXML* props, TCellFormat& cell) const;
     // The properties element of the style an element of a table names, or the placeholder.
     const TXML* TableStyleProperties(const TXML* node, std::string_view properties) const;
     void SettleTableGrid();
@@ -260,7 +267,9 @@ public:
     TXML* styles_;
     size_t elements_ = 0;
     size_t visits_ = 0;
-    size_t textUnits_ = 0;
+    uint64_t allowance_ = kOdtMinDocumentBytes;
+    uint64_t spent_ = 0;
+    uint64_t stylesBytes_ = 0;
     uint64_t pictureBytes_ = 0;
     size_t pictures_ = 0;
     bool stopped_ = false;
@@ -308,6 +317,9 @@ public:
     bool chapterFieldSeen_ = false;
     bool inSection_ = false;
     std::unique_ptr<TOdtTable> table_;
+    // The cell formats the cell styles give, read once for each style (by story: header and footer
+    // tables take their styles from the styles part).
+    std::unordered_map<std::u16string, TCellFormat> cellStyles_[2];
     // The shading of the innermost cell of a table read as paragraphs (kAutoColor: none).
     int32_t innerShading_ = kAutoColor;
     TOdtFormats formats_;
@@ -319,6 +331,8 @@ public:
     std::unordered_map<const TSection*, std::u16string> sectionMasterPages_;
     bool firstParagraphSeen_ = false;
     bool lastBlank_ = true; // the last unit appended was a blank (or the paragraph is new)
+    std::u16string collapsed_;
+    std::u16string cellStyleKey_;
     bool metaKeywordsStarted_ = false;
 };
 

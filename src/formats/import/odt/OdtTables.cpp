@@ -98,6 +98,14 @@ TBorderSide ReadBorder(std::u16string_view value)
     return side;
 }
 
+// A cell before its style: no borders, no shading, the row's margins.
+void InitOdtCell(TCellFormat& cell)
+{
+    InitCellDefaults(cell);
+    for (TBorderSide& side : cell.Borders)
+        side.Style = kNoBorderStyle;
+}
+
 // Replaces the paragraph's last paragraph end with a cell end, or the reverse.
 void ReplaceLastEnd(TPar& par, bool toCellEnd)
 {
@@ -144,9 +152,24 @@ const TXML* TOdtReader::TableStyleProperties(const TXML* node, std::string_view 
     return style->FindChild(properties);
 }
 
-void TOdtReader::ReadCellStyle(const TXML* node, TCellFormat& cell) const
+void TOdtReader::ReadCellStyle(const TXML* node, TCellFormat& cell)
 {
-    const TXML* props = TableStyleProperties(node, "style:table-cell-properties");
+    // Documents give every cell a style of its own name: each is read once.
+    std::u16string_view name;
+    if (!node->FindAttr("table:style-name", name) || name.empty())
+        return;
+    auto& known = cellStyles_[story_ == osHeadersFooters ? 1 : 0];
+    cellStyleKey_.assign(name);
+    auto at = known.find(cellStyleKey_);
+    if (at == known.end()) {
+        at = known.emplace(cellStyleKey_, cell).first;
+        ReadCellProperties(TableStyleProperties(node, "style:table-cell-properties"), at->second);
+    }
+    cell = at->second;
+}
+
+void TOdtReader::ReadCellProperties(const TXML* props, TCellFormat& cell) const
+{
     if (!props->Exists())
         return;
     std::u16string_view value;
@@ -161,9 +184,11 @@ void TOdtReader::ReadCellStyle(const TXML* node, TCellFormat& cell) const
     if (props->FindAttr("fo:padding", value))
         for (int32_t& padding : cell.Padding)
             padding = std::clamp(OdtLength(value), 0, kMaxTwips);
-    if (props->FindAttr("fo:border", value))
+    if (props->FindAttr("fo:border", value)) {
+        const TBorderSide all = ReadBorder(value);
         for (TBorderSide& side : cell.Borders)
-            side = ReadBorder(value);
+            side = all;
+    }
     for (int i = 0; i < 4; ++i) {
         if (props->FindAttr(kPadding[i], value))
             cell.Padding[i] = std::clamp(OdtLength(value), 0, kMaxTwips);
@@ -211,13 +236,8 @@ void TOdtReader::ReadTable(const TXML* node)
     auto table = std::make_unique<TOdtTable>();
     table->Depth = 1;
     table->StartStoryPar = LoadStoryParCount(state_) - 1;
-    TRowFormat& row = table->Template;
-    InitNewRowFormat(row, 1);
-    row.CellCount = 0;
-    row.WidthPct = 0;
+    TRowFields& row = table->Template;
     row.BackColor = kAutoColor;
-    for (int32_t& margin : row.Margins)
-        margin = 0;
     std::u16string_view value;
     if (props->FindAttr("fo:background-color", value) && !value.empty())
         row.BackColor = OdtColour(value);
@@ -230,7 +250,8 @@ void TOdtReader::ReadTable(const TXML* node)
     if (row.Align == 0 && props->FindAttr("fo:margin-left", value))
         row.Left = Twips(OdtLength(value));
     table->Width = TextWidth() - std::max(row.Left, 0);
-    if (props->FindAttr("fo:margin-right", value) && !props->FindAttr("table:align", value))
+    // A table that fills the text width between its margins loses its right margin too.
+    if (row.Align == 0 && props->FindAttr("fo:margin-right", value))
         table->Width -= std::clamp(OdtLength(value), 0, kMaxTwips);
     if (props->FindAttr("style:width", value))
         table->Width = std::clamp(OdtLength(value), kMinColumn, kMaxTwips);
@@ -325,12 +346,12 @@ void TOdtReader::ReadTableRows(const TXML* node, bool header)
 
 void TOdtReader::ReadTableRow(const TXML* node)
 {
-    if (!InModelTable() || table_->Row) {
+    if (!InModelTable() || table_->RowOpen) {
         Walk(node);
         return;
     }
     TOdtTable& table = *table_;
-    if (doc_.Rows.size() >= kMaxOdtRows) {
+    if (doc_.Rows.size() >= kMaxOdtRows || !Spend(sizeof(TRowFields))) {
         // Past the limit the rows' text stays, as plain paragraphs after the table.
         leftOut_ = true;
         table.Depth = 2;
@@ -338,8 +359,10 @@ void TOdtReader::ReadTableRow(const TXML* node)
         table.Depth = 1;
         return;
     }
-    table.Row = std::make_unique<TRowFormat>(table.Template);
-    TRowFormat& row = *table.Row;
+    TRowFormat& row = table.Building;
+    static_cast<TRowFields&>(row) = table.Template;
+    row.Cells.Clear();
+    table.RowOpen = true;
     row.HeaderRow = table.InHeader ? 1 : 0;
     const TXML* props = TableStyleProperties(node, "style:table-row-properties");
     std::u16string_view value;
@@ -355,8 +378,8 @@ void TOdtReader::ReadTableRow(const TXML* node)
 
     Walk(node);
 
-    std::unique_ptr<TRowFormat> built = std::move(table.Row);
-    if (stopped_ || built->CellCount == 0)
+    table.RowOpen = false;
+    if (stopped_ || row.CellCount == 0)
         return;
     // Text between the row's cells (not where a file puts it) joins its last cell: the row's end
     // stands alone in its paragraph.
@@ -368,7 +391,7 @@ void TOdtReader::ReadTableRow(const TXML* node)
     // The row's end is a paragraph of its own that holds the row.
     state_.CurPar->Format = DefaultParFormat();
     auto owned = std::make_unique<TTableRow>();
-    owned->Format = *built;
+    owned->Format = row;
     owned->Format.Cells.Compact(UsableCellCount(owned->Format));
     TTableRow* added = doc_.AddRow(std::move(owned));
     state_.CurPar->AppendCode(pcRowEnd, uint32_t(added->Handle()));
@@ -378,12 +401,12 @@ void TOdtReader::ReadTableRow(const TXML* node)
 
 void TOdtReader::ReadTableCell(const TXML* node, bool covered)
 {
-    if (!InModelTable() || !table_->Row) {
+    if (!InModelTable() || !table_->RowOpen) {
         ReadInnerCell(node);
         return;
     }
     TOdtTable& table = *table_;
-    TRowFormat& row = *table.Row;
+    TRowFormat& row = table.Building;
     const int32_t column = table.GridIndex;
     const int32_t columns
         = covered ? 1 : std::clamp(OdtAttrInt(node, "table:number-columns-spanned", 1), 1, kMaxSpan);
@@ -414,12 +437,10 @@ void TOdtReader::ReadTableCell(const TXML* node, bool covered)
             spanned = span->Columns;
             --span->RowsLeft;
         } else {
-            InitCellDefaults(cell);
+            InitOdtCell(cell);
         }
     } else {
-        InitCellDefaults(cell);
-        for (TBorderSide& side : cell.Borders)
-            side.Style = kNoBorderStyle;
+        InitOdtCell(cell);
         ReadCellStyle(node, cell);
         table.Spans.erase(column);
         if (rows > 1) {
@@ -433,6 +454,8 @@ void TOdtReader::ReadTableCell(const TXML* node, bool covered)
         ReadIntoLastCell(node);
         return;
     }
+    if (!Spend(sizeof(TCellFormat)))
+        return;
     cell.Right = TableEdge(column + spanned - 1);
     if (row.CellCount > 0)
         cell.Right = std::max(cell.Right, row.Cells[row.CellCount - 1].Right + kMinColumn);
@@ -477,7 +500,7 @@ void TOdtReader::ReadInnerCell(const TXML* node)
 {
     // The cell of a table read as paragraphs: its shading goes to its paragraphs.
     TCellFormat cell;
-    InitCellDefaults(cell);
+    InitOdtCell(cell);
     ReadCellStyle(node, cell);
     const int32_t saved = innerShading_;
     if (cell.BackColor != kAutoColor)

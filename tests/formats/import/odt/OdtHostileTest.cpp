@@ -108,18 +108,44 @@ TEST_F(OdtHostile, RepeatedSpacesAreBoundedPerElementAndInAll)
     EXPECT_EQ(test::DescribeStory(*loaded.doc, stMain)[0], "abcd<2>");
     EXPECT_TRUE(messages.shown.empty());
 
-    // Elements asking for the most spaces each, past what one package may produce: reading stops,
-    // keeps what it read, and says parts were left out.
+    // Elements asking for the most spaces each, past the memory a package of this size may make its
+    // document take: reading stops, keeps what it read, and says parts were left out.
     messages.shown.clear();
+    const size_t units = kOdtMinDocumentBytes / kOdtTextUnitBytes;
     std::string many = "<text:p>start";
-    for (size_t i = 0; i < kMaxOdtTextUnits / size_t(kMaxOdtSpaces) + 10; ++i)
+    for (size_t i = 0; i < units / size_t(kMaxOdtSpaces) + 10; ++i)
         many += R"(<text:s text:c="65535"/>)";
     package.body = many + "</text:p><text:p>never</text:p>";
     loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     const TPar& first = *loaded.doc->Pars[0];
-    EXPECT_LE(size_t(first.CharCount), kMaxOdtTextUnits + 10);
-    EXPECT_GT(size_t(first.CharCount), kMaxOdtTextUnits - size_t(kMaxOdtSpaces));
+    EXPECT_LE(size_t(first.CharCount), units);
+    EXPECT_GT(size_t(first.CharCount), units - size_t(kMaxOdtSpaces) - 1000);
+    EXPECT_EQ(loaded.doc->StoryCounts[stMain], 1);
+    EXPECT_NE(Messages().find("left out"), std::string::npos) << Messages();
+}
+
+TEST_F(OdtHostile, HeadersReadForEverySectionAreBoundedByThePackagesSize)
+{
+    // Every paragraph starts a page style whose header holds many paragraphs: each section reads the
+    // header again, which would make millions of paragraphs of a small package. Reading stops at the
+    // memory the package's size allows and says parts were left out.
+    TOdtPackage package;
+    std::string header;
+    for (int i = 0; i < 400; ++i)
+        header += "<text:p>h</text:p>";
+    package.masterStyles = "<style:master-page style:name=\"Standard\"><style:header>" + header
+        + "</style:header></style:master-page>";
+    package.automaticStyles
+        = R"(<style:style style:name="P1" style:family="paragraph" style:master-page-name="Standard"/>)";
+    std::string body;
+    for (int i = 0; i < 20000; ++i)
+        body += R"(<text:p text:style-name="P1">b</text:p>)";
+    package.body = body;
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const size_t made = loaded.doc->Pars.size();
+    EXPECT_LE(made * kOdtParagraphBytes, kOdtMinDocumentBytes + 400 * kOdtParagraphBytes);
     EXPECT_NE(Messages().find("left out"), std::string::npos) << Messages();
 }
 
