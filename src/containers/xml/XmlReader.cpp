@@ -289,12 +289,39 @@ private:
         }
     }
 
-    void ReadComment(TXML* parent)
+    // Reads the name of the tag whose "<" has just been passed.
+    std::string_view ReadTagName()
     {
-        std::string_view name;
-        std::u16string text;
-        if (ReadDataComment(parent != nullptr, name, text))
-            parent->AddChild(name)->text = std::move(text);
+        const uint8_t* nameStart = p_;
+        while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
+            ++p_;
+        return { reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart) };
+    }
+
+    static bool IsNoElement(std::string_view tagName)
+    {
+        return tagName.empty() || tagName[0] == '!' || tagName[0] == '?';
+    }
+
+    // Steps over a tag that is no element (a comment, CDATA section, declaration, instruction or a
+    // tag without a name); true for a data comment to be made a node of (`wanted`: it has an element
+    // to join), whose name and text are given.
+    bool StepOverNoElement(
+        std::string_view tagName, bool wanted, std::string_view& name, std::u16string& text)
+    {
+        const uint8_t* nameStart = reinterpret_cast<const uint8_t*>(tagName.data());
+        if (tagName.starts_with("!--")) {
+            p_ = nameStart + 3;
+            return ReadDataComment(wanted, name, text);
+        }
+        if (tagName.starts_with("![CDATA[")) {
+            p_ = nameStart + 8;
+            SkipPast("]]>");
+        } else {
+            p_ = nameStart;
+            SkipDeclaration();
+        }
+        return false;
     }
 
     // Steps over a comment (p_ stands just after "<!--"; an unterminated one runs to the end of the
@@ -392,21 +419,12 @@ private:
         SkipPastByte('<');
         if (p_ >= end_)
             return nullptr;
-        const uint8_t* nameStart = p_;
-        while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
-            ++p_;
-        const std::string_view tagName(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
-        if (tagName.empty() || tagName[0] == '!' || tagName[0] == '?') {
-            if (tagName.starts_with("!--")) {
-                p_ = nameStart + 3;
-                ReadComment(parent);
-            } else if (tagName.starts_with("![CDATA[")) {
-                p_ = nameStart + 8;
-                SkipPast("]]>");
-            } else {
-                p_ = nameStart;
-                SkipDeclaration();
-            }
+        const std::string_view tagName = ReadTagName();
+        if (IsNoElement(tagName)) {
+            std::string_view name;
+            std::u16string text;
+            if (StepOverNoElement(tagName, parent != nullptr, name, text))
+                parent->AddChild(name)->text = std::move(text);
             return nullptr;
         }
         if (depth >= kXmlMaxDepth) {
@@ -552,29 +570,17 @@ public:
                 continue;
             }
             ++p_;
-            const uint8_t* nameStart = p_;
-            while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
-                ++p_;
-            const std::string_view tagName(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
-            if (tagName.empty() || tagName[0] == '!' || tagName[0] == '?') {
-                if (tagName.starts_with("!--")) {
-                    p_ = nameStart + 3;
-                    std::string_view name;
-                    std::u16string text;
-                    if (ReadDataComment(!open_.empty(), name, text)) {
-                        pulled_ = NewXMLNode();
-                        pulled_->name.assign(name);
-                        pulled_->text = std::move(text);
-                        pendingEnd_ = true;
-                        ++reportedDepth_;
-                        return TXmlEvent::Start;
-                    }
-                } else if (tagName.starts_with("![CDATA[")) {
-                    p_ = nameStart + 8;
-                    SkipPast("]]>");
-                } else {
-                    p_ = nameStart;
-                    SkipDeclaration();
+            const std::string_view tagName = ReadTagName();
+            if (IsNoElement(tagName)) {
+                std::string_view name;
+                std::u16string text;
+                if (StepOverNoElement(tagName, !open_.empty(), name, text)) {
+                    pulled_ = NewXMLNode();
+                    pulled_->name.assign(name);
+                    pulled_->text = std::move(text);
+                    pendingEnd_ = true;
+                    ++reportedDepth_;
+                    return TXmlEvent::Start;
                 }
                 continue;
             }
@@ -717,15 +723,19 @@ private:
     bool skippedDeep_ = false;
 };
 
+// The input ends at its first zero byte.
+const uint8_t* EndOfText(std::span<const uint8_t> bytes)
+{
+    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
+        return static_cast<const uint8_t*>(nul);
+    return bytes.data() + bytes.size();
+}
+
 } // namespace
 
 void AppendDecodedXmlText(std::span<const uint8_t> bytes, std::u16string& out)
 {
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end);
+    TXmlParser parser(bytes.data(), EndOfText(bytes));
     parser.DecodeText(0, out);
 }
 
@@ -735,11 +745,7 @@ TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep)
         *skippedDeep = false;
     if (bytes.empty())
         return nullptr;
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end);
+    TXmlParser parser(bytes.data(), EndOfText(bytes));
     TXML* root = parser.ReadDocument();
     if (skippedDeep)
         *skippedDeep = parser.SkippedDeep();
@@ -752,11 +758,7 @@ TXML* ParseXMLBlocks(std::span<const uint8_t> bytes, const TXmlBlockHandler& onB
         *skippedDeep = false;
     if (bytes.empty())
         return nullptr;
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end, &onBlock);
+    TXmlParser parser(bytes.data(), EndOfText(bytes), &onBlock);
     TXML* root = parser.ReadDocument();
     if (skippedDeep)
         *skippedDeep = parser.SkippedDeep();
@@ -794,19 +796,8 @@ struct TXmlPullReader::TImpl {
     TXmlParser Parser;
 };
 
-namespace {
-
-const uint8_t* EndOfText(std::span<const uint8_t> bytes)
-{
-    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
-        return static_cast<const uint8_t*>(nul);
-    return bytes.data() + bytes.size();
-}
-
-} // namespace
-
 TXmlPullReader::TXmlPullReader(std::span<const uint8_t> bytes)
-    : impl_(std::make_unique<TImpl>(bytes.data(), bytes.empty() ? bytes.data() : EndOfText(bytes)))
+    : impl_(std::make_unique<TImpl>(bytes.data(), EndOfText(bytes)))
 {
 }
 

@@ -184,12 +184,10 @@ char kStreamedMark;
 
 // Elements whose readers look at their children before (or instead of) walking them: they are read
 // whole from the stream. Every other element of the body is walked as it is parsed, or skipped.
-bool NeedsWholeElement(int name)
+// The meta data's elements, whose text fills the document's properties.
+bool IsMetaElement(int name)
 {
     switch (name) {
-    case OdtName("text:note"):
-    case OdtName("draw:frame"):
-    case OdtName("text:table-of-content"):
     case OdtName("dc:title"):
     case OdtName("dc:subject"):
     case OdtName("dc:description"):
@@ -203,6 +201,12 @@ bool NeedsWholeElement(int name)
     default:
         return false;
     }
+}
+
+bool NeedsWholeElement(int name)
+{
+    return name == OdtName("text:note") || name == OdtName("draw:frame")
+        || name == OdtName("text:table-of-content") || IsMetaElement(name);
 }
 
 // The parsed text already read is given back to the system in steps of this many bytes.
@@ -309,6 +313,10 @@ void TOdtReader::ReadChild(const TXML* child)
     if (!Visit())
         return;
     const int name = OdtNameIndex(child->name);
+    if (IsMetaElement(name)) {
+        ReadMetaElement(name, child);
+        return;
+    }
     switch (name) {
     case OdtName("content:vlm"):
         AppendText(child->text);
@@ -382,17 +390,6 @@ void TOdtReader::ReadChild(const TXML* child)
         return;
     case OdtName("table:covered-table-cell"):
         ReadTableCell(child, true);
-        return;
-    case OdtName("dc:title"):
-    case OdtName("dc:subject"):
-    case OdtName("dc:description"):
-    case OdtName("dc:creator"):
-    case OdtName("dc:date"):
-    case OdtName("meta:initial-creator"):
-    case OdtName("meta:keyword"):
-    case OdtName("meta:creation-date"):
-    case OdtName("meta:print-date"):
-        ReadMetaElement(name, child);
         return;
     case OdtName("draw:g"):
     case OdtName("text:author-initials"):

@@ -64,6 +64,9 @@ consteval int OdtName(std::string_view name)
     throw "not a name of the table";
 }
 
+// Whether a value is exactly the ASCII text.
+bool OdtTextIs(std::u16string_view value, std::string_view ascii);
+
 // Units of lengths.
 enum TOdtUnit : uint8_t { ouNone = 0, ouPt = 1, ouIn = 2, ouCm = 3, ouPercent = 4, ouMm = 5, ouPc = 6 };
 

@@ -84,12 +84,7 @@ std::string OdtAttrUtf8(const TXML* node, std::string_view name)
 bool OdtAttrIs(const TXML* node, std::string_view name, std::string_view expected)
 {
     std::u16string_view value;
-    if (!node->FindAttr(name, value) || value.size() != expected.size())
-        return false;
-    for (size_t i = 0; i < value.size(); ++i)
-        if (value[i] != char16_t(uint8_t(expected[i])))
-            return false;
-    return true;
+    return node->FindAttr(name, value) && OdtTextIs(value, expected);
 }
 
 int32_t OdtAttrInt(const TXML* node, std::string_view name, int32_t defaultValue)

@@ -1,7 +1,7 @@
 // Reading an OpenDocument text package (an ODT file) into a document: its styles, lists and outline
 // numbering, page layouts and master pages with their headers and footers, then the body with its
-// paragraphs, spans, fields, notes, bookmarks, links, sections and pictures, and last the meta data.
-// Tables are read as the paragraphs of their cells.
+// paragraphs, spans, fields, notes, bookmarks, links, sections, tables and pictures, and last the
+// meta data. The body is read as it is parsed, never as one tree.
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace vel {
 
@@ -33,14 +35,19 @@ int32_t Twips(int32_t value)
     return std::clamp(value, -kMaxTwips, kMaxTwips);
 }
 
-bool Is(std::u16string_view value, std::string_view ascii)
+// Border line styles by name, as the model's border types; a style not named draws as a single line.
+constexpr std::pair<std::string_view, int32_t> kBorderStyles[] = { { "none", kNoBorderStyle },
+    { "hidden", kNoBorderStyle }, { "double", 3 }, { "dotted", 6 }, { "dashed", 7 }, { "dash-dot", 8 },
+    { "dash-dot-dot", 9 }, { "groove", 25 }, { "ridge", 24 }, { "inset", 27 }, { "outset", 26 } };
+constexpr int32_t kSingleBorder = 1;
+constexpr int32_t kDoubleBorder = 3;
+
+int32_t BorderStyleOf(std::u16string_view word)
 {
-    if (value.size() != ascii.size())
-        return false;
-    for (size_t i = 0; i < value.size(); ++i)
-        if (value[i] != char16_t(uint8_t(ascii[i])))
-            return false;
-    return true;
+    for (const auto& [name, style] : kBorderStyles)
+        if (OdtTextIs(word, name))
+            return style;
+    return kSingleBorder;
 }
 
 // The words of a border value ("0.5pt solid #000000") in any order: a width, a style, a colour.
@@ -62,39 +69,18 @@ TBorderSide ReadBorder(std::u16string_view value)
         at = end;
         if (word.empty())
             continue;
-        if (word[0] == u'#') {
+        if (word[0] == u'#')
             side.Colour = OdtColour(word);
-        } else if ((word[0] >= u'0' && word[0] <= u'9') || word[0] == u'.') {
+        else if ((word[0] >= u'0' && word[0] <= u'9') || word[0] == u'.')
             width = OdtLength(word);
-        } else if (Is(word, "none") || Is(word, "hidden")) {
-            style = kNoBorderStyle;
-        } else if (Is(word, "double")) {
-            style = 3;
-        } else if (Is(word, "dotted")) {
-            style = 6;
-        } else if (Is(word, "dashed")) {
-            style = 7;
-        } else if (Is(word, "dash-dot")) {
-            style = 8;
-        } else if (Is(word, "dash-dot-dot")) {
-            style = 9;
-        } else if (Is(word, "groove")) {
-            style = 25;
-        } else if (Is(word, "ridge")) {
-            style = 24;
-        } else if (Is(word, "inset")) {
-            style = 27;
-        } else if (Is(word, "outset")) {
-            style = 26;
-        } else {
-            style = 1; // solid, or a style this program draws as a single line
-        }
+        else
+            style = BorderStyleOf(word);
     }
     if (style < 0 || style == kNoBorderStyle || width <= 0)
         return side;
     side.Style = style;
     // A double border's width is that of its two lines and the gap: each line is a third of it.
-    side.Width = std::clamp(style == 3 ? width / 3 : width, 1, kMaxTwips);
+    side.Width = std::clamp(style == kDoubleBorder ? width / 3 : width, 1, kMaxTwips);
     return side;
 }
 
@@ -176,7 +162,7 @@ void TOdtReader::ReadCellProperties(const TXML* props, TCellFormat& cell) const
     if (props->FindAttr("fo:background-color", value) && !value.empty())
         cell.BackColor = OdtColour(value);
     if (props->FindAttr("style:vertical-align", value))
-        cell.VAlign = Is(value, "middle") ? 1 : Is(value, "bottom") ? 2 : 0;
+        cell.VAlign = OdtTextIs(value, "middle") ? 1 : OdtTextIs(value, "bottom") ? 2 : 0;
     static constexpr const char* kPadding[4]
         = { "fo:padding-left", "fo:padding-top", "fo:padding-right", "fo:padding-bottom" };
     static constexpr const char* kBorder[4]
@@ -242,9 +228,9 @@ void TOdtReader::ReadTable(const TXML* node)
     if (props->FindAttr("fo:background-color", value) && !value.empty())
         row.BackColor = OdtColour(value);
     if (props->FindAttr("table:align", value)) {
-        if (Is(value, "center"))
+        if (OdtTextIs(value, "center"))
             row.Align = 1;
-        else if (Is(value, "right"))
+        else if (OdtTextIs(value, "right"))
             row.Align = 2;
     }
     if (row.Align == 0 && props->FindAttr("fo:margin-left", value))

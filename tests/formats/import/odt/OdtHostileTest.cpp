@@ -25,14 +25,8 @@ std::string FileBytes(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class OdtHostile : public test::ImportTest {
+class OdtHostile : public test::OdtImportTest {
 protected:
-    test::TLoaded Load(const TOdtPackage& package)
-    {
-        const auto file = temp / "hostile.odt";
-        EXPECT_TRUE(test::WriteOdt(file, package));
-        return test::LoadFile(file);
-    }
     std::string Messages() const
     {
         std::string all;

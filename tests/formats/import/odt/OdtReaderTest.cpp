@@ -21,14 +21,8 @@ namespace {
 
 using test::TOdtPackage;
 
-class OdtTest : public test::ImportTest {
+class OdtTest : public test::OdtImportTest {
 protected:
-    test::TLoaded Load(const TOdtPackage& package)
-    {
-        const auto file = temp / "read.odt";
-        EXPECT_TRUE(test::WriteOdt(file, package));
-        return test::LoadFile(file);
-    }
     static const TStyle* Style(const TDoc& doc, std::u16string_view name)
     {
         return doc.Styles->At(doc.Styles->FindByName(name));

@@ -33,14 +33,8 @@ std::string Style(const std::string& name, const std::string& family, const std:
         + "</style:style>";
 }
 
-class OdtTables : public test::ImportTest {
+class OdtTables : public test::OdtImportTest {
 protected:
-    test::TLoaded Load(const TOdtPackage& package)
-    {
-        const auto file = temp / "table.odt";
-        EXPECT_TRUE(test::WriteOdt(file, package));
-        return test::LoadFile(file);
-    }
     static std::vector<std::string> Main(const TDoc& doc) { return test::DescribeStory(doc, stMain); }
     static std::vector<int> InTable(const TDoc& doc)
     {
