@@ -233,6 +233,15 @@ TEST_F(OdtTables, TableInAParagraphFollowsItAndATablesPageStyleComesFirst)
         (std::vector<std::string> {
             "wide<4>", "<5>", "<3>", "tall<2>", "textafter<2>", "boxed<4>", "<5>", "<2>" }));
     EXPECT_EQ(doc.Rows.size(), 2u);
+    // Laid out, the first page is landscape and the second portrait.
+    const auto file = temp / "pages.odt";
+    ASSERT_TRUE(test::WriteOdt(file, package));
+    auto laid = test::LoadForLayout(file);
+    ASSERT_TRUE(laid);
+    PaginateToEnd(*laid);
+    const std::string layout = DumpLayout(*laid);
+    EXPECT_NE(layout.find("page 0 [0,0,15840,12240]"), std::string::npos) << layout.substr(0, 300);
+    EXPECT_NE(layout.find("page 1 [0,0,12240,15840]"), std::string::npos) << layout.substr(0, 600);
 }
 
 // The table read from a file is laid out as a table: its cells side by side, each as wide as its
