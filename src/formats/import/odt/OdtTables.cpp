@@ -6,7 +6,7 @@
 #include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/odt/OdtNames.h"

@@ -6,7 +6,7 @@
 
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <gtest/gtest.h>
