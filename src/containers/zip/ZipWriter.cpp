@@ -221,7 +221,9 @@ bool TZipFile::BeginEntry(const std::string& name, std::time_t modified, uint32_
     central += encoded;
 
     if (entry->deflated) {
-        if (deflateInit2(&entry->stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&entry->stream, std::clamp(ZipDeflateLevel, 1, 9), Z_DEFLATED, -MAX_WBITS, 9,
+                Z_DEFAULT_STRATEGY)
+            != Z_OK)
             return false;
         entry->streamOpen = true;
         entry->stream.next_out = entry->output.data();

@@ -114,8 +114,8 @@ void ComputeHtmlBaseFormats(THtmlWriteState& w)
             const TPar& par = *doc.Pars[size_t(i)];
             TParFormat format = par.Format;
             format.Set(ppSpaceBefore,
-                i == first && format.Get(ppSpaceBefore) == kAutoSpace ? 0 : LaidOutSpaceBefore(doc, par));
-            format.Set(ppSpaceAfter, LaidOutSpaceAfter(par));
+                i == first && format.Get(ppSpaceBefore) == kAutoSpace ? 0 : DraftSpaceBefore(doc, par));
+            format.Set(ppSpaceAfter, DraftSpaceAfter(doc, par));
             parFormats.Add(format, 1);
 
             TCharFormat current = DefaultCharFormat();
