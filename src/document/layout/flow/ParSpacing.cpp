@@ -55,16 +55,16 @@ int32_t FlowSpaceAfter(const TDoc& doc, const TPar& par, int32_t index, const TS
     const TPar* next = place.StoryLast ? nullptr : doc.ParAt(index + 1);
     if (!doc.IsParInTable(index) && next && doc.IsParInTable(index + 1))
         return AutoValue(after);
-    if (Prop(par, ppContextualSpacing) && next && Prop(*next, ppStyle) == Prop(par, ppStyle) && !place.StoryLast
-        && !place.CellLast)
+    if (Prop(par, ppContextualSpacing) && next && Prop(*next, ppStyle) == Prop(par, ppStyle)
+        && !place.StoryLast && !place.CellLast)
         return 0;
     if (after == kAutoSpace)
         return (place.StoryLast || place.CellLast || InSameList(next, &par)) ? 0 : 280;
     return after;
 }
 
-int32_t FlowSpaceBefore(
-    const TPar& par, const TPar* prev, const TSpacingPlace& place, bool afterTable, bool firstInBox, bool& fixed)
+int32_t FlowSpaceBefore(const TPar& par, const TPar* prev, const TSpacingPlace& place, bool afterTable,
+    bool firstInBox, bool& fixed)
 {
     int32_t before = Prop(par, ppSpaceBefore);
     fixed = false;
@@ -74,8 +74,8 @@ int32_t FlowSpaceBefore(
     }
     if (before == 0)
         return 0;
-    if (Prop(par, ppContextualSpacing) && prev && Prop(*prev, ppStyle) == Prop(par, ppStyle) && !place.StoryFirst
-        && !place.CellFirst)
+    if (Prop(par, ppContextualSpacing) && prev && Prop(*prev, ppStyle) == Prop(par, ppStyle)
+        && !place.StoryFirst && !place.CellFirst)
         return 0;
     if (before == kAutoSpace)
         return (firstInBox || InSameList(prev, &par)) ? 0 : 280;

@@ -29,8 +29,8 @@ int32_t FlowSpaceAfter(const TDoc& doc, const TPar& par, int32_t index, const TS
 // The space before a paragraph as its own properties and its neighbours make it, before the space
 // after of the text above is taken off. `afterTable`: the text above is a table (the value is then
 // final, `fixed`); `firstInBox`: nothing stands above it in its box.
-int32_t FlowSpaceBefore(
-    const TPar& par, const TPar* prev, const TSpacingPlace& place, bool afterTable, bool firstInBox, bool& fixed);
+int32_t FlowSpaceBefore(const TPar& par, const TPar* prev, const TSpacingPlace& place, bool afterTable,
+    bool firstInBox, bool& fixed);
 
 // The spacing Draft view lays the paragraph out with, without laying anything out.
 void DraftSpacing(const TDoc& doc, int32_t index, int32_t& before, int32_t& after);
