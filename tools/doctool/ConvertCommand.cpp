@@ -3,7 +3,7 @@
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/export/epub/EpubExport.h"
 #include "formats/export/html/SaveAsWebPage.h"

@@ -6,7 +6,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/doc/DocReaderCore.h"

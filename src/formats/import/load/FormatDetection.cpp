@@ -2,7 +2,7 @@
 
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/zip/ZipReader.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/import/doc/DocStorage.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
