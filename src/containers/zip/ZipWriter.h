@@ -36,8 +36,6 @@ inline std::filesystem::path ZipPendingXmlName;
 inline std::unique_ptr<TMemory> ZipPendingXmlData;
 // When set, ZipFolder first adds a stored entry "mimetype" holding exactly these bytes.
 inline std::string ZipMimetype;
-// The zlib level deflated entries are packed with (1 fastest ... 9 smallest).
-inline int ZipDeflateLevel = 9;
 
 class TZipFile {
 public:

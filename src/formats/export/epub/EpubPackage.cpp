@@ -256,10 +256,6 @@ private:
     bool hadPages_ = false;
 };
 
-// zlib's own default: a book of chapter files packs about 2 % larger than at level 9 in half the
-// time (level 5 is faster again but 16 % larger).
-constexpr int kEpubDeflateLevel = 6;
-
 // The labels of automatic note references follow the printed pages only where a section numbers its
 // notes from its start or from every page; otherwise they run on through the document from the
 // first section's start number, as the layout numbers them, and no page is needed.
@@ -999,10 +995,8 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
     preparation.Restore();
     const std::string savedMimetype = ZipMimetype;
     const bool savedProgress = ZipShowProgress;
-    const int savedLevel = ZipDeflateLevel;
     ZipMimetype = "application/epub+zip";
     ZipShowProgress = false;
-    ZipDeflateLevel = kEpubDeflateLevel;
     bool zipped = false;
     try {
         zipped = ZipFolder(temp.Path, file);
@@ -1011,7 +1005,6 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
     }
     ZipMimetype = savedMimetype;
     ZipShowProgress = savedProgress;
-    ZipDeflateLevel = savedLevel;
     if (!zipped)
         error = ZipFailureMessage(file);
     return zipped;
