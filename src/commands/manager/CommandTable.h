@@ -1,0 +1,164 @@
+// The command table: one row for each command that has a rule of its own: the rule that enables it,
+// the rule of its check mark. The enabling check, the check states and the menus read the rules
+// from here instead of naming commands in their code: a command that behaves like another takes a row
+// with that command's rules and needs no code of its own. A command without a row follows the rules of
+// its family (the file commands, the editing commands ...) alone.
+//
+// A rule is named after what it checks, or after the command it was first written for when no shorter
+// name says more; its code is the case of that name in enabling/Enabling.cpp (enabling),
+// enabling/CommandState.cpp (check marks).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vel {
+
+// clang-format off
+// The enabling rules, by the family whose rules hold them: a rule is asked only of the commands of
+// its family.
+enum class TEnableRule : uint8_t {
+    None, // the family's rules alone
+    // File commands
+    ReadOnlyDocument,
+    CloseAndDeleteActiveDocument,
+    DocBarCloseAndDelete,
+    SaveDocument,
+    SaveAllDocuments,
+    Exit,
+    NoObjectsSelected,
+    PickNewFormatFromDocument,
+    AddToSpellcheckDictionary,
+    ShowNextMisspelling,
+    AddToRazedArid,
+    Never,
+    DownloadSpellchecker,
+    SpellingUnderlineMisspellings,
+    WritingDataResetWritingTimeSpeedForActiveDocument,
+    WritingDataResetWritingTimeSpeedForALLDocuments,
+    AddToFavorites,
+    DocBarSelectAllDocuments,
+    // Editing commands
+    EmptyClipBank,
+    ClipChosen,
+    BreakInMainText,
+    DocumentOpen,
+    SomethingSelected,
+    SelectionForClipBank,
+    PasteFromClipBank,
+    DuplicateSelection,
+    CopyAllFormatting,
+    PasteAllFormatting,
+    InsertDropCap,
+    ClearSearchHistory,
+    FindPanelWholeWords,
+    FindPanelSaveCurrentSearch,
+    FindPanelEditSavedSearches,
+    SavePictureAs,
+    UndoAvailable,
+    RedoAvailable,
+    JoinParagraphs,
+    SplitParagraphs,
+    SortParagraphs,
+    BrowseObjectBuilt,
+    DocHasBookmarks,
+    EditHyperlink,
+    HyperlinkAtSelection,
+    ConvertHyperlinkToURL,
+    Back,
+    Forward,
+    InsertHyperlink,
+    // View commands
+    NotInPrintPreview,
+    PageMarginBorders,
+    Rulers,
+    ToolbarsAllowed,
+    ToolbarPlacement,
+    ToolbarStyle,
+    HorizontalScrollbar,
+    VerticalScrollbar,
+    StatusBar,
+    PageZoom,
+    TextWidthZoom,
+    ControlBoard,
+    PanelsSwapSides,
+    HeadingsListed,
+    ShowMoreSelections,
+    CloseSpotlight,
+    AutoColorMode,
+    // Table commands
+    CellAtCaret,
+    MergeCells,
+    DistributeRowsEvenly,
+    DistributeColumnsEvenly,
+    SortTableRows,
+    RepeatAsHeaderRow,
+};
+
+enum class TStateRule : uint8_t {
+    None, // no check mark of its own (or one of the runs of ids the check states know)
+    ReadOnlyDocument,
+    PrintPreview,
+    ToggleAutomaticHyphenation,
+    DocBarReadOnly,
+    FindPanelWholeWords,
+    FindPanelExactMatch,
+    FindPanelUseWildcards,
+    BookmarkOrder,
+    IndexOrder,
+    LockSelection,
+    ToggleSetting,
+    HorizontalRuler,
+    VerticalRuler,
+    DocumentBar,
+    StatusBar,
+    ToolbarStyle,
+    HorizontalScrollbar,
+    VerticalScrollbar,
+    ClipBank,
+    ControlBoard,
+    FullScreen,
+    HeaderFooter,
+    PictureEditWrapPoints,
+    ShowHideDocumentText,
+    SameAsPrevious,
+    DraftView,
+    PrintLayoutView,
+    DraftViewWrapToWindow,
+    Spotlight,
+    Split,
+    SplitSplitHorizontally,
+    SplitSplitVertically,
+    AutoColorMode,
+    LineSpacing,
+    ListKind,
+    Superscript,
+    Subscript,
+    LoadPaletteFormat,
+    RepeatAsHeaderRow,
+    ViewSideBySide,
+    TileDirection,
+    Bold,
+    Italic,
+    Strikeout,
+    DoubleStrikeout,
+    SmallCaps,
+    AllCaps,
+    TextShadow,
+};
+// clang-format on
+
+struct TCommandRow {
+    int32_t id;
+    TEnableRule enable;
+    TStateRule state;
+};
+
+// The rows, in increasing order of their ids; no id has two.
+std::span<const TCommandRow> CommandRows();
+// The row of the id, or null when the command has no rule of its own.
+const TCommandRow* FindCommandRow(int id);
+TEnableRule EnableRuleOf(int id);
+TStateRule StateRuleOf(int id);
+
+} // namespace vel
