@@ -1,12 +1,13 @@
 // The command table: one row for each command that has a rule of its own: the rule that enables it,
-// the rule of its check mark. The enabling check, the check states and the menus read the rules
+// the rule of its check mark, and what its menu
+// item shows. The enabling check, the check states and the menus read the rules
 // from here instead of naming commands in their code: a command that behaves like another takes a row
 // with that command's rules and needs no code of its own. A command without a row follows the rules of
 // its family (the file commands, the editing commands ...) alone.
 //
 // A rule is named after what it checks, or after the command it was first written for when no shorter
 // name says more; its code is the case of that name in enabling/Enabling.cpp (enabling),
-// enabling/CommandState.cpp (check marks).
+// enabling/CommandState.cpp (check marks) or menus/MenuUpdate.cpp (menus).
 #pragma once
 
 #include <cstdint>
@@ -146,12 +147,58 @@ enum class TStateRule : uint8_t {
     AllCaps,
     TextShadow,
 };
+// What a menu shows of the item beyond its name and enabling: a caption naming what it acts on, a
+// check mark, a default item, an item or submenu shown only where it can act.
+enum class TMenuRule : uint8_t {
+    None, // the name, enabling and check mark of the command
+    HighlightInstances,
+    AutoColorMode,
+    RemoveObsolete,
+    RemoveObsoletePictures,
+    RecentPicturesListed,
+    DocBarEmbedded,
+    InstallCopy,
+    DownloadSpellchecker,
+    SpellIgnoredWords,
+    Thesaurus,
+    Hidden,
+    AutoBulletHeading,
+    Paste,
+    ClearSearchHistory,
+    SavedSearchesStart,
+    BatchListStart,
+    ToggleInsertOverwriteMode,
+    UndoCaption,
+    DocHasBookmarks,
+    FieldUpdatable,
+    NoteSwitchCaption,
+    DefaultItem,
+    ShowHideCaption,
+    SpacingCaptions,
+    DefaultInContextMenu,
+    DeleteCellsCaption,
+    ViewSideBySide,
+    PictureSubmenu,
+    HorizontalLineSubmenu,
+    DropCapSubmenu,
+    ReduceQualitySubmenu,
+    ListSubmenu,
+    FieldSubmenu,
+    HyperlinkSubmenu,
+    FootnoteSubmenu,
+    EndnoteSubmenu,
+    HeadingSubmenu,
+    NotesSubmenu,
+    SectionBreakSubmenu,
+    SelectedDocumentsSubmenu,
+};
 // clang-format on
 
 struct TCommandRow {
     int32_t id;
     TEnableRule enable;
     TStateRule state;
+    TMenuRule menu;
 };
 
 // The rows, in increasing order of their ids; no id has two.
@@ -160,5 +207,6 @@ std::span<const TCommandRow> CommandRows();
 const TCommandRow* FindCommandRow(int id);
 TEnableRule EnableRuleOf(int id);
 TStateRule StateRuleOf(int id);
+TMenuRule MenuRuleOf(int id);
 
 } // namespace vel
