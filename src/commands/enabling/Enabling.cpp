@@ -19,58 +19,11 @@
 #include "services/formatrecords/CopiedFormats.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
 namespace vel {
 
 namespace {
-
-constexpr std::array<int, 137> kReadOnlyExceptions = { cmDocumentProperties, cmPageSettings,
-    cmChangePageOrientation, cmFormatBrush, cmHighlight, cmFontColor, cmSpellcheck,
-    cmSpellingSpellcheckDialog, cmSpellingDeleteDoubledWord, cmShowNextMisspelling, cmAutoCorrect,
-    cmAutoCorrectOptions, cmHyphenation, cmToggleAutomaticHyphenation, cmThesaurus, cmOverusedWords, cmCopy,
-    cmAppendToClipBank, cmEmptyClipBank, cmClipBankCollectsClipboardData, cmClipBankCollectPlainText,
-    cmCopyAllFormatting, cmFindDialog, cmReplace, cmClearSearchHistory, cmFindPanelWholeWords,
-    cmFindPanelExactMatch, cmFindPanelUseWildcards, cmFindPanelUseInsteadOfFindReplaceDialog,
-    cmFindPanelOpenFindReplaceDialog, cmFindPanelSaveCurrentSearch, cmFindPanelEditSavedSearches,
-    cmSaveSelectionAs, cmFindPanelEditBatchFindAndReplace, cmSavePictureAs, cmToggleInsertOverwriteMode,
-    cmSelectAll, cmInvertSelection, cmSelectCurrentWord, cmSelectCurrentLine, cmSelectCurrentSentence,
-    cmSelectCurrentParagraph, cmSelectCurrentPage, cmSelectCurrentSection, cmNavigateAmongRecentLocations,
-    cmCenterDocumentWindowHorizontally, cmBrowsePrevious, cmBrowseNext, cmGoTo, cmPreviousBookmark,
-    cmNextBookmark, cmGoToBookmark, cmSortBookmarksByName, cmSortBookmarksByLocation, cmShowBookmarks,
-    cmOpenHyperlink, cmBack, cmForward, cmCloseHyperlinkHistory, cmSelectHyperlink, cmCopyHyperlink,
-    cmSelectTableOfContents, cmCopyTableOfContents, cmFieldSelect, cmFieldCopy, cmGoToFootnote, cmGoToEndnote,
-    cmPreviousFootnote, cmNextFootnote, cmPreviousEndnote, cmNextEndnote, cmSwitchFootnoteAndReference,
-    cmSwitchEndnoteAndReference, cmSelectFootnoteReference, cmSelectEndnoteReference, cmSelectFootnote,
-    cmSelectEndnote, cmAddressBooks, cmDeleteClip, cmEditClip, cmRenameClip, cmCopyToClipboard,
-    cmClipLibraryOptions, cmAddDocumentSelectionToClipLibrary, cmEditQuickTables,
-    cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmGoToIndexEntry, cmSelectIndex,
-    cmCopyIndex, cmHighlightInstances, cmInstancesExactMatch, cmInstancesEnterKeySelectsHighlightedInstances,
-    cmInstancesMouseHoverPreviews, cmHeadingCollapse, cmHeadingExpand, cmHeadingCollapseAll,
-    cmHeadingExpandAll, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText, cmConvertHeadingsToBodyText,
-    cmPromoteHeadings, cmDemoteHeadings, cmSameAsPrevious, cmCopyParagraphFormat, cmSelectListInDocument,
-    cmSendBulletPictureToClipboard, cmSelectBulletedList, cmSelectNumberedList, cmSelectBulletedListLevel,
-    cmSelectNumberedListLevel, cmSelectParagraphsAssociatedWithHighlightedStyle, cmCopyFontFormat,
-    cmLanguageHistoryClearLanguageHistory, cmGoToHighlightedSection, cmSelectSectionInDocumentWindow,
-    cmGoToHighlightedSectionStart, cmAddNewFormat, cmEditPropertiesOfHighlightedFormat, cmPaletteFont,
-    cmPaletteParagraph, cmPaletteName, cmPaletteHotKey, cmDeleteFormatHighlightedAbove,
-    cmRestoreDefaultFormatPalette, cmLoadPaletteFormat, cmSelectItem, cmTableSelectCell, cmTableSelectColumn,
-    cmTableSelectRow, cmTableSelectTable, cmTableProperties, cmGridlines, cmFindSimilarFontFormatting,
-    cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting, cmGoToPlace };
-
-constexpr std::array<int, 44> kFormatBrushCommands = { cmFormatBrush, cmHighlight, cmFontColor,
-    cmParagraphFormat, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmSingleLineSpacing,
-    cmLineSpacing1_5, cmDoubleLineSpacing, cmKeepWithNextParagraph, cmKeepParagraphLinesTogether,
-    cmPageBreakBeforeParagraph, cmWidowOrphanControl, cmDontAddSpaceBetweenSameStyle,
-    cmParagraphBordersShading, cmFontFormat, cmBold, cmItalic, cmUnderlineColor, cmUnderline, cmWordUnderline,
-    cmDoubleUnderline, cmDottedUnderline, cmDashUnderline, cmDashDotUnderline, cmWaveUnderline,
-    cmLongDashUnderline, cmDoubleWaveUnderline, cmHeavyWaveUnderline, cmStrikeout, cmDoubleStrikeout,
-    cmSuperscript, cmSubscript, cmSmallCaps, cmAllCaps, cmTextShadow, cmApplyFontColor, cmStyle, cmFont,
-    cmFontSize, cmUnderlineKindValue, cmUnderlineColorValue };
-
-static_assert(std::is_sorted(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end()));
-static_assert(std::is_sorted(kFormatBrushCommands.begin(), kFormatBrushCommands.end()));
 
 // Reason codes the rules give.
 enum : int {
@@ -242,14 +195,9 @@ bool SelectionHasTables(const TDoc& doc)
 
 } // namespace
 
-std::span<const int> ReadOnlyExceptions()
-{
-    return kReadOnlyExceptions;
-}
-
 bool IsReadOnlyException(int id)
 {
-    return std::binary_search(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end(), id);
+    return HasCommandFlag(id, cfReadOnlyReversed);
 }
 
 bool IsOutputCommand(int id)
@@ -259,14 +207,9 @@ bool IsOutputCommand(int id)
         || In(id, cmDocBarSaveAsZip, cmDocBarCombineIntoOneDocument) || id == cmSaveSelectionAs;
 }
 
-std::span<const int> FormatBrushCommands()
-{
-    return kFormatBrushCommands;
-}
-
 bool IsFormatBrushCommand(int id)
 {
-    return std::binary_search(kFormatBrushCommands.begin(), kFormatBrushCommands.end(), id);
+    return HasCommandFlag(id, cfFormatBrush);
 }
 
 bool IsEditingRangeId(int id)

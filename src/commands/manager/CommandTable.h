@@ -1,8 +1,8 @@
 // The command table: one row for each command that has a rule of its own: the rule that enables it,
 // the rule of its check mark, and what its menu
-// item shows. The enabling check, the check states and the menus read the rules
-// from here instead of naming commands in their code: a command that behaves like another takes a row
-// with that command's rules and needs no code of its own. A command without a row follows the rules of
+// item shows, and what it is besides (TCommandFlags). The enabling check, the check states and the menus read
+// the rules from here instead of naming commands in their code: a command that behaves like another takes a
+// row with that command's rules and needs no code of its own. A command without a row follows the rules of
 // its family (the file commands, the editing commands ...) alone.
 //
 // A rule is named after what it checks, or after the command it was first written for when no shorter
@@ -199,6 +199,19 @@ struct TCommandRow {
     TEnableRule enable;
     TStateRule state;
     TMenuRule menu;
+    uint8_t flags; // bits of TCommandFlags
+};
+
+// What a command is besides its rules.
+enum TCommandFlags : uint8_t {
+    cfNone = 0,
+    // A read-only document reverses its family's rule for the command: an editing command that changes
+    // nothing (copying, finding, selecting ...) runs, a command of another family that changes the
+    // document (its properties, its page settings ...) does not.
+    cfReadOnlyReversed = 1 << 0,
+    // The command acts on the Format Brush while the brush's mode is on, and its check mark shows the
+    // brush's formats.
+    cfFormatBrush = 1 << 1,
 };
 
 // The rows, in increasing order of their ids; no id has two.
@@ -208,5 +221,6 @@ const TCommandRow* FindCommandRow(int id);
 TEnableRule EnableRuleOf(int id);
 TStateRule StateRuleOf(int id);
 TMenuRule MenuRuleOf(int id);
+bool HasCommandFlag(int id, TCommandFlags flag);
 
 } // namespace vel
