@@ -1,9 +1,9 @@
 // The command table: one row for each command that has a rule of its own: the rule that enables it,
-// the rule of its check mark, and what its menu
-// item shows, and what it is besides (TCommandFlags). The enabling check, the check states and the menus read
-// the rules from here instead of naming commands in their code: a command that behaves like another takes a
-// row with that command's rules and needs no code of its own. A command without a row follows the rules of
-// its family (the file commands, the editing commands ...) alone.
+// the rule of its check mark, what its menu item shows, and what it is besides (TCommandFlags). The
+// enabling check, the check states and the menus read the rules from here instead of naming commands
+// in their code: a command that behaves like another takes a row with that command's rules and needs
+// no code of its own. A command without a row follows the rules of its family (the file commands, the
+// editing commands ...) alone.
 //
 // A rule is named after what it checks, or after the command it was first written for when no shorter
 // name says more; its code is the case of that name in enabling/Enabling.cpp (enabling),
@@ -147,6 +147,7 @@ enum class TStateRule : uint8_t {
     AllCaps,
     TextShadow,
 };
+
 // What a menu shows of the item beyond its name and enabling: a caption naming what it acts on, a
 // check mark, a default item, an item or submenu shown only where it can act.
 enum class TMenuRule : uint8_t {
