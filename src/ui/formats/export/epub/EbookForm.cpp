@@ -42,8 +42,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kSaveAsEbookCommand = cmSaveAsEBook;
-
 QString Q(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -530,7 +528,7 @@ bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* paren
 void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent)
 {
     TCommandManager* commands = &manager;
-    manager.RegisterHandler(kSaveAsEbookCommand, [commands, parent = QPointer<QWidget>(parent)](int) {
+    manager.RegisterHandler(cmSaveAsEBook, [commands, parent = QPointer<QWidget>(parent)](int) {
         TDoc* doc = commands->GetTargetDoc();
         if (!doc)
             return;
