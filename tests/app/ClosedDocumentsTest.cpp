@@ -3,6 +3,7 @@
 // the panels' choices...) is freed when the document closes, however many were opened.
 #include "app/DocWindowFixture.h"
 #include "document/doc/DocExtensions.h"
+#include "document/fonts/FontManager.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "editing/spelling/OverusedWords.h"
@@ -11,22 +12,36 @@
 #include "find/QuickFind.h"
 #include "find/SameWordHighlight.h"
 #include "services/CommandIds.h"
+#include "shell/NotificationLinks.h"
 #include "ui/document/styles/SidePanels.h"
 #include "ui/editing/sections/SectionPanel.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vel::test {
 namespace {
 
-// A heading, a footnote and two sections: enough for collapsing, notes and the section panel.
+// A heading, a footnote and two sections: enough for collapsing, notes and the section panel; a font
+// no system has, for the missing-fonts notification.
 const char* const kGardenNotes
-    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Garden Face Nobody Has;}}{\\stylesheet{\\s0 "
+      "Normal;}{\\s1\\outlinelevel0 heading 1;}}"
       "\\pard\\s1\\outlinelevel0\\f0 Garden notes\\par"
       "\\pard\\s0\\f0 The garden wakes slowly and the garden path is wet."
       "{\\super\\chftn{\\footnote\\pard\\s0\\f0{\\super\\chftn} A note on the garden.}}\\par"
-      "\\sect\\sectd\\sbkpage\\pard\\s0\\f0 The second section walks the garden again.\\par}";
+      "\\sect\\sectd\\sbkpage\\pard\\s0\\f0 The second section walks the {\\f1 garden} again.\\par}";
+
+// The files this process holds open.
+size_t OpenFileCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
 
 class ClosedDocumentsTest : public DocWindowTest {
 protected:
@@ -68,6 +83,7 @@ TEST_F(ClosedDocumentsTest, AHundredDocumentsOpenedAndClosedLeaveNothingBehind)
     styles = StylePanel();
     ASSERT_TRUE(sections && styles);
     const size_t before = TDocExtensions::LiveCount();
+    size_t openFiles = 0; // after the first round, which opens what the program keeps open for good
 
     for (int round = 0; round < 100; ++round) {
         Open(file);
@@ -78,13 +94,21 @@ TEST_F(ClosedDocumentsTest, AHundredDocumentsOpenedAndClosedLeaveNothingBehind)
             EXPECT_GE(doc->ExtensionCount(), 10u);
             EXPECT_EQ(doc->Form->Extensions().Count(), 2u) << "the section and style highlights";
             EXPECT_EQ(sections->Highlighted(), doc->SectionsByIndex.back());
+            EXPECT_EQ(MissingDocumentFonts(), std::vector<std::string> { "Garden Face Nobody Has" });
         }
         EXPECT_GT(TDocExtensions::LiveCount(), before);
         RunCommand(cmCloseActiveDocument);
         Settle();
         ASSERT_EQ(dispatcher->OpenDocCount(), 0) << "round " << round;
         ASSERT_EQ(TDocExtensions::LiveCount(), before) << "round " << round;
+        // The missing-fonts notification forgets the closed document's fonts, and its serial number.
+        ASSERT_TRUE(MissingDocumentFonts().empty()) << "round " << round;
+        ASSERT_TRUE(FontManager()->MissingFontUsers().empty()) << "round " << round;
+        if (round == 0)
+            openFiles = OpenFileCount();
     }
+    // The file a load keeps open while its document is edited is closed with the document.
+    EXPECT_EQ(OpenFileCount(), openFiles);
 }
 
 } // namespace
