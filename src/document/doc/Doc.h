@@ -311,6 +311,9 @@ public:
     int32_t DefaultLanguage = 0;
     // The note separator lines shown: bit 0 above footnotes, bit 1 above endnotes.
     uint8_t NoteSeparators = 3;
+    // The colour of the pages a file gives (a background colour it shows), kAutoColor for the
+    // program's own page colour.
+    int32_t PageColor = kAutoColor;
     TPostActions PostActions;
     TPostActions PostActions2;
     int32_t DefaultTabWidth = 720;

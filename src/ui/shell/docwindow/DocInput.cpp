@@ -41,6 +41,7 @@
 #include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
+#include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -62,7 +63,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDateTime>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -217,9 +217,11 @@ private:
     bool selecting_;
 };
 
+// The program's monotonic clock: a wall clock set back or forward between two clicks would make a
+// triple click of two far apart, or none of a quick one.
 qint64 Now()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return qint64(Clock().TickMs());
 }
 
 THitRecord HitAt(TDocForm& form, QPoint viewPoint)
