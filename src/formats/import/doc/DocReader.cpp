@@ -74,7 +74,7 @@ constexpr int32_t kMaxDropCapChars = 8;
 void TDocParProps::Clear()
 {
     Par = UnsetParFormat();
-    Dcs = FromText = InTable = RowEnd = kUnset32;
+    Dcs = FromText = FrameLeft = InTable = RowEnd = kUnset32;
     Row.reset();
 }
 
