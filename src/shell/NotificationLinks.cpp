@@ -163,6 +163,9 @@ std::vector<std::string> MissingDocumentFonts()
     TFontManager* fonts = FontManager();
     if (!fonts)
         return names;
+    // The fonts of documents that were closed are no longer reported, nor kept.
+    if (const TDocDispatcher* dispatcher = GetDocDispatcher())
+        fonts->DropFontUsers([dispatcher](int32_t doc) { return !dispatcher->FindDocByKey(doc); });
     for (const auto& [handle, users] : fonts->MissingFontUsers()) {
         if (users.empty())
             continue;

@@ -1,5 +1,6 @@
 // Rules of the source tree that the compiler cannot see: the layers include only downwards, Qt stays
-// under ui/ (the windows) and app/ (the start-up), and code names commands by name, never by number.
+// under ui/ (the windows) and app/ (the start-up), code names commands by name, never by number, and
+// no table keyed by a document holds what is kept about it.
 #include <gtest/gtest.h>
 
 #include "TestPaths.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -564,6 +566,30 @@ TEST(SourceRules, CodeNamesCommandsByName)
     }
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;
+}
+
+// ---- Per-document state ----------------------------------------------------------------------------
+
+// What a layer keeps about a document is one of the document's extensions, or its window's
+// (document/doc/DocExtensions.h), and goes with it. A table keyed by a document's address or serial
+// number outlives the documents it names: it grows with every document of the run, and a later
+// document at a freed one's address meets the state of the earlier one.
+TEST(SourceRules, NoTableKeyedByADocument)
+{
+    const std::regex byAddress(
+        R"(\b(static|thread_local)\b.*\b(map|set|multimap|unordered_map|unordered_set)<\s*)"
+        R"((std::(pair|tuple)<\s*)?(const\s+)?TDoc\s*\*)");
+    const std::regex bySerial(
+        R"((\[|\b(find|erase|count|contains|emplace|try_emplace|at)\()\s*[\w.>&*-]*SerialNumber\(\)\s*[\]),])");
+    for (const std::string& file : SourceFiles()) {
+        const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (std::regex_search(lines[i], byAddress) || std::regex_search(lines[i], bySerial))
+                ADD_FAILURE() << "src/" << file << ":" << i + 1
+                              << ": state kept in a table keyed by a document; make it an extension of the "
+                                 "document (doc.Extension<T>()) or of its window (doc.Form->Extensions())";
+        }
+    }
 }
 
 // ---- Commands by name in the tests -----------------------------------------------------------------
