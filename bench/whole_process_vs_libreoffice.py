@@ -4,7 +4,7 @@
 Run by hand after a build (LibreOffice takes minutes on the 5,000-page document):
 
     python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
-        [--runs 3] [--only open,roundtrip,pdf,render] [--document DOC] [--lo-profile DIR]
+        [--runs 3] [--only open,roundtrip,todoc,pdf,render,text,epub,html] [--document DOC] [--lo-profile DIR]
         [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
         [--inputs DIR] [--lo-figures FILE [--libreoffice-only]]
 
@@ -23,6 +23,12 @@ processes:
     render     doctool render DOC OUTDIR       beside  soffice --convert-to pdf  (every page as a
                                                        picture; LibreOffice's nearest counterpart)
 
+and, when --only names them, the exports that need no pages:
+
+    text       doctool convert DOC OUT.txt     beside  soffice --convert-to txt
+    epub       doctool convert DOC OUT.epub    beside  soffice --convert-to epub
+    html       doctool convert DOC OUT.html    beside  soffice --convert-to html
+
 LibreOffice's runs take most of the time (minutes per command at 5,000 pages) and do not change from
 one build of ours to the next: --lo-figures keeps them in a JSON file, by input (label and size) and
 command, and a later run with the same file times only our commands where the file already holds
@@ -36,7 +42,8 @@ Each command runs --runs times, the two programs in turn (ours, theirs, ours, th
 machine whose speed drifts during the run slows both alike. Times are wall-clock seconds, user and
 system CPU from the kernel's accounting of the finished process (os.wait4), and the peak memory is the
 largest resident set of the process or any process it waited for (LibreOffice's launcher waits for its
-office process). The medians are printed with the ratios theirs/ours for time (above 1: we are faster)
+office process). The medians are printed, with the fastest run of each program and the machine's load
+average as the runs started, with the ratios theirs/ours for time (above 1: we are faster)
 and ours/theirs for memory (below 1: we use less), the peak memory per byte of input for both, and,
 when more than one page count ran, how our time and memory grow from one count to the next.
 """
@@ -54,7 +61,9 @@ import libreoffice_profile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
-TASKS = ("open", "roundtrip", "todoc", "pdf", "render")
+TASKS = ("open", "roundtrip", "todoc", "pdf", "render", "text", "epub", "html")
+# The tasks run when --only names none.
+DEFAULT_TASKS = ("open", "roundtrip", "todoc", "pdf", "render")
 # The formats doctool writes back: a round trip is timed only for these.
 WRITABLE = ("rtf", "docx", "doc")
 
@@ -75,11 +84,13 @@ class Command:
     def __init__(self, name, argv, work, theirs=False):
         self.name, self.argv, self.work, self.theirs = name, argv, work, theirs
         self.runs = []
+        self.loads = []  # the machine's one-minute load average as each run started
         self.failures = []
         self.kept = False  # figures taken from the LibreOffice figures file, not run here
 
     def run_once(self, index):
         log = os.path.join(self.work, "%s-%d.log" % (self.name.replace(" ", "_").replace("/", "_"), index))
+        self.loads.append(os.getloadavg()[0])
         wall, cpu, peak, status = run_measured(self.argv(), log)
         self.runs.append((wall, cpu, peak))
         if status != 0:
@@ -87,6 +98,9 @@ class Command:
 
     def medians(self):
         return tuple(statistics.median(r[i] for r in self.runs) for i in range(3))
+
+    def fastest(self):
+        return min(r[0] for r in self.runs)
 
 
 class Input:
@@ -121,14 +135,19 @@ class Input:
                     "roundtrip": cmd(name + "convert " + self.fmt, lambda: [doctool, "convert", doc, out + self.fmt]),
                     "todoc": cmd(name + "convert doc", lambda: [doctool, "convert", doc, out + "doc"]),
                     "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
-                    "render": cmd(name + "render", render)}
+                    "render": cmd(name + "render", render),
+                    "text": cmd(name + "convert txt", lambda: [doctool, "convert", doc, out + "txt"]),
+                    "epub": cmd(name + "convert epub", lambda: [doctool, "convert", doc, out + "epub"]),
+                    "html": cmd(name + "convert html", lambda: [doctool, "convert", doc, out + "html"])}
 
         lo_pdf = cmd("soffice pdf", soffice("pdf"), True)
-        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True),
-                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
-                  "todoc": cmd("soffice doc", soffice("doc"), True), "pdf": lo_pdf, "render": lo_pdf}
+        lo_txt = cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True)
+        theirs = {"open": lo_txt, "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
+                  "todoc": cmd("soffice doc", soffice("doc"), True), "pdf": lo_pdf, "render": lo_pdf,
+                  "text": lo_txt, "epub": cmd("soffice epub", soffice("epub"), True),
+                  "html": cmd("soffice html", soffice("html"), True)}
         commands = [ours(tag, tool) for tag, tool in doctools]
-        wanted = set(args.only.split(",")) if args.only else set(TASKS)
+        wanted = set(args.only.split(",")) if args.only else set(DEFAULT_TASKS)
         # pairs: (task, our command, LibreOffice's, our baseline command or None)
         self.pairs = []
         for task in TASKS:
@@ -186,9 +205,9 @@ def lo_convert(soffice, profile, source, target, folder):
 
 
 def print_header():
-    print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s" % (
+    print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s %8s %8s %6s" % (
         "input / task", "ours s", "LO s", "time x", "cpu x", "ours MiB", "LO MiB", "memory",
-        "ours B/B", "LO B/B"))
+        "ours B/B", "LO B/B", "ours min", "LO min", "load"))
 
 
 def print_rows(inp, libreoffice_only=False):
@@ -210,14 +229,17 @@ def print_rows(inp, libreoffice_only=False):
             speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
             cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
             memory = mine[2] / other[2] if other[2] > 0 else float("nan")
-            print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f" % (
+            loads = command.loads + theirs.loads
+            print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f %8.3f %8.3f %6.1f" % (
                 "%s / %s%s" % (inp.label, task, tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
-                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size))
+                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size,
+                command.fastest(), theirs.fastest(), statistics.median(loads) if loads else float("nan")))
 
 
 def print_footer():
     print("time x, cpu x: LibreOffice's wall (CPU) time / ours; memory: our peak / LibreOffice's;")
-    print("B/B: peak resident bytes per byte of the input file")
+    print("B/B: peak resident bytes per byte of the input file; min: the fastest run (wall);")
+    print("load: the machine's one-minute load average as the row's runs started (median)")
 
 
 def print_growth(inputs):

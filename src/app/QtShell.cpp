@@ -135,6 +135,9 @@ TQtShell::TQtShell()
     SetUiFontHeight(QFontMetrics(QApplication::font()).height());
     // The settings ask the desktop about its screens and colours from now on.
     SystemInfoRelay().Attach(systemInfo_);
+    // A request to end (the session ending, a plain kill) that comes while the program starts waits
+    // for the loop and ends it in order, as it would later; it does not end the start midway.
+    WatchTerminationSignals();
 }
 
 TQtShell::~TQtShell()

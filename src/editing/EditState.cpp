@@ -15,14 +15,12 @@ TEditState::TEditState()
 
 TEditState& EditState(TDoc& doc)
 {
-    if (!doc.EditState)
-        doc.EditState = std::make_unique<TEditState>();
-    return static_cast<TEditState&>(*doc.EditState);
+    return doc.Extension<TEditState>();
 }
 
 const TEditState* FindEditState(const TDoc& doc)
 {
-    return static_cast<const TEditState*>(doc.EditState.get());
+    return doc.FindExtension<TEditState>();
 }
 
 } // namespace vel

@@ -1,8 +1,8 @@
 // TEditState: what the editing engine keeps for one document beside the model's own fields: the stack
 // of open operations and the save markers of the undo history, and the state derived from the
 // selection (the base ranges of a multi-range selection, the copy that includes collapsed text, the
-// common formats shown by the bars, the typing formats). The document owns it (TDoc::EditState) and
-// frees it with its undo history.
+// common formats shown by the bars, the typing formats). One of the document's extensions, freed
+// after its undo history.
 #pragma once
 
 #include "document/doc/Doc.h"
@@ -24,7 +24,7 @@ inline constexpr int32_t kUnsetMarker = kUnset32;
 // The three save markers of the undo history.
 enum class TSaveMarker { Saved, Safeguard, Backup };
 
-class TEditState final : public TDocOwned {
+class TEditState final {
 public:
     TEditState();
 

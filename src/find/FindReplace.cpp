@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 
 namespace vel {
@@ -202,13 +201,7 @@ bool PlainReplacementText(
 
 TDocFindState& DocFindState(TDoc& doc)
 {
-    // Kept by the document's serial number, which no other document of the run shares (an address
-    // could come back for a later document). The record is small and outlives its document.
-    static std::map<int32_t, std::unique_ptr<TDocFindState>> states;
-    std::unique_ptr<TDocFindState>& state = states[doc.SerialNumber()];
-    if (!state)
-        state = std::make_unique<TDocFindState>();
-    return *state;
+    return doc.Extension<TDocFindState>();
 }
 
 void ResetFindStartPosition(TDoc& doc)

@@ -25,7 +25,7 @@ inline constexpr uint8_t kFindReplaceOperationKind = 23;
 // Find All selects at most this many ranges.
 inline constexpr int32_t kFindAllCap = 32767;
 
-// What the search keeps on each document between commands.
+// What the search keeps on each document between commands (one of the document's extensions).
 class TDocFindState {
 public:
     uint8_t ScopeMode = 0; // 0 the document, 1 the selection, 2 the rest after the selection

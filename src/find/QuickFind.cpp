@@ -15,8 +15,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace vel {
 
@@ -86,12 +84,7 @@ std::u16string JoinNear(std::u16string nearText, std::u16string other, bool othe
 
 TQuickFindDocState& QuickFindState(TDoc& doc)
 {
-    // Kept by the document's serial number, which no later document of the run reuses.
-    static std::map<int32_t, std::unique_ptr<TQuickFindDocState>> states;
-    std::unique_ptr<TQuickFindDocState>& state = states[doc.SerialNumber()];
-    if (!state)
-        state = std::make_unique<TQuickFindDocState>();
-    return *state;
+    return doc.Extension<TQuickFindDocState>();
 }
 
 void ClearQuickFind(TDoc& doc)

@@ -35,6 +35,7 @@ inline constexpr const char* kWindowShown
 inline constexpr char16_t kSnippetHitMark = u'\f';
 inline constexpr char16_t kSnippetContextMark = u'\x0F';
 
+// What the quick find keeps on each document (one of its extensions).
 struct TQuickFindDocState {
     // The search these hits belong to (text and options); another search starts afresh.
     std::u16string Key;

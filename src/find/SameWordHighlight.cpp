@@ -16,9 +16,6 @@
 
 #include <unicode/uchar.h>
 
-#include <map>
-#include <memory>
-
 namespace vel {
 
 namespace {
@@ -49,11 +46,7 @@ void ShowHits(TDoc& doc, const std::vector<TTextRange>& hits)
 
 TSameWordState& SameWordState(TDoc& doc)
 {
-    static std::map<int32_t, std::unique_ptr<TSameWordState>> states;
-    std::unique_ptr<TSameWordState>& state = states[doc.SerialNumber()];
-    if (!state)
-        state = std::make_unique<TSameWordState>();
-    return *state;
+    return doc.Extension<TSameWordState>();
 }
 
 bool SameWordCandidate(TDoc& doc, std::u16string& word)

@@ -20,6 +20,7 @@ inline constexpr int32_t kSameWordMaxChars = 1024;
 inline constexpr int32_t kSameWordOffFlag = 0x10000;
 inline constexpr int32_t kSameWordExactFlag = 0x20000;
 
+// The search for the selected word in a document (one of its extensions).
 struct TSameWordState {
     // -1 idle, -2 finished, 0 or more: the next paragraph to search.
     int32_t Pos = -1;

@@ -25,7 +25,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kBackupOptionsCommand = cmBackupOptions;
 constexpr int kOfferDownloadMessage = 40;
 constexpr uint32_t kInstallingFontsTopic = 225500;
 constexpr int32_t kAutoCheckFlag = 1 << 4;
@@ -127,7 +126,7 @@ bool RunNotificationLink(
         return true;
     case nlBackupOptions:
         center.Delete(n);
-        RunCommand(kBackupOptionsCommand);
+        RunCommand(cmBackupOptions);
         return false;
     case nlProofingModule: {
         int32_t language = 0;
@@ -164,6 +163,9 @@ std::vector<std::string> MissingDocumentFonts()
     TFontManager* fonts = FontManager();
     if (!fonts)
         return names;
+    // The fonts of documents that were closed are no longer reported, nor kept.
+    if (const TDocDispatcher* dispatcher = GetDocDispatcher())
+        fonts->DropFontUsers([dispatcher](int32_t doc) { return !dispatcher->FindDocByKey(doc); });
     for (const auto& [handle, users] : fonts->MissingFontUsers()) {
         if (users.empty())
             continue;

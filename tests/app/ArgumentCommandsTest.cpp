@@ -18,6 +18,7 @@
 #include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/ViewCommands.h"
+#include "support/WaitUntil.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/editing/formatting/FormatControls.h"
@@ -214,7 +215,7 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         dialog->setDirectory(QString::fromStdString(folder.string()));
         test::ChooseFileInDialog(*dialog, QStringLiteral("\"c.png\" \"a.png\" \"b.png\""));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles().size() == 3; }, 2000));
+        EXPECT_TRUE(test::WaitUntil([&] { return dialog->selectedFiles().size() == 3; }));
         static_cast<QDialog*>(dialog)->accept();
     });
     RunCommand(cmInsertPicture);

@@ -31,7 +31,6 @@
 #include <QToolButton>
 #include <cstdio>
 #include <regex>
-#include <thread>
 
 namespace vel {
 namespace {
@@ -297,9 +296,7 @@ TEST_F(EnvelopePrintRoadTest, PrintToFileWritesThePdfAndSendsNoJob)
     GetCommandManager()->Execute(cmEnvelopes);
     ASSERT_TRUE(fs::exists(out));
     EXPECT_NE(RunText("pdftotext -q '" + out.string() + "' -").find("Annabella"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(!fs::exists(cups->JobFolder()) || fs::is_empty(cups->JobFolder()))
-        << "no job was handed over";
+    EXPECT_EQ(cups->JobsHandedOver(), 0u) << "a job was handed over";
 }
 
 TEST_F(EnvelopePrintRoadTest, PrintingALetterLeavesItsEnvelopeOutAndOffersIt)

@@ -16,6 +16,7 @@
 #include "ui/shell/statusbar/StatusBar.h"
 
 #include "services/settings/ConfigMan.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <QTextBrowser>
@@ -194,11 +195,10 @@ TEST_F(HelpAndNotificationsTest, StartupCheckPostsTheNewVersionAndNewsOrThatItFa
         Notifications().Cancel(nkMissingFonts);
         web.caFile = trusted ? server.Cert().string() : std::string();
         StartupUpdateCheck().Reset();
-        for (int i = 0; i < 400 && !StartupUpdateCheck().Done(); ++i) {
+        ASSERT_TRUE(test::WaitUntil([this] {
             main->Idle();
-            QTest::qWait(50);
-        }
-        ASSERT_TRUE(StartupUpdateCheck().Done());
+            return StartupUpdateCheck().Done();
+        }));
         clock.now += 3001;
         main->Idle();
         std::vector<int> kinds;

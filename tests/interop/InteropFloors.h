@@ -4,8 +4,6 @@
 #pragma once
 
 #include <array>
-
-#include <chrono>
 #include <cstddef>
 
 namespace vel::test {
@@ -31,7 +29,7 @@ inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 10
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
 // Our EPUB books of the corpus RTF and pandoc DOCX files, their chapters read back by our HTML import
 // in spine order, vs our reading of the source.
-inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1314 }; // of 186 files, 1324 lines
+inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1313 }; // of 186 files, 1323 lines
 // The differences: small capitals are written as capitals, heading numbers (list labels of
 // headings) are written as text, which our lines of the source leave out, and characters of symbol
 // fonts are pictures of their glyphs, which a text reader does not see (unicode.rtf, unicode.docx).
@@ -79,10 +77,12 @@ struct TDocObjectsFloor {
 };
 inline constexpr TDocObjectsFloor kDocObjectsFloor { 146,
     { 188, 182, 188, 163, 164 } }; // of 290 files (225 agree in every kind)
-inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
-// test time.
-inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
+// test time. Where we keep what LibreOffice's text leaves out, the files differ on purpose: the text
+// of text boxes, alone or in groups, stands at its anchor in ours (text_in_shape_format,
+// image_with_textbox_caption, 60316, checkboxes), and a paragraph whose mark was deleted with changes
+// tracked runs on into the next (paragraph_insertion_deletion), where LibreOffice shows the change.
+inline constexpr TAgreementFloor kCorpusDocxFloor { 120, 1228 }; // of 137 files, 1251 lines
 // The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
 inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 
@@ -145,15 +145,9 @@ inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files;
 // Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
 inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
-// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks: a guard
-// against a hung LibreOffice, not a speed check (on two busy cores the PDF run takes about 300 s).
-inline constexpr std::chrono::seconds kRenderConversionTimeout { 900 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
-
-// One LibreOffice run converts every file of the checks; past this it is stopped and the checks fail.
-inline constexpr std::chrono::seconds kLibreOfficeTimeout { 150 };
 
 // Our document statistics vs the counts in the meta.xml of LibreOffice's ODT conversion of every
 // corpus RTF file: files compared, and files whose words, characters and paragraphs agree.

@@ -67,8 +67,7 @@ TEST_F(PasteInterop, LibreOfficeRtfPastesAsItReads)
             names.push_back(name + "/" + source.filename().string());
         }
     ASSERT_GE(copies.size(), 100u);
-    const TConversion conversion
-        = ConvertWithLibreOffice(copies, "rtf", folder / "lo", folder / "profile", kRenderConversionTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(copies, "rtf", folder / "lo", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     size_t compared = 0, agreeing = 0, tables = 0;

@@ -106,8 +106,8 @@ TEST_F(TableInterop, MergedCellsReadBackInLibreOffice)
     save.FileName = out;
     save.Range = MainTextRange(*doc);
     ASSERT_EQ(SaveDocument(*doc, save), srOk);
-    const TConversion conversion = ConvertWithLibreOffice(
-        { out }, "html", folder_ / "html", folder_ / "profile", kRenderConversionTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice({ out }, "html", folder_ / "html", folder_ / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     std::ifstream html(folder_ / "html" / "tables.html", std::ios::binary);
     ASSERT_TRUE(html) << conversion.log;

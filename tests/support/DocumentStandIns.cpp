@@ -27,7 +27,6 @@ public:
     void ResetPageLayout(TDoc&) override { }
     void SetZoom(TDoc& doc, int32_t percent) override { doc.Zoom = doc.AppliedZoom = percent; }
     void ArrangePages(TDoc&) override { }
-    void DocumentFreed(const TDoc&) override { }
 };
 
 // Without the editing engine the fields of headers and footers keep the results they were read with.
@@ -43,7 +42,6 @@ public:
     int32_t CollapsedBlockCount(TDoc&) override { return 0; }
     void FindCollapsedRange(TDoc&, int32_t, int32_t& first, int32_t& last) override { first = last = -1; }
     bool IsInCollapsedNote(TDoc&, int32_t) override { return false; }
-    void DocumentFreed(const TDoc&) override { }
 };
 
 // No view: the document's fields take what a window would show.

@@ -190,9 +190,7 @@ TDoc::~TDoc()
     if (gInterruptedDoc == this)
         gInterruptedDoc = nullptr;
     SetDocBeingRead(*this, false);
-    // The layers above drop what they keep about the document first.
-    EngineService<ILayoutService>().DocumentFreed(*this);
-    EngineService<IPaintService>().DocumentFreed(*this);
+    // The editing engine lets go of the program-wide places that name the document.
     EngineService<ICommandExecutor>().DocumentFreed(*this);
     EngineService<IDocSaver>().CloseFileHandle(*this);
     if (Flag(TModeFlag::TempFileInUse))
@@ -208,7 +206,8 @@ TDoc::~TDoc()
     }
     // Undo steps own paragraphs' objects that are out of the text; they go before the paragraphs.
     UndoList.clear();
-    EditState.reset();
+    // What the layers keep about the document goes with its history, before its content.
+    extensions_.Clear();
     // Paragraphs go first: they may still ask the document about their marks and lists.
     Pars.clear();
     Pages.clear();

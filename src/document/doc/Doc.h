@@ -7,6 +7,7 @@
 // flags and names; the table queries live in document/tables/TableQueries.cpp.
 #pragma once
 
+#include "document/doc/DocExtensions.h"
 #include "document/doc/ModeFlags.h"
 #include "document/doc/ViewMode.h"
 #include "document/fields/Field.h"
@@ -58,8 +59,8 @@ public:
     TTextRange RepaintRange {};
 };
 
-// Objects of higher layers that a document owns (pages, undo operations, panel data): the document
-// frees them through this base.
+// Objects of higher layers that a document holds in its lists (pages, undo operations): the document
+// frees them through this base. The state the layers keep about the document is its extensions.
 class TDocOwned {
 public:
     virtual ~TDocOwned() = default;
@@ -240,13 +241,18 @@ public:
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
 
+    // --- What the layers above keep about the document (DocExtensions.h) ---
+    // One object per state type, made on first use and freed with the document. They are not the
+    // document's content, so a const document hands them out for change as well.
+    template <class T> T& Extension() const { return extensions_.Get<T>(); }
+    template <class T> T* FindExtension() const { return extensions_.Find<T>(); }
+    template <class T> void DropExtension() const { extensions_.Drop<T>(); }
+    size_t ExtensionCount() const { return extensions_.Count(); }
+
     // --- Fields ---
     std::array<uint8_t, kModeFlagCount> Flags {};
     std::filesystem::path TempFileName;
     int TempFileHandle = -1;
-    // What the file commands keep for the document (its password, its safeguard copy, the warnings
-    // already given); made by them on first use.
-    std::unique_ptr<TDocOwned> FileState;
     uint8_t Modified = 0;
     std::vector<std::unique_ptr<TPar>> Pars;
     std::array<int32_t, kStoryCount> StoryCounts {};
@@ -282,13 +288,13 @@ public:
     // one that is done (-1: none).
     std::vector<std::unique_ptr<TDocOwned>> UndoList;
     int32_t UndoPos = -1;
-    // What the editing engine keeps for the document (open operations, save markers, the selection's
-    // derived formats); made by that engine on first use and freed with the history.
-    std::unique_ptr<TDocOwned> EditState;
     // The language of inserted text when set (0: none).
     int32_t DefaultLanguage = 0;
     // The note separator lines shown: bit 0 above footnotes, bit 1 above endnotes.
     uint8_t NoteSeparators = 3;
+    // The colour of the pages a file gives (a background colour it shows), kAutoColor for the
+    // program's own page colour.
+    int32_t PageColor = kAutoColor;
     TPostActions PostActions;
     TPostActions PostActions2;
     int32_t DefaultTabWidth = 720;
@@ -302,8 +308,6 @@ public:
     TCharFormat NormalCharFormat {}; // slot 0 is -1 until computed
     int32_t SavedZoom = 100;
     int32_t SplitRatio = 5000;
-    std::unique_ptr<TDocOwned> SplitPaneData;
-    std::array<std::unique_ptr<TDocOwned>, 3> RevealedFormatting;
     // Shapes and pictures of the document; owned.
     std::vector<std::unique_ptr<TShape>> Shapes;
     // Marks, lists and table rows in the document; owned.
@@ -339,6 +343,7 @@ private:
     std::vector<TParSpanCacheEntry> rowCache_;
     std::vector<TParSpanCacheEntry> cellCache_;
     std::vector<TParSpanCacheEntry> cellIndexCache_;
+    mutable TDocExtensions extensions_;
 };
 
 // Sets a mode flag for the life of the object through the document's flag stack, and takes it back

@@ -55,9 +55,9 @@ bool HoldsParStart(const TTextRange& r, const TTextPos& at)
 }
 
 // The note-text marks of one document sorted by where they start, with the paragraphs of their
-// ranges as they were when sorted. The list answers while the document has the same marks in the same
-// list and no range was written since (NoteMarkRangesChanged); the entries it looks at are checked
-// against the marks themselves, and any difference makes it anew.
+// ranges as they were when sorted (one of the document's extensions). The list answers while the
+// document has the same marks in the same list and no range was written since (NoteMarkRangesChanged);
+// the entries it looks at are checked against the marks themselves, and any difference makes it anew.
 class TNoteIndex {
 public:
     TField* Find(const TDoc& doc, int32_t par)
@@ -83,16 +83,13 @@ private:
 
     bool Current(const TDoc& doc) const
     {
-        return doc_ == &doc && serial_ == doc.SerialNumber()
-            && generation_ == gRangesGeneration.load(std::memory_order_relaxed)
+        return generation_ == gRangesGeneration.load(std::memory_order_relaxed)
             && marksData_ == doc.Marks.data() && markCount_ == doc.Marks.size()
             && parCount_ == doc.Pars.size();
     }
 
     void Build(const TDoc& doc)
     {
-        doc_ = &doc;
-        serial_ = doc.SerialNumber();
         generation_ = gRangesGeneration.load(std::memory_order_relaxed);
         marksData_ = doc.Marks.data();
         markCount_ = doc.Marks.size();
@@ -144,8 +141,6 @@ private:
         return true;
     }
 
-    const TDoc* doc_ = nullptr;
-    int32_t serial_ = 0;
     uint64_t generation_ = 0;
     const void* marksData_ = nullptr;
     size_t markCount_ = 0;
@@ -258,8 +253,7 @@ void RefreshMarkRanges(TDoc& doc)
 
 TField* NoteTextMarkAt(const TDoc& doc, int32_t par)
 {
-    thread_local TNoteIndex index;
-    return index.Find(doc, par);
+    return doc.Extension<TNoteIndex>().Find(doc, par);
 }
 
 TField* NoteTextMarkAtByScan(const TDoc& doc, int32_t par)

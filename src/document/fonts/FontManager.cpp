@@ -616,6 +616,14 @@ void TFontManager::AddFontUser(TFontHandle font, int32_t docSerial)
         users.push_back(docSerial);
 }
 
+void TFontManager::DropFontUsers(const std::function<bool(int32_t docSerial)>& gone)
+{
+    for (auto it = missingUsers_.begin(); it != missingUsers_.end();) {
+        std::erase_if(it->second, gone);
+        it = it->second.empty() ? missingUsers_.erase(it) : std::next(it);
+    }
+}
+
 TFontHandle TFontManager::FindFontForChar(char32_t ch, TFontHandle font)
 {
     // A format without a font of its own (nil, as the default format has) is drawn and measured in

@@ -117,6 +117,9 @@ public:
     TFontHandle FindFontForChar(char32_t ch, TFontHandle font) override;
     // The documents (serial numbers) that use each missing font, for the missing-fonts notification.
     const std::map<TFontHandle, std::vector<int32_t>>& MissingFontUsers() const { return missingUsers_; }
+    // Drops the documents for which `gone` answers true; a font no document uses any more is dropped
+    // with its last user.
+    void DropFontUsers(const std::function<bool(int32_t docSerial)>& gone);
 
     // The face that draws an entry in a style, and whether it must be emboldened or slanted.
     const TRegFont::TResolved& ResolveFace(TRegFont& entry, bool bold, bool italic);

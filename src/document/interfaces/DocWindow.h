@@ -5,6 +5,7 @@
 // command, its post-edit update and its undo run in tests exactly as they run with a window.
 #pragma once
 
+#include "document/doc/DocExtensions.h"
 #include "document/model/TextPos.h"
 #include "platform/graphics/Geometry.h"
 
@@ -117,6 +118,13 @@ public:
     // The state word (TDocFormStateBit) and whether a ruler is being dragged.
     virtual uint32_t StateBits() const { return 0; }
     virtual bool RulerDragging() const { return false; }
+
+    // What the layers keep about the window rather than the document (the heading under the mouse,
+    // the panels' choices): made on first use, freed with the window, which goes with its document.
+    TDocExtensions& Extensions() { return extensions_; }
+
+private:
+    TDocExtensions extensions_;
 };
 
 // TDoc.IsDocFormDragging and TDoc.IsMouseOperationRunning for a window (false without one).

@@ -25,8 +25,6 @@ public:
     virtual void FindCollapsedRange(TDoc& doc, int32_t par, int32_t& first, int32_t& last) = 0;
     // A footnote or endnote paragraph whose reference lies in a collapsed block.
     virtual bool IsInCollapsedNote(TDoc& doc, int32_t par) = 0;
-    // The document is being freed: the view drops what it keeps about it.
-    virtual void DocumentFreed(const TDoc& doc) = 0;
 };
 
 class IViewService {

@@ -19,7 +19,6 @@ public:
     void ResetPageLayout(TDoc& doc) override { vel::ResetPageLayout(doc); }
     void SetZoom(TDoc& doc, int32_t percent) override { vel::SetZoom(doc, percent); }
     void ArrangePages(TDoc& doc) override { vel::ArrangePages(doc); }
-    void DocumentFreed(const TDoc& doc) override { ForgetDocLayout(doc); }
 };
 
 } // namespace

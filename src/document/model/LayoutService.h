@@ -24,8 +24,6 @@ public:
     virtual void SetZoom(TDoc& doc, int32_t percent) = 0;
     // Arranges the document's pages in its window.
     virtual void ArrangePages(TDoc& doc) = 0;
-    // The document is being freed: the layout drops what it keeps about it.
-    virtual void DocumentFreed(const TDoc& doc) = 0;
 };
 
 } // namespace vel

@@ -23,7 +23,6 @@ public:
         vel::FindCollapsedRange(doc, par, first, last);
     }
     bool IsInCollapsedNote(TDoc& doc, int32_t par) override { return vel::IsInCollapsedNote(doc, par); }
-    void DocumentFreed(const TDoc& doc) override { ForgetDocViewState(doc); }
 };
 
 } // namespace

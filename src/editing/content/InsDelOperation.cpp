@@ -235,7 +235,7 @@ void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 
 void AdjustPositionsForReplace(TDoc& doc, const TTextRange& removed, const TTextRange& inserted)
 {
-    if (auto* pane = dynamic_cast<TSplitView_PaneData*>(doc.SplitPaneData.get())) {
+    if (TSplitView_PaneData* pane = InactivePaneData(doc)) {
         AdjustFragmentForReplace(*pane, removed, inserted);
         TCompoundFragment caret;
         caret.SetRange(pane->Caret.Par, pane->Caret.Offset, pane->Caret.Par, pane->Caret.Offset);

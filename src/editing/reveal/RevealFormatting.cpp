@@ -316,9 +316,7 @@ void SelectRanges(TDoc& doc, const TRangeList& ranges)
 
 TRevealState& RevealState(TDoc& doc)
 {
-    if (!doc.RevealedFormatting[0])
-        doc.RevealedFormatting[0] = std::make_unique<TRevealState>();
-    return static_cast<TRevealState&>(*doc.RevealedFormatting[0]);
+    return doc.Extension<TRevealState>();
 }
 
 void DropRevealCache(TDoc& doc)

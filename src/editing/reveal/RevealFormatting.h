@@ -43,7 +43,8 @@ enum TRevealFlags : uint32_t {
     rvCursorScope = 4, // the runs take the caret's format (nothing is selected)
 };
 
-class TRevealState final : public TDocOwned {
+// What the reveal panel collected for a document (one of its extensions).
+class TRevealState final {
 public:
     std::array<std::vector<TRevealGroup>, 3> Lists;
     TRangeList Key; // the fragment collected last

@@ -7,9 +7,6 @@
 #include "editing/selection/SelectionRepaint.h"
 #include "platform/Clock.h"
 
-#include <map>
-#include <memory>
-
 namespace vel {
 
 namespace {
@@ -36,11 +33,7 @@ void ApplySelection(TDoc& doc, const TCompoundFragment& ranges, const TTextPos& 
 
 TSelectionPreview& SelectionPreviewOf(TDoc& doc)
 {
-    static std::map<int32_t, std::unique_ptr<TSelectionPreview>> previews;
-    std::unique_ptr<TSelectionPreview>& preview = previews[doc.SerialNumber()];
-    if (!preview)
-        preview = std::make_unique<TSelectionPreview>();
-    return *preview;
+    return doc.Extension<TSelectionPreview>();
 }
 
 void BeginSelectionPreview(TDoc& doc, const TCompoundFragment& ranges)

@@ -14,6 +14,7 @@ class TDoc;
 // The idle handler steps a preview once this long has passed since the request or the last step.
 inline constexpr int64_t kPreviewStepMs = 501;
 
+// The preview of a document (one of its extensions).
 struct TSelectionPreview {
     uint8_t State = 0; // 0 none, 1 requested, 2-6 shown
     TCompoundFragment Fragment;

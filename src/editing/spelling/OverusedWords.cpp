@@ -57,10 +57,6 @@ private:
     size_t size_ = 0, bytes_ = 0;
 };
 
-struct TFrequenciesSlot {
-    TWordFrequencies Index;
-};
-
 struct TDocWord {
     int32_t Par = 0, Start = 0, End = 0;
     std::u16string Text;
@@ -195,11 +191,7 @@ std::vector<std::u16string> OrderMergedForms(
 
 TWordFrequencies& DocWordFrequencies(TDoc& doc)
 {
-    static std::map<const TDoc*, std::unique_ptr<TFrequenciesSlot>> slots;
-    auto& slot = slots[&doc];
-    if (!slot)
-        slot = std::make_unique<TFrequenciesSlot>();
-    return slot->Index;
+    return doc.Extension<TWordFrequencies>();
 }
 
 int32_t MostUsedLanguage(TDoc& doc)

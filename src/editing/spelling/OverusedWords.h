@@ -33,7 +33,7 @@ struct TFrequencyGroup {
     bool Unwanted = false;
 };
 
-// The document's index: kept with the document state it was built at.
+// The document's index (one of its extensions): kept with the document state it was built at.
 struct TWordFrequencies {
     std::vector<TFrequencyGroup> Groups;
     int32_t Language = 0;

@@ -30,9 +30,8 @@ struct TParCount {
     TTextCounts Counts;
 };
 
+// One of the document's extensions.
 struct TCountState {
-    // The document the state belongs to (an address may be taken by a later document).
-    int32_t Serial = 0;
     // The counts of the last pass, and those of the running one (what the last pass left behind for
     // paragraphs that are gone is dropped when the pass ends).
     std::unordered_map<const TPar*, TParCount> Known;
@@ -43,22 +42,13 @@ struct TCountState {
     TWordCountTotals Totals;
 };
 
-std::unordered_map<const TDoc*, TCountState>& CountStates()
-{
-    static std::unordered_map<const TDoc*, TCountState> states;
-    return states;
-}
-
 TCountState& CountState(TDoc& doc)
 {
-    TCountState& state = CountStates()[&doc];
-    if (state.Serial != doc.SerialNumber()) {
-        state = {};
-        state.Serial = doc.SerialNumber();
-        // Nothing was counted yet: the first pass is due.
-        EditState(doc).WordCountPosition = kNoLinePreference;
-    }
-    return state;
+    if (TCountState* state = doc.FindExtension<TCountState>())
+        return *state;
+    // Nothing was counted yet: the first pass is due.
+    EditState(doc).WordCountPosition = kNoLinePreference;
+    return doc.Extension<TCountState>();
 }
 
 size_t ContentPrint(const TPar& par)
@@ -221,15 +211,6 @@ void FinishWordCount(TDoc& doc)
 {
     while (WordCountPending(doc))
         WordCountSlice(doc, UINT64_MAX);
-}
-
-void ForgetWordCounts(const std::vector<TDoc*>& open)
-{
-    std::erase_if(CountStates(), [&open](const auto& entry) {
-        return std::none_of(open.begin(), open.end(), [&entry](const TDoc* doc) {
-            return doc == entry.first && doc->SerialNumber() == entry.second.Serial;
-        });
-    });
 }
 
 int32_t WordCountInUnit(const TTextCounts& counts, int32_t unit)

@@ -45,8 +45,6 @@ bool WordCountPending(TDoc& doc);
 bool WordCountSlice(TDoc& doc, uint64_t budgetMs);
 // Finishes the pass at once, however long it takes (for callers that need the counts now).
 void FinishWordCount(TDoc& doc);
-// Drops what was kept for documents that are no longer among the open ones.
-void ForgetWordCounts(const std::vector<TDoc*>& open);
 // A count in the unit of the writing target (0 characters without blanks, 1 with, 2 words).
 int32_t WordCountInUnit(const TTextCounts& counts, int32_t unit);
 

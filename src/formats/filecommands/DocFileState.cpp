@@ -21,14 +21,12 @@ void TDocFileState::DeleteRecoveryCopy()
 
 TDocFileState& DocFileState(TDoc& doc)
 {
-    if (!doc.FileState)
-        doc.FileState = std::make_unique<TDocFileState>();
-    return static_cast<TDocFileState&>(*doc.FileState);
+    return doc.Extension<TDocFileState>();
 }
 
 const TDocFileState* FindDocFileState(const TDoc& doc)
 {
-    return static_cast<const TDocFileState*>(doc.FileState.get());
+    return doc.FindExtension<TDocFileState>();
 }
 
 bool HasDocPassword(const TDoc& doc)

@@ -1,7 +1,7 @@
 // TDocFileState: what the file commands keep for one document beyond its content: the password of a
 // password-protected document (scrambled), its safeguard copy, the warnings already given, and the
-// time of its last backup copy. The document owns it (TDoc::FileState); freeing the document deletes
-// the safeguard copy with it.
+// time of its last backup copy. One of the document's extensions; freeing the document deletes the
+// safeguard copy with it.
 #pragma once
 
 #include "document/doc/Doc.h"
@@ -12,9 +12,12 @@
 
 namespace vel {
 
-class TDocFileState final : public TDocOwned {
+class TDocFileState final {
 public:
-    ~TDocFileState() override;
+    TDocFileState() = default;
+    ~TDocFileState();
+    TDocFileState(const TDocFileState&) = delete;
+    TDocFileState& operator=(const TDocFileState&) = delete;
 
     // The password of a password-protected document, scrambled; empty when it has none.
     TScrambledPassword Password;

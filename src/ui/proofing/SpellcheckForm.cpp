@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/languages/LanguageNames.h"
+#include "services/startup/ProgramTrace.h"
 #include "ui/editing/language/ChooseLanguageForm.h"
 #include "ui/proofing/WordCaseForm.h"
 #include "ui/widgets/StringListForm.h"
@@ -221,6 +222,9 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
     }
     rplcWithEdt_->setFocus();
     SetModalResult(0);
+    // Whoever follows the running program learns which word the dialog stands on (the same window
+    // comes again for each word).
+    Trace("spelling dialog: " + Utf16ToUtf8(finding.Word));
     exec();
     if (finding_.Checker && lexCmbBx_->currentIndex() >= 0)
         finding_.Checker->SetCurrentUserLexicon(lexCmbBx_->currentIndex());

@@ -4,16 +4,23 @@
 #include "services/MessageBox.h"
 #include "services/SilentAbort.h"
 #include "services/startup/ProgramTrace.h"
+#include "ui/shell/ListSearch.h"
+#include "ui/shell/TypeAhead.h"
 #include "ui/shell/mainwin/MainForm.h"
 
+#include <QAbstractButton>
+#include <QShortcutEvent>
 #include <QThread>
 
 namespace vel {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
+    , typeAhead_(TTypeAhead::Start())
 {
 }
+
+TApplication::~TApplication() = default;
 
 namespace {
 
@@ -22,10 +29,32 @@ int CurrentLoopLevel()
     return QThread::currentThread()->loopLevel();
 }
 
+// A button's access key (Alt and its underlined letter) clicks it at once. The toolkit would show the
+// button pressed for a tenth of a second first and click it only then: the keys a user types right
+// after the access key (the page numbers after "Pa&ges:", Enter after ticking "&Bold") would reach the
+// dialog before the click, and go to the wrong control or close the dialog without it. A key shared
+// by several controls still only moves the focus, as the toolkit does.
+bool ClickOnAccessKey(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::Shortcut)
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    if (!button || static_cast<QShortcutEvent*>(event)->isAmbiguous() || !button->isEnabled())
+        return false;
+    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
+        button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+}
+
 } // namespace
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (typeAhead_ && typeAhead_->Take(receiver, event))
+        return true;
+    if (ClickOnAccessKey(receiver, event))
+        return true;
     // The first event a loop delivers is the one whose end lets queued work run (events it sends
     // on are delivered inside it).
     const int loopLevel = CurrentLoopLevel();
@@ -33,6 +62,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     delivering_.push_back(loopLevel);
     bool handled = false;
     try {
+        const TListSearchTiming searchTiming(receiver, event);
         handled = QApplication::notify(receiver, event);
     } catch (const ESilentAbort&) {
         // A quiet exit from some work: nothing to tell, and no document work runs any more.

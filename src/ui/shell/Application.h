@@ -5,14 +5,18 @@
 #include <QApplication>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vel {
+
+class TTypeAhead;
 
 class TApplication final : public QApplication {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Runs `work` once the event being delivered now, and every event it sent on, has been handled
@@ -31,6 +35,8 @@ private:
     // The event loop level of each event being delivered, outermost first.
     std::vector<int> delivering_;
     std::vector<TAfterEvent> afterEvent_;
+    // Keeps the keys typed ahead of a dialog (ui/shell/TypeAhead.h).
+    std::unique_ptr<TTypeAhead> typeAhead_;
 };
 
 } // namespace vel

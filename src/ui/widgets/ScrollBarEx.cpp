@@ -56,6 +56,8 @@ TScrollBarEx::TScrollBarEx(Qt::Orientation orientation, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The repeat timer is one of the bar's children, found among them like its other parts.
+    repeat_.setParent(this);
     repeat_.setInterval(kScrollRepeatMs);
     // QTimer measures on the monotonic clock: a changed wall clock never stalls or races the repeat.
     repeat_.setTimerType(Qt::PreciseTimer);

@@ -432,6 +432,19 @@ TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
     EXPECT_EQ(fm.MissingFontUsers().at(missing), (std::vector<int32_t> { 7, 9 }));
 }
 
+TEST_F(SystemFontTest, DroppedFontUsersTakeTheFontsOnlyTheyUsedWithThem)
+{
+    TFontManager& fm = *FontManager();
+    const TFontHandle shared = fm.FindOrAddFont(u"Missing Shared Face For Test", kDefaultCharSet).Handle;
+    const TFontHandle own = fm.FindOrAddFont(u"Missing Own Face For Test", kDefaultCharSet).Handle;
+    fm.AddFontUser(shared, 7);
+    fm.AddFontUser(shared, 9);
+    fm.AddFontUser(own, 9);
+    fm.DropFontUsers([](int32_t doc) { return doc == 9; });
+    EXPECT_EQ(fm.MissingFontUsers().at(shared), (std::vector<int32_t> { 7 }));
+    EXPECT_FALSE(fm.MissingFontUsers().contains(own)) << "no document uses it any more";
+}
+
 } // namespace
 } // namespace vel
 

@@ -19,8 +19,6 @@ protected:
     void TearDown() override
     {
         GetConfigMan().Edit().prefCurPos = 3;
-        ForgetDocCaretState(*doc);
-        ForgetDocCollapseState(*doc);
         PaintTest::TearDown();
     }
     // 40 characters fill a line of the test page.

@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        ForgetDocCollapseState(*doc);
         doc.reset();
         EngineTest::TearDown();
     }
@@ -137,7 +136,6 @@ TEST_F(CollapsedHeadings, WorkingDocumentsHideNothingByCollapsing)
     FindCollapsedRange(*working, 1, first, last);
     EXPECT_EQ(first, -1);
     EXPECT_FALSE(IsParHidden(*working, 1));
-    ForgetDocCollapseState(*working);
 }
 
 } // namespace

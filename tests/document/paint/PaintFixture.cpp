@@ -33,10 +33,8 @@ void PaintTest::SetUp()
 
 void PaintTest::TearDown()
 {
-    if (doc) {
+    if (doc)
         FreeLayout(*doc);
-        ForgetDocPaintState(*doc);
-    }
     build.reset();
     doc.reset();
     EngineTest::TearDown();

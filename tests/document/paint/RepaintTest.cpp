@@ -24,7 +24,6 @@ protected:
     }
     void TearDown() override
     {
-        ForgetDocPaintState(*doc);
         doc.reset();
         SetClock(nullptr);
         EngineTest::TearDown();

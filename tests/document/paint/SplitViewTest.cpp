@@ -57,11 +57,10 @@ protected:
     {
         scope.reset();
         GetConfigMan().View().flags &= ~(kViewDimInactivePane | kViewSideBySide);
-        ForgetDocSplitState(*doc);
         doc.reset();
         EngineTest::TearDown();
     }
-    TSplitView_PaneData* Pane() { return dynamic_cast<TSplitView_PaneData*>(doc->SplitPaneData.get()); }
+    TSplitView_PaneData* Pane() { return InactivePaneData(*doc); }
     std::unique_ptr<TDoc> doc;
     TWhitePaneView view;
     std::unique_ptr<TEngineServicesScope> scope;

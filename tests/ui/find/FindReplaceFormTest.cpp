@@ -7,6 +7,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "formats/import/ImportTestSupport.h"
 #include "services/Engine.h"
+#include "support/WaitUntil.h"
 #include "ui/commands/CommandUi.h"
 
 #include <QCheckBox>
@@ -61,8 +62,7 @@ TEST_F(FindReplaceFormTest, LessHidesTheOptionsButKeepsThemAndDropsTheCriteria)
     ASSERT_TRUE(more);
     EXPECT_FALSE(Options()->isVisible());
     QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
-    QTest::qWait(250);
-    ASSERT_TRUE(Options()->isVisible()) << "Alt+O shows the options";
+    ASSERT_TRUE(test::WaitUntil([this] { return Options()->isVisible(); })) << "Alt+O shows the options";
     auto* exact = Options()->findChildren<QCheckBox*>().at(1);
     exact->click();
     EXPECT_TRUE(FindSession().Options & foExactMatch);
@@ -94,13 +94,13 @@ TEST_F(FindReplaceFormTest, WholeWordsGreysOutWithWildcardsAndComesBack)
 TEST_F(FindReplaceFormTest, FormatBoxShowsTheFormatButtonsWhichAccessKeysReach)
 {
     QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
-    QTest::qWait(250);
+    ASSERT_TRUE(test::WaitUntil([this] { return Options()->isVisible(); })) << "Alt+O shows the options";
     auto* font = Child<QToolButton>("ReplaceFontBtn");
     ASSERT_TRUE(font);
     EXPECT_FALSE(font->isVisible());
+    // A check box's access key clicks it after its press animation.
     QTest::keyClick(form.get(), Qt::Key_T, Qt::AltModifier);
-    QTest::qWait(250);
-    EXPECT_TRUE(FindSession().ReplaceFormatChecked);
+    EXPECT_TRUE(test::WaitUntil([] { return FindSession().ReplaceFormatChecked; }));
     EXPECT_TRUE(font->isVisible());
     EXPECT_EQ(font->toolTip().toStdString(), "No font format specified to format found text with");
 }

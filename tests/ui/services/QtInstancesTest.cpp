@@ -4,17 +4,19 @@
 #include "ui/services/QtInstances.h"
 
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vel {
@@ -58,7 +60,7 @@ public:
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
     // The next answer; nothing when the other end closed or said nothing in time.
-    std::optional<int32_t> Answer(std::chrono::milliseconds wait = 5000ms)
+    std::optional<int32_t> Answer(std::chrono::milliseconds wait = test::kHangLimit)
     {
         std::string bytes;
         while (bytes.size() < 4) {
@@ -79,7 +81,14 @@ public:
     {
         pollfd entry { fd_, POLLIN, 0 };
         char byte;
-        return ::poll(&entry, 1, 5000) > 0 && ::recv(fd_, &byte, 1, 0) <= 0;
+        const int wait = int(std::chrono::milliseconds(test::kHangLimit).count());
+        return ::poll(&entry, 1, wait) > 0 && ::recv(fd_, &byte, 1, 0) <= 0;
+    }
+    // True once the other end has read every byte written to it.
+    bool AllRead() const
+    {
+        int unread = 0;
+        return ::ioctl(fd_, SIOCOUTQ, &unread) == 0 && unread == 0;
     }
     bool connected = false;
 
@@ -94,10 +103,7 @@ protected:
     template <class F> void AsAnotherProcess(F steps)
     {
         std::future<void> done = std::async(std::launch::async, steps);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (done.wait_for(0ms) != std::future_status::ready && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_EQ(done.wait_for(0ms), std::future_status::ready);
+        ASSERT_TRUE(test::WaitUntil([&done] { return done.wait_for(0ms) == std::future_status::ready; }));
         done.get();
     }
 
@@ -120,10 +126,11 @@ TEST_F(QtInstancesTest, RequestsAreAnsweredHoweverTheyArriveAndTheSocketIsPrivat
     AsAnotherProcess([&] {
         TSocketClient client(Socket());
         ASSERT_TRUE(client.connected);
-        // One request in two pieces, then two requests in one piece.
+        // One request in two pieces (the instance has read the first before the second comes),
+        // then two requests in one piece.
         const std::string willTake = EncodeInstanceRequest(irWillTakeFiles);
         client.Write(willTake.substr(0, 2));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(test::WaitUntil([&client] { return client.AllRead(); }));
         client.Write(willTake.substr(2));
         EXPECT_EQ(client.Answer(), 1);
         client.Write(EncodeInstanceRequest(irOpenFile, name) + EncodeInstanceRequest(irActivate));
@@ -160,11 +167,13 @@ TEST_F(QtInstancesTest, ConnectionsBeyondThoseServedAtOnceWaitTheirTurn)
     ASSERT_TRUE(instances.Listen(host));
     AsAnotherProcess([&] {
         std::vector<std::unique_ptr<TSocketClient>> idle;
+        // Each of them taken in by the instance: it answers them.
         for (size_t i = 0; i < TQtInstances::kMaxConnections; ++i) {
             idle.push_back(std::make_unique<TSocketClient>(Socket()));
             ASSERT_TRUE(idle.back()->connected);
+            idle.back()->Write(EncodeInstanceRequest(irWillTakeFiles));
+            ASSERT_EQ(idle.back()->Answer(), 1);
         }
-        std::this_thread::sleep_for(300ms); // all of them taken in by the instance
         TSocketClient late(Socket());
         ASSERT_TRUE(late.connected) << "the listening queue holds it";
         late.Write(EncodeInstanceRequest(irWillTakeFiles));

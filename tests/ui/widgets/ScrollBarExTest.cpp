@@ -1,9 +1,11 @@
 #include "ui/widgets/ScrollBarEx.h"
+#include "support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vel {
@@ -26,26 +28,25 @@ protected:
     TScrollBarEx bar { Qt::Vertical };
 };
 
-TEST_F(ScrollBarExTest, AHeldArrowStepsOnceThenRepeatsAfterHalfASecond)
+// The delay and the repeat are counted in ticks of the bar's repeat timer, not in time: whenever
+// the test looks, the position is the press's step plus one step for each tick from the tenth on.
+TEST_F(ScrollBarExTest, AHeldArrowStepsOnceThenRepeatsFromTheTenthTick)
 {
     QSignalSpy changes(&bar, &TScrollBarEx::Changed);
-    QElapsedTimer clock;
-    clock.start();
+    auto* repeat = bar.findChild<QTimer*>();
+    ASSERT_NE(repeat, nullptr);
+    QSignalSpy ticks(repeat, &QTimer::timeout);
     QTest::mousePress(&bar, Qt::LeftButton, {}, Centre(spSecondArrow));
     EXPECT_EQ(bar.Position(), 1) << "one step at the press";
-    QTest::qWait(300);
-    // Unless the machine stalled, the repeat has not begun yet at 300 ms.
-    if (clock.elapsed() < 450) {
-        EXPECT_EQ(bar.Position(), 1);
-    }
-    QTest::qWait(700);
+    const auto expected = [&] { return 1 + std::max(0, int(ticks.count()) - 9); };
+    ASSERT_TRUE(test::WaitUntil([&] { return ticks.count() >= 8; }));
+    EXPECT_EQ(bar.Position(), expected()) << ticks.count() << " ticks";
+    ASSERT_TRUE(test::WaitUntil([&] { return ticks.count() >= 14; }));
+    EXPECT_EQ(bar.Position(), expected()) << ticks.count() << " ticks";
     const int held = bar.Position();
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, Centre(spSecondArrow));
-    // About 10 repeats in the half second after the delay; a busy machine runs fewer ticks.
-    EXPECT_GE(held, 3);
-    EXPECT_LE(held, 1 + int(clock.elapsed() - 500) / kScrollRepeatMs + 1);
-    QTest::qWait(200);
-    EXPECT_EQ(bar.Position(), held) << "the release stops the repeat";
+    EXPECT_FALSE(repeat->isActive()) << "the release stops the repeat";
+    EXPECT_EQ(bar.Position(), held);
     EXPECT_EQ(changes.count(), held);
 }
 

@@ -12,18 +12,10 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace vel {
 
 namespace {
-
-std::map<const TDoc*, std::unique_ptr<TDocLayoutState>>& States()
-{
-    static std::map<const TDoc*, std::unique_ptr<TDocLayoutState>> states;
-    return states;
-}
 
 bool IsComplete(const TDoc& doc)
 {
@@ -101,17 +93,12 @@ TPageViewOptions& PageViewOptions()
 
 TDocLayoutState& DocLayout(const TDoc& doc)
 {
-    auto& slot = States()[&doc];
-    if (!slot || slot->Serial != doc.SerialNumber()) {
-        slot = std::make_unique<TDocLayoutState>();
-        slot->Serial = doc.SerialNumber();
-    }
-    return *slot;
+    return doc.Extension<TDocLayoutState>();
 }
 
 void ForgetDocLayout(const TDoc& doc)
 {
-    States().erase(&doc);
+    doc.DropExtension<TDocLayoutState>();
 }
 
 TRect GetViewRect(const TDoc& doc)

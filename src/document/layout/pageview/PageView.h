@@ -29,9 +29,8 @@ struct TPageViewOptions {
 };
 TPageViewOptions& PageViewOptions();
 
-// The layout state a document keeps beside its pages.
+// The layout state a document keeps beside its pages (one of its extensions).
 struct TDocLayoutState {
-    int32_t Serial = 0;
     int32_t ViewWidth = 0;
     int32_t ViewHeight = 0;
     int32_t PagesPerRow = 1;
@@ -62,6 +61,7 @@ struct TDocLayoutState {
     int32_t DragAnchorPar = -1;
 };
 TDocLayoutState& DocLayout(const TDoc& doc);
+// Drops the state; the next DocLayout starts from a fresh one.
 void ForgetDocLayout(const TDoc& doc);
 
 // Places the pages in the view (rows, pixel rectangles, view extent, scroll bars). Pages before

@@ -26,10 +26,11 @@ struct TEdge {
     int32_t Width;
 };
 
-// The width a side is drawn at: its own, or none when it has no border.
+// The width a side is drawn at: its own (both lines of a double border), or none when it has no
+// border.
 int32_t DrawnWidthOf(const TBorderSide& side)
 {
-    return side.Style == kNoBorderStyle ? 0 : side.Width;
+    return BorderSideExtent(side);
 }
 
 void CollectEdgeWidth(std::vector<TEdge>& edges, int32_t x, const TBorderSide& side)
@@ -87,9 +88,8 @@ struct TTableMemo {
     int32_t Rightmost = 0;
 };
 
+// The memos of a document's tables (one of its extensions), while no table changed anywhere.
 struct TTableMemos {
-    const TDoc* Doc = nullptr;
-    int32_t Serial = 0;
     uint64_t Stamp = 0;
     // By first paragraph; a table being laid out keeps its memo while a table in its cells is laid out.
     std::map<int32_t, std::shared_ptr<TTableMemo>> Tables;
@@ -491,11 +491,9 @@ int32_t CloseMergedCells(TTableBox& tb, int32_t r, int32_t bottom)
 // rows are numbered and each learns its paragraph range.
 std::shared_ptr<TTableMemo> TableMemo(TDoc& doc, int32_t par)
 {
-    static thread_local TTableMemos memos;
+    TTableMemos& memos = doc.Extension<TTableMemos>();
     const uint64_t stamp = TableCacheStamp();
-    if (memos.Doc != &doc || memos.Serial != doc.SerialNumber() || memos.Stamp != stamp) {
-        memos.Doc = &doc;
-        memos.Serial = doc.SerialNumber();
+    if (memos.Stamp != stamp) {
         memos.Stamp = stamp;
         memos.Tables.clear();
     }

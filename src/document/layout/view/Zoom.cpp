@@ -12,40 +12,29 @@
 #include "services/units/ScreenUnits.h"
 
 #include <algorithm>
-#include <map>
 
 namespace vel {
 
 namespace {
 
-// What print preview puts back when it closes.
+// What print preview puts back when it closes (an extension of the document while the preview shows).
 struct TSavedView {
     TViewMode ViewMode = TViewMode::PrintLayout;
     int32_t Zoom = 100;
     uint8_t ZoomMode = 0;
     std::array<int32_t, 2> Scroll {};
 };
-std::map<const TDoc*, TSavedView>& SavedViews()
-{
-    static std::map<const TDoc*, TSavedView> views;
-    return views;
-}
 
 int32_t ClampZoom(int32_t z)
 {
     return z <= 9 ? kMinZoom : std::min(z, kMaxZoom);
 }
 
-// What a temporary view mode puts back when it ends.
+// What a temporary view mode puts back when it ends (an extension of the document while it lasts).
 struct TTemporaryView {
     TViewMode ViewMode = TViewMode::PrintLayout;
     std::array<int32_t, 2> Scroll {};
 };
-std::map<const TDoc*, TTemporaryView>& TemporaryViews()
-{
-    static std::map<const TDoc*, TTemporaryView> views;
-    return views;
-}
 
 // The origin of a page's view rectangle; none for an anchor not relative to a page.
 TPoint AnchorPageOrigin(const TDoc& doc, int32_t page)
@@ -192,7 +181,9 @@ void BeginTemporaryViewMode(TDoc& doc, TViewMode mode)
 {
     if (IsTemporaryViewModeActive(doc))
         return;
-    TemporaryViews()[&doc] = { doc.ViewMode, doc.ScrollPos };
+    TTemporaryView& saved = doc.Extension<TTemporaryView>();
+    saved.ViewMode = doc.ViewMode;
+    saved.Scroll = doc.ScrollPos;
     doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
     doc.PushFlagSet(TModeFlag::NoScrolling);
     doc.ViewMode = mode;
@@ -206,11 +197,11 @@ void BeginTemporaryViewMode(TDoc& doc, TViewMode mode)
 
 void EndTemporaryViewMode(TDoc& doc, bool restore)
 {
-    const auto it = TemporaryViews().find(&doc);
-    if (it == TemporaryViews().end())
+    const TTemporaryView* kept = doc.FindExtension<TTemporaryView>();
+    if (!kept)
         return;
-    const TTemporaryView saved = it->second;
-    TemporaryViews().erase(it);
+    const TTemporaryView saved = *kept;
+    doc.DropExtension<TTemporaryView>();
     if (restore) {
         doc.ViewMode = saved.ViewMode;
         DropAllLines(doc);
@@ -229,7 +220,7 @@ void EndTemporaryViewMode(TDoc& doc, bool restore)
 
 bool IsTemporaryViewModeActive(const TDoc& doc)
 {
-    return TemporaryViews().count(&doc) != 0;
+    return doc.FindExtension<TTemporaryView>() != nullptr;
 }
 
 namespace {
@@ -269,8 +260,7 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
     doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
     doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
     if (on) {
-        TSavedView& saved = SavedViews()[&doc];
-        saved = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };
+        doc.Extension<TSavedView>() = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };
         doc.SavedViewMode = doc.ViewMode;
         doc.SavedZoom = doc.Zoom;
         doc.PrintPreview = 1;
@@ -278,11 +268,9 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         SetZoom(doc, PreviewSettings().Zoom, window);
         SetViewMode(doc, TViewMode::PrintLayout);
     } else {
-        const auto it = SavedViews().find(&doc);
-        const TSavedView saved
-            = it != SavedViews().end() ? it->second : TSavedView { doc.SavedViewMode, doc.SavedZoom };
-        if (it != SavedViews().end())
-            SavedViews().erase(it);
+        const TSavedView* kept = doc.FindExtension<TSavedView>();
+        const TSavedView saved = kept ? *kept : TSavedView { doc.SavedViewMode, doc.SavedZoom };
+        doc.DropExtension<TSavedView>();
         // The preview's zoom is kept for the next preview.
         PreviewSettings() = { doc.Zoom, doc.ZoomMode };
         doc.PrintPreview = 0;

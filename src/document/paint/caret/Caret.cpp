@@ -21,17 +21,10 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace vel {
 
 namespace {
-
-std::unordered_map<const TDoc*, TCaretState>& States()
-{
-    static std::unordered_map<const TDoc*, TCaretState> states;
-    return states;
-}
 
 bool IsBreakChar(char16_t c)
 {
@@ -105,17 +98,7 @@ bool HasSelection(const TDoc& doc)
 
 TCaretState& DocCaretState(const TDoc& doc)
 {
-    TCaretState& s = States()[&doc];
-    if (s.Serial != doc.SerialNumber()) {
-        s = TCaretState {};
-        s.Serial = doc.SerialNumber();
-    }
-    return s;
-}
-
-void ForgetDocCaretState(const TDoc& doc)
-{
-    States().erase(&doc);
+    return doc.Extension<TCaretState>();
 }
 
 void LocatePos(TDoc& doc, TTextPos& pos, bool softWrapAfterBreak)

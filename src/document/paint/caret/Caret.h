@@ -14,7 +14,7 @@ namespace vel {
 
 class TDoc;
 
-// The caret state kept beside a document.
+// The caret state kept beside a document (one of its extensions).
 struct TCaretState {
     int32_t X = 0; // document pixels, the caret image's left
     int32_t Y = 0; // document pixels, the caret image's top
@@ -28,10 +28,8 @@ struct TCaretState {
     bool MousePlacing = false;
     bool MouseSelecting = false;
     bool Overtype = false;
-    int32_t Serial = 0;
 };
 TCaretState& DocCaretState(const TDoc& doc);
-void ForgetDocCaretState(const TDoc& doc);
 
 // The line hint that puts a caret at a soft wrap at the start of the lower line.
 inline constexpr int32_t kLineStartHint = 0x7FFFFFFF;

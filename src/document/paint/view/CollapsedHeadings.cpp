@@ -10,17 +10,10 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace vel {
 
 namespace {
-
-std::unordered_map<const TDoc*, TCollapseState>& States()
-{
-    static std::unordered_map<const TDoc*, TCollapseState> states;
-    return states;
-}
 
 bool InTable(const TDoc& doc, int32_t par)
 {
@@ -54,39 +47,28 @@ void SetHeadingCollapsed(TDoc& doc, int32_t par, bool collapsed)
 
 TCollapseState& DocCollapseState(const TDoc& doc)
 {
-    TCollapseState& s = States()[&doc];
-    if (s.Serial != doc.SerialNumber()) {
-        s = TCollapseState {};
-        s.Serial = doc.SerialNumber();
-    }
-    return s;
+    return doc.Extension<TCollapseState>();
 }
 
-// The heading under the mouse, per document window.
-std::unordered_map<const TDoc*, int32_t>& HoveredHeadings()
-{
-    static std::unordered_map<const TDoc*, int32_t> hovered;
-    return hovered;
-}
+namespace {
+
+// The heading under the mouse: the window's, as it follows the mouse over the window.
+struct THoveredHeading {
+    int32_t Par = -1;
+};
+
+} // namespace
 
 int32_t HoveredHeading(const TDoc& doc)
 {
-    const auto it = HoveredHeadings().find(&doc);
-    return it == HoveredHeadings().end() ? -1 : it->second;
+    const THoveredHeading* hovered = doc.Form ? doc.Form->Extensions().Find<THoveredHeading>() : nullptr;
+    return hovered ? hovered->Par : -1;
 }
 
 void SetHoveredHeading(const TDoc& doc, int32_t par)
 {
-    if (par < 0)
-        HoveredHeadings().erase(&doc);
-    else
-        HoveredHeadings()[&doc] = par;
-}
-
-void ForgetDocCollapseState(const TDoc& doc)
-{
-    States().erase(&doc);
-    HoveredHeadings().erase(&doc);
+    if (doc.Form)
+        doc.Form->Extensions().Get<THoveredHeading>().Par = par < 0 ? -1 : par;
 }
 
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par)

@@ -14,16 +14,14 @@ namespace vel {
 
 class TDoc;
 
-// The state kept beside a document for collapsing and the find panel's hits.
+// The state kept beside a document for collapsing and the find panel's hits (one of its extensions).
 struct TCollapseState {
     std::vector<int32_t> CollapsedRanges; // (first hidden, last hidden) pairs, ascending, disjoint
     bool Built = false; // a first query always builds the list
     TCompoundFragment FindHits;
     bool FindHitsCurrent = false;
-    int32_t Serial = 0;
 };
 TCollapseState& DocCollapseState(const TDoc& doc);
-void ForgetDocCollapseState(const TDoc& doc);
 
 // The outline level of a paragraph, 9 (body text) when unset.
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par);

@@ -1,48 +1,14 @@
 #include "document/paint/view/PaintState.h"
 
-#include "document/paint/caret/Caret.h"
-#include "document/paint/view/CollapsedHeadings.h"
-#include "document/paint/view/SplitView.h"
-
 #include "document/doc/Doc.h"
 #include "document/paint/view/ViewPainter.h"
 #include "platform/Clock.h"
 
-#include <unordered_map>
-
 namespace vel {
-
-namespace {
-
-std::unordered_map<const TDoc*, TDocPaintState>& PaintStateStates()
-{
-    static std::unordered_map<const TDoc*, TDocPaintState> states;
-    return states;
-}
-
-} // namespace
 
 TDocPaintState& DocPaintState(const TDoc& doc)
 {
-    TDocPaintState& s = PaintStateStates()[&doc];
-    if (s.Serial != doc.SerialNumber()) {
-        s = TDocPaintState {};
-        s.Serial = doc.SerialNumber();
-    }
-    return s;
-}
-
-void ForgetDocPaintState(const TDoc& doc)
-{
-    PaintStateStates().erase(&doc);
-}
-
-void ForgetDocViewState(const TDoc& doc)
-{
-    ForgetDocPaintState(doc);
-    ForgetDocCaretState(doc);
-    ForgetDocCollapseState(doc);
-    ForgetDocSplitState(doc);
+    return doc.Extension<TDocPaintState>();
 }
 
 void Repaint(TDoc& doc)

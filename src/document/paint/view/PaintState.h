@@ -1,7 +1,7 @@
 // The painting state a document keeps beside its model: the pending repaint request, the painting
 // lock and the missed paint, the four highlight regions and the change region of a paint, the
-// highlight style and the Spotlight range. Kept here, keyed by the document, so that the model
-// does not carry the painter's fields.
+// highlight style and the Spotlight range. One of the document's extensions, so that the model does
+// not carry the painter's fields.
 #pragma once
 
 #include "document/fields/MarksByParagraph.h"
@@ -71,19 +71,14 @@ struct TDocPaintState {
     int32_t MarkState = 0;
     // The selection kept aside while layer 2 is swapped in.
     TCompoundFragment SwappedSelection;
-    int32_t Serial = 0;
     // While a view paint runs (the document cannot change under it): whether the marks may be taken
     // by paragraph, and the index of them, made when a painted line first asks.
     bool MarksIndexable = false;
     std::unique_ptr<TMarksByParagraph> PaintMarks;
 };
 
-// The state of a document (created on first use; a new document at a reused address starts fresh).
+// The state of a document (made on first use, freed with the document).
 TDocPaintState& DocPaintState(const TDoc& doc);
-void ForgetDocPaintState(const TDoc& doc);
-// Drops everything the painters keep about a document (paint, caret, collapsed-heading and split
-// state); runs when the document is freed.
-void ForgetDocViewState(const TDoc& doc);
 
 // TDoc.Repaint: paints now unless painting is locked; while a command runs (mode flag 121) the
 // request is deferred to the next idle pass instead. The rulers are repainted after unless that is

@@ -6,17 +6,9 @@
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
-#include <unordered_map>
-
 namespace vel {
 
 namespace {
-
-std::unordered_map<const TDoc*, TSplitViewState>& SplitViewStates()
-{
-    static std::unordered_map<const TDoc*, TSplitViewState> states;
-    return states;
-}
 
 // The flags pushed while the document carries the other pane's state, so that repaints, scrolling
 // and caret updates made meanwhile do not reach the screen.
@@ -51,11 +43,6 @@ void SetSelectionAndCaret(TDoc& doc, const TSplitView_PaneData& d)
     EngineService<IViewService>().SetCaret(doc, d.Caret);
 }
 
-TSplitView_PaneData* PaneData(TDoc& doc)
-{
-    return dynamic_cast<TSplitView_PaneData*>(doc.SplitPaneData.get());
-}
-
 int32_t ViewFlags()
 {
     return GetConfigMan().View().flags;
@@ -65,17 +52,13 @@ int32_t ViewFlags()
 
 TSplitViewState& DocSplitState(const TDoc& doc)
 {
-    TSplitViewState& s = SplitViewStates()[&doc];
-    if (s.Serial != doc.SerialNumber()) {
-        s = TSplitViewState {};
-        s.Serial = doc.SerialNumber();
-    }
-    return s;
+    return doc.Extension<TSplitViewState>();
 }
 
-void ForgetDocSplitState(const TDoc& doc)
+TSplitView_PaneData* InactivePaneData(const TDoc& doc)
 {
-    SplitViewStates().erase(&doc);
+    const TSplitViewState* s = doc.FindExtension<TSplitViewState>();
+    return s ? s->Pane.get() : nullptr;
 }
 
 void SplitPaneRects(
@@ -127,9 +110,8 @@ void ToggleSplitView(TDoc& doc)
     Relayout(doc);
     doc.PopFlag();
     if (s.SplitOn) {
-        auto d = SaveLivePane(doc);
-        d->ScrollPos[0] = 0;
-        doc.SplitPaneData = std::move(d);
+        s.Pane = SaveLivePane(doc);
+        s.Pane->ScrollPos[0] = 0;
         PaintInactivePane(doc);
     }
     if (doc.Form)
@@ -149,9 +131,9 @@ void SwitchSplitPane(TDoc& doc, bool keepSelection)
     TSplitViewState& s = DocSplitState(doc);
     for (TModeFlag flag : kSwitchFlags)
         doc.PushFlagSet(flag);
-    std::unique_ptr<TDocOwned> old = std::move(doc.SplitPaneData);
-    auto* o = dynamic_cast<TSplitView_PaneData*>(old.get());
-    doc.SplitPaneData = SaveLivePane(doc);
+    std::unique_ptr<TSplitView_PaneData> old = std::move(s.Pane);
+    TSplitView_PaneData* o = old.get();
+    s.Pane = SaveLivePane(doc);
     s.ActivePane ^= 1;
     Relayout(doc);
     if (o) {
@@ -181,7 +163,7 @@ void AutoSwitchSplitPane(TDoc& doc)
 void PaintInactivePane(TDoc& doc)
 {
     TSplitViewState& s = DocSplitState(doc);
-    TSplitView_PaneData* d = PaneData(doc);
+    TSplitView_PaneData* d = s.Pane.get();
     if (!doc.Form || !d)
         return;
     const int32_t w = doc.Form->ClientWidth(), h = doc.Form->ClientHeight();

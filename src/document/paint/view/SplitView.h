@@ -14,7 +14,7 @@
 namespace vel {
 
 // The state of the pane that is not live; its ranges are that pane's selection.
-class TSplitView_PaneData final : public TCompoundFragment, public TDocOwned {
+class TSplitView_PaneData final : public TCompoundFragment {
 public:
     TTextPos Caret {};
     int32_t ScrollPos[2] { 0, 0 };
@@ -23,15 +23,18 @@ public:
     TViewMode ViewMode = TViewMode::PrintLayout;
 };
 
+// The split view of a document (one of its extensions).
 struct TSplitViewState {
     bool SplitOn = false;
     bool SideBySide = false;
     int32_t ActivePane = 0; // 0 the first pane (left or top) is live
     std::unique_ptr<TBitmap> PaneBitmap; // the inactive pane's picture, window coordinates
-    int32_t Serial = 0;
+    // The inactive pane's state, kept from the first split on (edits keep its positions in step).
+    std::unique_ptr<TSplitView_PaneData> Pane;
 };
 TSplitViewState& DocSplitState(const TDoc& doc);
-void ForgetDocSplitState(const TDoc& doc);
+// The inactive pane's state; null when the document was never split.
+TSplitView_PaneData* InactivePaneData(const TDoc& doc);
 
 // Program-wide view options of split view (bits of the view-options word).
 inline constexpr int32_t kViewSideBySide = 0x1000;

@@ -2,42 +2,44 @@
 
 #include "document/doc/Doc.h"
 
-#include <map>
 #include <unistd.h>
-#include <utility>
 
 namespace vel {
 
 namespace {
 
-// Keyed by the document's address and serial number: a new document at a freed one's address has a
-// new serial number and never inherits its record.
-std::map<std::pair<const TDoc*, int32_t>, TDocLoadInfo>& Infos()
-{
-    static std::map<std::pair<const TDoc*, int32_t>, TDocLoadInfo> infos;
-    return infos;
-}
+// The record as one of the document's extensions: the kept file is closed however the record goes.
+struct TLoadInfoSlot {
+    TDocLoadInfo Info;
+    TLoadInfoSlot() = default;
+    TLoadInfoSlot(const TLoadInfoSlot&) = delete;
+    TLoadInfoSlot& operator=(const TLoadInfoSlot&) = delete;
+    ~TLoadInfoSlot() { Close(); }
+    void Close()
+    {
+        if (Info.FileHandle >= 0) {
+            ::close(Info.FileHandle);
+            Info.FileHandle = -1;
+        }
+    }
+};
 
 } // namespace
 
 TDocLoadInfo& DocLoadInfo(const TDoc& doc)
 {
-    return Infos()[{ &doc, doc.SerialNumber() }];
+    return doc.Extension<TLoadInfoSlot>().Info;
 }
 
 void CloseDocFileHandle(const TDoc& doc)
 {
-    auto it = Infos().find({ &doc, doc.SerialNumber() });
-    if (it != Infos().end() && it->second.FileHandle >= 0) {
-        ::close(it->second.FileHandle);
-        it->second.FileHandle = -1;
-    }
+    if (TLoadInfoSlot* slot = doc.FindExtension<TLoadInfoSlot>())
+        slot->Close();
 }
 
 void ForgetDocLoadInfo(const TDoc& doc)
 {
-    CloseDocFileHandle(doc);
-    Infos().erase({ &doc, doc.SerialNumber() });
+    doc.DropExtension<TLoadInfoSlot>();
 }
 
 } // namespace vel

@@ -1,7 +1,7 @@
 // What a load leaves with a document beyond its content: the line-break style of a text file, the
 // file size, whether tables were read, the note separators it asks for, and the open file that keeps other
-// programs from changing the document's file while it is edited. Kept beside the document, keyed by it, until
-// the document's file is closed (ForgetDocLoadInfo) or another load replaces it.
+// programs from changing the document's file while it is edited. One of the document's extensions, kept until
+// the document's file is closed (ForgetDocLoadInfo), another load replaces it or the document is freed.
 #pragma once
 
 #include <cstdint>

@@ -48,12 +48,7 @@ int32_t HalfPoints(int32_t value)
 
 bool Is(std::u16string_view value, std::string_view ascii)
 {
-    if (value.size() != ascii.size())
-        return false;
-    for (size_t i = 0; i < value.size(); ++i)
-        if (value[i] != char16_t(uint8_t(ascii[i])))
-            return false;
-    return true;
+    return OdtTextIs(value, ascii);
 }
 
 bool StartsWith(std::u16string_view value, std::string_view ascii)

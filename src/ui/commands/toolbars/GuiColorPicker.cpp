@@ -1,8 +1,8 @@
 #include "ui/commands/toolbars/GuiColorPicker.h"
 
+#include "platform/Clock.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,8 +28,9 @@ constexpr int kSwatch = 24;
 constexpr int kAreaLeft = 80;
 constexpr int kAreaWidth = 140;
 constexpr int kColumn = 35;
-// A slider applies its colour once it has rested this long.
-constexpr qint64 kSettleMs = 200;
+// A slider applies its colour once it has rested this long (on the monotonic clock: a wall clock
+// set back or forward meanwhile neither holds the colour back nor applies it early).
+constexpr uint64_t kSettleMs = 200;
 constexpr int kTickMs = 10;
 
 int Red(uint32_t c)
@@ -230,7 +231,7 @@ void TGuiColorPicker::Change(QObject* sender)
     if (!ready_)
         return;
     uint32_t color = color_;
-    sliderChangedAt_ = 0;
+    sliderChangedAt_.reset();
     if (sender == light_)
         color = lightColor_;
     else if (sender == dark_)
@@ -242,7 +243,7 @@ void TGuiColorPicker::Change(QObject* sender)
         const int value = std::clamp(-slider->value(), 0, 255);
         const int shift = 16 - 8 * channel;
         color = (color & ~(0xFFu << shift)) | uint32_t(value) << shift;
-        sliderChangedAt_ = QDateTime::currentMSecsSinceEpoch();
+        sliderChangedAt_ = Clock().TickMs();
     }
     if (color == color_)
         return;
@@ -260,7 +261,7 @@ void TGuiColorPicker::Tick()
         timer_->stop();
         return;
     }
-    if (sliderChangedAt_ != 0 && QDateTime::currentMSecsSinceEpoch() - sliderChangedAt_ < kSettleMs)
+    if (sliderChangedAt_ && Clock().TickMs() - *sliderChangedAt_ < kSettleMs)
         return;
     ApplyPending();
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QRadioButton;
 class QSlider;
@@ -92,7 +93,8 @@ private:
     uint32_t darkColor_ = 0x000000;
     bool ready_ = false;
     bool pending_ = false;
-    qint64 sliderChangedAt_ = 0;
+    // When a slider last moved (the clock's milliseconds); nothing for a preset or a swatch.
+    std::optional<uint64_t> sliderChangedAt_;
     QRadioButton* light_ = nullptr;
     QRadioButton* dark_ = nullptr;
     std::array<QSlider*, 3> sliders_ {};

@@ -69,6 +69,32 @@ constexpr TBarButton kListButtons[]
           { cmNewListForSelection, "New..." }, { cmNewListFromHighlightedTemplate, "Template" },
           { cmEditHighlightedListFormat, "Edit..." }, { cmRemoveHighlightedListFormat, "Remove" } };
 
+// The panels' choices in a document's window (extensions of the window): the highlighted style by its
+// canonical name (empty: follow the selection) and the highlighted list.
+struct TChosenStyle {
+    std::u16string Name;
+};
+struct TChosenList {
+    TListHandle List = kNilHandle;
+};
+
+template <class T> const T* FoundChoice(const TDoc& doc)
+{
+    return doc.Form ? doc.Form->Extensions().Find<T>() : nullptr;
+}
+
+void ChooseStyleName(const TDoc& doc, std::u16string name)
+{
+    if (doc.Form)
+        doc.Form->Extensions().Get<TChosenStyle>().Name = std::move(name);
+}
+
+void ChooseListHandle(const TDoc& doc, TListHandle list)
+{
+    if (doc.Form)
+        doc.Form->Extensions().Get<TChosenList>().List = list;
+}
+
 TDoc* TargetDoc()
 {
     TCommandManager* commands = GetCommandManager();
@@ -353,7 +379,7 @@ void TStylePanel::ItemChosen(int32_t index)
     TDoc* doc = TargetDoc();
     if (!doc || !doc->Styles || !doc->Styles->IsValidIndex(index))
         return;
-    chosen_[doc->SerialNumber()] = (*doc->Styles)[index].Name;
+    ChooseStyleName(*doc, (*doc->Styles)[index].Name);
     UpdateBar(buttons);
 }
 
@@ -362,10 +388,7 @@ void TStylePanel::ChooseStyle(int32_t index)
     TDoc* doc = TargetDoc();
     if (!doc || !doc->Styles)
         return;
-    if (doc->Styles->IsValidIndex(index))
-        chosen_[doc->SerialNumber()] = (*doc->Styles)[index].Name;
-    else
-        chosen_.erase(doc->SerialNumber());
+    ChooseStyleName(*doc, doc->Styles->IsValidIndex(index) ? (*doc->Styles)[index].Name : std::u16string());
     cachedList_ = nullptr;
     Refresh();
 }
@@ -375,9 +398,8 @@ int32_t TStylePanel::ChosenStyle() const
     TDoc* doc = TargetDoc();
     if (!doc || !doc->Styles)
         return -1;
-    const auto it = chosen_.find(doc->SerialNumber());
-    if (it != chosen_.end()) {
-        const int32_t index = doc->Styles->FindStyle(it->second);
+    if (const TChosenStyle* chosen = FoundChoice<TChosenStyle>(*doc); chosen && !chosen->Name.empty()) {
+        const int32_t index = doc->Styles->FindStyle(chosen->Name);
         if (index >= 0)
             return index;
     }
@@ -531,7 +553,7 @@ TListPanel::TListPanel(QWidget* parent)
         TDoc* doc = TargetDoc();
         if (filling_ || !doc)
             return;
-        chosen_[doc->SerialNumber()] = item ? TListHandle(item->data(kListRole).toULongLong()) : kNilHandle;
+        ChooseListHandle(*doc, item ? TListHandle(item->data(kListRole).toULongLong()) : kNilHandle);
         UpdateBar(buttons);
     });
 }
@@ -552,8 +574,8 @@ TAutoList* TListPanel::ChosenList() const
     TDoc* doc = TargetDoc();
     if (!doc)
         return nullptr;
-    const auto it = chosen_.find(doc->SerialNumber());
-    return it == chosen_.end() ? nullptr : ListOfHandle(it->second);
+    const TChosenList* chosen = FoundChoice<TChosenList>(*doc);
+    return chosen ? ListOfHandle(chosen->List) : nullptr;
 }
 
 void TListPanel::ChooseList(const TAutoList* list)
@@ -561,7 +583,7 @@ void TListPanel::ChooseList(const TAutoList* list)
     TDoc* doc = TargetDoc();
     if (!doc)
         return;
-    chosen_[doc->SerialNumber()] = list ? list->Handle() : kNilHandle;
+    ChooseListHandle(*doc, list ? list->Handle() : kNilHandle);
     cachedDoc_ = nullptr;
     Refresh();
 }

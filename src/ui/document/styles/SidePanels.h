@@ -8,7 +8,6 @@
 #include "document/model/HandleRegistry.h"
 
 #include <QWidget>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,6 @@ private:
     TDoc* cachedDoc_ = nullptr;
     const TStyleList* cachedList_ = nullptr;
     std::vector<const TStyle*> cachedStyles_;
-    // The highlighted style's canonical name per document (by serial number); empty: follow the
-    // selection.
-    std::map<int32_t, std::u16string> chosen_;
     bool filling_ = false;
     int rebuilds_ = 0;
 };
@@ -83,7 +79,6 @@ private:
     TDoc* cachedDoc_ = nullptr;
     std::vector<TListHandle> cachedLists_;
     int cachedMode_ = -1;
-    std::map<int32_t, TListHandle> chosen_;
     bool filling_ = false;
 };
 

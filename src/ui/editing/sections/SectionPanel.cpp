@@ -25,6 +25,7 @@
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/sections/HeaderFooterEditing.h"
+#include "editing/sections/SectionHighlight.h"
 #include "editing/sections/SectionState.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/selection/Selection.h"
@@ -51,7 +52,6 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
-#include <map>
 
 namespace vel {
 
@@ -91,13 +91,6 @@ const char* const kBreakNames[4] = { "continuous section break", "next page sect
 constexpr int kSlotOrder[6] = { 1, 3, 0, 2, 4, 5 };
 const char* const kSlotNames[6] = { "Even Page header", "Odd Page header", "Even Page footer",
     "Odd Page footer", "First Page header", "First Page footer" };
-
-// The highlighted section of each document, by handle (a deleted section is simply not found).
-std::map<const TDoc*, TSectionHandle>& HighlightedSections()
-{
-    static std::map<const TDoc*, TSectionHandle> sections;
-    return sections;
-}
 
 TDoc* ActiveDoc()
 {
@@ -499,7 +492,7 @@ TSectionPanel::TSectionPanel(QWidget* parent)
         TDoc* doc = ActiveDoc();
         if (filling_ || !doc || row < 0 || size_t(row) >= doc->SectionsByIndex.size())
             return;
-        HighlightedSections()[doc] = doc->SectionsByIndex[size_t(row)]->Handle();
+        SetHighlightedSection(*doc, doc->SectionsByIndex[size_t(row)]);
         if (SelectionPreviewRuns(*doc))
             EndSelectionPreview(*doc);
         RequestBarRefresh();
@@ -561,15 +554,13 @@ TSection* TSectionPanel::Highlighted() const
     TDoc* doc = ActiveDoc();
     if (!doc)
         return nullptr;
-    auto it = HighlightedSections().find(doc);
-    TSection* section = it == HighlightedSections().end() ? nullptr : SectionOfHandle(it->second);
-    return section && section->Doc == doc ? section : nullptr;
+    return HighlightedSection(*doc);
 }
 
 void TSectionPanel::Highlight(TSection* section)
 {
     if (TDoc* doc = ActiveDoc(); doc && section)
-        HighlightedSections()[doc] = section->Handle();
+        SetHighlightedSection(*doc, section);
     Refresh();
 }
 
@@ -603,7 +594,7 @@ void TSectionPanel::Refresh()
             highlighted = SectionOfPar(*doc, par);
         }
         if (highlighted)
-            HighlightedSections()[doc] = highlighted->Handle();
+            SetHighlightedSection(*doc, highlighted);
     }
     filling_ = true;
     const int count = int(doc->SectionsByIndex.size());
@@ -877,7 +868,7 @@ void InstallSectionPanelCommands()
             return;
         UpdateSectionRanges(*doc);
         if (TSection* section = SectionOfPar(*doc, doc->Caret.Par))
-            HighlightedSections()[doc] = section->Handle();
+            SetHighlightedSection(*doc, section);
         ShowControlBoardPanel(bpSections);
         if (TSectionPanel* panel = SectionPanel())
             panel->Refresh();
@@ -915,8 +906,7 @@ void InstallSectionPanelCommands()
             UpdateSectionRanges(*doc);
             const int count = int(doc->SectionsByIndex.size());
             if (count > 0)
-                HighlightedSections()[doc]
-                    = doc->SectionsByIndex[size_t(std::min(index, count - 1))]->Handle();
+                SetHighlightedSection(*doc, doc->SectionsByIndex[size_t(std::min(index, count - 1))]);
         }
         panel->Refresh();
         RequestBarRefresh();
@@ -943,7 +933,7 @@ void InstallSectionPanelCommands()
             ExecuteCommand<dcMergeSections>(*doc, { .Target = section, .Source = neighbour });
             UpdateSectionRanges(*doc);
             if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
-                HighlightedSections()[doc] = kept;
+                SetHighlightedSection(*doc, merged);
             panel->Refresh();
             RequestBarRefresh();
             if (doc->Form)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -106,6 +107,20 @@ TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool picture
         preview_->ShowFile(file);
     });
     connect(this, &QFileDialog::directoryEntered, this, &TExOpenDialog::FolderEntered);
+    // Every way to another folder (a typed path, the list, the folders row) makes it the model's
+    // root.
+    if (auto* model = findChild<QFileSystemModel*>()) {
+        connect(model, &QFileSystemModel::rootPathChanged, this, &TExOpenDialog::TraceWhenListed);
+        // The dialog judges the typed name (its Open or Save button) by what its folder model knows,
+        // and only as the name changes: a path typed faster than the model reads the folders on the
+        // way, or into a hidden folder it lists once told to, would leave the button off. Each folder
+        // read judges the name again.
+        if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(model, &QFileSystemModel::directoryLoaded, this, [nameEdit] {
+                if (!nameEdit->text().isEmpty())
+                    Q_EMIT nameEdit->textChanged(nameEdit->text());
+            });
+    }
     if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         connect(nameEdit, &QLineEdit::textChanged, this, &TExOpenDialog::AdmitHiddenFolders);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
@@ -296,6 +311,41 @@ void TExOpenDialog::FolderEntered(const QString&)
     SelectCurrentFolderItem();
     preview_->SetLoadFormat(PreviewFormat());
     preview_->ShowFile(selectedFiles().value(0));
+}
+
+void TExOpenDialog::TraceWhenListed(const QString& folder)
+{
+    // The dialog's folder model reads a folder on a thread of its own: whoever follows the running
+    // program (the end-to-end runs pick a file in the list by its first letter) learns from the
+    // trace when the list holds the folder's entries.
+    delete listWatch_;
+    listWatch_ = nullptr;
+    auto* model = findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    const std::string line = "file dialog: folder " + QDir(folder).absolutePath().toStdString() + " listed";
+    if (model->rowCount(model->index(folder)) > 0) {
+        Trace(line);
+        return;
+    }
+    auto* watch = new QObject(this);
+    listWatch_ = watch;
+    const auto listed = [this, watch, line] {
+        if (listWatch_ != watch)
+            return;
+        listWatch_ = nullptr;
+        watch->deleteLater();
+        Trace(line);
+    };
+    connect(
+        model, &QFileSystemModel::rowsInserted, watch, [model, folder, listed](const QModelIndex& parent) {
+            if (parent == model->index(folder))
+                listed();
+        });
+    connect(model, &QFileSystemModel::directoryLoaded, watch, [folder, listed](const QString& path) {
+        if (QDir(path) == QDir(folder))
+            listed();
+    });
 }
 
 TExSaveDialog::TExSaveDialog(QWidget* parent, const QString& title, bool pictureDialog)

@@ -53,6 +53,8 @@ protected:
 
 private:
     void FolderEntered(const QString& folder);
+    // Traces the moment the list shows the folder's entries (at once when it has them already).
+    void TraceWhenListed(const QString& folder);
     // Lets the dialog accept a typed path that goes through a hidden folder.
     void AdmitHiddenFolders(const QString& typed);
     // Forgets selected entries that are not in the folder shown.
@@ -67,6 +69,8 @@ private:
     int folderCount_ = 0;
     bool nameSaved_ = false;
     QString savedName_;
+    // Watches the folder model for the entries of the folder entered last; goes with the next.
+    QObject* listWatch_ = nullptr;
 };
 
 // The save form: the check box reads "Move file".

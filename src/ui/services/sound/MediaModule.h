@@ -36,7 +36,7 @@ public:
     // off, tsNone when the player refused the file at once.
     virtual TThemeSound PlayFile(const std::filesystem::path& file, bool mayCutOff) = 0;
     // The length in ms of the file last started: 0 while it is still being read, -1 when it cannot
-    // be decoded.
+    // be decoded or holds no sound.
     virtual int64_t FileLength() = 0;
 };
 

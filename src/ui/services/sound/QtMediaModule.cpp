@@ -114,7 +114,10 @@ public:
             return -1;
         if (p.mediaStatus() == QMediaPlayer::LoadingMedia || p.mediaStatus() == QMediaPlayer::NoMedia)
             return 0;
-        return std::max<int64_t>(p.duration(), 0);
+        // Read, but with no sound in it (a damaged file the player opened anyway): nothing to play.
+        if (!p.hasAudio() || p.duration() <= 0)
+            return -1;
+        return p.duration();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/services/sound/SoundSettingsForm.h"
 
 #include "commands/manager/CommandManager.h"
+#include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
@@ -240,7 +241,7 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
             return;
         manager_.Settings().volume = value;
         Refresh(false);
-        volumeChanged_.start();
+        volumeChanged_ = Clock().TickMs();
     });
     timer_ = new QTimer(this);
     timer_->setInterval(50);
@@ -346,9 +347,9 @@ bool TSoundSettingsForm2::PreviewEvent(int eventId, bool showErrors)
 
 void TSoundSettingsForm2::TimerStep()
 {
-    if (!volumeChanged_.isValid() || volumeChanged_.elapsed() <= 200)
+    if (!volumeChanged_ || Clock().TickMs() - *volumeChanged_ <= 200)
         return;
-    volumeChanged_.invalidate();
+    volumeChanged_.reset();
     if (!manager_.Loaded())
         return;
     if (playBtn_->isEnabled()) {

@@ -6,9 +6,11 @@
 #include "services/sound/SoundManager.h"
 #include "ui/widgets/StdDlgForm.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
+
+#include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -69,7 +71,8 @@ private:
     TSoundManager& manager_;
     TSoundSettings saved_;
     bool ready_ = false;
-    QElapsedTimer volumeChanged_; // invalid: no change pending
+    // When the volume bar last moved (the program clock's milliseconds); nothing when no preview waits.
+    std::optional<uint64_t> volumeChanged_;
 
     QLineEdit* schemeEdt_ = nullptr;
     QPushButton* browseBtn_ = nullptr;

@@ -414,6 +414,8 @@ TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
     connect(verticalBar_, &TScrollBarEx::ThumbMoved, this, &TDocForm::OnThumbTrack);
     connect(verticalBar_, &TScrollBarEx::Released, this, [this] {
         QToolTip::hideText();
+        // Each let-go is traced, also one that left the bar as it was.
+        tracedBar_.clear();
         TraceVerticalBar();
     });
     // The browse buttons: previous object, choose the kind of object, next object.

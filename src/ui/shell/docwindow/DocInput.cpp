@@ -42,6 +42,7 @@
 #include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
+#include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -63,7 +64,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDateTime>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -80,8 +80,6 @@ namespace {
 // Mouse tools (the tool state's byte 4).
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
-constexpr int kNormalToolCommand = cmNormalTool;
-constexpr int kApplyFormatBrushCommand = cmApplyFormatBrush;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -218,9 +216,11 @@ private:
     bool selecting_;
 };
 
+// The program's monotonic clock: a wall clock set back or forward between two clicks would make a
+// triple click of two far apart, or none of a quick one.
 qint64 Now()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return qint64(Clock().TickMs());
 }
 
 THitRecord HitAt(TDocForm& form, QPoint viewPoint)
@@ -264,7 +264,7 @@ void StepZoom(TDocForm& form, int command, int32_t step)
         RunCommand(command);
         return;
     }
-    form.ApplyZoom(form.Doc()->Zoom + (command == kIncreaseZoomCommand ? step : -step));
+    form.ApplyZoom(form.Doc()->Zoom + (command == cmIncreaseZoomFactor10 ? step : -step));
 }
 
 void FollowLinkAt(TDocForm& form, const THitRecord& hit)
@@ -1327,8 +1327,8 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         MouseUp(doc, hit, st.mouse);
     }
     // With the Format Brush on, the text just selected by the mouse takes the brush's formats.
-    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(kApplyFormatBrushCommand))
-        RunCommand(kApplyFormatBrushCommand);
+    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(cmApplyFormatBrush))
+        RunCommand(cmApplyFormatBrush);
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;

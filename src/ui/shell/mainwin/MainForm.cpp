@@ -409,10 +409,6 @@ bool TMainForm2::Idle()
     // The status bar's counts and the writing target: a slice of counting once the pause since the
     // last one is over; the loop is woken for the next one rather than spinning.
     if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->GetActiveDoc()) {
-        std::vector<TDoc*> open;
-        for (const auto& doc : dispatcher->OpenDocs())
-            open.push_back(doc.get());
-        ForgetWordCounts(open);
         const TEditState::TWritingTarget& target = EditState(*dispatcher->GetActiveDoc()).WritingTarget;
         const bool countsShown
             = status_->isVisible() && (uint32_t(GetConfigMan().View().sBarPanels3) & kCountCells);

@@ -31,7 +31,6 @@ public:
             }
     }
     bool IsInCollapsedNote(TDoc&, int32_t) override { return false; }
-    void DocumentFreed(const TDoc&) override { }
 };
 
 class CollapsedFlowTest : public PageTest {

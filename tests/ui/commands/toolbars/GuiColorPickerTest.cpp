@@ -3,12 +3,15 @@
 // closing drop-down applies what waits; and the picker's timer runs only while a change waits.
 #include "ui/commands/toolbars/GuiColorPicker.h"
 #include "support/EngineFixture.h"
+#include "support/FakeClock.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 namespace vel {
@@ -65,7 +68,7 @@ TEST_F(GuiColorPickerTest, DarkWithoutAChosenDarkColourGivesBlackAndTheDarkSlide
     }
     EXPECT_TRUE(picker.ChangePending());
     EXPECT_TRUE(picker.TimerActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.empty(); }, 1000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !applied.empty(); }));
     EXPECT_EQ(applied, std::vector<uint32_t> { 0x000000 });
     EXPECT_FALSE(picker.TimerActive()) << "nothing waits: the timer rests";
     // Light again brings back the light colour it had.
@@ -73,22 +76,33 @@ TEST_F(GuiColorPickerTest, DarkWithoutAChosenDarkColourGivesBlackAndTheDarkSlide
     EXPECT_EQ(picker.Color(), 0xFFCDA0u);
 }
 
+// The rest is measured on the program's clock, which the test moves on: the picker's timer looks
+// at it every few milliseconds, and the test lets it look (waits for ticks) before each check.
 TEST_F(GuiColorPickerTest, ASliderAppliesOnlyAfterResting200Ms)
 {
+    test::TFakeClock clock;
     TGuiColorPicker picker;
     Watch(picker);
     picker.SetColor(0xFFFFFF);
-    QElapsedTimer clock;
-    clock.start();
+    auto* timer = picker.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    const auto tick = [&] {
+        const qsizetype seen = ticks.count();
+        return test::WaitUntil([&] { return ticks.count() >= seen + 2; });
+    };
+
     picker.Slider(1).setValue(-200); // green 200
     EXPECT_EQ(picker.Color(), 0xFFC8FFu);
-    QTest::qWait(100);
-    picker.Slider(1).setValue(-190);
-    clock.restart();
-    QTest::qWait(120);
-    EXPECT_TRUE(applied.empty()) << "the slider has not rested yet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.empty(); }, 1000));
-    EXPECT_GE(clock.elapsed(), 190);
+    clock.Advance(150);
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(applied.empty()) << "150 ms of rest";
+    picker.Slider(1).setValue(-190); // moved again: the rest starts over
+    clock.Advance(199);
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(applied.empty()) << "199 ms since the last move";
+    clock.Advance(1);
+    ASSERT_TRUE(test::WaitUntil([&] { return !applied.empty(); }));
     EXPECT_EQ(applied, std::vector<uint32_t> { 0xFFBEFF });
     EXPECT_FALSE(picker.TimerActive());
 }
@@ -104,7 +118,7 @@ TEST_F(GuiColorPickerTest, ASwatchAppliesAtOnceAndIsFramedAsTheColour)
     QTest::mouseClick(&swatch, Qt::LeftButton);
     EXPECT_EQ(picker.Color(), 0x304830u);
     EXPECT_TRUE(picker.DarkButton().isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.empty(); }, 100));
+    ASSERT_TRUE(test::WaitUntil([&] { return !applied.empty(); }));
     EXPECT_EQ(applied.back(), 0x304830u);
     // The same swatch again changes nothing and starts nothing.
     QTest::mouseClick(&swatch, Qt::LeftButton);

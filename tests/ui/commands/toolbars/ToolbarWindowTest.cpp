@@ -22,6 +22,7 @@
 #include "services/texts/LanguagePack.h"
 #include "shell/dispatcher/DocProject.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/DocBar.h"
 #include "ui/commands/toolbars/DockDrag.h"
@@ -39,9 +40,11 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -577,13 +580,26 @@ TEST_F(ToolbarWindowTest, AdvancedTooltipsShowTheHintAfterTheDelay)
         manager->ActiveSettings().TooltipMode = mode;
         QEnterEvent enter(QPointF(4, 4), bold->mapToGlobal(QPointF(4, 4)), bold->mapToGlobal(QPointF(4, 4)));
         QApplication::sendEvent(bold, &enter);
-        QTest::qWait(700);
-        QWidget* window = TCommandBar::AdvancedHintWindow();
+        // The delay is the bar's single-shot timer: half a second for advanced hints, none at all
+        // for brief ones; the hint shows when it runs out.
+        const auto hintDelays = [bold] {
+            std::vector<int> delays;
+            for (const QWidget* w = bold; w; w = w->parentWidget())
+                for (const QTimer* timer : w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+                    if (timer->isActive() && timer->isSingleShot())
+                        delays.push_back(timer->interval());
+            return delays;
+        };
         if (mode == ttBrief) {
-            EXPECT_EQ(window, nullptr);
+            const std::vector<int> delays = hintDelays();
+            EXPECT_EQ(std::count(delays.begin(), delays.end(), 500), 0);
+            EXPECT_EQ(TCommandBar::AdvancedHintWindow(), nullptr);
             continue;
         }
-        ASSERT_NE(window, nullptr);
+        const std::vector<int> delays = hintDelays();
+        EXPECT_NE(std::find(delays.begin(), delays.end(), 500), delays.end()) << "no half-second hint delay";
+        ASSERT_TRUE(test::WaitUntil([] { return TCommandBar::AdvancedHintWindow() != nullptr; }));
+        QWidget* window = TCommandBar::AdvancedHintWindow();
         EXPECT_LE(window->width(), 302);
         EXPECT_GE(window->width(), 104);
         EXPECT_GT(window->height(), 2 * QFontMetrics(window->font()).height());
@@ -1199,10 +1215,14 @@ TEST_F(ToolbarWindowTest, DraggingDataOverATabActivatesItsDocument)
     QApplication::sendEvent(bar, &enter);
     QDragMoveEvent move(over, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(bar, &move);
-    QTest::qWait(300);
-    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get()); // not yet
-    QTest::qWait(1000);
-    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[0].get());
+    // Not yet: the bar's one-second timer runs; the tab's document is activated when it runs out.
+    const QList<QTimer*> timers = bar->findChildren<QTimer*>();
+    EXPECT_TRUE(std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) {
+        return timer->isActive() && timer->isSingleShot() && timer->interval() == 1000;
+    })) << "no second's delay";
+    EXPECT_EQ(dispatcher->GetActiveDoc(), dispatcher->OpenDocs()[1].get());
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return dispatcher->GetActiveDoc() == dispatcher->OpenDocs()[0].get(); }));
 }
 
 TEST_F(ToolbarWindowTest, TheDocumentBarTakesEachOfItsPlaces)

@@ -18,6 +18,7 @@
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 #include "ui/formats/filecommands/DocPreviewer.h"
 #include "ui/formats/filecommands/ExFileDialog.h"
 #include "ui/formats/filecommands/FilePreviewPanel.h"
@@ -125,7 +126,7 @@ TEST_F(FileDialogsTest, ChoosingAFolderMovesThereKeepsTheTypedNameAndOkPutsItOnT
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.showCheckBox = true;
     QTimer::singleShot(0, &dialog, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 2000));
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog.isVisible(); }));
         EXPECT_TRUE(dialog.CheckBox()->isVisible());
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -135,9 +136,9 @@ TEST_F(FileDialogsTest, ChoosingAFolderMovesThereKeepsTheTypedNameAndOkPutsItOnT
         EXPECT_EQ(name->text(), "Notes.txt") << "the typed name comes back";
         EXPECT_EQ(dialog.FoldersCombo()->currentIndex(), 1);
         dialog.CheckBox()->setChecked(true);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return dialog.selectedFiles().value(0).toStdString() == (second / "Notes.txt").string(); },
-            2000));
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return dialog.selectedFiles().value(0).toStdString() == (second / "Notes.txt").string();
+        }));
         static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_TRUE(dialog.Execute());
@@ -178,35 +179,28 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
     dialog->setDirectory(QString::fromStdString(root.string()));
     bool buttonReady = false;
     QTimer::singleShot(0, dialog.get(), [&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 2000));
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
         EXPECT_FALSE(dialog->filter() & QDir::Hidden) << "a plain folder lists no hidden entries";
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         const QString typed = QString::fromStdString(target.string());
         dialog->activateWindow();
         name->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 2000));
+        ASSERT_TRUE(test::WaitUntil([&] { return name->hasFocus(); }));
         // As a user types, the dialog's folder model learns about the folders on the way (the
         // completer lists them) before the whole name stands in the box.
         name->setText(QString::fromStdString(hidden.parent_path().string()) + QLatin1Char('/'));
-        QTest::qWait(300);
         name->setText(QString::fromStdString(hidden.string()) + QLatin1Char('/'));
-        QTest::qWait(300);
         name->setText(typed);
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         ASSERT_NE(buttons, nullptr);
         QPushButton* ok = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
         ASSERT_NE(ok, nullptr);
-        // The dialog's folder model takes its time: the button may be judged more than once.
-        buttonReady = QTest::qWaitFor(
-            [&] {
-                QTest::qWait(50);
-                return ok->isEnabled();
-            },
-            5000);
+        // The dialog's folder model reads the folders on a thread of its own: the button comes on
+        // once it has found the typed path.
+        buttonReady = test::WaitUntil([&] { return ok->isEnabled(); });
         QTest::keyClick(name, Qt::Key_Return);
-        QTest::qWait(50);
-        if (dialog->isVisible()) {
+        if (!test::WaitUntil([&] { return !dialog->isVisible(); })) {
             ADD_FAILURE() << "Enter left the dialog open with " << name->text().toStdString();
             dialog->reject();
         }
@@ -288,7 +282,7 @@ TEST_F(FileDialogsTest, ReadablePreviewHoldsTheTextDoctoolDumpReads)
     QProcess dump;
     dump.start(
         QStringLiteral(VEL_DOCTOOL), { QStringLiteral("dump"), QString::fromStdString(file.string()) });
-    ASSERT_TRUE(dump.waitForFinished(30000));
+    ASSERT_TRUE(dump.waitForFinished(test::kHangLimitMs));
     QStringList expected = QString::fromUtf8(dump.readAllStandardOutput()).split('\n');
     while (!expected.isEmpty() && !expected.back().startsWith("paragraphs:"))
         expected.pop_back();

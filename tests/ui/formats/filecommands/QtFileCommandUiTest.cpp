@@ -18,6 +18,7 @@
 #include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
 #include "support/TestServices.h"
+#include "support/WaitUntil.h"
 #include "ui/formats/cod/EncPswdForms.h"
 
 #include <QApplication>
@@ -201,7 +202,7 @@ TEST_F(QtFileCommandUiTest, SaveAsTextWritesTheChosenCodePageAndLineEnds)
     QProcess iconv;
     iconv.start(
         QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
-    ASSERT_TRUE(iconv.waitForFinished(10000)) << "iconv is missing";
+    ASSERT_TRUE(iconv.waitForFinished(test::kHangLimitMs)) << "iconv is missing";
     EXPECT_EQ(iconv.readAllStandardOutput().toStdString(), "Привет world\nSecond line");
 }
 

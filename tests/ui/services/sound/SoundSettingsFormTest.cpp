@@ -9,13 +9,14 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/SoundManagerShell.h"
+#include "support/FakeClock.h"
 #include "support/SoundFiles.h"
+#include "support/WaitUntil.h"
 #include "ui/services/sound/MediaModule.h"
 #include "ui/services/sound/QtAudioSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,13 +135,16 @@ TEST_F(SoundSettingsFormTest, CancelRestoresSchemeVolumeCustomSoundsAndWhatIsHea
         form.CustomBrowseButton()->click();
         EXPECT_EQ(form.CustomEdit()->text().toStdString(), (temp / "custom.wav").string());
         EXPECT_TRUE(form.CustomClearButton()->isEnabled());
+        test::TFakeClock clock;
         form.VolumeBar()->setValue(3);
         EXPECT_EQ(form.VolumeLabel()->text(), "Sound volume: 30%");
-        // The volume preview waits until the bar has been still for 200 ms.
+        // The volume preview waits until the bar has been still for over 200 ms of the program's
+        // clock.
         const size_t before = log->plays.size();
+        clock.Advance(200);
         form.TimerStep();
         EXPECT_EQ(log->plays.size(), before);
-        QTest::qWait(260);
+        clock.Advance(1);
         form.TimerStep();
         ASSERT_EQ(log->plays.size(), before + 1);
         EXPECT_EQ(log->plays.back().volume, 3);
@@ -207,12 +211,10 @@ TEST_F(SoundSettingsFormTest, TheThemesOggSoundsAreFoundAndDecoded)
     std::string error;
     const std::unique_ptr<IMediaModule> media = LoadMediaModule(MediaModulePath(), error);
     ASSERT_NE(media, nullptr) << error;
+    // The module answers 0 while its player still reads the file, then the length or -1.
     const auto decoded = [&] {
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 5000 && media->FileLength() == 0)
-            QTest::qWait(20);
-        return media->FileLength() > 0 ? media->FileLength() : -1; // still unread: not decoded
+        test::WaitUntil([&] { return media->FileLength() != 0; });
+        return media->FileLength();
     };
     EXPECT_NE(media->PlayFile(system / "sounds/freedesktop/stereo/dialog-information.oga", true),
         TThemeSound::None);
