@@ -479,11 +479,12 @@ Bytes WmfStretchDib(const Bytes& dib, int16_t dstWidth, int16_t dstHeight, uint3
     return out;
 }
 
-// EMR_STRETCHDIBITS of a DIB to a destination box, with the source box 0, 0, 2, 2.
-Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32_t cy)
+// EMR_STRETCHDIBITS of a DIB to a destination box, from a source box (0, 0, 2, 2 unless given).
+Bytes EmfStretchDibits(
+    const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc = 0, int32_t ySrc = 0)
 {
     Bytes body;
-    for (int32_t v : { 0, 0, -1, -1, x, y, 0, 0, 2, 2 })
+    for (int32_t v : { 0, 0, -1, -1, x, y, xSrc, ySrc, 2, 2 })
         TEmfBuilder::Append32(body, uint32_t(v));
     const uint32_t header = 40, offBmi = 8 + 72;
     for (uint32_t v : { offBmi, header, offBmi + header, uint32_t(dib.size() - header), 0u, 0x00CC0020u })
@@ -493,6 +494,54 @@ Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32
     body.insert(body.end(), dib.begin(), dib.end());
     TEmfBuilder emf;
     return emf.Raw(81, body).Finish();
+}
+
+// EMR_ALPHABLEND of a 2 x 2 picture of 32-bit pixels (opaque blue) from a source box to a
+// destination box.
+Bytes EmfAlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc)
+{
+    Bytes dib;
+    for (uint32_t v : { 40u, 2u, 2u })
+        TEmfBuilder::Append32(dib, v);
+    TEmfBuilder::Append16(dib, 1);
+    TEmfBuilder::Append16(dib, 32);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(dib, 0);
+    for (int i = 0; i < 4; ++i)
+        TEmfBuilder::Append32(dib, 0xFF0000FFu);
+    Bytes body;
+    for (int32_t v : { 0, 0, -1, -1, x, y, cx, cy, 0x00FF0000, xSrc, ySrc })
+        TEmfBuilder::Append32(body, uint32_t(v));
+    for (int i = 0; i < 7; ++i) // the source's transform (identity) and background colour
+        TEmfBuilder::Append32(body, i == 0 || i == 3 ? 0x3F800000u : 0u);
+    const uint32_t offBmi = 8 + 100;
+    for (uint32_t v : { 0u, offBmi, 40u, offBmi + 40, uint32_t(dib.size() - 40), 2u, 2u })
+        TEmfBuilder::Append32(body, v);
+    body.insert(body.end(), dib.begin(), dib.end());
+    TEmfBuilder emf;
+    return emf.Raw(114, body).Finish();
+}
+
+// An EMF that selects the black stock brush, scales the world a thousand times and fills the
+// pattern (EMR_BITBLT without a bitmap, PATCOPY) over boxes far larger than the device: one spanning
+// the whole coordinate range, one around the picture.
+Bytes EmfPatternFillBeyondTheDevice()
+{
+    TEmfBuilder emf;
+    emf.Rec(37, { int32_t(0x80000004u) });
+    Bytes transform;
+    for (uint32_t v : { 0x447A0000u, 0u, 0u, 0x447A0000u, 0u, 0u }) // 1000, 0, 0, 1000, 0, 0
+        TEmfBuilder::Append32(transform, v);
+    emf.Raw(35, transform);
+    for (const auto [at, size] : { std::pair { INT32_MIN, INT32_MAX }, std::pair { -(1 << 26), 1 << 27 } }) {
+        Bytes blt;
+        for (int32_t v : { 0, 0, -1, -1, at, at, size, size, 0x00F00021, 0, 0 })
+            TEmfBuilder::Append32(blt, uint32_t(v));
+        for (int i = 0; i < 12; ++i) // the source's transform and colour, no bitmap
+            TEmfBuilder::Append32(blt, i == 0 || i == 3 ? 0x3F800000u : 0u);
+        emf.Raw(76, blt);
+    }
+    return emf.Finish();
 }
 
 // An EMF drawing a line of text in a font of the given height and escapement (logical units).
@@ -594,6 +643,16 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileMetafiles,
             0 },
         THostileCase { "DestinationBeforeTheCoordinateRange",
             [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MIN + 5, 0, -100, INT32_MIN); }, 0 },
+        // A source or a destination at the ends of the int range, and a size that is the least int:
+        // no edge or size overflows on the way to the painter.
+        THostileCase { "SourceAtTheLeastInt",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), 0, 0, 1000, 500, INT32_MIN, 0); }, 0 },
+        THostileCase { "DestinationWidthOfTheLeastInt",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MAX, 0, INT32_MIN, 500); }, 0 },
+        THostileCase { "BlendedFromAndToTheEndsOfTheRange",
+            [] { return EmfAlphaBlend(INT32_MAX, 0, INT32_MIN, 500, INT32_MIN, 0); }, 0 },
+        // A pattern fill scaled far past the device's pixels still fills the picture.
+        THostileCase { "PatternFillFarBeyondTheDevice", EmfPatternFillBeyondTheDevice, 0, 0 },
         // Text turned by the least escapement there is.
         THostileCase { "TextAtTheLeastEscapement", [] { return EmfTextInFont(-200, INT32_MIN); }, 0 },
         // Arcs, chords and pies whose box spans the whole coordinate range.
