@@ -53,7 +53,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
-bool OpenStorage(GsfInput* input, void*& storage)
+// Opens the storage on an input; `damaged` tells that the input was there but libgsf could not read
+// it as a compound file.
+bool OpenStorage(GsfInput* input, void*& storage, bool& damaged)
 {
     const TGsfApi* gsf = Gsf();
     if (!input)
@@ -64,6 +66,7 @@ bool OpenStorage(GsfInput* input, void*& storage)
     if (error)
         gsf->errorFree(error);
     storage = infile;
+    damaged = infile == nullptr;
     return infile != nullptr;
 }
 
@@ -89,7 +92,7 @@ bool TDocStorage::OpenFile(const std::filesystem::path& file)
     GsfInput* input = gsf->inputStdioNew(file.c_str(), &error);
     if (error)
         gsf->errorFree(error);
-    return OpenStorage(input, storage_);
+    return OpenStorage(input, storage_, damaged_);
 }
 
 bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
@@ -97,7 +100,7 @@ bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
     const TGsfApi* gsf = Gsf();
     if (!gsf || storage_ || !bytes || size == 0)
         return false;
-    return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_);
+    return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_, damaged_);
 }
 
 // Stream names are compared without regard to letter case, as the files' own program does: some
@@ -111,8 +114,11 @@ void* TDocStorage::OpenChild(std::string_view name) const
     const int count = gsf->numChildren(infile);
     for (int i = 0; i < count; ++i) {
         const char* childName = gsf->nameByIndex(infile, i);
-        if (childName && SameNameIgnoringCase(childName, name))
-            return gsf->childByIndex(infile, i);
+        if (childName && SameNameIgnoringCase(childName, name)) {
+            void* child = gsf->childByIndex(infile, i);
+            damaged_ = damaged_ || !child;
+            return child;
+        }
     }
     return nullptr;
 }
@@ -149,6 +155,7 @@ bool TDocStorage::ReadStream(
         if (!gsf->inputRead(stream, n, out.data() + at)) {
             out.resize(at);
             ok = false;
+            damaged_ = true;
             break;
         }
     }
