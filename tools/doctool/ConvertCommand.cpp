@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 #include "ConsoleText.h"
+#include "ReadOnlyLoad.h"
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
@@ -137,7 +138,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     int status = 1;
-    const bool loaded = LoadDocument(*doc, opening, flags);
+    const bool loaded = LoadForReading(*doc, opening, flags);
     if (loaded && format == kEpubBook) {
         PaginateToEnd(*doc);
         std::string error;
