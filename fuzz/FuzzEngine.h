@@ -4,10 +4,18 @@
 #pragma once
 
 #include "core/EngineStart.h"
+#include "document/doc/Doc.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // LeakSanitizer's switches, present only in sanitized builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -58,6 +66,34 @@ inline void SetUpEngine()
         StartEngine();
         MessageBoxes().SetPresenter(&Messages());
     });
+}
+
+// A small document of a few paragraphs in a format the program writes (1 DOC, 2 DOCX, 0 RTF), made
+// by its own reader and save method: reading it once before the first input sets up what reading
+// that format keeps for the whole run.
+inline std::vector<uint8_t> SavedDocument(int32_t format)
+{
+    const std::string_view rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First \\b bold\\b0 line.\\par "
+                                 "\\trowd\\cellx2000\\cellx4000 a\\cell b\\cell\\row Last.\\par}";
+    TMemory in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions opening;
+    opening.Source = 1;
+    opening.Format = 0;
+    opening.Block = &in;
+    TLoadFlags flags;
+    flags.CompleteDocument = true;
+    if (!LoadDocument(*doc, opening, flags))
+        return {};
+    TMemory out;
+    TDocSavingOptions saving;
+    saving.Destination = 1;
+    saving.Format = format;
+    saving.Output = &out;
+    saving.Range = MainTextRange(*doc);
+    if (SaveDocument(*doc, saving) != srOk)
+        return {};
+    return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
 }
 
 } // namespace vel::fuzz
