@@ -183,16 +183,23 @@ TEST(MetafilePlayer, PathBracketFillsItsFigure)
     EXPECT_TRUE(IsWhite(*bmp, 75, 40));
 }
 
+// The 40-byte header of an uncompressed DIB.
+Bytes DibHeader(uint32_t width, uint32_t height, uint16_t bitsPerPixel)
+{
+    Bytes info;
+    for (uint32_t v : { 40u, width, height })
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, bitsPerPixel);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(info, 0);
+    return info;
+}
+
 TEST(MetafilePlayer, StretchDibitsKeepsBottomUpRowsTheRightWayUp)
 {
     // A 2 x 2, 24-bit bottom-up DIB: bottom row blue, red; top row green, white.
-    Bytes info;
-    for (uint32_t v : { 40u, 2u, 2u })
-        TEmfBuilder::Append32(info, v);
-    TEmfBuilder::Append16(info, 1);
-    TEmfBuilder::Append16(info, 24);
-    for (int i = 0; i < 6; ++i)
-        TEmfBuilder::Append32(info, 0);
+    const Bytes info = DibHeader(2, 2, 24);
     const Bytes bits = { 255, 0, 0, 0, 0, 255, 0, 0, /* top */ 0, 255, 0, 255, 255, 255, 0, 0 };
     Bytes body;
     for (int32_t v : { 0, 0, 999, 499, /*xDest*/ 0, 0, /*xSrc*/ 0, 0, /*cx,cy src*/ 2, 2, /*offBmi*/ 80, 40,
@@ -435,14 +442,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, DibBitfields,
 Bytes SolidDib(
     int32_t width, int32_t height, uint32_t rgb, int32_t declaredWidth = 0, int32_t declaredHeight = 0)
 {
-    Bytes dib;
-    for (uint32_t v : { 40u, uint32_t(declaredWidth ? declaredWidth : width),
-             uint32_t(declaredHeight ? declaredHeight : height) })
-        TEmfBuilder::Append32(dib, v);
-    TEmfBuilder::Append16(dib, 1);
-    TEmfBuilder::Append16(dib, 24);
-    for (int i = 0; i < 6; ++i)
-        TEmfBuilder::Append32(dib, 0);
+    Bytes dib = DibHeader(uint32_t(declaredWidth ? declaredWidth : width),
+        uint32_t(declaredHeight ? declaredHeight : height), 24);
     const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
     for (int32_t y = 0; y < height; ++y) {
         Bytes row(stride, 0);
@@ -500,13 +501,7 @@ Bytes EmfStretchDibits(
 // destination box.
 Bytes EmfAlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc)
 {
-    Bytes dib;
-    for (uint32_t v : { 40u, 2u, 2u })
-        TEmfBuilder::Append32(dib, v);
-    TEmfBuilder::Append16(dib, 1);
-    TEmfBuilder::Append16(dib, 32);
-    for (int i = 0; i < 6; ++i)
-        TEmfBuilder::Append32(dib, 0);
+    Bytes dib = DibHeader(2, 2, 32);
     for (int i = 0; i < 4; ++i)
         TEmfBuilder::Append32(dib, 0xFF0000FFu);
     Bytes body;
