@@ -10,6 +10,7 @@
 #include "platform/Memory.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
+#include "services/startup/ProgramTrace.h"
 
 #include <cstdint>
 #include <span>
@@ -66,6 +67,15 @@ inline void SetUpEngine()
         StartEngine();
         MessageBoxes().SetPresenter(&Messages());
     });
+}
+
+// Forgets what the engine kept of the inputs before this one. The program's trace notes every
+// message box shown (two lines a damaged document); kept from earlier inputs, those lines made each
+// later input that showed a message look as if it kept memory, and libFuzzer turns its leak check of
+// every input off after a thousand such inputs. Called first by each target that runs the engine.
+inline void BeginInput()
+{
+    ProgramTrace().Clear();
 }
 
 // A small document of a few paragraphs in a format the program writes (1 DOC, 2 DOCX, 0 RTF), made

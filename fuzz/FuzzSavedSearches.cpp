@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     const std::vector<TSavedSearch> searches
         = SavedSearchesFromRtf(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const TSavedSearch& s : searches) {
