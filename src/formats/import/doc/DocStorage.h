@@ -40,6 +40,8 @@ private:
     void* OpenChild(std::string_view name) const;
 
     void* storage_ = nullptr;
+    // The file's bytes when they had to be mended before libgsf could be given them.
+    std::vector<uint8_t> copy_;
     mutable bool damaged_ = false;
 };
 

@@ -165,6 +165,16 @@ public:
     // Makes the first sector of the mini stream (where every stream under 4096 bytes lies) point to
     // itself.
     void LoopMiniStream() { Put32(FatEntry(Entry(u"Root Entry").first), Entry(u"Root Entry").first); }
+    // Makes the root entry name another entry as its sibling (a root has none).
+    void RootNamesSibling(std::u16string_view name)
+    {
+        const std::vector<uint32_t> chain = Chain(U32(0x30));
+        uint32_t index = 0;
+        for (const uint32_t sector : chain)
+            for (size_t at = SectorAt(sector); at < SectorAt(sector) + kSector; at += 128, ++index)
+                if (NameAt(at) == name)
+                    Put32(SectorAt(chain.front()) + 0x48, index);
+    }
     uint32_t Size(std::u16string_view name) const { return Entry(name).second; }
 
     std::string bytes;
@@ -208,15 +218,19 @@ private:
     {
         for (const uint32_t sector : Chain(U32(0x30)))
             for (size_t at = SectorAt(sector); at < SectorAt(sector) + kSector; at += 128) {
-                const size_t length = uint8_t(bytes.at(at + 64)) | uint8_t(bytes.at(at + 65)) << 8;
-                std::u16string entry;
-                for (size_t i = 0; i + 2 < length && i < 64; i += 2)
-                    entry += char16_t(uint8_t(bytes[at + i]) | uint8_t(bytes[at + i + 1]) << 8);
-                if (entry == name)
+                if (NameAt(at) == name)
                     return { U32(at + 116), U32(at + 120) };
             }
         ADD_FAILURE() << "no stream of that name";
         return { 0, 0 };
+    }
+    std::u16string NameAt(size_t at) const
+    {
+        const size_t length = uint8_t(bytes.at(at + 64)) | uint8_t(bytes.at(at + 65)) << 8;
+        std::u16string entry;
+        for (size_t i = 0; i + 2 < length && i < 64; i += 2)
+            entry += char16_t(uint8_t(bytes[at + i]) | uint8_t(bytes[at + i + 1]) << 8);
+        return entry;
     }
 };
 
@@ -265,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(Chains, DamagedCompoundFile,
         TDamagedCompound {
             "MiniStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopMiniStream(); }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A root entry that names a sibling (here the Word stream, which it also holds) is read as if it
+// named none, from a file and from memory: the compound-file library would take the sibling for a
+// second root, hide the stream and keep the entry's memory for good.
+TEST_F(DocLoad, RootThatNamesASiblingKeepsItsStreams)
+{
+    auto made = LoadMemory("{\\rtf1\\ansi First.\\par Second.\\par}", 0, true);
+    ASSERT_TRUE(made.ok);
+    TCompoundBytes file(test::SaveToMemory(*made.doc, 1));
+    file.RootNamesSibling(u"WordDocument");
+    const auto fromFile = LoadFile(File("sibling.doc", file.bytes));
+    ASSERT_TRUE(fromFile.ok);
+    EXPECT_EQ(ParTexts(*fromFile.doc), ParTexts(*made.doc));
+    const auto fromMemory = LoadMemory(file.bytes, 1, true);
+    ASSERT_TRUE(fromMemory.ok);
+    EXPECT_EQ(ParTexts(*fromMemory.doc), ParTexts(*made.doc));
+    EXPECT_TRUE(messages.shown.empty());
+}
 
 // A sound compound file without a Word document (a workbook, say) is an archive the program cannot
 // open, not a damaged file.
