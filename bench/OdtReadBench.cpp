@@ -5,7 +5,6 @@
 // megabytes of package over the process's CPU time; the Time column is real time. Without
 // LibreOffice the benchmark is skipped with a message.
 #include "BenchDocumentsRtf.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
@@ -13,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ std::string LongOdt(std::string& error)
     std::ifstream in(folder / "long.odt", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (!run.started || run.timedOut || run.exitStatus != 0 || bytes.str().empty())
+    if (!run.started || run.stalled || run.exitStatus != 0 || bytes.str().empty())
         error = "LibreOffice did not save the long document as ODT";
     return bytes.str();
 }

@@ -3,7 +3,6 @@
 // while the first input runs made that memory look leaked by the input and stopped the fuzzer.
 #pragma once
 
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -11,6 +10,7 @@
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/EngineStart.h"
 
 #include <cstdint>
 #include <span>

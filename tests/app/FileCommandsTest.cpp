@@ -2,19 +2,20 @@
 // dispatcher and handlers): new documents of each format, Open with its dialog, Close All, Close and
 // Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
 // from. Dialogs are answered as a user answers them, through their widgets.
-#include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "app/MainForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
-#include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "shell/dispatcher/DocCommands.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -68,19 +69,15 @@ protected:
     {
         WhenDialogShows([file, readOnly](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            // The dialog changes folders as it lists them: the name is typed once it shows the
-            // file's folder, and accepted once the dialog takes it as the chosen file.
+            // The file's folder chosen and its name typed into the name field, as a user types
+            // it; accepted once the dialog takes it as the chosen file.
             const QString wanted = QString::fromStdString(file.string());
-            bool taken = false;
-            for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
-                files.setDirectory(QString::fromStdString(file.parent_path().string()));
-                // Typed into the name field, as a user types it.
-                if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(QString::fromStdString(file.filename().string()));
-                taken = QTest::qWaitFor(
-                    [&files, wanted] { return files.selectedFiles().value(0) == wanted; }, 300);
-            }
-            EXPECT_TRUE(taken) << files.selectedFiles().value(0).toStdString();
+            files.setDirectory(QString::fromStdString(file.parent_path().string()));
+            if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(file.filename().string()));
+            EXPECT_TRUE(test::WaitUntil([&files, wanted] {
+                return files.selectedFiles().value(0) == wanted;
+            })) << files.selectedFiles().value(0).toStdString();
             if (auto* box = files.findChild<QCheckBox*>(QStringLiteral("OpenReadOnly")))
                 box->setChecked(readOnly);
             QMetaObject::invokeMethod(&files, "accept");
@@ -178,7 +175,7 @@ TEST_F(FileCommandsTest, OpenTakesTheFileChosenInItsDialogReadOnlyWhenTicked)
 {
     const fs::path file = WriteRtf("Letter.rtf", "Dear reader");
     ChooseInFileDialog(file, true);
-    Run(120);
+    Run(cmOpenDocument);
     ASSERT_EQ(dispatcher->OpenDocCount(), 1);
     TDoc* opened = dispatcher->GetActiveDoc();
     EXPECT_EQ(opened->FileName, TDocDispatcher::NormalisedPath(file));
@@ -189,7 +186,7 @@ TEST_F(FileCommandsTest, OpenTakesTheFileChosenInItsDialogReadOnlyWhenTicked)
 
     // Cancelled, the dialog opens nothing and leaves the next document writable.
     WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
-    Run(120);
+    Run(cmOpenDocument);
     EXPECT_EQ(dispatcher->OpenDocCount(), 1);
     EXPECT_EQ(DispatcherState() & dsOpenReadOnly, 0);
 }
@@ -233,13 +230,13 @@ TEST_F(FileCommandsTest, CloseAllAsksEveryModifiedDocumentFirstAndCancelKeepsThe
     // The second question is cancelled: the first document, already answered "No", stays open too.
     messages.script.push_back({ mrNo, false });
     messages.script.push_back({ mrCancel, false });
-    Run(160);
+    Run(cmCloseAllDocuments);
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(dispatcher->OpenDocCount(), 2);
 
     messages.script.push_back({ mrNo, false });
     messages.script.push_back({ mrNo, false });
-    Run(160);
+    Run(cmCloseAllDocuments);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
     EXPECT_EQ(FileLists().recentlyClosed.entries.size(), 2u);
 }
@@ -258,7 +255,7 @@ TEST_F(FileCommandsTest, SaveAllWritesEveryModifiedDocumentToItsFile)
     EXPECT_FALSE(IsCommandEnabled(cmSaveAllDocuments)); // nothing left to save
 
     // Read back through the load method, as the program reads it.
-    Run(160);
+    Run(cmCloseAllDocuments);
     ASSERT_TRUE(dispatcher->OpenFile(two));
     EXPECT_NE(DocText(*dispatcher->GetActiveDoc()).find("Added two"), std::string::npos);
 }
@@ -268,7 +265,7 @@ TEST_F(FileCommandsTest, SaveAsZipPacksTheDocumentUnderTheChosenName)
     Open(WriteRtf("Report.rtf", "zipped text"));
     const fs::path zip = temp / "chosen.zip";
     ChooseInFileDialog(zip);
-    Run(202);
+    Run(cmSaveDocumentAsZip);
     ASSERT_TRUE(fs::exists(zip));
     const auto reader = TUnpackedZip::OpenFile(zip, "");
     ASSERT_NE(reader, nullptr);

@@ -3,16 +3,16 @@
 // goes; the status bar's page follows PgDn and scrolling; the Easy Hand and the Magnifying Glass
 // are chosen by their commands and kept until chosen again.
 #include "app/DocWindowFixture.h"
-#include "core/statusbar/StatusCells.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/ui/ScrollBarEx.h"
 #include "services/CommandIds.h"
+#include "ui/widgets/ScrollBarEx.h"
 
 namespace vel {
 namespace {
@@ -129,7 +129,7 @@ TEST_F(ViewScrollingTest, TheMouseToolsComeFromTheirCommands)
 {
     OpenText("pages.rtf", kPages);
     const auto tool = [] { return DocToolState(GetConfigMan(), false)[4] & 0x7F; };
-    RunCommand(701);
+    RunCommand(cmEasyHand);
     EXPECT_EQ(tool(), 1);
     const QPoint from(300, 400);
     const int32_t top = doc->ScrollPos[1];
@@ -139,17 +139,17 @@ TEST_F(ViewScrollingTest, TheMouseToolsComeFromTheirCommands)
     // The page follows the hand up: the view scrolls down.
     EXPECT_EQ(doc->ScrollPos[1], top + 100);
     EXPECT_FALSE(HasSelection(*doc));
-    RunCommand(701);
+    RunCommand(cmEasyHand);
     EXPECT_EQ(tool(), 0);
 
-    RunCommand(703);
+    RunCommand(cmMagnifyingGlass);
     EXPECT_EQ(tool(), 3);
     const int32_t zoom = doc->Zoom;
     QTest::mouseClick(&form->View(), Qt::LeftButton, {}, from);
     EXPECT_EQ(doc->Zoom, zoom + 25);
     // The tool stays for the next click.
     EXPECT_EQ(tool(), 3);
-    RunCommand(703);
+    RunCommand(cmMagnifyingGlass);
     EXPECT_EQ(tool(), 0);
 }
 

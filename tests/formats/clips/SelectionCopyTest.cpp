@@ -2,8 +2,8 @@
 // Cut copy them, rendered as another program would read them, and read back through the load method.
 #include "formats/clips/SelectionCopy.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/pictures/Shape.h"
-#include "document/services/UiPresenters.h"
 #include "editing/selection/Selection.h"
 #include "formats/clips/CfHtml.h"
 #include "formats/clips/ClipCommands.h"
@@ -283,7 +283,7 @@ TEST_F(SelectionCopyTest, CopyPutsTheSelectionOnTheClipboardAndCutDeletesItAfter
 
     std::vector<int> ran;
     ASSERT_TRUE(RunClipCommand(cmCut, doc.get(), [&](int id) { ran.push_back(id); }));
-    EXPECT_EQ(ran, (std::vector<int> { 3200 })) << "Cut deletes the selection as Delete does";
+    EXPECT_EQ(ran, (std::vector<int> { cmDelete })) << "Cut deletes the selection as Delete does";
 
     // A read-only document gives nothing to the clipboard and keeps its text.
     clipboard.content.reset();

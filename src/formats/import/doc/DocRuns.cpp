@@ -148,7 +148,10 @@ void TDocReader::ApplyGrpprl(
         if (length < opLength || length > g.size() - at)
             break; // a SPRM cut off by the end of its grpprl
         const uint16_t op = word97_ ? Word16(g.data() + at) : g[at];
-        ApplySprm(op, g.subspan(at + opLength, length - opLength), par, chr, sec, style, depth);
+        const bool charStyle = op == (word97_ ? 0x4A30 : 80);
+        if (charStylePass_ == TCharStylePass::All
+            || (charStylePass_ == TCharStylePass::StyleOnly) == charStyle)
+            ApplySprm(op, g.subspan(at + opLength, length - opLength), par, chr, sec, style, depth);
         at += length;
     }
 }
@@ -192,7 +195,13 @@ void TDocReader::ApplyPapx(TBytes papx, TDocParProps& target, bool style, const 
 void TDocReader::ApplyChpx(TBytes chpx, TDocCharProps& target)
 {
     target.Clear();
+    // A run's character style lies under its own formatting wherever the file writes it: the
+    // style first, then the rest (a hyperlink keeps its own italic and size over its style's).
+    charStylePass_ = TCharStylePass::StyleOnly;
     ApplyGrpprl(chpx, nullptr, &target, nullptr, false);
+    charStylePass_ = TCharStylePass::AllButStyle;
+    ApplyGrpprl(chpx, nullptr, &target, nullptr, false);
+    charStylePass_ = TCharStylePass::All;
 }
 
 void TDocReader::ReadBinTables()
@@ -403,6 +412,11 @@ void TDocReader::BuildRunFormats(unsigned what)
         OverlayParFormat(effPar_.Par, runPar_.Par);
         effPar_.Dcs = runPar_.Dcs;
         effPar_.FromText = runPar_.FromText;
+        effPar_.FrameLeft = runPar_.FrameLeft;
+        // The model keeps no frames: a paragraph framed at the right margin or in the middle (a
+        // footer's page number, most often) is aligned there instead, so it prints where it stood.
+        if ((runPar_.FrameLeft == -8 || runPar_.FrameLeft == -4) && effPar_.Par.Get(ppAlignment) == 0)
+            effPar_.Par.Set(ppAlignment, runPar_.FrameLeft == -8 ? 2 : 1);
         effPar_.InTable = runPar_.InTable;
         effPar_.RowEnd = runPar_.RowEnd;
         effPar_.Row = runPar_.Row;
