@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/HotKeyForms.h"
+#include "commands/ui/KeysAfterClose.h"
 #include "commands/ui/QtMenus.h"
 #include "dialogs/addressbook/AddressBookForms.h"
 #include "dialogs/envelopes/EnvelopeForm.h"
@@ -34,6 +35,7 @@ TCommandUi InstallCommandUi(QMainWindow& window)
         QMainWindow* main = &window;
         ui.keyFilter->isFullScreen = [main] { return main->isFullScreen(); };
     }
+    InstallKeysAfterClose(window);
     return ui;
 }
 

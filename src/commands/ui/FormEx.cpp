@@ -1,5 +1,6 @@
 #include "commands/ui/FormEx.h"
 
+#include "commands/ui/KeysAfterClose.h"
 #include "core/ShellManagers.h"
 
 #include <QCloseEvent>
@@ -79,6 +80,14 @@ void TFormEx::CloseIfResultSet()
     closing_ = true;
     done(modalResult_);
     closing_ = false;
+}
+
+void TFormEx::done(int result)
+{
+    // The keyboard goes back to the window below before this one disappears: a key typed right
+    // after OK reaches it instead of no window at all.
+    PassKeyboardOnClose(*this);
+    QDialog::done(result);
 }
 
 void TFormEx::closeEvent(QCloseEvent* event)

@@ -40,6 +40,8 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
     // Closes the form when a modal result is set (the close check runs for Cancel).
     void CloseIfResultSet();
+    // Passes the keyboard on to the window below before closing (KeysAfterClose.h).
+    void done(int result) override;
 
 protected:
     bool event(QEvent* event) override;

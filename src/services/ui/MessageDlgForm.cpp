@@ -1,12 +1,15 @@
 #include "services/ui/MessageDlgForm.h"
 
+#include "commands/ui/KeysAfterClose.h"
 #include "commands/ui/RichViewer.h"
+#include "services/startup/ProgramTrace.h"
 #include "services/units/ScreenUnits.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,6 +142,8 @@ void TMessageDlgForm::OnButton(int index)
 {
     answer_.result = ButtonModalResult(index);
     answer_.remember = checkBox_ && checkBox_->isChecked();
+    // The keyboard goes back to the window below before the box disappears (see KeysAfterClose.h).
+    PassKeyboardOnClose(*this);
     done(answer_.result);
 }
 
@@ -155,6 +160,42 @@ void TMessageDlgForm::OnCheckBox(bool checked)
     }
 }
 
+bool TMessageDlgForm::GivesWayTo(const QKeyEvent& event) const
+{
+    if (request_.kind != TMessageKind::Information || buttons_.size() != 1
+        || ButtonModalResult(buttons_.front().first) != mrOk)
+        return false;
+    // A character, not Space, Enter or Escape (the button's own keys) nor a key with Ctrl or Alt;
+    // AltGr types.
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).unicode() > 32 && text.at(0).unicode() != 127;
+}
+
+void TMessageDlgForm::keyPressEvent(QKeyEvent* event)
+{
+    if (GivesWayTo(*event)) {
+        OnButton(buttons_.front().first);
+        HandKeyOn(*event, this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMessageDlgForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The trace tells where each button is in the box, for a test that clicks it as a user does.
+    for (const auto& [index, button] : buttons_) {
+        const QPoint at = button->mapTo(this, QPoint(0, 0));
+        Trace("message box button \"" + button->text().toStdString() + "\" at " + std::to_string(at.x()) + ","
+            + std::to_string(at.y()) + " size " + std::to_string(button->width()) + "x"
+            + std::to_string(button->height()));
+    }
+}
+
 void TMessageDlgForm::reject()
 {
     // Escape and the close box: the Escape button's answer, or Cancel for the service to interpret.
@@ -163,6 +204,7 @@ void TMessageDlgForm::reject()
         return;
     }
     answer_ = { mrCancel, false };
+    PassKeyboardOnClose(*this);
     done(mrCancel);
 }
 
