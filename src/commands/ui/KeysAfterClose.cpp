@@ -2,14 +2,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <xcb/xcb.h>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QWindow>
-#include <dlfcn.h>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <dlfcn.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace vel {
 
@@ -85,6 +85,8 @@ bool SendOn(const QKeyEvent& event, const QWidget* closing, bool* accepted = nul
 // windows itself, and Qt learns of it from the focus event that follows. Elsewhere Qt is asked.
 void PassKeyboardTo(QWidget& window)
 {
+    if (window.isMinimized())
+        return;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     using TSetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t);
     using TFlush = int (*)(xcb_connection_t*);
@@ -185,7 +187,10 @@ public:
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::Hide || type == QEvent::Show) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            // A window the program hid or showed; the desktop's own hiding (a minimised window)
+            // keeps its keys.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow() && !event->spontaneous()) {
                 if (type == QEvent::Show) {
                     ForgetClosedWindow(*widget);
                 } else if ((widget->windowType() & Qt::Popup) != Qt::Popup) {

@@ -1,0 +1,320 @@
+// A new user's first minutes with the program, run as the README says: the program from the build
+// folder on a machine where it never ran (a home folder of its own, no settings), on a 1400×1000
+// display, with and without a window manager. The greeting is answered with the mouse, the user
+// clicks into the empty document and types; the file saved and read back through the load method
+// holds every key, and the program quit and started again opens it for more typing. The other
+// boxes that can stand between a start and the first word (the end of Quick Personalization,
+// finished or cancelled, and the Safe Copies question) are answered the same way.
+#include "ProgramOnDisplay.h"
+#include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <QRect>
+#include <QRegularExpression>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kGreeting = "Thanks for installing Velmoria Word Processor.";
+constexpr const char* kLaterHint = "You can always personalize Velmoria to your liking";
+constexpr const char* kFirstWords = "Hello from a new user.";
+
+class FirstStartRoadTest : public test::EngineTest {
+protected:
+    void TearDown() override
+    {
+        run.reset();
+        std::error_code ec;
+        if (!documents.empty())
+            fs::remove_all(documents, ec);
+        EngineTest::TearDown();
+    }
+
+    // A machine where the program never ran, its screen as large as the user's.
+    void StartMachine(bool windowManager)
+    {
+        run = std::make_unique<test::TProgramOnDisplay>(temp.Path() / "machine");
+        run->UseFreshHome();
+        ASSERT_TRUE(run->StartDisplay("1400x1000x24")) << "Xvfb could not be started (package xvfb)";
+        ASSERT_TRUE(run->Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+        if (windowManager)
+            ASSERT_TRUE(run->StartWindowManager()) << "openbox could not be started (package openbox)";
+    }
+
+    // Where the user keeps documents (outside the temporary folders, where Save always asks for
+    // another name).
+    fs::path Document(const std::string& name)
+    {
+        if (documents.empty())
+            documents = test::NewDocumentFolder("first-start");
+        return documents / name;
+    }
+
+    // The index of the first trace line from `from` on that starts with `start`, waiting for it.
+    std::optional<size_t> WaitForLine(const std::string& start, size_t from = 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        do {
+            const std::vector<std::string> lines = run->Trace();
+            for (size_t i = from; i < lines.size(); ++i)
+                if (lines[i].rfind(start, 0) == 0)
+                    return i;
+            if (run->Program().state() == QProcess::NotRunning)
+                break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+
+    // The place the trace line at `index` gives ("... at X,Y size WxH").
+    std::optional<QRect> PlaceOnLine(size_t index)
+    {
+        static const QRegularExpression place(R"( at (-?\d+),(-?\d+) size (\d+)x(\d+))");
+        const std::vector<std::string> lines = run->Trace();
+        if (index >= lines.size())
+            return std::nullopt;
+        const QRegularExpressionMatch m = place.match(QString::fromStdString(lines[index]));
+        if (!m.hasMatch())
+            return std::nullopt;
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    }
+
+    // A click as the user makes it, at a point of the window.
+    bool Click(const QString& window, QPoint at)
+    {
+        return run->Xdo({ "mousemove", "--window", window, "--sync", QString::number(at.x()),
+                   QString::number(at.y()) })
+            && run->Xdo({ "click", "1" });
+    }
+
+    // The window of the box that asks `text`, once it shows its buttons.
+    std::optional<QString> WaitForBox(const std::string& text, const QString& title, size_t* shownAt = nullptr)
+    {
+        const std::optional<size_t> asked = WaitForLine("message box: " + std::string(text));
+        if (!asked)
+            return std::nullopt;
+        const std::optional<size_t> shown = WaitForLine("message box button ", *asked);
+        if (!shown)
+            return std::nullopt;
+        if (shownAt)
+            *shownAt = *shown;
+        return run->WaitForWindow(title);
+    }
+
+    // Clicks the button of that caption in the box that asks `text`.
+    bool ClickBoxButton(const std::string& text, const QString& title, const std::string& caption)
+    {
+        size_t shown = 0;
+        const std::optional<QString> box = WaitForBox(text, title, &shown);
+        const std::optional<size_t> line = box ? WaitForLine("message box button \"" + caption + "\"", shown)
+                                               : std::nullopt;
+        const std::optional<QRect> button = line ? PlaceOnLine(*line) : std::nullopt;
+        return button && Click(*box, button->center());
+    }
+
+    // Waits until the window has the keyboard.
+    bool WaitForFocus(const QString& window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            const std::optional<std::string> focused = run->Xdo({ "getwindowfocus" });
+            if (focused && QString::fromStdString(*focused).trimmed() == window)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // Clicks into the empty document, in the upper part of its page.
+    bool ClickIntoDocument()
+    {
+        static const QRegularExpression view(R"(^document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) )");
+        const std::optional<QString> main = run->WaitForWindow("^Velmoria Word Processor$");
+        if (!main || !WaitForLine("document view of "))
+            return false;
+        QRect place;
+        for (const std::string& line : run->Trace())
+            if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
+                place = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                    m.captured(4).toInt());
+        return !place.isEmpty()
+            && Click(*main, place.topLeft() + QPoint(place.width() / 4, place.height() / 4));
+    }
+
+    // Typed at a quick typist's pace into the window that has the keyboard.
+    bool Type(const QString& text) { return run->Xdo({ "type", "--delay", "60", text }).has_value(); }
+
+    // Ctrl+S on a new document asks for its name.
+    bool SaveAs(const fs::path& file)
+    {
+        if (!run->Xdo({ "key", "ctrl+s" }))
+            return false;
+        const std::optional<QString> dialog = run->WaitForWindow("^Save Document As( |$)");
+        return dialog && run->Focus(*dialog) && run->Xdo({ "key", "ctrl+a" })
+            && run->Xdo({ "type", "--delay", "10", QString::fromStdString(file.string()) })
+            && run->Xdo({ "key", "Return" });
+    }
+
+    // The text of the saved document read through the load method, once it is `expected` (or
+    // whatever it holds when the time is up).
+    std::string SavedText(const fs::path& file, const std::string& expected)
+    {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            std::error_code ec;
+            if (fs::exists(file, ec)) {
+                const test::TLoaded loaded = test::LoadFile(file);
+                text.clear();
+                if (loaded.ok)
+                    for (const auto& par : loaded.doc->Pars)
+                        text += (text.empty() ? "" : "\n") + test::PlainParText(*par);
+                while (!text.empty() && text.back() == '\n')
+                    text.pop_back();
+                if (text == expected)
+                    return text;
+            }
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return text;
+    }
+
+    void WriteSettings(const std::string& ini)
+    {
+        fs::create_directories(run->ConfigFolder());
+        std::ofstream(run->ConfigFolder() / "Velmoria.ini") << ini;
+    }
+
+    std::unique_ptr<test::TProgramOnDisplay> run;
+    fs::path documents;
+};
+
+class FirstStartOnDisplayTest : public FirstStartRoadTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(FirstStartOnDisplayTest, TheFirstWordsAfterTheGreetingAreSavedAndTheDocumentOpensAgain)
+{
+    StartMachine(GetParam());
+    ASSERT_TRUE(run->Start({}));
+    ASSERT_TRUE(ClickBoxButton(kGreeting, "^Confirm", "No, I will do it later")) << "no greeting to answer";
+    // The hint that follows "later" is in the way; the user clicks into the document regardless
+    // (the click does not pass the box) and starts typing into the box, which gives way.
+    const std::optional<QString> hint = WaitForBox(kLaterHint, "^Information");
+    ASSERT_TRUE(hint) << "the hint after the greeting did not show";
+    ASSERT_TRUE(ClickIntoDocument());
+    ASSERT_TRUE(WaitForFocus(*hint)) << "the hint lost the keyboard to a window it blocks";
+    ASSERT_TRUE(Type(kFirstWords));
+    const fs::path file = Document("Hello.rtf");
+    ASSERT_TRUE(SaveAs(file));
+    EXPECT_EQ(SavedText(file, kFirstWords), kFirstWords);
+    EXPECT_EQ(run->Terminate(), 0);
+    EXPECT_TRUE(fs::exists(run->ConfigFolder() / "Velmoria.ini")) << "the settings went to the new home";
+
+    // The second start opens the saved document, without a greeting, ready for more words.
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("Hello.rtf");
+    ASSERT_TRUE(window) << "the saved document did not open";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(Type(" Typed again."));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+s" }));
+    const std::string both = std::string(kFirstWords) + " Typed again.";
+    EXPECT_EQ(SavedText(file, both), both);
+    EXPECT_FALSE(run->Traced("message box: ")) << "the second start asked something";
+    EXPECT_EQ(run->Terminate(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstStartOnDisplayTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WindowManager" : "BareDisplay"; });
+
+// The boxes that can come up before the user's first word, each answered as the user answers it;
+// the user then types at once.
+enum class TStartBox { PersonalizationFinished, PersonalizationCancelled, SafeCopiesDeclined };
+
+class StartBoxesRoadTest : public FirstStartRoadTest, public ::testing::WithParamInterface<TStartBox> {
+protected:
+    // A Safe Copy that a killed run left in its temp folder: the program's own folder layout.
+    void LeaveSafeCopy()
+    {
+        const fs::path base = run->Folder() / "tmp" / ("velmoria-" + std::to_string(::geteuid()));
+        const fs::path folder = base / "run-Ab3dE6gH";
+        fs::create_directories(folder);
+        for (const fs::path& f : { base, folder })
+            fs::permissions(f, fs::perms::owner_all, fs::perm_options::replace);
+        std::ofstream(folder / ".lock");
+        std::ofstream(folder / "~vel0001.vad") << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                                                  "\\f0\\fs24 Work of a killed run.\\par}";
+    }
+};
+
+TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
+{
+    StartMachine(true);
+    const TStartBox box = GetParam();
+    if (box == TStartBox::SafeCopiesDeclined) {
+        WriteSettings("[General]\nRunCount=1\n");
+        LeaveSafeCopy();
+    }
+    ASSERT_TRUE(run->Start({}));
+    switch (box) {
+    case TStartBox::PersonalizationFinished:
+    case TStartBox::PersonalizationCancelled: {
+        ASSERT_TRUE(ClickBoxButton(kGreeting, "^Confirm", "Yes, let's do it right now"));
+        const std::optional<QString> wizard = run->WaitForWindow("^Quick Personalization( |$)");
+        ASSERT_TRUE(wizard) << "Yes did not open Quick Personalization";
+        ASSERT_TRUE(WaitForFocus(*wizard));
+        if (box == TStartBox::PersonalizationFinished) {
+            // Nine steps: Enter presses "Next >" and, on the last step, "Finish".
+            for (int step = 0; step < 9; ++step)
+                ASSERT_TRUE(run->Xdo({ "key", "Return" }));
+            ASSERT_TRUE(WaitForBox("Velmoria Word Processor is ready to be used.", "^Information"));
+        } else {
+            ASSERT_TRUE(run->Xdo({ "key", "Escape" }));
+            ASSERT_TRUE(ClickBoxButton(
+                "Are you sure that you want to cancel the personalization", "^Confirm", "&Yes"));
+            ASSERT_TRUE(WaitForBox("To open the \"Quick Personalization\" dialog again", "^Information"));
+        }
+        // The closing hint has the keyboard: the first letter closes it and is the first letter
+        // of the document.
+        break;
+    }
+    case TStartBox::SafeCopiesDeclined: {
+        ASSERT_TRUE(ClickBoxButton("Velmoria has found Safe Copies (1).", "^Confirm", "&No"));
+        // The user starts typing as soon as the empty document shows.
+        const std::optional<size_t> answered = WaitForLine("Safe Copies declined");
+        ASSERT_TRUE(answered);
+        ASSERT_TRUE(WaitForLine("document view of ", *answered));
+        break;
+    }
+    }
+    ASSERT_TRUE(Type(kFirstWords));
+    const fs::path file = Document("First.rtf");
+    ASSERT_TRUE(SaveAs(file));
+    EXPECT_EQ(SavedText(file, kFirstWords), kFirstWords);
+    EXPECT_EQ(run->Terminate(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, StartBoxesRoadTest,
+    ::testing::Values(
+        TStartBox::PersonalizationFinished, TStartBox::PersonalizationCancelled, TStartBox::SafeCopiesDeclined),
+    [](const ::testing::TestParamInfo<TStartBox>& info) {
+        switch (info.param) {
+        case TStartBox::PersonalizationFinished:
+            return "PersonalizationFinished";
+        case TStartBox::PersonalizationCancelled:
+            return "PersonalizationCancelled";
+        default:
+            return "SafeCopiesDeclined";
+        }
+    });
+
+} // namespace
+} // namespace vel
