@@ -5,7 +5,6 @@
 // stop (us_per_stop, target 20) and the 1,000 against 100 pages ratio (8-12x) show that a stop costs
 // the same anywhere.
 #include "BenchDocuments.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
@@ -14,6 +13,7 @@
 #include "editing/undo/UndoStack.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "BenchDocuments.h"
 
-#include "core/EngineStart.h"
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
 #include "platform/graphics/FixedMetricsFace.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <random>
 #include <string>

@@ -2,11 +2,11 @@
 // reading the tree cold and rescanning it unchanged, making every thumbnail cold and taking them from
 // the cache, and what one keystroke costs the clip-name pop-up (the pattern before the caret and the
 // matches over the whole library).
-#include "core/EngineStart.h"
 #include "formats/cliplib/ClipLibrary.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/Engine.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>

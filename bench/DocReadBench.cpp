@@ -4,11 +4,11 @@
 // a private profile; without LibreOffice the benchmark reports an error. Reported in MB of file per
 // second and in pages per second.
 #include "BenchDocumentsRtf.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,21 +3,21 @@
 // the service bitmap, at page 1 and at page 1,000 of a generated document (the ratio near 1, each well
 // under 2 ms). And opening a 1,000-page RTF file and showing its first page.
 #include "BenchDocuments.h"
-#include "core/EngineStart.h"
-#include "core/docwindow/RulerModel.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/services/DocWindow.h"
 #include "editing/input/TypedInput.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
+#include "shell/docwindow/RulerModel.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -3,12 +3,12 @@
 // load method. Reported in MB of package per second and in pages per second; the page count is
 // laid out once before the runs.
 #include "containers/zip/ZipWriter.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // well under 2 ms.
 #include "BenchDocuments.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocWindow.h"
 #include "editing/executor/Executor.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"

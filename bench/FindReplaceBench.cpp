@@ -8,9 +8,9 @@
 // size runs three times, taking turns, and the counters come from the run of median CPU time.
 #include "BenchDocuments.h"
 
-#include "core/EngineStart.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "find/FindReplace.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,6 @@
 // pattern at every place (the index must keep the same results at a fraction of the cost), and the
 // layout of about 1,000 pages with automatic hyphenation against the same layout without it.
 #include "BenchDocuments.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
@@ -11,6 +10,7 @@
 #include "proofing/hyphenation/HyphManager.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>

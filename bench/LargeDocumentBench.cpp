@@ -10,7 +10,6 @@
 // Word Count of HTML tables of 10,000 and 100,000 cells reports the processor time per cell
 // (us_per_cell); BM_WordCountHtmlTableGrowth fails when 160,000 cells cost over twice as much per cell
 // as 20,000 do.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/statistics/Statistics.h"
@@ -18,6 +17,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,6 @@
 // Formatting paragraphs into lines: a whole document of mixed paragraphs, one edited paragraph of a
 // long document, which must cost the same whatever the document's length, and long paragraphs against
 // short ones, whose characters must cost the same whatever the paragraph's length.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/lines/Line.h"
@@ -10,6 +9,7 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <ctime>

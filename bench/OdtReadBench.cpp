@@ -5,7 +5,6 @@
 // megabytes of package over the process's CPU time; the Time column is real time. Without
 // LibreOffice the benchmark is skipped with a message.
 #include "BenchDocumentsRtf.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
@@ -13,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/pages/PageParams.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"

@@ -8,7 +8,7 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,6 @@
 // Painting one screen of a dense page: a page full of 10-point text with bold, coloured and
 // underlined runs, tabs and a selection, painted into a screen-sized raster at 100 % and 200 %
 // zoom (the larger zoom shows the top-left part of the page).
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
@@ -11,6 +10,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

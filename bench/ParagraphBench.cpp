@@ -2,11 +2,11 @@
 // the cost per paragraph must stay flat however long the document is. These benchmarks scan (text
 // extraction, character look-up) and analyse a content set of many paragraphs and report the time per
 // paragraph; the 1,000-paragraph run is the reference the 100,000-paragraph run is compared with.
-#include "core/EngineStart.h"
 #include "document/model/CharFormat.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

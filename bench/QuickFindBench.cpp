@@ -4,9 +4,9 @@
 // The same over the first 100 pages gives the cost per page, which must stay the same (ratio near 1).
 #include "BenchDocuments.h"
 
-#include "core/EngineStart.h"
 #include "find/FindReplace.h"
 #include "find/QuickFind.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

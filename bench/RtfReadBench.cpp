@@ -7,12 +7,12 @@
 // CPU time, so that other work on a shared machine does not lower it; the Time column is real time.
 #include "BenchDocuments.h"
 
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,9 @@
 // 5 ms). The dialog's check of a generated 1,000-page document whose every finding is answered
 // Ignore All at once (no waiting for the user), against the background check of the same document
 // from a fresh generation: counter ratio, target at most 2.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
@@ -16,6 +15,7 @@
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

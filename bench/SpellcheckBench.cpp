@@ -8,7 +8,6 @@
 // same with checking off (within 1.2x; see there), and the suggestions of a misspelt word (median_ms, target
 // under 100).
 #include "DictionaryText.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
@@ -21,6 +20,7 @@
 #include "proofing/spelling/SpellEngine.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,6 @@
 // and of one paragraph of growing length, whose time per character should stay flat: every word and
 // sentence of a paragraph is looked at, and none of those questions may cost the paragraph's length.
 #include "BenchDocuments.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/statistics/Statistics.h"
@@ -11,6 +10,7 @@
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

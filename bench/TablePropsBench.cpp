@@ -2,7 +2,6 @@
 // method and laid out: the working copy is read, scaled to half its width and applied as one
 // dcFormatRows step, then undone. The time per row should stay flat (linear in rows): compare the
 // "us_per_row" counter of the two sizes.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/executor/CommandTable.h"
@@ -11,6 +10,7 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -8,7 +8,6 @@
 //   of what the index and the list hold, which a faster build must keep.
 #include "BenchDocumentsRtf.h"
 #include "DictionaryText.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
@@ -23,6 +22,7 @@
 #include "services/Engine.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
+#include "shell/EngineStart.h"
 
 #include <benchmark/benchmark.h>
 

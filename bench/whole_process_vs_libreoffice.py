@@ -36,7 +36,8 @@ Each command runs --runs times, the two programs in turn (ours, theirs, ours, th
 machine whose speed drifts during the run slows both alike. Times are wall-clock seconds, user and
 system CPU from the kernel's accounting of the finished process (os.wait4), and the peak memory is the
 largest resident set of the process or any process it waited for (LibreOffice's launcher waits for its
-office process). The medians are printed with the ratios theirs/ours for time (above 1: we are faster)
+office process). The medians are printed, with the fastest run of each program and the machine's load
+average as the runs started, with the ratios theirs/ours for time (above 1: we are faster)
 and ours/theirs for memory (below 1: we use less), the peak memory per byte of input for both, and,
 when more than one page count ran, how our time and memory grow from one count to the next.
 """
@@ -75,11 +76,13 @@ class Command:
     def __init__(self, name, argv, work, theirs=False):
         self.name, self.argv, self.work, self.theirs = name, argv, work, theirs
         self.runs = []
+        self.loads = []  # the machine's one-minute load average as each run started
         self.failures = []
         self.kept = False  # figures taken from the LibreOffice figures file, not run here
 
     def run_once(self, index):
         log = os.path.join(self.work, "%s-%d.log" % (self.name.replace(" ", "_").replace("/", "_"), index))
+        self.loads.append(os.getloadavg()[0])
         wall, cpu, peak, status = run_measured(self.argv(), log)
         self.runs.append((wall, cpu, peak))
         if status != 0:
@@ -87,6 +90,9 @@ class Command:
 
     def medians(self):
         return tuple(statistics.median(r[i] for r in self.runs) for i in range(3))
+
+    def fastest(self):
+        return min(r[0] for r in self.runs)
 
 
 class Input:
@@ -186,9 +192,9 @@ def lo_convert(soffice, profile, source, target, folder):
 
 
 def print_header():
-    print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s" % (
+    print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s %8s %8s %6s" % (
         "input / task", "ours s", "LO s", "time x", "cpu x", "ours MiB", "LO MiB", "memory",
-        "ours B/B", "LO B/B"))
+        "ours B/B", "LO B/B", "ours min", "LO min", "load"))
 
 
 def print_rows(inp, libreoffice_only=False):
@@ -210,14 +216,17 @@ def print_rows(inp, libreoffice_only=False):
             speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
             cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
             memory = mine[2] / other[2] if other[2] > 0 else float("nan")
-            print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f" % (
+            loads = command.loads + theirs.loads
+            print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f %8.3f %8.3f %6.1f" % (
                 "%s / %s%s" % (inp.label, task, tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
-                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size))
+                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size,
+                command.fastest(), theirs.fastest(), statistics.median(loads) if loads else float("nan")))
 
 
 def print_footer():
     print("time x, cpu x: LibreOffice's wall (CPU) time / ours; memory: our peak / LibreOffice's;")
-    print("B/B: peak resident bytes per byte of the input file")
+    print("B/B: peak resident bytes per byte of the input file; min: the fastest run (wall);")
+    print("load: the machine's one-minute load average as the row's runs started (median)")
 
 
 def print_growth(inputs):

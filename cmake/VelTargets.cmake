@@ -2,7 +2,8 @@
 # library, so an include against the direction of the layers fails to link.
 
 # vel_collect_sources(OUT ROOT DIRS dir... [EXCLUDE regex...])
-# Gathers *.cpp below each DIR (relative to ROOT), leaving out Qt folders ("ui/").
+# Gathers *.cpp below each DIR (relative to ROOT). The engine's folders hold no Qt code: the windows
+# are under ui/, which no layer names (tests/source/SourceRulesTest.cpp keeps it so).
 function(vel_collect_sources out root)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
   set(result)
@@ -10,7 +11,6 @@ function(vel_collect_sources out root)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${root}/${dir}/*.cpp")
     list(APPEND result ${found})
   endforeach()
-  list(FILTER result EXCLUDE REGEX "/ui/")
   foreach(rx IN LISTS ARG_EXCLUDE)
     list(FILTER result EXCLUDE REGEX "${rx}")
   endforeach()

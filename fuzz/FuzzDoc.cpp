@@ -2,7 +2,6 @@
 // through the load method as a file would; any other input is split by 32-bit length prefixes into
 // the main stream, the table stream and the data stream of a document, so that mutations reach the
 // FIB, the piece table, the FKP pages and the SPRMs without having to keep a compound file intact.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/doc/DocReader.h"
@@ -10,6 +9,7 @@
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <algorithm>
 #include <cstddef>

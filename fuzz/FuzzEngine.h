@@ -3,9 +3,9 @@
 // while the first input runs made that memory look leaked by the input and stopped the fuzzer.
 #pragma once
 
-#include "core/EngineStart.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
+#include "shell/EngineStart.h"
 
 #include <string>
 

@@ -3,12 +3,12 @@
 // data of a package made around them, so that the fuzzer reaches the body walker without having to
 // keep a zip archive intact.
 #include "StoredZip.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <cstddef>
 #include <cstdint>

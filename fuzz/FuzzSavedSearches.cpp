@@ -1,9 +1,9 @@
 // The saved searches come back from the settings file as an RTF text, which anyone can edit: the
 // reader takes any bytes within its limits and gives a list (possibly empty), and the searches it
 // gives write and read back unchanged. The find pattern compiler takes every text it gives.
-#include "core/EngineStart.h"
 #include "find/SavedSearches.h"
 #include "find/SearchPattern.h"
+#include "shell/EngineStart.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The Windows Write reader on outside bytes, through the load method as a memory block of format 5,
 // whatever the bytes hold: page counts, text ends, property pages, font tables and pictures that
 // point anywhere.
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
 
 #include <cstddef>
 #include <cstdint>

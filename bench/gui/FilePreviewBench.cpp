@@ -3,10 +3,10 @@
 // modes, beside the same for a one-page document. The load is the program's quiet preview load; the
 // paint is the panel's own drawing of its area. Runs offscreen (the panel is a widget).
 #include "BenchDocumentsRtf.h"
-#include "core/EngineStart.h"
-#include "dialogs/filedialogs/FilePreviewPanel.h"
 #include "services/Engine.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/EngineStart.h"
+#include "ui/formats/filecommands/FilePreviewPanel.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

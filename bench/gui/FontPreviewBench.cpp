@@ -2,14 +2,14 @@
 // from its scratch document (the sample taken from the selection of a 1,000-page document read
 // through the load method, all of it selected). One key must repaint within a frame (16 ms).
 #include "BenchDocumentsRtf.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
-#include "editing/formatting/ui/FontFormatForm.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/editing/formatting/FormatControls.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -18,13 +18,8 @@
 //   work (in a slice, as a rule), busy_on_key_us / busy_on_cpu_us their medians; probes and gave_way:
 //   how often slices asked whether input waits and how often they gave way.
 #include "DictionaryText.h"
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/EngineStart.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -33,6 +28,11 @@
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/startup/ProcessEnvironment.h"
+#include "shell/EngineStart.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,13 +2,13 @@
 // must cost the same whatever the number of styles (it compares its cached references and moves no
 // item), so a document with many styles does not slow the idle loop. Timed with 50 and 500 styles.
 #include "commands/manager/CommandManager.h"
-#include "core/EngineStart.h"
-#include "core/ShellCommandHost.h"
-#include "dialogs/SidePanels.h"
 #include "document/doc/Doc.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "services/Engine.h"
+#include "shell/EngineStart.h"
+#include "shell/ShellCommandHost.h"
+#include "ui/document/styles/SidePanels.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

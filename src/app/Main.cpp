@@ -1,18 +1,18 @@
 // Velmoria's entry point: checks that there is a display to show windows on, then runs the program
-// (core/Program.h) with its Qt windows.
-#include "app/Application.h"
+// (shell/Program.h) with its Qt windows.
 #include "app/QtShell.h"
-#include "core/Program.h"
-#include "dialogs/filedialogs/TextConvForm.h"
-#include "formats/cod/ui/EncPswdForms.h"
-#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
-#include "services/sound/ui/QtAudioSink.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
-#include "services/ui/DesktopLauncher.h"
-#include "services/ui/DesktopNotifier.h"
-#include "services/ui/MessageDlgForm.h"
+#include "shell/Program.h"
+#include "ui/formats/cod/EncPswdForms.h"
+#include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/formats/filecommands/TextConvForm.h"
+#include "ui/services/DesktopLauncher.h"
+#include "ui/services/DesktopNotifier.h"
+#include "ui/services/MessageDlgForm.h"
+#include "ui/services/sound/QtAudioSink.h"
+#include "ui/shell/Application.h"
 
 #include <QApplication>
 #include <cstdint>

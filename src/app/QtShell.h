@@ -2,11 +2,11 @@
 // instances' transport and the managers that live with windows.
 #pragma once
 
-#include "core/PendingManagers.h"
-#include "core/ProgramShell.h"
-#include "services/ui/DataFolderMoveDialog.h"
-#include "services/ui/QtInstances.h"
-#include "services/ui/QtSystemInfo.h"
+#include "shell/PendingManagers.h"
+#include "shell/ProgramShell.h"
+#include "ui/services/DataFolderMoveDialog.h"
+#include "ui/services/QtInstances.h"
+#include "ui/services/QtSystemInfo.h"
 
 #include <QObject>
 

@@ -11,7 +11,7 @@
 #include "editing/formatting/FormatTabsStep.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
-#include "editing/insert/HyphenationStep.h"
+#include "editing/hyphenation/HyphenationStep.h"
 #include "editing/insert/InsertCommands.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/lists/ListSteps.h"

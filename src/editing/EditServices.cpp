@@ -1,11 +1,11 @@
 #include "editing/EditServices.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/CommandServices.h"
-#include "document/services/ExportServices.h"
-#include "document/services/FindServices.h"
-#include "document/services/ProofingServices.h"
-#include "document/services/ShellServices.h"
+#include "document/interfaces/CommandServices.h"
+#include "document/interfaces/ExportServices.h"
+#include "document/interfaces/FindServices.h"
+#include "document/interfaces/ProofingServices.h"
+#include "document/interfaces/ShellServices.h"
 #include "services/EngineServices.h"
 
 namespace vel {

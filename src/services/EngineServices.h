@@ -4,7 +4,7 @@
 // code that asks for it; this header only names them, so every layer can reach the set without
 // depending on the layers that answer.
 //
-// The program fills the whole set at start-up (core/EngineStart) and installs it in one step, which
+// The program fills the whole set at start-up (shell/EngineStart) and installs it in one step, which
 // refuses a set with a member missing. Code that asks for a service that is not installed gets a
 // TMissingEngineService exception naming it: a missing service never silently skips its work.
 #pragma once

@@ -2,9 +2,9 @@
 // (a file chosen elsewhere is refused), addresses imported from a CSV file exported by an address
 // program, saved on OK and read back from the file.
 #include "app/DocWindowFixture.h"
-#include "dialogs/addressbook/AddressBookForms.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/formats/addressbook/AddressBookForms.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

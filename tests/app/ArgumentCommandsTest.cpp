@@ -6,22 +6,23 @@
 #include "app/FileDialogAnswer.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/toolbars/ui/CommandBar.h"
-#include "commands/toolbars/ui/ToolbarManager.h"
-#include "core/dispatcher/ViewCommands.h"
-#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/pictures/Shape.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
+#include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
+#include "shell/dispatcher/ViewCommands.h"
+#include "support/WaitUntil.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/formats/filecommands/ExFileDialog.h"
 
 #include <QImage>
 #include <QMenu>
@@ -214,7 +215,7 @@ TEST_F(ArgumentCommandsTest, InsertPictureTakesSeveralFilesInTheOrderChosen)
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         dialog->setDirectory(QString::fromStdString(folder.string()));
         test::ChooseFileInDialog(*dialog, QStringLiteral("\"c.png\" \"a.png\" \"b.png\""));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles().size() == 3; }, 2000));
+        EXPECT_TRUE(test::WaitUntil([&] { return dialog->selectedFiles().size() == 3; }));
         static_cast<QDialog*>(dialog)->accept();
     });
     RunCommand(cmInsertPicture);

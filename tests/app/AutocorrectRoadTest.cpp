@@ -20,12 +20,9 @@
 #include <QProcess>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kCorpusFile = "heading.rtf";
 
@@ -68,11 +65,10 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
 
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
@@ -86,15 +82,10 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     ASSERT_TRUE(Xdo({ "type", "--delay", "30", "last teh " }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
 
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader, and our web page of what it read.
     auto doc = NewDocWithForm();
@@ -113,7 +104,7 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "html:HTML (StarWriter)", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "html:HTML (StarWriter)", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string html;
     ReadFileBytes(out / "heading.html", html, ec);

@@ -3,13 +3,8 @@
 // hyperlinks that follow the new name (each change one Undo step), type-ahead, deleting with the
 // next bookmark highlighted, linking the selection to a bookmark, and the writing target that the
 // status bar's cell sets and shows.
-#include "dialogs/BookmarkPanel.h"
+#include "ui/editing/marks/BookmarkPanel.h"
 #include "app/DocWindowFixture.h"
-#include "commands/ui/ReferenceForms.h"
-#include "commands/ui/ValEdit.h"
-#include "core/statusbar/StatusCells.h"
-#include "dialogs/ControlBoard.h"
-#include "dialogs/TargetForm.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/EditState.h"
@@ -22,7 +17,12 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/references/ReferenceForms.h"
+#include "ui/editing/statistics/TargetForm.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/ValEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -17,47 +17,15 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 class BookmarkRoadTest : public test::ProgramOnDisplayTest {
 protected:
+    // Where the bookmarks panel shows a row, once it has traced it (the last place traced).
     std::optional<QRect> Row(int row, const std::string& name)
     {
-        const QRegularExpression re(
+        return WaitForTracedRect(QRegularExpression(
             QStringLiteral(R"(bookmarks panel row %1 %2 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)")
                 .arg(row)
-                .arg(QString::fromStdString(name)));
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > 0;) {
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
-                if (m.hasMatch())
-                    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                        m.captured(4).toInt());
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
-    }
-    bool WaitForTrace(const std::string& part)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& line : TraceLines())
-                if (line.find(part) != std::string::npos)
-                    return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-    std::optional<QString> WaitForWindow(const QString& name)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found || found->empty())
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
+                .arg(QString::fromStdString(name))));
     }
 };
 
@@ -76,8 +44,8 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<QString> window = WaitForWindow("Linked.rtf");
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window("Linked.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRect> row = Row(0, "bookmark_1");
     ASSERT_TRUE(row) << "the bookmarks panel shows no row";
@@ -86,40 +54,33 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     std::smatch m;
     ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
     const QPoint at = QPoint(std::stoi(m[1]), std::stoi(m[2])) + row->center();
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Focus(*window));
     std::string original;
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
     ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()) }));
     ASSERT_TRUE(Xdo({ "click", "1" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "F2" }));
-    const std::optional<QString> prompt = WaitForWindow("^Rename bookmark$");
+    ASSERT_TRUE(Keys({ "F2" }));
+    const std::optional<QString> prompt = Window("^Rename bookmark$");
     ASSERT_TRUE(prompt) << "the rename prompt did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *prompt }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "30", "chapter_one" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    ASSERT_TRUE(Focus(*prompt));
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type("chapter_one"));
+    ASSERT_TRUE(Keys({ "Return" }));
     // The question whether the links should follow: Yes is its default button.
     ASSERT_TRUE(WaitForTrace("message box: The bookmark that you just renamed"))
         << "no question about the links";
-    const std::optional<QString> box = WaitForWindow("^Confirm");
+    const std::optional<QString> box = Window("^Confirm");
     ASSERT_TRUE(box) << "the question did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *box }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    std::string saved = original;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
-    ASSERT_NE(saved, original) << "the document was not saved";
+    ASSERT_TRUE(Focus(*box));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone("^Confirm"));
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    ASSERT_NE(WaitForChange(file, original), original) << "the document was not saved";
     program_.terminate();
-    program_.waitForFinished(20000);
+    program_.waitForFinished(kHangLimitMs);
 
     // The saved file read back through the load method.
     auto doc = NewDocWithForm();

@@ -4,17 +4,17 @@
 // and hides the toolbar; Ctrl+Page Down / Ctrl+Page Up and the bar's outer browse buttons move to
 // the next or previous object of each kind.
 #include "app/DocWindowFixture.h"
-#include "app/FloatingToolbar.h"
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/toolbars/ui/CommandBar.h"
-#include "commands/ui/ScrollBarEx.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
-#include "find/ui/FindReplaceForm.h"
-#include "proofing/ui/OverusedWordsForm.h"
 #include "proofing/writingaids/WordForms.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
+#include "ui/find/FindReplaceForm.h"
+#include "ui/proofing/OverusedWordsForm.h"
+#include "ui/widgets/ScrollBarEx.h"
 
 #include <QComboBox>
 #include <QPushButton>

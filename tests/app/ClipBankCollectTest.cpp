@@ -4,7 +4,6 @@
 // one undo step per collected copy, and nothing collected (the history keeps it instead) once the
 // switch is off again.
 #include "app/DocWindowFixture.h"
-#include "core/ShellManagers.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
@@ -13,6 +12,7 @@
 #include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/ShellManagers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

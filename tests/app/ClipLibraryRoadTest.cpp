@@ -4,26 +4,26 @@
 // Special, and a selection added to the library, then called up by name while typing in another
 // document, inserted from the pop-up, saved and read back.
 #include "TestPaths.h"
-#include "app/ClipNamePopup.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "core/cliplib/ClipCommands.h"
-#include "dialogs/ClipLibPanel.h"
-#include "dialogs/ControlBoard.h"
-#include "dialogs/SavePictureDialog.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "formats/cliplib/ClipLibrary.h"
-#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/cliplib/ClipCommands.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
+#include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/shell/cliplib/ClipLibPanel.h"
+#include "ui/shell/cliplib/ClipNamePopup.h"
+#include "ui/shell/cliplib/SavePictureDialog.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -3,13 +3,8 @@
 // the map driven with the mouse (click, fold box, a drag that moves a section, one Undo), quick find
 // typed into its box (highlights, results as links, Select All, Replace All, too many matches) and
 // the selection panel's hover preview that gives back caret, selection and scroll position.
-#include "dialogs/ControlBoard.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 #include "app/DocWindowFixture.h"
-#include "app/StatusBar.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/DocMapPanel.h"
-#include "dialogs/FindPanel.h"
-#include "dialogs/SelPanel.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "editing/navigation/DocMap.h"
@@ -22,7 +17,12 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/navigation/DocMapPanel.h"
+#include "ui/editing/selection/SelPanel.h"
+#include "ui/find/FindPanel.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>

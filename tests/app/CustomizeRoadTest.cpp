@@ -10,12 +10,13 @@
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
+#include <cstdio>
+#include <functional>
 #include <regex>
+#include <set>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 class CustomizeRoadTest : public test::ProgramOnDisplayTest {
 protected:
@@ -25,13 +26,12 @@ protected:
         program_.setProcessEnvironment(Environment());
         program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-        if (!program_.waitForStarted(10000))
+        if (!program_.waitForStarted(kHangLimitMs))
             return false;
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Velmoria" }, 30000);
+        const std::optional<QString> found = Window("Velmoria");
         if (!found)
             return false;
-        window_ = QString::fromStdString(found->substr(0, found->find('\n')));
+        window_ = *found;
         if (!SettledViewPlace())
             return false;
         const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window_ });
@@ -41,67 +41,65 @@ protected:
         screen_ = QPoint(std::stoi(m[1]), std::stoi(m[2]));
         return Focus(window_);
     }
-    bool Focus(const QString& window)
-    {
-        const bool ok = Xdo({ "windowfocus", "--sync", window }).has_value();
-        std::this_thread::sleep_for(300ms);
-        return ok;
-    }
-    bool Keys(const QStringList& keys)
-    {
-        QStringList arguments { "key", "--delay", "80" };
-        arguments += keys;
-        const bool ok = Xdo(arguments).has_value();
-        std::this_thread::sleep_for(400ms);
-        return ok;
-    }
     // Opens a dialog with the keys and gives it the focus; its window id.
     std::optional<QString> OpenDialog(const QStringList& keys, const char* title)
     {
         if (!Focus(window_) || !Keys(keys))
             return std::nullopt;
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", title }, 20000);
-        if (!found)
-            return std::nullopt;
-        const QString dialog = QString::fromStdString(found->substr(0, found->find('\n')));
-        std::this_thread::sleep_for(800ms);
-        if (!Focus(dialog))
+        const std::optional<QString> dialog = Window(title);
+        if (!dialog || !Focus(*dialog))
             return std::nullopt;
         return dialog;
     }
-    bool Gone(const char* title)
+    // Answers the question a dialog asks (its default button, Yes), once the program has asked it.
+    bool AnswerQuestion(size_t after)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!Xdo({ "search", "--onlyvisible", "--name", title }))
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
+        if (!WaitForTrace("message box: ", after))
+            return false;
+        const std::optional<QString> box = Window("^(Confirm|Warning|Information)( |$)");
+        return box && Focus(*box) && Keys({ "Return" }) && WindowGone("^(Confirm|Warning|Information)( |$)");
     }
-    // The centre of the last traced place of a toolbar button after trace line `after`, or nothing
-    // when none is traced within the time.
-    std::optional<QPoint> ButtonPlace(int id, size_t after, std::chrono::milliseconds wait = 10s)
+    // The centre of the last traced place of a toolbar button after trace line `after`, once traced.
+    std::optional<QPoint> ButtonPlace(int id, size_t after)
     {
-        const QRegularExpression re(
-            QStringLiteral(R"(^toolbar button %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(id));
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        do {
+        const std::optional<QRect> place = WaitForTracedRect(
+            QRegularExpression(
+                QStringLiteral(R"(toolbar button %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(id)),
+            after);
+        if (!place)
+            return std::nullopt;
+        return place->center();
+    }
+    // The buttons of the toolbars as the program last traced them after trace line `after` (it traces
+    // every button of the shown toolbars, one line each, whenever their places change), once it has.
+    std::optional<std::set<int>> ShownButtons(
+        size_t after, const std::function<bool(const std::set<int>&)>& until)
+    {
+        std::optional<std::set<int>> shown;
+        WaitFor([&] {
             const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > after;) {
-                const std::string& line = lines[i];
-                const size_t start = line.find("toolbar button ");
-                if (start == std::string::npos)
-                    continue;
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(line.substr(start)));
-                if (m.hasMatch())
-                    return QPoint(m.captured(1).toInt() + m.captured(3).toInt() / 2,
-                        m.captured(2).toInt() + m.captured(4).toInt() / 2);
+            std::set<int> block;
+            bool inBlock = false;
+            shown.reset();
+            for (size_t i = after; i < lines.size(); ++i) {
+                int id = 0;
+                const size_t at = lines[i].find("toolbar button ");
+                if (at != std::string::npos
+                    && std::sscanf(lines[i].c_str() + at, "toolbar button %d at", &id) == 1) {
+                    if (!inBlock)
+                        block.clear();
+                    inBlock = true;
+                    block.insert(id);
+                } else if (inBlock) {
+                    inBlock = false;
+                    shown = block;
+                }
             }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return std::nullopt;
+            if (inBlock)
+                shown = block;
+            return shown && until(*shown);
+        });
+        return shown;
     }
     // Types "x" and the ellipsis key at the end of the document and saves it; the saved text.
     std::string TypeKeyAndSave(const fs::path& file)
@@ -111,12 +109,7 @@ protected:
         ReadFileBytes(file, before, ec);
         if (!Focus(window_) || !Keys({ "ctrl+End", "x", "ctrl+shift+j", "ctrl+s" }))
             return {};
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        std::string saved = before;
-        while (saved == before && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            ReadFileBytes(file, saved, ec);
-        }
+        WaitForChange(file, before);
         return Text(file);
     }
     std::string Text(const fs::path& file)
@@ -144,7 +137,7 @@ protected:
     bool Stop()
     {
         program_.terminate();
-        return program_.waitForFinished(30000);
+        return program_.waitForFinished(kHangLimitMs);
     }
 
     QString window_;
@@ -166,15 +159,14 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     std::optional<QString> hotKeys = OpenDialog({ "alt+t", "u", "k" }, "Hot Keys");
     ASSERT_TRUE(hotKeys) << "the Hot Keys dialog did not open";
     ASSERT_TRUE(Keys({ "alt+c" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "30", "Insert" }));
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(Type("Insert"));
     ASSERT_TRUE(Keys({ "alt+o" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "30", "Insert ellipsis" }));
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(Type("Insert ellipsis"));
     ASSERT_TRUE(Keys({ "alt+n", "ctrl+shift+j", "Tab", "Tab", "space", "Return" }));
-    ASSERT_TRUE(Gone("Hot Keys")) << "the Hot Keys dialog did not close with OK";
+    ASSERT_TRUE(WindowGone("Hot Keys")) << "the Hot Keys dialog did not close with OK";
 
     // Tools > Customize > Toolbars: the Font toolbar's Bold dragged off onto the document, OK.
+    const size_t beforeToolbars = TraceLines().size();
     std::optional<QString> toolbars = OpenDialog({ "alt+t", "u", "t" }, "Customize Toolbars");
     ASSERT_TRUE(toolbars) << "the Customize Toolbars dialog did not open";
     // Customising leaves the buttons where they stand.
@@ -191,15 +183,14 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     for (int step = 1; step <= 10; ++step) {
         const QPoint at = from + (drop - from) * step / 10;
         ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()) }));
-        std::this_thread::sleep_for(60ms);
     }
     ASSERT_TRUE(Xdo({ "mouseup", "1" }));
-    std::this_thread::sleep_for(800ms);
-    const size_t afterDrag = TraceLines().size();
     ASSERT_TRUE(Focus(*toolbars));
     ASSERT_TRUE(Keys({ "Return" }));
-    ASSERT_TRUE(Gone("Customize Toolbars")) << "the Customize Toolbars dialog did not close with OK";
-    EXPECT_FALSE(ButtonPlace(cmBold, afterDrag, 2s)) << "Bold is still on the toolbars";
+    ASSERT_TRUE(WindowGone("Customize Toolbars")) << "the Customize Toolbars dialog did not close with OK";
+    EXPECT_TRUE(ShownButtons(beforeToolbars, [](const std::set<int>& ids) { return !ids.count(cmBold); }))
+        << "Bold is still on the toolbars\n"
+        << TraceTail(60);
 
     EXPECT_EQ(TypeKeyAndSave(file), "Waitx\xE2\x80\xA6");
     ASSERT_TRUE(Stop());
@@ -210,29 +201,32 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     // After a restart: Bold stays off, the key still types.
     const size_t restart = TraceLines().size();
     ASSERT_TRUE(StartProgram(file));
-    ASSERT_TRUE(ButtonPlace(cmItalic, restart)) << "the toolbars did not show after the restart";
-    EXPECT_FALSE(ButtonPlace(cmBold, restart, 2s)) << "Bold came back after the restart";
+    const std::optional<std::set<int>> restarted
+        = ShownButtons(restart, [](const std::set<int>& ids) { return ids.count(cmItalic) > 0; });
+    ASSERT_TRUE(restarted) << "the toolbars did not show after the restart\n" << TraceTail(60);
+    EXPECT_FALSE(restarted->count(cmBold)) << "Bold came back after the restart";
     EXPECT_EQ(TypeKeyAndSave(file), "Waitx\xE2\x80\xA6x\xE2\x80\xA6");
 
     // Restore All and Restore Default undo both.
     hotKeys = OpenDialog({ "alt+t", "u", "k" }, "Hot Keys");
     ASSERT_TRUE(hotKeys);
+    size_t asked = TraceLines().size();
     ASSERT_TRUE(Keys({ "alt+l" }));
-    std::this_thread::sleep_for(800ms);
-    ASSERT_TRUE(Keys({ "Return" })); // Yes to the question
+    ASSERT_TRUE(AnswerQuestion(asked)) << "Restore All asked nothing";
     ASSERT_TRUE(Focus(*hotKeys));
     ASSERT_TRUE(Keys({ "Return" }));
-    ASSERT_TRUE(Gone("Hot Keys"));
+    ASSERT_TRUE(WindowGone("Hot Keys"));
     const size_t beforeDefault = TraceLines().size();
     toolbars = OpenDialog({ "alt+t", "u", "t" }, "Customize Toolbars");
     ASSERT_TRUE(toolbars);
+    asked = TraceLines().size();
     ASSERT_TRUE(Keys({ "alt+d" }));
-    std::this_thread::sleep_for(800ms);
-    ASSERT_TRUE(Keys({ "Return" })); // Yes to the question
+    ASSERT_TRUE(AnswerQuestion(asked)) << "Restore Default asked nothing";
     ASSERT_TRUE(Focus(*toolbars));
     ASSERT_TRUE(Keys({ "Return" }));
-    ASSERT_TRUE(Gone("Customize Toolbars"));
-    EXPECT_TRUE(ButtonPlace(cmBold, beforeDefault)) << "Restore Default did not bring Bold back";
+    ASSERT_TRUE(WindowGone("Customize Toolbars"));
+    EXPECT_TRUE(ShownButtons(beforeDefault, [](const std::set<int>& ids) { return ids.count(cmBold) > 0; }))
+        << "Restore Default did not bring Bold back";
     // Ctrl+Shift+J types nothing any more.
     EXPECT_EQ(TypeKeyAndSave(file), "Waitx\xE2\x80\xA6x\xE2\x80\xA6x");
     ASSERT_TRUE(Stop());

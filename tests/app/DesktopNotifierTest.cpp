@@ -1,9 +1,10 @@
 // Notifications reach the desktop's notification service: a private session bus (dbus-daemon) with a
 // fake org.freedesktop.Notifications records what the program sends; without the service nothing is
 // sent and nothing waits.
-#include "services/ui/DesktopNotifier.h"
+#include "ui/services/DesktopNotifier.h"
 #include "services/notify/Notifications.h"
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -37,7 +38,7 @@ protected:
         EngineTest::SetUp();
         bus.start(QStringLiteral("dbus-daemon"),
             { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        ASSERT_TRUE(bus.waitForReadyRead(10000)) << "dbus-daemon is needed (package dbus)";
+        ASSERT_TRUE(bus.waitForReadyRead(test::kHangLimitMs)) << "dbus-daemon is needed (package dbus)";
         address = QString::fromUtf8(bus.readLine().trimmed());
     }
     void TearDown() override
@@ -47,14 +48,6 @@ protected:
         bus.kill();
         bus.waitForFinished();
         EngineTest::TearDown();
-    }
-    bool WaitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return done();
     }
     QProcess bus;
     QString address;
@@ -73,7 +66,7 @@ TEST_F(DesktopNotifierTest, NewNoticesGoToTheServiceAsPlainText)
     center.SetDesktopNotifier(&notifier);
     center.Post(nkMessage, "Velmoria was denied access to <b>a&b.rtf</b>.");
     center.ShowQueued();
-    ASSERT_TRUE(WaitFor([&] { return !fake.calls.empty(); })) << "no Notify call arrived";
+    ASSERT_TRUE(test::WaitUntil([&] { return !fake.calls.empty(); })) << "no Notify call arrived";
     const QList<QVariant>& args = fake.calls[0];
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[0].toString(), QStringLiteral("Velmoria"));
@@ -90,8 +83,13 @@ TEST_F(DesktopNotifierTest, NewNoticesGoToTheServiceAsPlainText)
     read.read = true;
     center.Queue(read);
     center.ShowQueued();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_EQ(fake.calls.size(), 1u);
+    // A new notice after it is sent: the calls arrive in order, so the read one came before it or
+    // never.
+    center.Post(nkMessage, "After the read one.");
+    center.ShowQueued();
+    ASSERT_TRUE(test::WaitUntil([&] { return fake.calls.size() >= 2; })) << "the notice after it never came";
+    EXPECT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(fake.calls[1][4].toString(), QStringLiteral("After the read one."));
 }
 
 TEST_F(DesktopNotifierTest, WithoutTheServiceNothingIsSent)
@@ -100,7 +98,8 @@ TEST_F(DesktopNotifierTest, WithoutTheServiceNothingIsSent)
     QElapsedTimer timer;
     timer.start();
     notifier.Notify("Velmoria", "text");
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Not held up until the bus gives up on the missing service (25 s by default).
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 } // namespace

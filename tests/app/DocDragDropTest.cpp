@@ -1,18 +1,18 @@
 // A document window of the program's main window as a drop target and with its split view: text
 // dragged in from another program lands in the document as one undoable edit, a read-only document
 // refuses the drag, and the split bar divides the panes by the rules of its drag.
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
-#include "app/splitview/SplitViewControls.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
 #include "platform/TextConv.h"
 #include "services/folders/AppFolders.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/docwindow/SplitViewControls.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QDropEvent>

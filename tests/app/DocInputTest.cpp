@@ -1,12 +1,8 @@
 // The document window's input translation in the program's own window (offscreen): keys typed into
 // the view, an input method's composition and commit, a double click selecting a word, and the wheel
 // scrolling and, with Ctrl, zooming.
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/view/ViewUnits.h"
@@ -19,8 +15,12 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -17,8 +17,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 const char* const kRtf
     = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
       "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\fs32 heading 1;}}\n"
@@ -51,36 +49,18 @@ protected:
     }
     std::optional<QRect> Row(int row)
     {
-        const QRegularExpression re(
-            QStringLiteral(R"(document map row %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(row));
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > 0;) {
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
-                if (m.hasMatch())
-                    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                        m.captured(4).toInt());
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
+        return WaitForTracedRect(QRegularExpression(
+            QStringLiteral(R"(document map row %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(row)));
     }
     // Waits until the file's bytes differ from `old`; the new order.
     std::string WaitSaved(const fs::path& file, const std::string& old)
     {
-        std::error_code ec;
-        std::string bytes = old;
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (bytes == old && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            ReadFileBytes(file, bytes, ec);
-        }
+        const std::string bytes = WaitForChange(file, old);
         if (bytes == old)
             return "(not saved)";
-        std::this_thread::sleep_for(300ms);
+        // The program locks the file it has open: a copy of the saved bytes is read.
         const fs::path copy = temp / ("check" + std::to_string(++checks_) + ".rtf");
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        std::ofstream(copy, std::ios::binary) << bytes;
         return Order(copy);
     }
     int checks_ = 0;
@@ -100,11 +80,10 @@ TEST_F(DocMapRoadTest, DraggingASectionDownSavesItThereAndCtrlZPutsItBack)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Sections.rtf" }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window("Sections.rtf");
     ASSERT_TRUE(found);
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not show its document view";
     const std::optional<QRect> first = Row(0);
     const std::optional<QRect> third = Row(2);
@@ -127,20 +106,17 @@ TEST_F(DocMapRoadTest, DraggingASectionDownSavesItThereAndCtrlZPutsItBack)
     for (int step = 1; step <= 6; ++step)
         ASSERT_TRUE(MoveTo(from + (to - from) * step / 6));
     ASSERT_TRUE(Xdo({ "mouseup", "1" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
     const std::string moved = WaitSaved(file, original);
     EXPECT_EQ(moved, "Beta/Beta text./Alpha/Alpha text./Gamma/Gamma text./");
 
     // One Ctrl+Z takes the whole move back.
     std::string saved;
     ReadFileBytes(file, saved, ec);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+z" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    ASSERT_TRUE(Keys({ "ctrl+z", "ctrl+s" }));
     EXPECT_EQ(WaitSaved(file, saved), "Alpha/Alpha text./Beta/Beta text./Gamma/Gamma text./");
     program_.terminate();
-    program_.waitForFinished(20000);
+    program_.waitForFinished(kHangLimitMs);
 }
 
 } // namespace

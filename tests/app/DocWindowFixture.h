@@ -2,12 +2,8 @@
 // real file, and the user's input sent to the document's view: clicks at characters, keys, text.
 #pragma once
 
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/view/ViewUnits.h"
@@ -18,7 +14,11 @@
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QTest>

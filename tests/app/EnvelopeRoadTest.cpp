@@ -5,11 +5,8 @@
 // (cupsd with a raw queue): the address stands at 40 % of the envelope's width in the job's PDF.
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
-#include "dialogs/envelopes/EnvelopeForm.h"
-#include "dialogs/print/PrintForm.h"
-#include "dialogs/print/PrinterGroup.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "editing/envelopes/Envelope.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/undo/UndoStack.h"
@@ -18,6 +15,9 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/TestFolders.h"
+#include "ui/editing/envelopes/EnvelopeForm.h"
+#include "ui/formats/export/print/PrintForm.h"
+#include "ui/formats/export/print/PrinterGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +31,6 @@
 #include <QToolButton>
 #include <cstdio>
 #include <regex>
-#include <thread>
 
 namespace vel {
 namespace {
@@ -297,9 +296,7 @@ TEST_F(EnvelopePrintRoadTest, PrintToFileWritesThePdfAndSendsNoJob)
     GetCommandManager()->Execute(cmEnvelopes);
     ASSERT_TRUE(fs::exists(out));
     EXPECT_NE(RunText("pdftotext -q '" + out.string() + "' -").find("Annabella"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(!fs::exists(cups->JobFolder()) || fs::is_empty(cups->JobFolder()))
-        << "no job was handed over";
+    EXPECT_EQ(cups->JobsHandedOver(), 0u) << "a job was handed over";
 }
 
 TEST_F(EnvelopePrintRoadTest, PrintingALetterLeavesItsEnvelopeOutAndOffersIt)

@@ -2,19 +2,20 @@
 // dispatcher and handlers): new documents of each format, Open with its dialog, Close All, Close and
 // Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
 // from. Dialogs are answered as a user answers them, through their widgets.
-#include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "app/MainForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
-#include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "shell/dispatcher/DocCommands.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -68,19 +69,15 @@ protected:
     {
         WhenDialogShows([file, readOnly](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            // The dialog changes folders as it lists them: the name is typed once it shows the
-            // file's folder, and accepted once the dialog takes it as the chosen file.
+            // The file's folder chosen and its name typed into the name field, as a user types
+            // it; accepted once the dialog takes it as the chosen file.
             const QString wanted = QString::fromStdString(file.string());
-            bool taken = false;
-            for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
-                files.setDirectory(QString::fromStdString(file.parent_path().string()));
-                // Typed into the name field, as a user types it.
-                if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(QString::fromStdString(file.filename().string()));
-                taken = QTest::qWaitFor(
-                    [&files, wanted] { return files.selectedFiles().value(0) == wanted; }, 300);
-            }
-            EXPECT_TRUE(taken) << files.selectedFiles().value(0).toStdString();
+            files.setDirectory(QString::fromStdString(file.parent_path().string()));
+            if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(file.filename().string()));
+            EXPECT_TRUE(test::WaitUntil([&files, wanted] {
+                return files.selectedFiles().value(0) == wanted;
+            })) << files.selectedFiles().value(0).toStdString();
             if (auto* box = files.findChild<QCheckBox*>(QStringLiteral("OpenReadOnly")))
                 box->setChecked(readOnly);
             QMetaObject::invokeMethod(&files, "accept");

@@ -9,30 +9,16 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 class FileDialogRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    bool Type(const std::string& text)
-    {
-        return Xdo({ "type", "--delay", "20", QString::fromStdString(text) }).has_value();
-    }
     bool FocusWindow(const QString& title)
     {
         const std::optional<QString> window = Window(title);
-        return window && Xdo({ "windowfocus", "--sync", *window });
+        return window && Focus(*window);
     }
-    bool WaitForTraced(const std::string& part, std::chrono::seconds timeout = 30s)
+    bool WaitForTraced(const std::string& part, size_t after = 0)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            for (const std::string& line : TraceLines())
-                if (line.find(part) != std::string::npos)
-                    return true;
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(100ms);
-        }
+        return WaitForTrace(part, after).has_value();
     }
 };
 
@@ -55,32 +41,29 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Focus(*main));
     ASSERT_TRUE(SettledViewPlace()) << "no document view";
 
     // File > Open: the file's path typed, the preview switched to page layout, read-only ticked.
     ASSERT_TRUE(Keys({ "ctrl+o" }));
     ASSERT_TRUE(FocusWindow("Open Document")) << "no open dialog";
     ASSERT_TRUE(WaitForTraced("file dialog \"Open Document\": 0 folders"));
-    // The folder typed into the name field and entered; then the file picked in the list by its
-    // first letter, which previews it.
+    // The folder typed into the name field and entered; then, once the dialog lists it, the file
+    // picked in the list by its first letter, which previews it.
+    size_t step = TraceLines().size();
     ASSERT_TRUE(Keys({ "ctrl+a" }));
     ASSERT_TRUE(Type(folder.string() + "/"));
     ASSERT_TRUE(Keys({ "Return" }));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(WaitForTraced("file dialog: folder " + folder.string() + " listed", step))
+        << "the dialog did not list the typed folder";
     ASSERT_TRUE(Keys({ "shift+Tab", "L" }));
     ASSERT_TRUE(WaitForTraced("file preview: showing " + source.string())) << "the file was not previewed";
     ASSERT_TRUE(Keys({ "alt+v", "Down" }));
     ASSERT_TRUE(WaitForTraced("file preview: mode 2")) << "the preview mode did not change";
-    // Each key waits for the dialog to take the one before: a loaded machine repaints the preview
-    // slowly.
-    std::this_thread::sleep_for(700ms);
-    ASSERT_TRUE(Keys({ "alt+r" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Keys({ "alt+o" }));
+    ASSERT_TRUE(Keys({ "alt+r", "alt+o" }));
     ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)")) << [&] {
         std::string lines;
         for (const std::string& line : TraceLines())
@@ -91,16 +74,17 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(WaitForTraced("opened " + source.string())) << "the document did not open";
 
     // The next Open dialog offers the folder first; it is closed again.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(WindowGone("Open Document"));
+    ASSERT_TRUE(Focus(*main));
     ASSERT_TRUE(Keys({ "ctrl+o" }));
     ASSERT_TRUE(FocusWindow("Open Document"));
     ASSERT_TRUE(WaitForTraced("file dialog \"Open Document\": 1 folders, first " + folder.string()));
     ASSERT_TRUE(Keys({ "Escape" }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WindowGone("Open Document"));
 
     // Save As: the name typed, Tab to the file types, Plain Text, then File Conversion answered with
     // Windows-1251 and LF only.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Focus(*main));
     ASSERT_TRUE(Keys({ "F12" }));
     ASSERT_TRUE(FocusWindow("Save Document As")) << "no save dialog";
     ASSERT_TRUE(Keys({ "ctrl+a" }));
@@ -108,31 +92,26 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(Keys({ "Tab", "End", "Return" }));
     ASSERT_TRUE(FocusWindow("File Conversion")) << "no File Conversion dialog";
     // The list has the focus: Home, then five down to Windows-1251.
-    std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(Keys({ "Home", "Down", "Down", "Down", "Down", "Down" }));
     ASSERT_TRUE(Keys({ "Tab", "End", "Up" }));
     ASSERT_TRUE(Keys({ "Return" }));
-    const bool chosen = WaitForTraced("text save: encoding 5, line ends 2", 15s);
+    const bool chosen = WaitForTraced("text save: encoding 5, line ends 2");
     std::string tail;
     for (const std::string& line : TraceLines())
         tail += line + "\n";
     ASSERT_TRUE(chosen) << tail.substr(tail.size() > 1500 ? tail.size() - 1500 : 0);
-    std::string bytes;
-    std::error_code ec;
     // The save writes a temporary file and renames it: the name appears complete.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!ReadFileBytes(target, bytes, ec) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
+    const std::string bytes = WaitForChange(target, "");
     ASSERT_FALSE(bytes.empty()) << "nothing was saved";
     EXPECT_EQ(bytes.find('\r'), std::string::npos) << "LF only";
 
     QProcess iconv;
     iconv.start(
         QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
-    ASSERT_TRUE(iconv.waitForFinished(10000)) << "iconv is missing";
+    ASSERT_TRUE(iconv.waitForFinished(kHangLimitMs)) << "iconv is missing";
     EXPECT_EQ(iconv.readAllStandardOutput().toStdString(), "Привет мир\nSecond line");
     program_.kill();
-    program_.waitForFinished(5000);
+    program_.waitForFinished(kHangLimitMs);
     std::error_code removeError;
     fs::remove_all(folder, removeError);
 }

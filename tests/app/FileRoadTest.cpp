@@ -14,8 +14,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kExpected = "Road notes kept";
 
 std::string Trimmed(std::string s)
@@ -42,7 +40,7 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
@@ -50,8 +48,7 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
 
     // Ctrl+N, type, Ctrl+S: the save dialog takes the typed name.
     ASSERT_TRUE(Keys({ "ctrl+n" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Road notes" }));
+    ASSERT_TRUE(Type("Road notes"));
     ASSERT_TRUE(Keys({ "ctrl+s" }));
     ASSERT_TRUE(AnswerFileDialog("Save Document As", file)) << "no save dialog";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(file); })) << "the document was not saved";
@@ -78,20 +75,17 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     std::error_code ec;
     ReadFileBytes(file, saved, ec);
     ASSERT_TRUE(Keys({ "alt+v", "d" }));
-    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Keys({ "alt+v", "l" }));
     ASSERT_TRUE(Keys({ "ctrl+End" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " kept" }));
+    ASSERT_TRUE(Type(" kept"));
     ASSERT_TRUE(Keys({ "ctrl+s" }));
     ASSERT_TRUE(WaitFor([&] {
         std::string now;
         std::error_code readError;
         return ReadFileBytes(file, now, readError) && now != saved;
     })) << "the second save did not reach the file";
-    ASSERT_TRUE(Keys({ "alt+f" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Keys({ "x" }));
-    const bool ended = program_.waitForFinished(30000);
+    ASSERT_TRUE(Keys({ "alt+f", "x" }));
+    const bool ended = program_.waitForFinished(kHangLimitMs);
     std::string tail;
     const std::vector<std::string> lines = TraceLines();
     for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
@@ -130,7 +124,7 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     ReadFileBytes(out / "Road.txt", text, ec);

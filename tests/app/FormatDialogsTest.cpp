@@ -3,18 +3,11 @@
 // one step that Undo takes back to the file's RTF, Cancel changes no byte.
 #include "app/DocWindowFixture.h"
 #include "commands/handlers/FormatHandlers.h"
-#include "commands/ui/ReferenceForms.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/TabStops.h"
-#include "editing/formatting/ui/BorderForm.h"
-#include "editing/formatting/ui/DropCapForm.h"
-#include "editing/formatting/ui/FontFormatForm.h"
-#include "editing/formatting/ui/FormatControls.h"
-#include "editing/formatting/ui/HyperlinkForm.h"
-#include "editing/formatting/ui/ParFormatForm.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -23,6 +16,13 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/formatting/BorderForm.h"
+#include "ui/editing/formatting/DropCapForm.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/formatting/HyperlinkForm.h"
+#include "ui/editing/formatting/ParFormatForm.h"
+#include "ui/editing/references/ReferenceForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,11 +7,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/palette/FormatPaletteUse.h"
-#include "commands/ui/HotKeyForms.h"
-#include "dialogs/ControlBoard.h"
-#include "dialogs/FormatPalPanel.h"
 #include "document/styles/StyleList.h"
-#include "editing/formatting/ui/FontFormatForm.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
@@ -22,6 +18,10 @@
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 #include "support/CorpusCopy.h"
+#include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/commands/palette/FormatPalPanel.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 
 #include <QCheckBox>
 #include <QDockWidget>

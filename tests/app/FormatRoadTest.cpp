@@ -16,8 +16,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kCorpusFile = "formatting.rtf";
 
 class FormatRoadTest : public test::ProgramOnDisplayTest {
@@ -30,54 +28,14 @@ protected:
         std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini")
             << "[General]\nRunCount=1\nOptMsg=0206\n";
     }
-    std::optional<QString> Window(const char* name, int timeoutMs = 30000)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    QString FocusedWindow()
-    {
-        const std::optional<std::string> out = Xdo({ "getwindowfocus" });
-        return out ? QString::fromStdString(*out).trimmed() : QString();
-    }
-    // Gives the window the focus and waits until it has it: keys typed before go to the window that
-    // had it (a dialog that just closed), and keys sent to a window by id arrive as synthetic events
-    // that Qt does not take as typed. Then types the keys into the focused window.
-    bool FocusOn(const QString& window)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (FocusedWindow() != window) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Xdo({ "windowfocus", "--sync", window });
-            std::this_thread::sleep_for(200ms);
-        }
-        // The window's own widget takes the focus after the window has it.
-        std::this_thread::sleep_for(300ms);
-        return true;
-    }
-    bool KeysInto(const QString& window, const QStringList& keys)
-    {
-        return FocusOn(window) && Xdo(QStringList { "key", "--delay", "120" } + keys).has_value();
-    }
+    // Gives the window the keyboard, then types into it.
+    bool KeysInto(const QString& window, const QStringList& keys) { return Focus(window) && Keys(keys); }
     bool TypeInto(const QString& window, const QString& text)
     {
-        return FocusOn(window) && Xdo({ "type", "--delay", "40", text }).has_value();
+        return Focus(window) && Xdo({ "type", "--delay", "40", text }).has_value();
     }
     // Waits until no visible window has the name (the dialog closed).
-    bool Closed(const char* name)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!Xdo({ "search", "--onlyvisible", "--name", name }, 3000))
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
+    bool Closed(const char* name) { return WindowGone(name); }
     // Every paragraph with text of the document has the formats the dialogs gave.
     // `slack`: the twips a length may move on its way through another program's units.
     static void CheckFormats(TDoc& doc, const char* reader, int32_t slack)
@@ -115,7 +73,7 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(KeysInto(*window, { "ctrl+a", "ctrl+d" }));
@@ -138,18 +96,15 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
     ASSERT_TRUE(Closed("Paragraph Format")) << "OK did not close the Paragraph Format dialog";
 
     ASSERT_TRUE(KeysInto(*window, { "F12" })) << "the main window took no focus back";
-    const std::optional<QString> saveAs = Window("Save Document As", 20000);
+    const std::optional<QString> saveAs = Window("Save Document As");
     ASSERT_TRUE(saveAs) << "F12 did not open the save dialog";
     ASSERT_TRUE(KeysInto(*saveAs, { "ctrl+a" }));
     ASSERT_TRUE(TypeInto(*saveAs, QString::fromStdString(saved.string())));
     ASSERT_TRUE(KeysInto(*saveAs, { "Return" }));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(saved) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(fs::exists(saved)) << "the document was not saved as DOCX";
-    std::this_thread::sleep_for(500ms);
+    // The save writes a temporary file and renames it: the name appears complete.
+    ASSERT_TRUE(WaitFor([&saved] { return fs::exists(saved); })) << "the document was not saved as DOCX";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader.
     {
@@ -164,7 +119,7 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ saved }, "odt", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ saved }, "odt", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     auto odt = NewDocWithForm();
     TDocOpeningOptions options;

@@ -1,5 +1,5 @@
 // The widget tests run with the program's own engine services.
-#include "core/EngineStart.h"
+#include "shell/EngineStart.h"
 #include "support/TestServices.h"
 
 namespace {

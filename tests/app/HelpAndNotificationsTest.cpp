@@ -4,18 +4,19 @@
 // idle work once the window has closed.
 #include "app/DocWindowFixture.h"
 #include "app/HttpsFolderServer.h"
-#include "app/NotificationForm.h"
-#include "app/StatusBar.h"
-#include "core/HelpManager.h"
-#include "core/dispatcher/UpdateCommands.h"
-#include "dialogs/options/BackupFilesForm.h"
-#include "formats/export/pdf/ui/PdfForm.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
+#include "services/links/Links.h"
 #include "services/notify/Notifications.h"
-#include "services/shell/Links.h"
+#include "shell/HelpManager.h"
+#include "shell/dispatcher/UpdateCommands.h"
+#include "ui/formats/export/pdf/PdfForm.h"
+#include "ui/services/NotificationForm.h"
+#include "ui/services/settings/BackupFilesForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include "services/settings/ConfigMan.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <QTextBrowser>
@@ -194,11 +195,10 @@ TEST_F(HelpAndNotificationsTest, StartupCheckPostsTheNewVersionAndNewsOrThatItFa
         Notifications().Cancel(nkMissingFonts);
         web.caFile = trusted ? server.Cert().string() : std::string();
         StartupUpdateCheck().Reset();
-        for (int i = 0; i < 400 && !StartupUpdateCheck().Done(); ++i) {
+        ASSERT_TRUE(test::WaitUntil([this] {
             main->Idle();
-            QTest::qWait(50);
-        }
-        ASSERT_TRUE(StartupUpdateCheck().Done());
+            return StartupUpdateCheck().Done();
+        }));
         clock.now += 3001;
         main->Idle();
         std::vector<int> kinds;

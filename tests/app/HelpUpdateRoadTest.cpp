@@ -11,34 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 class HelpUpdateRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::optional<QString> WindowNamed(const QString& name, int timeoutMs = 30000)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
-        if (!found || found->empty())
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    bool TracedWithin(const std::string& start, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& line : TraceLines())
-                if (line.find(start) != std::string::npos)
-                    return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
     // The desktop's browser for HTML files: a script that writes its arguments to a file.
     fs::path InstallStubBrowser()
     {
@@ -67,18 +45,6 @@ protected:
         (void)browser;
         return environment;
     }
-    std::string WaitForFile(const fs::path& file, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::string text;
-        std::error_code ec;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (ReadFileBytes(file, text, ec) && !text.empty())
-                return text;
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
 };
 
 TEST_F(HelpUpdateRoadTest, F1InThePdfDialogOpensItsPageAndCheckForUpdatesTellsOfTheNewVersion)
@@ -102,34 +68,30 @@ TEST_F(HelpUpdateRoadTest, F1InThePdfDialogOpensItsPageAndCheckForUpdatesTellsOf
     program_.setProcessEnvironment(RoadEnvironment(browser));
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<QString> window = WindowNamed(QStringLiteral("Help road.rtf"));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window(QStringLiteral("Help road.rtf"));
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace());
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Focus(*window));
 
     // File > Save Special > Save As PDF..., then F1 in its dialog.
-    ASSERT_TRUE(Xdo({ "key", "alt+f" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "l" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "p" }));
-    const std::optional<QString> dialog = WindowNamed(QStringLiteral("Save as PDF"));
+    ASSERT_TRUE(Keys({ "alt+f", "l", "p" }));
+    const std::optional<QString> dialog = Window(QStringLiteral("Save as PDF"));
     ASSERT_TRUE(dialog) << "the Save as PDF dialog did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
-    ASSERT_TRUE(Xdo({ "key", "F1" }));
-    ASSERT_TRUE(TracedWithin("help page file://", 20s)) << "F1 opened no page";
-    const std::string handed = WaitForFile(browser, 30s);
+    ASSERT_TRUE(Focus(*dialog));
+    ASSERT_TRUE(Keys({ "F1" }));
+    ASSERT_TRUE(WaitForTrace("help page file://")) << "F1 opened no page";
+    // The browser (a script standing in for it) writes what it was given once it has run.
+    const std::string handed = WaitForChange(browser, "");
     EXPECT_NE(handed.find("/en/pdf.htm"), std::string::npos) << "the browser was given: " << handed;
-    ASSERT_TRUE(Xdo({ "key", "Escape" }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Focus(*dialog));
+    ASSERT_TRUE(Keys({ "Escape" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("Save as PDF")));
 
     // Help > Check for Updates...
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "alt+h" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "u" }));
-    EXPECT_TRUE(TracedWithin("message box: Version 5.1.0.0 of Velmoria is available.", 30s))
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "alt+h", "u" }));
+    EXPECT_TRUE(WaitForTrace("message box: Version 5.1.0.0 of Velmoria is available."))
         << "no notice of the newer version";
 }
 

@@ -5,14 +5,14 @@
 #include "app/DocWindowFixture.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pictures/Shape.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/shapes/HorizontalLines.h"
-#include "editing/shapes/ui/HorizontalLineForm.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/TestFolders.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/shapes/HorizontalLineForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,8 @@
 // self-signed certificate made for 127.0.0.1, which a test names as the one to trust.
 #pragma once
 
+#include "support/WaitUntil.h"
+
 #include <QProcess>
 #include <QString>
 #include <cstdlib>
@@ -37,7 +39,7 @@ public:
             { QStringLiteral("-c"), script, QString::fromStdString((folder / "www").string()),
                 QString::fromStdString(cert_.string()), QString::fromStdString(key.string()) });
         // Python's start with the TLS module takes seconds of its own on a busy machine.
-        if (server_.waitForReadyRead(60000))
+        if (server_.waitForReadyRead(kHangLimitMs))
             port_ = server_.readLine().trimmed().toInt();
     }
     ~THttpsFolderServer()

@@ -23,30 +23,15 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <unicode/uchar.h>
 
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kCorpusFile = "nested_smart_tags.rtf";
 
 class HyphenationDisplayTest : public test::ProgramOnDisplayTest {
 protected:
-    // Waits until the file's bytes differ from `before`.
-    std::string WaitForSave(const fs::path& file, const std::string& before)
-    {
-        std::error_code ec;
-        std::string saved = before;
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (saved == before && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            ReadFileBytes(file, saved, ec);
-        }
-        return saved;
-    }
     // Our PDF of an RTF text, read through pdftotext: the number of words broken at a line end, each
     // checked to break at one of its English points.
     int HyphenatedLineEnds(const std::string& rtf)
@@ -67,7 +52,7 @@ protected:
         // The layout mode keeps each line as drawn: the reading-order mode joins a word broken at a
         // line end and drops its hyphen, which would hide every hyphen this looks for.
         pdftotext.start("pdftotext", { "-layout", QString::fromStdString(pdf.string()), "-" });
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        EXPECT_TRUE(pdftotext.waitForFinished(kHangLimitMs));
         std::istringstream lines(pdftotext.readAllStandardOutput().toStdString());
         std::vector<std::string> text;
         for (std::string line; std::getline(lines, line);)
@@ -89,14 +74,6 @@ protected:
         return broken;
     }
     int pdfs_ = 0;
-    std::optional<QString> Window(const char* name)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
 };
 
 TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
@@ -115,7 +92,7 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
@@ -123,24 +100,24 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     // The document hyphenates automatically already: Tools > Hyphenation..., the first box (on) off,
     // OK, save; then on again the same way, and save.
     const auto toggleAutomatic = [&] {
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-        ASSERT_TRUE(Xdo({ "key", "--delay", "100", "alt+t", "h" }));
-        const std::optional<QString> options = Window("Hyphenation: ");
+        ASSERT_TRUE(Focus(*window));
+        ASSERT_TRUE(Keys({ "alt+t", "h" }));
+        const std::optional<QString> options = Window("^Hyphenation: ");
         ASSERT_TRUE(options) << "the hyphenation options did not show";
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *options }));
+        ASSERT_TRUE(Focus(*options));
         // The dialog opens on "Automatically hyphenate document"; Return presses OK.
-        ASSERT_TRUE(Xdo({ "key", "--delay", "100", "space", "Return" }));
-        std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-        ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+        ASSERT_TRUE(Keys({ "space", "Return" }));
+        ASSERT_TRUE(WindowGone("^Hyphenation: "));
+        ASSERT_TRUE(Focus(*window));
+        ASSERT_TRUE(Keys({ "ctrl+s" }));
     };
     ASSERT_NE(original.find("\\hyphauto1"), std::string::npos);
     toggleAutomatic();
-    const std::string off = WaitForSave(file, original);
+    const std::string off = WaitForChange(file, original);
     ASSERT_NE(off, original) << "the document was not saved";
     EXPECT_EQ(off.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation stayed on";
     toggleAutomatic();
-    const std::string automatic = WaitForSave(file, off);
+    const std::string automatic = WaitForChange(file, off);
     ASSERT_NE(automatic.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation was not saved";
 
     // OK alone kept the zone as it was read.
@@ -149,33 +126,29 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     EXPECT_GE(HyphenatedLineEnds(automatic), 3);
 
     // Manual...: automatic hyphenation goes off when asked; Hyphenate on the first word, then Cancel.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "100", "ctrl+Home", "alt+t", "h" }));
-    const std::optional<QString> options = Window("Hyphenation: ");
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+Home", "alt+t", "h" }));
+    const std::optional<QString> options = Window("^Hyphenation: ");
     ASSERT_TRUE(options);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *options }));
+    ASSERT_TRUE(Focus(*options));
     // From the first box to "Manual...": the other box, the two edits, "Customize...".
-    ASSERT_TRUE(Xdo({ "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "Tab", "space" }));
-    const std::optional<QString> question = Window("Confirm");
+    ASSERT_TRUE(Keys({ "Tab", "Tab", "Tab", "Tab", "Tab", "space" }));
+    const std::optional<QString> question = Window("^Confirm");
     ASSERT_TRUE(question) << "no question about automatic hyphenation";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *question }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    const std::optional<QString> manual = Window("Manual Hyphenation: ");
+    ASSERT_TRUE(Focus(*question));
+    ASSERT_TRUE(Keys({ "Return" }));
+    const std::optional<QString> manual = Window("^Manual Hyphenation: ");
     ASSERT_TRUE(manual) << "no word was offered";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *manual }));
-    // "Hyphenate" is the default button while a point is chosen.
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    std::this_thread::sleep_for(1s);
-    const std::optional<QString> next = Window("Manual Hyphenation: ");
-    ASSERT_TRUE(next);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *next }));
-    ASSERT_TRUE(Xdo({ "key", "Escape" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    const std::string saved = WaitForSave(file, automatic);
+    ASSERT_TRUE(Focus(*manual));
+    // "Hyphenate" is the default button while a point is chosen; the next word offered is left with
+    // Escape (typed at once: a dialog on its way gets the keys typed ahead of it).
+    ASSERT_TRUE(Keys({ "Return", "Escape" }));
+    ASSERT_TRUE(WindowGone("^Manual Hyphenation: "));
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string saved = WaitForChange(file, automatic);
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
     std::smatch hyphen;
     ASSERT_TRUE(std::regex_search(saved, hyphen, std::regex("([A-Za-z]+)\\\\-([a-z]+)"))) << "no \\- saved";
     EXPECT_EQ(saved.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation stayed on";
@@ -186,7 +159,7 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string plain;
     ReadFileBytes(out / "nested_smart_tags.txt", plain, ec);

@@ -2,16 +2,16 @@
 // through the load method: the rows with their details, the entry that follows the caret, type-ahead,
 // sorting, going to an entry, modifying one in the dialog and deleting several (each one Undo step,
 // and what is saved), and the entry checks of the Mark Index Entry dialog.
-#include "dialogs/IndexPanel.h"
+#include "ui/editing/references/IndexPanel.h"
 #include "app/DocWindowFixture.h"
-#include "commands/ui/FieldForms.h"
-#include "dialogs/ControlBoard.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/editing/fields/FieldForms.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // file are listed in order, typing picks an entry by its start (a letter no entry continues empties
 // what was typed), Enter goes to the chosen bookmark; an empty list shows nothing.
 #include "app/DocWindowFixture.h"
-#include "dialogs/BrowseStrListForm.h"
 #include "services/CommandIds.h"
+#include "ui/widgets/BrowseStrListForm.h"
 
 #include <QListWidget>
 #include <QScreen>

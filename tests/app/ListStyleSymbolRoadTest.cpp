@@ -21,52 +21,27 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kListStyleSymbolRoadCorpusFile = "list_simple.rtf";
 
 class ListStyleSymbolRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    // The first visible window whose whole name is `name`; its id.
-    std::optional<QString> WindowNamed(const QString& name, int timeoutMs = 20000)
+    // The first visible window whose whole name is `name`, once it shows; its id.
+    std::optional<QString> WindowNamed(const QString& name)
     {
-        const std::optional<std::string> found = Xdo(
-            { "search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name) }, timeoutMs);
-        if (!found || found->empty())
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
+        return Window(QStringLiteral("^%1$").arg(name));
     }
-    bool WindowGone(const QString& name, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<std::string> found
-                = Xdo({ "search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name) }, 5000);
-            if (!found || found->empty())
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
+    bool Gone(const QString& name) { return WindowGone(QStringLiteral("^%1$").arg(name)); }
     // Opens a dialog from the menu bar by its keys (the menu's Alt key, then the item's letter) and
-    // answers its window; on a loaded display a key may be lost, so the menu is opened again.
+    // gives its window the keyboard.
     std::optional<QString> FromMenu(
         const QString& window, const char* menu, const char* item, const QString& dialog)
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Xdo({ "windowfocus", "--sync", window }))
-                return std::nullopt;
-            std::this_thread::sleep_for(400ms);
-            Xdo({ "key", "Escape", menu });
-            std::this_thread::sleep_for(700ms);
-            Xdo({ "key", item });
-            if (const std::optional<QString> shown = WindowNamed(dialog, 8000)) {
-                Xdo({ "windowfocus", "--sync", *shown });
-                std::this_thread::sleep_for(300ms);
-                return shown;
-            }
-        }
-        return std::nullopt;
+        if (!Focus(window) || !Keys({ menu, item }))
+            return std::nullopt;
+        const std::optional<QString> shown = WindowNamed(dialog);
+        if (!shown || !Focus(*shown))
+            return std::nullopt;
+        return shown;
     }
 };
 
@@ -87,81 +62,63 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name",
-                                                     QString::fromLatin1(kListStyleSymbolRoadCorpusFile) },
-        30000);
-    ASSERT_TRUE(found && !found->empty()) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(QString::fromLatin1(kListStyleSymbolRoadCorpusFile));
+    ASSERT_TRUE(found) << "the document window did not show";
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Focus(window));
 
     // The first two items selected; Format > List; the simple numbered kind (Alt+M) from the gallery;
     // OK with Enter.
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "shift+Down" }));
+    ASSERT_TRUE(Keys({ "ctrl+Home", "shift+Down" }));
     std::optional<QString> list = FromMenu(window, "alt+o", "l", QStringLiteral("List"));
     ASSERT_TRUE(list) << "the List dialog did not show";
-    ASSERT_TRUE(Xdo({ "key", "alt+m" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    ASSERT_TRUE(WindowGone(QStringLiteral("List"), 10s)) << "the List dialog stayed open";
+    ASSERT_TRUE(Keys({ "alt+m", "Return" }));
+    ASSERT_TRUE(Gone(QStringLiteral("List"))) << "the List dialog stayed open";
 
     // A new style from Format > Style: New..., its name, OK; then Apply gives it to the caret's
     // paragraph, the first one.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home" }));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+Home" }));
     const std::optional<QString> styles = FromMenu(window, "alt+o", "s", QStringLiteral("Style"));
     ASSERT_TRUE(styles) << "the Style dialog did not show";
-    ASSERT_TRUE(Xdo({ "key", "alt+n" }));
+    ASSERT_TRUE(Keys({ "alt+n" }));
     const std::optional<QString> editor = WindowNamed(QStringLiteral("New Style"));
     ASSERT_TRUE(editor) << "the New Style dialog did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *editor }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "alt+n", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "roadstyle" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    ASSERT_TRUE(WindowGone(QStringLiteral("New Style"), 10s)) << "the New Style dialog stayed open";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *styles }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "alt+a" }));
-    ASSERT_TRUE(WindowGone(QStringLiteral("Style"), 10s)) << "the Style dialog stayed open";
+    ASSERT_TRUE(Focus(*editor));
+    ASSERT_TRUE(Keys({ "alt+n", "ctrl+a" }));
+    ASSERT_TRUE(Type("roadstyle"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(Gone(QStringLiteral("New Style"))) << "the New Style dialog stayed open";
+    ASSERT_TRUE(Focus(*styles));
+    ASSERT_TRUE(Keys({ "alt+a" }));
+    ASSERT_TRUE(Gone(QStringLiteral("Style"))) << "the Style dialog stayed open";
 
     // Insert > Symbol: the code typed into its box, Enter inserts at the caret, Escape closes.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home" }));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+Home" }));
     const std::optional<QString> symbols
         = FromMenu(window, "alt+i", "y", QStringLiteral("Symbols & Characters"));
     ASSERT_TRUE(symbols) << "the Symbols window did not show";
-    ASSERT_TRUE(Xdo({ "key", "alt+c", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "40", "169" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "Escape" }));
-    ASSERT_TRUE(WindowGone(QStringLiteral("Symbols & Characters"), 10s)) << "the Symbols window stayed open";
+    ASSERT_TRUE(Keys({ "alt+c", "ctrl+a" }));
+    ASSERT_TRUE(Type("169"));
+    ASSERT_TRUE(Keys({ "Return", "Escape" }));
+    ASSERT_TRUE(Gone(QStringLiteral("Symbols & Characters"))) << "the Symbols window stayed open";
 
     // Save As (F12): the file name typed, Tab to the file types, the third one (DOCX), Enter.
-    std::optional<QString> saveAs;
-    for (int attempt = 0; attempt < 4 && !saveAs; ++attempt) {
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-        std::this_thread::sleep_for(400ms);
-        ASSERT_TRUE(Xdo({ "key", "F12" }));
-        saveAs = WindowNamed(QStringLiteral("Save Document As"), 8000);
-    }
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "F12" }));
+    const std::optional<QString> saveAs = WindowNamed(QStringLiteral("Save Document As"));
     ASSERT_TRUE(saveAs) << "the Save As dialog did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *saveAs }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "20", QString::fromStdString(saved.string()) }));
-    ASSERT_TRUE(Xdo({ "key", "Tab", "Home", "Down", "Down" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(saved) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(fs::exists(saved)) << "the document was not saved as DOCX";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Focus(*saveAs));
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type(saved.string()));
+    ASSERT_TRUE(Keys({ "Tab", "Home", "Down", "Down", "Return" }));
+    // The save writes a temporary file and renames it: the name appears complete.
+    ASSERT_TRUE(WaitFor([&saved] { return fs::exists(saved); })) << "the document was not saved as DOCX";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the style on the first paragraph, the sign in it, numbered labels on the next.
     auto doc = NewDocWithForm();
@@ -184,7 +141,7 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ saved }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ saved }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     std::error_code ec;
@@ -194,7 +151,7 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
     const fs::path flat = temp / "lo-fodt";
     fs::create_directories(flat);
     const test::TConversion styled
-        = test::ConvertWithLibreOffice({ saved }, "fodt", flat, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ saved }, "fodt", flat, temp / "lo-profile");
     ASSERT_TRUE(styled.error.empty()) << styled.error << styled.log;
     std::string odt;
     ReadFileBytes(flat / "road.fodt", odt, ec);

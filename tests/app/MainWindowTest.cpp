@@ -3,21 +3,14 @@
 // status bar reports on the active one, a window's parts follow its view, and closing a modified
 // document asks first.
 #include "BenchDocumentsRtf.h"
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
-#include "app/StatusBar.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditTestSupport.h"
 #include "editing/input/TypedInput.h"
-#include "find/ui/FindReplaceForm.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
@@ -26,7 +19,15 @@
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
+#include "ui/find/FindReplaceForm.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,12 +164,6 @@ TEST_F(MainWindowTest, TheFirstPaintMakesPixelsForItsViewAloneAndALargerViewGets
 // as they are by then (the start-up loads them after it made the windows).
 TEST_F(MainWindowTest, TheFindWindowIsMadeAfterTheFirstPaintOrByItsKeyWithTheLoadedSettings)
 {
-    const auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
     const TShellHostScope hostScope(*commands);
@@ -189,7 +184,7 @@ TEST_F(MainWindowTest, TheFindWindowIsMadeAfterTheFirstPaintOrByItsKeyWithTheLoa
             ASSERT_NE(find->Form(), nullptr) << "Ctrl+F did not reach the Find window";
             EXPECT_TRUE(find->Form()->isVisible());
         } else {
-            ASSERT_TRUE(waitFor([&] {
+            ASSERT_TRUE(test::WaitUntil([&] {
                 form->Idle();
                 return find->Form() != nullptr;
             }));
@@ -266,30 +261,22 @@ TEST_F(MainWindowTest, ALongDocumentShowsItsFirstPageBeforeTheRestIsLaidOutAndEn
     const fs::path file = temp / "Long.rtf";
     test::WriteBytes(file, rtf);
 
-    const auto waitFor = [](const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
     ASSERT_TRUE(dispatcher->OpenFile(file));
     TDoc& doc = *dispatcher->GetActiveDoc();
     TDocForm& docForm = *DocFormOf(doc);
     // Nothing of the main window's background work runs before the first page is painted.
     EXPECT_TRUE(docForm.AwaitsFirstPaint());
-    ASSERT_TRUE(waitFor([&] { return docForm.View().Painted(); }, 10));
+    ASSERT_TRUE(test::WaitUntil([&] { return docForm.View().Painted(); }));
     EXPECT_FALSE(docForm.AwaitsFirstPaint());
     EXPECT_FALSE(doc.Flag(TModeFlag::PaginationComplete));
     EXPECT_LT(PageCount(doc), 10);
 
     // The rest is laid out slice by slice in the background, to the count of the whole document laid
     // out at once.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            dispatcher->BackgroundLayoutStep(doc);
-            return doc.Flag(TModeFlag::PaginationComplete);
-        },
-        60));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        dispatcher->BackgroundLayoutStep(doc);
+        return doc.Flag(TModeFlag::PaginationComplete);
+    }));
     // (A copy: the window holds the file it opened.)
     fs::copy_file(file, temp / "Whole.rtf");
     const auto whole = test::LoadForLayout(temp / "Whole.rtf");
@@ -331,10 +318,7 @@ TEST_F(MainWindowTest, TheOpeningStretchOfALongFileHoldsAWholeFirstPageBehindAHe
         firstParagraphs.push_back(test::ParText(*shown.ParAt(0)));
         // Once painted, the whole file is read into the window's place.
         TDocForm& shownForm = *DocFormOf(shown);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!shownForm.View().Painted() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(shownForm.View().Painted());
+        ASSERT_TRUE(test::WaitUntil([&shownForm] { return shownForm.View().Painted(); }));
         form->Idle();
         EXPECT_FALSE(dispatcher->HasDocsBeingRead());
     }
@@ -345,12 +329,6 @@ TEST_F(MainWindowTest, TheOpeningStretchOfALongFileHoldsAWholeFirstPageBehindAHe
 TEST_F(
     MainWindowTest, ALongFileOpenedAtTheStartShowsItsFirstPageWhileReadAndRefusesEditsAndSavesUntilReadWhole)
 {
-    const auto waitFor = [](const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
     const fs::path file = temp / "Long.rtf";
     // Dated, so the saved copies compared below carry the file's creation date, not each opening's
     // own instant.
@@ -380,7 +358,7 @@ TEST_F(
     EXPECT_TRUE(dispatcher->HasDocsBeingRead());
     EXPECT_LT(shown->ParCount() * 4, whole.ParCount()) << "the start of the file, not all of it";
     TDocForm& shownForm = *DocFormOf(*shown);
-    ASSERT_TRUE(waitFor([&] { return shownForm.View().Painted(); }, 10));
+    ASSERT_TRUE(test::WaitUntil([&] { return shownForm.View().Painted(); }));
     EXPECT_GE(PageCount(*shown), 1);
 
     // Meanwhile typing and saving are refused with the message, and the file stays as it was.

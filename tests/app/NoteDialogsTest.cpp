@@ -4,13 +4,13 @@
 // Undo gives the file's RTF back. Change page orientation turns the pages in one step.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
-#include "editing/notes/ui/NoteForms.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/notes/NoteForms.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,17 +6,15 @@
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 class NothingLostRoadTest : public ::testing::Test {
 protected:
@@ -56,7 +54,7 @@ protected:
     // default button, Escape for No or Cancel.
     void Answer(const std::string& text, const char* key)
     {
-        ASSERT_TRUE(run->WaitForTrace("message box: " + text, 30s)) << "no box: " << text;
+        ASSERT_TRUE(run->WaitForTrace("message box: " + text)) << "no box: " << text;
         const std::optional<QString> box = run->WaitForWindow("^(Confirm|Warning|Information)( |$)");
         ASSERT_TRUE(box) << "the box did not show: " << text;
         ASSERT_TRUE(run->Focus(*box));
@@ -81,13 +79,13 @@ TEST_F(NothingLostRoadTest, QuittingAfterACopyEndsNormally)
     QProcess xclip;
     xclip.setProcessEnvironment(run->Environment());
     std::string pasted;
-    for (int attempt = 0; attempt < 50 && pasted.find("caf") == std::string::npos; ++attempt) {
+    ASSERT_TRUE(test::WaitUntil([&] {
         xclip.start("xclip", { "-o", "-selection", "clipboard" });
-        xclip.waitForFinished(5000);
+        xclip.waitForFinished(int(std::chrono::milliseconds(test::kHangLimit).count()));
         pasted = xclip.readAllStandardOutput().toStdString();
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_NE(pasted.find("caf"), std::string::npos) << "nothing was copied";
+        return pasted.find("caf") != std::string::npos;
+    })) << "nothing was copied: "
+        << pasted;
     EXPECT_EQ(run->Terminate(), 0) << "the program did not end normally after a copy";
     EXPECT_TRUE(run->Traced("instance released"));
 }
@@ -112,7 +110,14 @@ TEST_F(NothingLostRoadTest, ClosingAModifiedPlainTextDocumentAsksAboutItsFormatt
     ASSERT_TRUE(dialog) << "No did not lead to the Save As dialog";
     ASSERT_TRUE(run->Focus(*dialog));
     ASSERT_TRUE(run->Xdo({ "key", "Escape" }));
-    std::this_thread::sleep_for(500ms);
+    // Once the program has opened a dialog asked for after the Escape, it has done everything the
+    // cancelled save led to.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return !run->Xdo({ "search", "--onlyvisible", "--name", "^Save Document As( |$)" });
+    }));
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+d" }));
+    ASSERT_TRUE(run->WaitForWindow("^Font Format$"));
     std::string now;
     ReadFileBytes(file, now, ec);
     EXPECT_EQ(now, original) << "nothing was written behind the user's back";
@@ -155,13 +160,10 @@ TEST_F(NothingLostRoadTest, SelectAllThenSaveThenUndoLeavesADocumentToSave)
     std::string bytes;
     std::error_code ec;
     const auto fileHolds = [&](bool text) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        return test::WaitUntil([&] {
             ReadFileBytes(file, bytes, ec);
-            if ((bytes.find("caf") != std::string::npos) == text)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+            return (bytes.find("caf") != std::string::npos) == text;
+        });
     };
     ASSERT_TRUE(fileHolds(true));
     ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
@@ -185,7 +187,7 @@ TEST_F(NothingLostRoadTest, TheFirstDocumentOfAStartGetsAWindowOfItsArea)
     // document window was left restored, not maximised.
     WriteSettings("[General]\nRunCount=1\n[NewDocParams]\nMaximize=0\n");
     ASSERT_TRUE(run->Start({}));
-    const std::optional<std::string> view = run->WaitForTrace("document view of ", 30s);
+    const std::optional<std::string> view = run->WaitForTrace("document view of ");
     ASSERT_TRUE(view);
     const size_t at = view->find(" size ");
     ASSERT_NE(at, std::string::npos) << *view;
@@ -217,7 +219,7 @@ TEST_F(NothingLostRoadTest, QuittingTwiceKeepsATimeStampedSettingsBackupAndTrash
 {
     for (int start = 0; start < 2; ++start) {
         ASSERT_TRUE(run->Start({}));
-        ASSERT_TRUE(run->WaitForTrace("main loop", 30s));
+        ASSERT_TRUE(run->WaitForTrace("main loop"));
         ASSERT_EQ(run->Terminate(), 0);
     }
     EXPECT_TRUE(test::FilesBelow(run->DataHome() / "Trash", "").empty()) << "something went to the trash";
@@ -240,7 +242,9 @@ TEST_F(NothingLostRoadTest, AKilledRunsWorkComesBackFromItsSafeCopy)
     ASSERT_TRUE(run->Focus(*window));
     ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
     ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", "kept safe" }));
-    ASSERT_TRUE(run->WaitForTrace("Safe Copy pass", 100s)) << "no Safe Copy within the interval";
+    // The interval itself is the program clock's (checked with a clock the test drives among the
+    // dispatcher's tests); here the pass comes a minute into the run.
+    ASSERT_TRUE(run->WaitForTrace("Safe Copy pass")) << "no Safe Copy within the interval";
     const std::vector<fs::path> copies = test::FilesBelow(run->TempHome(), ".vad");
     ASSERT_EQ(copies.size(), 1u);
     std::string copy;
@@ -273,7 +277,8 @@ TEST_F(NothingLostRoadTest, LosingTheDisplayKeepsTheWorkAsASafeCopy)
     ASSERT_TRUE(run->WaitForWindow("^Font Format$"));
     run->KillDisplay();
     QProcess& program = run->Program();
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program kept running without its display";
+    ASSERT_TRUE(test::WaitUntil([&program] { return program.state() == QProcess::NotRunning; }))
+        << "the program kept running without its display";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed";
     EXPECT_EQ(program.exitCode(), 1);
     const std::vector<fs::path> copies = test::FilesBelow(run->TempHome(), ".vad");

@@ -2,9 +2,9 @@
 // "***"; unticking a message hides it with an answer the message can give; from the Options dialog
 // the change takes effect on OK (the hidden question answers by itself) and Cancel leaves it.
 #include "app/DocWindowFixture.h"
-#include "dialogs/options/OptionalMsgForm.h"
-#include "dialogs/options/OptionsForm.h"
 #include "services/CommandIds.h"
+#include "ui/services/settings/OptionalMsgForm.h"
+#include "ui/services/settings/OptionsForm.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,11 +4,6 @@
 // were; the bits of the flag words the dialog does not show survive it; bad numbers keep it open;
 // settings save to a file of the user's and load from one.
 #include "app/DocWindowFixture.h"
-#include "commands/toolbars/ui/GuiColorPicker.h"
-#include "commands/ui/ValEdit.h"
-#include "dialogs/filedialogs/TextConvForm.h"
-#include "dialogs/options/OptionsForm.h"
-#include "dialogs/options/PersonalizeForm.h"
 #include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/paint/lines/LinePainter.h"
@@ -18,6 +13,11 @@
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
+#include "ui/commands/toolbars/GuiColorPicker.h"
+#include "ui/formats/filecommands/TextConvForm.h"
+#include "ui/services/settings/OptionsForm.h"
+#include "ui/services/settings/PersonalizeForm.h"
+#include "ui/widgets/ValEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

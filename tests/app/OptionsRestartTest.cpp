@@ -2,10 +2,10 @@
 // interface language): the program asks to restart; agreeing records them for the start-up and
 // schedules the restart, declining drops them. A folder at the root of the file system is refused.
 #include "app/DocWindowFixture.h"
-#include "dialogs/options/OptionsForm.h"
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/SystemData.h"
+#include "ui/services/settings/OptionsForm.h"
 
 #include <QComboBox>
 #include <QTimer>

@@ -8,12 +8,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 class OptionsRoadTest : public ::testing::Test {
 protected:
@@ -44,20 +41,16 @@ protected:
         const std::optional<QString> window = run->WaitForWindow("Note.rtf");
         ASSERT_TRUE(window) << "the program's window did not show";
         ASSERT_TRUE(run->Focus(*window));
-        ASSERT_TRUE(run->Xdo({ "key", "alt+t" }));
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(run->Xdo({ "key", "o" }));
+        ASSERT_TRUE(run->Xdo({ "key", "alt+t", "o" }));
         const std::optional<QString> dialog = run->WaitForWindow("^Options$");
         ASSERT_TRUE(dialog) << "the Options dialog did not show";
         ASSERT_TRUE(run->Focus(*dialog));
-        std::this_thread::sleep_for(300ms);
     }
     // The measurement system box by its label's key, then a unit by its first letter.
     void ChooseUnit(const char* letter)
     {
         ASSERT_TRUE(run->Xdo({ "key", "alt+m" }));
         ASSERT_TRUE(run->Xdo({ "key", letter }));
-        std::this_thread::sleep_for(200ms);
     }
 
     test::TTempDir temp;
@@ -69,7 +62,7 @@ TEST_F(OptionsRoadTest, InchesStickAndCancelLeavesTheFileAlone)
     StartAndOpenOptions();
     ChooseUnit("i");
     ASSERT_TRUE(run->Xdo({ "key", "Return" }));
-    ASSERT_TRUE(run->WaitForTrace("options dialog closed with OK", 20s)) << "OK did not close the dialog";
+    ASSERT_TRUE(run->WaitForTrace("options dialog closed with OK")) << "OK did not close the dialog";
     EXPECT_TRUE(run->Traced("measurement unit 1")) << "the program did not take inches";
     EXPECT_NE(SettingsBytes().find("Measurements=1"), std::string::npos) << "OK did not save the settings";
     EXPECT_EQ(run->Terminate(), 0);
@@ -81,7 +74,7 @@ TEST_F(OptionsRoadTest, InchesStickAndCancelLeavesTheFileAlone)
     const std::string before = SettingsBytes();
     ChooseUnit("p");
     ASSERT_TRUE(run->Xdo({ "key", "Escape" }));
-    ASSERT_TRUE(run->WaitForTrace("options dialog cancelled", 20s)) << "Escape did not cancel the dialog";
+    ASSERT_TRUE(run->WaitForTrace("options dialog cancelled")) << "Escape did not cancel the dialog";
     EXPECT_EQ(SettingsBytes(), before);
     EXPECT_FALSE(run->Traced("measurement unit 2"));
     EXPECT_EQ(run->Terminate(), 0);

@@ -3,10 +3,10 @@
 // sentence, and says when there is nothing to find.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
-#include "proofing/ui/OverusedWordsForm.h"
 #include "proofing/writingaids/WordForms.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/proofing/OverusedWordsForm.h"
 
 #include <QElapsedTimer>
 #include <QHelpEvent>

@@ -8,15 +8,15 @@
 #include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pictures/Shape.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
-#include "editing/shapes/ui/PictureForm.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/shapes/PictureForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The Print dialog takes its caption and control texts from a language pack's layout of it, by
 // control id; a layout the parser refuses leaves the built-in texts as a whole.
 #include "app/DocWindowFixture.h"
-#include "dialogs/print/PrintForm.h"
 #include "platform/printing/PrintSpooler.h"
 #include "services/texts/LanguagePack.h"
+#include "ui/formats/export/print/PrintForm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -6,12 +6,12 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "app/ProgramOnDisplay.h"
-#include "dialogs/print/PrintForm.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
 #include "support/EngineFixture.h"
+#include "ui/formats/export/print/PrintForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 namespace vel {
 namespace {
@@ -210,9 +209,8 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     const auto dialog = run.WaitForWindow("^Print$");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(run.Focus(*dialog));
+    // The pages typed straight after the access key of the range box.
     ASSERT_TRUE(run.Xdo({ "key", "alt+g" }));
-    // A mnemonic clicks its button after a short press animation; the range box has the focus then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(run.Xdo({ "type", "--delay", "30", "2-3" }));
     ASSERT_TRUE(run.Xdo({ "key", "Return" }));
     const auto jobs = cups->WaitForJobs(1);
@@ -261,7 +259,7 @@ TEST_F(PrintRoadTest, PrintToStartOfAFreshProfilePrintsAndEnds)
     test::TProgramOnDisplay run(temp / "fresh");
     ASSERT_TRUE(run.StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(run.Start({ "-pt", QString::fromStdString(file.string()), test::TPrivateCups::kQueue }));
-    const bool ended = run.Program().waitForFinished(60000);
+    const bool ended = run.Program().waitForFinished(test::kHangLimitMs);
     std::string trace;
     for (const std::string& line : run.Trace())
         trace += line + "\n";

@@ -1,11 +1,11 @@
 #include "app/PrivateCups.h"
 
+#include "support/WaitUntil.h"
+
 #include <cups/cups.h>
 
 #include <QTcpServer>
-#include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -58,7 +58,7 @@ bool Run(const QString& program, const QStringList& arguments, std::string& erro
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(kHangLimitMs) || process.exitCode() != 0) {
         error = program.toStdString() + " " + arguments.join(' ').toStdString() + ": "
             + process.readAll().toStdString();
         return false;
@@ -122,30 +122,27 @@ bool TPrivateCups::Start(std::string& error)
     cupsd_.start(kCupsd,
         { "-f", "-c", QString::fromStdString(root + "/etc/cupsd.conf"), "-s",
             QString::fromStdString(root + "/etc/cups-files.conf") });
-    if (!cupsd_.waitForStarted(10000)) {
+    if (!cupsd_.waitForStarted(kHangLimitMs)) {
         error = "cupsd did not start";
         return false;
     }
     const QString server = QString::fromStdString(Server());
-    // The scheduler answers once it listens.
+    // The scheduler answers once it listens: the queue is added as soon as it does.
+    QStringList arguments { "-h", server, "-p", kQueue, "-E", "-v",
+        QString::fromStdString("keep:" + JobFolder().string()) };
+    if (!ppd.empty()) {
+        WriteText(folder_ / "etc/queue.ppd", ppd);
+        arguments << "-P" << QString::fromStdString((folder_ / "etc/queue.ppd").string());
+    }
     bool added = false;
-    for (int i = 0; i < 50 && !added; ++i) {
+    WaitUntil([&] {
         std::string ignored;
-        QStringList arguments { "-h", server, "-p", kQueue, "-E", "-v",
-            QString::fromStdString("keep:" + JobFolder().string()) };
-        if (!ppd.empty()) {
-            WriteText(folder_ / "etc/queue.ppd", ppd);
-            arguments << "-P" << QString::fromStdString((folder_ / "etc/queue.ppd").string());
-        }
         added = Run(kLpadmin, arguments, ignored);
-        if (!added) {
-            if (cupsd_.state() == QProcess::NotRunning) {
-                error
-                    = "cupsd ended: " + cupsd_.readAll().toStdString() + ReadText(folder_ / "log/error_log");
-                return false;
-            }
-            QThread::msleep(200);
-        }
+        return added || cupsd_.state() == QProcess::NotRunning;
+    });
+    if (!added && cupsd_.state() == QProcess::NotRunning) {
+        error = "cupsd ended: " + cupsd_.readAll().toStdString() + ReadText(folder_ / "log/error_log");
+        return false;
     }
     if (!added || !Run(kLpadmin, { "-h", server, "-d", kQueue }, error)) {
         if (error.empty())
@@ -159,28 +156,34 @@ bool TPrivateCups::Start(std::string& error)
 
 std::vector<TPrivateCups::TJob> TPrivateCups::WaitForJobs(size_t count)
 {
-    std::vector<TJob> jobs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        std::vector<std::pair<int, fs::path>> found;
+    std::vector<std::pair<int, fs::path>> found;
+    WaitUntil([&] {
+        found.clear();
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(JobFolder(), ec))
             if (entry.path().extension() == ".pdf")
                 found.emplace_back(std::atoi(entry.path().stem().string().substr(4).c_str()), entry.path());
-        if (found.size() >= count) {
-            std::sort(found.begin(), found.end());
-            jobs.clear();
-            for (const auto& [id, pdf] : found) {
-                fs::path options = pdf;
-                fs::path title = pdf;
-                jobs.push_back({ pdf, ReadText(options.replace_extension(".options")),
-                    ReadText(title.replace_extension(".title")) });
-            }
-            return jobs;
-        }
-        QThread::msleep(100);
-    } while (std::chrono::steady_clock::now() < deadline);
+        return found.size() >= count;
+    });
+    std::vector<TJob> jobs;
+    if (found.size() < count)
+        return jobs;
+    std::sort(found.begin(), found.end());
+    for (const auto& [id, pdf] : found) {
+        fs::path options = pdf;
+        fs::path title = pdf;
+        jobs.push_back({ pdf, ReadText(options.replace_extension(".options")),
+            ReadText(title.replace_extension(".title")) });
+    }
     return jobs;
+}
+
+size_t TPrivateCups::JobsHandedOver() const
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count < 0 ? 0 : size_t(count);
 }
 
 } // namespace vel::test

@@ -33,8 +33,12 @@ public:
         std::string Options; // the options the backend was given ("media=... sides=...")
         std::string Title;
     };
-    // Waits until at least `count` jobs have been kept (30 s at most); the jobs in job order.
+    // Waits until at least `count` jobs have been kept; the jobs in job order (none when they never
+    // came).
     std::vector<TJob> WaitForJobs(size_t count);
+    // The jobs the server has been handed so far, kept or not: it knows of a job as soon as the
+    // program has submitted it.
+    size_t JobsHandedOver() const;
     std::filesystem::path JobFolder() const { return folder_ / "jobs"; }
     std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
 

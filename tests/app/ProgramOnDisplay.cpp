@@ -2,15 +2,13 @@
 
 #include "TestPaths.h"
 #include "platform/Files.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
-#include <thread>
 
 namespace vel::test {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 TProgramOnDisplay::TProgramOnDisplay(fs::path folder)
     : folder_(std::move(folder))
 {
@@ -32,14 +30,15 @@ TProgramOnDisplay::~TProgramOnDisplay()
 bool TProgramOnDisplay::StartDisplay(const QString& screen)
 {
     display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
-    if (!display_.waitForStarted(10000))
+    if (!display_.waitForStarted(kHangLimitMs))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    // Xvfb writes its display number once it listens.
     QByteArray out;
-    while (std::chrono::steady_clock::now() < deadline && !out.contains('\n')) {
-        display_.waitForReadyRead(200);
+    WaitUntil([&] {
+        display_.waitForReadyRead(100);
         out += display_.readAllStandardOutput();
-    }
+        return out.contains('\n') || display_.state() == QProcess::NotRunning;
+    });
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);
     if (!ok)
@@ -54,21 +53,16 @@ bool TProgramOnDisplay::StartWindowManager()
     const fs::path ready = folder_ / "window-manager-ready";
     windowManager_.setProcessEnvironment(Environment());
     windowManager_.start("openbox", { "--startup", QString::fromStdString("touch " + ready.string()) });
-    if (!windowManager_.waitForStarted(10000))
+    if (!windowManager_.waitForStarted(kHangLimitMs))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(ready)) {
-        if (std::chrono::steady_clock::now() > deadline || windowManager_.state() == QProcess::NotRunning)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return WaitUntil([&] { return fs::exists(ready) || windowManager_.state() == QProcess::NotRunning; })
+        && fs::exists(ready);
 }
 
 void TProgramOnDisplay::KillDisplay()
 {
     display_.kill();
-    display_.waitForFinished(10000);
+    display_.waitForFinished(kHangLimitMs);
 }
 
 QProcessEnvironment TProgramOnDisplay::Environment() const
@@ -97,7 +91,7 @@ bool TProgramOnDisplay::Start(const QStringList& arguments)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, arguments);
-    if (!program_.waitForStarted(10000))
+    if (!program_.waitForStarted(kHangLimitMs))
         return false;
     pid_ = program_.processId();
     return true;
@@ -106,7 +100,7 @@ bool TProgramOnDisplay::Start(const QStringList& arguments)
 int TProgramOnDisplay::Terminate()
 {
     program_.terminate();
-    if (!program_.waitForFinished(30000) || program_.exitStatus() != QProcess::NormalExit)
+    if (!program_.waitForFinished(kHangLimitMs) || program_.exitStatus() != QProcess::NormalExit)
         return -1;
     return program_.exitCode();
 }
@@ -114,7 +108,7 @@ int TProgramOnDisplay::Terminate()
 void TProgramOnDisplay::Kill()
 {
     program_.kill();
-    program_.waitForFinished(10000);
+    program_.waitForFinished(kHangLimitMs);
 }
 
 std::optional<std::string> TProgramOnDisplay::Xdo(const QStringList& arguments, int timeoutMs)
@@ -130,22 +124,18 @@ std::optional<std::string> TProgramOnDisplay::Xdo(const QStringList& arguments, 
     return xdo.readAllStandardOutput().toStdString();
 }
 
-std::optional<QString> TProgramOnDisplay::WaitForWindow(const QString& name, int timeoutMs)
+std::optional<QString> TProgramOnDisplay::WaitForWindow(const QString& name)
 {
     // xdotool's search stops with an error when a window it is looking at goes away meanwhile (a
-    // message box closing as the next window opens): it is asked again until the time is up.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, int(left.count()));
-        if (found && !found->empty())
-            return QString::fromStdString(found->substr(0, found->find('\n')));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // message box closing as the next window opens): it is asked again.
+    std::optional<std::string> found;
+    WaitUntil([&] {
+        found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, kHangLimitMs);
+        return found && !found->empty();
+    });
+    if (!found || found->empty())
+        return std::nullopt;
+    return QString::fromStdString(found->substr(0, found->find('\n')));
 }
 
 bool TProgramOnDisplay::Focus(const QString& window)
@@ -181,22 +171,18 @@ bool TProgramOnDisplay::Traced(const std::string& start) const
     return false;
 }
 
-std::optional<std::string> TProgramOnDisplay::WaitForTrace(
-    const std::string& start, std::chrono::milliseconds timeout)
+std::optional<std::string> TProgramOnDisplay::WaitForTrace(const std::string& start)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::optional<std::string> found;
+    WaitUntil([&] {
         for (const std::string& line : Trace())
-            if (line.rfind(start, 0) == 0)
-                return line;
-        if (program_.state() == QProcess::NotRunning)
-            break;
-        std::this_thread::sleep_for(50ms);
-    }
-    for (const std::string& line : Trace())
-        if (line.rfind(start, 0) == 0)
-            return line;
-    return std::nullopt;
+            if (line.rfind(start, 0) == 0) {
+                found = line;
+                return true;
+            }
+        return program_.state() == QProcess::NotRunning;
+    });
+    return found;
 }
 
 std::vector<fs::path> FilesBelow(const fs::path& folder, const std::string& extension)

@@ -3,6 +3,8 @@
 // trace file to know what it did (which window, which message box, which file).
 #pragma once
 
+#include "support/WaitUntil.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
@@ -32,22 +34,23 @@ public:
     bool Start(const QStringList& arguments);
     QProcess& Program() { return program_; }
     // SIGTERM: the ordered shut-down, as the session's end asks for it. The exit code, or -1 when
-    // the program did not end normally within 30 s.
+    // the program did not end normally (or hangs).
     int Terminate();
     // SIGKILL: nothing is cleaned up.
     void Kill();
 
     // Runs xdotool on the display; its standard output, or nothing when it failed.
-    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = 10000);
-    // The first visible window whose name contains `name`.
-    std::optional<QString> WaitForWindow(const QString& name, int timeoutMs = 30000);
+    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = kHangLimitMs);
+    // The first visible window whose name contains `name`, once there is one.
+    std::optional<QString> WaitForWindow(const QString& name);
     // Gives the window the input focus (a bare display has no window manager to do it).
     bool Focus(const QString& window);
 
     // The trace lines of the running (or last) program, without their process id.
     std::vector<std::string> Trace() const;
-    // Waits until the program has traced a line that starts with `start`; the line, or nothing.
-    std::optional<std::string> WaitForTrace(const std::string& start, std::chrono::milliseconds timeout);
+    // Waits until the program has traced a line that starts with `start`; the line, or nothing when
+    // the program ended (or hangs) without tracing it.
+    std::optional<std::string> WaitForTrace(const std::string& start);
     bool Traced(const std::string& start) const;
 
     QProcessEnvironment Environment() const;

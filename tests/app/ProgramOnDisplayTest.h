@@ -3,23 +3,24 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
-#include "document/services/DocWindow.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 namespace vel::test {
 
@@ -27,6 +28,9 @@ using namespace std::chrono_literals;
 
 class ProgramOnDisplayTest : public EngineTest {
 protected:
+    // For the waits of the tests' own processes (the program, xdotool, a second start).
+    static constexpr int kHangLimitMs = ::vel::test::kHangLimitMs;
+
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -52,14 +56,15 @@ protected:
     bool StartDisplay()
     {
         display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
-        if (!display_.waitForStarted(10000))
+        if (!display_.waitForStarted(kHangLimitMs))
             return false;
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        // Xvfb writes its display number once it listens.
         QByteArray out;
-        while (std::chrono::steady_clock::now() < deadline && !out.contains('\n')) {
-            display_.waitForReadyRead(200);
+        WaitUntil([&] {
+            display_.waitForReadyRead(100);
             out += display_.readAllStandardOutput();
-        }
+            return out.contains('\n') || display_.state() == QProcess::NotRunning;
+        });
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
         if (!ok)
@@ -83,7 +88,7 @@ protected:
     }
 
     // Runs xdotool on the display; its standard output, or nothing when it failed.
-    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = 10000)
+    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = kHangLimitMs) const
     {
         QProcess xdo;
         xdo.setProcessEnvironment(Environment());
@@ -114,15 +119,33 @@ protected:
         return lines;
     }
 
-    // The id of the first visible window whose name contains `name`.
+    // The id of the first visible window whose name contains `name`, once there is one. xdotool's
+    // search stops with an error when a window it looks at goes away meanwhile (a message box
+    // closing as the next window opens): it is asked again.
     std::optional<QString> Window(const QString& name)
     {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
+        std::optional<std::string> found;
+        WaitUntil([&] {
+            found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, kHangLimitMs);
+            return found && !found->empty();
+        });
+        if (!found || found->empty())
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
     }
+
+    // True once no visible window's name contains `name` (a dialog closed).
+    bool WindowGone(const QString& name)
+    {
+        return WaitUntil([&] {
+            const std::optional<std::string> found = Xdo({ "search", "--onlyvisible", "--name", name });
+            return !found || found->empty();
+        });
+    }
+
+    // Gives the window the keyboard (a bare display has no window manager to do it); returns once
+    // the display has moved the focus there, so that the keys sent next go to it.
+    bool Focus(const QString& window) { return Xdo({ "windowfocus", "--sync", window }).has_value(); }
 
     // Keys to the window that has the focus now, one after another.
     bool Keys(const QStringList& keys)
@@ -130,26 +153,97 @@ protected:
         return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
     }
 
+    // Text typed into the window that has the focus now.
+    bool Type(const std::string& text)
+    {
+        return Xdo({ "type", "--delay", "30", QString::fromStdString(text) }).has_value();
+    }
+
     // Types a file name into the file dialog of that title and accepts it: the name field has the
     // focus with its proposal selected, so the typed path replaces it.
     bool AnswerFileDialog(const QString& title, const fs::path& file)
     {
         const std::optional<QString> dialog = Window(title);
-        if (!dialog || !Xdo({ "windowfocus", "--sync", *dialog }))
+        if (!dialog || !Focus(*dialog))
             return false;
-        return Keys({ "ctrl+a" }) && Xdo({ "type", "--delay", "20", QString::fromStdString(file.string()) })
-            && Keys({ "Return" });
+        return Keys({ "ctrl+a" }) && Type(file.string()) && Keys({ "Return" });
     }
 
-    static bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
+    // Waits for a condition (a file written, a window shown, a line traced) until it holds; false
+    // when the program never brought it about.
+    static bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done); }
+
+    // The first trace line from `after` on that contains `part`, once the program has traced it.
+    std::optional<std::string> WaitForTrace(const std::string& part, size_t after = 0) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+        std::optional<std::string> line;
+        WaitUntil([&] {
+            const std::vector<std::string> lines = TraceLines();
+            for (size_t i = after; i < lines.size(); ++i)
+                if (lines[i].find(part) != std::string::npos) {
+                    line = lines[i];
+                    return true;
+                }
+            return false;
+        });
+        return line;
+    }
+
+    // The last trace line from `after` on that matches `pattern`, once there is one.
+    std::optional<QRegularExpressionMatch> WaitForTraced(
+        const QRegularExpression& pattern, size_t after = 0) const
+    {
+        std::optional<QRegularExpressionMatch> found;
+        WaitUntil([&] {
+            const std::vector<std::string> lines = TraceLines();
+            for (size_t i = lines.size(); i-- > after;) {
+                QRegularExpressionMatch m = pattern.match(QString::fromStdString(lines[i]));
+                if (m.hasMatch()) {
+                    found = std::move(m);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    // The rectangle a trace line gives as "at X,Y size WxH" (the pattern's first four numbers), once
+    // the program has traced it: where a panel's row or a toolbar's button lies in its window.
+    std::optional<QRect> WaitForTracedRect(const QRegularExpression& pattern, size_t after = 0) const
+    {
+        const std::optional<QRegularExpressionMatch> m = WaitForTraced(pattern, after);
+        if (!m)
+            return std::nullopt;
+        return QRect(
+            m->captured(1).toInt(), m->captured(2).toInt(), m->captured(3).toInt(), m->captured(4).toInt());
+    }
+
+    // The file's bytes once they differ from `before` (the program saved it; a save writes a
+    // temporary file and renames it, so the name only ever holds a whole file); `before` when the
+    // program never saved.
+    static std::string WaitForChange(const fs::path& file, const std::string& before)
+    {
+        std::string bytes = before;
+        WaitUntil([&] {
+            std::error_code ec;
+            std::string now;
+            if (!ReadFileBytes(file, now, ec) || now == before)
                 return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
+            bytes = std::move(now);
+            return true;
+        });
+        return bytes;
+    }
+
+    // The program's last trace lines, for a failure's message.
+    std::string TraceTail(size_t count = 15) const
+    {
+        const std::vector<std::string> lines = TraceLines();
+        std::string tail;
+        for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+            tail += lines[i] + "\n";
+        return tail;
     }
 
     // How many times the program traced `what` ("opened", "closed") for the file.
@@ -162,32 +256,24 @@ protected:
         return count;
     }
 
-    // The last place the program traced for the document's view, once it has stayed the same for
-    // half a second.
+    // Where the program's document view lies, at which zoom and view mode, as the program painted
+    // it: the last place it traced for the view once it has painted the document for the first
+    // time (it traces each new place as it lays the window out, and the first paint once the
+    // window it painted is on the screen).
     std::optional<QRegularExpressionMatch> SettledViewPlace()
     {
         static const QRegularExpression pattern(
             R"(document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) zoom (\d+) mode (\d+)$)");
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::string last;
-        auto lastChange = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string line;
-            for (const std::string& l : TraceLines())
-                if (l.find("document view of ") != std::string::npos)
-                    line = l;
-            if (line != last) {
-                last = line;
-                lastChange = std::chrono::steady_clock::now();
-            } else if (!line.empty() && std::chrono::steady_clock::now() - lastChange > 500ms) {
-                const QRegularExpressionMatch match = pattern.match(QString::fromStdString(line));
-                if (match.hasMatch())
-                    return match;
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        if (!WaitForTrace("first document paint"))
+            return std::nullopt;
+        std::string line;
+        for (const std::string& l : TraceLines())
+            if (l.find("document view of ") != std::string::npos)
+                line = l;
+        const QRegularExpressionMatch match = pattern.match(QString::fromStdString(line));
+        if (!match.hasMatch())
+            return std::nullopt;
+        return match;
     }
 
     QProcess display_;

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
@@ -53,7 +53,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(VELMORIA_PROGRAM, arguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(process->waitForStarted(test::kHangLimitMs));
         processes_.push_back(std::move(process));
         return *processes_.back();
     }
@@ -94,31 +94,22 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    // Waits (up to 20 s) until the process has traced the line.
+    // Waits until the process has traced the line.
     bool WaitForTrace(qint64 pid, const std::string& line) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Contains(TraceOf(pid), line))
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return test::WaitUntil([&] { return Contains(TraceOf(pid), line); });
     }
 
-    // The lines of the process that start with `prefix`, once there is one (up to 20 s).
+    // The lines of the process that start with `prefix`, once there is one.
     TLines WaitForTraceStarting(qint64 pid, const std::string& prefix) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
         TLines found;
-        do {
+        test::WaitUntil([&] {
             for (const std::string& line : TraceOf(pid))
                 if (line.starts_with(prefix))
                     found.push_back(line);
-            if (!found.empty())
-                break;
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < deadline);
+            return !found.empty();
+        });
         return found;
     }
 
@@ -127,7 +118,7 @@ protected:
     static int Terminate(QProcess& process)
     {
         process.terminate(); // SIGTERM: the ordered shut-down
-        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_TRUE(process.waitForFinished(test::kHangLimitMs));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return process.exitCode();
     }
@@ -149,7 +140,7 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
 
     QProcess& second = Start({ QString::fromStdString(other) });
     const qint64 secondPid = second.processId();
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(test::kHangLimitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     const TLines secondTrace = TraceOf(secondPid);
@@ -192,7 +183,8 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
     const qint64 pid = running.processId();
     WaitForTraceStarting(pid, kFirstPaint);
     ASSERT_TRUE(WaitForTrace(pid, "main loop"));
-    std::this_thread::sleep_for(300ms);
+    // Counted once the program has ended: no line can come after that.
+    EXPECT_EQ(Terminate(running), 0);
     EXPECT_EQ(WaitForTraceStarting(pid, kFirstPaint).size(), 1u);
     const TLines trace = TraceOf(pid);
     const auto line = std::find_if(
@@ -206,7 +198,6 @@ TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
         << *line;
     EXPECT_GE(pages, 1) << *line;
     EXPECT_NE(line->find(" page faults"), std::string::npos) << *line;
-    EXPECT_EQ(Terminate(running), 0);
 }
 
 // The libraries the process has mapped, as /proc lists them.
@@ -234,10 +225,7 @@ TEST_F(ProgramRunTest, ALaterStartDrawsItsToolbarsFromTheImageCacheWithoutTheSvg
     EXPECT_NE(MappedFiles(first.processId()).find("librsvg"), std::string::npos)
         << "the first start draws its images";
     // Written a while after the first paint, while the program runs.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(cache) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(fs::is_regular_file(cache));
+    EXPECT_TRUE(test::WaitUntil([&cache] { return fs::is_regular_file(cache); }));
     EXPECT_EQ(Terminate(first), 0);
     const auto written = fs::last_write_time(cache);
     const std::string bytes = ReadFileBytes(cache);
@@ -258,7 +246,7 @@ TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)
     const qint64 killedPid = killed.processId();
     ASSERT_TRUE(WaitForTrace(killedPid, "main loop"));
     killed.kill(); // SIGKILL: no clean-up at all
-    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(killed.waitForFinished(test::kHangLimitMs));
 
     const std::string file = CorpusCopy("accent.rtf", "a.rtf");
     QProcess& next = Start({ QString::fromStdString(file) });

@@ -6,10 +6,10 @@
 // document with our reader.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
-#include "core/dispatcher/DocProject.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"
+#include "shell/dispatcher/DocProject.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
 
@@ -18,18 +18,9 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 class ProjectRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::string Tail()
-    {
-        std::string tail;
-        const std::vector<std::string> lines = TraceLines();
-        for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
-            tail += lines[i] + "\n";
-        return tail;
-    }
+    std::string Tail() const { return TraceTail(); }
 };
 
 TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
@@ -47,7 +38,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(
         VELMORIA_PROGRAM, { QString::fromStdString(alpha.string()), QString::fromStdString(beta.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
@@ -67,7 +58,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     ReadFileBytes(beta, before, ec);
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
     ASSERT_TRUE(Keys({ "ctrl+End" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " projected" }));
+    ASSERT_TRUE(Type(" projected"));
     ASSERT_TRUE(Keys({ "alt+f", "j", "s" }));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(project); })) << "the project was not saved\n" << Tail();
     ASSERT_TRUE(WaitFor([&] {
@@ -77,8 +68,9 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     })) << "the document was not saved with its project";
 
     // Close: the question is answered with its default (Yes), and the documents close.
+    const size_t beforeClose = TraceLines().size();
     ASSERT_TRUE(Keys({ "alt+f", "j", "c" }));
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(WaitForTrace("message box: ", beforeClose)) << "no question\n" << Tail();
     ASSERT_TRUE(Keys({ "Return" }));
     ASSERT_TRUE(WaitFor([&] { return TraceCount("closed", alpha) >= 1 && TraceCount("closed", beta) >= 1; }))
         << "closing the project did not close its documents\n"
@@ -94,10 +86,8 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     ASSERT_TRUE(Window("Project \"Notes\""));
 
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
-    ASSERT_TRUE(Keys({ "alt+f" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Keys({ "x" }));
-    ASSERT_TRUE(program_.waitForFinished(30000)) << "File > Exit did not end the program\n" << Tail();
+    ASSERT_TRUE(Keys({ "alt+f", "x" }));
+    ASSERT_TRUE(program_.waitForFinished(kHangLimitMs)) << "File > Exit did not end the program\n" << Tail();
 
     // The project file, read by the program's own reader: CR LF between lines, both documents, the
     // active one marked.

@@ -1,7 +1,9 @@
 // The widget tests share one QApplication on the offscreen platform, made before the first test and
 // never destroyed: tearing it down among the other statics at exit would outlive the fonts and
-// platform objects it refers to.
-#include "services/sound/ui/QtAudioSink.h"
+// platform objects it refers to. A test waiting for a condition keeps the application's events
+// going meanwhile.
+#include "support/WaitUntil.h"
+#include "ui/services/sound/QtAudioSink.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -20,6 +22,7 @@ public:
         static char* argv[] = { name, nullptr };
         if (!QCoreApplication::instance())
             new QApplication(argc, argv);
+        vel::test::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
     }
 };
 

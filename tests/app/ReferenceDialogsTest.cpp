@@ -2,11 +2,7 @@
 // window (offscreen): each opened by its command on a document read from a file, driven as a user
 // does, and the document checked after OK, after Cancel and after a refused entry.
 #include "app/DocWindowFixture.h"
-#include "app/ZoomForm.h"
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/ui/FieldForms.h"
-#include "commands/ui/ReferenceForms.h"
-#include "commands/ui/UpDownEdit.h"
 #include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
@@ -18,6 +14,10 @@
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/editing/fields/FieldForms.h"
+#include "ui/editing/references/ReferenceForms.h"
+#include "ui/shell/dispatcher/ZoomForm.h"
+#include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -16,34 +16,9 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kCorpusFile = "heading.rtf";
 
-class ReferenceRoadTest : public test::ProgramOnDisplayTest {
-protected:
-    // Waits for a window whose name holds the text; its id.
-    std::optional<QString> WindowNamed(const QString& name, int timeoutMs = 30000)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
-        if (!found)
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    // Waits until no visible window has the name; false when one is still there after the time.
-    bool WindowGone(const QString& name, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<std::string> found = Xdo({ "search", "--onlyvisible", "--name", name }, 5000);
-            if (!found || found->empty())
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-};
+class ReferenceRoadTest : public test::ProgramOnDisplayTest { };
 
 TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
 {
@@ -60,8 +35,8 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<QString> window = WindowNamed(kCorpusFile);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
@@ -69,46 +44,30 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     // A bookmark at the start, named in its prompt.
     // Keys go through the display's keyboard (not sent to the window), so that each press has its
     // release and nothing repeats into the prompt.
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "shift+alt+b" }));
-    const std::optional<QString> prompt = WindowNamed(QStringLiteral("New bookmark"));
+    ASSERT_TRUE(Keys({ "ctrl+Home", "shift+alt+b" }));
+    const std::optional<QString> prompt = Window(QStringLiteral("New bookmark"));
     ASSERT_TRUE(prompt) << "the New bookmark prompt did not show";
-    // On a loaded machine keys may come before the prompt takes the focus: the name is typed again
-    // until the prompt has gone. The name needs no Shift, which a loaded display may drop from a key.
-    for (int attempt = 0; attempt < 4 && !WindowGone(QStringLiteral("New bookmark"), 3s); ++attempt) {
-        std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *prompt }));
-        ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
-        ASSERT_TRUE(Xdo({ "type", "--delay", "25", "starthere" }));
-        ASSERT_TRUE(Xdo({ "key", "Return" }));
-    }
-    ASSERT_TRUE(WindowGone(QStringLiteral("New bookmark"), 1s)) << "the New bookmark prompt stayed open";
+    ASSERT_TRUE(Focus(*prompt));
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type("starthere"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("New bookmark"))) << "the New bookmark prompt stayed open";
 
-    // A table of contents from Insert > Table Of Contents..., confirmed with Enter. On a loaded machine
-    // the menu may miss its key while the prompt's window goes away: the menu is opened again.
-    std::optional<QString> dialog;
-    for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
-        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-        std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(Xdo({ "key", "Escape", "alt+i" }));
-        std::this_thread::sleep_for(700ms);
-        ASSERT_TRUE(Xdo({ "key", "c" }));
-        dialog = WindowNamed(QStringLiteral("Table Of Contents"), 8000);
-    }
+    // A table of contents from Insert > Table Of Contents..., confirmed with Enter.
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "alt+i", "c" }));
+    const std::optional<QString> dialog = Window(QStringLiteral("Table Of Contents"));
     ASSERT_TRUE(dialog) << "the Table Of Contents dialog did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *window, "ctrl+s" }));
+    ASSERT_TRUE(Focus(*dialog));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone(QStringLiteral("Table Of Contents")));
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
 
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the bookmark and the table of contents with one link per heading.
     auto doc = NewDocWithForm();
@@ -131,7 +90,7 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     ReadFileBytes(out / "heading.txt", text, ec);

@@ -1,6 +1,6 @@
 // A copy as Qt hands it to other programs: formats are rendered when read, once, and a format that
 // cannot be rendered reads as no data rather than as an empty success.
-#include "app/clipboard/QtClipboard.h"
+#include "ui/services/clipboard/QtClipboard.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

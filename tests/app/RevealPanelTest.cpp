@@ -1,11 +1,9 @@
 // The Reveal formatting panel and the commands on its bar in the program's main window (offscreen), on
 // documents read through the load method: the report and its links, Find Similar with its messages,
 // and comparing two fragments, applying one's formatting to the other as one Undo step.
-#include "dialogs/RevealPanel.h"
+#include "ui/editing/reveal/RevealPanel.h"
 #include "app/DocWindowFixture.h"
 #include "commands/controls/ControlColors.h"
-#include "commands/ui/HyperBox.h"
-#include "dialogs/ControlBoard.h"
 #include "document/colors/ColorModes.h"
 #include "document/pictures/Shape.h"
 #include "editing/reveal/RevealFormatting.h"
@@ -18,6 +16,8 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/HyperBox.h"
 
 #include <QApplication>
 #include <QDockWidget>

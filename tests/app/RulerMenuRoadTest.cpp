@@ -4,7 +4,6 @@
 // reader and LibreOffice both find the indent, the tab stop and the new row in the saved file.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
-#include "core/docwindow/RulerModel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
@@ -18,6 +17,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "services/CommandIds.h"
+#include "shell/docwindow/RulerModel.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
 
@@ -26,8 +26,6 @@
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kTableFile = "TestTableColumns.docx";
 
@@ -123,21 +121,10 @@ protected:
                 return false;
         return Xdo({ "mouseup", "1" }).has_value();
     }
-    // The last traced line matching the pattern, waiting for it up to 10 s.
+    // The last traced line matching the pattern, once traced.
     std::optional<QRegularExpressionMatch> WaitTraced(const QString& pattern, size_t after)
     {
-        const QRegularExpression re(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > after;) {
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
-                if (m.hasMatch())
-                    return m;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        return WaitForTraced(QRegularExpression(pattern), after);
     }
     static QPoint Centre(const QRegularExpressionMatch& item)
     {
@@ -172,11 +159,10 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kTableFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kTableFile);
     ASSERT_TRUE(found);
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
     ASSERT_TRUE(place) << "the program did not show its document view";
     const auto ruler = WaitTraced(R"(horizontal ruler of .* at (-?\d+),(-?\d+) size (\d+)x(\d+)$)", 0);
@@ -193,20 +179,17 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     const QPoint view = screen + QPoint(place->captured(1).toInt(), place->captured(2).toInt());
     const int rulerTop = screen.y() + ruler->captured(2).toInt();
     const int rulerHeight = ruler->captured(4).toInt();
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Focus(window));
 
     // The caret into the first cell.
     ASSERT_TRUE(MoveTo(view + places->cell.center()));
     ASSERT_TRUE(Xdo({ "click", "1" }));
-    std::this_thread::sleep_for(300ms);
     // The left indent's box a quarter inch right (24 pixels at 100 %), then a tab an inch in.
     const int zoom = place->captured(5).toInt();
     const int quarter = 24 * zoom / 100;
     ASSERT_TRUE(DragBy(QPoint(view.x() + places->indentBox, rulerTop + rulerHeight - 3), QPoint(quarter, 0)));
-    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(MoveTo(QPoint(view.x() + places->tabAt, rulerTop + rulerHeight / 2 - 3)));
     ASSERT_TRUE(Xdo({ "click", "1" }));
-    std::this_thread::sleep_for(300ms);
 
     // Right click in the cell; Insert, then Rows Below.
     const size_t traced = TraceLines().size();
@@ -230,18 +213,12 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     ASSERT_TRUE(rowsBelow) << "the Insert submenu did not open";
     ASSERT_TRUE(MoveTo(Centre(*rowsBelow)));
     ASSERT_TRUE(Xdo({ "click", "1" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
 
     // Saved: the program ends.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     program_.terminate();
-    program_.waitForFinished(20000);
+    program_.waitForFinished(kHangLimitMs);
     ASSERT_NE(saved, original) << "the document was not saved";
 
     // Our reader: one more row, the first cell's paragraph indented a quarter inch with a stop an inch in.
@@ -262,7 +239,7 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "rtf", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "rtf", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error;
     std::string rtf;
     ReadFileBytes(out / "TestTableColumns.rtf", rtf, ec);

@@ -1,7 +1,7 @@
 // The horizontal ruler of a window opened from a real file: dragging the margin, the indent markers
 // and a column edge, and clicking a tab place, each change the document by one undo step that the
 // saved RTF shows exactly.
-#include "app/Ruler.h"
+#include "ui/shell/docwindow/Ruler.h"
 #include "app/DocWindowFixture.h"
 #include "document/measurement/MeasureUnits.h"
 #include "editing/undo/UndoStack.h"

@@ -24,8 +24,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kPages = 40;
 constexpr const char* kFileName = "long-scroll.rtf";
 constexpr const char* kWord = "zebra";
@@ -73,7 +71,7 @@ protected:
     // Drags the thumb by `delta` pixels along the bar and waits for the program to trace the release.
     std::optional<TBarPlace> DragThumb(const QString& window, const TBarPlace& bar, int delta)
     {
-        const int count = int(TraceLines().size());
+        const size_t count = TraceLines().size();
         const QPoint grab = bar.origin + QPoint(bar.size.width() / 2, bar.thumbTop + 4);
         const auto move = [&](QPoint p) {
             return Xdo({ "mousemove", "--window", window, "--sync", QString::number(p.x()),
@@ -85,13 +83,9 @@ protected:
             move(grab + QPoint(0, delta * step / 4));
         if (!Xdo({ "mouseup", "1" }))
             return std::nullopt;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (int(TraceLines().size()) > count)
-                break;
-            std::this_thread::sleep_for(50ms);
-        }
-        std::this_thread::sleep_for(300ms);
+        // The bar traces its place once the thumb is let go.
+        if (!WaitForTrace("vertical bar of ", count))
+            return std::nullopt;
         return LastBarPlace();
     }
 };
@@ -115,11 +109,10 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kFileName }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kFileName);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     const std::optional<QRegularExpressionMatch> view = SettledViewPlace();
     ASSERT_TRUE(view) << "the program did not say where its document view lies";
     const QPoint viewOrigin(view->captured(1).toInt(), view->captured(2).toInt());
@@ -136,11 +129,12 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
         = LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2;
     const int32_t lastLineX = LineDocX(*doc, *line, end.Offset) + 4;
 
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Focus(window));
     std::optional<TBarPlace> bar = LastBarPlace();
     ASSERT_TRUE(bar) << "the program did not say where its vertical bar lies";
-    // Down to the bottom of the bar, again while the program lays out more of the document.
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    // Down to the bottom of the bar, as a user does while the program lays out more of the document
+    // (the end of the bar moves on as it does): the thumb goes down again until the end stays put.
+    for (int drag = 0; drag < 8; ++drag) {
         const int before = bar->range.max;
         bar = DragThumb(window, *bar, bar->size.height());
         ASSERT_TRUE(bar);
@@ -172,15 +166,10 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
     doc.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the last paragraph ends with the word.
     auto reread = NewDocWithForm();
@@ -199,7 +188,7 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     ReadFileBytes(out / "long-scroll.txt", text, ec);

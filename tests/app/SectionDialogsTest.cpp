@@ -5,17 +5,17 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/ui/FieldForms.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
-#include "document/sections/Section.h"
-#include "editing/formatting/ui/FormatControls.h"
-#include "editing/sections/ui/SectionForms.h"
+#include "document/pages/Section.h"
 #include "editing/selection/Selection.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/fields/FieldForms.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/sections/SectionForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

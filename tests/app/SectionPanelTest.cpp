@@ -2,19 +2,14 @@
 // through the load method: the list and the text of the highlighted section, the header and footer
 // slots created, copied, shown and deleted as one Undo step each, the check boxes, and the section
 // dialogs that open for the highlighted section alone.
-#include "dialogs/SectionPanel.h"
+#include "ui/editing/sections/SectionPanel.h"
 #include "app/DocWindowFixture.h"
-#include "commands/ui/HyperBox.h"
-#include "dialogs/ControlBoard.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
-#include "document/sections/Section.h"
-#include "editing/formatting/ui/FormatControls.h"
-#include "editing/notes/ui/NoteForms.h"
+#include "document/pages/Section.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionState.h"
-#include "editing/sections/ui/SectionForms.h"
 #include "editing/selection/SelectionPreview.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
@@ -22,6 +17,11 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/notes/NoteForms.h"
+#include "ui/editing/sections/SectionForms.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/HyperBox.h"
 
 #include <QComboBox>
 #include <QDialog>

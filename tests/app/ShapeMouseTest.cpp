@@ -3,7 +3,6 @@
 // one undo step; the cursor tells what a press would do. A picture wrapped tightly has the points of
 // its wrap outline moved, added and removed by the mouse.
 #include "editing/input/ShapeMouse.h"
-#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fields/Field.h"
@@ -17,6 +16,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "ui/shell/docwindow/DocInput.h"
 
 namespace vel {
 namespace {

@@ -2,11 +2,8 @@
 // opened from a file: OK sets the document's default language as one undoable step, Cancel changes nothing,
 // and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/ChooseLanguageForm.h"
 #include "document/model/Par.h"
 #include "editing/language/LanguageHistory.h"
-#include "editing/language/ui/DefaultLanguageForm.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
@@ -15,7 +12,11 @@
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
-#include "services/ui/MessageDlgForm.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "support/WaitUntil.h"
+#include "ui/editing/language/ChooseLanguageForm.h"
+#include "ui/editing/language/DefaultLanguageForm.h"
+#include "ui/services/MessageDlgForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -68,7 +69,7 @@ TEST_F(SmallDialogsTest, DefaultLanguageOkSetsItUndoablyAndCancelChangesNothing)
         EXPECT_FALSE(form.AssociateBox().isChecked());
         EXPECT_FALSE(form.Languages().isEnabled());
         // The dialog opens with the focus on its first control once the window system has shown it.
-        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.AssociateBox().hasFocus(); }, 2000));
+        ASSERT_TRUE(test::WaitUntil([&form] { return form.AssociateBox().hasFocus(); }));
         QTest::keyClick(&form.AssociateBox(), Qt::Key_Space);
         EXPECT_TRUE(form.Languages().isEnabled());
         QTest::keyClick(&form.AssociateBox(), Qt::Key_Tab);
@@ -235,40 +236,34 @@ TEST_F(SmallDialogsTest, LanguageGivesTheSelectionTheChosenLanguageAsOneStep)
     EXPECT_EQ(languageAt(6), 1033);
 }
 
-// The first start's greeting, shown by the window once the start is over, has the keyboard: Escape
+// The first start's greeting, shown by the window once the start is over, takes the keyboard: Escape
 // typed where the focus is answers "later", as its second button would, and the hint where to find
-// the personalisation follows.
+// the personalisation follows. A box is answered once the window system has made it the active
+// window (showing it and activating it are two steps); one that never gets the keyboard fails.
 TEST_F(SmallDialogsTest, EscapeAnswersTheFirstStartGreetingLater)
 {
     ASSERT_EQ(GetConfigMan().LoadedRunCount(), 0);
     TQtMessageBoxPresenter presenter;
     MessageBoxes().SetPresenter(&presenter);
     std::vector<QString> texts;
-    bool escapeInTheBox = false;
     auto* timer = new QTimer(main);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<TMessageDlgForm*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        QWidget* focus = QApplication::focusWidget();
+        if (!box || !box->isVisible() || !focus || focus->window() != box)
             return;
         texts.push_back(box->findChild<QLabel*>(QStringLiteral("messageText"))->text());
-        QWidget* focus = QApplication::focusWidget();
-        if (texts.size() == 1) {
-            escapeInTheBox = focus && focus->window() == box;
-            QTest::keyClick(focus ? focus : box, Qt::Key_Escape);
-        } else {
-            QTest::keyClick(box, Qt::Key_Return);
-        }
+        QTest::keyClick(focus, texts.size() == 1 ? Qt::Key_Escape : Qt::Key_Return);
     });
     timer->start();
     main->StartUpFinished();
-    for (int i = 0; i < 100 && texts.size() < 2; ++i)
-        QTest::qWait(20);
+    const bool answered = test::WaitUntil([&] { return texts.size() >= 2; });
     timer->stop();
     MessageBoxes().SetPresenter(&messages);
+    ASSERT_TRUE(answered) << "the greeting or the hint after it never had the keyboard";
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Thanks for installing"))) << texts[0].toStdString();
-    EXPECT_TRUE(escapeInTheBox) << "the greeting does not have the keyboard";
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("You can always personalize"))) << texts[1].toStdString();
 }
 

@@ -4,18 +4,18 @@
 // while another copy runs. The dialogs reached from the Options dialog write into its working copy.
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "commands/ui/ValEdit.h"
-#include "dialogs/options/BackupFilesForm.h"
-#include "dialogs/options/CaretOptForm.h"
-#include "dialogs/options/OptionsForm.h"
-#include "dialogs/options/PersonalizeForm.h"
-#include "dialogs/options/SmallSettingsForms.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/services/settings/BackupFilesForm.h"
+#include "ui/services/settings/CaretOptForm.h"
+#include "ui/services/settings/OptionsForm.h"
+#include "ui/services/settings/PersonalizeForm.h"
+#include "ui/services/settings/SmallSettingsForms.h"
+#include "ui/widgets/ValEdit.h"
 
-#include "core/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocDispatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,18 +3,18 @@
 // show what they should, their buttons act on the document, and Cancel or Close changes nothing.
 #include "app/DocWindowFixture.h"
 #include "commands/controls/HyperText.h"
-#include "commands/ui/HyperBox.h"
-#include "dialogs/StringListForm.h"
-#include "dialogs/options/OptionsForm.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "proofing/ui/ProofingCommandUi.h"
-#include "proofing/ui/SpellcheckEditForm.h"
-#include "proofing/ui/SpellcheckForm.h"
-#include "proofing/ui/ThesForm.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/proofing/ProofingCommandUi.h"
+#include "ui/proofing/SpellcheckEditForm.h"
+#include "ui/proofing/SpellcheckForm.h"
+#include "ui/proofing/ThesForm.h"
+#include "ui/services/settings/OptionsForm.h"
+#include "ui/widgets/HyperBox.h"
+#include "ui/widgets/StringListForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,6 @@
 // several, and the question of the word's case before a capitalised word goes into a dictionary.
 // Tools > Language gives the selection a language and remembers it first in the chooser.
 #include "app/DocWindowFixture.h"
-#include "app/StatusBar.h"
-#include "core/statusbar/StatusCells.h"
-#include "dialogs/ChooseLanguageForm.h"
 #include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -15,9 +12,12 @@
 #include "editing/undo/UndoStack.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "proofing/ui/AutocorrectForms.h"
-#include "proofing/ui/WordCaseForm.h"
 #include "services/CommandIds.h"
+#include "shell/statusbar/StatusCells.h"
+#include "ui/editing/language/ChooseLanguageForm.h"
+#include "ui/proofing/AutocorrectForms.h"
+#include "ui/proofing/WordCaseForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>

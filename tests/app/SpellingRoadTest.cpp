@@ -28,12 +28,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kCorpusFile = "heading.rtf";
 
@@ -119,18 +116,6 @@ protected:
         return std::nullopt;
     }
 
-    std::string WaitForSave(const fs::path& file, const std::string& before)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::string saved = before;
-        std::error_code ec;
-        while (saved == before && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            ReadFileBytes(file, saved, ec);
-        }
-        return saved;
-    }
-
     std::string OurText(const fs::path& file)
     {
         auto doc = NewDocWithForm();
@@ -151,7 +136,7 @@ protected:
         const fs::path out = temp / ("lo-" + tag);
         fs::create_directories(out);
         const test::TConversion conversion = test::ConvertWithLibreOffice(
-            { file }, "txt:Text (encoded):UTF8", out, temp / ("lo-profile-" + tag), 180s);
+            { file }, "txt:Text (encoded):UTF8", out, temp / ("lo-profile-" + tag));
         EXPECT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
         std::string text;
         std::error_code ec;
@@ -178,19 +163,18 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
 
     // Type the word at the end and save, so that its place can be worked out from the file.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " recieve " }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    const std::string typed = WaitForSave(file, original);
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+End" }));
+    ASSERT_TRUE(Type(" recieve "));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string typed = WaitForChange(file, original);
     ASSERT_NE(typed, original) << "the document was not saved";
     const fs::path layoutCopy = temp / "layout.rtf";
     WriteFileAtomic(layoutCopy, typed, ec);
@@ -202,17 +186,18 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
 
     // The background check marks it: red pixels under the word in a grab of the screen.
     int red = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (red == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(300ms);
+    WaitFor([&] {
+        red = 0;
         QProcess xwd;
         xwd.setProcessEnvironment(Environment());
         xwd.start(
             "xwd", { "-root", "-silent", "-out", QString::fromStdString((temp / "grab.xwd").string()) });
-        ASSERT_TRUE(xwd.waitForFinished(10000) && xwd.exitCode() == 0) << "xwd is missing (package x11-apps)";
+        if (!xwd.waitForFinished(kHangLimitMs) || xwd.exitCode() != 0)
+            return true; // xwd is missing: said below
         std::string why;
         const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd", why);
-        ASSERT_TRUE(grab) << why;
+        if (!grab)
+            return true;
         const QRect band(viewOrigin.x() + word->left(), viewOrigin.y() + word->top() + word->height() / 2,
             word->width(), word->height() / 2 + 4);
         for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
@@ -220,7 +205,11 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
                 const auto [r, g, b] = grab->At(x, y);
                 red += r > 180 && g < 110 && b < 110;
             }
-    }
+        return red > 3;
+    });
+    std::string why;
+    ASSERT_TRUE(ReadXwd(temp / "grab.xwd", why))
+        << "xwd is missing (package x11-apps) or its grab is unreadable: " << why;
     if (red <= 3 && std::getenv("VEL_KEEP_GRAB"))
         fs::copy_file(temp / "grab.xwd", std::getenv("VEL_KEEP_GRAB"), fs::copy_options::overwrite_existing);
     EXPECT_GT(red, 3) << "no wave under the misspelt word at " << word->x() << "," << word->y() << " "
@@ -232,12 +221,8 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
         QString::number(click.y()) }));
     ASSERT_TRUE(Xdo({ "click", "3" }));
-    std::this_thread::sleep_for(700ms);
-    ASSERT_TRUE(Xdo({ "key", "Down", "Return" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    const std::string replaced = WaitForSave(file, typed);
+    ASSERT_TRUE(Keys({ "Down", "Return", "ctrl+s" }));
+    const std::string replaced = WaitForChange(file, typed);
     ASSERT_NE(replaced, typed) << "the replacement was not saved";
     const fs::path replacedCopy = temp / "replaced" / kCorpusFile;
     fs::create_directories(replacedCopy.parent_path());
@@ -247,11 +232,11 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     EXPECT_EQ(lo.find("recieve"), std::string::npos);
 
     // One undo brings the typed word back.
-    ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
-    const std::string undone = WaitForSave(file, replaced);
+    ASSERT_TRUE(Keys({ "ctrl+z", "ctrl+s" }));
+    const std::string undone = WaitForChange(file, replaced);
     ASSERT_NE(undone, replaced) << "the undo was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader reads the files once the program has let them go.
     const std::string afterReplace = OurText(replacedCopy);
@@ -289,46 +274,39 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace());
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " teh Zorblax teh Quibbleton" }));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+End" }));
+    ASSERT_TRUE(Type(" teh Zorblax teh Quibbleton"));
 
-    // Works a window once it shows: the spelling dialog, a question, the summary.
-    auto when = [this](const char* name, const QStringList& keys) {
-        const std::optional<std::string> shown
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 20000);
-        if (!shown)
-            return false;
-        const QString id = QString::fromStdString(shown->substr(0, shown->find('\n')));
-        // A dialog takes keys once it is active and has laid itself out.
-        std::this_thread::sleep_for(1000ms);
-        Xdo({ "windowfocus", "--sync", id });
-        std::this_thread::sleep_for(300ms);
-        QStringList arguments { "key", "--delay", "100" };
-        arguments += keys;
-        return Xdo(arguments).has_value();
+    // The spelling dialog comes again for each word: once the program says which word it stands on,
+    // the keys for it are typed (a dialog on its way gets the keys typed ahead of it).
+    const size_t step = TraceLines().size();
+    const auto onWord = [&](const std::string& word, const QStringList& keys) {
+        return WaitForTrace("spelling dialog: " + word, step) && Keys(keys);
+    };
+    // Works a window once it shows: a question, the summary.
+    const auto when = [this](const char* name, const QStringList& keys) {
+        const std::optional<QString> shown = Window(name);
+        return shown && Focus(*shown) && Keys(keys);
     };
     // From the start of the text, so that the words come in the order they were typed.
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "F7" }));
-    ASSERT_TRUE(when("Spellcheck - ", { "alt+h" })) << "the spelling dialog did not show for \"teh\"";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(when("Spellcheck - ", { "alt+l" })) << "no dialog for \"Zorblax\"";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(when("Spellcheck - ", { "alt+a" })) << "no dialog for \"Quibbleton\"";
-    ASSERT_TRUE(when("Confirm", { "alt+y" })) << "no offer of a user dictionary";
+    ASSERT_TRUE(Keys({ "ctrl+Home", "F7" }));
+    ASSERT_TRUE(onWord("teh", { "alt+h" })) << "the spelling dialog did not show for \"teh\"";
+    ASSERT_TRUE(onWord("Zorblax", { "alt+l" })) << "no dialog for \"Zorblax\"";
+    ASSERT_TRUE(onWord("Quibbleton", { "alt+a" })) << "no dialog for \"Quibbleton\"";
+    ASSERT_TRUE(when("^Confirm", { "alt+y" })) << "no offer of a user dictionary";
     // A capitalised word: kept capitalised, the option the case question starts on.
-    ASSERT_TRUE(when("Add Word To Dictionary", { "Return" })) << "no question of the word's case";
-    ASSERT_TRUE(when("Information", { "Return" })) << "no summary";
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    const std::string checked = WaitForSave(file, original);
+    ASSERT_TRUE(when("^Add Word To Dictionary$", { "Return" })) << "no question of the word's case";
+    ASSERT_TRUE(when("^Information", { "Return" })) << "no summary";
+    ASSERT_TRUE(WindowGone("^Information"));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string checked = WaitForChange(file, original);
     ASSERT_NE(checked, original) << "the document was not saved";
     const fs::path checkedCopy = temp / "checked" / kCorpusFile;
     fs::create_directories(checkedCopy.parent_path());
@@ -338,24 +316,23 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     EXPECT_EQ(dictionary, "Quibbleton");
 
     // The thesaurus on the last word: type another word in its lookup box and insert it.
-    ASSERT_TRUE(Xdo({ "key", "ctrl+End", "shift+F7" }));
-    ASSERT_TRUE(when("Thesaurus - ", { "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "50", "glad" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    std::this_thread::sleep_for(600ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-    const std::string inserted = WaitForSave(file, checked);
+    ASSERT_TRUE(Keys({ "ctrl+End", "shift+F7" }));
+    ASSERT_TRUE(when("^Thesaurus - ", { "ctrl+a" }));
+    ASSERT_TRUE(Type("glad"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone("^Thesaurus - "));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string inserted = WaitForChange(file, checked);
     ASSERT_NE(inserted, checked) << "the thesaurus word was not saved";
     const fs::path insertedCopy = temp / "inserted" / kCorpusFile;
     fs::create_directories(insertedCopy.parent_path());
     WriteFileAtomic(insertedCopy, inserted, ec);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
-    const std::string undone = WaitForSave(file, inserted);
+    ASSERT_TRUE(Keys({ "ctrl+z", "ctrl+s" }));
+    const std::string undone = WaitForChange(file, inserted);
     ASSERT_NE(undone, inserted) << "the undo was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     EXPECT_NE(OurText(checkedCopy).find("the Zorblax the Quibbleton"), std::string::npos)
         << OurText(checkedCopy);

@@ -8,6 +8,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/startup/ProcessEnvironment.h"
+#include "support/WaitUntil.h"
 
 #include <QPaintEvent>
 #include <algorithm>
@@ -211,9 +212,8 @@ TEST_F(SpellingSliceTest, TheWindowsTimerChecksAnOpenedDocumentByItself)
     ProcessState().startingUp = false;
     OpenLongDocument(300, false);
     TDocSpelling& s = DocSpelling(*doc);
-    for (int i = 0; i < 400 && s.State != 4; ++i)
-        QTest::qWait(25);
-    ASSERT_EQ(s.State, 4) << "the check ran to its end from the window's timer alone";
+    ASSERT_TRUE(test::WaitUntil([&s] { return s.State == 4; }))
+        << "the check ran to its end from the window's timer alone";
     size_t marked = 0;
     for (const auto& row : Marks())
         marked += row.size();
@@ -223,13 +223,14 @@ TEST_F(SpellingSliceTest, TheWindowsTimerChecksAnOpenedDocumentByItself)
     Key(Qt::Key_End, Qt::ControlModifier);
     Type(" and qzorblex ");
     const int32_t last = doc->Caret.Par;
-    for (int i = 0; i < 400 && s.State != 4; ++i)
-        QTest::qWait(25);
-    bool extra = false;
-    bool typedMarked = false;
-    for (const TMisspelling& m : GetMisspellings(*doc->Pars[size_t(last)], extra))
-        typedMarked = typedMarked || Text(last).substr(size_t(m.Start), size_t(m.Length)) == "qzorblex";
-    EXPECT_TRUE(typedMarked) << Text(last);
+    const auto typedMarked = [&] {
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc->Pars[size_t(last)], extra))
+            if (Text(last).substr(size_t(m.Start), size_t(m.Length)) == "qzorblex")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(test::WaitUntil(typedMarked)) << Text(last);
 }
 
 } // namespace

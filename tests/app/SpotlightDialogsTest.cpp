@@ -2,17 +2,17 @@
 // first switch-on asks for the settings, the settings dialog fills and reads its controls and draws
 // its preview through the Spotlight dimming, the document view dims what lies outside the caret's
 // line, and Convert Text Between Keyboard Layouts converts the selection between the chosen pair.
-#include "dialogs/SpotlightForms.h"
+#include "ui/document/paint/SpotlightForms.h"
 
-#include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
-#include "commands/ui/ValEdit.h"
 #include "document/layout/view/Zoom.h"
 #include "editing/language/KeyboardLayouts.h"
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/widgets/ValEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

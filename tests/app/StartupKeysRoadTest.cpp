@@ -11,8 +11,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 class StartupKeysRoadTest : public test::ProgramOnDisplayTest { };
 
 TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordIsSaved)
@@ -28,7 +26,7 @@ TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordI
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> window = Window("Keys.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
@@ -38,7 +36,6 @@ TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordI
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *find }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "40", "quartz" }));
     ASSERT_TRUE(Keys({ "Return" }));
-    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "40", "X" }));
     ASSERT_TRUE(Keys({ "ctrl+s" }));
@@ -51,7 +48,7 @@ TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordI
     })) << "the found word was not replaced in the saved file";
     EXPECT_EQ(saved.find("quartz"), std::string::npos);
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
     // The window was made once, whichever came first: the key or the idle time after the paint.
     const std::vector<std::string> trace = TraceLines();
     EXPECT_EQ(std::count_if(trace.begin(), trace.end(),

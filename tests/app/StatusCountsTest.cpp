@@ -4,7 +4,6 @@
 // reached.
 #include "BenchDocumentsRtf.h"
 #include "app/DocWindowFixture.h"
-#include "core/statusbar/StatusCells.h"
 #include "document/layout/boxes/Box.h"
 #include "editing/EditState.h"
 #include "editing/selection/Selection.h"
@@ -13,6 +12,7 @@
 #include "editing/statistics/WritingTarget.h"
 #include "platform/Clock.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/CorpusCopy.h"
 
 #include <chrono>

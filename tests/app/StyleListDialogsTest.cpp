@@ -3,24 +3,9 @@
 // document checked after OK (changed; one Undo gives back its RTF) and after Cancel (no byte changed).
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "commands/ui/HotKeyForms.h"
-#include "commands/ui/UpDownEdit.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/BulletPictureSizeForm.h"
-#include "dialogs/ControlBoard.h"
-#include "dialogs/DialogSupport.h"
-#include "dialogs/FullListPreview.h"
-#include "dialogs/LevelTextEdit.h"
-#include "dialogs/ListForm.h"
-#include "dialogs/SidePanels.h"
-#include "dialogs/StyleForms.h"
-#include "dialogs/SymbolForm.h"
-#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
-#include "editing/formatting/ui/FontFormatForm.h"
-#include "editing/formatting/ui/ParFormatForm.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/lists/ListNumbering.h"
 #include "editing/selection/Selection.h"
@@ -34,6 +19,22 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "support/WaitUntil.h"
+#include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/document/styles/SidePanels.h"
+#include "ui/document/styles/StyleForms.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/editing/formatting/ParFormatForm.h"
+#include "ui/editing/insert/SymbolForm.h"
+#include "ui/editing/lists/BulletPictureSizeForm.h"
+#include "ui/editing/lists/FullListPreview.h"
+#include "ui/editing/lists/LevelTextEdit.h"
+#include "ui/editing/lists/ListForm.h"
+#include "ui/formats/filecommands/ExFileDialog.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -678,8 +679,8 @@ TEST_F(StyleListDialogsTest, ListStyleAndSymbolRoadSavedAsDocxReadsBackInBothRea
 
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
-    const TConversion conversion = ConvertWithLibreOffice(
-        { file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", std::chrono::seconds(180));
+    const TConversion conversion
+        = ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     std::error_code ec;
@@ -689,8 +690,7 @@ TEST_F(StyleListDialogsTest, ListStyleAndSymbolRoadSavedAsDocxReadsBackInBothRea
     EXPECT_NE(text.find("1. two"), std::string::npos) << text;
     const fs::path odt = temp / "lo-odt";
     fs::create_directories(odt);
-    const TConversion styles
-        = ConvertWithLibreOffice({ file }, "fodt", odt, temp / "lo-profile", std::chrono::seconds(180));
+    const TConversion styles = ConvertWithLibreOffice({ file }, "fodt", odt, temp / "lo-profile");
     ASSERT_TRUE(styles.error.empty()) << styles.error << styles.log;
     std::string flat;
     ReadFileBytes(odt / "road.fodt", flat, ec);
@@ -828,7 +828,13 @@ TEST_F(StyleListDialogsTest, GalleryOffersTheFullPreviewOfAnOutlineList)
         form.SelectKind(2);
         QListWidget* gallery = form.gallery;
         ASSERT_NE(gallery, nullptr);
-        QTest::qWait(50);
+        // The gallery lays its items out for the kind shown once its loop gets to it.
+        ASSERT_TRUE(test::WaitUntil([gallery] {
+            for (int i = 0; i < gallery->count(); ++i)
+                if (!gallery->item(i)->isHidden() && gallery->visualItemRect(gallery->item(i)).isEmpty())
+                    return false;
+            return true;
+        }));
         int row = -1;
         for (int i = 0; i < gallery->count() && row < 0; ++i)
             if (const QListWidgetItem* item = gallery->item(i); item && !item->isHidden()) {
@@ -867,8 +873,7 @@ TEST_F(StyleListDialogsTest, GalleryOffersTheFullPreviewOfAnOutlineList)
         main->Idle();
         EXPECT_FALSE(button->isVisible());
         QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(3, 3));
-        QTest::qWait(20);
-        EXPECT_EQ(OpenFullPreviewWindow(), nullptr);
+        EXPECT_TRUE(test::WaitUntil([] { return OpenFullPreviewWindow() == nullptr; }));
         form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmList);
@@ -914,8 +919,8 @@ std::shared_ptr<fs::path> PickFileWhenAsked(const fs::path& file)
         *opened = dialog->directory().absolutePath().toStdString();
         dialog->setDirectory(QString::fromStdString(file.parent_path().string()));
         test::ChooseFileInDialog(*dialog, file);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return dialog->selectedFiles().value(0).toStdString() == file.string(); }, 2000));
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return dialog->selectedFiles().value(0).toStdString() == file.string(); }));
         static_cast<QDialog*>(dialog)->accept();
     });
     return opened;

@@ -5,16 +5,16 @@
 #include "commands/manager/CommandManager.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/tables/TableRow.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
-#include "editing/tables/ui/TableForms.h"
-#include "editing/tables/ui/TablePropsForm.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "support/CorpusCopy.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/tables/TableForms.h"
+#include "ui/editing/tables/TablePropsForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
@@ -24,8 +24,6 @@
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Quarterly Figures";
 
@@ -103,7 +101,7 @@ std::string RunOutput(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(test::kHangLimitMs))
         return {};
     return process.readAllStandardOutput().toStdString();
 }
@@ -130,65 +128,21 @@ std::vector<std::vector<int32_t>> HtmlTableShapes(const std::string& html)
 
 class TableSectionRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    std::optional<QString> Window(const QString& name, int timeoutMs = 30000)
-    {
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
-        if (!found || found->empty())
-            return std::nullopt;
-        return QString::fromStdString(found->substr(0, found->find('\n')));
-    }
-    bool Keys(const QStringList& keys)
-    {
-        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
-    }
-    bool Type(const std::string& text)
-    {
-        return Xdo({ "type", "--delay", "30", QString::fromStdString(text) }).has_value();
-    }
     // Focuses the dialog of that title once it shows.
     bool InDialog(const QString& title)
     {
         const std::optional<QString> dialog = Window(title);
-        return dialog && Xdo({ "windowfocus", "--sync", *dialog });
+        return dialog && Focus(*dialog);
     }
     // Waits until no visible window has that title: the dialog took its OK.
-    bool Closed(const QString& title)
+    bool Closed(const QString& title) { return WindowGone(title); }
+    // The program's save writes a temporary file and renames it: the name appears complete.
+    static bool WaitForFile(const fs::path& file)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<std::string> found = Xdo({ "search", "--onlyvisible", "--name", title });
-            if (!found || found->empty())
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-    std::optional<QRegularExpressionMatch> WaitTraced(const QString& pattern, size_t after)
-    {
-        const QRegularExpression re(pattern);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > after;) {
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
-                if (m.hasMatch())
-                    return m;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
-    }
-    bool WaitForFile(const fs::path& file)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::error_code ec;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (fs::exists(file, ec) && fs::file_size(file, ec) > 0)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return WaitFor([&file] {
+            std::error_code ec;
+            return fs::exists(file, ec) && fs::file_size(file, ec) > 0;
+        });
     }
 };
 
@@ -211,7 +165,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
     const std::optional<QString> window = Window("Tables.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
@@ -225,7 +179,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
     const QPoint view = QPoint(std::stoi(m[1]), std::stoi(m[2]))
         + QPoint(place->captured(1).toInt(), place->captured(2).toInt());
-    const auto toMain = [&] { return Xdo({ "windowfocus", "--sync", *window }).has_value(); };
+    const auto toMain = [&] { return Focus(*window); };
     ASSERT_TRUE(toMain());
 
     // A right click in the table; Table Properties from its menu: the width in percent, 50.
@@ -233,8 +187,9 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     const QPoint inCell = view + cell->center();
     ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(inCell.x()), QString::number(inCell.y()) }));
     ASSERT_TRUE(Xdo({ "click", "3" }));
-    const auto item = WaitTraced(
-        QStringLiteral(R"(menu item %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(cmTableProperties),
+    const auto item = WaitForTraced(
+        QRegularExpression(
+            QStringLiteral(R"(menu item %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(cmTableProperties)),
         traced);
     ASSERT_TRUE(item) << "no Table Properties in the context menu";
     const QPoint at(item->captured(1).toInt() + item->captured(3).toInt() / 2,
@@ -301,15 +256,10 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     ASSERT_TRUE(InDialog("Save Document As")) << "no second save dialog";
     ASSERT_TRUE(Keys({ "ctrl+a" }));
     ASSERT_TRUE(Type(docx.string()));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Keys({ "Tab", "Home", "Down", "Down" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(Keys({ "Tab", "Home", "Down", "Down", "Return" }));
     ASSERT_TRUE(WaitForFile(docx)) << "the DOCX was not saved";
-    // The write ends with a rename: wait until the program says the document is saved.
-    std::this_thread::sleep_for(1s);
     program_.terminate();
-    program_.waitForFinished(20000);
+    program_.waitForFinished(kHangLimitMs);
 
     // Our reader: the first table at 50 %, the new table of 4 rows of 3 cells, A4 landscape, two
     // columns, the title.
@@ -345,7 +295,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
             const fs::path into = out / saved.extension().string().substr(1);
             fs::create_directories(into);
             const test::TConversion conversion
-                = test::ConvertWithLibreOffice({ saved }, target, into, profile, 240s);
+                = test::ConvertWithLibreOffice({ saved }, target, into, profile);
             ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
             const fs::path result = into / ("Saved" + std::string(extension));
             std::string bytes;

@@ -3,16 +3,16 @@
 // Quick Personalization's typeface and size show on a document of their own and go into the default
 // template on Finish only. The template is read back through the load method.
 #include "app/DocWindowFixture.h"
-#include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/options/OptionsForm.h"
-#include "dialogs/options/PersonalizeForm.h"
 #include "document/model/Par.h"
-#include "editing/formatting/ui/FontFormatForm.h"
-#include "editing/formatting/ui/FormatControls.h"
-#include "editing/formatting/ui/ParFormatForm.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/formatting/ParFormatForm.h"
+#include "ui/services/settings/OptionsForm.h"
+#include "ui/services/settings/PersonalizeForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -14,8 +14,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kTableRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Sans;}}
 \pard\plain\f0\fs24 Quarterly figures\par
 \trowd\cellx3000\cellx6000
@@ -43,22 +41,14 @@ protected:
         return Xdo({ "mousemove", "--sync", QString::number(p.x()), QString::number(p.y()) }).has_value()
             && Xdo({ "click", "1" }).has_value();
     }
-    // The centre of the last traced place matching the pattern (window coordinates), waiting up to 10 s.
+    // The centre of the last traced place matching the pattern (window coordinates), once traced.
     std::optional<QPoint> WaitPlace(const QString& pattern, size_t after = 0)
     {
-        const QRegularExpression re(pattern + R"( at (-?\d+),(-?\d+) size (\d+)x(\d+)$)");
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<std::string> lines = TraceLines();
-            for (size_t i = lines.size(); i-- > after;) {
-                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
-                if (m.hasMatch())
-                    return QPoint(m.captured(1).toInt() + m.captured(3).toInt() / 2,
-                        m.captured(2).toInt() + m.captured(4).toInt() / 2);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        const std::optional<QRect> place = WaitForTracedRect(
+            QRegularExpression(pattern + R"( at (-?\d+),(-?\d+) size (\d+)x(\d+)$)"), after);
+        if (!place)
+            return std::nullopt;
+        return place->center();
     }
 };
 
@@ -79,59 +69,47 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM,
         { QString::fromStdString(tableFile.string()), QString::fromStdString(otherFile.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Velmoria" }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window("Velmoria");
     ASSERT_TRUE(found);
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not show its document view";
     const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window });
     ASSERT_TRUE(geometry);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
     const QPoint screen(std::stoi(m[1]), std::stoi(m[2]));
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Focus(window));
 
     // The tab of the table document: it becomes the active one.
     const std::optional<QPoint> tab = WaitPlace(R"(document tab "Figures.rtf")");
     ASSERT_TRUE(tab) << "no Document Bar tab traced";
     ASSERT_TRUE(ClickAt(screen + *tab));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "shift+End" }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Window("Figures.rtf")) << "the tab did not make its document the active one";
+    ASSERT_TRUE(Keys({ "ctrl+Home", "shift+End" }));
     const std::optional<QPoint> bold = WaitPlace(QStringLiteral("toolbar button %1").arg(cmBold));
     ASSERT_TRUE(bold) << "no Bold button traced";
     ASSERT_TRUE(ClickAt(screen + *bold));
-    std::this_thread::sleep_for(300ms);
 
     // Into the table: the Table toolbar comes and its Split Cells button splits the first cell.
     const size_t before = TraceLines().size();
-    ASSERT_TRUE(Xdo({ "key", "Down" }));
+    ASSERT_TRUE(Keys({ "Down" }));
     const std::optional<QPoint> split
         = WaitPlace(QStringLiteral("toolbar button %1").arg(cmSplitCells), before);
     ASSERT_TRUE(split) << "the Table toolbar did not come";
     ASSERT_TRUE(ClickAt(screen + *split));
     // Its dialog proposes two columns: OK.
-    const std::optional<std::string> dialog
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Split Cells" }, 20000);
+    const std::optional<QString> dialog = Window("Split Cells");
     ASSERT_TRUE(dialog) << "the Split Cells dialog did not show";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(
-        Xdo({ "windowfocus", "--sync", QString::fromStdString(dialog->substr(0, dialog->find('\n'))) }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    ASSERT_TRUE(Focus(*dialog));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone("Split Cells"));
+    ASSERT_TRUE(Focus(window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
 
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(tableFile, saved, ec);
-    }
+    const std::string saved = WaitForChange(tableFile, original);
     program_.terminate();
-    program_.waitForFinished(20000);
+    program_.waitForFinished(kHangLimitMs);
     ASSERT_NE(saved, original) << "the document was not saved";
 
     std::unique_ptr<TDoc> doc = ToolbarRoadLoad(tableFile);

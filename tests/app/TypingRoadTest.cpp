@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
@@ -15,7 +16,6 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
-#include "document/services/DocWindow.h"
 #include "document/text/TextExtraction.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
@@ -31,12 +31,9 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The document: one paragraph " le café où on ne fume pas ".
 constexpr const char* kCorpusFile = "accent.rtf";
@@ -103,11 +100,10 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
     ASSERT_TRUE(place) << "the program did not say where its document view lies";
     const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
@@ -127,7 +123,8 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", " writes" }));
     ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
         QString::number(click.y()) }));
-    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "60", "1" }));
+    // The two clicks back to back: however busy the machine, they come within the double-click time.
+    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "0", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "danse" }));
     // Two words go, both come back, and the first goes again: the file shows whether each of the
     // three steps happened.
@@ -135,15 +132,10 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
         Xdo({ "key", "End", "ctrl+BackSpace", "ctrl+BackSpace", "ctrl+z", "ctrl+z", "ctrl+y", "ctrl+s" }));
 
     // The save replaces the file: wait until it differs from the original.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
 
     // Our reader.
@@ -163,7 +155,7 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     const fs::path out = temp / "lo-out";
     fs::create_directories(out);
     const test::TConversion conversion
-        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
     std::string text;
     ReadFileBytes(out / "accent.txt", text, ec);

@@ -3,16 +3,16 @@
 // goes; the status bar's page follows PgDn and scrolling; the Easy Hand and the Magnifying Glass
 // are chosen by their commands and kept until chosen again.
 #include "app/DocWindowFixture.h"
-#include "core/statusbar/StatusCells.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/ui/ScrollBarEx.h"
 #include "services/CommandIds.h"
+#include "ui/widgets/ScrollBarEx.h"
 
 namespace vel {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -16,13 +17,12 @@
 #include "document/layout/view/ViewUnits.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/PageMarks.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
-#include "document/services/DocWindow.h"
 #include "document/tables/TableRow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionFormats.h"
@@ -35,8 +35,6 @@
 
 namespace vel {
 namespace {
-
-using namespace std::chrono_literals;
 
 // One paragraph of text flowing around a floating picture; no header yet.
 constexpr const char* kWindowEditingRoadCorpusFile = "WithGIF.docx";
@@ -184,30 +182,22 @@ protected:
         program_.setProcessEnvironment(Environment());
         program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-        if (!program_.waitForStarted(10000))
+        if (!program_.waitForStarted(kHangLimitMs))
             return std::nullopt;
-        const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
-        if (!found)
+        const std::optional<QString> window = Window(name);
+        if (!window)
             return std::nullopt;
-        const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
         const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
         if (!place)
             return std::nullopt;
-        return std::pair { window, *place };
+        return std::pair { *window, *place };
     }
     // Waits until the file differs from what it held, then ends the program.
     bool SavedOver(const fs::path& file, const std::string& original)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        std::string saved = original;
-        std::error_code ec;
-        while (saved == original && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100ms);
-            ReadFileBytes(file, saved, ec);
-        }
+        const std::string saved = WaitForChange(file, original);
         program_.terminate();
-        program_.waitForFinished(20000);
+        program_.waitForFinished(kHangLimitMs);
         return saved != original;
     }
 };
@@ -296,22 +286,22 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kWindowEditingRoadCorpusFile }, 30000);
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> found = Window(kWindowEditingRoadCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const QString window = *found;
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
     ASSERT_TRUE(place) << "the program did not say where its document view lies";
     const QPoint origin(place->captured(1).toInt(), place->captured(2).toInt());
     const std::optional<TPlaces> places = PlacesInView(layoutCopy, place->captured(3).toInt(),
         place->captured(4).toInt(), place->captured(5).toInt(), place->captured(6).toInt());
     ASSERT_TRUE(places);
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Focus(window));
 
     // The header: a double click in its band, a few words, Esc.
     ASSERT_TRUE(MoveTo(window, origin + places->headerBand));
-    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "60", "1" }));
+    // The two clicks back to back: however busy the machine, they come within the double-click time.
+    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "0", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Road header " }));
     ASSERT_TRUE(Xdo({ "key", "Escape" }));
     // The picture: pressed, dragged in steps, released.
@@ -326,15 +316,10 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", " typed" }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
 
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
+    const std::string saved = WaitForChange(file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     std::unique_ptr<TDoc> doc = Load(file);
     ASSERT_TRUE(doc);

@@ -3,7 +3,6 @@
 // the caret wherever the caret went (after opening, clicks, keys, a selection elsewhere, Tab and
 // Shift+Tab in a table), Up and Down keep their column in a table, typing over several ranges
 // replaces each, and Backspace at the start of a list item takes its label first.
-#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/fonts/RegFont.h"
@@ -14,11 +13,12 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/CollapseButton.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/insertion/FontFallback.h"
+#include "editing/content/FontFallback.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
+#include "ui/shell/docwindow/DocInput.h"
 
 #include <optional>
 

@@ -2,17 +2,17 @@
 // files through the dispatcher: tiling, Minimize All and its undo, activating by number and by the
 // list dialog, side by side; view modes, special symbols, rulers, the zoom table, zoom steps and the
 // zoom with an argument, with the check states the menus show.
-#include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
-#include "app/MainForm.h"
-#include "app/StatusBar.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/HelpCommands.h"
-#include "core/dispatcher/ViewCommands.h"
 #include "document/layout/view/Zoom.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "shell/dispatcher/HelpCommands.h"
+#include "shell/dispatcher/ViewCommands.h"
 #include "support/TestFolders.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QListWidget>
 #include <QMdiArea>

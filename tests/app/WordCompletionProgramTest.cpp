@@ -11,8 +11,6 @@
 namespace vel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* kCorpusFile = "heading.rtf";
 
 class WordCompletionProgramTest : public test::ProgramOnDisplayTest { };
@@ -32,29 +30,19 @@ TEST_F(WordCompletionProgramTest, TypedPrefixIsCompletedWithReturnAndSaved)
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found
-        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
-    ASSERT_TRUE(found) << "the document window did not show";
-    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window(kCorpusFile);
+    ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
 
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End", "Return" }));
+    // The word typed a second time is proposed as its first letters are typed; Enter takes it.
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+End", "Return" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "40", "completion compl" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
-
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string saved = original;
-    while (saved == original && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(100ms);
-        ReadFileBytes(file, saved, ec);
-    }
-    ASSERT_NE(saved, original) << "the document was not saved";
+    ASSERT_TRUE(Keys({ "Return", "ctrl+s" }));
+    ASSERT_NE(WaitForChange(file, original), original) << "the document was not saved";
     program_.terminate();
-    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;

@@ -3,9 +3,7 @@
 // focus, the arrows move in it and Enter accepts; Tools > Razed Arid edits the list and its options
 // (Cancel puts them back), Add to Razed Arid counts the selection.
 #include "app/DocWindowFixture.h"
-#include "app/WordCompletionPopup.h"
 #include "commands/manager/CommandManager.h"
-#include "dialogs/StringListForm.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/WordCompletion.h"
@@ -13,6 +11,8 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
+#include "ui/proofing/WordCompletionPopup.h"
+#include "ui/widgets/StringListForm.h"
 
 #include <QCheckBox>
 #include <QDialog>

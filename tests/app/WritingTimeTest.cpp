@@ -3,10 +3,10 @@
 // back, and the status bar menu's commands reset them.
 #include "editing/typing/WritingTime.h"
 #include "app/DocWindowFixture.h"
-#include "core/statusbar/StatusCells.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/TestFolders.h"
 
 #include <filesystem>

@@ -2,32 +2,31 @@
 // the Copy command of the program's main window is read by another program (xclip) in the formats the
 // copy offers, and RTF another program puts on the clipboard reaches the program's clipboard offer and
 // reads through the load method.
-#include "app/DocForm.h"
-#include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/Par.h"
-#include "document/services/UiPresenters.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/folders/AppFolders.h"
+#include "shell/ShellCommandHost.h"
+#include "shell/Velcore.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
+#include "support/WaitUntil.h"
+#include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
@@ -71,18 +70,12 @@ std::optional<QByteArray> ReadClipboardAs(const char* target)
 // that it lost the selection only from an event; so wait until another program offers the target.
 bool WaitUntilAnotherProgramOffers(const char* target)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-        QApplication::processEvents();
-        if (!QGuiApplication::clipboard()->ownsClipboard()) {
-            const auto targets = ReadClipboardAs("TARGETS");
-            if (targets && targets->contains(target))
-                return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
+    return test::WaitUntil([target] {
+        if (QGuiApplication::clipboard()->ownsClipboard())
+            return false;
+        const auto targets = ReadClipboardAs("TARGETS");
+        return targets && targets->contains(target);
+    });
 }
 
 class X11ClipboardTest : public test::EngineTest {

@@ -3,19 +3,17 @@
 // does while it still waits in the queue, and a background spelling slice gives way to such a key,
 // after which the check finds exactly the words an uninterrupted check finds.
 #include "app/DocWindowFixture.h"
-#include "app/UserInputProbe.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "support/WaitUntil.h"
+#include "ui/shell/mainwin/UserInputProbe.h"
 
 #include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
-#include <chrono>
 #include <vector>
 
 namespace vel::test {
@@ -27,7 +25,8 @@ bool Xdo(const QStringList& arguments)
 {
     QProcess xdo;
     xdo.start("xdotool", arguments);
-    return xdo.waitForFinished(10000) && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+    return xdo.waitForFinished(kHangLimitMs) && xdo.exitStatus() == QProcess::NormalExit
+        && xdo.exitCode() == 0;
 }
 
 class X11InputProbeTest : public DocWindowTest {
@@ -49,32 +48,29 @@ protected:
     void Activate()
     {
         ASSERT_TRUE(Xdo({ "windowfocus", "--sync", QString::number(main->winId()) }));
-        QElapsedTimer waited;
-        waited.start();
-        while (QGuiApplication::applicationState() != Qt::ApplicationActive && waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        ASSERT_TRUE(WaitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
         Settle();
         UserInputWaiting();
     }
-    // A key pressed on the display; the program's loop does not run meanwhile, so it stays queued.
-    static void PressKeyOnDisplay(const char* key) { ASSERT_TRUE(Xdo({ "key", key })); }
-    // Asks the probe until it answers yes or a second has passed (the server's report travels on
-    // another connection than the one the key goes to, and may come a moment later). The report of
-    // the key's release, which may come a moment after that of its press, is read with it.
+    // Input made on the display, one event at a time (a key's press, then its release), each once
+    // the probe has seen the one before: the program's loop does not run meanwhile, so the input
+    // stays queued for it, and no report of it is left over for a later question.
+    static bool InputOnDisplay(const std::vector<QStringList>& steps)
+    {
+        for (const QStringList& step : steps)
+            if (!Xdo(step) || !ProbeSeesInput())
+                return false;
+        return true;
+    }
+    static bool TypeOnDisplay(const char* key)
+    {
+        return InputOnDisplay({ { "keydown", key }, { "keyup", key } });
+    }
+    // The probe answers yes once the server's report has come (on another connection than the one
+    // the input goes to, so a moment after it).
     static bool ProbeSeesInput()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 1000) {
-            if (UserInputWaiting()) {
-                QThread::msleep(50);
-                UserInputWaiting();
-                return true;
-            }
-            QThread::msleep(5);
-        }
-        return false;
+        return WaitUntil([] { return UserInputWaiting(); }, kHangLimit, TWhileWaiting::HoldEvents);
     }
     void OpenLongDocument(int paragraphs)
     {
@@ -123,29 +119,21 @@ TEST_F(X11InputProbeTest, QueuedWorkIsNoInputAndAKeyOnTheDisplayIsUntilHandled)
     QMetaObject::invokeMethod(
         main, [] {}, Qt::QueuedConnection);
     QAbstractEventDispatcher::instance()->wakeUp();
-    QThread::msleep(50);
     EXPECT_FALSE(UserInputWaiting()) << "queued work taken for the user's input";
     Settle();
     EXPECT_TRUE(timerRan);
 
     // A key typed on the display: it waits until the loop runs, and the probe sees it.
-    PressKeyOnDisplay("x");
-    EXPECT_TRUE(ProbeSeesInput());
+    EXPECT_TRUE(TypeOnDisplay("x"));
     EXPECT_EQ(Text(0), textBefore) << "the key was handled before the loop ran";
-    QElapsedTimer waited;
-    waited.start();
-    while (Text(0) == textBefore && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_NE(Text(0), textBefore) << "the key typed into the document";
+    EXPECT_TRUE(WaitUntil([&] { return Text(0) != textBefore; })) << "the key typed into the document";
     // Once read and its result painted, the same key is not reported again.
     form->View().repaint();
     EXPECT_FALSE(UserInputWaiting());
 
     // The pointer moving and the wheel turning count too.
-    ASSERT_TRUE(Xdo({ "mousemove_relative", "--", "7", "5" }));
-    EXPECT_TRUE(ProbeSeesInput()) << "the pointer moved";
-    ASSERT_TRUE(Xdo({ "click", "5" }));
-    EXPECT_TRUE(ProbeSeesInput()) << "the wheel turned";
+    EXPECT_TRUE(InputOnDisplay({ { "mousemove_relative", "--", "7", "5" } })) << "the pointer moved";
+    EXPECT_TRUE(InputOnDisplay({ { "mousedown", "5" }, { "mouseup", "5" } })) << "the wheel turned";
     Settle();
 }
 
@@ -164,23 +152,22 @@ TEST_F(X11InputProbeTest, ASliceGivesWayToAKeyTypedOnTheDisplayAndTheCheckFindsT
     SpellcheckBackgroundSlice(*doc);
     EXPECT_FALSE(LastSpellingSliceGaveWay());
 
-    // Ctrl+End arrives while the check runs: the slice stops well before its budget.
+    // Ctrl+End arrives while the check runs: the first slice after the server has reported it gives
+    // way (stops short of its budget, as it tells).
     ASSERT_TRUE(Xdo({ "key", "ctrl+End" }));
-    QThread::msleep(20);
     const int32_t parBefore = s.BackgroundPar;
-    const auto start = std::chrono::steady_clock::now();
-    SpellcheckBackgroundSlice(*doc);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(LastSpellingSliceGaveWay());
-    EXPECT_LT(took, std::chrono::milliseconds(kBackgroundSliceMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            SpellcheckBackgroundSlice(*doc);
+            return LastSpellingSliceGaveWay() || s.State != 5;
+        },
+        kHangLimit, TWhileWaiting::HoldEvents));
+    EXPECT_TRUE(LastSpellingSliceGaveWay()) << "the check ran to its end without giving way";
     EXPECT_GE(s.BackgroundPar, parBefore) << "the slice still did its least work";
     EXPECT_EQ(doc->Caret.Par, caretBefore.Par) << "the key waits in the queue";
 
     // The key is handled next, before the check is done.
-    QElapsedTimer waited;
-    waited.start();
-    while (doc->Caret.Par == caretBefore.Par && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(WaitUntil([&] { return doc->Caret.Par != caretBefore.Par; }));
     EXPECT_GE(doc->Caret.Par, int32_t(doc->Pars.size()) - 2) << "Ctrl+End took the caret to the end";
     EXPECT_EQ(s.State, 5) << "the check goes on after the key";
 

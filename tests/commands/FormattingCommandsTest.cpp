@@ -4,7 +4,7 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "document/model/Par.h"
 #include "document/pages/PageParams.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"

@@ -4,7 +4,7 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "document/fields/Field.h"
 #include "document/model/ParFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/marks/MarkList.h"
 #include "services/CommandIds.h"
 

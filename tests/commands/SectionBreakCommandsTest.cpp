@@ -2,8 +2,8 @@
 // RTF and read back.
 #include "commands/LoadedDocCommandTest.h"
 #include "document/layout/boxes/Box.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>

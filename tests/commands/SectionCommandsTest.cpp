@@ -1,8 +1,8 @@
 // The section break kinds of the SECTBREAK menu on a file with two sections read through the load
 // method: the kind of the break at the caret changes in one step that Undo takes back.
 #include "commands/CommandTestSupport.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"

@@ -1,6 +1,6 @@
 // The find tests run with the program's own engine services: documents are read through the load
 // method and edited through the editing engine as in the program.
-#include "core/EngineStart.h"
+#include "shell/EngineStart.h"
 #include "support/TestServices.h"
 
 namespace {

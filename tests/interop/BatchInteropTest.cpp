@@ -62,7 +62,7 @@ TEST_F(BatchInterop, EveryOutputOfATreeOpens)
             ASSERT_TRUE(fs::exists(out)) << out;
             if (request.Format->Code == kBatchPdf) {
                 const TProcessResult check = RunProcess(
-                    { qpdf.string(), "--check", out.string() }, std::chrono::seconds(60), temp / "qpdf.log");
+                    { qpdf.string(), "--check", out.string() }, kOutsideProgramStallLimit, temp / "qpdf.log");
                 EXPECT_EQ(check.exitStatus, 0) << out << "\n" << FileText(temp / "qpdf.log");
             } else if (request.Format->Code == kBatchEpub) {
                 const TEpubStructure check = CheckEpubStructure(out, temp / "unpacked", xmllint);
@@ -77,7 +77,7 @@ TEST_F(BatchInterop, EveryOutputOfATreeOpens)
     const fs::path book = temp / "out-EPUB" / "word" / "lists.epub";
     const TProcessResult epubcheck = RunProcess(
         { FindOnPath("java").string(), "-jar", FindOnPath("epubcheck").string(), "--quiet", book.string() },
-        std::chrono::seconds(300), temp / "epubcheck.log");
+        kOutsideProgramStallLimit, temp / "epubcheck.log");
     EXPECT_EQ(epubcheck.exitStatus, 0) << FileText(temp / "epubcheck.log");
 }
 

@@ -138,8 +138,8 @@ TEST_F(DocReadInterop, CorpusDocFilesReadAsLibreOfficeReadsThem)
         fs::copy_file(source, in / source.filename(), fs::copy_options::overwrite_existing);
         batch.push_back(in / source.filename());
     }
-    const TConversion conversion = ConvertWithLibreOffice(
-        batch, "txt:Text (encoded):UTF8", out, temp / "profile", kLibreOfficeTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, temp / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     size_t poiRead = 0, poiAgreeing = 0, refused = 0;

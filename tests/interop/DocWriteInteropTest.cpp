@@ -7,10 +7,10 @@
 #include "document/fields/Field.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
-#include "editing/insertion/FontFallback.h"
+#include "editing/content/FontFallback.h"
 #include "formats/export/ExportTestSupport.h"
 #include "formats/export/doc/DocPictures.h"
 #include "formats/import/ImportTestSupport.h"
@@ -189,8 +189,7 @@ TEST_F(DocWriteInterop, LibreOfficeSeesOurDocumentProperties)
     ASSERT_TRUE(source.ok);
     const fs::path doc = folder / "props.doc";
     WriteBytes(doc, SaveToMemory(*source.doc, kDocFormat));
-    const TConversion conversion
-        = ConvertWithLibreOffice({ doc }, "odt", folder / "out", folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion = ConvertWithLibreOffice({ doc }, "odt", folder / "out", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     auto odt = TUnpackedZip::OpenFile(folder / "out" / "props.odt", folder / "odt");
     ASSERT_TRUE(odt) << conversion.log;
@@ -325,8 +324,7 @@ TEST_F(DocWriteInterop, LibreOfficeFindsTheObjectsWeWrote)
         batch.push_back(file.written);
         compared.emplace_back(&file, want);
     }
-    const TConversion conversion = ConvertWithLibreOffice(
-        batch, "odt", folder / "out", folder / "profile", kDocObjectsConversionTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(batch, "odt", folder / "out", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     std::array<size_t, kObjectKinds> agreeing {};
     std::array<int, kObjectKinds> present {};
@@ -375,8 +373,8 @@ TEST_F(DocWriteInterop, LibreOfficeReadsEitherOldestReaderVersion)
         files.push_back(folder / ("back" + std::to_string(version) + ".doc"));
         WriteBytes(files.back(), bytes);
     }
-    const TConversion conversion = ConvertWithLibreOffice(
-        files, "txt:Text (encoded):UTF8", folder / "out", folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice(files, "txt:Text (encoded):UTF8", folder / "out", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     const std::string first = FileText(folder / "out" / "back101.txt");
     EXPECT_FALSE(first.empty());

@@ -15,6 +15,7 @@ class DocxReadInterop : public InteropTest { };
 
 TEST_F(DocxReadInterop, CorpusDocxReadAsLibreOfficeReadsIt)
 {
+    ASSERT_TRUE(SharedBatchRan());
     TAgreementTally tally;
     size_t rejected = 0, refused = 0;
     for (const TInteropFile& file : run->docx) {

@@ -43,7 +43,7 @@ TEST_F(DocxWriteInterop, LibreOfficeKeepsTheReferenceFieldsOfOurDocx)
     const fs::path docx = folder / "fields.docx";
     WriteBytes(docx, SaveToMemory(*source.doc, 2));
     const TConversion conversion
-        = ConvertWithLibreOffice({ docx }, "odt", folder / "out", folder / "profile", kLibreOfficeTimeout);
+        = ConvertWithLibreOffice({ docx }, "odt", folder / "out", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     auto odt = TUnpackedZip::OpenFile(folder / "out" / "fields.odt", folder / "odt");
     ASSERT_TRUE(odt) << conversion.log;
@@ -61,6 +61,7 @@ TEST_F(DocxWriteInterop, LibreOfficeKeepsTheReferenceFieldsOfOurDocx)
 
 TEST_F(DocxWriteInterop, LibreOfficeOpensEveryDocxWeWrite)
 {
+    ASSERT_TRUE(SharedBatchRan());
     size_t opened = 0;
     for (const TInteropFile& file : run->docxWriting) {
         EXPECT_TRUE(file.loaded) << file.name;
@@ -79,6 +80,7 @@ TEST_F(DocxWriteInterop, LibreOfficeOpensEveryDocxWeWrite)
 
 TEST_F(DocxWriteInterop, LibreOfficeReadsTheTextWeWrote)
 {
+    ASSERT_TRUE(SharedBatchRan());
     TAgreementTally tally;
     for (const TInteropFile& file : run->docxWriting) {
         if (!file.libreOfficeRead)
@@ -116,7 +118,7 @@ TEST_F(DocxWriteInterop, EveryPartIsWellFormedXml)
     }
     // One run of xmllint over every part; it names each part that is not well-formed.
     const fs::path log = parts / "xmllint.log";
-    const TProcessResult result = RunProcess(argv, std::chrono::seconds(60), log);
+    const TProcessResult result = RunProcess(argv, kOutsideProgramStallLimit, log);
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitStatus, 0) << FileText(log);
     std::cout << "[ interop ] docx written: xmllint finds " << argv.size() - 2 << " parts well-formed\n";

@@ -60,8 +60,8 @@ std::string EpubcheckComplaints(const fs::path& book, const fs::path& log)
     // The Debian package installs an executable jar; java runs it wherever binfmt is not set up.
     const TProcessResult result = RunProcess(
         { FindOnPath("java").string(), "-jar", FindOnPath("epubcheck").string(), "--quiet", book.string() },
-        std::chrono::seconds(300), log);
-    if (result.started && !result.timedOut && result.exitStatus == 0)
+        kOutsideProgramStallLimit, log);
+    if (result.started && !result.stalled && result.exitStatus == 0)
         return {};
     return "epubcheck exit " + std::to_string(result.exitStatus) + "\n" + FileText(log);
 }

@@ -95,7 +95,7 @@ std::vector<std::string> XmllintComplaints(const fs::path& xmllint, const std::v
         const std::string text = FileText(log);
         if (!run.started)
             return "xmllint did not start";
-        if (run.timedOut)
+        if (run.stalled)
             return "xmllint did not finish\n" + text;
         if (run.exitStatus != 0 && text.empty())
             return "xmllint exit " + std::to_string(run.exitStatus);
@@ -109,12 +109,12 @@ std::vector<std::string> XmllintComplaints(const fs::path& xmllint, const std::v
         argv.insert(argv.end(), options.begin(), options.end());
         for (size_t i = first; i < end; ++i)
             argv.push_back(files[i].string());
-        if (complaints(RunProcess(argv, std::chrono::seconds(120), log)).empty())
+        if (complaints(RunProcess(argv, kOutsideProgramStallLimit, log)).empty())
             continue;
         for (size_t i = first; i < end; ++i) {
             argv.resize(options.size() + 1);
             argv.push_back(files[i].string());
-            result[i] = complaints(RunProcess(argv, std::chrono::seconds(30), log));
+            result[i] = complaints(RunProcess(argv, kOutsideProgramStallLimit, log));
         }
     }
     return result;
@@ -151,7 +151,7 @@ TEpubStructure CheckEpubStructure(
     fs::create_directories(folder, ec);
     const TProcessResult unzip
         = RunProcess({ FindOnPath("unzip").string(), "-q", "-o", book.string(), "-d", folder.string() },
-            std::chrono::seconds(60), folder.parent_path() / (folder.filename().string() + "-unzip.log"));
+            kOutsideProgramStallLimit, folder.parent_path() / (folder.filename().string() + "-unzip.log"));
     if (unzip.exitStatus != 0) {
         problem("unzip could not unpack the book");
         return result;

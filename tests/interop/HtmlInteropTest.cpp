@@ -69,10 +69,10 @@ bool Screenshot(const fs::path& chromium, const fs::path& page, const fs::path& 
             + std::to_string(kFrameHeight * kFrameRows),
         "--screenshot=" + png.string(), FileUrl(page) };
     const TProcessResult result
-        = RunProcess(argv, std::chrono::seconds(120), folder / (png.stem().string() + ".log"));
+        = RunProcess(argv, kOutsideProgramStallLimit, folder / (png.stem().string() + ".log"));
     log = FileText(folder / (png.stem().string() + ".log"));
     fs::remove_all(profile, ec);
-    return result.started && !result.timedOut && result.exitStatus == 0 && fs::exists(png);
+    return result.started && !result.stalled && result.exitStatus == 0 && fs::exists(png);
 }
 
 struct TShownPage {

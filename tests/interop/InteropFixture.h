@@ -17,8 +17,16 @@ protected:
         // Questions are answered as doctool answers them: Yes (a file in use is read from a copy).
         messages.defaultAnswer = { mrYes, false };
         run = &SharedInteropRun(&messages);
-        // A missing or broken LibreOffice fails every check that needs it; it never passes them.
-        ASSERT_TRUE(run->error.empty()) << run->error << "\n" << run->log;
+    }
+
+    // The shared batch ran to its end. A missing, broken or hung LibreOffice fails every check that
+    // reads the batch; it never passes them. The checks of the batches of their own (web pages,
+    // ODT) and of conversions of their own do not depend on it.
+    ::testing::AssertionResult SharedBatchRan() const
+    {
+        if (run->error.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << run->error << "\n" << run->log;
     }
 
     const TInteropRun* run = nullptr;

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <array>
-
-#include <chrono>
 #include <cstddef>
 
 namespace vel::test {
@@ -79,7 +77,6 @@ struct TDocObjectsFloor {
 };
 inline constexpr TDocObjectsFloor kDocObjectsFloor { 146,
     { 188, 182, 188, 163, 164 } }; // of 290 files (225 agree in every kind)
-inline constexpr std::chrono::seconds kDocObjectsConversionTimeout { 600 };
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
@@ -145,15 +142,9 @@ inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files;
 // Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
 inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
-// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks: a guard
-// against a hung LibreOffice, not a speed check (on two busy cores the PDF run takes about 300 s).
-inline constexpr std::chrono::seconds kRenderConversionTimeout { 900 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
-
-// One LibreOffice run converts every file of the checks; past this it is stopped and the checks fail.
-inline constexpr std::chrono::seconds kLibreOfficeTimeout { 150 };
 
 // Our document statistics vs the counts in the meta.xml of LibreOffice's ODT conversion of every
 // corpus RTF file: files compared, and files whose words, characters and paragraphs agree.

@@ -82,8 +82,7 @@ void AddWebPages(TInteropRun& run, const TTempDir& folder)
         add(rtf, CorpusDir() / "libreoffice" / "txt" / fs::path(rtf.filename()).replace_extension(".txt"));
     for (const TInteropFile& read : run.reading)
         add(read.source, read.libreOfficeText);
-    const TConversion conversion
-        = ConvertWithLibreOffice(batch, "html", out, folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(batch, "html", out, folder / "profile");
     run.webPageError = conversion.error;
     run.webPageSeconds = conversion.seconds;
     if (!conversion.error.empty())
@@ -92,8 +91,7 @@ void AddWebPages(TInteropRun& run, const TTempDir& folder)
         file.libreOfficeRead = fs::exists(file.libreOfficeHtml) && fs::exists(file.libreOfficeText);
 }
 
-// Pandoc's ODT files, read by us and by LibreOffice in a run of their own (with its own time limit,
-// so the shared batch keeps its own).
+// Pandoc's ODT files, read by us and by LibreOffice in a run of their own.
 void AddOdt(TInteropRun& run, const TTempDir& folder)
 {
     const fs::path in = folder / "odt-in";
@@ -112,8 +110,8 @@ void AddOdt(TInteropRun& run, const TTempDir& folder)
         file.libreOfficeText = out / (flat + ".txt");
         run.odt.push_back(std::move(file));
     }
-    const TConversion conversion = ConvertWithLibreOffice(
-        batch, "txt:Text (encoded):UTF8", out, folder / "odt-profile", kLibreOfficeTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "odt-profile");
     run.odtError = conversion.error;
     if (!conversion.error.empty())
         run.log += conversion.log;
@@ -201,8 +199,8 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
             run.docxWriting.push_back(write(read.source, "docxout", ".docx"));
     }
 
-    const TConversion conversion = ConvertWithLibreOffice(
-        batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "profile");
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
@@ -210,10 +208,10 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
-    if (run.error.empty()) {
-        AddWebPages(run, folder);
-        AddOdt(run, folder);
-    }
+    // The web-page and ODT batches run whatever became of the shared one: a check fails only for
+    // the batch it reads.
+    AddWebPages(run, folder);
+    AddOdt(run, folder);
     return run;
 }
 
@@ -256,8 +254,8 @@ TDocWritingRun BuildDocWritingRun(IMessageBoxPresenter* presenter)
         file.libreOfficeText = out / (flat + ".txt");
         run.files.push_back(std::move(file));
     }
-    const TConversion conversion = ConvertWithLibreOffice(
-        batch, "txt:Text (encoded):UTF8", out, folder / "docw-profile", kLibreOfficeTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "docw-profile");
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;

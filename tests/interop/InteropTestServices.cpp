@@ -1,5 +1,5 @@
 // This test program runs with the program's own engine services.
-#include "core/EngineStart.h"
+#include "shell/EngineStart.h"
 #include "support/TestServices.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -53,8 +54,85 @@ int StatusOf(int wait)
 
 } // namespace
 
-TProcessResult RunProcess(
-    const std::vector<std::string>& argv, std::chrono::seconds timeout, const fs::path& log)
+bool TStallWatch::Stalled(std::chrono::steady_clock::time_point now, uint64_t cpuTicks, uint64_t outputStamp)
+{
+    if (!lastProgress_ || cpuTicks != cpuTicks_ || outputStamp != outputStamp_) {
+        lastProgress_ = now;
+        cpuTicks_ = cpuTicks;
+        outputStamp_ = outputStamp;
+        return false;
+    }
+    return now - *lastProgress_ >= limit_;
+}
+
+uint64_t ProcessGroupCpuTicks(int group)
+{
+    uint64_t ticks = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty()
+            || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::string stat;
+        std::error_code readError;
+        if (!ReadFileBytes(it->path() / "stat", stat, readError))
+            continue; // gone meanwhile
+        // The command name (field 2) may hold spaces and parentheses: fields are counted from after
+        // its closing parenthesis, field 3 (the state) first.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        long long pgrp = -1;
+        uint64_t sum = 0;
+        for (int number = 3; number <= 17 && fields >> field; ++number) {
+            if (number == 5)
+                pgrp = std::atoll(field.c_str());
+            else if (number >= 14)
+                sum += uint64_t(std::strtoull(field.c_str(), nullptr, 10));
+        }
+        if (pgrp == group)
+            ticks += sum;
+    }
+    return ticks;
+}
+
+uint64_t FolderStamp(const fs::path& folder)
+{
+    // FNV-1a over each entry's name, size and modification time.
+    uint64_t stamp = 1469598103934665603ull;
+    const auto mix = [&stamp](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            stamp ^= static_cast<const unsigned char*>(data)[i];
+            stamp *= 1099511628211ull;
+        }
+    };
+    std::error_code ec;
+    if (folder.empty() || !fs::exists(folder, ec))
+        return 0;
+    if (fs::is_regular_file(folder, ec)) {
+        const uintmax_t size = fs::file_size(folder, ec);
+        const auto time = fs::last_write_time(folder, ec).time_since_epoch().count();
+        mix(&size, sizeof size);
+        mix(&time, sizeof time);
+        return stamp;
+    }
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        const std::string name = it->path().string();
+        const uintmax_t size = it->is_regular_file(entryError) ? it->file_size(entryError) : 0;
+        const auto time = it->last_write_time(entryError).time_since_epoch().count();
+        mix(name.data(), name.size());
+        mix(&size, sizeof size);
+        mix(&time, sizeof time);
+    }
+    return stamp;
+}
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds stallLimit,
+    const fs::path& log, const fs::path& outputFolder)
 {
     TProcessResult result;
     if (argv.empty())
@@ -65,7 +143,8 @@ TProcessResult RunProcess(
     args.push_back(nullptr);
 
     TSpawnSetup setup;
-    // A group of its own, so a run past its time is killed with every helper process it started.
+    // A group of its own, so that its progress is the processor time of all its processes, and a
+    // hung run is killed with every helper process it started.
     posix_spawnattr_setpgroup(&setup.attr, 0);
     posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP);
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
@@ -77,7 +156,8 @@ TProcessResult RunProcess(
     if (posix_spawn(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ) != 0)
         return result;
     result.started = true;
-    const auto deadline = start + timeout;
+    TStallWatch watch(stallLimit);
+    auto nextLook = start;
     int wait = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &wait, WNOHANG);
@@ -87,12 +167,19 @@ TProcessResult RunProcess(
         }
         if (done < 0 && errno != EINTR)
             break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            result.timedOut = true;
-            kill(-pid, SIGKILL);
-            while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) { }
-            result.exitStatus = StatusOf(wait);
-            break;
+        // Progress is looked at about once a second: reading every process's record costs more
+        // than waiting for the end.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextLook) {
+            nextLook = now + std::chrono::seconds(1);
+            const uint64_t output = FolderStamp(log) ^ FolderStamp(outputFolder);
+            if (watch.Stalled(now, ProcessGroupCpuTicks(pid), output)) {
+                result.stalled = true;
+                kill(-pid, SIGKILL);
+                while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) { }
+                result.exitStatus = StatusOf(wait);
+                break;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -156,7 +243,7 @@ bool WriteWhole(const fs::path& file, const std::string& text)
 // LibreOffice's major.minor version ("7.4") as `soffice --version` prints it, or "".
 std::string ProductVersion(const fs::path& soffice, const fs::path& log)
 {
-    const TProcessResult run = RunProcess({ soffice.string(), "--version" }, std::chrono::seconds(120), log);
+    const TProcessResult run = RunProcess({ soffice.string(), "--version" }, kOutsideProgramStallLimit, log);
     std::string printed;
     std::error_code ec;
     if (!run.started || run.exitStatus != 0 || !ReadFileBytes(log, printed, ec))
@@ -208,7 +295,7 @@ void SeedProfile(const fs::path& soffice, const fs::path& profileDir)
 } // namespace
 
 TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std::string& target,
-    const fs::path& outDir, const fs::path& profileDir, std::chrono::seconds timeout)
+    const fs::path& outDir, const fs::path& profileDir, std::chrono::seconds stallLimit)
 {
     TConversion conversion;
     const fs::path soffice = FindSoffice();
@@ -228,17 +315,8 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
             return conversion;
         }
     }
-    // The time limit is for the whole batch: every start gets what the ones before it left over.
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (size_t first = 0; first < files.size() && conversion.error.empty();
          first += kMostFilesPerLibreOfficeRun) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::seconds(0)) {
-            conversion.error
-                = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
-            break;
-        }
         std::vector<std::string> argv = { soffice.string(), "--headless", "--norestore", "--nologo",
             "--nodefault", "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to",
             target, "--outdir", outDir.string() };
@@ -246,7 +324,7 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
         for (size_t i = first; i < last; ++i)
             argv.push_back(files[i].string());
         const fs::path log = profileDir / "soffice.log";
-        const TProcessResult run = RunProcess(argv, left, log);
+        const TProcessResult run = RunProcess(argv, stallLimit, log, outDir);
         conversion.seconds += run.seconds;
         std::string printed;
         std::error_code readError;
@@ -254,9 +332,10 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
         conversion.log += printed;
         if (!run.started)
             conversion.error = "could not start " + soffice.string();
-        else if (run.timedOut)
-            conversion.error
-                = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
+        else if (run.stalled)
+            conversion.error = "LibreOffice made no progress for " + std::to_string(stallLimit.count())
+                + " s (no processor time, no new output) after " + std::to_string(int(run.seconds))
+                + " s and was stopped";
         else if (run.exitStatus != 0)
             conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
     }
@@ -276,7 +355,7 @@ TProcessResult OneLineConversion(const fs::path& soffice, const fs::path& profil
     return RunProcess({ soffice.string(), "--headless", "--norestore", "--nologo", "--nodefault",
                           "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to",
                           "pdf", "--outdir", work.string(), source.string() },
-        std::chrono::seconds(600), work / "soffice.log");
+        kOutsideProgramStallLimit, work / "soffice.log", work);
 }
 
 } // namespace
@@ -316,7 +395,7 @@ double PrepareLibreOfficeProfile(const fs::path& soffice, const fs::path& profil
     };
     const fs::file_time_type before = stamp();
     const TProcessResult run = OneLineConversion(soffice, profileDir);
-    if (!run.started || run.timedOut || run.exitStatus != 0) {
+    if (!run.started || run.stalled || run.exitStatus != 0) {
         error = "LibreOffice failed the one-line check conversion";
         return -1;
     }

@@ -1,27 +1,61 @@
 // LibreOffice run headless as an outside reader: converts a batch of files in as few starts of the
-// program as it takes (its start costs far more than any one file), with a private profile and a
-// time limit.
+// program as it takes (its start costs far more than any one file), with a private profile. A run is
+// stopped only when it has hung, never for being slow: a busy machine may take many times longer.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vel::test {
 
+// How long an outside program may go without any progress (no processor time spent by any of its
+// processes, nothing new written to its log or output folder) before it counts as hung and is
+// stopped. A slow run keeps making progress however long it takes.
+inline constexpr std::chrono::seconds kOutsideProgramStallLimit { 300 };
+
 // The result of running an outside program.
 struct TProcessResult {
     bool started = false;
-    bool timedOut = false;
+    bool stalled = false; // stopped after making no progress for the stall limit
     int exitStatus = -1; // the exit code, or 128 + signal number
     double seconds = 0;
 };
 
+// Judges a running program's progress from what it has done so far: the processor time of its
+// processes and a stamp of what it has written (any change counts). Looked at now and then; stalled
+// once neither has moved for the limit.
+class TStallWatch {
+public:
+    explicit TStallWatch(std::chrono::steady_clock::duration limit)
+        : limit_(limit)
+    {
+    }
+    bool Stalled(std::chrono::steady_clock::time_point now, uint64_t cpuTicks, uint64_t outputStamp);
+
+private:
+    std::chrono::steady_clock::duration limit_;
+    std::optional<std::chrono::steady_clock::time_point> lastProgress_;
+    uint64_t cpuTicks_ = 0;
+    uint64_t outputStamp_ = 0;
+};
+
+// The processor time (user and system, of the processes and the children they waited for) of every
+// live process in the process group, in clock ticks.
+uint64_t ProcessGroupCpuTicks(int group);
+
+// A stamp of what lies in a folder and below (names, sizes, modification times): it changes when a
+// file is added, grows or is rewritten. 0 for a missing folder.
+uint64_t FolderStamp(const std::filesystem::path& folder);
+
 // Runs `argv` (argv[0] a path) as an argument list, never through a shell, in a process group of
-// its own; standard output and error go to `log`. Past `timeout` the whole group is killed.
-TProcessResult RunProcess(
-    const std::vector<std::string>& argv, std::chrono::seconds timeout, const std::filesystem::path& log);
+// its own; standard output and error go to `log`. When the group makes no progress (processor time,
+// the log or `outputFolder` growing) for `stallLimit`, the whole group is killed.
+TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds stallLimit,
+    const std::filesystem::path& log, const std::filesystem::path& outputFolder = {});
 
 // The first executable `name` on PATH, or an empty path.
 std::filesystem::path FindOnPath(const std::string& name);
@@ -43,7 +77,7 @@ double PrepareLibreOfficeProfile(
 
 // One batch conversion.
 struct TConversion {
-    std::string error; // empty when LibreOffice ran and finished in time
+    std::string error; // empty when LibreOffice ran to its end
     std::string log; // what it printed
     double seconds = 0;
 };
@@ -53,12 +87,13 @@ struct TConversion {
 inline constexpr size_t kMostFilesPerLibreOfficeRun = 200;
 
 // Converts `files` (absolute paths) into `outDir` with `--convert-to target`, in as few LibreOffice
-// runs as the limit above allows, one after the other, each keeping its profile under `profileDir`;
-// `timeout` bounds them all together. A new profile starts with the product version recorded, so no
-// start reruns LibreOffice's graphics self-test. A file LibreOffice cannot load simply has no output;
-// the caller checks for each.
+// runs as the limit above allows, one after the other, each keeping its profile under `profileDir`.
+// A run is stopped only when it makes no progress for `stallLimit` (it has hung); however long a
+// slow machine takes, a run that keeps converting ends on its own. A new profile starts with the
+// product version recorded, so no start reruns LibreOffice's graphics self-test. A file LibreOffice
+// cannot load simply has no output; the caller checks for each.
 TConversion ConvertWithLibreOffice(const std::vector<std::filesystem::path>& files, const std::string& target,
     const std::filesystem::path& outDir, const std::filesystem::path& profileDir,
-    std::chrono::seconds timeout);
+    std::chrono::seconds stallLimit = kOutsideProgramStallLimit);
 
 } // namespace vel::test

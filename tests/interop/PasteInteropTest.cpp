@@ -2,7 +2,7 @@
 // on the clipboard), and each one pasted from a clipboard into an empty document must give the same
 // main text and the same table shape as reading that file directly.
 #include "document/doc/Doc.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
@@ -67,8 +67,7 @@ TEST_F(PasteInterop, LibreOfficeRtfPastesAsItReads)
             names.push_back(name + "/" + source.filename().string());
         }
     ASSERT_GE(copies.size(), 100u);
-    const TConversion conversion
-        = ConvertWithLibreOffice(copies, "rtf", folder / "lo", folder / "profile", kRenderConversionTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(copies, "rtf", folder / "lo", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     size_t compared = 0, agreeing = 0, tables = 0;

@@ -18,6 +18,7 @@
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
 #include "support/CorpusCopy.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,8 +39,6 @@ namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::chrono::seconds kToolTimeout { 60 };
 
 struct TPdfFile {
     std::string name;
@@ -75,7 +73,7 @@ std::vector<fs::path> CorpusFiles()
 std::string ToolOutput(
     const std::vector<std::string>& argv, const fs::path& log, TProcessResult* result = nullptr)
 {
-    const TProcessResult r = RunProcess(argv, kToolTimeout, log);
+    const TProcessResult r = RunProcess(argv, kOutsideProgramStallLimit, log);
     if (result)
         *result = r;
     return FileText(log);
@@ -107,26 +105,30 @@ void RunTools(std::vector<TToolRun>& runs)
             run.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
-    for (bool pending = true; pending;) {
-        pending = false;
+    // Every run is reaped as it ends; one still running after the stall limit has hung and is killed.
+    const auto reap = [&runs] {
+        bool pending = false;
         for (TToolRun& run : runs) {
             if (run.pid < 0)
                 continue;
             int status = 0;
-            const pid_t done = waitpid(run.pid, &status, WNOHANG);
-            if (done == run.pid) {
+            if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
                 run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                run.pid = -1;
-            } else if (std::chrono::steady_clock::now() > deadline) {
-                kill(run.pid, SIGKILL);
-                waitpid(run.pid, &status, 0);
                 run.pid = -1;
             } else
                 pending = true;
         }
-        if (pending)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !pending;
+    };
+    if (WaitUntil(reap, kOutsideProgramStallLimit))
+        return;
+    for (TToolRun& run : runs) {
+        if (run.pid < 0)
+            continue;
+        int status = 0;
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, &status, 0);
+        run.pid = -1;
     }
 }
 

@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNear = 3; // pixels: ink this close counts as agreeing
-constexpr std::chrono::seconds kPdftoppmTimeout { 60 };
 
 // A page as a grey-scale mask of dark pixels.
 struct TInk {
@@ -125,7 +124,7 @@ std::vector<TInk> TheirPages(const fs::path& pdftoppm, const fs::path& pdf, cons
 {
     const TProcessResult r
         = RunProcess({ pdftoppm.string(), "-gray", "-r", std::to_string(dpi), pdf.string(), prefix.string() },
-            kPdftoppmTimeout, prefix.parent_path() / "pdftoppm.log");
+            kOutsideProgramStallLimit, prefix.parent_path() / "pdftoppm.log");
     EXPECT_EQ(r.exitStatus, 0) << pdf;
     std::vector<fs::path> pages;
     for (const auto& entry : fs::directory_iterator(prefix.parent_path()))
@@ -203,8 +202,7 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
         fs::copy_file(sources[i], copy);
         copies.push_back(copy);
     }
-    const TConversion conversion
-        = ConvertWithLibreOffice(copies, "pdf", folder / "pdf", folder / "profile", kRenderConversionTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(copies, "pdf", folder / "pdf", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     // At 48 dots to the inch (our zoom 50 %) and at 96 (100 %), for RTF, DOCX and DOC files.

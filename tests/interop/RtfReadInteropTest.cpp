@@ -36,6 +36,7 @@ TEST_F(RtfReadInterop, LibreOfficeSavesReadAsLibreOfficeReadsThem)
 
 TEST_F(RtfReadInterop, PandocRtfReadAsLibreOfficeReadsIt)
 {
+    ASSERT_TRUE(SharedBatchRan());
     TAgreementTally tally;
     size_t rejected = 0;
     for (const TInteropFile& file : run->reading) {

@@ -15,6 +15,7 @@ class RtfWriteInterop : public InteropTest { };
 
 TEST_F(RtfWriteInterop, LibreOfficeOpensEveryRtfWeWrite)
 {
+    ASSERT_TRUE(SharedBatchRan());
     size_t opened = 0;
     for (const TInteropFile& file : run->writing) {
         EXPECT_TRUE(file.loaded) << file.name;
@@ -31,6 +32,7 @@ TEST_F(RtfWriteInterop, LibreOfficeOpensEveryRtfWeWrite)
 
 TEST_F(RtfWriteInterop, LibreOfficeReadsTheTextWeWrote)
 {
+    ASSERT_TRUE(SharedBatchRan());
     TAgreementTally tally;
     for (const TInteropFile& file : run->writing) {
         if (!file.libreOfficeRead)

@@ -62,8 +62,7 @@ TEST_F(StatisticsInterop, CountsAgreeWithLibreOfficeDocumentStatistics)
             names.push_back(name + "/" + source.filename().string());
         }
     ASSERT_GE(copies.size(), 100u);
-    const TConversion conversion
-        = ConvertWithLibreOffice(copies, "odt", folder / "odt", folder / "profile", kRenderConversionTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(copies, "odt", folder / "odt", folder / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     size_t compared = 0, words = 0, chars = 0, nonBlank = 0, pars = 0, all = 0;

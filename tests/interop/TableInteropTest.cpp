@@ -1,7 +1,6 @@
 // Tables our commands build, saved as RTF, read back by LibreOffice: its HTML export must show the
 // same rows, the same cells per row and the same merges (colspan across merged columns, rowspan down
 // vertically merged cells) as our own document holds.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/CommandTable.h"
@@ -11,6 +10,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "interop/InteropFloors.h"
 #include "interop/LibreOffice.h"
+#include "shell/Velcore.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +103,8 @@ TEST_F(TableInterop, MergedCellsReadBackInLibreOffice)
     save.FileName = out;
     save.Range = MainTextRange(*doc);
     ASSERT_EQ(SaveDocument(*doc, save), srOk);
-    const TConversion conversion = ConvertWithLibreOffice(
-        { out }, "html", folder_ / "html", folder_ / "profile", kRenderConversionTimeout);
+    const TConversion conversion
+        = ConvertWithLibreOffice({ out }, "html", folder_ / "html", folder_ / "profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
     std::ifstream html(folder_ / "html" / "tables.html", std::ios::binary);
     ASSERT_TRUE(html) << conversion.log;

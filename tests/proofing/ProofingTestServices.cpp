@@ -1,5 +1,5 @@
 // The proofing test program runs with the document's services and stand-ins for the layers above.
-#include "document/services/DocumentServices.h"
+#include "document/interfaces/DocumentServices.h"
 #include "support/DocumentStandIns.h"
 #include "support/TestServices.h"
 

@@ -1,5 +1,5 @@
-// Rules of the source tree that the compiler cannot see: the layers include only downwards, Qt stays in
-// the window layer, and code names commands by name, never by number.
+// Rules of the source tree that the compiler cannot see: the layers include only downwards, Qt stays
+// under ui/ (the windows) and app/ (the start-up), and code names commands by name, never by number.
 #include <gtest/gtest.h>
 
 #include "TestPaths.h"
@@ -57,8 +57,8 @@ bool StartsWith(const std::string& s, const std::string& prefix)
 
 // ---- Layers ----------------------------------------------------------------------------------------
 
-// The layers of src/CMakeLists.txt, each with the layers it builds on directly. Qt code (app/,
-// dialogs/ and every ui/ folder) sits on top of all of them.
+// The layers of src/CMakeLists.txt, each with the layers it builds on directly. The windows (ui/) sit
+// on top of all of them, and the program's start-up (app/) on top of the windows.
 struct TLayer {
     const char* name;
     std::vector<const char*> below;
@@ -82,27 +82,27 @@ const std::map<std::string, TLayer>& Layers()
         // search session sits above both.
         { "find", { "find", { "formats" } } },
         { "commands", { "commands", { "find" } } },
-        { "core", { "core", { "commands" } } },
+        { "shell", { "shell", { "commands" } } },
     };
     return layers;
 }
 
+// The two folders where Qt may be used: every window, dialog, panel and widget under ui/, the
+// program's start-up under app/.
 bool IsQtFile(const std::string& path)
 {
-    return StartsWith(path, "app/") || StartsWith(path, "dialogs/") || StartsWith(path, "ui/")
-        || path.find("/ui/") != std::string::npos;
+    return StartsWith(path, "ui/") || StartsWith(path, "app/");
 }
 
 std::string LayerOf(const std::string& path)
 {
-    if (IsQtFile(path))
-        return "ui";
-    static const std::pair<const char*, const char*> kFolders[] = { { "core/", "core" },
-        { "commands/", "commands" }, { "formats/", "formats" }, { "editing/", "editing" },
-        { "find/", "find" }, { "proofing/", "proofing" }, { "document/paint/", "paint" },
-        { "document/layout/", "layout" }, { "document/model/", "model" }, { "document/fonts/", "fonts" },
-        { "document/colors/", "fonts" }, { "document/", "doc" }, { "containers/", "containers" },
-        { "services/", "services" }, { "platform/graphics/", "gfx" }, { "platform/", "platform" } };
+    static const std::pair<const char*, const char*> kFolders[]
+        = { { "app/", "app" }, { "ui/", "ui" }, { "shell/", "shell" }, { "commands/", "commands" },
+              { "formats/", "formats" }, { "editing/", "editing" }, { "find/", "find" },
+              { "proofing/", "proofing" }, { "document/paint/", "paint" }, { "document/layout/", "layout" },
+              { "document/model/", "model" }, { "document/fonts/", "fonts" }, { "document/colors/", "fonts" },
+              { "document/", "doc" }, { "containers/", "containers" }, { "services/", "services" },
+              { "platform/graphics/", "gfx" }, { "platform/", "platform" } };
     for (const auto& [folder, layer] : kFolders) {
         if (StartsWith(path, folder))
             return layer;
@@ -125,54 +125,123 @@ std::set<std::string> Reachable(const std::string& layer)
     return seen;
 }
 
+// One #include of a source file below src/.
+struct TInclude {
+    std::string file; // the including file, relative to src/
+    size_t line; // from 1
+    std::string name; // as written between the quotes or angle brackets
+    bool angled;
+    std::string target; // the included file relative to src/; empty for angled and generated headers
+    std::string Where() const { return "src/" + file + ":" + std::to_string(line) + ": "; }
+};
+
+// Every include of every source file below src/, read once for all the rules.
+const std::vector<TInclude>& Includes()
+{
+    static const std::vector<TInclude> includes = [] {
+        std::vector<TInclude> found;
+        for (const std::string& file : SourceFiles()) {
+            const std::vector<std::string> lines = Lines(ReadText(kSrc / file));
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                const size_t hash = line.find_first_not_of(" \t");
+                if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0)
+                    continue;
+                const size_t open = line.find_first_of("\"<", hash + 8);
+                if (open == std::string::npos)
+                    continue;
+                const size_t close = line.find(line[open] == '"' ? '"' : '>', open + 1);
+                TInclude include { file, i + 1, line.substr(open + 1, close - open - 1), line[open] == '<',
+                    "" };
+                if (!include.angled) {
+                    if (fs::exists(kSrc / include.name))
+                        include.target = include.name;
+                    else if (const fs::path beside = (kSrc / file).parent_path() / include.name;
+                             fs::exists(beside))
+                        include.target = fs::relative(beside, kSrc).generic_string();
+                    // else: a generated or resource header (velres/...)
+                }
+                found.push_back(std::move(include));
+            }
+        }
+        return found;
+    }();
+    return includes;
+}
+
 TEST(SourceRules, EngineLayersIncludeOnlyLayersBelowThem)
 {
-    std::vector<std::string> faults;
-    int includes = 0;
-    for (const std::string& file : SourceFiles()) {
-        const std::string layer = LayerOf(file);
-        const std::vector<std::string> lines = Lines(ReadText(kSrc / file));
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
-            const size_t hash = line.find_first_not_of(" \t");
-            if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0)
-                continue;
-            const size_t open = line.find_first_of("\"<", hash + 8);
-            if (open == std::string::npos)
-                continue;
-            const size_t close = line.find(line[open] == '"' ? '"' : '>', open + 1);
-            const std::string name = line.substr(open + 1, close - open - 1);
-            const std::string where = "src/" + file + ":" + std::to_string(i + 1) + ": ";
-            ++includes;
-            if (line[open] == '<') {
-                // Qt's headers: <QWidget>, <QtCore/QString>, <qnamespace.h>.
-                const bool qt = (name.size() > 1 && name[0] == 'Q' && std::isupper(uint8_t(name[1])))
-                    || StartsWith(name, "Qt") || StartsWith(name, "q");
-                if (qt && layer != "ui" && name.find('.') == std::string::npos)
-                    faults.push_back(
-                        where + "Qt header <" + name + "> outside app/, dialogs/ and ui/ folders");
-                continue;
-            }
-            std::string target = name;
-            if (!fs::exists(kSrc / target)) {
-                const fs::path beside = (kSrc / file).parent_path() / name;
-                if (!fs::exists(beside))
-                    continue; // generated or resource headers (velres/...)
-                target = fs::relative(beside, kSrc).generic_string();
-            }
-            const std::string targetLayer = LayerOf(target);
-            if (layer == "ui" || targetLayer == layer || layer.empty())
-                continue;
-            if (targetLayer == "ui")
-                faults.push_back(where + "engine code includes the Qt layer's \"" + name + "\"");
-            else if (!Reachable(layer).count(targetLayer))
-                faults.push_back(where + "layer " + layer + " includes \"" + name + "\" of layer "
-                    + targetLayer + ", which is not below it");
+    EXPECT_GT(Includes().size(), 1000u)
+        << "the walk over src/ found almost no includes: is VEL_SOURCE_DIR right?";
+    for (const TInclude& include : Includes()) {
+        const std::string layer = LayerOf(include.file);
+        const std::string targetLayer = LayerOf(include.target);
+        if (include.target.empty() || IsQtFile(include.file) || IsQtFile(include.target) || layer.empty()
+            || targetLayer == layer)
+            continue;
+        if (!Reachable(layer).count(targetLayer))
+            ADD_FAILURE() << include.Where() << "layer " << layer << " includes \"" << include.name
+                          << "\" of layer " << targetLayer << ", which is not below it";
+    }
+}
+
+// ---- Windows under one roof ------------------------------------------------------------------------
+
+// Qt's headers: <QWidget>, <QtCore/QString>, <qnamespace.h>.
+bool IsQtHeader(const std::string& name)
+{
+    return ((name.size() > 1 && name[0] == 'Q' && std::isupper(uint8_t(name[1]))) || StartsWith(name, "Qt")
+               || StartsWith(name, "q"))
+        && name.find('.') == std::string::npos;
+}
+
+// Every window, dialog, panel and widget lives under src/ui/, which mirrors the engine's folders, and
+// the tests mirror src/. A ui/ folder inside an engine folder (or a dialogs/ folder beside them) would
+// start a second home for Qt code among the engine's files.
+TEST(SourceRules, NoEngineFolderHoldsAUiFolder)
+{
+    const fs::path tests = fs::path(VEL_SOURCE_DIR) / "tests";
+    for (const fs::path& root : { kSrc, tests }) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+            const std::string rel = fs::relative(e.path(), root).generic_string();
+            const std::string name = e.path().filename().string();
+            if (e.is_directory() && ((name == "ui" && rel != "ui") || rel == "dialogs"))
+                ADD_FAILURE() << root.filename().string() << "/" << rel
+                              << "/: windows, dialogs, panels and widgets belong under "
+                              << root.filename().string()
+                              << "/ui/, at the path of the engine code they serve";
         }
     }
-    EXPECT_GT(includes, 1000) << "the walk over src/ found almost no includes: is VEL_SOURCE_DIR right?";
-    for (const std::string& fault : faults)
-        ADD_FAILURE() << fault;
+}
+
+TEST(SourceRules, QtIsIncludedOnlyUnderUiAndApp)
+{
+    for (const TInclude& include : Includes()) {
+        if (include.angled && IsQtHeader(include.name) && !IsQtFile(include.file))
+            ADD_FAILURE() << include.Where() << "Qt header <" << include.name
+                          << "> outside src/ui/ and src/app/";
+    }
+}
+
+// velcore is built from the engine's folders alone: an engine file that included a window's header
+// would pull Qt into the engine, or fail to link.
+TEST(SourceRules, EngineNeverIncludesTheWindows)
+{
+    for (const TInclude& include : Includes()) {
+        if (!IsQtFile(include.file) && IsQtFile(include.target))
+            ADD_FAILURE() << include.Where() << "engine code includes \"" << include.name
+                          << "\" of the windows (src/ui/, src/app/)";
+    }
+}
+
+// The start-up (app/) makes the windows; the windows never reach back into it.
+TEST(SourceRules, WindowsNeverIncludeTheStartUp)
+{
+    for (const TInclude& include : Includes()) {
+        if (LayerOf(include.file) == "ui" && LayerOf(include.target) == "app")
+            ADD_FAILURE() << include.Where() << "a window includes \"" << include.name
+                          << "\" of the start-up (src/app/)";
+    }
 }
 
 // ---- Commands by name ------------------------------------------------------------------------------

@@ -3,15 +3,15 @@
 // back the services that were installed before.
 #pragma once
 
-#include "document/services/CommandServices.h"
-#include "document/services/DateFormats.h"
-#include "document/services/DialogServices.h"
-#include "document/services/DocWindow.h"
-#include "document/services/ExportServices.h"
-#include "document/services/FindServices.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ProofingServices.h"
-#include "document/services/ShellServices.h"
+#include "document/interfaces/CommandServices.h"
+#include "document/interfaces/DateFormats.h"
+#include "document/interfaces/DialogServices.h"
+#include "document/interfaces/DocWindow.h"
+#include "document/interfaces/ExportServices.h"
+#include "document/interfaces/FindServices.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ProofingServices.h"
+#include "document/interfaces/ShellServices.h"
 #include "services/EngineServices.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "BatchCommand.h"
 #include "StdinPasswords.h"
 
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/export/batch/BatchConvert.h"
 #include "platform/TextConv.h"
 

@@ -3,8 +3,8 @@
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/export/epub/EpubExport.h"
 #include "formats/export/html/SaveAsWebPage.h"

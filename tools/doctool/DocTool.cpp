@@ -22,16 +22,17 @@
 #include "RenderCommand.h"
 #include "SpellCommand.h"
 #include "StdinPasswords.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/services/UiPresenters.h"
+#include "document/paint/view/ViewPainter.h"
 #include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
+#include "shell/EngineStart.h"
 
 #include <cstdio>
 #include <cstring>
@@ -182,7 +183,9 @@ int Stats(const char* file)
     MessageBoxes().SetPresenter(nullptr);
     if (!loaded)
         return 1;
-    doc->Zoom = 100;
+    // Pages are counted as laid out for printing, in Print Layout as doctool render and the PDF export
+    // lay them out, whatever view the file was saved in.
+    SetUpPagePictureLayout(*doc, 100);
     TDocStatistics s;
     GatherStatistics(*doc, s);
     std::printf("pages: %d\nwords: %d\nsentences: %d\ncharacters without spaces: %d\ncharacters: %d\n"

@@ -2,7 +2,7 @@
 // read, then the one a document is saved with. A line that is not there is a Cancel.
 #pragma once
 
-#include "document/services/FileServices.h"
+#include "document/interfaces/FileServices.h"
 
 namespace vel {
 

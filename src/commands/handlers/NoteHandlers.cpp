@@ -3,7 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/insert/InsertCommands.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/handlers/SectionHandlers.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/notes/InsertNote.h"
 
 namespace vel {

@@ -2,10 +2,10 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/pages/PageParams.h"
+#include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
-#include "document/sections/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/PageParamsStep.h"

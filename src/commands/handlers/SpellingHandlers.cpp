@@ -2,9 +2,9 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/ProofingServices.h"
 #include "editing/language/LanguageHistory.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "commands/manager/CommandHost.h"
+#include "document/interfaces/CommandServices.h"
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
-#include "document/services/CommandServices.h"
 
 #include <any>
 #include <array>

@@ -7,9 +7,9 @@
 #include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
 #include "services/folders/FolderTree.h"
+#include "services/links/DesktopLinks.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
-#include "services/shell/DesktopLinks.h"
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>

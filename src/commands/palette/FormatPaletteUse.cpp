@@ -2,8 +2,8 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/model/CompoundFragment.h"
-#include "document/services/DocWindow.h"
 #include "document/styles/StyleList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"

@@ -183,6 +183,25 @@ void FreeXMLTree(TXML* node)
     TXmlNodePool& pool = NodePool();
     if (node == &pool.placeholder)
         return;
+    auto recycle = [&pool](TXML* done) {
+        done->name.clear();
+        done->text.clear();
+        done->fileName.clear();
+        done->firstAttr = done->lastAttr = -1;
+        done->space = 0;
+        done->user = nullptr;
+        done->tag = 0;
+        if (done->children_.capacity() > 8)
+            std::vector<TXML*>().swap(done->children_);
+        else
+            done->children_.clear();
+        pool.free.push_back(done);
+    };
+    // A streaming reader frees one childless element after another: no stack for them.
+    if (node->children_.empty()) {
+        recycle(node);
+        return;
+    }
     // Children go back before their parent, the last child first. An explicit stack keeps deep
     // trees from exhausting the call stack.
     std::vector<std::pair<TXML*, size_t>> stack;
@@ -197,18 +216,7 @@ void FreeXMLTree(TXML* node)
         }
         TXML* done = current;
         stack.pop_back();
-        done->name.clear();
-        done->text.clear();
-        done->fileName.clear();
-        done->firstAttr = done->lastAttr = -1;
-        done->space = 0;
-        done->user = nullptr;
-        done->tag = 0;
-        if (done->children_.capacity() > 8)
-            std::vector<TXML*>().swap(done->children_);
-        else
-            done->children_.clear();
-        pool.free.push_back(done);
+        recycle(done);
     }
 }
 

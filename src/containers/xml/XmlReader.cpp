@@ -1,9 +1,11 @@
 #include "containers/xml/XmlReader.h"
 
 #include "containers/xml/Xml.h"
+#include "containers/xml/XmlPullReader.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@ constexpr std::string_view kDataCommentPrefix = "vlm:";
 // A reference longer than this is not one: the "&" is then kept as a character, so that a stray
 // ampersand cannot swallow the markup that follows it.
 constexpr size_t kMaxReferenceLength = 32;
+// The longest piece of character data one event of the pull reader gives.
+constexpr size_t kPullTextPiece = 1 << 16;
 
 bool IsBlank(uint8_t c)
 {
@@ -105,10 +109,11 @@ public:
         return nullptr;
     }
 
-    // Decodes bytes up to the stop byte (or the end) into `out`.
-    void DecodeText(uint8_t stop, std::u16string& out)
+    // Decodes bytes up to the stop byte (or the end) into `out`; with a limit, stops once `out` holds
+    // that many units (never inside a character or a reference).
+    void DecodeText(uint8_t stop, std::u16string& out, size_t limit = SIZE_MAX)
     {
-        while (p_ < end_ && *p_ != stop) {
+        while (p_ < end_ && *p_ != stop && out.size() < limit) {
             const uint8_t c = *p_;
             if (c < 0x20 && c != '\t') {
                 ++p_;
@@ -119,7 +124,10 @@ public:
             } else {
                 // Plain ASCII runs are copied in one go.
                 const uint8_t* run = p_;
-                while (p_ < end_ && *p_ != stop && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '&')
+                const uint8_t* runEnd = limit == SIZE_MAX || size_t(end_ - p_) <= limit - out.size()
+                    ? end_
+                    : p_ + (limit - out.size());
+                while (p_ < runEnd && *p_ != stop && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '&')
                     ++p_;
                 out.append(run, p_);
                 if (run == p_) {
@@ -281,35 +289,72 @@ private:
         }
     }
 
-    void ReadComment(TXML* parent)
+    // Reads the name of the tag whose "<" has just been passed.
+    std::string_view ReadTagName()
     {
-        // p_ stands just after "<!--"; an unterminated comment runs to the end of the input.
+        const uint8_t* nameStart = p_;
+        while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
+            ++p_;
+        return { reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart) };
+    }
+
+    static bool IsNoElement(std::string_view tagName)
+    {
+        return tagName.empty() || tagName[0] == '!' || tagName[0] == '?';
+    }
+
+    // Steps over a tag that is no element (a comment, CDATA section, declaration, instruction or a
+    // tag without a name); true for a data comment to be made a node of (`wanted`: it has an element
+    // to join), whose name and text are given.
+    bool StepOverNoElement(
+        std::string_view tagName, bool wanted, std::string_view& name, std::u16string& text)
+    {
+        const uint8_t* nameStart = reinterpret_cast<const uint8_t*>(tagName.data());
+        if (tagName.starts_with("!--")) {
+            p_ = nameStart + 3;
+            return ReadDataComment(wanted, name, text);
+        }
+        if (tagName.starts_with("![CDATA[")) {
+            p_ = nameStart + 8;
+            SkipPast("]]>");
+        } else {
+            p_ = nameStart;
+            SkipDeclaration();
+        }
+        return false;
+    }
+
+    // Steps over a comment (p_ stands just after "<!--"; an unterminated one runs to the end of the
+    // input); true when it is a data comment a node will be made of (`wanted`: it has a parent).
+    bool ReadDataComment(bool wanted, std::string_view& name, std::u16string& text)
+    {
         const std::string_view rest(reinterpret_cast<const char*>(p_), size_t(end_ - p_));
         const size_t close = rest.find("-->");
         if (close == std::string_view::npos) {
             p_ = end_;
-            return;
+            return false;
         }
         p_ += close + 3;
-        if (!parent)
-            return; // a data comment before the root has nothing to join
+        if (!wanted)
+            return false; // a data comment before the root has nothing to join
         std::string_view body = rest.substr(0, close);
         if (body.size() < 2 || body.substr(1, kDataCommentPrefix.size()) != kDataCommentPrefix)
-            return;
+            return false;
         body = body.substr(1, body.size() - 2);
         const size_t eq = body.find('=');
         if (eq == std::string_view::npos)
-            return;
-        TXML* child = parent->AddChild(body.substr(0, eq));
+            return false;
+        name = body.substr(0, eq);
         const std::string_view value = body.substr(eq + 1);
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(value.data()), value.size());
         if (IsValidUtf8(bytes)) {
-            AppendDecodedXmlText(bytes, child->text);
+            AppendDecodedXmlText(bytes, text);
         } else {
             // Older files kept these values in the ANSI code page.
             const std::string utf8 = Utf16ToUtf8(CodePageToUtf16(value, kXmlAnsiCodePage));
-            AppendDecodedXmlText({ reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size() }, child->text);
+            AppendDecodedXmlText({ reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size() }, text);
         }
+        return true;
     }
 
     void ReadAttributes(TXML* node)
@@ -374,21 +419,12 @@ private:
         SkipPastByte('<');
         if (p_ >= end_)
             return nullptr;
-        const uint8_t* nameStart = p_;
-        while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
-            ++p_;
-        const std::string_view tagName(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
-        if (tagName.empty() || tagName[0] == '!' || tagName[0] == '?') {
-            if (tagName.starts_with("!--")) {
-                p_ = nameStart + 3;
-                ReadComment(parent);
-            } else if (tagName.starts_with("![CDATA[")) {
-                p_ = nameStart + 8;
-                SkipPast("]]>");
-            } else {
-                p_ = nameStart;
-                SkipDeclaration();
-            }
+        const std::string_view tagName = ReadTagName();
+        if (IsNoElement(tagName)) {
+            std::string_view name;
+            std::u16string text;
+            if (StepOverNoElement(tagName, parent != nullptr, name, text))
+                parent->AddChild(name)->text = std::move(text);
             return nullptr;
         }
         if (depth >= kXmlMaxDepth) {
@@ -458,6 +494,220 @@ private:
 public:
     bool SkippedDeep() const { return skippedDeep_; }
 
+    // --- Pull mode (TXmlPullReader): the same reading as events, with an explicit stack of the open
+    // elements instead of recursion, so that nesting costs no stack however deep it goes.
+
+    TXmlEvent PullNext(bool trimRuns = true)
+    {
+        if (pendingEnd_) {
+            pendingEnd_ = false;
+            --reportedDepth_;
+            return TXmlEvent::End;
+        }
+        for (;;) {
+            if (p_ >= end_) {
+                // Elements left open by the end of the input end there.
+                while (!open_.empty()) {
+                    const bool reported = open_.back().Reported;
+                    open_.pop_back();
+                    if (reported) {
+                        --reportedDepth_;
+                        return TXmlEvent::End;
+                    }
+                }
+                return TXmlEvent::Done;
+            }
+            if (rootSeen_ && open_.empty()) {
+                p_ = end_; // content after the root is not read
+                return TXmlEvent::Done;
+            }
+            if (*p_ != '<') {
+                if (open_.empty()) {
+                    const void* next = std::memchr(p_, '<', size_t(end_ - p_));
+                    p_ = next ? static_cast<const uint8_t*>(next) : end_;
+                    continue;
+                }
+                // A long run comes in pieces, so that its text never stands twice at full length; a
+                // trimmed run loses its leading blanks in its first piece and its trailing ones in
+                // its last.
+                // Blanks at the end of a piece are held back until the run shows whether text follows.
+                const bool trim = trimRuns && open_.back().Trim;
+                if (!inRun_) {
+                    runShown_ = false;
+                    heldBlanks_ = 0;
+                }
+                text_.assign(trim && runShown_ ? heldBlanks_ : 0, u' ');
+                heldBlanks_ = 0;
+                DecodeText('<', text_, text_.size() + kPullTextPiece);
+                inRun_ = p_ < end_ && *p_ != '<';
+                if (trim) {
+                    if (!runShown_)
+                        text_.erase(0, std::min(text_.find_first_not_of(u' '), text_.size()));
+                    const size_t last = text_.find_last_not_of(u' ');
+                    const size_t trailing
+                        = last == std::u16string::npos ? text_.size() : text_.size() - last - 1;
+                    if (inRun_)
+                        heldBlanks_ = trailing;
+                    text_.erase(text_.size() - trailing);
+                }
+                if (text_.empty())
+                    continue;
+                runShown_ = true;
+                return TXmlEvent::Text;
+            }
+            inRun_ = false;
+            if (end_ - p_ >= 2 && p_[1] == '/') {
+                // The end tag's name is not compared: it closes whatever element is open.
+                SkipPastByte('>');
+                if (open_.empty())
+                    continue;
+                const bool reported = open_.back().Reported;
+                open_.pop_back();
+                if (reported) {
+                    --reportedDepth_;
+                    return TXmlEvent::End;
+                }
+                continue;
+            }
+            ++p_;
+            const std::string_view tagName = ReadTagName();
+            if (IsNoElement(tagName)) {
+                std::string_view name;
+                std::u16string text;
+                if (StepOverNoElement(tagName, !open_.empty(), name, text)) {
+                    pulled_ = NewXMLNode();
+                    pulled_->name.assign(name);
+                    pulled_->text = std::move(text);
+                    pendingEnd_ = true;
+                    ++reportedDepth_;
+                    return TXmlEvent::Start;
+                }
+                continue;
+            }
+            const uint8_t parentSpace = open_.empty() ? 0 : open_.back().Space;
+            if (open_.size() >= size_t(kXmlMaxDepth)) {
+                // Too deep to be reported: its content joins the deepest element that is.
+                flattened_ = true;
+                if (!SkipStartTag())
+                    open_.push_back({ false, TrimsIn(tagName, parentSpace), parentSpace });
+                continue;
+            }
+            TXML* node = NewXMLNode();
+            node->name.assign(tagName);
+            node->space = parentSpace;
+            emptyElement_ = false;
+            ReadAttributes(node);
+            rootSeen_ = true;
+            pulled_ = node;
+            ++reportedDepth_;
+            if (emptyElement_) {
+                emptyElement_ = false;
+                pendingEnd_ = true;
+            } else {
+                open_.push_back({ true, TrimsIn(node->name, node->space), node->space });
+            }
+            return TXmlEvent::Start;
+        }
+    }
+
+    TXML* Pulled() const { return pulled_; }
+    const std::u16string& PulledText() const { return text_; }
+
+    void PullContent(TXML* element)
+    {
+        const int base = reportedDepth_ - 1;
+        chain_.assign(1, element);
+        while (reportedDepth_ > base) {
+            switch (PullNext(mixedContent_)) {
+            case TXmlEvent::Start:
+                chain_.back()->AppendChild(pulled_);
+                chain_.push_back(pulled_);
+                break;
+            case TXmlEvent::Text:
+                if (mixedContent_) {
+                    chain_.back()->AddChild(kXmlContentNodeName)->text = text_;
+                } else {
+                    TXML* receiver = chain_.back();
+                    receiver->text.append(text_);
+                    if (!open_.empty() && open_.back().Trim)
+                        TrimSpaces(receiver->text);
+                }
+                break;
+            case TXmlEvent::End:
+                chain_.pop_back();
+                break;
+            case TXmlEvent::Done:
+                chain_.clear();
+                return;
+            }
+        }
+        chain_.clear();
+    }
+
+    // Skips without making nodes: the skipped elements add nothing to the pools.
+    void PullSkipTo(int depth)
+    {
+        inRun_ = false;
+        if (reportedDepth_ > depth && pendingEnd_) {
+            pendingEnd_ = false;
+            --reportedDepth_;
+        }
+        while (reportedDepth_ > depth) {
+            SkipPastByte('<');
+            if (p_ >= end_) {
+                while (!open_.empty() && reportedDepth_ > depth) {
+                    reportedDepth_ -= open_.back().Reported ? 1 : 0;
+                    open_.pop_back();
+                }
+                return;
+            }
+            if (*p_ == '/') {
+                SkipPastByte('>');
+                if (!open_.empty()) {
+                    reportedDepth_ -= open_.back().Reported ? 1 : 0;
+                    open_.pop_back();
+                }
+            } else if (end_ - p_ >= 3 && std::memcmp(p_, "!--", 3) == 0) {
+                SkipPast("-->");
+            } else if (end_ - p_ >= 8 && std::memcmp(p_, "![CDATA[", 8) == 0) {
+                SkipPast("]]>");
+            } else if (*p_ == '!' || *p_ == '?' || IsBlank(*p_) || *p_ == '>') {
+                SkipDeclaration();
+            } else {
+                const uint8_t space = open_.empty() ? 0 : open_.back().Space;
+                if (!SkipStartTag())
+                    open_.push_back({ false, false, space });
+            }
+        }
+    }
+
+    int PullDepth() const { return reportedDepth_; }
+    size_t PullPosition() const { return size_t(p_ - start_); }
+    bool Flattened() const { return flattened_; }
+
+private:
+    bool TrimsIn(std::string_view elementName, uint8_t space) const
+    {
+        return odtWhitespace_ ? !IsNoTrimOdtElement(elementName) : (trimText_ && space == 0);
+    }
+
+    struct TOpenElement {
+        bool Reported;
+        bool Trim;
+        uint8_t Space;
+    };
+    std::vector<TOpenElement> open_;
+    std::vector<TXML*> chain_;
+    std::u16string text_;
+    TXML* pulled_ = nullptr;
+    int reportedDepth_ = 0;
+    bool pendingEnd_ = false;
+    bool inRun_ = false; // the last text event was a piece of a run that goes on
+    bool runShown_ = false; // the run being read has given text
+    size_t heldBlanks_ = 0;
+    bool rootSeen_ = false;
+    bool flattened_ = false;
+
 private:
     TXML* root_ = nullptr; // the document's root, for the block handler
     std::vector<const TXML*> walk_;
@@ -473,15 +723,19 @@ private:
     bool skippedDeep_ = false;
 };
 
+// The input ends at its first zero byte.
+const uint8_t* EndOfText(std::span<const uint8_t> bytes)
+{
+    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size()))
+        return static_cast<const uint8_t*>(nul);
+    return bytes.data() + bytes.size();
+}
+
 } // namespace
 
 void AppendDecodedXmlText(std::span<const uint8_t> bytes, std::u16string& out)
 {
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end);
+    TXmlParser parser(bytes.data(), EndOfText(bytes));
     parser.DecodeText(0, out);
 }
 
@@ -491,11 +745,7 @@ TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep)
         *skippedDeep = false;
     if (bytes.empty())
         return nullptr;
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end);
+    TXmlParser parser(bytes.data(), EndOfText(bytes));
     TXML* root = parser.ReadDocument();
     if (skippedDeep)
         *skippedDeep = parser.SkippedDeep();
@@ -508,11 +758,7 @@ TXML* ParseXMLBlocks(std::span<const uint8_t> bytes, const TXmlBlockHandler& onB
         *skippedDeep = false;
     if (bytes.empty())
         return nullptr;
-    const uint8_t* begin = bytes.data();
-    const uint8_t* end = begin + bytes.size();
-    if (const void* nul = std::memchr(begin, 0, bytes.size()))
-        end = static_cast<const uint8_t*>(nul);
-    TXmlParser parser(begin, end, &onBlock);
+    TXmlParser parser(bytes.data(), EndOfText(bytes), &onBlock);
     TXML* root = parser.ReadDocument();
     if (skippedDeep)
         *skippedDeep = parser.SkippedDeep();
@@ -540,6 +786,61 @@ size_t CountXmlStartTags(std::span<const uint8_t> bytes)
             ++count;
     }
     return count;
+}
+
+struct TXmlPullReader::TImpl {
+    explicit TImpl(const uint8_t* begin, const uint8_t* end)
+        : Parser(begin, end)
+    {
+    }
+    TXmlParser Parser;
+};
+
+TXmlPullReader::TXmlPullReader(std::span<const uint8_t> bytes)
+    : impl_(std::make_unique<TImpl>(bytes.data(), EndOfText(bytes)))
+{
+}
+
+TXmlPullReader::~TXmlPullReader() = default;
+
+TXmlEvent TXmlPullReader::Next()
+{
+    return impl_->Parser.PullNext();
+}
+
+TXML* TXmlPullReader::Element() const
+{
+    return impl_->Parser.Pulled();
+}
+
+const std::u16string& TXmlPullReader::Text() const
+{
+    return impl_->Parser.PulledText();
+}
+
+void TXmlPullReader::ReadContent(TXML* element)
+{
+    impl_->Parser.PullContent(element);
+}
+
+void TXmlPullReader::SkipTo(int depth)
+{
+    impl_->Parser.PullSkipTo(depth);
+}
+
+int TXmlPullReader::Depth() const
+{
+    return impl_->Parser.PullDepth();
+}
+
+size_t TXmlPullReader::Position() const
+{
+    return impl_->Parser.PullPosition();
+}
+
+bool TXmlPullReader::Flattened() const
+{
+    return impl_->Parser.Flattened();
 }
 
 } // namespace vel

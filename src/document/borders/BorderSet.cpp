@@ -44,6 +44,13 @@ bool SetsMatch(const TBorderSet& stored, const TBorderSet& candidate)
 
 } // namespace
 
+int32_t BorderSideExtent(const TBorderSide& side)
+{
+    if (side.Style == kNoBorderStyle)
+        return 0;
+    return side.Style == kDoubleBorderStyle ? side.Width * 3 : side.Width;
+}
+
 void InitBorderSet(TBorderSet& set)
 {
     std::memset(&set, 0, sizeof(set));

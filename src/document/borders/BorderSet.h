@@ -12,6 +12,7 @@
 namespace vel {
 
 inline constexpr int32_t kNoBorderStyle = 255;
+inline constexpr int32_t kDoubleBorderStyle = 3;
 inline constexpr int32_t kDefaultBorderSpacing = 80;
 inline constexpr int32_t kMaxBorderSpacing = 620;
 
@@ -30,6 +31,10 @@ struct TBorderSet {
     TBorderSide Sides[5];
 };
 static_assert(sizeof(TBorderSet) == 80);
+
+// The room a side takes across its line, in twips: its width, or three times its width for a double
+// border (two lines of the width with a gap as wide between them); 0 without a border.
+int32_t BorderSideExtent(const TBorderSide& side);
 
 // All bytes zero, then every side without a border, automatic colour, spacing 80.
 void InitBorderSet(TBorderSet& set);

@@ -10,14 +10,14 @@
 #include "document/doc/ModeFlags.h"
 #include "document/doc/ViewMode.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/lists/AutoList.h"
 #include "document/model/CharFormat.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/model/ParDocument.h"
 #include "document/model/TextPos.h"
-#include "document/sections/Section.h"
-#include "document/services/DocWindow.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "platform/graphics/Geometry.h"
@@ -308,6 +308,9 @@ public:
     int32_t DefaultLanguage = 0;
     // The note separator lines shown: bit 0 above footnotes, bit 1 above endnotes.
     uint8_t NoteSeparators = 3;
+    // The colour of the pages a file gives (a background colour it shows), kAutoColor for the
+    // program's own page colour.
+    int32_t PageColor = kAutoColor;
     TPostActions PostActions;
     TPostActions PostActions2;
     int32_t DefaultTabWidth = 720;

@@ -4,7 +4,7 @@
 // written in the user's own locale.
 #pragma once
 
-#include "document/services/DateFormats.h"
+#include "document/interfaces/DateFormats.h"
 
 #include <string>
 

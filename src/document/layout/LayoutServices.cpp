@@ -1,11 +1,11 @@
 #include "document/layout/LayoutServices.h"
 
+#include "document/interfaces/DocumentServices.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/LayoutService.h"
-#include "document/services/DocumentServices.h"
 #include "services/EngineServices.h"
 
 namespace vel {

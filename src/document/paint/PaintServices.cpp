@@ -1,12 +1,12 @@
 #include "document/paint/PaintServices.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/layout/LayoutServices.h"
 #include "document/model/LayoutService.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/services/ProofingServices.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "services/EngineServices.h"
 

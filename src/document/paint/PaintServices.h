@@ -3,7 +3,7 @@
 // (IViewService).
 #pragma once
 
-#include "document/services/ViewServices.h"
+#include "document/interfaces/ViewServices.h"
 
 namespace vel {
 

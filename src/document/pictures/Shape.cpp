@@ -1,6 +1,7 @@
 #include "document/pictures/Shape.h"
 
 #include "containers/pictures/PngImage.h"
+#include "document/pictures/PictureSettings.h"
 #include "platform/Rounding.h"
 #include "platform/graphics/Path.h"
 #include "services/Engine.h"
@@ -274,6 +275,10 @@ void TShape::Paint(const TPicturePaint& request)
                 uint8_t(ColorGreen(color) + (255 - ColorGreen(color)) * 7 / 10),
                 uint8_t(ColorBlue(color) + (255 - ColorBlue(color)) * 7 / 10));
         canvas.FillRect(bar, color);
+    } else if (const TPictureAdjust adjust = PictureAdjustOf(Props, request.flags); adjust.Changes()) {
+        // Greyscale, black and white, brightness and contrast change the picture as it is drawn;
+        // its data stays as it is.
+        PaintAdjustedPicture(*Graphic, request, adjust);
     } else {
         Graphic->Paint(request);
     }

@@ -81,6 +81,9 @@ int32_t DefaultShapePropValue(int32_t prop)
 {
     switch (prop) {
     case 120:
+    case 265:
+    case 317:
+    case 318:
     case 901:
     case 903:
     case 911:
@@ -98,6 +101,8 @@ int32_t DefaultShapePropValue(int32_t prop)
         return 2;
     case 944:
         return 1;
+    case 264:
+        return 0x10000;
     default:
         return int32_t(0x80000000u);
     }

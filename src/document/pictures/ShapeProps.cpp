@@ -1,9 +1,9 @@
 #include "document/pictures/ShapeProps.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePropNames.h"
-#include "document/services/ImportServices.h"
 #include "platform/Memory.h"
 #include "services/EngineServices.h"
 

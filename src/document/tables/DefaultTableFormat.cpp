@@ -1,8 +1,8 @@
 #include "document/tables/DefaultTableFormat.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
 #include "services/EngineServices.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "document/text/SpellState.h"
 
+#include "document/interfaces/ProofingServices.h"
 #include "document/model/Par.h"
-#include "document/services/ProofingServices.h"
 #include "services/EngineServices.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "document/text/EditingTextReuse.h"
 #include "platform/TextConv.h"
 #include "services/languages/LanguageIds.h"
+#include "services/links/Links.h"
 #include "services/numbers/NumberText.h"
 #include "services/settings/ConfigMan.h"
-#include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
 #include <unicode/uchar.h>

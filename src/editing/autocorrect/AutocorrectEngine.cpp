@@ -21,13 +21,13 @@
 #include "document/text/EditingTextReuse.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
+#include "editing/content/InsertContent.h"
+#include "editing/content/ParTextEditStep.h"
+#include "editing/content/SmartSpacing.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
-#include "editing/insertion/InsertContent.h"
-#include "editing/insertion/ParTextEditStep.h"
-#include "editing/insertion/SmartSpacing.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
@@ -48,7 +48,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/Spellchecker.h"
 #include "services/languages/LanguageIds.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 #include <unicode/uchar.h>
 

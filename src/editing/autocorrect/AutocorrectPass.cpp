@@ -1,10 +1,10 @@
 #include "editing/autocorrect/AutocorrectPass.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/CommandServices.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
-#include "document/services/CommandServices.h"
-#include "document/services/ProofingServices.h"
 #include "document/text/TextExtraction.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/executor/CommandTable.h"

@@ -3,9 +3,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/EditingServices.h"
+#include "document/interfaces/ShellServices.h"
 #include "document/model/CompoundFragment.h"
-#include "document/services/EditingServices.h"
-#include "document/services/ShellServices.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/PostEditUpdate.h"

@@ -5,7 +5,7 @@
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/EditState.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkList.h"

@@ -2,10 +2,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/CharFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"

@@ -2,8 +2,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/paste/Paste.h"

@@ -1,8 +1,8 @@
 #include "editing/language/GoBack.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ShellServices.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/ShellServices.h"
 #include "editing/EditServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"

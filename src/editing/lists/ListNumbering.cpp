@@ -1,9 +1,9 @@
 #include "editing/lists/ListNumbering.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/EditingServices.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/pictures/Shape.h"
-#include "document/services/EditingServices.h"
 #include "editing/lists/ListLabel.h"
 #include "editing/undo/PostEdit.h"
 #include "platform/TextConv.h"

@@ -5,7 +5,7 @@
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/lines/ParLayout.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/marks/MarkCodes.h"

@@ -7,7 +7,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "editing/insertion/NoteStories.h"
+#include "editing/content/NoteStories.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/undo/PostEdit.h"

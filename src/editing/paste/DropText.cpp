@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/ExportServices.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/ExportServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/marks/MarkSteps.h"

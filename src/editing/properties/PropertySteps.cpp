@@ -3,11 +3,11 @@
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/EditServices.h"
+#include "editing/content/TextPrimitives.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
-#include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 

@@ -1,10 +1,10 @@
 #include "editing/sections/ApplySectionFormat.h"
 
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/pages/PageParams.h"
+#include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
-#include "document/sections/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/PostEditUpdate.h"

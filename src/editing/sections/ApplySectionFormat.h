@@ -4,10 +4,10 @@
 // everything the choice does is undone as one step.
 #pragma once
 
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 
 #include <cstdint>
 

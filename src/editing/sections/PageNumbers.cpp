@@ -2,10 +2,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/model/ParFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/PageParamsStep.h"

@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/EditState.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionState.h"

@@ -2,7 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/pages/ColumnGeometry.h"
 #include "editing/executor/CommandTable.h"

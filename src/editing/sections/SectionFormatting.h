@@ -5,8 +5,8 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
+#include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
-#include "document/sections/Section.h"
 
 #include <array>
 #include <cstdint>

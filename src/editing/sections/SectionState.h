@@ -3,8 +3,8 @@
 #pragma once
 
 #include "document/pages/PageParams.h"
+#include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
-#include "document/sections/Section.h"
 
 #include <array>
 #include <cstdint>

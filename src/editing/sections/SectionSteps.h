@@ -3,7 +3,7 @@
 #pragma once
 
 #include "document/model/CharFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/undo/SubOperation.h"
 
 #include <array>

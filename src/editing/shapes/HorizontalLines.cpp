@@ -1,7 +1,7 @@
 #include "editing/shapes/HorizontalLines.h"
 
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"

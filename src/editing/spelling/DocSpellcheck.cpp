@@ -1,6 +1,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ShellServices.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -9,7 +10,6 @@
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
-#include "document/services/ShellServices.h"
 #include "document/text/SpellState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"

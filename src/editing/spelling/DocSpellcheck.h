@@ -5,7 +5,7 @@
 #pragma once
 
 #include "document/doc/Doc.h"
-#include "document/services/ProofingServices.h"
+#include "document/interfaces/ProofingServices.h"
 #include "proofing/spelling/SpellcheckManager.h"
 
 #include <cstdint>

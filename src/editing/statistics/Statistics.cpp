@@ -3,6 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
@@ -137,6 +139,8 @@ struct TCounter {
     TFound<std::pair<int32_t, int32_t>> Sentences;
     // Tables by their first paragraphs, each counted once at the end.
     std::vector<int32_t> Tables;
+    // The last page a counted line stands on, -1 before any.
+    int32_t LastPage = -1;
 
     void RecordWord(const TWordSpan& word, int32_t from, int32_t to)
     {
@@ -154,6 +158,17 @@ struct TCounter {
         if (to <= 0 || to > par.CharCount)
             to = par.CharCount;
         const bool structure = Mode == TStatsMode::Full;
+        if (Mode != TStatsMode::Idle) {
+            // A paragraph may run on over pages, and notes stand on the pages of their references:
+            // the last page of the counted text is the last one any of its lines is on.
+            const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
+            for (int32_t line = std::max(LineOfOffset(par, from, kNoLinePreference, false), 0);
+                 line <= lastLine && line < int32_t(par.Lines.size()); ++line) {
+                const TLine* placed = par.Lines[size_t(line)];
+                if (placed && placed->Box && placed->Box->Page())
+                    LastPage = std::max(LastPage, placed->Box->Page()->PageIndex);
+            }
+        }
         if (structure) {
             Pars.Add(p);
             const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
@@ -247,15 +262,18 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
             --lastPar;
         else if (r.End.Offset == 0 && r.Start.Offset == 0 && lastPar == r.Start.Par && ranges.size() > 1)
             continue;
+        counter.LastPage = -1;
+        for (int32_t p = r.Start.Par; p <= lastPar && p < doc.ParCount(); ++p)
+            counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
         if (mode != TStatsMode::Idle) {
-            // Every page from the one holding the range's (visible) start to the one holding its end.
+            // Every page from the one holding the range's (visible) start to the last one its text
+            // stands on: the end's paragraph may begin pages earlier, and the range of the whole
+            // document ends in the notes, which stand on the pages of their references.
             const int32_t first = PageOfPar(doc, GetVisiblePar(doc, r.Start.Par));
-            const int32_t last = PageOfPar(doc, GetVisiblePar(doc, lastPar));
+            const int32_t last = std::max(PageOfPar(doc, GetVisiblePar(doc, lastPar)), counter.LastPage);
             for (int32_t page = std::max(0, first); page <= last; ++page)
                 pages.insert(page);
         }
-        for (int32_t p = r.Start.Par; p <= lastPar && p < doc.ParCount(); ++p)
-            counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
     }
     out.Words = counter.Words.Distinct();
     if (mode == TStatsMode::Idle)

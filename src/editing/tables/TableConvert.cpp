@@ -5,7 +5,7 @@
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/tables/DefaultTableFormat.h"
-#include "editing/insertion/InsertContent.h"
+#include "editing/content/InsertContent.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/paragraphs/ReplaceSteps.h"
 #include "editing/selection/SelectionQueries.h"

@@ -1,8 +1,8 @@
 #include "editing/tables/TableProps.h"
 
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/Rounding.h"
 

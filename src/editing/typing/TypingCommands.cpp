@@ -1,8 +1,8 @@
 #include "editing/typing/TypingCommands.h"
 
 #include "document/doc/Doc.h"
+#include "editing/content/ContentBlock.h"
 #include "editing/executor/CommandTable.h"
-#include "editing/insertion/ContentBlock.h"
 #include "editing/sections/SectionBreaks.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"

@@ -2,10 +2,10 @@
 
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/ExportServices.h"
 #include "document/model/ParContent.h"
-#include "document/services/ExportServices.h"
-#include "editing/insertion/InsDelOperation.h"
-#include "editing/insertion/TextPrimitives.h"
+#include "editing/content/InsDelOperation.h"
+#include "editing/content/TextPrimitives.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/Engine.h"

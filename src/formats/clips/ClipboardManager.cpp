@@ -1,9 +1,9 @@
 #include "formats/clips/ClipboardManager.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/SelectionCopy.h"
 #include "services/EngineServices.h"

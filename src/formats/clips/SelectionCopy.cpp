@@ -5,7 +5,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
-#include "editing/insertion/TextPrimitives.h"
+#include "editing/content/TextPrimitives.h"
 #include "editing/selection/DocRanges.h"
 #include "formats/clips/CfHtml.h"
 #include "formats/export/save/DocSave.h"

@@ -1,6 +1,6 @@
 // The two password dialogs without their windows: what they start with, the show-password switch and
-// the checks OK runs before the dialog may close. The Qt dialogs (ui/EncPswdForms) show these models;
-// tests drive them directly.
+// the checks OK runs before the dialog may close. The Qt dialogs (ui/formats/cod/EncPswdForms) show these
+// models; tests drive them directly.
 #pragma once
 
 #include "services/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "formats/cod/PasswordPrompts.h"
 
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordModels.h"

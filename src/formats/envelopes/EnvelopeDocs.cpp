@@ -2,8 +2,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/DocWindow.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/services/DocWindow.h"
 #include "document/styles/StyleList.h"
 #include "editing/envelopes/Envelope.h"
 #include "editing/executor/CommandTable.h"

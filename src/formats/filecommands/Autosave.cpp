@@ -1,8 +1,8 @@
 // The safeguard copy: what the main window's timer writes of a modified document, so that a crash
 // loses at most the work since the last copy.
 #include "document/doc/Doc.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommands.h"

@@ -2,9 +2,9 @@
 // that plain text would lose, the encoding of a text save, the properties prompt, temp folders.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/UiPresenters.h"
 #include "editing/marks/MarkList.h"
 #include "formats/export/doc/DocPictures.h"
 #include "formats/filecommands/DocFileState.h"

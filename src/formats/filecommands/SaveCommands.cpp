@@ -1,9 +1,9 @@
 // Save, Save As, Save Copy As, Save As Template and writing a copy to a file.
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "editing/typing/WritingTime.h"
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"

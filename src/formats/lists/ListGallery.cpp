@@ -1,8 +1,8 @@
 #include "formats/lists/ListGallery.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/pictures/Shape.h"
-#include "document/services/ImportServices.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/export/save/SaveAllLists.h"
 #include "formats/import/load/DocLoad.h"

@@ -1,7 +1,7 @@
 #include "formats/palette/FormatPalette.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/styles/StyleList.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"

@@ -3,7 +3,7 @@
 // under share/velmoria/help/<language>. A page name may carry "*" for ".htm" and a "#" anchor.
 #pragma once
 
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "services/update/UpdateInfo.h"
 
+#include "services/links/Links.h"
 #include "services/settings/IniFile.h"
-#include "services/shell/Links.h"
 
 #include <algorithm>
 #include <chrono>

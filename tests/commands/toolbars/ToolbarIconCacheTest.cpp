@@ -6,12 +6,12 @@
 #include "platform/Files.h"
 
 #include "support/EngineFixture.h"
+#include "support/WaitUntil.h"
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace vel {
 namespace {
@@ -129,8 +129,7 @@ TEST_F(ToolbarIconCacheTest, ImagesDrawnAheadOnAHelperThreadAreTheSameAndDrawnOn
         source.UseCacheFile(folder / "toolbar-icons.bin");
         source.Prefetch(light, false);
         if (settle)
-            for (int i = 0; i < 500 && source.SvgRenders() < kDrawn - 2; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(test::WaitUntil([&source] { return source.SvgRenders() >= kDrawn - 2; }));
         ExpectSame(DrawAll(source), reference);
         EXPECT_EQ(source.SvgRenders(), kDrawn) << "each image drawn once, by the helper or the caller";
         std::error_code ec;

@@ -4,7 +4,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/Par.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>

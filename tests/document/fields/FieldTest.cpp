@@ -1,6 +1,6 @@
 #include "document/fields/Field.h"
 #include "document/doc/Doc.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "support/FakeDocServices.h"
 
 #include "support/EngineFixture.h"

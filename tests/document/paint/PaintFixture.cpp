@@ -3,9 +3,9 @@
 #include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/pages/Section.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/sections/Section.h"
 #include "platform/graphics/FixedMetricsFace.h"
 
 namespace vel::test {

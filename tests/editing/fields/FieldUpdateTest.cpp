@@ -5,9 +5,9 @@
 // kilobytes.
 #include "editing/EditTestSupport.h"
 
+#include "editing/content/TextPrimitives.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
-#include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 

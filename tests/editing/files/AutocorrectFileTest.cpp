@@ -1,7 +1,6 @@
 // AutoCorrect as you type, the program's own way: an RTF file read through the load method, text
 // typed character by character through the typing road (which runs AutoCorrect after each word
 // delimiter), saved as RTF and read back. Each correction is one undo step of its own.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/Line.h"
@@ -24,6 +23,7 @@
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "proofing/autocorrect/LangOptions.h"
+#include "shell/Velcore.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // install nothing wrong; the queue offers each language once.
 #include "proofing/spelling/DictionaryDownload.h"
 #include "containers/zip/ZipWriter.h"
-#include "core/NotificationLinks.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/notify/Notifications.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
+#include "shell/NotificationLinks.h"
 #include "support/EngineFixture.h"
 #include "support/HttpTestServer.h"
 

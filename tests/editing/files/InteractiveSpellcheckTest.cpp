@@ -4,10 +4,10 @@
 // so Change All, Ignore All and Add do to the checker what they do in the program.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"

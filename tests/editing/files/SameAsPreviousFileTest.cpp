@@ -6,7 +6,7 @@
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"

@@ -3,10 +3,10 @@
 // window's timer does, words typed through the typing road, and a suggestion put in place through
 // the executor, one undoable step.
 #include "document/doc/Doc.h"
+#include "document/interfaces/ProofingServices.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/services/ProofingServices.h"
 #include "document/text/SpellState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"

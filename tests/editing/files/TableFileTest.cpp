@@ -1,7 +1,6 @@
 // The table commands the program's own way: small RTF files read through the load method into a
 // document with a window, the commands run through the executor, the result saved as RTF and read
 // back; every command undoes to exactly the document it found.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
@@ -22,6 +21,7 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
+#include "shell/Velcore.h"
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"

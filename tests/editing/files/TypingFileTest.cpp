@@ -3,18 +3,17 @@
 // back. Each case checks what a user would see in the file afterwards.
 #include "document/doc/ModeFlags.h"
 
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/pages/Section.h"
 #include "document/paint/caret/Caret.h"
-#include "document/sections/Section.h"
 #include "document/text/TextExtraction.h"
+#include "editing/content/FontFallback.h"
+#include "editing/content/InsertContent.h"
 #include "editing/executor/CommandTable.h"
-#include "editing/insertion/FontFallback.h"
-#include "editing/insertion/InsertContent.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/marks/Hyperlinks.h"
@@ -28,6 +27,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "shell/Velcore.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>

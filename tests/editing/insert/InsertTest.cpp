@@ -3,8 +3,8 @@
 // settings for the caret's section.
 #include "TestPaths.h"
 #include "containers/pictures/PngImage.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insert/InsertCommands.h"

@@ -1,8 +1,8 @@
 #include "editing/paste/PasteTestSupport.h"
 
+#include "document/interfaces/UiPresenters.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/UiPresenters.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "formats/import/load/DocLoad.h"

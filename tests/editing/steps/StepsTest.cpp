@@ -8,7 +8,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/formatting/StyleListStep.h"
-#include "editing/insert/HyphenationStep.h"
+#include "editing/hyphenation/HyphenationStep.h"
 #include "editing/lists/ListSteps.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/paragraphs/ReplaceSteps.h"

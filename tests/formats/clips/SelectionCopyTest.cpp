@@ -2,8 +2,8 @@
 // Cut copy them, rendered as another program would read them, and read back through the load method.
 #include "formats/clips/SelectionCopy.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/pictures/Shape.h"
-#include "document/services/UiPresenters.h"
 #include "editing/selection/Selection.h"
 #include "formats/clips/CfHtml.h"
 #include "formats/clips/ClipCommands.h"

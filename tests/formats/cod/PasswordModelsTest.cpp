@@ -1,7 +1,7 @@
 // The rules of the two password dialogs without their windows: what OK accepts and how it refuses,
 // the show-password switch, and what the choices remember for the rest of the run.
 #include "formats/cod/PasswordModels.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/fields/Field.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>

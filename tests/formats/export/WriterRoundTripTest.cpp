@@ -7,7 +7,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
 #include "document/model/ModelFontServices.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/ImportTestSupport.h"
 #include "support/EngineFixture.h"
 

@@ -1,6 +1,6 @@
 #include "FileCommandFixture.h"
 #include "document/doc/ModeFlags.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/UiPresenters.h"
 
 #include "document/model/ParContent.h"
 #include "formats/cod/PasswordModels.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "document/doc/Doc.h"
-#include "document/services/FileServices.h"
+#include "document/interfaces/FileServices.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "support/EngineFixture.h"

@@ -358,6 +358,84 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
     EXPECT_GE(found, 115u);
 }
 
+// The blocks of a kind in the other converter's reading: its name standing alone ("Table", "Row"),
+// outside the strings of the text.
+size_t NativeBlocks(const std::string& native, const std::string& kind)
+{
+    size_t count = 0;
+    bool inString = false;
+    for (size_t i = 0; i < native.size(); ++i) {
+        const char c = native[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (native.compare(i, kind.size(), kind) != 0)
+            continue;
+        const bool before = i == 0 || !std::isalnum(static_cast<unsigned char>(native[i - 1]));
+        const size_t end = i + kind.size();
+        const bool after = end >= native.size() || !std::isalnum(static_cast<unsigned char>(native[end]));
+        count += before && after;
+    }
+    return count;
+}
+
+// The tables of the main text: runs of in-table paragraphs.
+size_t DocTables(const TDoc& doc)
+{
+    size_t tables = 0;
+    bool before = false;
+    for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i) {
+        const bool now = doc.Pars[size_t(i)]->Format.Get(ppInTable) == 1;
+        tables += now && !before;
+        before = now;
+    }
+    return tables;
+}
+
+TEST_F(CorpusText, OdtTextAndTablesMatchTheOtherConvertersReading)
+{
+    const fs::path folder = test::CorpusDir() / "pandoc" / "odt";
+    size_t files = 0, matchingFiles = 0, found = 0, total = 0, tables = 0, rows = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".odt")
+            continue;
+        auto loaded = test::LoadFile(test::PrivateCopy(entry.path()));
+        ASSERT_TRUE(loaded.ok) << entry.path();
+        const fs::path native = fs::path(entry.path()).replace_extension(".native");
+        const std::string stem = entry.path().stem().string();
+        tables += DocTables(*loaded.doc);
+        rows += loaded.doc->Rows.size();
+        if (!fs::exists(native))
+            continue;
+        const std::string reading = ReadAll(native);
+        const Match m
+            = Compare(DocParagraphs(*loaded.doc, Labels::WithAndWithout), NativeParagraphs(reading));
+        ++files;
+        matchingFiles += m.found == m.total;
+        found += m.found;
+        total += m.total;
+        std::cout << "[ corpus ] " << stem << ": " << m.found << " of " << m.total << " paragraphs\n";
+        // Every table of its reading is a table here, with as many rows.
+        EXPECT_EQ(DocTables(*loaded.doc), NativeBlocks(reading, "Table")) << stem;
+        EXPECT_EQ(loaded.doc->Rows.size(), NativeBlocks(reading, "Row")) << stem;
+    }
+    std::cout << "[ corpus ] pandoc odt: " << matchingFiles << " of " << files << " files match whole, "
+              << found << " of " << total << " paragraphs, " << tables << " tables of " << rows << " rows\n";
+    EXPECT_GE(files, 29u);
+    EXPECT_GE(matchingFiles, 20u);
+    EXPECT_GE(found, 116u);
+    // Before tables were read as tables, the reader made none of them.
+    EXPECT_GE(tables, 8u);
+}
+
 TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
 {
     const fs::path folder = test::CorpusDir() / "libreoffice";

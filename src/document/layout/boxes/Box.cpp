@@ -2,10 +2,10 @@
 
 #include "document/layout/boxes/PageState.h"
 #include "document/layout/lines/Line.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "document/layout/boxes/BoxGeometry.h"
 
 #include "document/layout/lines/Line.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>

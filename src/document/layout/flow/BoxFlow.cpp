@@ -12,13 +12,13 @@
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
 #include "document/model/ParTextCache.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>

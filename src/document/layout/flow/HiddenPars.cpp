@@ -1,7 +1,7 @@
 #include "document/layout/flow/HiddenPars.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/ViewServices.h"
+#include "document/interfaces/ViewServices.h"
 #include "services/EngineServices.h"
 
 namespace vel {

@@ -4,8 +4,8 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/flow/HiddenPars.h"
 #include "document/layout/lines/Line.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 
 #include <algorithm>
 

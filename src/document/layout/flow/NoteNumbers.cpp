@@ -5,9 +5,9 @@
 #include "document/fields/MarkRanges.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/layout/pages/SectionLookup.h"
+#include "document/pages/Section.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>

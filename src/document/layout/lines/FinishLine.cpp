@@ -21,7 +21,7 @@ int32_t Prop(const TPar& par, int prop)
 // The border side's width and spacing, 0 for a side without a border.
 int32_t SideSpace(const TBorderSide& side)
 {
-    return side.Style == kNoBorderStyle ? 0 : side.Width + side.Spacing;
+    return side.Style == kNoBorderStyle ? 0 : BorderSideExtent(side) + side.Spacing;
 }
 
 // Paragraphs with the same border set next to each other form one bordered group.

@@ -1,10 +1,10 @@
 #include "document/layout/lines/InlineObjects.h"
 
 #include "document/doc/Doc.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "platform/Rounding.h"
 

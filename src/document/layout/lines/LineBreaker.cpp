@@ -9,7 +9,7 @@
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/ManualHyphenation.h"
 #include "document/layout/lines/MeasureState.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"

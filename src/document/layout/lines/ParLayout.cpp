@@ -4,7 +4,7 @@
 #include "document/fields/DropCapSettings.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
 #include "services/units/LayoutUnits.h"

@@ -1,6 +1,6 @@
 #include "document/layout/pages/Paginate.h"
 
-#include "document/services/EditingServices.h"
+#include "document/interfaces/EditingServices.h"
 #include "services/EngineServices.h"
 
 #include "document/layout/boxes/Box.h"
@@ -12,14 +12,14 @@
 #include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/layout/sections/SectionLookup.h"
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
 #include "document/model/ParTextCache.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <algorithm>

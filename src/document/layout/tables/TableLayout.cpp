@@ -6,9 +6,9 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/pageview/PageView.h"
-#include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableCacheStamp.h"
 #include "document/tables/TableRow.h"
 
@@ -26,10 +26,11 @@ struct TEdge {
     int32_t Width;
 };
 
-// The width a side is drawn at: its own, or none when it has no border.
+// The width a side is drawn at: its own (both lines of a double border), or none when it has no
+// border.
 int32_t DrawnWidthOf(const TBorderSide& side)
 {
-    return side.Style == kNoBorderStyle ? 0 : side.Width;
+    return BorderSideExtent(side);
 }
 
 void CollectEdgeWidth(std::vector<TEdge>& edges, int32_t x, const TBorderSide& side)

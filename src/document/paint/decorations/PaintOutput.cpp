@@ -1,6 +1,8 @@
 #include "document/paint/decorations/PaintOutput.h"
 
+#include "document/borders/BorderSet.h"
 #include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
 #include "document/paint/pdf/PdfSink.h"
 
 #include <vector>
@@ -19,6 +21,11 @@ TColor PaletteColor(int index)
     return GetSchemeColor(TColorScheme(), index) & 0xFFFFFFu;
 }
 
+TColor PageGroundColor(const TDoc& doc)
+{
+    return doc.PageColor >= 0 ? TColor(doc.PageColor) & 0xFFFFFFu : PaletteColor(3);
+}
+
 TColor ContrastPaletteColor(TColor colour)
 {
     if (TColorManager* cm = ColorManager())
@@ -34,6 +41,26 @@ void TPaintOutput::Fill(const TRect& rect, TColor colour) const
         Pdf->FillRect(rect, int32_t(colour));
     else if (Canvas)
         Canvas->FillRect(rect, colour & 0xFFFFFFu);
+}
+
+void FillBorderLine(const TPaintOutput& out, const TRect& rect, bool vertical, int32_t style, TColor colour)
+{
+    const int32_t thickness = vertical ? rect.Width() : rect.Height();
+    if (style != kDoubleBorderStyle || thickness < 3) {
+        out.Fill(rect, colour);
+        return;
+    }
+    const int32_t line = thickness / 3;
+    TRect first = rect, second = rect;
+    if (vertical) {
+        first.right = rect.left + line;
+        second.left = rect.right - line;
+    } else {
+        first.bottom = rect.top + line;
+        second.top = rect.bottom - line;
+    }
+    out.Fill(first, colour);
+    out.Fill(second, colour);
 }
 
 void TPaintOutput::Wave(int32_t x1, int32_t x2, int32_t y, int32_t amplitude, int32_t period, int32_t stroke,

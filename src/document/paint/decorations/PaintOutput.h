@@ -9,6 +9,7 @@
 
 namespace vel {
 
+class TDoc;
 class TPdfPaintSink;
 
 struct TPaintOutput {
@@ -22,9 +23,17 @@ struct TPaintOutput {
         TColor colour, int32_t phaseOrigin) const;
 };
 
+// A border line filling `rect` across its thickness (the rectangle's width for a vertical line, its
+// height for a horizontal one): a double border (style 3) as two lines of a third of it each, the
+// outer thirds; any other style as one line.
+void FillBorderLine(const TPaintOutput& out, const TRect& rect, bool vertical, int32_t style, TColor colour);
+
 // A colour of the current palette (0 text, 1 selection, 2 formatting marks, 3 page, 5 around the
 // pages, 6 page border); the built-in scheme's colour while no palette has been loaded yet.
 TColor PaletteColor(int index);
+// The colour a page is laid in: the document's own page colour when it has one, else palette
+// colour 3.
+TColor PageGroundColor(const TDoc& doc);
 // A colour adjusted for contrast against the page colour of the current palette.
 TColor ContrastPaletteColor(TColor colour);
 

@@ -5,6 +5,8 @@
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/interfaces/ProofingServices.h"
+#include "document/interfaces/ShellServices.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/ParGroups.h"
@@ -12,13 +14,14 @@
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/lines/ZoomWidths.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
+#include "document/pages/Section.h"
 #include "document/paint/decorations/LineMarks.h"
 #include "document/paint/decorations/Underlines.h"
 #include "document/paint/lines/CollapseButton.h"
@@ -27,9 +30,6 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SelectionLayers.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
-#include "document/services/ProofingServices.h"
-#include "document/services/ShellServices.h"
 #include "document/text/SpellState.h"
 #include "document/text/TextExtraction.h"
 #include "platform/Rounding.h"
@@ -263,9 +263,9 @@ TRect TLineCall::ParagraphFrame()
     if (borders > 0) {
         const TBorderSet& set = GetBorderSet(borders);
         if (set.Sides[bsLeft].Style != kNoBorderStyle)
-            left -= set.Sides[bsLeft].Width + set.Sides[bsLeft].Spacing;
+            left -= BorderSideExtent(set.Sides[bsLeft]) + set.Sides[bsLeft].Spacing;
         if (set.Sides[bsRight].Style != kNoBorderStyle)
-            right -= set.Sides[bsRight].Width + set.Sides[bsRight].Spacing;
+            right -= BorderSideExtent(set.Sides[bsRight]) + set.Sides[bsRight].Spacing;
     }
     TRect r { x_ + Px(left), y_, x_ + Px(boxWidth - right), y_ + LinePixelHeight(line_) };
     const int32_t index = par_.GetIndex();
@@ -764,6 +764,8 @@ void TLineCall::SetTextColour()
         colour_ = ContrastPaletteColor(0xC0C0C0);
     else if (automatic && shading_ != TColor(kAutoColor))
         colour_ = contrast::EnsureContrastColor(0, shading_, 255) & 0xFFFFFFu;
+    else if (automatic && doc_.PageColor >= 0) // automatic text stays readable on a dark page colour
+        colour_ = contrast::EnsureContrastColor(0, doc_.PageColor, 255) & 0xFFFFFFu;
     else if (automatic)
         colour_ = PaletteColor(0);
     else
@@ -1322,7 +1324,10 @@ void TLineCall::ParagraphBorders()
             return ContrastPaletteColor(0xC0C0C0);
         return s.Colour == kAutoColor || s.Colour < 0 ? PaletteColor(0) : TColor(s.Colour);
     };
-    auto thick = [&](const TBorderSide& s) { return std::max(1, Px(s.Width)); };
+    // A double border is two lines with a gap as wide as a line between them.
+    auto thick = [&](const TBorderSide& s) {
+        return std::max(1, Px(s.Width)) * (s.Style == kDoubleBorderStyle ? 3 : 1);
+    };
     auto on = [](const TBorderSide& s) { return s.Style != kNoBorderStyle && s.Width > 0; };
     const int32_t sideL = on(set.Sides[bsLeft]) ? thick(set.Sides[bsLeft]) : 0;
     const int32_t sideR = on(set.Sides[bsRight]) ? thick(set.Sides[bsRight]) : 0;
@@ -1334,7 +1339,8 @@ void TLineCall::ParagraphBorders()
             if (index == g0)
                 frame.top = std::max(y_, y_ + Px(TopSpace(line_) - top.Spacing - top.Width));
             const int32_t t = thick(top);
-            out_.Fill({ frame.left + sideL, frame.top, frame.right - sideR, frame.top + t }, colour(top));
+            FillBorderLine(out_, { frame.left + sideL, frame.top, frame.right - sideR, frame.top + t }, false,
+                top.Style, colour(top));
             frame.top += t;
         }
     }
@@ -1342,13 +1348,16 @@ void TLineCall::ParagraphBorders()
         const TBorderSide& bottom = set.Sides[bsBottom];
         const int32_t t = thick(bottom);
         frame.bottom -= Px(bottom.Spacing) / 2;
-        out_.Fill({ frame.left, frame.bottom - t, frame.right, frame.bottom }, colour(bottom));
+        FillBorderLine(out_, { frame.left, frame.bottom - t, frame.right, frame.bottom }, false, bottom.Style,
+            colour(bottom));
         frame.bottom -= t;
     }
     if (sideL)
-        out_.Fill({ frame.left, frame.top, frame.left + sideL, frame.bottom }, colour(set.Sides[bsLeft]));
+        FillBorderLine(out_, { frame.left, frame.top, frame.left + sideL, frame.bottom }, true,
+            set.Sides[bsLeft].Style, colour(set.Sides[bsLeft]));
     if (sideR)
-        out_.Fill({ frame.right - sideR, frame.top, frame.right, frame.bottom }, colour(set.Sides[bsRight]));
+        FillBorderLine(out_, { frame.right - sideR, frame.top, frame.right, frame.bottom }, true,
+            set.Sides[bsRight].Style, colour(set.Sides[bsRight]));
 }
 
 void TLineCall::OverText()

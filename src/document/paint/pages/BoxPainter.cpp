@@ -10,10 +10,11 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
+#include "document/pages/Section.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/PageMarks.h"
@@ -22,7 +23,6 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/ServiceBitmap.h"
@@ -90,7 +90,7 @@ void PaintLineBox(
             const TRect row { x, top, x + box.PixelRect.Width(), top + LinePixelHeight(*line) + 3 };
             AddChangedRect(doc, row, clip);
             // The row is painted afresh: its old highlight must not show through.
-            OutputOf(doc, canvas).Fill(row.Intersect(clip), PaletteColor(3));
+            OutputOf(doc, canvas).Fill(row.Intersect(clip), PageGroundColor(doc));
         }
         if (!device && (top + LinePixelHeight(*line) + 5 < clip.top || top - 5 > clip.bottom))
             continue;
@@ -141,7 +141,8 @@ void PaintTableBorders(
         const bool missing = s.Side.Style == kNoBorderStyle || s.Side.Width <= 0;
         if (missing && !gridlines)
             continue;
-        const int32_t thick = missing ? 1 : std::max(1, Px(doc, s.Side.Width));
+        const bool twoLines = !missing && s.Side.Style == kDoubleBorderStyle;
+        const int32_t thick = missing ? 1 : std::max(1, Px(doc, s.Side.Width)) * (twoLines ? 3 : 1);
         const int32_t c0 = s.Coord - thick / 2;
         TRect r = s.Vertical ? TRect { x + c0, y + s.Start, x + c0 + thick, y + s.End }
                              : TRect { x + s.Start, y + c0, x + s.End, y + c0 + thick };
@@ -170,7 +171,7 @@ void PaintTableBorders(
             = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? PaletteColor(0) : TColor(s.Side.Colour);
         if (dimmed && (s.Side.Colour == kAutoColor || s.Side.Colour < 0))
             colour = ContrastPaletteColor(0xC0C0C0);
-        out.Fill(r, colour);
+        FillBorderLine(out, r, s.Vertical, s.Side.Style, colour);
     }
 }
 
@@ -606,7 +607,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         if (fragment && !IsDevicePainting(doc) && SelectionChangeNeedsWholePage(page, shapes)) {
             const TRect whole = TRect::FromBox(x, y, page.PixelRect.Width(), page.PixelRect.Height());
             AddChangedRect(doc, whole, state.SurfaceClip);
-            canvas.FillRect(whole.Intersect(state.SurfaceClip), PaletteColor(3));
+            canvas.FillRect(whole.Intersect(state.SurfaceClip), PageGroundColor(doc));
             fragment = nullptr;
         }
         // A user editing a header or footer may hide the body to see the header alone.

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "document/fields/MarksByParagraph.h"
+#include "document/interfaces/ExportServices.h"
 #include "document/model/CharFormat.h"
-#include "document/services/ExportServices.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
+#include "document/interfaces/ViewServices.h"
 #include "document/paint/view/PaintState.h"
-#include "document/services/ViewServices.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 

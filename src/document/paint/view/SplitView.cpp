@@ -1,8 +1,8 @@
 #include "document/paint/view/SplitView.h"
 
+#include "document/interfaces/ViewServices.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PixelEffects.h"
-#include "document/services/ViewServices.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 

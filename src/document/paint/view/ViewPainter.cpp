@@ -249,7 +249,7 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
         state.SurfaceClip = { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
     const TRect r = TRect::FromBox(0, 0, page->PixelRect.Width(), page->PixelRect.Height());
     if (layGround)
-        canvas.FillRect(r, PaletteColor(3));
+        canvas.FillRect(r, PageGroundColor(doc));
     PaintBoxes(*page, canvas, 0, nullptr, 0);
     if (withHighlights && !IsDevicePainting(doc))
         BlendLayers(doc, canvas, 0, 0);
@@ -289,7 +289,7 @@ bool PaintPagePicture(
     wanted.Height = std::max<int32_t>(1, int32_t(int64_t(r.Height()) * zoomPercent / laidOut));
     wanted.Scale = double(zoomPercent) / laidOut;
     wanted.Rect = TRect::FromBox(0, 0, r.Width(), r.Height());
-    wanted.Color = PaletteColor(3);
+    wanted.Color = PageGroundColor(doc);
     const int32_t w = wanted.Width, h = wanted.Height;
     const bool reuse = out && out->Width() == w && out->Height() == h && !out->HasAlpha();
     const bool groundLaid = reuse && ground == wanted;
@@ -417,7 +417,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         canvas->Save();
         canvas->IntersectClipRect(clip);
         if (doc.ViewMode == TViewMode::PrintLayout && !fragment)
-            canvas->FillRect(r, PaletteColor(3));
+            canvas->FillRect(r, PageGroundColor(doc));
         PaintBoxes(*page, *canvas, r.left, fragment, r.top);
         if (doc.ViewMode == TViewMode::PrintLayout && !device) {
             const TColor frame = PaletteColor(6);

@@ -4,7 +4,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"

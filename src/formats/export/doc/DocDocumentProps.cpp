@@ -1,7 +1,7 @@
 // The document-wide settings and the descriptive properties of the Word binary writer: the DOP, the
 // associated strings, and the two property-set streams, serialised here.
 #include "document/doc/Doc.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"

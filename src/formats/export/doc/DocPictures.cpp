@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocSprmCodes.h"
@@ -52,6 +53,7 @@ constexpr uint16_t kGroupBooleansHr = 0x03BF;
 constexpr uint16_t kGroupBooleans = 959;
 constexpr uint16_t kWrapPolygon = 0x8383; // complex: the vertices
 constexpr uint16_t kFirstListedProperty = 263; // ids below are written from the shape's own fields
+constexpr uint16_t kBlipBooleans = 0x013F;
 
 // Records of the drawing data.
 constexpr uint16_t kDggContainer = 0xF000;
@@ -177,6 +179,25 @@ TPictureGoal InlinePictureGoal(const TShape& shape)
     return goal;
 }
 
+namespace {
+
+// The picture settings a shape holds (contrast, brightness, and greyscale and black and white as
+// the picture booleans with their "used" bits), in id order.
+std::vector<std::pair<uint16_t, uint32_t>> PictureSettingProps(const TShapeProps& props)
+{
+    std::vector<std::pair<uint16_t, uint32_t>> out;
+    for (const int32_t id : { spPictureContrast, spPictureBrightness })
+        if (props.HasProp(id))
+            out.emplace_back(uint16_t(id), uint32_t(props.GetProp(id)));
+    const bool gray = props.GetProp(spPictureGray) > 0;
+    const bool biLevel = props.GetProp(spPictureBiLevel) > 0;
+    if (gray || biLevel)
+        out.emplace_back(kBlipBooleans, (gray ? 0x00040004u : 0u) | (biLevel ? 0x00020002u : 0u));
+    return out;
+}
+
+} // namespace
+
 void PutInlinePictureBlock(
     const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data)
 {
@@ -195,6 +216,8 @@ void PutInlinePictureBlock(
         const uint32_t lockAspect = props.GetProp(spLockAspectRatio) != 0 ? 1u : 0u;
         fopt.AddProperty(kProtectionBooleans, (lockAspect << 7) | 0x00E10000u);
         fopt.AddProperty(kBlipIndex, 1);
+        for (const auto& [id, value] : PictureSettingProps(props))
+            fopt.AddProperty(id, value);
         fopt.AddProperty(kLineBooleans, 0x00080000u);
     }
     if (props.HasProp(spFillColor))
@@ -367,8 +390,12 @@ void PutFloatingShapeProps(const TShape& shape, uint32_t blipIndex, TEscherRecor
     const bool behind = props.GetProp(spBehindDocument) != 0;
     for (const auto& [id, value] : props.Pairs())
         if (id >= kFirstListedProperty && id < 0x4000 && id != spDescription && id != spWrapPolygonVertices
-            && id != spLayoutInCell && id != spBehindDocument && id != kGroupBooleans)
+            && id != spLayoutInCell && id != spBehindDocument && id != kGroupBooleans
+            && id != spPictureContrast && id != spPictureBrightness && id != spPictureGray
+            && id != spPictureBiLevel)
             entries.emplace_back(uint16_t(id), uint32_t(value));
+    for (const auto& entry : PictureSettingProps(props))
+        entries.push_back(entry);
     entries.emplace_back(kGroupBooleans, props.WrapKind == wkNone && !behind ? 0x00600000u : 0x00200020u);
     std::sort(entries.begin(), entries.end());
     auto insertSorted = [&](uint16_t id, uint32_t value) {

@@ -1,7 +1,7 @@
 // The section table of the Word binary writer: where each section ends and its page setup,
 // columns, start and page numbering, each as a SEPX in the main stream.
 #include "document/doc/Doc.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/SectionMap.h"

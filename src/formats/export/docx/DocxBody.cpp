@@ -6,10 +6,10 @@
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
-#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

@@ -339,6 +339,8 @@ void TDocxWriter::WriteSettings()
     static constexpr std::string_view kZoomNames[] = { "none", "bestFit", "textFit", "fullPage", "fullPage" };
     TXML* zoom = AddVal(root, "w:zoom", kZoomNames[doc_.ZoomMode <= 4 ? doc_.ZoomMode : 0]);
     AddIntAttr(zoom, "w:percent", doc_.Zoom);
+    if (doc_.PageColor >= 0)
+        root->AddChild("w:displayBackgroundShape");
     const TSection* first = doc_.Sections.empty() ? nullptr : doc_.Sections.front().get();
     if (!sections_.Order.empty())
         first = sections_.Order.front();
@@ -425,7 +427,12 @@ void TDocxWriter::WriteMainPart()
         AppendXmlEscaped(opening, AnsiToXmlText(value), TXmlEscapeMode::Attribute);
         opening += '"';
     }
-    opening += "><w:body>";
+    opening += '>';
+    // A page colour the document was read with is written back as its background, shown as the
+    // settings ask (w:displayBackgroundShape).
+    if (doc_.PageColor >= 0)
+        opening += "<w:background w:color=\"" + FormatOoxmlColor(doc_.PageColor) + "\"/>";
+    opening += "<w:body>";
     body_->Append(opening.data(), opening.size());
 
     bodyBatch_ = NewDocxNode("w:body");

@@ -9,7 +9,7 @@
 #include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "editing/language/LanguageTags.h"
 #include "formats/export/docx/DocxWriterState.h"

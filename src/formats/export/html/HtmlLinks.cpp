@@ -7,7 +7,7 @@
 #include "document/fields/MarkRanges.h"
 #include "document/fields/NumberFormats.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/export/html/CssValues.h"
 #include "formats/export/html/HtmlWriteState.h"
 #include "platform/TextConv.h"

@@ -1,10 +1,10 @@
 #include "formats/export/html/SaveAsWebPage.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
-#include "document/services/ImportServices.h"
+#include "document/pages/Section.h"
 #include "formats/export/html/HtmlWriteState.h"
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/save/DocSave.h"

@@ -9,8 +9,8 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/tables/TableLayout.h"
+#include "document/pages/Section.h"
 #include "document/paint/lines/LinePainter.h"
-#include "document/sections/Section.h"
 #include "editing/marks/MarkList.h"
 
 #include <algorithm>

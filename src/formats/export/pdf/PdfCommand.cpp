@@ -2,14 +2,14 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
-#include "document/services/FileServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
+#include "document/interfaces/FileServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "formats/export/pdf/PdfDoc.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/filecommands/FileCommands.h"
 #include "services/EngineServices.h"
-#include "services/shell/Links.h"
+#include "services/links/Links.h"
 
 namespace vel {
 

@@ -1,7 +1,7 @@
 // "Save as PDF" (command 232) after its options dialog: the save dialog proposes the document's name
 // with the extension .pdf, the PDF writer writes the file, and the desktop opens it when the options
-// ask for that. The options dialog itself is the window layer's (ui/PdfForm), which registers the
-// command with the command manager.
+// ask for that. The options dialog itself is the window layer's (ui/formats/export/pdf/PdfForm), which
+// registers the command with the command manager.
 #pragma once
 #include "services/CommandIds.h"
 

@@ -1,8 +1,8 @@
 // The PDF options dialog without its window: what it starts with (the document's properties and the
 // remembered check boxes), which controls are enabled (PDF/A files cannot be encrypted; the
 // properties and opening the file belong to a single document, not to batch conversion), the checks
-// of the password on OK, and the options record it gives. The Qt dialog (ui/PdfForm) only shows this
-// model.
+// of the password on OK, and the options record it gives. The Qt dialog (ui/formats/export/pdf/PdfForm) only
+// shows this model.
 #pragma once
 
 #include "formats/export/pdf/PdfDoc.h"

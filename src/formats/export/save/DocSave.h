@@ -4,7 +4,7 @@
 // after a successful save of the document's own file, brings the document's saved state up to date.
 #pragma once
 
-#include "document/services/ExportServices.h"
+#include "document/interfaces/ExportServices.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // the note presence flags.
 #pragma once
 
+#include "document/interfaces/ExportServices.h"
 #include "document/model/CharFormat.h"
 #include "document/model/HandleRegistry.h"
-#include "document/services/ExportServices.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Charsets.h"
 

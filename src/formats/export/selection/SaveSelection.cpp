@@ -1,10 +1,10 @@
 #include "formats/export/selection/SaveSelection.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
+#include "document/interfaces/ShellServices.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/CharClasses.h"
-#include "document/services/ImportServices.h"
-#include "document/services/ShellServices.h"
-#include "document/services/UiPresenters.h"
 #include "document/text/TextExtraction.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/cod/EncryptionManager.h"

@@ -5,8 +5,8 @@
 // document, asks nothing of the user and skips what it does not understand.
 #pragma once
 
+#include "document/interfaces/ImportServices.h"
 #include "document/model/CharFormat.h"
-#include "document/services/ImportServices.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,8 +3,8 @@
 // names that are invalid or clash with the document a paste goes into.
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/interfaces/FindServices.h"
 #include "document/model/ParContent.h"
-#include "document/services/FindServices.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "platform/AsciiCase.h"

@@ -183,7 +183,8 @@ void NormalizeCellBorder(TBorderSide& border, const TBorderSide* defaultBorder)
         border.Width = 0;
         return;
     }
-    if (border.Style > 1)
+    // Table borders are drawn single, except double ones, which are drawn as two lines.
+    if (border.Style > 1 && border.Style != kDoubleBorderStyle)
         border.Style = 1;
     if (border.Width < 5)
         border.Width = 10;

@@ -239,7 +239,13 @@ void TDocReader::ReadLists()
 
 void TDocReader::ApplyListOfLfo(int32_t ilfo, TDocParProps& par)
 {
-    if (ilfo <= 0 || size_t(ilfo) > lfoLists_.size() || !lfoLists_[size_t(ilfo - 1)])
+    // Override 0 takes the paragraph out of the list its style numbers it in (a heading left
+    // unnumbered); it must not count in that list.
+    if (ilfo == 0) {
+        par.Par.SetList(0);
+        return;
+    }
+    if (ilfo < 0 || size_t(ilfo) > lfoLists_.size() || !lfoLists_[size_t(ilfo - 1)])
         return;
     TAutoList& list = *lfoLists_[size_t(ilfo - 1)];
     const int32_t levelNumber = std::clamp(par.Par.Get(ppListLevel), 0, kListLevelCount - 1);

@@ -4,9 +4,11 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
+#include "formats/import/rtf/RtfShapes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
 #include "platform/graphics/metafile/Dib.h"
@@ -243,6 +245,16 @@ constexpr uint16_t kPictureFrame = 75;
 constexpr uint16_t kBlipProperty = 260;
 constexpr uint16_t kTextBoxId = 128;
 constexpr uint16_t kProtectionBooleans = 127;
+constexpr uint16_t kBlipBooleans = 319;
+constexpr uint16_t kFillBooleans = 447;
+constexpr uint16_t kLineColor = 448;
+constexpr uint16_t kLineWidth = 459;
+constexpr uint16_t kLineBooleans = 511;
+// Shape types drawn as pictures of themselves.
+constexpr uint16_t kRectangle = 1;
+constexpr uint16_t kRoundRectangle = 2;
+constexpr uint16_t kEllipse = 3;
+constexpr uint16_t kStraightLine = 20;
 // Steps of the drawing walk at most (one-byte steps over what is no record count too).
 constexpr size_t kMaxDrawingSteps = 1u << 20;
 constexpr size_t kMaxPolygonVertices = 4096;
@@ -251,6 +263,7 @@ constexpr size_t kMaxPolygonVertices = 4096;
 bool KeptShapeProperty(int32_t id)
 {
     return id == spLockAspectRatio || id == spFillColor || id == spFilled || id == spLine
+        || id == spPictureContrast || id == spPictureBrightness
         || (id >= spWrapDistLeft && id <= spWrapDistBottom) || (id >= spPosH && id <= spWidthHR)
         || id == spLayoutInCell || (id >= spStandardHR && id <= spHorizRule);
 }
@@ -394,10 +407,25 @@ void TDocReader::ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeR
                 out.Blip = value;
             continue;
         }
+        // A boolean of a group counts where its "used" bit, 16 places higher, is set.
+        auto flag = [&](int bit) { return (value >> (bit + 16) & 1) ? int32_t(value >> bit & 1) : -1; };
         if (id == kTextBoxId)
             out.TextBox = int32_t(value >> 16) - 1;
         else if (id == kProtectionBooleans && (value & 0x80))
             out.Props.emplace_back(spLockAspectRatio, 1);
+        else if (id == kBlipBooleans) {
+            if (flag(2) >= 0)
+                out.Props.emplace_back(spPictureGray, flag(2));
+            if (flag(1) >= 0)
+                out.Props.emplace_back(spPictureBiLevel, flag(1));
+        } else if (id == kFillBooleans && flag(4) >= 0)
+            out.Props.emplace_back(spFilled, flag(4));
+        else if (id == kLineBooleans && flag(3) >= 0)
+            out.Props.emplace_back(spLine, flag(3));
+        else if (id == kLineColor)
+            out.LineColor = int32_t(value);
+        else if (id == kLineWidth)
+            out.LineWidth = int32_t(std::min<uint32_t>(value, 20000u * 635u));
         else if (KeptShapeProperty(id))
             out.Props.emplace_back(id, int32_t(value));
     }
@@ -438,6 +466,9 @@ bool TDocReader::ShapeOfSpid(uint32_t spid, TDocShapeRecord& out)
                 if (selected) {
                     found = true;
                     out.Type = instance;
+                    const uint32_t persistent = Word32At(body, 4);
+                    out.FlipH = (persistent >> 6) & 1;
+                    out.FlipV = (persistent >> 7) & 1;
                 }
             } else if ((type == kFopt || type == kSecondaryFopt || type == kTertiaryFopt) && selected) {
                 ReadShapeProperties(instance, body, out);
@@ -459,6 +490,64 @@ const TDocReader::TDocAnchor* FindAnchor(const std::vector<TDocReader::TDocAncho
 }
 
 } // namespace
+
+bool TDocReader::IsDrawn(const TDocShapeRecord& record)
+{
+    return record.TextBox < 0
+        && (record.Type == kRectangle || record.Type == kRoundRectangle || record.Type == kEllipse
+            || record.Type == kStraightLine);
+}
+
+bool TDocReader::DrawShapePicture(const TDocShapeRecord& record, TShape& shape, TRect& place)
+{
+    const int64_t width = std::abs(int64_t(place.right) - place.left);
+    const int64_t height = std::abs(int64_t(place.bottom) - place.top);
+    if (width > kMaxRtfPictureTwips || height > kMaxRtfPictureTwips)
+        return false;
+    TRtfDrawing drawing;
+    drawing.LineColor = record.LineColor;
+    drawing.LineWidth = record.LineWidth;
+    drawing.FlipH = record.FlipH;
+    drawing.FlipV = record.FlipV;
+    // A straight line has no height (or width): its picture is as thick as the line, centred on it.
+    const int32_t thickness = std::max(drawing.LineWidth / 635, 15);
+    const int32_t w = std::max(int32_t(width), thickness);
+    const int32_t h = std::max(int32_t(height), thickness);
+    const std::string svg = DrawnShapeSvg(record.Type, w, h, drawing, shape.Props);
+    TDocGraphic& graphic = *shape.Graphic;
+    if (svg.empty() || !graphic.SetDataFile(nullptr, std::vector<uint8_t>(svg.begin(), svg.end()), false))
+        return false;
+    graphic.PictureKind = pkSvg;
+    graphic.SourceWidth = std::max(w * 96 / 1440, 1);
+    graphic.SourceHeight = std::max(h * 96 / 1440, 1);
+    shape.Props.SetProp(spShapeType, kShapeTypePictureFrame);
+    place = TRect { place.left, place.top, place.left + w, place.top + h };
+    if (height < thickness)
+        place = place.Offset(0, -(h - int32_t(height)) / 2);
+    if (width < thickness)
+        place = place.Offset(-(w - int32_t(width)) / 2, 0);
+    return true;
+}
+
+int32_t TDocReader::TextBoxFill(int64_t cp, bool header)
+{
+    const TDocAnchor* anchor = FindAnchor(header ? headerAnchors_ : anchors_, cp);
+    TDocShapeRecord shape;
+    if (!anchor
+        || !(ShapeOfSpid(anchor->Spid, shape)
+            || (anchor->Spid > 1024 && ShapeOfSpid(anchor->Spid - 1024, shape))))
+        return kAutoColor;
+    TShapeProps props;
+    for (const auto& [id, value] : shape.Props)
+        props.SetProp(id, value);
+    const int32_t fill = props.GetProp(spFillColor);
+    // Only a plain colour counts (scheme and system colours have their high byte set); white shows
+    // nothing the page does not.
+    if (props.GetProp(spFilled) == 0 || fill == kPropAbsent || (uint32_t(fill) >> 24) != 0
+        || fill == 0xFFFFFF)
+        return kAutoColor;
+    return fill;
+}
 
 bool TDocReader::TextBoxAt(int64_t cp, bool header, int64_t& from, int64_t& to)
 {
@@ -490,38 +579,52 @@ bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp, bool header)
     if (!found)
         return false;
     const TDocAnchor& anchor = *found;
+    // A picture frame with its picture, or a line, rectangle or ellipse without text (drawn as a
+    // picture of itself).
+    auto usable
+        = [&](const TDocShapeRecord& r) { return (r.Type == kPictureFrame && r.Blip != 0) || IsDrawn(r); };
     TDocShapeRecord record;
-    bool have = ShapeOfSpid(anchor.Spid, record) && record.Type == kPictureFrame && record.Blip != 0;
+    bool have = ShapeOfSpid(anchor.Spid, record) && usable(record);
     // Shapes saved again may be numbered from 1024 on in their records; the retry runs once.
     if (!have && anchor.Spid > 1024) {
         record = TDocShapeRecord();
-        have = ShapeOfSpid(anchor.Spid - 1024, record) && record.Type == kPictureFrame && record.Blip != 0;
+        have = ShapeOfSpid(anchor.Spid - 1024, record) && usable(record);
     }
-    if (!have || record.Blip > bses_.size())
-        return false;
-    const TBytes bse = bses_[record.Blip - 1];
-    if (bse.size() < kFbseBytes)
+    if (!have)
         return false;
     auto shape = std::make_unique<TShape>(&doc_);
-    TBytes blip;
-    const uint32_t size = Word32(bse.data() + 20);
-    const uint32_t delay = Word32(bse.data() + 28);
-    if (delay != 0 && delay != 0xFFFFFFFFu) {
-        // The blip stands in the main stream.
-        blip = Block(streams_.Main, delay, size);
-    } else if (kFbseBytes + bse[33] <= bse.size()) {
-        blip = bse.subspan(kFbseBytes + bse[33]);
-    }
-    if (blip.empty() || !PictureOfBlip(blip, *shape->Graphic))
-        return false;
     TShapeProps& props = shape->Props;
     for (const auto& [id, value] : record.Props)
         props.SetProp(id, value);
     props.ShapeName = record.Description;
-    if (record.Polygon.size() >= 3)
-        props.WrapPolygon = record.Polygon;
-    const int32_t width = anchor.Rect[2] - anchor.Rect[0];
-    const int32_t height = anchor.Rect[3] - anchor.Rect[1];
+    int32_t width = anchor.Rect[2] - anchor.Rect[0];
+    int32_t height = anchor.Rect[3] - anchor.Rect[1];
+    TRect place { anchor.Rect[0], anchor.Rect[1], anchor.Rect[2], anchor.Rect[3] };
+    if (record.Type == kPictureFrame) {
+        if (record.Blip > bses_.size())
+            return false;
+        const TBytes bse = bses_[record.Blip - 1];
+        if (bse.size() < kFbseBytes)
+            return false;
+        TBytes blip;
+        const uint32_t size = Word32(bse.data() + 20);
+        const uint32_t delay = Word32(bse.data() + 28);
+        if (delay != 0 && delay != 0xFFFFFFFFu) {
+            // The blip stands in the main stream.
+            blip = Block(streams_.Main, delay, size);
+        } else if (kFbseBytes + bse[33] <= bse.size()) {
+            blip = bse.subspan(kFbseBytes + bse[33]);
+        }
+        if (blip.empty() || !PictureOfBlip(blip, *shape->Graphic))
+            return false;
+        if (record.Polygon.size() >= 3)
+            props.WrapPolygon = record.Polygon;
+    } else if (!DrawShapePicture(record, *shape, place)) {
+        return false;
+    } else {
+        width = place.Width();
+        height = place.Height();
+    }
     props.NaturalWidth = std::max(1, width);
     props.NaturalHeight = std::max(1, height);
     props.ScaleX = props.ScaleY = 100;
@@ -534,7 +637,7 @@ bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp, bool header)
     if (floats) {
         props.WrapKind = wrap;
         props.WrapSide = std::min((anchor.Flags >> 9) & 15, int(wsLargest));
-        props.PositionRect = TRect { anchor.Rect[0], anchor.Rect[1], anchor.Rect[2], anchor.Rect[3] };
+        props.PositionRect = place;
         props.SetProp(spPosRelH, (anchor.Flags >> 1) & 3);
         props.SetProp(spPosRelV, (anchor.Flags >> 3) & 3);
         if (anchor.Flags & (1u << 14))

@@ -1,7 +1,7 @@
 // Document properties of the Word binary reader: the DOP, the associated strings and the two
 // property-set streams (read by our own bounded parser), and Word's packed dates.
 #include "document/doc/Doc.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/TextConv.h"

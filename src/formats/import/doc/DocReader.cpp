@@ -6,7 +6,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/doc/DocReaderCore.h"
@@ -310,6 +310,9 @@ private:
         pars.back()->Format = DefaultParFormat();
         state_.ReadingStory = &pars;
         state_.CurPar = pars.back().get();
+        // The story's first paragraph holds no codes yet: its first run writes every slot that
+        // differs from the default, as at any paragraph start, whatever the story before ended with.
+        r_.emitted_ = state_.DefaultChar;
         r_.storyMarksBase_ = state_.OpenMarks.size();
         fields_.clear();
         overflow_ = 0;
@@ -543,7 +546,7 @@ private:
                     int64_t boxTo = 0;
                     if (!r_.InsertFloatingPicture(*state_.CurPar, anchorCp, inHeaders_)
                         && r_.TextBoxAt(anchorCp, inHeaders_, boxFrom, boxTo))
-                        ReadTextBox(boxFrom, boxTo, fc);
+                        ReadTextBox(boxFrom, boxTo, fc, r_.TextBoxFill(anchorCp, inHeaders_));
                     continue;
                 }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
@@ -566,7 +569,7 @@ private:
     // A text box's text stands at its anchor: its paragraphs follow the text before the anchor, and
     // the text after the anchor starts a paragraph of its own. In a table cell (or where the text
     // must stay in one paragraph) its paragraph and cell ends become line breaks.
-    void ReadTextBox(int64_t from, int64_t to, uint32_t anchorFc)
+    void ReadTextBox(int64_t from, int64_t to, uint32_t anchorFc, int32_t fill)
     {
         const TDocPiece* piece = r_.piece_;
         TPar* anchorPar = state_.CurPar;
@@ -596,8 +599,14 @@ private:
         r_.BuildRunFormats(1 | 2 | 4);
         // The anchor's paragraph keeps its own format; the text after the box takes the anchor's.
         anchorPar->Format = anchorFormat;
-        if (state_.CurPar != anchorPar)
+        if (state_.CurPar != anchorPar) {
+            // The box's own fill stands behind its paragraphs, so that light text on a dark box
+            // stays readable where the box itself is not drawn.
+            if (fill != kAutoColor && state_.ReadingStory == nullptr)
+                for (int32_t p = anchorPar->GetIndex(); p >= 0 && p < state_.CurPar->GetIndex(); ++p)
+                    doc_.Pars[size_t(p)]->Format.Set(ppShading, fill);
             state_.CurPar->Format = r_.effPar_.Par;
+        }
         r_.EmitCharChanges();
     }
 
@@ -787,9 +796,59 @@ private:
             ParagraphEnd(cp, fc, step, left);
             return;
         }
-        TTableRow* row = r_.BuildRow(r_.effPar_);
+        const bool across = JoinCellsMergedAcross(r_.CellsMergedAcross(r_.effPar_));
+        TTableRow* row = r_.BuildRow(r_.effPar_, across);
         state_.CurPar->AppendCode(pcRowEnd, uint32_t(row->Handle()));
         ParagraphEnd(cp, fc, step, left, false);
+    }
+
+    // Cells merged across a row hold their own (normally empty) cell marks in the text; the model
+    // holds one wide cell. An empty merged-away cell goes; one with text joins the cell before it,
+    // whose cell mark becomes a paragraph mark. False (the row kept cell for cell) when the row's
+    // paragraphs do not hold one cell mark per cell.
+    bool JoinCellsMergedAcross(const std::vector<uint8_t>& mergedAway)
+    {
+        if (std::find(mergedAway.begin(), mergedAway.end(), uint8_t(1)) == mergedAway.end())
+            return false;
+        std::vector<std::unique_ptr<TPar>>& pars = state_.ReadingStory ? *state_.ReadingStory : doc_.Pars;
+        if (pars.empty() || pars.back().get() != state_.CurPar || state_.CurPar->CharCount != 0)
+            return false;
+        // The paragraph that ends each cell, found from the row's end backwards.
+        std::vector<size_t> ends(mergedAway.size());
+        size_t at = pars.size() - 1;
+        for (size_t k = ends.size(); k-- > 0;) {
+            if (at == 0)
+                return false;
+            ends[k] = --at;
+            if (pars[at]->GetLastChar() != scCellEnd)
+                return false;
+            if (k > 0)
+                while (at > 0 && pars[at - 1]->GetLastChar() != scCellEnd
+                    && pars[at - 1]->Format.Get(ppInTable) == 1)
+                    --at;
+        }
+        for (size_t k = ends.size(); k-- > 1;) {
+            if (!mergedAway[k])
+                continue;
+            TPar& before = *pars[ends[k - 1]];
+            if (ends[k] == ends[k - 1] + 1 && pars[ends[k]]->CharCount == 1) {
+                KeepMarkCodes(*pars[ends[k]], before);
+                pars.erase(pars.begin() + std::ptrdiff_t(ends[k]));
+                if (!state_.ReadingStory)
+                    --doc_.StoryCounts[stMain];
+                continue;
+            }
+            before.Content.Erase(before.CharByteOffset(before.CharCount - 1), kCodeEntrySize);
+            before.RecountChars();
+            before.AppendCode(pcSpecialChar, scParEnd);
+            before.ContentChanged();
+        }
+        if (!state_.ReadingStory) {
+            for (size_t i = ends.front(); i < pars.size(); ++i)
+                pars[i]->Index = int32_t(i);
+            doc_.ResetTableCaches();
+        }
+        return true;
     }
 
     void Special(uint8_t n)

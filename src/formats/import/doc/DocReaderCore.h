@@ -9,6 +9,7 @@
 #include "document/model/TabStops.h"
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/rtf/RtfCodePages.h"
+#include "platform/graphics/Geometry.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,7 @@ class TDoc;
 class TPar;
 struct TListLevel;
 class TSection;
+class TShape;
 class TStyleList;
 
 namespace docread {
@@ -111,6 +113,7 @@ struct TDocCellProps {
     int32_t MergeFirst = 0;
     int32_t VAlign = 0;
     int32_t Flag = 0;
+    int32_t HMerge = 0; // 1 first of cells merged across, 2 merged into the cell before
     std::array<TBorderSide, 4> Borders {};
 };
 
@@ -303,6 +306,11 @@ public:
         std::vector<std::pair<int32_t, int32_t>> Props;
         std::u16string Description;
         std::vector<std::pair<int32_t, int32_t>> Polygon;
+        // How a drawn shape's outline looks: colour (0x00BBGGRR), width in EMU, and the flips.
+        int32_t LineColor = 0;
+        int32_t LineWidth = 9525;
+        bool FlipH = false;
+        bool FlipV = false;
     };
     bool ShapeOfSpid(uint32_t spid, TDocShapeRecord& out);
     // Reads the property tables of one shape's records (FOPT and its secondary tables).
@@ -310,6 +318,15 @@ public:
     // Appends the floating picture anchored at a CP (of the main text, or relative to the header
     // story); false when there is none.
     bool InsertFloatingPicture(TPar& par, int64_t cp, bool header);
+    // The fill colour of the text box anchored at a CP, when the box is filled with a plain colour;
+    // kAutoColor otherwise. Its text, read at the anchor, is shaded with it so that light text stays
+    // readable.
+    int32_t TextBoxFill(int64_t cp, bool header);
+    // A line, rectangle or ellipse without text: drawn as a picture of itself.
+    static bool IsDrawn(const TDocShapeRecord& record);
+    // Gives the shape the picture of its drawing and widens `place` (twips) to hold a line's
+    // thickness; false when it cannot be drawn.
+    bool DrawShapePicture(const TDocShapeRecord& record, TShape& shape, TRect& place);
     // The CPs (in the whole sequence) of the text of the text box anchored at a CP; false when the
     // object there is no text box.
     bool TextBoxAt(int64_t cp, bool header, int64_t& from, int64_t& to);
@@ -319,7 +336,10 @@ public:
     void ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par);
     bool ApplyWord6TableSprm(uint8_t op, TBytes operand, TDocParProps& par);
     void DefineRow(TBytes def, TDocParProps& par);
-    class TTableRow* BuildRow(const TDocParProps& par);
+    // The cells merged into the cell before them (cells merged across the row), one flag a cell.
+    std::vector<uint8_t> CellsMergedAcross(const TDocParProps& par) const;
+    // The row of a row end; with `mergeAcross` the cells merged across become one wide cell.
+    class TTableRow* BuildRow(const TDocParProps& par, bool mergeAcross = false);
 
     // DocSections.cpp
     void SectionPropsAt(int64_t cp, TDocSectionProps& out);
@@ -357,6 +377,8 @@ public:
     TCharFormat emitted_ {};
     int32_t defaultLanguage_ = 0;
     bool inModifier_ = false;
+    enum class TCharStylePass : uint8_t { All, StyleOnly, AllButStyle };
+    TCharStylePass charStylePass_ = TCharStylePass::All;
     uint64_t propertyBudget_ = 256u << 20;
 
     // Shared border set and working tab list.

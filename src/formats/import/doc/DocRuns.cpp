@@ -148,7 +148,10 @@ void TDocReader::ApplyGrpprl(
         if (length < opLength || length > g.size() - at)
             break; // a SPRM cut off by the end of its grpprl
         const uint16_t op = word97_ ? Word16(g.data() + at) : g[at];
-        ApplySprm(op, g.subspan(at + opLength, length - opLength), par, chr, sec, style, depth);
+        const bool charStyle = op == (word97_ ? 0x4A30 : 80);
+        if (charStylePass_ == TCharStylePass::All
+            || (charStylePass_ == TCharStylePass::StyleOnly) == charStyle)
+            ApplySprm(op, g.subspan(at + opLength, length - opLength), par, chr, sec, style, depth);
         at += length;
     }
 }
@@ -192,7 +195,13 @@ void TDocReader::ApplyPapx(TBytes papx, TDocParProps& target, bool style, const 
 void TDocReader::ApplyChpx(TBytes chpx, TDocCharProps& target)
 {
     target.Clear();
+    // A run's character style lies under its own formatting wherever the file writes it: the
+    // style first, then the rest (a hyperlink keeps its own italic and size over its style's).
+    charStylePass_ = TCharStylePass::StyleOnly;
     ApplyGrpprl(chpx, nullptr, &target, nullptr, false);
+    charStylePass_ = TCharStylePass::AllButStyle;
+    ApplyGrpprl(chpx, nullptr, &target, nullptr, false);
+    charStylePass_ = TCharStylePass::All;
 }
 
 void TDocReader::ReadBinTables()

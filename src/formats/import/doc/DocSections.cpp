@@ -2,7 +2,7 @@
 // give a section of the document.
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
 

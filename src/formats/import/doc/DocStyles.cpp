@@ -1,7 +1,7 @@
 // The font table and the style sheet of the Word binary reader.
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"

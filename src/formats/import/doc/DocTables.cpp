@@ -20,9 +20,51 @@ int32_t S16(TBytes b, size_t at)
     return int16_t(Word16At(b, at));
 }
 
+// The share of the foreground, in tenths of a percent, that a shading pattern lays over the
+// background: the plain percentages and their finer steps; the hatchings count as half. Clear (0),
+// solid (1) and unknown patterns give -1.
+int32_t PatternShare(uint16_t pattern)
+{
+    static constexpr int16_t kPercent[] = { 50, 100, 200, 250, 300, 400, 500, 600, 700, 750, 800, 900 };
+    static constexpr int16_t kFine[] = { 25, 75, 125, 150, 175, 225, 275, 325, 350, 375, 425, 450, 475, 525,
+        550, 575, 625, 650, 675, 725, 775, 825, 850, 875, 925, 950, 975, 970 };
+    if (pattern >= 2 && pattern <= 13)
+        return kPercent[pattern - 2];
+    if (pattern >= 14 && pattern <= 25)
+        return 500;
+    if (pattern >= 35 && pattern <= 62)
+        return kFine[pattern - 35];
+    return -1;
+}
+
+// The colour a shading shows: clear shows the background, solid the foreground, and a percentage
+// the two mixed as the eye sees the dots (an automatic foreground is black, an automatic background
+// white), so grey shadings made of dots show grey.
+int32_t ShadingColor(int32_t fore, int32_t back, uint16_t pattern)
+{
+    const int32_t share = PatternShare(pattern);
+    if (share < 0)
+        return pattern == 1 ? fore : back;
+    const int32_t f = fore == kAutoColor ? 0x000000 : fore;
+    const int32_t b = back == kAutoColor ? 0xFFFFFF : back;
+    int32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t cf = (f >> shift) & 0xFF;
+        const int32_t cb = (b >> shift) & 0xFF;
+        mixed |= ((cf * share + cb * (1000 - share) + 500) / 1000) << shift;
+    }
+    return mixed;
+}
+
 int32_t ShadeOf(uint32_t fore, uint32_t back, uint16_t pattern)
 {
-    return DocColorRef(pattern == 1 ? fore : back);
+    return ShadingColor(DocColorRef(fore), DocColorRef(back), pattern);
+}
+
+// The colour of a Word 97 shading word: foreground index, background index and pattern.
+int32_t ShadeOf80(uint16_t shd)
+{
+    return ShadingColor(ColorOfIndex(shd & 0x1F), ColorOfIndex((shd >> 5) & 0x1F), uint16_t(shd >> 10));
 }
 
 // The Word 6/95 table SPRMs as the Word 97 ones that do the same.
@@ -143,6 +185,52 @@ void TDocReader::ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par)
     case 0xD608:
         DefineRow(operand.subspan(std::min<size_t>(2, operand.size())), par);
         return;
+    case 0xD609: {
+        // Cell shadings stand before or after the row definition: they are kept by cell number.
+        TDocRowProps& row = RowOf(par);
+        for (size_t i = 0; i < size_t(kMaxCellsPerRow) && 2 * i + 2 <= data.size(); ++i)
+            row.Shading[i] = ShadeOf80(Word16At(data, 2 * i));
+        return;
+    }
+    case 0xD612:
+    case 0xD616:
+    case 0xD60C:
+    case 0xD670:
+    case 0xD671:
+    case 0xD672: {
+        // Up to 22 cells each: from cell 0, 22 or 44.
+        TDocRowProps& row = RowOf(par);
+        const size_t first = (op == 0xD616 || op == 0xD671) ? 22 : (op == 0xD60C || op == 0xD672) ? 44 : 0;
+        for (size_t i = 0; first + i < size_t(kMaxCellsPerRow) && 10 * i + 10 <= data.size(); ++i)
+            row.Shading[first + i]
+                = ShadeOf(Word32At(data, 10 * i), Word32At(data, 10 * i + 4), Word16At(data, 10 * i + 8));
+        return;
+    }
+    case 0xD62B: {
+        // A vertical merge may stand before the row definition, which keeps it.
+        const size_t cell = ByteAt(data, 0);
+        const uint8_t value = ByteAt(data, 1);
+        if (cell >= size_t(kMaxCellsPerRow) || data.size() < 2)
+            return;
+        TDocRowProps& row = RowOf(par);
+        if (value == 0)
+            row.Cells[cell].Merged = row.Cells[cell].MergeFirst = 0;
+        else if (value == 1)
+            row.Cells[cell].Merged = 1, row.Cells[cell].MergeFirst = 0;
+        else if (value == 3)
+            row.Cells[cell].Merged = row.Cells[cell].MergeFirst = 1;
+        return;
+    }
+    case 0xD62D: {
+        // One shading for the cells itcFirst..itcLim-1.
+        if (data.size() < 12)
+            return;
+        TDocRowProps& row = RowOf(par);
+        const int32_t color = ShadeOf(Word32At(data, 2), Word32At(data, 6), Word16At(data, 10));
+        for (size_t i = data[0]; i < std::min<size_t>(data[1], size_t(kMaxCellsPerRow)); ++i)
+            row.Shading[i] = color;
+        return;
+    }
     default:
         break;
     }
@@ -153,17 +241,6 @@ void TDocReader::ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par)
     TDocRowProps& row = RowOf(par);
     const size_t cells = size_t(row.CellCount);
     switch (op) {
-    case 0xD609:
-        for (size_t i = 0; i < cells && 2 * i + 2 <= data.size(); ++i) {
-            const uint16_t shd = Word16At(data, 2 * i);
-            row.Shading[i] = ColorOfIndex((shd >> 10) == 1 ? (shd & 0x1F) : ((shd >> 5) & 0x1F));
-        }
-        return;
-    case 0xD612:
-        for (size_t i = 0; i < cells && 10 * i + 10 <= data.size(); ++i)
-            row.Shading[i]
-                = ShadeOf(Word32At(data, 10 * i), Word32At(data, 10 * i + 4), Word16At(data, 10 * i + 8));
-        return;
     case 0xD660:
         row.BackColor = ShadeOf(Word32At(data, 0), Word32At(data, 4), Word16At(data, 8));
         return;
@@ -183,19 +260,6 @@ void TDocReader::ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par)
                 row.Cells[i].Borders[kTcSides[s]].Style = style > 27 ? 1 : style;
             }
         return;
-    case 0xD62B: {
-        const size_t cell = ByteAt(data, 0);
-        const uint8_t value = ByteAt(data, 1);
-        if (cell >= cells || data.size() < 2)
-            return;
-        if (value == 0)
-            row.Cells[cell].Merged = row.Cells[cell].MergeFirst = 0;
-        else if (value == 1)
-            row.Cells[cell].Merged = 1, row.Cells[cell].MergeFirst = 0;
-        else if (value == 3)
-            row.Cells[cell].Merged = row.Cells[cell].MergeFirst = 1;
-        return;
-    }
     case 0xD62C: {
         if (data.size() < 3)
             return;
@@ -316,8 +380,12 @@ void TDocReader::DefineRow(TBytes def, TDocParProps& par)
     row.CellCount = int32_t(count);
     for (size_t i = 0; i <= count; ++i)
         row.Bounds[i] = S16(def, 1 + 2 * i);
+    // Vertical merges set before the definition stay; everything else of a cell comes from it.
     for (size_t i = 0; i < count; ++i) {
+        const TDocCellProps earlier = row.Cells[i];
         row.Cells[i] = TDocCellProps {};
+        row.Cells[i].Merged = earlier.Merged;
+        row.Cells[i].MergeFirst = earlier.MergeFirst;
         row.Padding[i].fill(kUnset32);
     }
     const size_t tcSize = word97_ ? 20 : 10;
@@ -326,8 +394,10 @@ void TDocReader::DefineRow(TBytes def, TDocParProps& par)
         TDocCellProps& cell = row.Cells[i];
         const uint16_t flags = Word16(def.data() + at);
         if (word97_) {
-            cell.Merged = (flags >> 5) & 1;
-            cell.MergeFirst = (flags >> 6) & 1;
+            // Across: 1 the first cell of a merged set, 2 and 3 a cell merged into the one before.
+            cell.HMerge = (flags & 3) == 1 ? 1 : (flags & 3) != 0 ? 2 : 0;
+            cell.Merged |= (flags >> 5) & 1;
+            cell.MergeFirst |= (flags >> 6) & 1;
             cell.VAlign = std::min((flags >> 7) & 3, 2);
             cell.Flag = (flags >> 14) & 1;
             for (size_t s = 0; s < 4; ++s)
@@ -339,10 +409,29 @@ void TDocReader::DefineRow(TBytes def, TDocParProps& par)
     }
 }
 
-TTableRow* TDocReader::BuildRow(const TDocParProps& par)
+std::vector<uint8_t> TDocReader::CellsMergedAcross(const TDocParProps& par) const
 {
+    std::vector<uint8_t> merged;
+    if (!par.Row)
+        return merged;
     const TDocRowProps& row = *par.Row;
     const int32_t cells = std::clamp(row.CellCount, 0, kMaxCellsPerRow);
+    merged.assign(size_t(cells), 0);
+    bool open = false;
+    for (int32_t i = 0; i < cells; ++i) {
+        const int32_t kind = row.Cells[size_t(i)].HMerge;
+        merged[size_t(i)] = kind == 2 && open ? 1 : 0;
+        open = kind == 1 || (kind == 2 && open);
+    }
+    return merged;
+}
+
+TTableRow* TDocReader::BuildRow(const TDocParProps& par, bool mergeAcross)
+{
+    const TDocRowProps& row = *par.Row;
+    const std::vector<uint8_t> mergedAway = mergeAcross ? CellsMergedAcross(par) : std::vector<uint8_t>();
+    const int32_t fileCells = std::clamp(row.CellCount, 0, kMaxCellsPerRow);
+    const int32_t cells = fileCells - int32_t(std::count(mergedAway.begin(), mergedAway.end(), uint8_t(1)));
     auto owned = std::make_unique<TTableRow>();
     TRowFormat& f = owned->Format;
     f.Align = row.Align == kUnset32 ? 0 : row.Align;
@@ -375,12 +464,17 @@ TTableRow* TDocReader::BuildRow(const TDocParProps& par)
         }
     };
     int32_t previous = f.Left;
-    for (int32_t i = 0; i < cells; ++i) {
+    for (int32_t i = 0, source = 0; i < cells; ++i, ++source) {
         TCellFormat& cell = f.Cells[i];
         InitCellDefaults(cell);
-        const TDocCellProps& props = row.Cells[size_t(i)];
+        const TDocCellProps& props = row.Cells[size_t(source)];
+        const int32_t shading = row.Shading[size_t(source)];
+        // A cell merged across takes in the cells merged into it: it ends where the last of them ends.
+        while (size_t(source + 1) < mergedAway.size() && mergedAway[size_t(source + 1)])
+            ++source;
         // Edges never run backwards: a cell is at least one twip wide.
-        int32_t right = row.Bounds[size_t(i) + 1] == kUnset32 ? previous + 1 : row.Bounds[size_t(i) + 1];
+        int32_t right
+            = row.Bounds[size_t(source) + 1] == kUnset32 ? previous + 1 : row.Bounds[size_t(source) + 1];
         right = std::max(right, previous + 1);
         cell.Right = right;
         previous = right;
@@ -399,7 +493,7 @@ TTableRow* TDocReader::BuildRow(const TDocParProps& par)
                 cell.Borders[side].Colour = kAutoColor;
             }
         }
-        cell.BackColor = row.Shading[size_t(i)] == kUnset32 ? kAutoColor : row.Shading[size_t(i)];
+        cell.BackColor = shading == kUnset32 ? kAutoColor : shading;
     }
     f.Cells.Compact(cells);
     return doc_.AddRow(std::move(owned));

@@ -28,18 +28,6 @@ bool IsToggleSlot(int slot)
     return std::find(std::begin(kToggleSlots), std::end(kToggleSlots), slot) != std::end(kToggleSlots);
 }
 
-// The text box of an alternate content's fallback: a VML shape holding WordprocessingML text.
-const TXML* FallbackTextBox(const TXML* alternate)
-{
-    const TXML* pict = alternate->FindChild("mc:Fallback")->FindChild("w:pict");
-    for (const char* shape : { "v:shape", "v:rect", "v:roundrect" }) {
-        const TXML* content = pict->FindChild(shape)->FindChild("v:textbox")->FindChild("w:txbxContent");
-        if (content->Exists())
-            return content;
-    }
-    return XmlPlaceholder();
-}
-
 } // namespace
 
 bool TDocxReader::InMainPart() const
@@ -62,11 +50,23 @@ TPar* TDocxReader::StartParagraph()
 
 void TDocxReader::ReadChildren(const TXML* parent)
 {
+    const TXML* outer = readingChildrenOf_;
+    readingChildrenOf_ = parent;
     for (const TXML* child : parent->Children()) {
         if (stopped_)
-            return;
+            break;
         ReadBodyElement(child);
     }
+    if (joined_.Pending && joined_.Parent == parent)
+        EndJoinedParagraph();
+    readingChildrenOf_ = outer;
+}
+
+void TDocxReader::EndJoinedParagraph()
+{
+    joined_ = {};
+    AppendSpecial(scParEnd);
+    StartParagraph();
 }
 
 void TDocxReader::ReadBodyElement(const TXML* node)
@@ -93,7 +93,7 @@ void TDocxReader::ReadBodyElement(const TXML* node)
         if (ModelTableOpen() && table_.Row)
             ReadCell(node);
         else
-            ReadChildren(node);
+            ReadFlattenedCell(node);
         return;
     case wFldSimple:
         ReadSimpleField(node);
@@ -134,16 +134,13 @@ void TDocxReader::ReadBodyElement(const TXML* node)
         ReadChildren(node);
 }
 
-// Text boxes stand in the fallback of alternate content; otherwise only one of the alternatives is
-// read, the first choice, so that a picture written twice (as a drawing and as its VML fallback)
-// appears once.
+// Text boxes stand in the fallback of alternate content (single VML shapes or the shapes of a VML
+// group); otherwise only one of the alternatives is read, the first choice, so that a picture
+// written twice (as a drawing and as its VML fallback) appears once.
 void TDocxReader::ReadAlternateContent(const TXML* node)
 {
-    const TXML* textBox = FallbackTextBox(node);
-    if (textBox->Exists()) {
-        ReadTextBox(textBox);
+    if (ReadTextBoxesIn(node->FindChild("mc:Fallback")->FindChild("w:pict")))
         return;
-    }
     const TXML* choice = node->FindChild("mc:Choice");
     ReadChildren(choice->Exists() ? choice : node->FindChild("mc:Fallback"));
 }
@@ -153,6 +150,10 @@ void TDocxReader::ReadParagraph(const TXML* p)
     // A paragraph inside a paragraph (without a story of its own) is left out with its content.
     if (par_.InParagraph)
         return;
+    const TXML* container = readingChildrenOf_;
+    // A paragraph after a deleted paragraph mark goes on in the model paragraph of that mark.
+    const bool joins = joined_.Pending;
+    joined_ = {};
     TPar& par = *state_.CurPar;
     // A paragraph that follows a drop cap continues the model paragraph the drop cap stands in.
     const bool continuesDropCap = par.CharCount > 0;
@@ -162,6 +163,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
     TParFormat& f = par.Format;
     ClearParFormat(f);
     par_.DropCap = {};
+    par_.FrameAlign = -1;
     const TXML* pPr = p->FindChild("w:pPr");
     readingParProps_ = true;
     ReadParagraphProperties(pPr, f, true, TDocxPropMode::Direct);
@@ -186,6 +188,8 @@ void TDocxReader::ReadParagraph(const TXML* p)
     }
     MergeParFormatWithTabs(f, defaultPar_);
     FillUnsetParProps(f, state_.DefaultPar);
+    if (par_.FrameAlign > 0 && f.Get(ppAlignment) == 0)
+        f.Set(ppAlignment, par_.FrameAlign);
     ShareListCount(f);
     RemoveClearTabs(f);
     if (keptBreak != kUnset32)
@@ -196,7 +200,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
     FillUnsetCharProps(par_.Base, state_.DefaultChar);
     // A new model paragraph codes its formats from the program's defaults; a drop cap's paragraph
     // goes on from what it coded last.
-    if (!continuesDropCap)
+    if (!continuesDropCap && !joins)
         par_.Emitted = state_.DefaultChar;
     par_.Run = par_.Base;
     ApplyRunFormat();
@@ -220,6 +224,13 @@ void TDocxReader::ReadParagraph(const TXML* p)
     ClosePendingNoteMark();
 
     const TXML* sectPr = pPr->FindChild("w:sectPr");
+    // A deleted paragraph mark goes with the deleted text: the next paragraph goes on in this model
+    // paragraph (and gives it its format). A mark that ends a section stays.
+    if (pPr->FindChild("w:rPr")->FindChild("w:del")->Exists() && !sectPr->Exists()) {
+        joined_ = { true, container };
+        cnf_ = savedCnf;
+        return;
+    }
     const bool sectionBreak = sectPr->Exists() && InMainPart() && !state_.ReadingStory && !InTable()
         && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable)
         && !doc_.Sections.empty();

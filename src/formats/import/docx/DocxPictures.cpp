@@ -256,8 +256,11 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
                            ->FindChild("pic:pic")
                            ->FindChild("pic:blipFill")
                            ->FindChild("a:blip");
-    if (!blip->Exists())
-        return; // shapes, charts and text boxes of DrawingML are not pictures
+    if (!blip->Exists()) {
+        // Shapes, groups and charts are not pictures; the text of their text boxes is kept.
+        ReadTextBoxesIn(frame->FindChild("a:graphic")->FindChild("a:graphicData"));
+        return;
+    }
     TShape* shape = ReadBlipPicture(blip, true);
     if (!shape)
         return;
@@ -365,7 +368,7 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
     AppendShapeAnchor(*shape);
 }
 
-TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks, const TXML** textBox)
+TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks)
 {
     const TXML* node = XmlPlaceholder();
     for (const char* name : { "v:shape", "v:rect", "v:roundrect" }) {
@@ -373,8 +376,6 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks, con
         if (node->Exists())
             break;
     }
-    if (textBox)
-        *textBox = node->FindChild("v:textbox")->FindChild("w:txbxContent");
     if (!node->Exists())
         return nullptr;
     int64_t width = 0, height = 0;
@@ -421,14 +422,12 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks, con
 
 void TDocxReader::ReadVmlObject(const TXML* node)
 {
-    const TXML* textBox = nullptr;
-    if (TShape* shape = ReadVmlPicture(node, true, &textBox)) {
+    if (TShape* shape = ReadVmlPicture(node, true)) {
         state_.CurPar->AppendCode(pcShape, uint32_t(shape->Handle()));
         return;
     }
-    // A VML text box without a picture: its text is read where it stands.
-    if (textBox && textBox->Exists())
-        ReadTextBox(textBox);
+    // VML text boxes without a picture, single or in a group: their text is read where it stands.
+    ReadTextBoxesIn(node);
 }
 
 } // namespace vel

@@ -304,6 +304,9 @@ void TDocxReader::ReadParagraphProperties(
                     par_.DropCap.Lines = std::clamp(DocxAttrInt(child, "w:lines", 3), 1, 10);
                     par_.DropCap.Distance
                         = std::clamp(DocxAttrInt(child, "w:hSpace", 0), 0, kDocxPropsMaxTwips);
+                } else {
+                    const std::string align = DocxAttrAscii(child, "w:xAlign");
+                    par_.FrameAlign = align == "right" ? 2 : align == "center" ? 1 : -1;
                 }
             }
             break;

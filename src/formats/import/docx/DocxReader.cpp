@@ -408,6 +408,8 @@ bool TDocxReader::StreamMainPart()
     bool skippedDeep = false;
     TXML* root = ParseXMLBlocks(mainBytes_, onBlock, &skippedDeep);
     XMLTrimText = false;
+    if (joined_.Pending)
+        EndJoinedParagraph();
     mainBytes_ = {};
     nestedTooDeeply_ = nestedTooDeeply_ || skippedDeep;
     if (!root)
@@ -463,6 +465,16 @@ bool TDocxReader::Run()
     // one body, and the last one's section properties close it.
     if (!StreamMainPart())
         return false;
+    // The page colour, shown when the settings ask for it; a picture or pattern fill of the
+    // background is not read.
+    if (showsBackground_) {
+        std::u16string_view colour;
+        if (FindDocxAttr(main_.Root->FindChild("w:background"), "w:color", colour)) {
+            const int32_t value = ParseOoxmlColor(colour);
+            if (value >= 0)
+                doc_.PageColor = value;
+        }
+    }
     const TXML* body = main_.Root->FindChild("w:body");
     for (const TXML* part : main_.Root->Children())
         if (part->name == "w:body")

@@ -10,7 +10,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/HandleRegistry.h"
 #include "document/model/ParFormat.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 
 #include <climits>
@@ -85,6 +85,10 @@ struct TDocxParContext {
     TCharFormat Emitted {}; // the last value coded of each slot in this paragraph
     TCharFormat Run {}; // the run format being built
     TDocxDropCap DropCap;
+    // The alignment a frame at the right or in the middle of the text column gives its text (1 centre,
+    // 2 right), -1 for none: the document holds no frames, so a page number framed at the right
+    // margin becomes a right-aligned paragraph.
+    int32_t FrameAlign = -1;
     const TXML* ParProps = nullptr; // the paragraph's own w:pPr
 };
 
@@ -190,6 +194,8 @@ public:
 
     // --- The body walker (DocxBody.cpp)
     void ReadChildren(const TXML* parent);
+    // Ends a paragraph kept open for the paragraph after its deleted mark.
+    void EndJoinedParagraph();
     void ReadBodyElement(const TXML* node);
     void ReadParagraph(const TXML* p);
     void ReadRun(const TXML* r);
@@ -225,6 +231,9 @@ public:
     void ReadHeaderFooter(const TXML* reference, bool footer, TSection& section);
     void ReadSectionProperties(const TXML* sectPr, TSection& section);
     void ReadTextBox(const TXML* content);
+    // Reads the text boxes under a drawing or a VML object, single or grouped; false when it holds
+    // none.
+    bool ReadTextBoxesIn(const TXML* node);
     // Reads children into a story list of their own, its first paragraph opened by the start code
     // of `mark` (when given); the walker's paragraph, table and field state waits meanwhile. The
     // trailing empty paragraph is dropped.
@@ -234,6 +243,9 @@ public:
 
     // --- Tables (DocxTables.cpp)
     void ReadTable(const TXML* tbl);
+    // A cell of a table read as plain paragraphs (nested in a cell, or in a text box): its shading
+    // goes to its paragraphs, so that text coloured for it stays readable.
+    void ReadFlattenedCell(const TXML* tc);
     void ReadRow(const TXML* tr);
     void ReadCell(const TXML* tc);
     void ReadTableProperties(const TXML* tblPr, TRowFormat& row, TBorderSide* borders, bool applyStyle);
@@ -259,9 +271,8 @@ public:
     // The picture of an a:blip or v:imagedata, added to the document; null when there is none
     // (an external picture has become an INCLUDEPICTURE field).
     TShape* ReadBlipPicture(const TXML* blip, bool insertLinks);
-    // The picture or horizontal rule of a w:pict or w:object, added to the document; `textBox`
-    // receives the shape's text box content (or the placeholder).
-    TShape* ReadVmlPicture(const TXML* container, bool insertLinks, const TXML** textBox);
+    // The picture or horizontal rule of a w:pict or w:object, added to the document.
+    TShape* ReadVmlPicture(const TXML* container, bool insertLinks);
     std::unique_ptr<TShape> LoadPictureShape(const std::vector<uint8_t>& bytes);
     void InsertIncludePicture(std::u16string target);
     void AppendShapeAnchor(TShape& shape);
@@ -296,6 +307,8 @@ public:
 
     // The version of Word whose layout the document asks for (w:compatSetting), 0 when not given.
     int32_t compatibilityMode_ = 0;
+    // The settings ask for the document's background (w:background) to be shown.
+    bool showsBackground_ = false;
     std::u16string minorFont_;
     std::u16string majorFont_;
     TNoteOptions footnoteFormat_ {};
@@ -323,7 +336,15 @@ public:
 
     // The walker.
     TDocxParContext par_;
+    // A paragraph whose mark is deleted (a tracked deletion joining it to the next) stays open for
+    // the next paragraph of the same element to go on in it; anything else ends it with its mark.
+    struct TJoinedParagraph {
+        bool Pending = false;
+        const TXML* Parent = nullptr; // the element whose children hold it; null for the body
+    } joined_;
+    const TXML* readingChildrenOf_ = nullptr;
     TDocxTableContext table_;
+    int32_t flattenedTableShading_ = kAutoColor; // of the table read as plain paragraphs
     std::string cnf_; // the accumulated w:cnfStyle condition characters
     std::vector<TDocxFieldLevel> fields_;
     int droppedFieldLevels_ = 0; // begins past the nesting limit, read as plain result text

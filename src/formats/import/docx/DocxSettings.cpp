@@ -102,6 +102,8 @@ void TDocxReader::ReadSettingsAndTheme()
             break;
         }
         default:
+            if (child->name == "w:displayBackgroundShape" && ReadBoolVal(child))
+                showsBackground_ = true;
             if (child->name == "w:compat")
                 for (const TXML* setting : child->Children())
                     if (setting->name == "w:compatSetting"

@@ -42,6 +42,30 @@ void CloseLastParagraph(TPar& last)
         last.AppendCode(pcSpecialChar, scParEnd);
 }
 
+// How deep below a drawing or a VML object the search for text boxes goes (groups in groups).
+constexpr int kMaxTextBoxDepth = 32;
+
+// The text-box contents under a drawing's graphic data or a VML object, in document order: those of
+// single shapes and those of the shapes of groups (and groups within groups). Of alternate content
+// only one branch counts: the fallback, or the choice when the fallback holds none.
+void FindTextBoxes(const TXML* node, std::vector<const TXML*>& found, int depth)
+{
+    if (depth > kMaxTextBoxDepth)
+        return;
+    for (const TXML* child : node->Children()) {
+        if (child->name == "w:txbxContent") {
+            found.push_back(child);
+        } else if (child->name == "mc:AlternateContent") {
+            const size_t before = found.size();
+            FindTextBoxes(child->FindChild("mc:Fallback"), found, depth + 1);
+            if (found.size() == before)
+                FindTextBoxes(child->FindChild("mc:Choice"), found, depth + 1);
+        } else {
+            FindTextBoxes(child, found, depth + 1);
+        }
+    }
+}
+
 void ReadColumns(const TXML* cols, TSectionFormat& format)
 {
     uint8_t equalWidths = 1;
@@ -332,6 +356,15 @@ void TDocxReader::ReadSectionProperties(const TXML* sectPr, TSection& section)
         }
     }
     ClampPageSetup(page);
+}
+
+bool TDocxReader::ReadTextBoxesIn(const TXML* node)
+{
+    std::vector<const TXML*> contents;
+    FindTextBoxes(node, contents, 0);
+    for (const TXML* content : contents)
+        ReadTextBox(content);
+    return !contents.empty();
 }
 
 void TDocxReader::ReadTextBox(const TXML* content)

@@ -286,7 +286,7 @@ void TDocxReader::ReadPictureBullet(const TXML* numbering, std::u16string_view i
     TShape* shape = nullptr;
     const TXML* pict = bullet->FindChild("w:pict");
     if (pict->Exists()) {
-        shape = ReadVmlPicture(pict, false, nullptr);
+        shape = ReadVmlPicture(pict, false);
     } else {
         const TXML* drawing = bullet->FindChild("w:drawing");
         const TXML* inline_ = drawing->FindEitherChild("wp:inline", "wp:anchor");

@@ -263,11 +263,18 @@ void TDocxReader::ReadCellProperties(const TXML* tcPr, TCellFormat& cell, int32_
 
 void TDocxReader::ReadTable(const TXML* tbl)
 {
+    // A table does not go on in a paragraph whose mark is deleted: the paragraph keeps its mark.
+    if (joined_.Pending)
+        EndJoinedParagraph();
     if (flattenTables_ || table_.Depth >= 1) {
         // A table inside a cell (or in a text box): its rows and cells are plain content.
+        const int32_t outerShading = flattenedTableShading_;
+        const TXML* shd = tbl->FindChild("w:tblPr")->FindChild("w:shd");
+        flattenedTableShading_ = shd->Exists() ? ReadDocxShading(shd) : kAutoColor;
         ++table_.Depth;
         ReadChildren(tbl);
         --table_.Depth;
+        flattenedTableShading_ = outerShading;
         return;
     }
     table_ = TDocxTableContext {};
@@ -310,6 +317,20 @@ void TDocxReader::ReadTable(const TXML* tbl)
                 par->Format.Set(ppInTable, 1);
     table_ = TDocxTableContext {};
     tableFormatsValid_ = false;
+}
+
+void TDocxReader::ReadFlattenedCell(const TXML* tc)
+{
+    const int32_t first = CurrentStoryIndex();
+    ReadChildren(tc);
+    const TXML* shd = tc->FindChild("w:tcPr")->FindChild("w:shd");
+    const int32_t shading = shd->Exists() ? ReadDocxShading(shd) : flattenedTableShading_;
+    if (shading < 0)
+        return; // automatic: no shading
+    // The cell's paragraphs are those ended while it was read; the current one comes after it.
+    for (int32_t i = std::max(first, 0); i < CurrentStoryIndex(); ++i)
+        if (TPar* par = StoryPar(i); par && par->Format.Get(ppShading) < 0)
+            par->Format.Set(ppShading, shading);
 }
 
 void TDocxReader::ReadRow(const TXML* tr)

@@ -2,8 +2,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/ShellServices.h"
 #include "document/paint/pdf/PdfSink.h"
-#include "document/services/ShellServices.h"
 #include "document/styles/StyleManager.h"
 #include "formats/import/afterload/LinkAddresses.h"
 #include "formats/import/html/ClipboardHtml.h"

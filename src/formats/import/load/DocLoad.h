@@ -3,7 +3,7 @@
 // finds out its real format, runs the reader of that format and completes the document.
 #pragma once
 
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/import/load/DocLoadState.h"
 
 namespace vel {

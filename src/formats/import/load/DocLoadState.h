@@ -1,9 +1,9 @@
 // The state of one load, shared by the load method, format detection and every reader.
 #pragma once
 
+#include "document/interfaces/ImportServices.h"
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
-#include "document/services/ImportServices.h"
 #include "formats/import/load/LoadInput.h"
 
 #include <array>

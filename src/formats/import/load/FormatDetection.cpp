@@ -2,7 +2,7 @@
 
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/zip/ZipReader.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/import/doc/DocStorage.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
@@ -103,7 +103,10 @@ bool IsCompoundFile(TDocLoadState& state)
             && ReadWordDocumentHeader(state)) {
             const uint16_t ident = uint16_t(state.DocHeader[0] | state.DocHeader[1] << 8);
             const uint16_t version = uint16_t(state.DocHeader[2] | state.DocHeader[3] << 8);
-            if ((ident == 0xA5DC || ident == 0xA5EC) && version > 100)
+            // Word 97-2003, Word 6.0/95, and the East Asian editions of Word 6.0/95 (their own
+            // signatures, the same layout).
+            const bool word6 = ident == 0xA5DC || (ident >= 0xA697 && ident <= 0xA699);
+            if ((word6 || ident == 0xA5EC) && version > 100)
                 state.Compound = TCompoundTest::IsDoc;
         }
     }

@@ -220,6 +220,16 @@ int32_t LoadStoryParCount(const TDocLoadState& state)
     return state.Doc.StoryCounts[stMain];
 }
 
+TPar* LoadStoryPar(TDocLoadState& state, int32_t index)
+{
+    if (state.ReadingStory) {
+        auto& pars = *state.ReadingStory;
+        return index >= 0 && size_t(index) < pars.size() ? pars[size_t(index)].get() : nullptr;
+    }
+    return index >= 0 && index < state.Doc.StoryCounts[stMain] ? state.Doc.Pars[size_t(index)].get()
+                                                               : nullptr;
+}
+
 TPar* LoadPreviousPar(TDocLoadState& state)
 {
     if (state.ReadingStory) {

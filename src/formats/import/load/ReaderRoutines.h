@@ -38,6 +38,8 @@ TPar* LoadStartParagraph(TDocLoadState& state);
 // The number of paragraphs of the story being read, and the paragraph before the current one in it
 // (null when the current paragraph is the story's first).
 int32_t LoadStoryParCount(const TDocLoadState& state);
+// The paragraph of that index in the story being read; null past its ends.
+TPar* LoadStoryPar(TDocLoadState& state, int32_t index);
 TPar* LoadPreviousPar(TDocLoadState& state);
 // True when the current paragraph's leading codes (before any character) hold the mark's start code.
 bool ParOpensMark(const TDocLoadState& state, const TField& mark);

@@ -1,7 +1,7 @@
 #include "formats/import/load/SourceFile.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/ImportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/LoadEnvironment.h"

@@ -1,13 +1,14 @@
 // The body walker of the OpenDocument reader: paragraphs and headings with their styles, list
 // membership and page styles, spans, spaces, tabs and line breaks, text sections with their
-// columns, tables read as the paragraphs of their cells, and the stories of their own (notes,
-// headers and footers) read into paragraph lists of their own. Elements the walker does not know
+// columns, and the stories of their own (notes, headers and footers) read into paragraph lists of
+// their own. The body of the content part is walked as it is parsed. Elements the walker does not know
 // are skipped with their content; a few that only wrap text pass it through.
 #include "containers/xml/Xml.h"
+#include "containers/xml/XmlPullReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/LoadEnvironment.h"
@@ -15,6 +16,7 @@
 #include "formats/import/odt/OdtNames.h"
 #include "formats/import/odt/OdtReader.h"
 #include "formats/import/odt/OdtReaderCore.h"
+#include "platform/PageRelease.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
 #include "services/Progress.h"
@@ -68,10 +70,13 @@ struct TOdtStoryScope {
     TOdtStory storyKind;
     bool inParagraph, readingDeferred, prefixWaiting, firstOfItem, inListHeader, lastBlank;
     std::vector<const TXML*> deferred;
+    std::vector<TXML*> kept;
     std::vector<uint8_t> prefix;
     TAutoList* list;
     int32_t listDepth;
     TOdtFormats formats;
+    std::unique_ptr<TOdtTable> table;
+    int32_t innerShading;
 
     explicit TOdtStoryScope(TOdtReader& reader)
         : r(reader)
@@ -85,12 +90,17 @@ struct TOdtStoryScope {
         , inListHeader(reader.inListHeader_)
         , lastBlank(reader.lastBlank_)
         , deferred(std::move(reader.deferred_))
+        , kept(std::move(reader.keptTrees_))
         , prefix(std::move(reader.notePrefix_))
         , list(reader.list_)
         , listDepth(reader.listDepth_)
         , formats(reader.formats_)
+        , table(std::move(reader.table_))
+        , innerShading(reader.innerShading_)
     {
+        r.innerShading_ = kAutoColor;
         r.deferred_.clear();
+        r.keptTrees_.clear();
         r.notePrefix_.clear();
         r.notePrefixWaiting_ = false;
         r.inParagraph_ = false;
@@ -112,10 +122,14 @@ struct TOdtStoryScope {
         r.inListHeader_ = inListHeader;
         r.lastBlank_ = lastBlank;
         r.deferred_ = std::move(deferred);
+        r.FreeKeptTrees();
+        r.keptTrees_ = std::move(kept);
         r.notePrefix_ = std::move(prefix);
         r.list_ = list;
         r.listDepth_ = listDepth;
         r.formats_ = formats;
+        r.table_ = std::move(table);
+        r.innerShading_ = innerShading;
     }
 };
 
@@ -124,6 +138,7 @@ void TOdtReader::ReadStory(const TXML* node, TOdtStory story, std::vector<std::u
 {
     TOdtStoryScope scope(*this);
     story_ = story;
+    Spend(kOdtParagraphBytes);
     std::unique_ptr<TPar> first = doc_.NewPar();
     first->Format = state_.DefaultPar;
     pars.push_back(std::move(first));
@@ -162,10 +177,125 @@ bool TOdtReader::InsideStoryOfItsOwn() const
     return story_ != osMain;
 }
 
+namespace {
+
+// Streamed elements carry this mark in their user pointer until their content has been read.
+char kStreamedMark;
+
+// Elements whose readers look at their children before (or instead of) walking them: they are read
+// whole from the stream. Every other element of the body is walked as it is parsed, or skipped.
+// The meta data's elements, whose text fills the document's properties.
+bool IsMetaElement(int name)
+{
+    switch (name) {
+    case OdtName("dc:title"):
+    case OdtName("dc:subject"):
+    case OdtName("dc:description"):
+    case OdtName("dc:creator"):
+    case OdtName("dc:date"):
+    case OdtName("meta:initial-creator"):
+    case OdtName("meta:keyword"):
+    case OdtName("meta:creation-date"):
+    case OdtName("meta:print-date"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NeedsWholeElement(int name)
+{
+    return name == OdtName("text:note") || name == OdtName("draw:frame")
+        || name == OdtName("text:table-of-content") || IsMetaElement(name);
+}
+
+// The parsed text already read is given back to the system in steps of this many bytes.
+constexpr size_t kReleaseStep = 1 << 20;
+
+} // namespace
+
+void TOdtReader::MakeStreamed(TXML* node)
+{
+    node->user = &kStreamedMark;
+}
+
+bool TOdtReader::IsStreamed(const TXML* node) const
+{
+    return node->user == &kStreamedMark;
+}
+
+void TOdtReader::MakeWhole(const TXML* node)
+{
+    if (!IsStreamed(node) || !pull_)
+        return;
+    TXML* open = const_cast<TXML*>(node);
+    open->user = nullptr;
+    pull_->ReadContent(open);
+}
+
+void TOdtReader::WalkStream(TXML* node)
+{
+    node->user = nullptr;
+    TXmlPullReader& pull = *pull_;
+    const bool progress = walkDepth_ == 1 && state_.FromFile && LoadEnvironment().QuietWorkCounter == 0
+        && !state_.Flags.Preview && contentBytes_ && !contentBytes_->empty();
+    size_t count = 0;
+    while (!stopped_) {
+        const int attrMark = XMLAttrCount();
+        const TXmlEvent event = pull.Next();
+        if (event == TXmlEvent::End || event == TXmlEvent::Done)
+            return;
+        if (event == TXmlEvent::Text) {
+            if (Visit())
+                AppendText(pull.Text());
+            continue;
+        }
+        if (progress && (count++ & 63) == 0)
+            Progress().Step(
+                state_.In.SourceSize() * int64_t(pull.Position()) / int64_t(contentBytes_->size()));
+        ReadStreamedChild(pull.Element());
+        // The pools drop what the element added, unless a tree kept for the deferred list holds it.
+        if (keptTrees_.empty())
+            TruncateXMLAttrs(attrMark);
+        // The text already parsed is never looked at again: its pages go back as the document grows.
+        if (contentBytes_ && pull.Position() - releasedBytes_ >= kReleaseStep) {
+            ReleaseReadPages(contentBytes_->data(), pull.Position());
+            releasedBytes_ = pull.Position();
+        }
+    }
+}
+
+void TOdtReader::ReadStreamedChild(TXML* element)
+{
+    TXmlTree child(element);
+    TXmlPullReader& pull = *pull_;
+    const int depth = pull.Depth();
+    if (NeedsWholeElement(OdtNameIndex(child->name)))
+        pull.ReadContent(child.get());
+    else
+        MakeStreamed(child.get());
+    const size_t deferred = deferred_.size();
+    const size_t kept = keptTrees_.size();
+    ReadChild(child.get());
+    child->user = nullptr;
+    // What its reader left unread is skipped (an element the walker does not know, for one).
+    if (!stopped_ && pull.Depth() >= depth)
+        pull.SkipTo(depth - 1);
+    // The deferred list points into it: it lives until the list is read.
+    if (deferred_.size() > deferred || keptTrees_.size() > kept)
+        keptTrees_.push_back(child.release());
+}
+
 void TOdtReader::Walk(const TXML* node)
 {
     if (!node->Exists() || !Visit())
         return;
+    if (IsStreamed(node)) {
+        ++walkDepth_;
+        WalkStream(const_cast<TXML*>(node));
+        --walkDepth_;
+        return;
+    }
     ++walkDepth_;
     const auto& children = node->Children();
     const bool progress = walkDepth_ == 1 && state_.FromFile && LoadEnvironment().QuietWorkCounter == 0
@@ -183,6 +313,10 @@ void TOdtReader::ReadChild(const TXML* child)
     if (!Visit())
         return;
     const int name = OdtNameIndex(child->name);
+    if (IsMetaElement(name)) {
+        ReadMetaElement(name, child);
+        return;
+    }
     switch (name) {
     case OdtName("content:vlm"):
         AppendText(child->text);
@@ -231,22 +365,31 @@ void TOdtReader::ReadChild(const TXML* child)
         ReadFrame(child);
         return;
     case OdtName("table:table"):
-    case OdtName("table:table-row"):
-    case OdtName("table:table-cell"):
-    case OdtName("table:table-column"):
-    case OdtName("table:table-header-rows"):
-        ReadTableElement(child);
+        ReadTable(child);
         return;
-    case OdtName("dc:title"):
-    case OdtName("dc:subject"):
-    case OdtName("dc:description"):
-    case OdtName("dc:creator"):
-    case OdtName("dc:date"):
-    case OdtName("meta:initial-creator"):
-    case OdtName("meta:keyword"):
-    case OdtName("meta:creation-date"):
-    case OdtName("meta:print-date"):
-        ReadMetaElement(name, child);
+    case OdtName("table:table-column"):
+        ReadTableColumn(child);
+        return;
+    case OdtName("table:table-header-rows"):
+        ReadTableRows(child, true);
+        return;
+    case OdtName("table:table-rows"):
+    case OdtName("table:table-row-group"):
+        ReadTableRows(child, false);
+        return;
+    case OdtName("table:table-columns"):
+    case OdtName("table:table-column-group"):
+    case OdtName("table:table-header-columns"):
+        Walk(child);
+        return;
+    case OdtName("table:table-row"):
+        ReadTableRow(child);
+        return;
+    case OdtName("table:table-cell"):
+        ReadTableCell(child, false);
+        return;
+    case OdtName("table:covered-table-cell"):
+        ReadTableCell(child, true);
         return;
     case OdtName("draw:g"):
     case OdtName("text:author-initials"):
@@ -310,8 +453,9 @@ void TOdtReader::ReadChild(const TXML* child)
 // blanks is one space (a paragraph's leading blanks none); spaces meant to stay are elements.
 void TOdtReader::AppendText(std::u16string_view text)
 {
-    std::u16string collapsed;
-    collapsed.reserve(text.size());
+    // One buffer serves every run of the document.
+    std::u16string& collapsed = collapsed_;
+    collapsed.clear();
     for (const char16_t c : text) {
         if (IsBlank(c)) {
             if (!lastBlank_)
@@ -392,6 +536,8 @@ void TOdtReader::FlushCharFormat()
 
 void TOdtReader::StartNewParagraph()
 {
+    // The reader always has a paragraph to write into; past the allowance it is the last one.
+    Spend(kOdtParagraphBytes);
     LoadStartParagraph(state_);
     lastBlank_ = true;
 }
@@ -405,10 +551,7 @@ void TOdtReader::ReadParagraph(const TXML* node)
 {
     if (inParagraph_) {
         firstOfItem_ = false;
-        if (deferred_.size() < kMaxOdtDeferred)
-            deferred_.push_back(node);
-        else
-            leftOut_ = true;
+        Defer(node);
         return;
     }
     const bool heading = node->name == "text:h";
@@ -445,6 +588,20 @@ void TOdtReader::ReadParagraph(const TXML* node)
     FillUnsetParProps(f, state_.DefaultPar);
     f.Set(ppOutlineLevel, level);
     ApplyListToParagraph(f, style);
+    // A heading outside a list is numbered by the outline numbering at its own level, whatever its
+    // style; one that asks to be a list header is not numbered.
+    if (heading && listDepth_ < 0) {
+        if (OdtAttrIs(node, "text:is-list-header", "true")) {
+            f.SetList(kNilHandle);
+            f.Set(ppListLevel, kUnset32);
+        } else if (outlineList_ && level < 9) {
+            f.SetList(outlineList_->Handle());
+            f.Set(ppListLevel, level);
+        }
+    }
+    // A paragraph of a table read as paragraphs stands on its cell's shading.
+    if (innerShading_ != kAutoColor && (f.IsUnset(ppShading) || f.Get(ppShading) < 0))
+        f.Set(ppShading, innerShading_);
 
     GetDefaultCharFormat(formats_.Emitted);
     formats_.Explicit = formats_.Base;
@@ -461,35 +618,9 @@ void TOdtReader::ReadParagraph(const TXML* node)
             AppendSpecial(scTab);
     }
 
-    if (story_ == osMain && !doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
-        const TSection* current = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get();
-        const bool sectionHasMaster = current && sectionMasterPages_.count(current);
-        if (pendingMasterPage_.empty() && style) {
-            if (!style->SourceMasterPage.empty())
-                pendingMasterPage_ = style->SourceMasterPage;
-            else if ((f.Get(ppPageBreakBefore) == 1 && sectionHasMaster) || !firstParagraphSeen_)
-                pendingMasterPage_ = u"Standard";
-        }
-        firstParagraphSeen_ = true;
-        if (!pendingMasterPage_.empty()) {
-            if (doc_.StoryCounts[stMain] > 1) {
-                TPar* previous = LoadPreviousPar(state_);
-                if (previous && previous->GetLastChar() != scSectionBreak)
-                    BreakSectionBefore(*previous, sbNewPage);
-            }
-            if (!doc_.Sections.empty()) {
-                TSection& last = *doc_.Sections.back();
-                SetSectionMasterPage(last, pendingMasterPage_);
-                const TOdtFormats saved = formats_;
-                TAutoList* const savedList = list_;
-                list_ = nullptr;
-                ReadMasterPage(pendingMasterPage_, last);
-                list_ = savedList;
-                formats_ = saved;
-            }
-            pendingMasterPage_.clear();
-        }
-    }
+    // Inside a table the page style stays: a section cannot begin in a cell.
+    if (!table_)
+        StartPageStyle(style, f.Get(ppPageBreakBefore) == 1);
 
     lastBlank_ = true;
     inParagraph_ = true;
@@ -499,6 +630,65 @@ void TOdtReader::ReadParagraph(const TXML* node)
     AppendSpecial(scParEnd);
     StartNewParagraph();
     ReadDeferred();
+}
+
+void TOdtReader::StartPageStyle(const TStyle* style, bool pageBreakBefore)
+{
+    if (story_ != osMain || doc_.Flag(TModeFlag::PasteIntoOtherStory))
+        return;
+    const TSection* current = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get();
+    const bool sectionHasMaster = current && sectionMasterPages_.count(current);
+    if (pendingMasterPage_.empty() && style) {
+        if (!style->SourceMasterPage.empty())
+            pendingMasterPage_ = style->SourceMasterPage;
+        else if ((pageBreakBefore && sectionHasMaster) || !firstParagraphSeen_)
+            pendingMasterPage_ = u"Standard";
+    } else if (pendingMasterPage_.empty() && !firstParagraphSeen_) {
+        pendingMasterPage_ = u"Standard";
+    }
+    firstParagraphSeen_ = true;
+    if (pendingMasterPage_.empty())
+        return;
+    if (doc_.StoryCounts[stMain] > 1) {
+        TPar* previous = LoadPreviousPar(state_);
+        if (previous && previous->GetLastChar() == scRowEnd)
+            previous = CarrySectionBreak();
+        if (previous && previous->GetLastChar() == scParEnd)
+            BreakSectionBefore(*previous, sbNewPage);
+    }
+    if (!doc_.Sections.empty()) {
+        TSection& last = *doc_.Sections.back();
+        SetSectionMasterPage(last, pendingMasterPage_);
+        const TOdtFormats saved = formats_;
+        TAutoList* const savedList = list_;
+        list_ = nullptr;
+        ReadMasterPage(pendingMasterPage_, last);
+        list_ = savedList;
+        formats_ = saved;
+    }
+    pendingMasterPage_.clear();
+}
+
+// A table's row end cannot become a section break: an empty paragraph after the table carries it,
+// and what the current paragraph holds so far moves on to the paragraph after that one.
+TPar* TOdtReader::CarrySectionBreak()
+{
+    TPar& carrier = *state_.CurPar;
+    const TParFormat format = carrier.Format;
+    const std::vector<uint8_t> content(
+        carrier.Content.Data(), carrier.Content.Data() + carrier.Content.Size());
+    carrier.Content.Clear();
+    carrier.RecountChars();
+    carrier.Format = state_.DefaultPar;
+    carrier.AppendCode(pcSpecialChar, scParEnd);
+    carrier.ContentChanged();
+    StartNewParagraph();
+    TPar& next = *state_.CurPar;
+    next.Format = format;
+    next.Content.Append(content.data(), content.size());
+    next.RecountChars();
+    next.ContentChanged();
+    return &carrier;
 }
 
 // Paragraphs, lists and text boxes met inside a paragraph follow it, in the order they were met.
@@ -517,14 +707,34 @@ void TOdtReader::ReadDeferred()
         for (const TXML* node : batch) {
             if (node->name == "text:list")
                 ReadList(node);
+            else if (node->name == "table:table")
+                ReadTable(node);
             else
                 ReadParagraph(node);
         }
     }
     deferred_.clear();
+    FreeKeptTrees();
     list_ = savedList;
     listDepth_ = savedDepth;
     readingDeferred_ = false;
+}
+
+void TOdtReader::Defer(const TXML* node)
+{
+    if (deferred_.size() >= kMaxOdtDeferred) {
+        leftOut_ = true;
+        return;
+    }
+    MakeWhole(node);
+    deferred_.push_back(node);
+}
+
+void TOdtReader::FreeKeptTrees()
+{
+    for (TXML* tree : keptTrees_)
+        FreeXMLTree(tree);
+    keptTrees_.clear();
 }
 
 void TOdtReader::ReadSpan(const TXML* node)
@@ -561,7 +771,7 @@ void TOdtReader::ReadSpan(const TXML* node)
     FlushCharFormat();
 }
 
-void TOdtReader::ReadTableElement(const TXML* node)
+void TOdtReader::StartTablePageStyle(const TXML* node)
 {
     std::u16string styleName;
     if (node->GetAttrW("table:style-name", styleName)) {
@@ -574,7 +784,7 @@ void TOdtReader::ReadTableElement(const TXML* node)
                 pendingMasterPage_ = u"Standard";
         }
     }
-    Walk(node);
+    StartPageStyle(nullptr, false);
 }
 
 bool TOdtReader::EndParWithSection(TPar& par, std::unique_ptr<TSection> next)
@@ -601,7 +811,7 @@ bool TOdtReader::EndParWithSection(TPar& par, std::unique_ptr<TSection> next)
 // A text section gets a section of its own, continuous with the text around it, with its columns.
 void TOdtReader::ReadSection(const TXML* node)
 {
-    if (inSection_ || story_ != osMain || doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
+    if (inSection_ || story_ != osMain || doc_.Flag(TModeFlag::PasteIntoOtherStory) || table_) {
         Walk(node);
         return;
     }

@@ -82,7 +82,7 @@ bool NothingAdded(const TDocLoadState& state, const TResultStart& start)
 bool TOdtReader::MayAddMark()
 {
     if (doc_.Marks.size() < kMaxOdtMarks)
-        return true;
+        return Spend(kOdtMarkBytes);
     leftOut_ = true;
     return false;
 }

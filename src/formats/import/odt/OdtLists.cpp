@@ -219,10 +219,7 @@ TAutoList* TOdtReader::ContinuedNumbering(const TXML* node)
 void TOdtReader::ReadList(const TXML* node)
 {
     if (inParagraph_) {
-        if (deferred_.size() < kMaxOdtDeferred)
-            deferred_.push_back(node);
-        else
-            leftOut_ = true;
+        Defer(node);
         return;
     }
     TAutoList* const remembered = list_;
@@ -299,6 +296,7 @@ void TOdtReader::ReadOutlineStyle()
         if (child->name == "text:outline-level-style")
             ReadListLevelStyle(child, *made);
     TAutoList* list = doc_.AddList(std::move(made));
+    outlineList_ = list;
     TStyleList& styles = *parStyles_.List;
     for (int32_t i = 0; i < styles.Count(); ++i) {
         TStyle& style = styles[i];

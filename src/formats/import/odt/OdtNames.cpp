@@ -71,6 +71,16 @@ TOdtUnit OdtSplitLength(std::u16string_view text, double& number)
     return ouNone;
 }
 
+bool OdtTextIs(std::u16string_view value, std::string_view ascii)
+{
+    if (value.size() != ascii.size())
+        return false;
+    for (size_t i = 0; i < value.size(); ++i)
+        if (value[i] != char16_t(uint8_t(ascii[i])))
+            return false;
+    return true;
+}
+
 int32_t OdtLength(std::u16string_view text)
 {
     double number = 0;

@@ -11,7 +11,7 @@ namespace vel {
 
 // The element, attribute and value names, sorted by byte value. Index 0 is the empty name, which is
 // also the index of every name the table does not hold.
-inline constexpr std::array<std::string_view, 190> kOdtNames = { "", "always", "center", "chapter", "char",
+inline constexpr std::array<std::string_view, 196> kOdtNames = { "", "always", "center", "chapter", "char",
     "content:vlm", "dash", "dc:creator", "dc:date", "dc:description", "dc:subject", "dc:title", "document",
     "dot-dash", "dot-dot-dash", "dotted", "double", "draw:a", "draw:frame", "draw:g", "embossed", "end",
     "engraved", "fo:background-color", "fo:break-before", "fo:color", "fo:font-size", "fo:font-style",
@@ -28,12 +28,13 @@ inline constexpr std::array<std::string_view, 190> kOdtNames = { "", "always", "
     "style:style", "style:tab-stop", "style:tab-stop-distance", "style:tab-stops",
     "style:text-line-through-style", "style:text-line-through-type", "style:text-outline",
     "style:text-position", "style:text-scale", "style:text-underline-color", "style:text-underline-style",
-    "style:use-window-font-color", "table:table", "table:table-cell", "table:table-column",
-    "table:table-header-rows", "table:table-row", "text", "text:a", "text:author-initials",
-    "text:author-name", "text:bibliography-mark", "text:bookmark", "text:bookmark-end", "text:bookmark-ref",
-    "text:bookmark-start", "text:chapter", "text:character-count", "text:conditional-text",
-    "text:creation-date", "text:creation-time", "text:creator", "text:date", "text:description",
-    "text:drop-down", "text:editing-cycles", "text:editing-duration", "text:file-name",
+    "style:use-window-font-color", "table:covered-table-cell", "table:table", "table:table-cell",
+    "table:table-column", "table:table-column-group", "table:table-columns", "table:table-header-columns",
+    "table:table-header-rows", "table:table-row", "table:table-row-group", "table:table-rows", "text",
+    "text:a", "text:author-initials", "text:author-name", "text:bibliography-mark", "text:bookmark",
+    "text:bookmark-end", "text:bookmark-ref", "text:bookmark-start", "text:chapter", "text:character-count",
+    "text:conditional-text", "text:creation-date", "text:creation-time", "text:creator", "text:date",
+    "text:description", "text:drop-down", "text:editing-cycles", "text:editing-duration", "text:file-name",
     "text:footnotes-position", "text:h", "text:image-count", "text:index-body", "text:index-title",
     "text:initial-creator", "text:keywords", "text:line-break", "text:list", "text:list-header",
     "text:list-item", "text:list-level-style-bullet", "text:list-level-style-image",
@@ -62,6 +63,9 @@ consteval int OdtName(std::string_view name)
             return int(i);
     throw "not a name of the table";
 }
+
+// Whether a value is exactly the ASCII text.
+bool OdtTextIs(std::u16string_view value, std::string_view ascii);
 
 // Units of lengths.
 enum TOdtUnit : uint8_t { ouNone = 0, ouPt = 1, ouIn = 2, ouCm = 3, ouPercent = 4, ouMm = 5, ouPc = 6 };

@@ -5,7 +5,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/odt/OdtNames.h"
@@ -152,6 +152,10 @@ void TOdtReader::ReadMasterPage(const std::u16string& name, TSection& section)
     page.RightMargin = std::clamp(LengthAttr(props, "fo:margin-right", page.RightMargin), 0, kMaxTwips);
     page.TopMargin = std::clamp(LengthAttr(props, "fo:margin-top", page.TopMargin), 0, kMaxTwips);
     page.BottomMargin = std::clamp(LengthAttr(props, "fo:margin-bottom", page.BottomMargin), 0, kMaxTwips);
+    std::u16string_view orientation;
+    if (props->FindAttr("style:print-orientation", orientation))
+        page.PageFlag = uint8_t(
+            (page.PageFlag & ~1u) | (OdtAttrIs(props, "style:print-orientation", "portrait") ? 0u : 1u));
     std::u16string_view numbers;
     if (props->FindAttr("style:num-format", numbers)) {
         section.PageNumberFormat = OdtPageNumberFormat(numbers);

@@ -3,11 +3,12 @@
 #include "formats/import/odt/OdtReader.h"
 
 #include "containers/xml/Xml.h"
+#include "containers/xml/XmlPullReader.h"
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/FormatDetection.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace vel {
 
@@ -82,12 +84,7 @@ std::string OdtAttrUtf8(const TXML* node, std::string_view name)
 bool OdtAttrIs(const TXML* node, std::string_view name, std::string_view expected)
 {
     std::u16string_view value;
-    if (!node->FindAttr(name, value) || value.size() != expected.size())
-        return false;
-    for (size_t i = 0; i < value.size(); ++i)
-        if (value[i] != char16_t(uint8_t(expected[i])))
-            return false;
-    return true;
+    return node->FindAttr(name, value) && OdtTextIs(value, expected);
 }
 
 int32_t OdtAttrInt(const TXML* node, std::string_view name, int32_t defaultValue)
@@ -109,6 +106,52 @@ int32_t OdtAttrInt(const TXML* node, std::string_view name, int32_t defaultValue
     return int32_t(negative ? -number : number);
 }
 
+TOdtContentCount CountOdtContent(std::span<const uint8_t> bytes)
+{
+    TOdtContentCount count;
+    const uint8_t* p = bytes.data();
+    const uint8_t* const end = p + bytes.size();
+    auto isTagEnd = [&](const uint8_t* at) {
+        return at >= end || *at == ' ' || *at == '/' || *at == '>' || *at == '\t' || *at == '\n'
+            || *at == '\r';
+    };
+    while (p < end) {
+        const uint8_t* open = static_cast<const uint8_t*>(std::memchr(p, '<', size_t(end - p)));
+        if (!open) {
+            count.TextBytes += size_t(end - p);
+            break;
+        }
+        count.TextBytes += size_t(open - p);
+        p = open + 1;
+        if (p < end && *p != '/' && *p != '!' && *p != '?') {
+            ++count.Elements;
+            if (end - p >= 6 && std::memcmp(p, "text:", 5) == 0 && (p[5] == 'p' || p[5] == 'h')
+                && isTagEnd(p + 6))
+                ++count.Paragraphs;
+        }
+        const uint8_t* close = static_cast<const uint8_t*>(std::memchr(p, '>', size_t(end - p)));
+        p = close ? close + 1 : end;
+    }
+    return count;
+}
+
+bool OdtContentFits(const TOdtContentCount& count, uint64_t allowance)
+{
+    if (count.Elements > kMaxOdtElements)
+        return false;
+    const uint64_t need
+        = uint64_t(count.Paragraphs) * kOdtParagraphBytes + uint64_t(count.TextBytes) * kOdtTextUnitBytes;
+    return need <= allowance;
+}
+
+uint64_t OdtDocumentAllowance(uint64_t xmlBytes)
+{
+    const uint64_t grown = xmlBytes > kMaxOdtDocumentBytes / kOdtBytesPerXmlByte
+        ? kMaxOdtDocumentBytes
+        : xmlBytes * kOdtBytesPerXmlByte;
+    return std::clamp(grown, kOdtMinDocumentBytes, kMaxOdtDocumentBytes);
+}
+
 TOdtReader::TOdtReader(TDocLoadState& state)
     : state_(state)
     , doc_(state.Doc)
@@ -127,6 +170,7 @@ TOdtReader::TOdtReader(TDocLoadState& state)
 
 TOdtReader::~TOdtReader()
 {
+    FreeKeptTrees();
     for (TXML* document : documents_)
         FreeXMLTree(document);
 }
@@ -143,17 +187,22 @@ bool TOdtReader::Visit()
     return true;
 }
 
-bool TOdtReader::TakeTextUnits(size_t count)
+bool TOdtReader::Spend(uint64_t bytes)
 {
     if (stopped_)
         return false;
-    if (count > kMaxOdtTextUnits - textUnits_) {
+    if (bytes > allowance_ - std::min(spent_, allowance_)) {
         stopped_ = true;
         leftOut_ = true;
         return false;
     }
-    textUnits_ += count;
+    spent_ += bytes;
     return true;
+}
+
+bool TOdtReader::TakeTextUnits(size_t count)
+{
+    return Spend(uint64_t(count) * kOdtTextUnitBytes);
 }
 
 TXML* TOdtReader::ReadPart(std::string_view name)
@@ -288,6 +337,94 @@ void TOdtReader::FixLastSection()
     previous.ContentChanged();
 }
 
+void TOdtReader::ReadStylesOnce()
+{
+    if (stylesRead_)
+        return;
+    stylesRead_ = true;
+    ReadStyles();
+    GetDefaultCharFormat(formats_.Explicit);
+}
+
+void TOdtReader::StreamContent()
+{
+    const TZipEntry* entry = zip_.Find(zip_.KeyOf("content.xml"));
+    if (!entry || entry->size == 0)
+        return;
+    std::vector<uint8_t> bytes;
+    if (entry->size > kMaxOdtPartBytes) {
+        contentTooLarge_ = true;
+        return;
+    }
+    if (!zip_.ReadEntry(*entry, bytes)) {
+        leftOut_ = true;
+        contentUnreadable_ = true;
+        return;
+    }
+    allowance_ = OdtDocumentAllowance(uint64_t(bytes.size()) + stylesBytes_);
+    if (!OdtContentFits(CountOdtContent(bytes), allowance_)) {
+        contentTooLarge_ = true;
+        return;
+    }
+    XMLMixedContent = true;
+    TXmlPullReader pull(bytes);
+    XMLMixedContent = false;
+    TXmlEvent event = pull.Next();
+    while (event == TXmlEvent::Text)
+        event = pull.Next();
+    if (event != TXmlEvent::Start)
+        return;
+    TXML* root = pull.Element();
+    root->fileName = std::filesystem::path(zip_.KeyOf("content.xml"));
+    documents_.push_back(root);
+    content_ = root;
+    hasContent_ = true;
+    pull_ = &pull;
+    contentBytes_ = &bytes;
+    struct TStreamEnd {
+        TOdtReader& r;
+        ~TStreamEnd()
+        {
+            r.pull_ = nullptr;
+            r.contentBytes_ = nullptr;
+        }
+    } streamEnd { *this };
+    // The parts before the body (fonts, automatic styles) stand as trees under the root; the body's
+    // text is walked as it is parsed.
+    while (!stopped_) {
+        event = pull.Next();
+        if (event == TXmlEvent::End || event == TXmlEvent::Done)
+            break;
+        if (event != TXmlEvent::Start)
+            continue;
+        TXML* part = pull.Element();
+        root->AppendChild(part);
+        if (part->name != "office:body") {
+            pull.ReadContent(part);
+            continue;
+        }
+        const int bodyDepth = pull.Depth();
+        while (!stopped_ && pull.Depth() >= bodyDepth) {
+            event = pull.Next();
+            if (event == TXmlEvent::Done)
+                break;
+            if (event != TXmlEvent::Start)
+                continue;
+            TXmlTree text(pull.Element());
+            if (text->name != "office:text") {
+                pull.SkipTo(pull.Depth() - 1);
+                continue;
+            }
+            ReadStylesOnce();
+            MakeStreamed(text.get());
+            Walk(text.get());
+            if (!stopped_)
+                pull.SkipTo(bodyDepth);
+        }
+    }
+    flattened_ = flattened_ || pull.Flattened();
+}
+
 void TOdtReader::Read()
 {
     if (IsEncrypted()) {
@@ -295,19 +432,21 @@ void TOdtReader::Read()
         return;
     }
     XMLMixedContent = true;
-    content_ = ReadPart("content.xml");
     styles_ = ReadPart("styles.xml");
     XMLMixedContent = false;
-    hasContent_ = content_->Exists();
+    if (const TZipEntry* entry = zip_.Find(zip_.KeyOf("styles.xml")))
+        stylesBytes_ = entry->size;
+    allowance_ = OdtDocumentAllowance(stylesBytes_);
     ReadSettings(ReadPart("settings.xml"));
 
     listDepth_ = -1;
     list_ = nullptr;
     walkDepth_ = 0;
     tocLevel_ = 9;
-    ReadStyles();
-    GetDefaultCharFormat(formats_.Explicit);
-    Walk(content_->FindChild("office:body")->FindChild("office:text"));
+    StreamContent();
+    if (contentTooLarge_)
+        return;
+    ReadStylesOnce();
     // The automatic styles served the body and the headers; the meta data needs none.
     autoParStyleList_.reset();
     autoTextStyleList_.reset();
@@ -320,6 +459,9 @@ void TOdtReader::Read()
 
 void TOdtReader::Finish()
 {
+    // Every paragraph has the list it shows (its list item's, the outline numbering's, or its
+    // style's): the load must not give it its style's list again.
+    state_.ParListsComplete = true;
     inParagraph_ = false;
     for (const auto& [name, marks] : openBookmarks_)
         for (TField* mark : marks)
@@ -338,6 +480,11 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
     if (!OpenZipPackage(state))
         return false;
     TOdtXmlScope xml;
+    // The reader's trees go back to the node pool when it ends; the pool then gives their memory
+    // back, so nothing of the package outlives the load.
+    struct TNodePoolRelease {
+        ~TNodePoolRelease() { FreeXMLNodePool(); }
+    } release;
     TOdtReader reader(state);
     bool endedEarly = false;
     try {
@@ -349,9 +496,10 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
         // What was read stays; the user learns that the document ended early.
         endedEarly = true;
     }
-    if (reader.Encrypted()) {
+    if (reader.Encrypted() || reader.ContentTooLarge()) {
         const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kDocumentEncrypted), name.u16string(), TMessageKind::Error, mbOK);
+        const int text = reader.Encrypted() ? txt::kDocumentEncrypted : txt::kDocumentTooLarge;
+        ShowMessageBoxFmtW(ImportText(text), name.u16string(), TMessageKind::Error, mbOK);
         errorReported = true;
         return false;
     }
@@ -361,10 +509,14 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
     } catch (const std::exception&) {
         endedEarly = true;
     }
-    if (endedEarly || !reader.HasContent())
+    // A package without its content ends before its document does; content that was there but
+    // could not be read is a part left out.
+    if (endedEarly || (!reader.HasContent() && !reader.ContentUnreadable()))
         state.Damage |= ldEndsEarly;
     if (reader.LeftOut())
         state.Damage |= ldPartsLeftOut;
+    if (reader.NestingFlattened())
+        state.Damage |= ldNestedTooDeeply;
     return true;
 }
 

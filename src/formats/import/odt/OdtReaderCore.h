@@ -8,8 +8,11 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
+#include "document/tables/TableRow.h"
+#include "formats/import/odt/OdtReader.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +32,7 @@ class TStyle;
 class TStyleList;
 class TUnpackedZip;
 class TXML;
+class TXmlPullReader;
 struct TDocLoadState;
 struct TListLevel;
 
@@ -48,6 +52,39 @@ struct TOdtFormats {
     TCharFormat Emitted {}; // what the paragraph's codes have set so far
 };
 
+// A column of a table's grid: its width, or its share of the table's width ("3*"), or neither.
+struct TOdtColumn {
+    int32_t Width = 0;
+    int32_t Relative = 0;
+};
+
+// A cell spanning rows: the rows still to come below it, the columns it spans and its format, which
+// the cells continuing it take.
+struct TOdtRowSpan {
+    int32_t RowsLeft = 0;
+    int32_t Columns = 1;
+    TCellFormat Cell {};
+};
+
+// The table being read into the model's rows. Depth counts the tables open from it inward: only at
+// depth 1 do rows and cells become the model's.
+struct TOdtTable {
+    int32_t Depth = 0;
+    TRowFields Template {}; // what every row starts from: the table's alignment, indent, shading
+    TRowFormat Building; // the row being read, its cells' room kept from one row to the next
+    bool RowOpen = false;
+    std::vector<TOdtColumn> Columns;
+    std::vector<int32_t> Edges; // the right edge of each column of the grid
+    bool GridSettled = false;
+    int32_t Width = 0; // the width relative column widths share
+    int32_t GridIndex = 0; // the grid column the next cell of the row begins at
+    std::map<int32_t, TOdtRowSpan> Spans; // by the grid column they begin at
+    bool InHeader = false;
+    int32_t StartStoryPar = -1;
+    int32_t LastRowEnd = -1;
+    int32_t LastCellEnd = -1; // the paragraph that ends the row's last cell so far
+};
+
 class TOdtReader {
 public:
     explicit TOdtReader(TDocLoadState& state);
@@ -63,13 +100,26 @@ public:
     bool Encrypted() const { return encrypted_; }
     bool HasContent() const { return hasContent_; }
     bool LeftOut() const { return leftOut_; }
+    // The content was larger than the reader takes: nothing of it was read.
+    bool ContentTooLarge() const { return contentTooLarge_; }
+    // The content is there but could not be inflated (damaged, or not what its record says).
+    bool ContentUnreadable() const { return contentUnreadable_; }
+    // Elements nested past the depth the reader follows were read as if they stood one level up.
+    bool NestingFlattened() const { return flattened_; }
 
     // --- The package and the document-wide parts (OdtReader.cpp)
     bool IsEncrypted();
     TXML* ReadPart(std::string_view name);
+    // Reads "content.xml" as it is parsed: the parts before the body stand as trees, and the body is
+    // walked element by element (TXmlPullReader), so that a long document never stands as one tree.
+    void StreamContent();
+    void ReadStylesOnce();
     // Counts one visit of an element; false once the package has used up its visits.
     bool Visit();
-    // Whether `count` more text units may still be produced; past the bound reading stops.
+    // Whether the document may still grow by that much memory (OdtDocumentAllowance); past the
+    // allowance reading stops.
+    bool Spend(uint64_t bytes);
+    // Whether `count` more text units may still be produced.
     bool TakeTextUnits(size_t count);
     void ReadSettings(const TXML* settings);
     void ReadMetaElement(int name, const TXML* node);
@@ -117,14 +167,30 @@ public:
 
     // --- The body walker (OdtBody.cpp)
     void Walk(const TXML* node);
+    // The content of a streamed element, read from the pull reader as it is parsed.
+    void WalkStream(TXML* node);
+    void ReadStreamedChild(TXML* child);
+    // Whether the node is an element of the body whose content is still to be read from the stream.
+    bool IsStreamed(const TXML* node) const;
+    // Reads the rest of a streamed element into its node, so that it can be read later (a paragraph
+    // or list met inside a paragraph); a node that is a tree already is left as it is.
+    void MakeWhole(const TXML* node);
+    // Marks an element just begun in the stream as one whose content Walk reads from the stream.
+    static void MakeStreamed(TXML* node);
     void ReadChild(const TXML* child);
     void ReadParagraph(const TXML* node);
     void ReadDeferred();
+    // Puts a paragraph or list met inside a paragraph aside, to be read after it.
+    void Defer(const TXML* node);
+    void FreeKeptTrees();
     void ReadSpan(const TXML* node);
     void ReadSpaces(const TXML* node);
     void ReadLineBreak();
     void ReadSection(const TXML* node);
-    void ReadTableElement(const TXML* node);
+    // Starts the page style a paragraph or a table asks for: the text before it ends with a section
+    // break, and the new section reads its master page.
+    void StartPageStyle(const TStyle* style, bool pageBreakBefore);
+    TPar* CarrySectionBreak();
     void AppendText(std::u16string_view text);
     void AppendSpecial(uint8_t special);
     void FlushCharFormat();
@@ -138,6 +204,29 @@ public:
     // follows; false past the limit (the paragraph end stays).
     bool EndParWithSection(TPar& par, std::unique_ptr<TSection> next);
     void SetSectionMasterPage(const TSection& section, const std::u16string& name);
+
+    // --- Tables (OdtTables.cpp)
+    void ReadTable(const TXML* node);
+    void ReadTableColumn(const TXML* node);
+    void ReadTableRows(const TXML* node, bool header);
+    void ReadTableRow(const TXML* node);
+    void ReadTableCell(const TXML* node, bool covered);
+    // A cell covered by the one before it, or past the 63 a row holds: its text joins the last cell.
+    void ReadIntoLastCell(const TXML* node);
+    void JoinLastCell();
+    void ReadInnerCell(const TXML* node);
+    // The cell format with the properties of the cell's style laid over it.
+    void ReadCellStyle(const TXML* node, TCellFormat& cell);
+    void ReadCellProperties(const TXML* props, TCellFormat& cell) const;
+    // The properties element of the style an element of a table names, or the placeholder.
+    const TXML* TableStyleProperties(const TXML* node, std::string_view properties) const;
+    void SettleTableGrid();
+    int32_t TableEdge(int32_t column);
+    int32_t TextWidth() const;
+    bool InModelTable() const;
+    // A table's style may start a page style (a master page, or a page break): it takes effect
+    // before the table, as a paragraph's does before the paragraph.
+    void StartTablePageStyle(const TXML* node);
 
     // --- Fields, links, bookmarks and notes (OdtFields.cpp)
     bool ReadField(int name, const TXML* node);
@@ -164,11 +253,23 @@ public:
     TUnpackedZip& zip_;
 
     std::vector<TXML*> documents_; // parsed parts, owned
+    // While the body streams: the pull reader, the trees the deferred list points into (freed once
+    // it is read), and the inflated content, given back as it is read.
+    TXmlPullReader* pull_ = nullptr;
+    std::vector<TXML*> keptTrees_;
+    std::vector<uint8_t>* contentBytes_ = nullptr;
+    size_t releasedBytes_ = 0;
+    bool stylesRead_ = false;
+    bool contentTooLarge_ = false;
+    bool contentUnreadable_ = false;
+    bool flattened_ = false;
     TXML* content_;
     TXML* styles_;
     size_t elements_ = 0;
     size_t visits_ = 0;
-    size_t textUnits_ = 0;
+    uint64_t allowance_ = kOdtMinDocumentBytes;
+    uint64_t spent_ = 0;
+    uint64_t stylesBytes_ = 0;
     uint64_t pictureBytes_ = 0;
     size_t pictures_ = 0;
     bool stopped_ = false;
@@ -201,6 +302,8 @@ public:
     TAutoList* list_ = nullptr;
     int32_t listDepth_ = -1;
     bool firstOfItem_ = false;
+    // The list of the outline numbering, which numbers headings outside lists by their level.
+    TAutoList* outlineList_ = nullptr;
     bool inListHeader_ = false;
     // Levels whose indents came from the older positioning and add to the paragraph's own.
     std::unordered_set<const TListLevel*> relativeLevels_;
@@ -213,6 +316,12 @@ public:
     bool inToc_ = false;
     bool chapterFieldSeen_ = false;
     bool inSection_ = false;
+    std::unique_ptr<TOdtTable> table_;
+    // The cell formats the cell styles give, read once for each style (by story: header and footer
+    // tables take their styles from the styles part).
+    std::unordered_map<std::u16string, TCellFormat> cellStyles_[2];
+    // The shading of the innermost cell of a table read as paragraphs (kAutoColor: none).
+    int32_t innerShading_ = kAutoColor;
     TOdtFormats formats_;
     // The table-of-contents level each hyperlink was read under.
     std::unordered_map<const TField*, int32_t> linkTocLevels_;
@@ -222,6 +331,8 @@ public:
     std::unordered_map<const TSection*, std::u16string> sectionMasterPages_;
     bool firstParagraphSeen_ = false;
     bool lastBlank_ = true; // the last unit appended was a blank (or the paragraph is new)
+    std::u16string collapsed_;
+    std::u16string cellStyleKey_;
     bool metaKeywordsStarted_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"
 #include "editing/language/LanguageTags.h"
@@ -48,12 +48,7 @@ int32_t HalfPoints(int32_t value)
 
 bool Is(std::u16string_view value, std::string_view ascii)
 {
-    if (value.size() != ascii.size())
-        return false;
-    for (size_t i = 0; i < value.size(); ++i)
-        if (value[i] != char16_t(uint8_t(ascii[i])))
-            return false;
-    return true;
+    return OdtTextIs(value, ascii);
 }
 
 bool StartsWith(std::u16string_view value, std::string_view ascii)

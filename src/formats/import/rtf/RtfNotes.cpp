@@ -3,7 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/DocLoadState.h"

@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
-#include "document/services/ImportServices.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"
@@ -84,6 +84,10 @@ struct TGroupState {
     TParFormat Par;
     int32_t UnicodeSkip;
     bool SkipText;
+    // Paragraph properties the paragraph format does not hold: the table nesting level and the
+    // alignment of a frame.
+    int32_t NestingLevel;
+    int32_t FrameAlign;
 };
 
 struct TFontEntry {
@@ -232,7 +236,8 @@ private:
     {
         FlushText();
         RtfStorePendingParProps(props_, state_.CurPar->Format);
-        stack_.push_back({ char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_ });
+        stack_.push_back({ char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_, nestingLevel_,
+            frameAlign_ });
     }
 
     void PopGroup() override
@@ -250,6 +255,8 @@ private:
         state_.CurPar->Format = saved.Par;
         unicodeSkip_ = saved.UnicodeSkip;
         skipText_ = saved.SkipText;
+        nestingLevel_ = saved.NestingLevel;
+        frameAlign_ = saved.FrameAlign;
     }
 
     // Counts the nesting of groups read by recursion, so hostile input cannot exhaust the stack.
@@ -284,6 +291,10 @@ private:
             if (AtControlWord(in_)) {
                 ReadControlWord(in_, token_);
                 const int keyword = LookupRtfKeyword(token_);
+                if (keyword == rk_none && token_.Name() == "nesttableprops") {
+                    structure_.NestedRowProperties(nestingLevel_);
+                    return;
+                }
                 HandleDestination(IsDestination(keyword) ? keyword : -1);
             } else {
                 SkipGroup(true);
@@ -451,10 +462,19 @@ private:
     // end or a row end, and starts the next one.
     void ParagraphEnd(uint8_t code, uint32_t value)
     {
-        if (skipText_ || (flags_ & rfInFieldInstruction))
+        if (flags_ & rfInFieldInstruction)
             return;
-        FlushText();
         const bool special = code == pcSpecialChar;
+        if (skipText_) {
+            // A deleted paragraph mark: the paragraph runs on into the next one, and the deletion
+            // ends with the mark it is on. Writers put "deleted" before a "par" outside any group,
+            // where nothing else would end it, and every later paragraph would be dropped with it.
+            // A section break is kept.
+            EndDeletion(true);
+            if (!special || value != scSectionBreak)
+                return;
+        }
+        FlushText();
         if (special && value == scParEnd && RtfMakeDropCapAtPar(props_, *state_.CurPar))
             return;
         if (special && value == scSectionBreak) {
@@ -466,6 +486,10 @@ private:
             state_.CurPar->AppendCode(code, value);
         }
         RtfStorePendingParProps(props_, state_.CurPar->Format);
+        if (frameAlign_ > 0 && state_.CurPar->Format.Get(ppAlignment) == 0)
+            state_.CurPar->Format.Set(ppAlignment, frameAlign_);
+        if (nestingLevel_ >= 2)
+            structure_.NestedParagraphEnded(*state_.CurPar, nestingLevel_);
         if (flags_ & rfKeepParagraph) {
             flags_ &= uint16_t(~rfKeepParagraph);
             return;
@@ -561,6 +585,13 @@ private:
             FlushText();
             skipText_ = GetControlWordParam(token_) != 0;
             break;
+        // "deleted" is a character property: "plain" resets it; "pard" starts the properties of a
+        // paragraph of its own, which a deletion on the previous mark does not reach.
+        case rk_plain:
+        case rk_pard:
+            EndDeletion(false);
+            ApplyPropertyWord(keyword);
+            break;
         case rk_shpleft:
         case rk_shptop:
         case rk_shpright:
@@ -574,33 +605,73 @@ private:
         case rk_shpz:
             shapes_.ApplyShapeWord(keyword, ParseControlWordParam(token_));
             break;
-        default: {
-            FlushText();
-            if (structure_.ApplyTableWord(keyword, token_))
-                break;
-            TRtfPropTarget target { char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph,
-                state_.CurPar };
-            // The keyword table has no "deff", yet files of other programs rely on it: text that names no
-            // font is in the default font, which is often not the first entry of the font table.
-            if (keyword == rk_none && token_.Name() == "deff") {
-                RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
-                break;
-            }
-            // A table nested in a cell is kept as its text in the outer cell: each nested cell
-            // ends a paragraph there, so the texts of neighbouring cells stay apart.
-            if (keyword == rk_none && token_.Name() == "nestcell") {
-                ParagraphEnd(scParEnd);
-                break;
-            }
-            // Nor "box", the paragraph border of four equal sides that other programs write.
-            if (keyword == rk_none && token_.Name() == "box") {
-                RtfSelectBoxBorder(props_);
-                break;
-            }
-            RtfApplyPropertyWord(props_, target, keyword, token_);
+        default:
+            ApplyPropertyWord(keyword);
             break;
         }
+    }
+
+    // Ends a deletion: the text that follows is read again. After a deleted paragraph mark so is the
+    // text that follows the groups open now, whose saved state would otherwise bring the deletion back.
+    void EndDeletion(bool openGroupsToo)
+    {
+        if (!skipText_)
+            return;
+        FlushText();
+        skipText_ = false;
+        if (openGroupsToo)
+            for (TGroupState& saved : stack_)
+                saved.SkipText = false;
+    }
+
+    // Property, table and document words.
+    void ApplyPropertyWord(int keyword)
+    {
+        FlushText();
+        if (structure_.ApplyTableWord(keyword, token_))
+            return;
+        TRtfPropTarget target { char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph,
+            state_.CurPar };
+        // The keyword table has no "deff", yet files of other programs rely on it: text that names no
+        // font is in the default font, which is often not the first entry of the font table.
+        if (keyword == rk_none && token_.Name() == "deff") {
+            RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
+            return;
         }
+        // A table nested in a cell is kept as its text in the outer cell: each nested cell
+        // ends a paragraph there, so the texts of neighbouring cells stay apart.
+        if (keyword == rk_none && token_.Name() == "nestcell") {
+            ParagraphEnd(scParEnd);
+            structure_.NestedCellEnded(nestingLevel_);
+            return;
+        }
+        if (keyword == rk_none && token_.Name() == "nestrow") {
+            structure_.NestedRowEnded(nestingLevel_);
+            return;
+        }
+        // The table nesting level of the paragraph: "intbl" alone is level 1, "pard" level 0.
+        if (keyword == rk_none && token_.Name() == "itap") {
+            nestingLevel_ = std::max(ParseControlWordParam(token_), 0);
+            return;
+        }
+        if (keyword == rk_intbl) {
+            nestingLevel_ = std::max(nestingLevel_, 1);
+        } else if (keyword == rk_pard) {
+            nestingLevel_ = 0;
+            frameAlign_ = -1;
+        }
+        // A frame at the right or in the middle of the column (a page number framed at the right
+        // margin): the document holds no frames, so its paragraph takes that alignment.
+        if (keyword == rk_none && (token_.Name() == "posxr" || token_.Name() == "posxc")) {
+            frameAlign_ = token_.Name() == "posxr" ? 2 : 1;
+            return;
+        }
+        // Nor has it "box", the paragraph border of four equal sides that other programs write.
+        if (keyword == rk_none && token_.Name() == "box") {
+            RtfSelectBoxBorder(props_);
+            return;
+        }
+        RtfApplyPropertyWord(props_, target, keyword, token_);
     }
 
     void Typographic(char16_t c)
@@ -861,6 +932,8 @@ private:
     int32_t fontCharset_ = kAnsiCharSet;
     int32_t unicodeSkip_ = 1;
     bool skipText_ = false;
+    int32_t nestingLevel_ = 0; // "itap" of the paragraph being read
+    int32_t frameAlign_ = -1; // the alignment the paragraph's frame gives it, -1 none
     int nesting_ = 0;
     std::vector<TGroupState> stack_;
     std::unordered_map<int32_t, TFontEntry> fonts_;

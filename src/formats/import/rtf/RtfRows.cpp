@@ -5,6 +5,7 @@
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
+#include "formats/import/rtf/RtfGroupWalker.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfScanner.h"
@@ -21,6 +22,10 @@ namespace {
 // A cell added for a "cell" that has no definition stands this far right of the cell before it.
 constexpr int32_t kMissingCellWidth = 720;
 constexpr int32_t kFullShading = 10000;
+// Nested tables deeper than this keep no cell shading; nor do nested cells beyond a row's 63 or
+// paragraphs beyond this many in one nested cell.
+constexpr int32_t kMaxNestedLevel = 32;
+constexpr size_t kMaxNestedCellPars = 4096;
 
 int32_t Clamp(int32_t n, int32_t low, int32_t high)
 {
@@ -173,6 +178,8 @@ void TRtfStructure::Cell()
 {
     if (core_.SkipText())
         return;
+    // The nested rows of the cell that ends are done, defined or not.
+    nestedRows_.clear();
     // A row holds at most 63 cells: a further cell mark ends a plain paragraph.
     if (props_.Limits.NoTables || row_.CellsSeen >= kMaxCellsPerRow) {
         core_.EndParagraph(pcSpecialChar, scParEnd);
@@ -255,6 +262,94 @@ void TRtfStructure::Row()
     core_.EndParagraph(pcRowEnd, uint32_t(row->Handle()));
     // The next row starts as a copy of this one until "trowd".
     row_.CellsSeen = 0;
+}
+
+TRtfStructure::TNestedRow* TRtfStructure::NestedRowAt(int32_t level)
+{
+    if (level < 2 || level > kMaxNestedLevel)
+        return nullptr;
+    if (nestedRows_.size() < size_t(level - 1))
+        nestedRows_.resize(size_t(level - 1));
+    return &nestedRows_[size_t(level - 2)];
+}
+
+void TRtfStructure::NestedParagraphEnded(TPar& par, int32_t level)
+{
+    if (TNestedRow* row = NestedRowAt(level); row && row->Open.size() < kMaxNestedCellPars)
+        row->Open.push_back(&par);
+}
+
+void TRtfStructure::NestedCellEnded(int32_t level)
+{
+    TNestedRow* row = NestedRowAt(level);
+    if (!row)
+        return;
+    if (row->Cells.size() < size_t(kMaxCellsPerRow))
+        row->Cells.push_back(std::move(row->Open));
+    row->Open.clear();
+}
+
+void TRtfStructure::NestedRowEnded(int32_t level)
+{
+    if (TNestedRow* row = NestedRowAt(level))
+        *row = {};
+}
+
+void TRtfStructure::NestedRowProperties(int32_t level)
+{
+    // The cell shadings in the order of their "cellx" words; the other definition words do not
+    // reach the document, whose tables hold one level.
+    std::vector<int32_t> shadings;
+    TCellFormat cell;
+    InitCellDefaults(cell);
+    TRtfGroupWalker walker(core_.Input());
+    for (;;) {
+        const auto event = walker.Next();
+        if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker.Depth() < 0))
+            break;
+        if (event == TRtfGroupWalker::Open) {
+            walker.SkipGroup();
+            continue;
+        }
+        if (event != TRtfGroupWalker::Word)
+            continue;
+        const int32_t n = ParseControlWordParam(walker.token);
+        switch (walker.keyword) {
+        case rk_clcbpat:
+            cell.BackColor = RtfColor(props_, n);
+            break;
+        case rk_clcfpat:
+            cell.PatternColor = RtfColor(props_, n);
+            break;
+        case rk_clshdng:
+            if (n >= 0 && n <= kFullShading)
+                cell.ShadingPct = int16_t(n);
+            break;
+        case rk_cellx: {
+            int32_t colour = cell.BackColor;
+            if (cell.ShadingPct == kFullShading && cell.PatternColor != kAutoColor
+                && cell.PatternColor != kUnset32)
+                colour = cell.PatternColor;
+            if (shadings.size() < size_t(kMaxCellsPerRow))
+                shadings.push_back(colour);
+            InitCellDefaults(cell);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    TNestedRow* row = NestedRowAt(level);
+    if (!row)
+        return;
+    for (size_t c = 0; c < row->Cells.size() && c < shadings.size(); ++c) {
+        if (shadings[c] < 0)
+            continue; // automatic: no shading
+        for (TPar* par : row->Cells[c])
+            if (par->Format.Get(ppShading) < 0)
+                par->Format.Set(ppShading, shadings[c]);
+    }
+    *row = {};
 }
 
 } // namespace vel

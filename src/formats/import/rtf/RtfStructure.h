@@ -59,6 +59,17 @@ public:
     void Cell();
     void Row();
 
+    // Tables nested in a cell stay their paragraphs in the outer cell. So that text coloured for a
+    // shaded nested cell stays readable, each nested cell's shading goes to its paragraphs: the
+    // reader reports the paragraphs it ends at nesting level 2 and deeper ("itap") and the nested
+    // cell ends, and the nested row's definition, which follows its cells, gives the shadings.
+    void NestedParagraphEnded(TPar& par, int32_t level);
+    void NestedCellEnded(int32_t level);
+    // "nesttableprops": the input stands past the control word; the group's brace is consumed.
+    void NestedRowProperties(int32_t level);
+    // A "nestrow" outside the row's definition: the row stays without shadings.
+    void NestedRowEnded(int32_t level);
+
 private:
     // The row being defined and the cell definition being built; notes and headers read their own.
     // Of the row record's cells only the first CellsWritten may hold anything, the others are zero.
@@ -92,10 +103,18 @@ private:
     void CloseMarkAtParEnd(TField& mark, bool mayMoveBack);
     void AddMissingCells();
 
+    // The paragraphs of the cells of a nested row not yet defined, by nesting level from 2.
+    struct TNestedRow {
+        std::vector<std::vector<TPar*>> Cells;
+        std::vector<TPar*> Open;
+    };
+    TNestedRow* NestedRowAt(int32_t level);
+
     TDocLoadState& state_;
     TRtfProps& props_;
     IRtfReaderCore& core_;
     TRowState row_;
+    std::vector<TNestedRow> nestedRows_;
     TField* pendingField_ = nullptr;
     int fieldDepth_ = 0;
     // Bookmark names already in the document, folded to ASCII capitals (names are not case-sensitive).

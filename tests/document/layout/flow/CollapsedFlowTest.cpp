@@ -1,11 +1,11 @@
 #include "document/layout/pages/PageFixture.h"
 
+#include "document/interfaces/ViewServices.h"
 #include "document/layout/flow/HiddenPars.h"
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/ViewServices.h"
 #include "services/EngineServices.h"
 
 #include <utility>

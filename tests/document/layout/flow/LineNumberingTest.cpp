@@ -2,7 +2,7 @@
 
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 
 namespace vel::test {
 namespace {

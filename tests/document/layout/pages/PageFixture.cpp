@@ -2,7 +2,7 @@
 
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "platform/graphics/FixedMetricsFace.h"
 
 namespace vel::test {

@@ -5,7 +5,7 @@
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 
 namespace vel::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 
 namespace vel::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditState.h"
-#include "editing/insertion/InsertContent.h"
+#include "editing/content/InsertContent.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/ExportTestSupport.h"
 #include "formats/export/epub/EpubWriteState.h"

@@ -488,8 +488,9 @@ TEST_P(CellBorders, AreMadeUsable)
 
 INSTANTIATE_TEST_SUITE_P(Borders, CellBorders,
     ::testing::Values(BorderCase { "ThinWidened", 1, 2, 1, 10 },
-        BorderCase { "WideNarrowed", 1, 200, 1, 120 }, BorderCase { "DoubleBecomesSingle", 3, 15, 1, 15 },
-        BorderCase { "UnsetBecomesNone", 0, 30, 255, 0 }, BorderCase { "NoneStays", 255, 3, 255, 3 }),
+        BorderCase { "WideNarrowed", 1, 200, 1, 120 }, BorderCase { "DoubleStaysDouble", 3, 15, 3, 15 },
+        BorderCase { "DottedBecomesSingle", 6, 15, 1, 15 }, BorderCase { "UnsetBecomesNone", 0, 30, 255, 0 },
+        BorderCase { "NoneStays", 255, 3, 255, 3 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AfterLoadTest, TableWithoutRowEndBecomesPlainParagraphs)

@@ -6,8 +6,8 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
+#include "document/pages/Section.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/sections/Section.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 

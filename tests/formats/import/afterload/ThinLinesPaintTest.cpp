@@ -5,6 +5,7 @@
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
+#include "formats/import/PagePictureSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "support/TestFolders.h"
 
@@ -16,33 +17,6 @@
 
 namespace vel::test {
 namespace {
-
-bool Dark(uint32_t pixel)
-{
-    const uint32_t grey = (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
-    return grey < 160;
-}
-
-// Bands of neighbouring rows (or columns) that hold an unbroken dark run of at least `length`.
-int32_t LineBands(const TBitmap& page, bool vertical, int32_t length)
-{
-    const int32_t lines = vertical ? page.Width() : page.Height();
-    const int32_t along = vertical ? page.Height() : page.Width();
-    int32_t bands = 0;
-    bool inBand = false;
-    for (int32_t i = 0; i < lines; ++i) {
-        int32_t run = 0, longest = 0;
-        for (int32_t j = 0; j < along; ++j) {
-            const bool dark = Dark(vertical ? page.Pixel(i, j) : page.Pixel(j, i));
-            run = dark ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        const bool line = longest >= length;
-        bands += line && !inBand ? 1 : 0;
-        inBand = line;
-    }
-    return bands;
-}
 
 class ThinLinesPaint : public ImportTest, public ::testing::WithParamInterface<int32_t> { };
 

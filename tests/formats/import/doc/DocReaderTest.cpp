@@ -7,7 +7,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/load/DocLoadState.h"
 #include "support/CorpusCopy.h"

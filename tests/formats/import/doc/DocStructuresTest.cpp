@@ -7,14 +7,16 @@
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
-#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <set>
 
@@ -43,19 +45,6 @@ const TListLevel* LevelOf(const TPar& par)
     if (!list || par.Format.IsUnset(ppListLevel))
         return nullptr;
     return &list->LevelFor(par.Format.Get(ppListLevel));
-}
-
-std::vector<const TTableRow*> RowsOf(const TDoc& doc)
-{
-    std::vector<const TTableRow*> rows;
-    for (const auto& par : doc.Pars) {
-        TContentReader reader(par->Content);
-        TContentItem item;
-        while (reader.Next(item))
-            if (item.IsCode && item.Entry.Code == pcRowEnd)
-                rows.push_back(TableRowOfHandle(item.Entry.Value));
-    }
-    return rows;
 }
 
 class DocStructures : public test::ImportTest {
@@ -135,7 +124,7 @@ TEST_F(DocStructures, TablesBecomeRowsWithTheirCellsBordersAndShading)
 {
     auto loaded = test::LoadFile(test::PrivateCopy(Saved("tables.doc")));
     ASSERT_TRUE(loaded.ok);
-    const std::vector<const TTableRow*> rows = RowsOf(*loaded.doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*loaded.doc);
     ASSERT_EQ(rows.size(), 8u); // 4 + 2 + 2
     const size_t cellsOfRows[] = { 4, 4, 4, 4, 2, 2, 2, 2 };
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -161,21 +150,30 @@ TEST_F(DocStructures, TablesBecomeRowsWithTheirCellsBordersAndShading)
     EXPECT_EQ(cellEnds, 4 * 4 + 2 * 2 + 2 * 2);
 }
 
-// A row-end paragraph of three cells 100, 200 and 300 twips wide from 0 (the cells past them 100
-// wide), without TCs, then the row SPRMs given.
-std::vector<uint8_t> RowDefinition(std::initializer_list<uint8_t> more, uint8_t cells = 3)
+// The paragraph properties of a row end: in table, row end, `before`, the row definition `def`
+// (cell count, boundaries, TCs), then `after`.
+std::vector<uint8_t> RowEndPapx(std::initializer_list<uint8_t> before, const std::vector<uint8_t>& def,
+    std::initializer_list<uint8_t> after)
 {
-    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 }; // in table, row end
-    std::vector<uint8_t> def;
-    def.push_back(cells);
-    for (int i = 0; i <= cells; ++i)
-        Put16(def, uint16_t(i == 0 ? 0 : i == 1 ? 100 : i == 2 ? 300 : 600 + 100 * (i - 3)));
+    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 };
+    papx.insert(papx.end(), before);
     papx.push_back(0x08);
     papx.push_back(0xD6);
     Put16(papx, uint16_t(def.size() + 1));
     papx.insert(papx.end(), def.begin(), def.end());
-    papx.insert(papx.end(), more);
+    papx.insert(papx.end(), after);
     return papx;
+}
+
+// A row-end paragraph of three cells 100, 200 and 300 twips wide from 0 (the cells past them 100
+// wide), without TCs, then the row SPRMs given.
+std::vector<uint8_t> RowDefinition(std::initializer_list<uint8_t> more, uint8_t cells = 3)
+{
+    std::vector<uint8_t> def;
+    def.push_back(cells);
+    for (int i = 0; i <= cells; ++i)
+        Put16(def, uint16_t(i == 0 ? 0 : i == 1 ? 100 : i == 2 ? 300 : 600 + 100 * (i - 3)));
+    return RowEndPapx({}, def, more);
 }
 
 struct TRowSprmCase {
@@ -195,7 +193,7 @@ TEST_P(DocRowSprms, ChangeTheRowsCells)
     f.text = "\x07";
     f.papx = c.papx;
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 1u);
     const TRowFormat& row = rows[0]->Format;
     EXPECT_EQ(row.Left, c.left);
@@ -245,7 +243,127 @@ TEST_F(DocStructures, CellMarksOutsideATableEndParagraphs)
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0], "a<2>");
     EXPECT_EQ(texts[1], "b<2>");
-    EXPECT_TRUE(RowsOf(*doc).empty());
+    EXPECT_TRUE(test::RowsOf(*doc).empty());
+}
+
+// The paragraph properties of a row end: in table, row end, then `before`, a row definition of
+// three cells 1000 twips wide whose TCs carry the given flags, then `after`.
+std::vector<uint8_t> RowOfThree(std::array<uint16_t, 3> tcFlags, std::initializer_list<uint8_t> before = {},
+    std::initializer_list<uint8_t> after = {})
+{
+    std::vector<uint8_t> def = { 3 };
+    for (int i = 0; i <= 3; ++i)
+        Put16(def, uint16_t(1000 * i));
+    for (const uint16_t flags : tcFlags) {
+        Put16(def, flags);
+        def.resize(def.size() + 18, 0); // width, four borders
+    }
+    return RowEndPapx(before, def, after);
+}
+
+// Cells merged across a row (Word 97's first-merged and merged cell flags) become one cell as wide
+// as all of them, holding the first cell's text; the row below keeps its three cells.
+TEST_F(DocStructures, CellsMergedAcrossBecomeOneWideCell)
+{
+    TDocFixture f;
+    f.text = "Title\x07\x07\x07\x07"
+             "A\x07"
+             "B\x07"
+             "C\x07\x07"
+             "After\r";
+    f.rowEnds = { 8, 15 };
+    f.papx = { 0x16, 0x24, 1 };
+    f.rowPapx = { RowOfThree({ 1, 2, 3 }), RowOfThree({ 0, 0, 0 }) };
+    auto doc = Read(f);
+    EXPECT_EQ(test::ParTexts(*doc),
+        (std::vector<std::string> { "Title<4>", "<5>", "A<4>", "B<4>", "C<4>", "<5>", "After<2>", "" }));
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0]->Format.CellCount, 1);
+    EXPECT_EQ(rows[0]->Format.Cells[0].Right, 3000);
+    ASSERT_EQ(rows[1]->Format.CellCount, 3);
+    EXPECT_EQ(rows[1]->Format.Cells[2].Right, 3000);
+    // A merged-away cell that holds text keeps it, as a paragraph of the wide cell.
+    f.text = "Title\x07"
+             "more\x07\x07\x07";
+    f.rowEnds = { 12 };
+    f.rowPapx = { RowOfThree({ 1, 2, 2 }) };
+    doc = Read(f);
+    EXPECT_EQ(test::ParTexts(*doc), (std::vector<std::string> { "Title<2>", "more<4>", "<5>", "" }));
+    ASSERT_EQ(test::RowsOf(*doc).size(), 1u);
+    EXPECT_EQ(test::RowsOf(*doc)[0]->Format.CellCount, 1);
+}
+
+// A vertical merge given before the row definition holds: the last cell starts a merge in the first
+// row and continues it in the second.
+TEST_F(DocStructures, VerticalMergeBeforeTheRowDefinitionHolds)
+{
+    TDocFixture f;
+    f.text = "A\x07"
+             "B\x07"
+             "C\x07\x07"
+             "D\x07"
+             "E\x07\x07\x07";
+    f.rowEnds = { 6, 12 };
+    f.papx = { 0x16, 0x24, 1 };
+    f.rowPapx = { RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 3 }),
+        RowOfThree({ 0, 0, 0 }, { 0x2B, 0xD6, 2, 2, 1 }) };
+    auto doc = Read(f);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0]->Format.Cells[2].Merged && rows[0]->Format.Cells[2].MergeFirst);
+    EXPECT_TRUE(rows[1]->Format.Cells[2].Merged && !rows[1]->Format.Cells[2].MergeFirst);
+    EXPECT_FALSE(rows[0]->Format.Cells[0].Merged);
+}
+
+// Shadings given before the row definition reach their cells; a dotted shading (20 % black on white)
+// shows as the grey it makes, a solid one as its colour, a clear automatic one as none.
+TEST_F(DocStructures, CellShadingsBeforeTheRowDefinitionAndAsPercentages)
+{
+    TDocFixture f;
+    f.text = "A\x07"
+             "B\x07"
+             "C\x07\x07";
+    f.rowEnds = { 6 };
+    f.papx = { 0x16, 0x24, 1 };
+    // Word 97 shadings: 20 % of black (1) on white (8), then none.
+    const uint16_t dotted = 1 | 8 << 5 | 4 << 10;
+    const std::vector<uint8_t> shd80 = { 0x09, 0xD6, 6, uint8_t(dotted), uint8_t(dotted >> 8), 0, 0, 0, 0 };
+    // Word 2000 shadings (foreground, background, pattern): 20 % automatic, solid navy, clear
+    // automatic.
+    std::vector<uint8_t> shd = { 0x12, 0xD6, 30 };
+    for (const std::array<uint8_t, 10>& cell :
+        { std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 4, 0 },
+            std::array<uint8_t, 10> { 0x00, 0x00, 0x80, 0x00, 0, 0, 0, 0xFF, 1, 0 },
+            std::array<uint8_t, 10> { 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0 } })
+        shd.insert(shd.end(), cell.begin(), cell.end());
+    // Both stand before the row definition, the newer after the older, as Word writes them.
+    auto rowWith = [](std::initializer_list<const std::vector<uint8_t>*> shadings) {
+        std::vector<uint8_t> papx = RowOfThree({ 0, 0, 0 });
+        size_t at = 6;
+        for (const std::vector<uint8_t>* s : shadings) {
+            papx.insert(papx.begin() + std::ptrdiff_t(at), s->begin(), s->end());
+            at += s->size();
+        }
+        return papx;
+    };
+    f.rowPapx = { rowWith({ &shd80, &shd }) };
+    auto doc = Read(f);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
+    ASSERT_EQ(rows.size(), 1u);
+    const TRowFormat& row = rows[0]->Format;
+    ASSERT_EQ(row.CellCount, 3);
+    EXPECT_EQ(row.Cells[0].BackColor, 0xCCCCCC) << std::hex << row.Cells[0].BackColor;
+    EXPECT_EQ(row.Cells[1].BackColor, 0x800000) << std::hex << row.Cells[1].BackColor;
+    EXPECT_EQ(row.Cells[2].BackColor, kAutoColor) << std::hex << row.Cells[2].BackColor;
+    // The Word 97 shadings alone: cell 0 dotted grey, the others none.
+    f.rowPapx = { rowWith({ &shd80 }) };
+    doc = Read(f);
+    const std::vector<const TTableRow*> alone = test::RowsOf(*doc);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0]->Format.Cells[0].BackColor, 0xCCCCCC)
+        << std::hex << alone[0]->Format.Cells[0].BackColor;
+    EXPECT_EQ(alone[0]->Format.Cells[1].BackColor, kAutoColor);
 }
 
 TEST_F(DocStructures, ACutRowDefinitionIsBoundedAndMarked)
@@ -255,7 +373,7 @@ TEST_F(DocStructures, ACutRowDefinitionIsBoundedAndMarked)
     // Claims 40 cells but holds the boundaries of two.
     f.papx = { 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 7, 0, 40, 0, 0, 100, 0, 200, 0 };
     auto doc = Read(f);
-    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    const std::vector<const TTableRow*> rows = test::RowsOf(*doc);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_LE(rows[0]->Format.CellCount, 2);
     EXPECT_NE(damage, 0);

@@ -1,9 +1,24 @@
 #include "DocTestSupport.h"
 
+#include "document/model/ParContent.h"
+
 #include <algorithm>
 #include <memory>
 
 namespace vel::test {
+
+std::vector<const TTableRow*> RowsOf(const TDoc& doc)
+{
+    std::vector<const TTableRow*> rows;
+    for (const auto& par : doc.Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcRowEnd)
+                rows.push_back(TableRowOfHandle(item.Entry.Value));
+    }
+    return rows;
+}
 
 void Put16(std::vector<uint8_t>& out, uint16_t value)
 {
@@ -73,15 +88,49 @@ TDocStreams MakeDocStreams(const TDocFixture& f)
     main.insert(main.end(), page.begin(), page.end());
     const uint32_t papPage = uint32_t(main.size() / 512);
     std::fill(page.begin(), page.end(), 0);
-    Set32(page, 0, kTextStart);
-    Set32(page, 4, textEnd);
-    page[511] = 1;
-    page[8] = 0x80; // the PAPX at byte 256: a count byte 0, then the count of words
-    const size_t papxSize = 2 + f.papx.size();
-    page[256] = 0;
-    page[257] = uint8_t((papxSize + 1) / 2);
-    Set16(page, 258, f.istd);
-    std::copy(f.papx.begin(), f.papx.end(), page.begin() + 260);
+    if (f.rowPapx.empty()) {
+        Set32(page, 0, kTextStart);
+        Set32(page, 4, textEnd);
+        page[511] = 1;
+        page[8] = 0x80; // the PAPX at byte 256: a count byte 0, then the count of words
+        const size_t papxSize = 2 + f.papx.size();
+        page[256] = 0;
+        page[257] = uint8_t((papxSize + 1) / 2);
+        Set16(page, 258, f.istd);
+        std::copy(f.papx.begin(), f.papx.end(), page.begin() + 260);
+    } else {
+        // One run per paragraph; the properties stand at the page's end, each once, from the last
+        // byte down.
+        std::vector<std::pair<uint32_t, size_t>> runs; // limit FC, property index (0 cell, k+1 row k)
+        size_t rows = 0;
+        for (size_t i = 0; i < f.text.size(); ++i) {
+            if (f.text[i] != '\r' && f.text[i] != '\x07')
+                continue;
+            const bool rowEnd = std::find(f.rowEnds.begin(), f.rowEnds.end(), i) != f.rowEnds.end();
+            runs.emplace_back(
+                kTextStart + uint32_t(i) + 1, rowEnd ? 1 + std::min(rows++, f.rowPapx.size() - 1) : 0);
+        }
+        std::vector<const std::vector<uint8_t>*> props { &f.papx };
+        for (const auto& row : f.rowPapx)
+            props.push_back(&row);
+        std::vector<uint8_t> wordAt(props.size());
+        size_t top = 511;
+        for (size_t k = 0; k < props.size(); ++k) {
+            const size_t size = 4 + props[k]->size() + 1;
+            top = (top - size) & ~size_t(1);
+            wordAt[k] = uint8_t(top / 2);
+            page[top] = 0;
+            page[top + 1] = uint8_t((2 + props[k]->size() + 1) / 2);
+            Set16(page, top + 2, f.istd);
+            std::copy(props[k]->begin(), props[k]->end(), page.begin() + std::ptrdiff_t(top + 4));
+        }
+        page[511] = uint8_t(runs.size());
+        Set32(page, 0, kTextStart);
+        for (size_t r = 0; r < runs.size(); ++r) {
+            Set32(page, 4 * (r + 1), runs[r].first);
+            page[4 * (runs.size() + 1) + 13 * r] = wordAt[runs[r].second];
+        }
+    }
     main.insert(main.end(), page.begin(), page.end());
 
     std::vector<uint8_t> table;

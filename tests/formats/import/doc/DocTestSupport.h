@@ -5,6 +5,9 @@
 
 #include "formats/import/doc/DocReader.h"
 
+#include "document/doc/Doc.h"
+#include "document/tables/TableRow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +24,12 @@ struct TDocFixture {
     uint16_t prm = 0; // the piece's modifier
     std::vector<uint8_t> prc; // a grpprl for an odd modifier (prm 1)
     uint16_t fibFlags = 0;
+    // Table rows: with row properties given, every paragraph mark (13) and cell or row mark (7) ends
+    // a paragraph run of its own; cell paragraphs take `papx`, and the paragraph of the k-th row end
+    // (a 7 right after a 7, or a 7 after an empty cell at the row's start) takes rowPapx[k] (the last
+    // one for rows past the list). Row ends are the positions listed in `rowEnds`.
+    std::vector<std::vector<uint8_t>> rowPapx;
+    std::vector<size_t> rowEnds;
 };
 
 // The streams of the document.
@@ -40,6 +49,9 @@ struct TWord6Fixture {
     std::vector<std::pair<size_t, std::vector<uint8_t>>> blocks;
 };
 TDocStreams MakeWord6Streams(const TWord6Fixture& fixture);
+
+// The rows of the document's tables, in text order.
+std::vector<const TTableRow*> RowsOf(const TDoc& doc);
 
 // Appends a little-endian value.
 void Put16(std::vector<uint8_t>& out, uint16_t value);

@@ -5,7 +5,7 @@
 #include "../ImportTestSupport.h"
 #include "DocxTestSupport.h"
 
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/docx/DocxReader.h"
 #include "platform/TextConv.h"

@@ -4,6 +4,8 @@
 #include "DocxTestSupport.h"
 
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/pictures/Shape.h"
@@ -166,6 +168,99 @@ TEST_F(DocxPictures, TextBoxTextJoinsTheParagraph)
     EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "at1<2>", "t2<2>", "b<2>" }));
     EXPECT_TRUE(loaded.doc->Rows.empty());
 }
+
+// Text boxes keep their text where they are anchored, alone or in a group of shapes (a sidebar made
+// of several boxes), in DrawingML or in VML; of alternate content one branch is read.
+struct TTextBoxCase {
+    const char* name;
+    std::string run; // a run that holds the text boxes
+    std::vector<std::string> main;
+};
+
+class DocxTextBoxes : public DocxPictures, public ::testing::WithParamInterface<TTextBoxCase> { };
+
+TEST_P(DocxTextBoxes, KeepTheirText)
+{
+    auto loaded
+        = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + GetParam().run + "<w:r><w:t>b</w:t></w:r></w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), GetParam().main);
+    // Their text is laid out on the page like the text around it.
+    TDoc& doc = *loaded.doc;
+    Paginate(doc, 0, 0x7FFFFFFF);
+    for (int32_t p = doc.FirstParOfStory(stMain); p <= doc.LastParOfStory(stMain); ++p) {
+        const TPar& par = *doc.ParAt(p);
+        ASSERT_FALSE(par.Lines.empty()) << p;
+        ASSERT_NE(par.Lines.front()->Box, nullptr) << p;
+        EXPECT_EQ(par.Lines.front()->Box->Page()->PageIndex, 0) << p;
+    }
+    FreeLayout(doc);
+}
+
+std::string BoxContent(const std::string& text)
+{
+    return "<w:txbxContent><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:txbxContent>";
+}
+
+std::string DrawingShape(const std::string& text)
+{
+    return "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr/><wps:txbx>" + BoxContent(text)
+        + "</wps:txbx><wps:bodyPr/></wps:wsp>";
+}
+
+std::string Anchored(const std::string& graphic)
+{
+    return "<w:drawing><wp:anchor behindDoc=\"0\" relativeHeight=\"2\"><wp:extent cx=\"1828800\" "
+           "cy=\"914400\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"Group 1\"/>"
+           "<a:graphic><a:graphicData>"
+        + graphic + "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+
+std::string DrawingGroup(const std::string& shapes)
+{
+    return "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr/>" + shapes + "</wpg:wgp>";
+}
+
+std::string VmlShape(const std::string& text)
+{
+    return "<v:shape style=\"position:absolute;width:100;height:50\"><v:textbox>" + BoxContent(text)
+        + "</v:textbox></v:shape>";
+}
+
+std::string VmlGroup(const std::string& shapes)
+{
+    return "<v:group style=\"position:absolute;width:144pt;height:72pt\" coordsize=\"200,100\">" + shapes
+        + "</v:group>";
+}
+
+std::string Alternate(const std::string& choice, const std::string& fallback)
+{
+    return "<mc:AlternateContent><mc:Choice Requires=\"wpg\">" + choice + "</mc:Choice><mc:Fallback><w:pict>"
+        + fallback + "</w:pict></mc:Fallback></mc:AlternateContent>";
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, DocxTextBoxes,
+    ::testing::Values(TTextBoxCase { "GroupWithItsVmlFallback",
+                          "<w:r>"
+                              + Alternate(Anchored(DrawingGroup(DrawingShape("d1") + DrawingShape("d2"))),
+                                  VmlGroup(VmlShape("v1") + VmlShape("v2")))
+                              + "</w:r>",
+                          { "av1<2>", "v2<2>", "b<2>" } },
+        TTextBoxCase { "DrawingGroupAlone",
+            "<w:r>"
+                + Anchored(
+                    DrawingGroup(DrawingShape("d1") + "<wpg:grpSp>" + DrawingShape("d2") + "</wpg:grpSp>"))
+                + "</w:r>",
+            { "ad1<2>", "d2<2>", "b<2>" } },
+        TTextBoxCase { "VmlGroupAlone",
+            "<w:r><w:pict>" + VmlGroup(VmlShape("v1") + VmlShape("v2")) + "</w:pict></w:r>",
+            { "av1<2>", "v2<2>", "b<2>" } },
+        TTextBoxCase { "SingleDrawingTextBoxWithoutFallback",
+            "<w:r>" + Anchored(DrawingShape("d1")) + "</w:r>", { "ad1<2>", "b<2>" } },
+        TTextBoxCase { "SingleTextBoxWithItsVmlFallback",
+            "<w:r>" + Alternate(Anchored(DrawingShape("d1")), VmlShape("v1")) + "</w:r>",
+            { "av1<2>", "b<2>" } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocxPictures, DropCapStartsTheParagraphThatFollows)
 {

@@ -9,7 +9,7 @@
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/TextConv.h"
 #include "services/DateTime.h"
@@ -122,6 +122,44 @@ INSTANTIATE_TEST_SUITE_P(Text, DocxBody,
                 + "</w:rubyBase></w:ruby>")),
             { "base<2>" } },
         BodyCase { "ParagraphInParagraphIsLeftOut", P(R(T("a")) + P(R(T("b")))), { "a<2>" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string DeletedMark(const std::string& runs)
+{
+    return "<w:p><w:pPr><w:rPr><w:del w:id=\"7\" w:author=\"A\" "
+           "w:date=\"2020-01-01T00:00:00Z\"/></w:rPr></w:pPr>"
+        + runs + "</w:p>";
+}
+
+std::string Deleted(const std::string& text)
+{
+    return "<w:del w:id=\"8\" w:author=\"A\"><w:r><w:delText xml:space=\"preserve\">" + text
+        + "</w:delText></w:r></w:del>";
+}
+
+// A deleted paragraph mark goes with the deleted text: its paragraph joins the next one, and the
+// paragraphs after it are read as they stand. A mark before a table, at the end of a cell or of the
+// body stays.
+INSTANTIATE_TEST_SUITE_P(TrackedDeletions, DocxBody,
+    ::testing::Values(BodyCase { "DeletedParagraphGoesWhole",
+                          P(R(T("one"))) + DeletedMark(Deleted("gone")) + P(R(T("two"))) + P(R(T("three"))),
+                          { "one<2>", "two<2>", "three<2>" } },
+        BodyCase { "DeletedMarkJoinsTwoParagraphs",
+            DeletedMark(R(T("kept ")) + Deleted("cut")) + P(Deleted("cut ") + R(T("joined")))
+                + P(R(T("after"))),
+            { "kept joined<2>", "after<2>" } },
+        BodyCase { "MarksDeletedOneAfterAnother",
+            DeletedMark(R(T("a"))) + DeletedMark(R(T("b"))) + P(R(T("c"))), { "abc<2>" } },
+        BodyCase { "DeletedMarkBeforeATableStays",
+            DeletedMark(R(T("a"))) + "<w:tbl><w:tr><w:tc>" + P(R(T("x"))) + "</w:tc></w:tr></w:tbl>"
+                + P(R(T("b"))),
+            { "a<2>", "x<4>", "<5>", "b<2>" } },
+        BodyCase { "DeletedMarkAtTheEndOfACellStays",
+            "<w:tbl><w:tr><w:tc>" + DeletedMark(R(T("x"))) + "</w:tc><w:tc>" + P(R(T("y")))
+                + "</w:tc></w:tr></w:tbl>" + P(R(T("b"))),
+            { "x<4>", "y<4>", "<5>", "b<2>" } },
+        BodyCase { "DeletedMarkOfTheLastParagraphStays", P(R(T("a"))) + DeletedMark(R(T("b"))),
+            { "a<2>", "b<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, DocxBody,

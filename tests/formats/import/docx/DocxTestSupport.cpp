@@ -17,7 +17,9 @@ constexpr const char* kNamespaces
       " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
       " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
       " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
-      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
+      " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+      " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+      " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"";
 
 std::string WmlType(const std::string& name)
 {
@@ -102,7 +104,8 @@ bool WriteDocx(const std::filesystem::path& file, const TDocxPackage& package, b
         "<?xml version=\"1.0\"?><Relationships "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             + rels + "</Relationships>");
-    entries.emplace_back("word/document.xml", WmlPart("w:document", "<w:body>" + package.body + "</w:body>"));
+    entries.emplace_back("word/document.xml",
+        WmlPart("w:document", package.beforeBody + "<w:body>" + package.body + "</w:body>"));
     for (const auto& entry : package.entries)
         entries.push_back(entry);
     return WriteZip(file, entries, stored);

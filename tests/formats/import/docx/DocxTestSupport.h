@@ -12,6 +12,7 @@ namespace vel::test {
 // root element (the root and its namespace declarations are added).
 struct TDocxPackage {
     std::string body {}; // the content of w:body
+    std::string beforeBody {}; // elements of w:document before w:body (w:background)
     std::string styles {};
     std::string numbering {};
     std::string settings {};

@@ -9,7 +9,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
-#include "document/sections/Section.h"
+#include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
@@ -21,14 +21,8 @@ namespace {
 
 using test::TOdtPackage;
 
-class OdtTest : public test::ImportTest {
+class OdtTest : public test::OdtImportTest {
 protected:
-    test::TLoaded Load(const TOdtPackage& package)
-    {
-        const auto file = temp / "read.odt";
-        EXPECT_TRUE(test::WriteOdt(file, package));
-        return test::LoadFile(file);
-    }
     static const TStyle* Style(const TDoc& doc, std::u16string_view name)
     {
         return doc.Styles->At(doc.Styles->FindByName(name));
@@ -205,6 +199,38 @@ TEST_F(OdtTest, OutlineStyleNumbersTheHeadingStyles)
     EXPECT_EQ(heading.Format.Get(ppFirstIndent), -360);
 }
 
+// Headings take the number a reader of the format sees: the outline numbering's at their own level
+// (whatever their style), none when they ask to be a list header, and their list's inside a list.
+TEST_F(OdtTest, HeadingsTakeTheNumberOfTheirListOrOfTheOutline)
+{
+    TOdtPackage package;
+    package.styles
+        = R"x(<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
+        <style:style style:name="Plain" style:family="paragraph"/>
+        <text:outline-style style:name="Outline">
+        <text:outline-level-style text:level="1" style:num-format="1" style:num-suffix="."/>
+        <text:outline-level-style text:level="2" style:num-format="1" text:display-levels="2" style:num-suffix="."/></text:outline-style>)x";
+    package.automaticStyles
+        = R"x(<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Heading_20_1" style:list-style-name="Num1"/>
+        <text:list-style style:name="Num1"><text:list-level-style-number text:level="1" style:num-format="A" style:num-suffix=")"/></text:list-style>)x";
+    package.body = R"(<text:h text:style-name="Heading_20_1" text:outline-level="1">First</text:h>
+        <text:h text:style-name="Plain" text:outline-level="2">Plain styled</text:h>
+        <text:h text:style-name="Heading_20_1" text:outline-level="1" text:is-list-header="true">Unnumbered</text:h>
+        <text:list text:style-name="Num1"><text:list-item><text:h text:style-name="P1" text:outline-level="1">Listed heading</text:h></text:list-item>
+        <text:list-item><text:p>Listed para</text:p></text:list-item></text:list>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    std::vector<std::string> labels;
+    for (int32_t i = 0; i < 5; ++i) {
+        const TPar& par = *loaded.doc->Pars[size_t(i)];
+        const TPar* label = par.HasListLabel() ? par.LabelPar() : nullptr;
+        labels.push_back((label ? test::PlainParText(*label) : "") + "|" + test::PlainParText(par));
+    }
+    EXPECT_EQ(labels,
+        (std::vector<std::string> {
+            "1. |First", "1.1. |Plain styled", "|Unnumbered", "A) |Listed heading", "B) |Listed para" }));
+}
+
 TEST_F(OdtTest, ImageBulletsComeFromThePackage)
 {
     TOdtPackage package;
@@ -359,7 +385,7 @@ TEST_F(OdtTest, MetaDataAndViewSettings)
     EXPECT_EQ(doc.Zoom, 150);
 }
 
-TEST_F(OdtTest, TablesAndFramesBecomeParagraphsInOrder)
+TEST_F(OdtTest, TablesAndFramesKeepTheirOrder)
 {
     TOdtPackage package;
     package.entries = { { "Pictures/p.png", test::OnePixelPng() } };
@@ -368,8 +394,8 @@ TEST_F(OdtTest, TablesAndFramesBecomeParagraphsInOrder)
         <text:p>pic<draw:frame svg:width="0.2in" svg:height="0.2in"><draw:image xlink:href="Pictures/p.png"/></draw:frame><draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame>end</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(
-        Main(*loaded.doc), (std::vector<std::string> { "c1<2>", "c2<2>", "pic<pic>end<2>", "boxed<2>" }));
+    EXPECT_EQ(Main(*loaded.doc),
+        (std::vector<std::string> { "c1<4>", "c2<4>", "<5>", "pic<pic>end<2>", "boxed<2>" }));
 }
 
 // Real documents of another program, opened as the program opens them for its window and laid out:

@@ -1,6 +1,10 @@
 // Small ODT packages for the reader's tests, written as real files and read through the load method.
 #pragma once
 
+#include "../ImportTestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -25,5 +29,17 @@ struct TOdtPackage {
 };
 
 bool WriteOdt(const std::filesystem::path& file, const TOdtPackage& package);
+
+// The fixture of the ODT tests: a package written as a file of the test's folder and loaded as the
+// program opens a file.
+class OdtImportTest : public ImportTest {
+protected:
+    TLoaded Load(const TOdtPackage& package)
+    {
+        const auto file = temp / "read.odt";
+        EXPECT_TRUE(WriteOdt(file, package));
+        return LoadFile(file);
+    }
+};
 
 } // namespace vel::test

@@ -137,6 +137,28 @@ INSTANTIATE_TEST_SUITE_P(SingleByteText, RtfText,
             { "x" + std::string(150, 'w') + "<11>v<15>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Deleted revision text is left out; a deleted paragraph mark joins its paragraph to the next, and
+// the deletion ends there: with the mark, or earlier at "plain", "pard" or the end of its group.
+// Writers put "deleted" for a paragraph mark outside any group, just before "par".
+INSTANTIATE_TEST_SUITE_P(TrackedDeletions, RtfText,
+    ::testing::Values(RtfCase { "DeletedParagraphAsLibreOfficeWritesIt",
+                          "{\\rtf1 \\pard\\plain One.\\par \\pard\\plain {\\deleted\\revauthdel1 Gone.}"
+                          "\\deleted\\revauthdel1\\revdttmdel1736509440\\par \\pard\\plain Two.\\par "
+                          "\\pard\\plain Three.\\par}",
+                          { "One.<2>", "Two.<2>", "Three.<2>" } },
+        RtfCase { "DeletedMarkEndsTheDeletion",
+            "{\\rtf1 One.\\par \\deleted Gone.\\par Two.\\par Three.\\par}",
+            { "One.<2>", "Two.<2>", "Three.<2>" } },
+        RtfCase { "DeletedMarkJoinsThePartsItStandsBetween",
+            "{\\rtf1 Kept {\\deleted cut}\\deleted\\par joined.\\par}", { "Kept joined.<2>" } },
+        RtfCase { "DeletedMarkInAGroupOfItsOwn", "{\\rtf1 One{\\deleted\\par}Two\\par}", { "OneTwo<2>" } },
+        // The groups open at the mark do not bring the deletion back when they close.
+        RtfCase { "DeletedMarkInsideAGroup", "{\\rtf1 \\deleted{Gone\\par}Kept\\par}", { "Kept<2>" } },
+        RtfCase { "PlainEndsTheDeletion", "{\\rtf1 a\\deleted b\\plain c\\par}", { "ac<2>" } },
+        RtfCase { "PardEndsTheDeletion", "{\\rtf1 a\\deleted b\\pard c\\par}", { "ac<2>" } },
+        RtfCase { "DeletionInAGroupEndsWithTheGroup", "{\\rtf1 a{\\deleted b\\line}c\\par}", { "ac<2>" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The codes a paragraph holds: "b1" for bold on, "t:abc" for text, and so on.
 std::vector<std::string> Items(const TPar& par)
 {

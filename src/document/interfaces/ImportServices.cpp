@@ -1,0 +1,13 @@
+#include "document/interfaces/ImportServices.h"
+
+namespace vel {
+
+const char* DefaultExtensionOfFormat(int32_t formatCode)
+{
+    static const char* const extensions[7] = { ".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt" };
+    if (formatCode < 0 || formatCode > 6)
+        return extensions[0];
+    return extensions[formatCode];
+}
+
+} // namespace vel

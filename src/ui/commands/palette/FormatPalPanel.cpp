@@ -1,0 +1,495 @@
+#include "ui/commands/palette/FormatPalPanel.h"
+
+#include "commands/handlers/FormatHandlers.h"
+#include "commands/hotkeys/HotKeyText.h"
+#include "commands/manager/CommandHost.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/palette/FormatPaletteUse.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/styles/StyleList.h"
+#include "editing/selection/SelectionFormats.h"
+#include "formats/palette/FormatPalette.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/commands/menus/QtMenus.h"
+#include "ui/editing/formatting/FontFormatForm.h"
+#include "ui/editing/formatting/ParFormatForm.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/DialogSupport.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// General option bit: the list shows an item's description when the mouse rests on it.
+constexpr int32_t kGfFormatPaletteHints = 0x400;
+constexpr int kItemHeight = 28;
+
+QColor ColorOf(int32_t colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// The sample's look: the default font at 11 points overlaid with the item's set slots; a symbol font
+// gives way to the default font and the size stays within 4 to 14 points.
+QFont SampleFont(const TCharFormat& format, const QFont& base)
+{
+    QFont font = base;
+    font.setFamily(QStringLiteral("Arial"));
+    int32_t halfPoints = 22;
+    if (format[csSize] != kUnset32)
+        halfPoints = format[csSize];
+    font.setPointSizeF(std::clamp(halfPoints, 8, 28) / 2.0);
+    if (TFontManager* fonts = FontManager(); fonts && format[csFont] != kUnset32) {
+        const TFontHandle handle = format.Font();
+        if (const TRegFont* entry = fonts->Font(handle); entry && !fonts->IsSymbolFont(handle))
+            font.setFamily(Q16(entry->Name));
+    }
+    font.setBold(format[csBold] != kUnset32 && format[csBold] != 0);
+    font.setItalic(format[csItalic] != kUnset32 && format[csItalic] != 0);
+    font.setUnderline(format[csUnderline] != kUnset32 && format[csUnderline] != 0);
+    font.setStrikeOut((format[csStrike] != kUnset32 && format[csStrike] != 0)
+        || (format[csDoubleStrike] != kUnset32 && format[csDoubleStrike] != 0));
+    if (format[csSpacing] != kUnset32)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, format[csSpacing] / 20.0 * 96.0 / 72.0);
+    if (format[csAllCaps] != kUnset32 && format[csAllCaps] != 0)
+        font.setCapitalization(QFont::AllUppercase);
+    else if (format[csSmallCaps] != kUnset32 && format[csSmallCaps] != 0)
+        font.setCapitalization(QFont::SmallCaps);
+    return font;
+}
+
+bool SlotOn(const TCharFormat& format, int slot)
+{
+    return format[slot] != kUnset32 && format[slot] != 0;
+}
+
+// Draws an item as its formatted name in a framed box: red frames while it is the Format Brush's
+// format, blue around the highlighted item.
+class TPaletteDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int32_t item = index.row() + 1;
+        const TStyle* style = FormatPalette().Item(item);
+        if (!style)
+            return;
+        painter->save();
+        const QRect rect = option.rect;
+        painter->fillRect(rect.adjusted(2, 2, -2, -2), Qt::white);
+        const TCharFormat& format = style->CharFormat;
+        painter->setFont(SampleFont(format, option.font));
+        QColor text = Qt::black;
+        if (format[csColor] != kUnset32 && format[csColor] != kAutoColor)
+            text = ColorOf(format[csColor]);
+        const QRect textRect = rect.adjusted(10, 3, -3, -3);
+        painter->setClipRect(rect.adjusted(3, 3, -3, -3));
+        const QString name = Q16(style->Name);
+        if (SlotOn(format, csShadow) || SlotOn(format, csEmboss) || SlotOn(format, csEngrave)) {
+            painter->setPen(SlotOn(format, csEngrave) ? QColor(Qt::white) : QColor(Qt::gray));
+            painter->drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, name);
+        }
+        if (SlotOn(format, csOutline)) {
+            painter->setPen(text);
+            painter->drawText(textRect.translated(-1, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+            painter->setPen(Qt::white);
+        } else {
+            painter->setPen(text);
+        }
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter->setClipping(false);
+        painter->setPen(QColor(0xD0, 0xD0, 0xD0));
+        painter->drawRect(rect.adjusted(1, 1, -2, -2));
+        const bool brush = IsFormatPaletteBrushEntry(item);
+        if (brush) {
+            painter->setPen(Qt::red);
+            for (int inset = 0; inset < 3; ++inset)
+                painter->drawRect(rect.adjusted(inset, inset, -1 - inset, -1 - inset));
+        } else if (option.state & QStyle::State_Selected) {
+            painter->setPen(Qt::blue);
+            painter->drawRect(rect.adjusted(1, 1, -2, -2));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), kItemHeight);
+    }
+};
+
+TDoc* FormatPalPanelActiveDoc()
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+bool FormatPalPanelHasSelection(TDoc* doc)
+{
+    return doc && doc->Selection && doc->Selection->Count() > 0 && !IsFragmentEmpty(doc->Selection.get());
+}
+
+bool BrushOn()
+{
+    const TCommandManager* commands = GetCommandManager();
+    return commands && commands->toolMode == tmFormatBrush;
+}
+
+// The highlighted item: the panel's, or the first item when the panel was never shown.
+int32_t HighlightedItem()
+{
+    if (TFormatPalManager* panel = FormatPalPanel())
+        return panel->Selected();
+    return FormatPalette().Count() > 0 ? 1 : 0;
+}
+
+void PaletteChanged(int32_t select)
+{
+    RaiseFormatPaletteChanged();
+    if (TFormatPalManager* panel = FormatPalPanel()) {
+        if (select > 0)
+            panel->Select(select);
+        panel->Refresh();
+    }
+}
+
+QWidget* DialogParent()
+{
+    if (TFormatPalManager* panel = FormatPalPanel())
+        return panel->window();
+    return nullptr;
+}
+
+void EditItem(int id)
+{
+    const int32_t item = HighlightedItem();
+    TFormatPalette& palette = FormatPalette();
+    TStyle* style = palette.Item(item);
+    if (!style)
+        return;
+    bool changed = false;
+    switch (id) {
+    case cmPaletteFont: {
+        TCharFormat record = style->CharFormat;
+        changed = ShowFontFormatDialog(record, ffoAllowUnset, 0, nullptr);
+        if (changed)
+            style->CharFormat = record;
+        break;
+    }
+    case cmPaletteParagraph: {
+        TParFormat record = style->ParFormat;
+        changed = ShowParFormatDialog(record, pfoAllowUnset, 0);
+        if (changed) {
+            record.Set(ppStyle, item);
+            style->ParFormat = record;
+        }
+        break;
+    }
+    case cmPaletteName: {
+        TFormatNameForm form(item, DialogParent());
+        changed = form.exec() == 1;
+        if (changed)
+            palette.Rename(item, U16(form.nameEdit->text()));
+        break;
+    }
+    case cmPaletteHotKey: {
+        THotKey key = style->HotKey;
+        const std::string owner = FormatText("Format Palette item (%s)", Utf16ToUtf8(style->Name));
+        changed = EditHotKey(DialogParent(), key, owner, true);
+        if (changed) {
+            // The key belongs to one item only.
+            for (int32_t other = palette.FindByHotKey(key); key != 0 && other > 0 && other != item;
+                 other = palette.FindByHotKey(key))
+                palette.Item(other)->HotKey = 0;
+            style = palette.Item(item);
+            style->HotKey = key;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (changed) {
+        palette.SetModified();
+        PaletteChanged(item);
+    }
+}
+
+} // namespace
+
+TFormatPalListBox::TFormatPalListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("FormatPalList"));
+    setItemDelegate(new TPaletteDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+}
+
+bool TFormatPalListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const TStyle* style = FormatPalette().Item(index.row() + 1);
+        if (!(GetConfigMan().General().flags & kGfFormatPaletteHints) || !index.isValid() || !style) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QString text = QString::fromStdString(style->Describe(false));
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        if (style->HotKey != 0)
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(HotKeyToText(style->HotKey)));
+        QToolTip::showText(help->globalPos(), text, this, QRect(), 0);
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
+}
+
+TFormatPalManager::TFormatPalManager(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormatPalette"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Formats:"), this));
+    list = new TFormatPalListBox(this);
+    layout->addWidget(list, 1);
+    auto* row = new QHBoxLayout;
+    hintsBox = new QCheckBox(QStringLiteral("Popup descriptions"), this);
+    upButton = new QToolButton(this);
+    upButton->setArrowType(Qt::UpArrow);
+    upButton->setToolTip(QStringLiteral("Move highlighted format up"));
+    downButton = new QToolButton(this);
+    downButton->setArrowType(Qt::DownArrow);
+    downButton->setToolTip(QStringLiteral("Move highlighted format down"));
+    row->addWidget(hintsBox, 1);
+    row->addWidget(upButton);
+    row->addWidget(downButton);
+    layout->addLayout(row);
+
+    connect(upButton, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
+    connect(downButton, &QToolButton::clicked, this, [this] { MoveSelected(1); });
+    connect(hintsBox, &QCheckBox::toggled, this, [](bool on) {
+        int32_t& flags = GetConfigMan().General().flags;
+        flags = on ? flags | kGfFormatPaletteHints : flags & ~kGfFormatPaletteHints;
+    });
+    connect(list, &QListWidget::currentRowChanged, this, [this](int current) {
+        if (current >= 0)
+            row_ = current;
+        UpdateButtons();
+    });
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (BrushOn()) {
+            LoadFormatPaletteEntryIntoBrush(list->row(item) + 1, false);
+            list->viewport()->update();
+        }
+    });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        row_ = list->row(item);
+        TCommandManager* commands = GetCommandManager();
+        if (commands && !BrushOn()) {
+            const int id = FormatPalPanelHasSelection(FormatPalPanelActiveDoc()) ? cmApplyPaletteFormat
+                                                                                 : cmLoadPaletteFormat;
+            if (commands->IsCommandEnabled(id))
+                commands->Execute(id);
+        }
+        if (TDoc* doc = FormatPalPanelActiveDoc(); doc && doc->Form)
+            doc->Form->Activate();
+    });
+    RaiseFormatPaletteChanged();
+    Refresh();
+}
+
+int32_t TFormatPalManager::Selected() const
+{
+    const int32_t count = FormatPalette().Count();
+    return count > 0 ? std::clamp(row_, 0, count - 1) + 1 : 0;
+}
+
+void TFormatPalManager::Select(int32_t item)
+{
+    row_ = std::max(0, item - 1);
+    if (list->count() > row_)
+        list->setCurrentRow(row_);
+}
+
+void TFormatPalManager::Refill()
+{
+    const int top = list->indexAt(QPoint(1, 1)).row();
+    QSignalBlocker block(list);
+    list->clear();
+    const int32_t count = FormatPalette().Count();
+    for (int32_t i = 0; i < count; ++i) {
+        auto* item = new QListWidgetItem(list);
+        item->setSizeHint(QSize(0, kItemHeight));
+    }
+    row_ = count > 0 ? std::clamp(row_, 0, count - 1) : 0;
+    if (count > 0)
+        list->setCurrentRow(row_);
+    if (top >= 0 && top < count)
+        list->scrollToItem(list->item(top), QAbstractItemView::PositionAtTop);
+    if (count > 0)
+        list->scrollToItem(list->item(row_));
+    QSignalBlocker blockHints(hintsBox);
+    hintsBox->setChecked(GetConfigMan().General().flags & kGfFormatPaletteHints);
+}
+
+void TFormatPalManager::Refresh()
+{
+    if (TakeFormatPaletteChanged() || list->count() != FormatPalette().Count())
+        Refill();
+    else if (TakeCopiedFormatChanged())
+        list->viewport()->update();
+    TakeCopiedFormatChanged();
+    UpdateButtons();
+}
+
+void TFormatPalManager::UpdateButtons()
+{
+    const int32_t count = FormatPalette().Count();
+    upButton->setEnabled(count > 0 && row_ > 0);
+    downButton->setEnabled(count > 0 && row_ < count - 1);
+}
+
+void TFormatPalManager::MoveSelected(int step)
+{
+    const int32_t item = Selected();
+    if (item <= 0 || !FormatPalette().Move(item, step))
+        return;
+    row_ = item - 1 + step;
+    RaiseFormatPaletteChanged();
+    Refresh();
+    list->viewport()->update();
+}
+
+TFormatNameForm::TFormatNameForm(int32_t item, QWidget* parent)
+    : TStdDlgForm(parent)
+    , item_(item)
+{
+    setWindowTitle(QStringLiteral("Format Name"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(QStringLiteral("&Name:"), this);
+    const TStyle* style = FormatPalette().Item(item);
+    nameEdit = new QLineEdit(style ? Q16(style->Name) : QString(), this);
+    nameEdit->selectAll();
+    label->setBuddy(nameEdit);
+    layout->addWidget(label);
+    layout->addWidget(nameEdit);
+    layout->addStretch();
+    FitFormAboveButtons(*this, layout, 320, 110);
+    nameEdit->setFocus();
+}
+
+void TFormatNameForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
+        return;
+    const std::u16string name = U16(nameEdit->text());
+    if (name.empty()) {
+        SetModalResult(0);
+        ReportBlankValue([this] { nameEdit->setFocus(); });
+        return;
+    }
+    const std::string problem = FormatPalette().CheckName(item_, name);
+    if (!problem.empty()) {
+        SetModalResult(0);
+        ShowInfoBox(problem);
+        nameEdit->setFocus();
+    }
+}
+
+TFormatPalManager* FormatPalPanel()
+{
+    return qobject_cast<TFormatPalManager*>(BoardPanel(bpFormatPalette));
+}
+
+void PickFormatIntoPalette(TDoc& doc, int32_t par, int32_t offset)
+{
+    TCharFormat format;
+    GetCharFormat(doc, par, offset, format);
+    // A character style is the document's own; the palette item carries the look alone.
+    format[csCharStyle] = kUnset32;
+    PaletteChanged(FormatPalette().Add(&format));
+}
+
+int FormatPaletteFact(int fact)
+{
+    switch (THostFact(fact)) {
+    case THostFact::FormatPaletteHasFormats:
+        return FormatPalette().Count() > 0 ? 1 : 0;
+    case THostFact::FormatPaletteIsDefault:
+        return FormatPalette().IsDefault() ? 1 : 0;
+    default:
+        return -1;
+    }
+}
+
+void InstallFormatPaletteCommands()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    // The Format Picker: the next click in a document adds the format there to the palette.
+    commands->RegisterHandler(cmPickNewFormatFromDocument, [](int) {
+        if (TCommandManager* manager = GetCommandManager())
+            manager->toolMode = manager->toolMode == tmPickFormat ? tmNone : tmPickFormat;
+    });
+    commands->RegisterHandler(cmAddNewFormat, [](int) { PaletteChanged(FormatPalette().Add(nullptr)); });
+    commands->RegisterHandler(cmEditPropertiesOfHighlightedFormat, [](int) {
+        // One menu, owned by the panel (kept for the commands its items run).
+        static QPointer<TQtMenu> menu;
+        if (!menu)
+            menu = new TQtMenu("FMTPALEDIT", FormatPalPanel());
+        menu->Popup(QCursor::pos(), true);
+    });
+    commands->RegisterHandler(cmPaletteFont, cmPaletteHotKey, [](int id) { EditItem(id); });
+    commands->RegisterHandler(cmDeleteFormatHighlightedAbove, [](int) {
+        const int32_t item = HighlightedItem();
+        if (item <= 0 || !AskYesNo("Are you sure that you want to delete the highlighted format?"))
+            return;
+        FormatPalette().Delete(item);
+        PaletteChanged(std::min(item, FormatPalette().Count()));
+    });
+    commands->RegisterHandler(cmRestoreDefaultFormatPalette, [](int) {
+        if (!AskYesNo("Are you sure that you want to restore the default Format Palette?"))
+            return;
+        FormatPalette().LoadDefault();
+        PaletteChanged(1);
+    });
+    commands->RegisterHandler(cmLoadPaletteFormat, [](int) {
+        if (BrushOn()) {
+            RunCommand(cmFormatBrush);
+            return;
+        }
+        LoadFormatPaletteEntryIntoBrush(HighlightedItem());
+        RaiseCopiedFormatChanged();
+    });
+    commands->RegisterHandler(cmApplyPaletteFormat, [](int) { ApplyFormatPaletteEntry(HighlightedItem()); });
+}
+
+} // namespace vel

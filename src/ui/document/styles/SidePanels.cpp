@@ -1,0 +1,656 @@
+#include "ui/document/styles/SidePanels.h"
+
+#include "commands/enabling/SelectionQueries.h"
+#include "commands/hotkeys/HotKeyText.h"
+#include "commands/manager/CommandHost.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
+#include "document/interfaces/UiPresenters.h"
+#include "document/lists/AutoList.h"
+#include "document/model/Par.h"
+#include "document/styles/Style.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/formatting/StyleSnapshot.h"
+#include "editing/lists/ListCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionRepaint.h"
+#include "formats/lists/ListGallery.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "ui/document/styles/StyleForms.h"
+#include "ui/editing/lists/ListForm.h"
+#include "ui/editing/navigation/DocMapPanel.h"
+#include "ui/shell/cliplib/ClipLibPanel.h"
+#include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/DialogSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+constexpr int kSidePanelsStyleRole = Qt::UserRole;
+constexpr int kListRole = Qt::UserRole;
+// Previews show styles between 4 and 14 points.
+constexpr int kMinPreviewHalfPoints = 8;
+constexpr int kMaxPreviewHalfPoints = 28;
+
+struct TBarButton {
+    int Id;
+    const char* Text;
+};
+constexpr TBarButton kStyleButtons[] = { { cmNewStyle, "New" }, { cmModifyStyle, "Modify" },
+    { cmUpdateHighlightedStyleToMatchDocumentSelection, "Update" }, { cmDeleteStyle, "Delete" },
+    { cmApplyStyleToDocumentSelection, "Apply" },
+    { cmSelectParagraphsAssociatedWithHighlightedStyle, "Select" }, { cmImportStyles, "Import" } };
+constexpr TBarButton kListButtons[]
+    = { { cmSelectListInDocument, "Select" }, { cmAddSelectionToHighlightedList, "Include" },
+          { cmNewListForSelection, "New..." }, { cmNewListFromHighlightedTemplate, "Template" },
+          { cmEditHighlightedListFormat, "Edit..." }, { cmRemoveHighlightedListFormat, "Remove" } };
+
+TDoc* TargetDoc()
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+template <size_t N>
+std::vector<QToolButton*> MakeBar(QWidget* owner, QLayout* layout, const TBarButton (&entries)[N])
+{
+    std::vector<QToolButton*> made;
+    auto* row = new QHBoxLayout;
+    for (const TBarButton& entry : entries) {
+        auto* button = new QToolButton(owner);
+        button->setText(QString::fromUtf8(entry.Text));
+        const int id = entry.Id;
+        QObject::connect(button, &QToolButton::clicked, owner, [id] {
+            if (TCommandManager* commands = GetCommandManager())
+                commands->Execute(id);
+        });
+        button->setProperty("command", id);
+        row->addWidget(button);
+        made.push_back(button);
+    }
+    row->addStretch();
+    layout->addItem(row);
+    return made;
+}
+
+void UpdateBar(const std::vector<QToolButton*>& buttons)
+{
+    TCommandManager* commands = GetCommandManager();
+    for (QToolButton* button : buttons)
+        button->setEnabled(commands && commands->IsCommandEnabled(button->property("command").toInt()));
+}
+
+// The paragraphs of the document whose list is `list`, each as a whole-paragraph range of the
+// selection; the caret goes to the first.
+void SelectParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
+{
+    if (pars.empty())
+        return;
+    for (size_t i = 0; i < pars.size(); ++i) {
+        const TPar* par = doc.ParAt(pars[i]);
+        const TTextRange range { { pars[i], 0, 0, 0 }, { pars[i], par->CharCount - 1, 0, 0 } };
+        // Each range joins the ranges before it, as a Ctrl-selection does.
+        SelectRange(doc, range, i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+        SaveSelectionAsBase(doc);
+    }
+    RepaintView(doc);
+}
+
+// The facts the command layer asks of the panels.
+class TPanelFacts final : public ISidePanelFacts {
+public:
+    int Fact(int fact, int arg) override
+    {
+        TStylePanel* styles = StylePanel();
+        TListPanel* lists = ListPanel();
+        TDoc* doc = TargetDoc();
+        switch (THostFact(fact)) {
+        case THostFact::StylesPanelChosen:
+            return styles && styles->ChosenStyle() >= 0 ? 1 : 0;
+        case THostFact::StylesPanelChosenIsDefault: {
+            const int32_t chosen = styles ? styles->ChosenStyle() : -1;
+            const TStyle* style = doc && doc->Styles ? doc->Styles->At(chosen) : nullptr;
+            return style && style->BuiltInId == 0 ? 1 : 0;
+        }
+        case THostFact::StylesPanelChosenHasPars:
+            return styles && styles->SelectStyleParagraphs(false) > 0 ? 1 : 0;
+        case THostFact::ListsPanelExists:
+            return lists ? 1 : 0;
+        case THostFact::ListsPanelChosen:
+            return lists && lists->ChosenList() ? 1 : 0;
+        case THostFact::ListsPanelChosenOutsideSelection: {
+            TAutoList* list = lists ? lists->ChosenList() : nullptr;
+            return list && doc && !IsListWithinSelection(*doc, *list, kUnset32) ? 1 : 0;
+        }
+        case THostFact::ListsPanelSelectionBelongs: {
+            TAutoList* list = lists ? lists->ChosenList() : nullptr;
+            if (!list || !doc)
+                return 0;
+            for (const int32_t p : cmdq::SelectedPars(*doc))
+                if (doc->ParAt(p)->Format.List() != list->Handle())
+                    return 0;
+            return 1;
+        }
+        default:
+            return ControlBoardFact(fact, arg);
+        }
+    }
+    std::string StyleChosenName() override
+    {
+        TStylePanel* styles = StylePanel();
+        TDoc* doc = TargetDoc();
+        const int32_t chosen = styles ? styles->ChosenStyle() : -1;
+        const TStyle* style = doc && doc->Styles ? doc->Styles->At(chosen) : nullptr;
+        return style ? Utf16ToUtf8(style->DisplayName) : std::string();
+    }
+};
+
+// --- The styles panel's commands ---
+
+// New (9600), Modify (9601), Import (9625): the style editor or Import Styles on a snapshot, committed
+// as one step; the edited style becomes the highlighted one.
+void StylePanelStyleCommand(int id)
+{
+    TDoc* doc = TargetDoc();
+    TStylePanel* panel = StylePanel();
+    if (!doc || !doc->Styles || !panel)
+        return;
+    auto info = std::make_unique<TFormatStyleListInfo>(doc);
+    int32_t index = -1;
+    bool ok = false;
+    if (id == cmImportStyles) {
+        ok = ImportStylesIntoSnapshot(*info, *doc, index, panel->window());
+    } else {
+        const bool isNew = id == cmNewStyle;
+        index = isNew ? AddNewStyleToSnapshot(*info) : panel->ChosenStyle();
+        ok = EditStyleInSnapshot(*info, index, *doc, isNew, panel->window());
+    }
+    if (!ok || TargetDoc() != doc)
+        return;
+    const std::u16string name = info->Styles->IsValidIndex(index) ? (*info->Styles)[index].Name : u"";
+    doc->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    panel->ChooseStyle(doc->Styles->FindStyle(name));
+}
+
+void DeleteStylePanelStyle()
+{
+    TDoc* doc = TargetDoc();
+    TStylePanel* panel = StylePanel();
+    if (!doc || !doc->Styles || !panel)
+        return;
+    auto info = std::make_unique<TFormatStyleListInfo>(doc);
+    int32_t index = panel->ChosenStyle();
+    if (!DeleteStyleFromSnapshot(*info, index, false))
+        return;
+    doc->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    panel->ChooseStyle(index);
+}
+
+// --- The lists panel's commands ---
+
+void ListPanelCommand(int id)
+{
+    TDoc* doc = TargetDoc();
+    TListPanel* panel = ListPanel();
+    if (!doc || !panel)
+        return;
+    TAutoList* list = panel->ChosenList();
+    switch (id) {
+    case cmSelectListInDocument:
+        if (list)
+            SelectParagraphs(*doc, ListParagraphs(*doc, *list, lsAll));
+        break;
+    case cmAddSelectionToHighlightedList:
+        if (!list)
+            break;
+        if (IsListUsedByStyle(*doc, *list)) {
+            ShowMessageBox("Sorry but you cannot include the document selection in a style-controlled list.",
+                TMessageKind::Information, mbOKOnly);
+            break;
+        }
+        doc->ExecuteCommand(dcApplyList, PtrArg(list));
+        break;
+    case cmNewListForSelection: {
+        const int kind = panel->Mode() < kListKindCount ? panel->Mode()
+            : list                                      ? std::clamp(list->GetKind(), 0, 2)
+                                                        : 0;
+        const TAutoList* source = LoadListGallery().DefaultList(kind);
+        if (!source)
+            break;
+        auto copy = CopyListWithPictures(*source, *doc);
+        TListFormRequest request;
+        request.List = copy.get();
+        if (!ShowListForm(request, *doc, QStringLiteral("New List Format"),
+                lffGallery | (panel->Mode() < kListKindCount ? uint32_t(lffOneKind) : 0u), panel->window())
+            || !request.Chosen || TargetDoc() != doc)
+            break;
+        ApplyNewList(*doc, std::move(request.Chosen));
+        break;
+    }
+    case cmNewListFromHighlightedTemplate:
+        if (list) {
+            doc->ExecuteCommand(dcRestartList, PtrArg(list));
+            panel->ChooseList(nullptr);
+        }
+        break;
+    case cmEditHighlightedListFormat: {
+        if (!list)
+            break;
+        // The levels first take over the indents their paragraphs share.
+        std::array<TParFormat, kListLevelCount> pars;
+        std::array<TCharFormat, kListLevelCount> chars;
+        GetListLevelFormats(*doc, *list, pars, chars);
+        auto copy = CloneAutoList(*list);
+        for (int i = 0; i < kListLevelCount; ++i)
+            for (const int slot : { int(ppFirstIndent), int(ppLeftIndent) })
+                if (pars[size_t(i)].Get(slot) != kUnset32)
+                    copy->Levels[size_t(i)].ParFormat.Set(slot, pars[size_t(i)].Get(slot));
+        TListFormRequest request;
+        request.List = copy.get();
+        if (!ShowListForm(request, *doc, QStringLiteral("Edit List Format"),
+                lffGallery | (panel->Mode() < kListKindCount ? uint32_t(lffOneKind) : 0u), panel->window())
+            || !request.Chosen || TargetDoc() != doc)
+            break;
+        doc->ExecuteCommand(dcFormatAutoList, PtrArg(list), PtrArg(request.Chosen.get()));
+        break;
+    }
+    case cmRemoveHighlightedListFormat:
+        if (list) {
+            doc->ExecuteCommand(dcRemoveList, PtrArg(list));
+            panel->ChooseList(nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+QString FontNameOf(const TCharFormat& format)
+{
+    TFontManager* fonts = FontManager();
+    const TRegFont* font = fonts && format[csFont] != kUnset32 ? fonts->Font(format.Font()) : nullptr;
+    return font ? Q16(font->Name) : QString();
+}
+
+} // namespace
+
+// --- The styles panel ---
+
+TStylePanel::TStylePanel(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Styles:"), this));
+    header->addStretch();
+    treeRadio = new QRadioButton(QStringLiteral("tree"), this);
+    listRadio = new QRadioButton(QStringLiteral("list"), this);
+    header->addWidget(treeRadio);
+    header->addWidget(listRadio);
+    layout->addLayout(header);
+    tree = new QTreeWidget(this);
+    tree->setHeaderHidden(true);
+    list = new QListWidget(this);
+    layout->addWidget(tree, 1);
+    layout->addWidget(list, 1);
+    hintsBox = new QCheckBox(QStringLiteral("Popup descriptions"), this);
+    layout->addWidget(hintsBox);
+    buttons = MakeBar(this, layout, kStyleButtons);
+    listRadio->setChecked(true);
+    tree->hide();
+    connect(treeRadio, &QRadioButton::toggled, this, [this](bool onTree) {
+        tree->setVisible(onTree);
+        list->setVisible(!onTree);
+        cachedList_ = nullptr;
+        Refresh();
+    });
+    connect(hintsBox, &QCheckBox::toggled, this, [this] {
+        cachedList_ = nullptr;
+        Refresh();
+    });
+    connect(list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!filling_ && item)
+            ItemChosen(item->data(kSidePanelsStyleRole).toInt());
+    });
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!filling_ && item)
+            ItemChosen(item->data(0, kSidePanelsStyleRole).toInt());
+    });
+    auto apply = [] {
+        if (TCommandManager* commands = GetCommandManager())
+            commands->Execute(cmApplyStyleToDocumentSelection);
+    };
+    connect(list, &QListWidget::itemDoubleClicked, this, apply);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, apply);
+}
+
+void TStylePanel::ItemChosen(int32_t index)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc || !doc->Styles || !doc->Styles->IsValidIndex(index))
+        return;
+    chosen_[doc->SerialNumber()] = (*doc->Styles)[index].Name;
+    UpdateBar(buttons);
+}
+
+void TStylePanel::ChooseStyle(int32_t index)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc || !doc->Styles)
+        return;
+    if (doc->Styles->IsValidIndex(index))
+        chosen_[doc->SerialNumber()] = (*doc->Styles)[index].Name;
+    else
+        chosen_.erase(doc->SerialNumber());
+    cachedList_ = nullptr;
+    Refresh();
+}
+
+int32_t TStylePanel::ChosenStyle() const
+{
+    TDoc* doc = TargetDoc();
+    if (!doc || !doc->Styles)
+        return -1;
+    const auto it = chosen_.find(doc->SerialNumber());
+    if (it != chosen_.end()) {
+        const int32_t index = doc->Styles->FindStyle(it->second);
+        if (index >= 0)
+            return index;
+    }
+    // Without a highlighted style the panel follows the style of the caret's paragraph.
+    const TPar* par = doc->ParAt(doc->Caret.Par);
+    const int32_t style = par ? par->StyleIndex() : -1;
+    return doc->Styles->IsValidIndex(style) ? style : -1;
+}
+
+int TStylePanel::SelectStyleParagraphs(bool select)
+{
+    TDoc* doc = TargetDoc();
+    const int32_t style = ChosenStyle();
+    if (!doc || style < 0)
+        return 0;
+    std::vector<int32_t> pars;
+    for (int32_t p = 0; p < doc->ParCount(); ++p)
+        if (doc->StoryOfPar(p) == stMain && doc->ParAt(p)->StyleIndex() == style)
+            pars.push_back(p);
+    if (select)
+        SelectParagraphs(*doc, pars);
+    return int(pars.size());
+}
+
+void TStylePanel::Refresh()
+{
+    TDoc* doc = TargetDoc();
+    if (!doc || !doc->Styles) {
+        if (cachedDoc_) {
+            tree->clear();
+            list->clear();
+            cachedDoc_ = nullptr;
+            cachedList_ = nullptr;
+        }
+        UpdateBar(buttons);
+        return;
+    }
+    // The sheet is rebuilt only when the document or its styles changed: an idle refresh over an
+    // unchanged sheet compares the cached references and nothing more.
+    const TStyleList& styles = *doc->Styles;
+    bool stale
+        = doc != cachedDoc_ || &styles != cachedList_ || size_t(styles.Count()) != cachedStyles_.size();
+    for (int32_t i = 0; !stale && i < styles.Count(); ++i)
+        stale = cachedStyles_[size_t(i)] != styles.At(i);
+    if (stale)
+        Rebuild(*doc);
+    // The highlighted item follows the chosen style (or the caret's paragraph's).
+    const int32_t chosen = ChosenStyle();
+    filling_ = true;
+    if (list->isVisible() || !tree->isVisible()) {
+        QListWidgetItem* current = list->currentItem();
+        if (!current || current->data(kSidePanelsStyleRole).toInt() != chosen)
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(kSidePanelsStyleRole).toInt() == chosen)
+                    list->setCurrentRow(row);
+    }
+    QTreeWidgetItem* currentNode = tree->currentItem();
+    if (!currentNode || currentNode->data(0, kSidePanelsStyleRole).toInt() != chosen) {
+        QTreeWidgetItemIterator it(tree);
+        for (; *it; ++it)
+            if ((*it)->data(0, kSidePanelsStyleRole).toInt() == chosen) {
+                tree->setCurrentItem(*it);
+                break;
+            }
+    }
+    filling_ = false;
+    UpdateBar(buttons);
+}
+
+void TStylePanel::Rebuild(TDoc& doc)
+{
+    ++rebuilds_;
+    filling_ = true;
+    const TStyleList& styles = *doc.Styles;
+    cachedDoc_ = &doc;
+    cachedList_ = &styles;
+    cachedStyles_.clear();
+    for (int32_t i = 0; i < styles.Count(); ++i)
+        cachedStyles_.push_back(styles.At(i));
+    std::vector<std::pair<QString, int32_t>> names;
+    for (int32_t i = 0; i < styles.Count(); ++i)
+        names.emplace_back(Q16(styles[i].DisplayName), i);
+    std::sort(names.begin(), names.end(),
+        [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+    const bool hints = hintsBox->isChecked();
+    list->clear();
+    for (const auto& [name, i] : names) {
+        const TStyle& style = styles[i];
+        QString text = name;
+        if (style.HotKey != 0)
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(HotKeyToText(style.HotKey)));
+        auto* item = new QListWidgetItem(text, list);
+        item->setData(kSidePanelsStyleRole, i);
+        // The preview shows the style's own font at 4 to 14 points.
+        TCharFormat effective;
+        TParFormat unused;
+        style.GetEffectiveFormat(&effective, &unused);
+        QFont font = list->font();
+        if (const QString family = FontNameOf(effective); !family.isEmpty())
+            font.setFamily(family);
+        const int32_t size = effective[csSize] == kUnset32 ? 20 : effective[csSize];
+        font.setPointSizeF(std::clamp(size, kMinPreviewHalfPoints, kMaxPreviewHalfPoints) / 2.0);
+        font.setBold(effective[csBold] == 1);
+        font.setItalic(effective[csItalic] == 1);
+        item->setFont(font);
+        if (hints)
+            item->setToolTip(QString::fromStdString(style.Describe(true)));
+    }
+    tree->clear();
+    std::vector<QTreeWidgetItem*> nodes(size_t(styles.Count()), nullptr);
+    for (const auto& [name, i] : names) {
+        nodes[size_t(i)] = new QTreeWidgetItem(QStringList(name));
+        nodes[size_t(i)]->setData(0, kSidePanelsStyleRole, i);
+        if (hints)
+            nodes[size_t(i)]->setToolTip(0, QString::fromStdString(styles[i].Describe(true)));
+    }
+    for (const auto& [name, i] : names) {
+        const int32_t parent = styles[i].BasedOn;
+        if (styles.IsValidIndex(parent) && parent != i)
+            nodes[size_t(parent)]->addChild(nodes[size_t(i)]);
+        else
+            tree->addTopLevelItem(nodes[size_t(i)]);
+    }
+    tree->expandAll();
+    filling_ = false;
+}
+
+// --- The lists panel ---
+
+TListPanel::TListPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Lists:"), this));
+    modeBox = new QComboBox(this);
+    modeBox->addItems({ QStringLiteral("Bulleted"), QStringLiteral("Numbered"), QStringLiteral("Outline"),
+        QStringLiteral("All kinds") });
+    modeBox->setCurrentIndex(3);
+    header->addWidget(modeBox, 1);
+    layout->addLayout(header);
+    lists = new QListWidget(this);
+    lists->setViewMode(QListView::IconMode);
+    lists->setIconSize(QSize(ScaleByUiFont(96), ScaleByUiFont(72)));
+    lists->setMovement(QListView::Static);
+    lists->setResizeMode(QListView::Adjust);
+    layout->addWidget(lists, 1);
+    buttons = MakeBar(this, layout, kListButtons);
+    connect(modeBox, qOverload<int>(&QComboBox::activated), this, [this] { Refresh(); });
+    connect(lists, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        TDoc* doc = TargetDoc();
+        if (filling_ || !doc)
+            return;
+        chosen_[doc->SerialNumber()] = item ? TListHandle(item->data(kListRole).toULongLong()) : kNilHandle;
+        UpdateBar(buttons);
+    });
+}
+
+int TListPanel::Mode() const
+{
+    return modeBox->currentIndex();
+}
+
+void TListPanel::SetMode(int mode)
+{
+    modeBox->setCurrentIndex(std::clamp(mode, 0, 3));
+    Refresh();
+}
+
+TAutoList* TListPanel::ChosenList() const
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return nullptr;
+    const auto it = chosen_.find(doc->SerialNumber());
+    return it == chosen_.end() ? nullptr : ListOfHandle(it->second);
+}
+
+void TListPanel::ChooseList(const TAutoList* list)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    chosen_[doc->SerialNumber()] = list ? list->Handle() : kNilHandle;
+    cachedDoc_ = nullptr;
+    Refresh();
+}
+
+void TListPanel::Refresh()
+{
+    TDoc* doc = TargetDoc();
+    if (!doc) {
+        lists->clear();
+        cachedDoc_ = nullptr;
+        UpdateBar(buttons);
+        return;
+    }
+    const std::vector<TAutoList*> used = ListsInUse(*doc);
+    std::vector<TListHandle> handles;
+    for (const TAutoList* list : used)
+        handles.push_back(list->Handle());
+    if (doc != cachedDoc_ || handles != cachedLists_ || Mode() != cachedMode_)
+        Rebuild(*doc, used);
+    UpdateBar(buttons);
+}
+
+void TListPanel::Rebuild(TDoc& doc, const std::vector<TAutoList*>& used)
+{
+    filling_ = true;
+    cachedDoc_ = &doc;
+    cachedMode_ = Mode();
+    cachedLists_.clear();
+    lists->clear();
+    const TAutoList* chosen = ChosenList();
+    for (TAutoList* list : used) {
+        cachedLists_.push_back(list->Handle());
+        if (Mode() < kListKindCount && std::clamp(list->GetKind(), 0, 2) != Mode())
+            continue;
+        auto* item = new QListWidgetItem(lists);
+        item->setData(kListRole, qulonglong(list->Handle()));
+        item->setIcon(QIcon(ListThumbnail(doc, list, -1, lists->iconSize(), false)));
+        if (list == chosen)
+            lists->setCurrentItem(item);
+    }
+    filling_ = false;
+}
+
+// --- Installation ---
+
+TStylePanel* StylePanel()
+{
+    return qobject_cast<TStylePanel*>(BoardPanel(bpStyles));
+}
+
+TListPanel* ListPanel()
+{
+    return qobject_cast<TListPanel*>(BoardPanel(bpLists));
+}
+
+QDockWidget* SidePanelsDock()
+{
+    return ControlBoardDock(0);
+}
+
+void InstallSidePanels(QMainWindow& window)
+{
+    InstallControlBoard(window);
+    InstallClipLibrary(window);
+    static TPanelFacts facts;
+    UiPresenters().Panels = &facts;
+    QObject::connect(ControlBoardDock(0), &QObject::destroyed, [] {
+        if (UiPresenters().Panels == &facts)
+            UiPresenters().Panels = nullptr;
+    });
+
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    for (const int id : { int(cmNewStyle), int(cmModifyStyle), int(cmImportStyles) })
+        commands->RegisterHandler(id, [](int id) { StylePanelStyleCommand(id); });
+    commands->RegisterHandler(cmDeleteStyle, [](int) { DeleteStylePanelStyle(); });
+    commands->RegisterHandler(cmUpdateHighlightedStyleToMatchDocumentSelection, [](int) {
+        TDoc* doc = TargetDoc();
+        TStylePanel* panel = StylePanel();
+        if (!doc || !panel || panel->ChosenStyle() < 0)
+            return;
+        const int32_t index = panel->ChosenStyle();
+        doc->ExecuteCommand(dcUpdateStyleFromSelection, index, 0);
+        panel->ChooseStyle(index);
+    });
+    commands->RegisterHandler(cmSelectParagraphsAssociatedWithHighlightedStyle, [](int) {
+        if (TStylePanel* panel = StylePanel())
+            panel->SelectStyleParagraphs(true);
+    });
+    commands->RegisterHandler(
+        cmSelectListInDocument, cmRemoveHighlightedListFormat, [](int id) { ListPanelCommand(id); });
+}
+
+} // namespace vel

@@ -1,0 +1,479 @@
+#include "ui/editing/insert/SymbolForm.h"
+
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/hotkeys/HotKeyText.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/languages/UnicodeBlocks.h"
+#include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/LabelBuddies.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace vel {
+
+namespace {
+
+constexpr uint32_t kSymbolHelp = 7000;
+constexpr int kGridColumns = 16;
+constexpr char32_t kFirstCode = 32;
+constexpr char32_t kLastCode = 65535;
+constexpr int kCodeRole = Qt::UserRole;
+// The section and paragraph signs have commands without names of their own.
+constexpr int kInsertSection = 3023;
+constexpr int kInsertParagraphSign = 3024;
+
+struct TSpecialSymbol {
+    char16_t Char;
+    int Command;
+    const char* Name;
+};
+constexpr TSpecialSymbol kSpecialChars[] = { { 0x2014, cmInsertLongDash, "Long Dash" },
+    { 0x2013, cmInsertShortDash, "Short Dash" }, { 0x2D, cmInsertNonbreakingHyphen, "Nonbreaking Hyphen" },
+    { 0x2D, cmInsertOptionalHyphen, "Optional Hyphen" },
+    { 0x20, cmInsertNonbreakingSpace, "Nonbreaking Space" }, { 0x20, cmInsertEmSpace, "Em Space" },
+    { 0x20, cmInsertEnSpace, "En Space" }, { 0x20, cmInsert14EmSpace, "1/4 Em Space" },
+    { 0xA9, cmSymbolCopyright, "Copyright" }, { 0xAE, cmSymbolRegistered, "Registered" },
+    { 0x2122, cmSymbolTrademark, "Trademark" }, { 0xA7, kInsertSection, "Section" },
+    { 0xB6, kInsertParagraphSign, "Paragraph" }, { 0x2026, cmInsertEllipsis, "Dots" },
+    { 0x2018, cmInsertLeftQuote, "Left Quote" }, { 0x2019, cmInsertRightQuote, "Right Quote" },
+    { 0x201C, cmInsertLeftDoubleQuote, "Left Double Quote" },
+    { 0x201D, cmInsertRightDoubleQuote, "Right Double Quote" },
+    { 0xAB, cmInsertLeftFrenchQuote, "Left French Quote" },
+    { 0xBB, cmInsertRightFrenchQuote, "Right French Quote" },
+    { 0x201E, cmInsertLeftGermanQuote, "Left German Quote" },
+    { 0x201C, cmInsertRightGermanQuote, "Right German Quote" } };
+
+QPointer<TInsertSymbolForm>& SymbolWindow()
+{
+    static QPointer<TInsertSymbolForm> window;
+    return window;
+}
+
+QPointer<QWidget>& SymbolUiParent()
+{
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+// The characters the font's character map covers (a symbol font by its symbol map), in 32..65535.
+std::vector<char32_t> FontCharacters(const QString& name, bool& symbolFont)
+{
+    symbolFont = false;
+    std::vector<char32_t> chars;
+    TFontManager* fonts = FontManager();
+    TRegFont* entry = fonts ? fonts->FindFont(U16(name)) : nullptr;
+    if (entry) {
+        symbolFont = entry->IsSymbol != 0;
+        const TRegFont::TResolved& resolved = fonts->ResolveFace(*entry, false, false);
+        if (resolved.face)
+            for (const char32_t ch : resolved.face->CharacterMap())
+                if (ch >= kFirstCode && ch <= kLastCode)
+                    chars.push_back(ch);
+    }
+    if (chars.empty())
+        for (char32_t ch = kFirstCode; ch < 0x100; ++ch)
+            if (ch < 0x7F || ch >= 0xA0)
+                chars.push_back(ch);
+    return chars;
+}
+
+} // namespace
+
+std::string SymbolClipName(const std::string& font, char32_t code)
+{
+    std::string safe;
+    for (const char ch : font)
+        safe += (ch == '/' || ch == '\\' || uint8_t(ch) < 32) ? '_' : ch;
+    // A name of dots alone would leave the folder.
+    for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
+        safe.replace(at, 2, "__");
+    char number[16];
+    std::snprintf(number, sizeof number, "%05u", unsigned(code));
+    return safe + " (#" + number + ").rtf";
+}
+
+TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
+    : TFormEx(parent)
+    , mode_(mode)
+{
+    setWindowTitle(QStringLiteral("Symbols & Characters"));
+    SetHelpTopic(kSymbolHelp);
+    auto* layout = new QVBoxLayout(this);
+    tabs = new QTabWidget(this);
+    auto* mapPage = new QWidget(tabs);
+    auto* map = new QGridLayout(mapPage);
+    fontBox = new QComboBox(mapPage);
+    if (TFontManager* fonts = FontManager())
+        for (const auto& [name, entry] : fonts->GetFontNames(false))
+            fontBox->addItem(Q16(name));
+    subsetBox = new QComboBox(mapPage);
+    for (const TUnicodeBlock& block : UnicodeBlocks())
+        subsetBox->addItem(
+            QString::fromUtf8(block.name.data(), qsizetype(block.name.size())), uint(block.first));
+    map->addWidget(new QLabel(QStringLiteral("&Font:"), mapPage), 0, 0);
+    map->addWidget(fontBox, 0, 1);
+    map->addWidget(new QLabel(QStringLiteral("&Subset:"), mapPage), 0, 2);
+    map->addWidget(subsetBox, 0, 3);
+    grid = new QTableWidget(mapPage);
+    grid->setColumnCount(kGridColumns);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
+    grid->verticalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
+    grid->setMinimumSize(ScaleByUiFont(28) * kGridColumns + ScaleByUiFont(24), ScaleByUiFont(200));
+    map->addWidget(grid, 1, 0, 1, 4);
+    auto* favRow = new QHBoxLayout;
+    favRow->addWidget(new QLabel(QStringLiteral("Fa&vorite symbols:"), mapPage));
+    favourites = new QListWidget(mapPage);
+    favourites->setFlow(QListView::LeftToRight);
+    favourites->setMaximumHeight(ScaleByUiFont(36));
+    favRow->addWidget(favourites, 1);
+    addFavButton = new QPushButton(QStringLiteral("+"), mapPage);
+    addFavButton->setToolTip(QStringLiteral("Add to Favorite symbols"));
+    delFavButton = new QPushButton(QStringLiteral("-"), mapPage);
+    delFavButton->setToolTip(QStringLiteral("Delete Favorite symbol"));
+    favRow->addWidget(addFavButton);
+    favRow->addWidget(delFavButton);
+    map->addLayout(favRow, 2, 0, 1, 4);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(new QLabel(QStringLiteral("Symbol &code:"), mapPage));
+    codeEdit = new QLineEdit(mapPage);
+    decButton = new QRadioButton(QStringLiteral("&decimal"), mapPage);
+    hexButton = new QRadioButton(QStringLiteral("&hexadecimal"), mapPage);
+    decButton->setChecked(true);
+    codeRow->addWidget(codeEdit);
+    codeRow->addWidget(decButton);
+    codeRow->addWidget(hexButton);
+    codeRow->addStretch();
+    map->addLayout(codeRow, 3, 0, 1, 4);
+    auto* hotKeyRow = new QHBoxLayout;
+    hotKeyLabel_ = new QLabel(QStringLiteral("Hot key:"), mapPage);
+    hotKeyEdit = new QLineEdit(mapPage);
+    hotKeyEdit->setReadOnly(true);
+    hotKeyEdit->setBackgroundRole(QPalette::Button);
+    hotKeyButton = new QPushButton(QStringLiteral("Cha&nge..."), mapPage);
+    hotKeyRow->addWidget(hotKeyLabel_);
+    hotKeyRow->addWidget(hotKeyEdit, 1);
+    hotKeyRow->addWidget(hotKeyButton);
+    map->addLayout(hotKeyRow, 4, 0, 1, 4);
+    tabs->addTab(mapPage, QStringLiteral("Character Map"));
+    specials = new QListWidget(tabs);
+    for (const TSpecialSymbol& special : kSpecialChars) {
+        auto* item = new QListWidgetItem(
+            QString(QChar(special.Char)) + QStringLiteral("\t") + QString::fromUtf8(special.Name), specials);
+        item->setData(kCodeRole, special.Command);
+    }
+    specials->setCurrentRow(0);
+    tabs->addTab(specials, QStringLiteral("Special Characters"));
+    layout->addWidget(tabs, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    insertButton = new QPushButton(mode_ == 0 ? QStringLiteral("Insert") : QStringLiteral("OK"), this);
+    insertButton->setDefault(true);
+    closeButton = new QPushButton(mode_ == 0 ? QStringLiteral("Close") : QStringLiteral("Cancel"), this);
+    buttons->addWidget(insertButton);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    // Each label's letter goes to the control beside it (Alt+C to the code box).
+    BuddyLabels(*this);
+    // A picker chooses one character: no special characters, favourites or clips.
+    if (mode_ != 0) {
+        tabs->tabBar()->hide();
+        for (QWidget* row : std::initializer_list<QWidget*> {
+                 favourites, addFavButton, delFavButton, hotKeyLabel_, hotKeyEdit, hotKeyButton })
+            row->hide();
+    }
+
+    connect(hotKeyButton, &QPushButton::clicked, this, [this] { ChangeHotKey(); });
+    connect(codeEdit, &QLineEdit::textChanged, this, [this] { UpdateHotKeyRow(); });
+    connect(fontBox, qOverload<int>(&QComboBox::activated), this, [this] {
+        FillGrid();
+        CodeChanged();
+    });
+    connect(subsetBox, qOverload<int>(&QComboBox::activated), this, [this] {
+        if (updating_)
+            return;
+        const char32_t first = char32_t(subsetBox->currentData().toUInt());
+        const auto it = std::lower_bound(chars_.begin(), chars_.end(), first);
+        if (it != chars_.end()) {
+            ShowCode(*it);
+            CodeChanged();
+        }
+    });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        if (!updating_ && item)
+            ShowCode(char32_t(item->data(kCodeRole).toUInt()));
+    });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { InsertClick(); });
+    connect(codeEdit, &QLineEdit::textEdited, this, [this] { CodeChanged(); });
+    connect(decButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(false); });
+    connect(hexButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(true); });
+    connect(addFavButton, &QPushButton::clicked, this, [this] { AddFavourite(); });
+    connect(delFavButton, &QPushButton::clicked, this, [this] { DeleteFavourite(); });
+    connect(favourites, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        SelectSymbol(item->data(kCodeRole + 1).toString(), char32_t(item->data(kCodeRole).toUInt()));
+        InsertClick();
+    });
+    connect(specials, &QListWidget::itemDoubleClicked, this, [this] { InsertClick(); });
+    connect(insertButton, &QPushButton::clicked, this, [this] { InsertClick(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] {
+        if (mode_ == 0)
+            hide();
+        else
+            reject();
+    });
+    resize(ScaleByUiFont(560), ScaleByUiFont(440));
+    SelectSymbol(QStringLiteral("Arial"), kFirstCode);
+    delFavButton->setEnabled(false);
+}
+
+QString TInsertSymbolForm::FontName() const
+{
+    return fontBox->currentText();
+}
+
+void TInsertSymbolForm::FillGrid()
+{
+    updating_ = true;
+    bool symbolFont = false;
+    chars_ = FontCharacters(FontName(), symbolFont);
+    grid->clear();
+    grid->setRowCount(int((chars_.size() + kGridColumns - 1) / kGridColumns));
+    QFont font(FontName());
+    font.setPixelSize(ScaleByUiFont(16));
+    for (size_t i = 0; i < chars_.size(); ++i) {
+        auto* item = new QTableWidgetItem(QString::fromUcs4(&chars_[i], 1));
+        item->setFont(font);
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setData(kCodeRole, uint(chars_[i]));
+        grid->setItem(int(i) / kGridColumns, int(i) % kGridColumns, item);
+    }
+    // A symbol font has no Unicode subsets to speak of.
+    subsetBox->setVisible(!symbolFont && subsetBox->count() >= 2);
+    updating_ = false;
+}
+
+void TInsertSymbolForm::SelectSymbol(const QString& font, char32_t ch)
+{
+    int index = fontBox->findText(font, Qt::MatchFixedString);
+    if (index < 0)
+        index = fontBox->findText(QStringLiteral("Arial"), Qt::MatchFixedString);
+    fontBox->setCurrentIndex(std::max(0, index));
+    FillGrid();
+    tabs->setCurrentIndex(0);
+    ShowCode(ch);
+    CodeChanged();
+}
+
+void TInsertSymbolForm::ShowCode(char32_t ch)
+{
+    const QString text
+        = hex_ ? QStringLiteral("%1").arg(uint(ch), 4, 16, QChar(u'0')) : QString::number(uint(ch));
+    if (codeEdit->text() != text)
+        codeEdit->setText(text);
+    updating_ = true;
+    const int32_t block = FindUnicodeBlock(ch);
+    if (block != kNoUnicodeBlock)
+        subsetBox->setCurrentIndex(block);
+    updating_ = false;
+}
+
+char32_t TInsertSymbolForm::Code() const
+{
+    const QString text = codeEdit->text().trimmed();
+    if (text.isEmpty() || (hex_ && text.size() > 8))
+        return 0;
+    bool ok = false;
+    const uint value = text.toUInt(&ok, hex_ ? 16 : 10);
+    return ok && value >= kFirstCode && value <= kLastCode ? char32_t(value) : 0;
+}
+
+void TInsertSymbolForm::CodeChanged()
+{
+    const char32_t code = Code();
+    const auto it = std::lower_bound(chars_.begin(), chars_.end(), code);
+    if (code != 0 && it != chars_.end() && *it == code) {
+        const int i = int(it - chars_.begin());
+        updating_ = true;
+        grid->setCurrentCell(i / kGridColumns, i % kGridColumns);
+        grid->scrollToItem(grid->item(i / kGridColumns, i % kGridColumns));
+        updating_ = false;
+        const int32_t block = FindUnicodeBlock(code);
+        if (block != kNoUnicodeBlock)
+            subsetBox->setCurrentIndex(block);
+    }
+    addFavButton->setEnabled(!chars_.empty());
+    UpdateHotKeyRow();
+}
+
+void TInsertSymbolForm::UpdateHotKeyRow()
+{
+    // A key belongs to a character of a known font: the character must be in the grid.
+    const char32_t code = Code();
+    const bool known = code != 0 && code <= 0xFFFF && std::binary_search(chars_.begin(), chars_.end(), code);
+    THotKeyManager* keys = GetHotKeyManager();
+    hotKeyButton->setEnabled(known && keys);
+    if (!known || !keys) {
+        hotKeyEdit->clear();
+        return;
+    }
+    const THotKey key = keys->FindSymbolHotKey(int(code), FontName().toStdString());
+    hotKeyEdit->setText(key ? QString::fromStdString(HotKeyToText(key)) : QStringLiteral("(None)"));
+}
+
+void TInsertSymbolForm::ChangeHotKey()
+{
+    THotKeyManager* keys = GetHotKeyManager();
+    const char32_t code = Code();
+    if (!keys || code == 0 || code > 0xFFFF)
+        return;
+    const std::string font = FontName().toStdString();
+    THotKey key = keys->FindSymbolHotKey(int(code), font);
+    char caption[320];
+    std::snprintf(caption, sizeof caption, "'%s' symbol #%d", font.c_str(), int(code));
+    if (!EditHotKey(this, key, caption, false))
+        return;
+    const std::string prefix = font + "\t" + std::to_string(int(code)) + "\t";
+    std::erase_if(keys->SymbolHotKeys(), [&](const std::string& line) { return line.starts_with(prefix); });
+    if (key != 0)
+        keys->SymbolHotKeys().push_back(prefix + std::to_string(key));
+    UpdateHotKeyRow();
+}
+
+void TInsertSymbolForm::SetHexadecimal(bool hex)
+{
+    const char32_t code = Code();
+    hex_ = hex;
+    (hex ? hexButton : decButton)->setChecked(true);
+    if (code != 0)
+        ShowCode(code);
+}
+
+void TInsertSymbolForm::InsertClick()
+{
+    if (tabs->currentIndex() == 1 && mode_ == 0) {
+        const QListWidgetItem* item = specials->currentItem();
+        TCommandManager* commands = GetCommandManager();
+        if (item && commands)
+            commands->Execute(item->data(kCodeRole).toInt());
+        return;
+    }
+    const char32_t code = Code();
+    if (code == 0) {
+        ShowMessageBox("The specified number is invalid.", TMessageKind::Warning, mbOKOnly);
+        codeEdit->setFocus();
+        return;
+    }
+    if (!std::binary_search(chars_.begin(), chars_.end(), code)) {
+        ShowMessageBox("The selected font has no character with code " + codeEdit->text().toStdString() + ".",
+            TMessageKind::Information, mbOKOnly);
+        return;
+    }
+    if (mode_ != 0) {
+        accept();
+        return;
+    }
+    TCommandManager* commands = GetCommandManager();
+    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+    if (!doc)
+        return;
+    const std::u16string font = U16(FontName());
+    doc->ExecuteCommand(dcInsertSymbol, intptr_t(code), PtrArg(&font));
+}
+
+void TInsertSymbolForm::AddFavourite()
+{
+    const char32_t code = Code();
+    if (code == 0)
+        return;
+    for (int i = 0; i < favourites->count(); ++i)
+        if (favourites->item(i)->data(kCodeRole).toUInt() == code
+            && favourites->item(i)->data(kCodeRole + 1).toString() == FontName()) {
+            favourites->setCurrentRow(i);
+            return;
+        }
+    auto* item = new QListWidgetItem(QString::fromUcs4(&code, 1), favourites);
+    item->setFont(QFont(FontName()));
+    item->setData(kCodeRole, uint(code));
+    item->setData(kCodeRole + 1, FontName());
+    item->setToolTip(QStringLiteral("%1 #%2").arg(FontName()).arg(uint(code)));
+    favourites->setCurrentItem(item);
+    delFavButton->setEnabled(true);
+}
+
+void TInsertSymbolForm::DeleteFavourite()
+{
+    const int row = favourites->currentRow();
+    if (row < 0)
+        return;
+    delete favourites->takeItem(row);
+    if (favourites->count() == 0) {
+        delFavButton->setEnabled(false);
+        grid->setFocus();
+        return;
+    }
+    favourites->setCurrentRow(std::min(row, favourites->count() - 1));
+}
+
+char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent)
+{
+    TInsertSymbolForm form(1, parent);
+    form.setWindowTitle(QStringLiteral("Symbol"));
+    form.SelectSymbol(font.isEmpty() ? QStringLiteral("Arial") : font, initial ? initial : kFirstCode);
+    if (form.exec() != QDialog::Accepted)
+        return 0;
+    font = form.FontName();
+    return form.Code();
+}
+
+TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent)
+{
+    QPointer<TInsertSymbolForm>& window = SymbolWindow();
+    if (!window) {
+        window = new TInsertSymbolForm(0, parent);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return *window;
+}
+
+void InstallSymbolCommandUi(QWidget& parent)
+{
+    SymbolUiParent() = &parent;
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    commands->RegisterHandler(cmInsertSymbol, [](int) { ShowInsertSymbolWindow(SymbolUiParent().data()); });
+}
+
+} // namespace vel

@@ -1,0 +1,84 @@
+// "Symbols & Characters": the characters of an installed font in a grid (read from the font's own
+// character map), its Unicode subsets, favourite symbols, a code box in decimal or hexadecimal, the
+// special characters, and Insert. It runs as the modeless window of Insert > Symbol and as a modal
+// picker that returns one character (bullet symbols).
+#pragma once
+
+#include "ui/widgets/FormEx.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace vel {
+
+class TInsertSymbolForm final : public TFormEx {
+    Q_OBJECT
+public:
+    // Mode 0 the modeless window; 1 a picker of a character and its font.
+    explicit TInsertSymbolForm(int mode, QWidget* parent = nullptr);
+    // Shows the character in the grid in that font (the first font listed when it is not installed).
+    void SelectSymbol(const QString& font, char32_t ch);
+    QString FontName() const;
+    // The character of the code box, 0 when it holds no valid code.
+    char32_t Code() const;
+    void SetHexadecimal(bool hex);
+    // Inserts the code box's character into the active document (or, in a picker, closes with OK).
+    void InsertClick();
+    void AddFavourite();
+    void DeleteFavourite();
+    // "Change...": a hot key for the code box's character in its font; pressing it in a document
+    // inserts the character.
+    void ChangeHotKey();
+
+    QTabWidget* tabs = nullptr;
+    QComboBox* fontBox = nullptr;
+    QComboBox* subsetBox = nullptr;
+    QTableWidget* grid = nullptr;
+    QListWidget* favourites = nullptr;
+    QPushButton* addFavButton = nullptr;
+    QPushButton* delFavButton = nullptr;
+    QLineEdit* codeEdit = nullptr;
+    QRadioButton* decButton = nullptr;
+    QRadioButton* hexButton = nullptr;
+    QLineEdit* hotKeyEdit = nullptr;
+    QPushButton* hotKeyButton = nullptr;
+    QListWidget* specials = nullptr;
+    QPushButton* insertButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+private:
+    void FillGrid();
+    void CodeChanged();
+    void ShowCode(char32_t ch);
+    void UpdateHotKeyRow();
+    QLabel* hotKeyLabel_ = nullptr;
+    int mode_;
+    std::vector<char32_t> chars_;
+    bool updating_ = false;
+    bool hex_ = false;
+};
+
+// The clip name of a symbol: "font (#code).rtf" with every character a file name cannot hold, and
+// any "..", replaced, so that the clip stays in its folder.
+std::string SymbolClipName(const std::string& font, char32_t code);
+
+// The modal picker: the chosen character (0 cancelled) and, in `font`, its font.
+char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent);
+
+// The modeless window (created on first use).
+TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent);
+
+// Registers Insert > Symbol (3580).
+void InstallSymbolCommandUi(QWidget& parent);
+
+} // namespace vel

@@ -1,0 +1,132 @@
+// The dialogs of the navigation and reference commands: the Go To window (modeless, one for the
+// program's run), the New Bookmark prompt with its name check, and the Table Of Contents dialog.
+// InstallReferenceCommandUi registers the commands that open them; each dialog works on a copy and
+// changes the document only through its command, in one undo step, after OK.
+#pragma once
+
+#include "document/fields/FieldInstructions.h"
+#include "ui/widgets/FormEx.h"
+#include "ui/widgets/StdDlgForm.h"
+
+#include <functional>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace vel {
+
+class TDoc;
+class TUpDownEdit;
+
+class TGoToForm final : public TFormEx {
+    Q_OBJECT
+public:
+    explicit TGoToForm(QWidget* parent = nullptr);
+    // Selects the type (the first when it is not listed) and brings the window up to date.
+    void SelectType(int type);
+    int SelectedType() const;
+    // Brings the lists, numbers and buttons up to date for the active document.
+    void UpdateState();
+
+    QListWidget* typeList = nullptr;
+    QLabel* numberLabel = nullptr;
+    TUpDownEdit* numberEdit = nullptr;
+    QComboBox* nameBox = nullptr;
+    QLabel* sortLabel = nullptr;
+    QRadioButton* sortByName = nullptr;
+    QRadioButton* sortByLocation = nullptr;
+    QPushButton* prevButton = nullptr;
+    QPushButton* goButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+    void GoClick();
+    void PrevClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    TDoc* Doc() const;
+    int32_t current_ = 0;
+    int32_t count_ = 0;
+    bool updating_ = false;
+};
+
+// Shows the Go To window (created at first use), on the type given (-1 keeps the one shown).
+TGoToForm& ShowGoToDialog(int type = -1);
+
+class TBookmarkNameForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TBookmarkNameForm(const std::u16string& suggested, QWidget* parent = nullptr);
+    // The same prompt under another title, its name checked on OK by `validator` instead (renaming
+    // a bookmark, where the bookmark itself may keep its name).
+    TBookmarkNameForm(const std::u16string& name, const QString& title,
+        std::function<bool(const std::u16string&)> validator, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    std::u16string Name() const;
+    QLineEdit* nameEdit = nullptr;
+    // The answer to "already exists": the old bookmark goes first.
+    bool replaceExisting = false;
+    TDoc* doc = nullptr;
+
+private:
+    std::function<bool(const std::u16string&)> validator_;
+};
+
+// Picks one of a document's bookmarks by name (the hyperlink dialog's bookmark targets).
+class TBookmarkForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TBookmarkForm(TDoc& doc, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    std::u16string Name() const;
+    QLineEdit* nameEdit = nullptr;
+    QListWidget* nameList = nullptr;
+    QRadioButton* sortByName = nullptr;
+    QRadioButton* sortByLocation = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Refill();
+    void HighlightTyped();
+    TDoc& doc_;
+    bool updating_ = false;
+};
+
+// True with the chosen name when the user picks an existing bookmark of the document.
+bool ShowBookmarkDialog(TDoc& doc, std::u16string& name);
+
+class TTocForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TTocForm(const TTOC_Options& options, QWidget* parent = nullptr);
+    TTOC_Options Options() const;
+    QSpinBox* levelsBox = nullptr;
+    QCheckBox* outlineBox = nullptr;
+    QCheckBox* pageNumbersBox = nullptr;
+    QCheckBox* rightAlignBox = nullptr;
+    QComboBox* leaderBox = nullptr;
+    QCheckBox* titleBox = nullptr;
+    QLineEdit* titleEdit = nullptr;
+    QLabel* preview = nullptr;
+
+private:
+    void UpdatePreview();
+    TTOC_Options base_;
+};
+
+// Registers Go To (4500 and 203600), New Bookmark (4531, 4537) and Table Of Contents (4600, 4601).
+void InstallReferenceCommandUi(QWidget& parent);
+
+} // namespace vel

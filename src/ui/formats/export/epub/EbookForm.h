@@ -1,0 +1,119 @@
+// The dialogs of Save As eBook: TEbookForm (the book's metadata, its cover, the export options and a
+// preview in the desktop's EPUB reader), TEbookPgMargForm (page margins written into the style
+// sheet) and TEbookEmbedForm (fonts never embedded). The dialogs change the eBook options at once;
+// the command puts the options back when the main dialog is cancelled.
+#pragma once
+
+#include "formats/export/epub/EbookCovers.h"
+#include "formats/export/epub/EpubExport.h"
+#include "ui/widgets/StdDlgForm.h"
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+class QCheckBox;
+class QIcon;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vel {
+
+class TDoc;
+class TCommandManager;
+
+class TEbookForm : public TStdDlgForm {
+public:
+    static constexpr int kHelpTopic = 37610;
+
+    TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions& options, QWidget* parent = nullptr);
+
+    QLineEdit* TitleEdt = nullptr;
+    QLineEdit* AuthorEdt = nullptr;
+    QLineEdit* SubjectEdt = nullptr;
+    QLineEdit* DescEdt = nullptr;
+    QLineEdit* PubEdt = nullptr;
+    QLineEdit* IdEdt = nullptr;
+    QLineEdit* CoverageEdt = nullptr;
+    QLineEdit* RightsEdt = nullptr;
+    QLineEdit* PriceEdt = nullptr;
+    QLineEdit* DateEdt = nullptr;
+    QPlainTextEdit* CustomDataMemo = nullptr;
+    QComboBox* CoverCmbBx = nullptr;
+    QCheckBox* MargChkBx = nullptr;
+    QPushButton* MargSetupBtn = nullptr;
+    QComboBox* FntCmbBx = nullptr;
+    QPushButton* EmbedExBtn = nullptr;
+    QCheckBox* NoteContNumChkBx = nullptr;
+    QCheckBox* EncloseNoteRefChkBx = nullptr;
+    QCheckBox* ManLstChkBx = nullptr;
+    QCheckBox* Limit300ChkBx = nullptr;
+    QPushButton* PreviewBtn = nullptr;
+
+    void DlgButtonClick(QObject* sender) override;
+    // The first failing check shows its message, focuses its control and answers false.
+    bool CheckValues();
+    TEbookMetadata GetMetadata() const;
+    // Records the chosen cover in the document (one undoable step); true when it changed.
+    bool ApplyCoverChoice();
+    // Exports a temporary book with the dialog's values and shows it in the desktop's EPUB reader;
+    // the document is as before afterwards. The book's path, empty when nothing was written.
+    std::filesystem::path Preview();
+    const std::vector<TAvailableCover>& Covers() const { return covers_; }
+    // Offers a picture file as the cover (the entry before "Load from file...", replacing an earlier
+    // file) and selects it; false with a message when it is not a picture the program reads.
+    bool LoadCoverFile(const std::filesystem::path& file);
+
+private:
+    void ControlChange(QObject* sender);
+    void ChooseCoverFile();
+    QIcon CoverIcon(const TAvailableCover& cover) const;
+
+    TDoc& doc_;
+    TEbookOptions& options_;
+    std::vector<TAvailableCover> covers_;
+    std::array<QWidget*, kEbookFieldCount> fields_ {};
+    bool initialized_ = false;
+    int thumbSide_ = 62;
+    int shownCover_ = 0; // the cover item the box showed last (never "Load from file...")
+};
+
+class TEbookPgMargForm : public TStdDlgForm {
+public:
+    explicit TEbookPgMargForm(TEbookOptions& options, QWidget* parent = nullptr);
+    QLineEdit* TopEdt = nullptr;
+    QLineEdit* LeftEdt = nullptr;
+    QLineEdit* RightEdt = nullptr;
+    QLineEdit* BottomEdt = nullptr;
+    QComboBox* UnitCmbBx = nullptr;
+    void DlgButtonClick(QObject* sender) override;
+
+private:
+    TEbookOptions& options_;
+};
+
+class TEbookEmbedForm : public TStdDlgForm {
+public:
+    explicit TEbookEmbedForm(TEbookOptions& options, QWidget* parent = nullptr);
+    QListWidget* LstBx = nullptr;
+    QCheckBox* SelectAllChkBx = nullptr;
+    void DlgButtonClick(QObject* sender) override;
+
+private:
+    TEbookOptions& options_;
+};
+
+// The eBook dialog's metadata for a document and the book's file: the document's title (else the
+// file's name), author, subject and description, and today's date.
+TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book);
+
+// Save As eBook (231) on the command manager's target document: the file dialog, the eBook dialog,
+// the export and the MOBI converter when the user installed one.
+void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent);
+// The work of the command after its file dialog: true when the book was written.
+bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* parent);
+
+} // namespace vel

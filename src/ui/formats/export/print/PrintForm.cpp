@@ -1,0 +1,686 @@
+#include "ui/formats/export/print/PrintForm.h"
+#include "editing/envelopes/Envelope.h"
+#include "ui/editing/envelopes/EnvelopeForm.h"
+#include "ui/formats/export/print/PrinterGroup.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/interfaces/DocWindow.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
+#include "document/pages/PaperSizes.h"
+#include "document/pages/Section.h"
+#include "editing/selection/SelectionQueries.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/CommandLine.h"
+#include "services/startup/ProgramTrace.h"
+#include "services/texts/DialogTemplates.h"
+#include "services/texts/UiTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <map>
+#include <optional>
+
+namespace vel {
+
+namespace {
+
+// The caption of a button, label or group box.
+void SetControlText(QWidget& widget, const QString& text)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(&widget))
+        label->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(&widget))
+        group->setTitle(text);
+}
+
+constexpr int kTextAllPages = 521;
+constexpr int kTextCurrentPage = 522;
+constexpr int kTextRangeInvalid = 523;
+constexpr int kTextFirstSubset = 524;
+constexpr int kTextNoDuplexInfo = 527;
+constexpr int kTextPagesPerSheet = 528;
+constexpr int kTextPagesPerSheetSide = 529;
+constexpr int kTextFirstPagesPerSheet = 530;
+constexpr int kTextSameAsDocument = 536;
+constexpr int kTextWizardOther = 537;
+constexpr int kTextWizardDuplex = 538;
+constexpr int kTextStepStack = 539;
+constexpr int kTextStepSheet = 540;
+constexpr int kTextUp = 541;
+constexpr int kTextDown = 542;
+constexpr int kTextTip = 543;
+constexpr int kTextPrinterTest = 544;
+constexpr int kTextMax = 287;
+constexpr int kTextOddPaper = 545;
+constexpr int kOptionalOddPaper = 5;
+constexpr int kPaperIdLetter = 1;
+constexpr int kPaperIdA4 = 9;
+constexpr int kPreviewViewMargin = 16;
+constexpr int kFlagCollate = 1;
+constexpr int kFlagTwoSided = 2;
+constexpr int kFlagCutLines = 4;
+
+// Interface texts mark their line breaks with "\r".
+QString Text(int id)
+{
+    return QString::fromUtf8(UiText(id)).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+}
+
+QString Fmt(int id, long long value)
+{
+    return QString::fromUtf8(FormatTextInt(UiText(id), value).c_str())
+        .replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+}
+
+// Runs the job's window part: the step prompts, and Escape stops the job until it is handed over.
+// While the job runs, the windows take no input (the document is laid out for the printer); the
+// key is watched by an event filter of the program's own, never grabbed from the system. The step
+// prompts get their input as usual.
+class TPrintJobHost final : public QObject, public IPrintJobHost {
+public:
+    explicit TPrintJobHost(QWidget* parent)
+        : parent_(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TPrintJobHost() override { qApp->removeEventFilter(this); }
+    bool ConfirmPass(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info) override
+    {
+        blocking_ = false;
+        const bool confirmed = ShowTwoSidedStep(printer, sheets, step, info, parent_);
+        blocking_ = true;
+        return confirmed;
+    }
+    bool Cancelled() override
+    {
+        // The job asks after every sheet. Letting the window take its events (Escape, repaints, the
+        // timers' background work) that often costs more than the sheets themselves; a few times a
+        // second keeps Escape and the progress bar just as responsive.
+        if (!polled_.isValid() || polled_.elapsed() >= kPollIntervalMs) {
+            QApplication::processEvents();
+            polled_.start();
+        }
+        return cancelled_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!blocking_)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                cancelled_ = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QWidget* parent_;
+    bool cancelled_ = false;
+    bool blocking_ = true;
+    static constexpr qint64 kPollIntervalMs = 100;
+    QElapsedTimer polled_;
+};
+
+// Asks for the two-sided information of a printer, storing it in the options; false when cancelled.
+bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
+{
+    TPrintOptions& options = GetConfigMan().print;
+    TDuplexInfo info = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, printer));
+    if (!RunTwoSidePrnOptDialog(info, printer, parent))
+        return false;
+    options.prnDuplexInfoEx
+        = StorePrinterDuplexCode(options.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
+    return true;
+}
+
+// The preview fits whole pages to the document's window.
+void TogglePrintPreview(TDoc& doc, bool on)
+{
+    if (!doc.Form) {
+        SetPrintPreview(doc, on);
+        return;
+    }
+    const TViewWindow window { doc.Form->ClientWidth(), doc.Form->ClientHeight(), kPreviewViewMargin };
+    SetPrintPreview(doc, on, &window);
+}
+
+} // namespace
+
+TPrintForm::TPrintForm(
+    IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection, QWidget* parent)
+    : TStdDlgForm(parent)
+    , spooler_(spooler)
+    , pageCount_(pageCount)
+    , currentPage_(currentPage)
+{
+    setWindowTitle(tr("Print"));
+    SetHelpTopic(kHelpTopic);
+    const TPrintOptions& options = GetConfigMan().print;
+    auto* layout = new QGridLayout(this);
+
+    auto* printerGroup = new TPrinterGroup(spooler_, this);
+    PrinterCmbBx = printerGroup->PrinterCmbBx;
+    PropertiesBtn = printerGroup->PropertiesBtn;
+    StatusTxt = printerGroup->StatusTxt;
+    TypeTxt = printerGroup->TypeTxt;
+    WhereTxt = printerGroup->WhereTxt;
+    CommentTxt = printerGroup->CommentTxt;
+    PrintToFileChkBx = printerGroup->PrintToFileChkBx;
+    layout->addWidget(printerGroup, 0, 0, 1, 2);
+
+    auto* rangeGroup = new QGroupBox(tr("Print range"), this);
+    auto* range = new QGridLayout(rangeGroup);
+    AllRadBtn = new QRadioButton(Fmt(kTextAllPages, pageCount_), rangeGroup);
+    CurrentRadBtn = new QRadioButton(Fmt(kTextCurrentPage, currentPage_ + 1), rangeGroup);
+    SelectionRadBtn = new QRadioButton(tr("&Selection"), rangeGroup);
+    PagesRadBtn = new QRadioButton(tr("Pa&ges:"), rangeGroup);
+    PagesEdt = new QLineEdit(rangeGroup);
+    PagesEdt->setObjectName("PagesEdt");
+    PagesEdt->setMaxLength(1024);
+    auto* hint = new QLabel(
+        tr("Enter page numbers and/or page ranges separated by commas. For example, 1,3,7-14"), rangeGroup);
+    hint->setWordWrap(true);
+    ReverseChkBx = new QCheckBox(tr("Re&verse page order (... 3, 2, 1)"), rangeGroup);
+    SubsetCmbBx = new QComboBox(rangeGroup);
+    for (int i = 0; i < 3; ++i)
+        SubsetCmbBx->addItem(Text(kTextFirstSubset + i));
+    auto* subsetLbl = new QLabel(tr("Pr&int:"), rangeGroup);
+    subsetLbl->setBuddy(SubsetCmbBx);
+    range->addWidget(AllRadBtn, 0, 0, 1, 2);
+    range->addWidget(CurrentRadBtn, 1, 0);
+    range->addWidget(SelectionRadBtn, 1, 1);
+    range->addWidget(PagesRadBtn, 2, 0);
+    range->addWidget(PagesEdt, 2, 1);
+    range->addWidget(hint, 3, 0, 1, 2);
+    range->addWidget(ReverseChkBx, 4, 0, 1, 2);
+    range->addWidget(subsetLbl, 5, 0);
+    range->addWidget(SubsetCmbBx, 5, 1);
+    layout->addWidget(rangeGroup, 1, 0, 2, 1);
+
+    auto* twoSidedGroup = new QGroupBox(this);
+    auto* twoSided = new QGridLayout(twoSidedGroup);
+    TwoSidedChkBx = new QCheckBox(tr("T&wo-sided printing"), twoSidedGroup);
+    OptionsBtn = new QPushButton(tr("Op&tions..."), twoSidedGroup);
+    BookletsChkBx = new QCheckBox(tr("Print &booklets:"), twoSidedGroup);
+    BookletSizeCmbBx = new QComboBox(twoSidedGroup);
+    for (int size = 4; size <= 64; size += 4)
+        BookletSizeCmbBx->addItem(QString::number(size));
+    BookletSizeCmbBx->addItem(Text(kTextMax));
+    CutLinesChkBx = new QCheckBox(tr("Print c&ut lines"), twoSidedGroup);
+    twoSided->addWidget(TwoSidedChkBx, 0, 0, 1, 2);
+    twoSided->addWidget(OptionsBtn, 0, 2);
+    twoSided->addWidget(BookletsChkBx, 1, 0);
+    twoSided->addWidget(BookletSizeCmbBx, 1, 1);
+    auto* bookletLbl = new QLabel(tr("pages per boo&klet"), twoSidedGroup);
+    bookletLbl->setBuddy(BookletSizeCmbBx);
+    twoSided->addWidget(bookletLbl, 1, 2);
+    twoSided->addWidget(CutLinesChkBx, 2, 0, 1, 3);
+    layout->addWidget(twoSidedGroup, 3, 0);
+
+    auto* copiesGroup = new QGroupBox(tr("Copies"), this);
+    auto* copies = new QGridLayout(copiesGroup);
+    CopiesEdt = new QLineEdit(QStringLiteral("1"), copiesGroup);
+    CopiesEdt->setObjectName("CopiesEdt");
+    CopiesEdt->setMaxLength(8);
+    CopiesEdt->setInputMask(QString());
+    CollateChkBx = new QCheckBox(tr("C&ollate"), copiesGroup);
+    auto* copiesLbl = new QLabel(tr("Number of &copies:"), copiesGroup);
+    copiesLbl->setBuddy(CopiesEdt);
+    copies->addWidget(copiesLbl, 0, 0);
+    copies->addWidget(CopiesEdt, 0, 1);
+    copies->addWidget(CollateChkBx, 1, 1);
+    layout->addWidget(copiesGroup, 1, 1);
+
+    auto* zoomGroup = new QGroupBox(tr("Zoom"), this);
+    auto* zoom = new QGridLayout(zoomGroup);
+    PagesPerSheetLbl = new QLabel(zoomGroup);
+    PagesPerSheetCmbBx = new QComboBox(zoomGroup);
+    PagesPerSheetLbl->setBuddy(PagesPerSheetCmbBx);
+    PaperCmbBx = new QComboBox(zoomGroup);
+    PaperCmbBx->addItem(Text(kTextSameAsDocument));
+    for (int i = 0; i < kStandardPaperSizeCount; ++i)
+        PaperCmbBx->addItem(QString::fromStdString(GetPaperSizeName(i, false)));
+    auto* paperLbl = new QLabel(tr("Actual paper si&ze:"), zoomGroup);
+    paperLbl->setBuddy(PaperCmbBx);
+    zoom->addWidget(PagesPerSheetLbl, 0, 0);
+    zoom->addWidget(PagesPerSheetCmbBx, 0, 1);
+    zoom->addWidget(paperLbl, 1, 0, 1, 2);
+    zoom->addWidget(PaperCmbBx, 2, 0, 1, 2);
+    layout->addWidget(zoomGroup, 2, 1);
+    layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+
+    const bool pages = pageCount_ > 0;
+    AllRadBtn->setChecked(true);
+    CurrentRadBtn->setEnabled(pages);
+    SelectionRadBtn->setEnabled(hasSelection);
+    TwoSidedChkBx->setChecked(options.flags & kFlagTwoSided);
+    BookletSizeCmbBx->setCurrentIndex(
+        options.bookletSize == kBookletMax ? 16 : std::clamp((options.bookletSize - 4) / 4, 0, 15));
+    BookletSizeCmbBx->setEnabled(false);
+    CutLinesChkBx->setChecked(options.flags & kFlagCutLines);
+    CutLinesChkBx->setEnabled(false);
+    CollateChkBx->setEnabled(pageCount_ > 1);
+    CollateChkBx->setChecked(options.flags & kFlagCollate);
+    savedCollate_ = CollateChkBx->isChecked();
+    FillPagesPerSheet(false);
+    UpdatePagesPerSheetLabel();
+    connect(OptionsBtn, &QPushButton::clicked, this,
+        [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString(), this); });
+    connect(BookletsChkBx, &QCheckBox::clicked, this, [this] { BookletsClicked(); });
+    connect(TwoSidedChkBx, &QCheckBox::clicked, this, [this] { UpdatePagesPerSheetLabel(); });
+    connect(PagesRadBtn, &QRadioButton::clicked, this, [this] { PagesEdt->setFocus(); });
+    connect(PagesEdt, &QLineEdit::textEdited, this, [this] { PagesRadBtn->setChecked(true); });
+    connect(PagesPerSheetCmbBx, &QComboBox::activated, this, [this] { ApplyCollateRule(); });
+    // A language pack's layout of this dialog gives its caption and control texts by control id (the
+    // texts the program writes itself, such as the page counts, stay its own).
+    if (const std::optional<TDialogTemplateText> pack = LanguagePackDialogTemplate("PRINTDLG")) {
+        if (!pack->caption.empty())
+            setWindowTitle(QString::fromStdU16String(pack->caption));
+        // Two group boxes share an id: the first control of it is the printer's, the second the zoom's.
+        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup },
+            { 1093, printerGroup->NameLbl }, { 1025, PropertiesBtn }, { 1095, printerGroup->StatusLbl },
+            { 1094, printerGroup->TypeLbl }, { 1097, printerGroup->WhereLbl },
+            { 1096, printerGroup->CommentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup },
+            { 1057, SelectionRadBtn }, { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx },
+            { 1102, subsetLbl }, { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx },
+            { 1104, bookletLbl }, { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl },
+            { 1041, CollateChkBx }, { 1075, zoomGroup }, { 1105, paperLbl } };
+        std::map<int32_t, int> seen;
+        for (const auto& [id, widget] : controls) {
+            const int nth = seen[id]++;
+            int found = 0;
+            for (const TDialogTemplateControl& control : pack->controls) {
+                if (control.id != id || found++ != nth)
+                    continue;
+                if (!control.text.empty())
+                    SetControlText(*widget, QString::fromStdU16String(control.text));
+                break;
+            }
+        }
+    }
+    adjustSize();
+    DlgButtons().PlaceButtons();
+}
+
+void TPrintForm::showEvent(QShowEvent* event)
+{
+    TStdDlgForm::showEvent(event);
+    if (confirmAtOnce)
+        QTimer::singleShot(0, this, [this] {
+            if (TDlgButton* ok = DlgButtons().Button(dbkOK))
+                ok->click();
+        });
+}
+
+void TPrintForm::FillPagesPerSheet(bool booklets)
+{
+    PagesPerSheetCmbBx->clear();
+    for (int i = 0; i < 6; ++i)
+        if (!booklets || i == 1 || i == 2 || i == 4 || i == 5)
+            PagesPerSheetCmbBx->addItem(Text(kTextFirstPagesPerSheet + i), i);
+}
+
+void TPrintForm::UpdatePagesPerSheetLabel()
+{
+    PagesPerSheetLbl->setText(Text(TwoSidedChkBx->isChecked() ? kTextPagesPerSheetSide : kTextPagesPerSheet));
+}
+
+void TPrintForm::BookletsClicked()
+{
+    const bool on = BookletsChkBx->isChecked();
+    BookletSizeCmbBx->setEnabled(on);
+    CutLinesChkBx->setEnabled(on);
+    if (on) {
+        savedPagesPerSheet_ = PagesPerSheetCmbBx->currentData().toInt();
+        savedTwoSided_ = TwoSidedChkBx->isChecked();
+        FillPagesPerSheet(true);
+        const int kept = PagesPerSheetCmbBx->findData(savedPagesPerSheet_);
+        PagesPerSheetCmbBx->setCurrentIndex(kept >= 0 ? kept : 0);
+        TwoSidedChkBx->setChecked(true);
+    } else {
+        FillPagesPerSheet(false);
+        PagesPerSheetCmbBx->setCurrentIndex(PagesPerSheetCmbBx->findData(savedPagesPerSheet_));
+        TwoSidedChkBx->setChecked(savedTwoSided_);
+    }
+    TwoSidedChkBx->setEnabled(!on);
+    UpdatePagesPerSheetLabel();
+    ApplyCollateRule();
+    BookletsChkBx->setFocus();
+}
+
+void TPrintForm::ApplyCollateRule()
+{
+    // Several pages per sheet always print collated; one page per sheet gives the user's state back.
+    const bool nUp = PagesPerSheetCmbBx->currentData().toInt() != 0;
+    if (nUp) {
+        if (CollateChkBx->isEnabled())
+            savedCollate_ = CollateChkBx->isChecked();
+        CollateChkBx->setChecked(true);
+        CollateChkBx->setEnabled(false);
+    } else if (!CollateChkBx->isEnabled()) {
+        CollateChkBx->setChecked(savedCollate_);
+        CollateChkBx->setEnabled(pageCount_ > 1);
+    }
+}
+
+bool TPrintForm::Accept()
+{
+    TPrintRequest r;
+    r.Printer = PrinterCmbBx->currentText().toStdString();
+    r.TwoSided = TwoSidedChkBx->isChecked();
+    if (r.TwoSided && !r.Printer.empty()) {
+        TPrintOptions& options = GetConfigMan().print;
+        if (FindPrinterDuplexCode(options.prnDuplexInfoEx, r.Printer).empty()) {
+            ShowInfoBox(FormatText(UiText(kTextNoDuplexInfo), r.Printer));
+            if (!EditPrinterDuplexInfo(r.Printer, this))
+                return false;
+        }
+        r.Duplex = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, r.Printer));
+    }
+    if (PagesRadBtn->isChecked()) {
+        const QString text = PagesEdt->text();
+        const auto ranges = ParsePrintRanges(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
+            pageCount_);
+        if (!ranges) {
+            Trace("print range refused: \"" + text.toStdString() + "\" of " + std::to_string(pageCount_)
+                + " pages");
+            ShowWarningBox(UiText(kTextRangeInvalid));
+            PagesEdt->setFocus();
+            return false;
+        }
+        r.Ranges = *ranges;
+    } else if (CurrentRadBtn->isChecked())
+        r.Ranges = { { currentPage_, currentPage_ } };
+    else if (SelectionRadBtn->isChecked())
+        r.SelectionOnly = true;
+    else
+        r.Ranges = { { 0, pageCount_ - 1 } };
+    // Two-sided printing on the document's own paper: a paper the printer may not hold is worth a
+    // word before the job starts.
+    if (r.TwoSided && PaperCmbBx->currentIndex() == 0) {
+        const int paper = GetPaperId(firstPageSize.first, firstPageSize.second);
+        if (paper != kPaperIdLetter && paper != kPaperIdA4
+            && ShowOptionalMessageBox(UiText(kTextOddPaper), TMessageKind::Warning, kOptionalOddPaper)
+                == mrNo) {
+            PaperCmbBx->setFocus();
+            PaperCmbBx->showPopup();
+            return false;
+        }
+    }
+    if (PrintToFileChkBx->isChecked() || r.Printer.empty()) {
+        r.ToFile = true;
+        r.File = askFileName ? askFileName()
+                             : std::filesystem::path(QFileDialog::getSaveFileName(
+                                 this, tr("Print to File"), QString(), tr("PDF files (*.pdf)"))
+                                                         .toStdString());
+        if (r.File.empty())
+            return false;
+    }
+    r.Subset = TPrintSubset(std::clamp(SubsetCmbBx->currentIndex(), 0, 2));
+    r.Reverse = ReverseChkBx->isChecked();
+    r.Booklets = BookletsChkBx->isChecked();
+    r.BookletSize
+        = BookletSizeCmbBx->currentIndex() >= 16 ? kBookletMax : BookletSizeCmbBx->currentIndex() * 4 + 4;
+    r.CutLines = CutLinesChkBx->isChecked();
+    bool number = false;
+    const int copies = CopiesEdt->text().left(8).toInt(&number);
+    r.Copies = number && copies > 0 ? std::min(copies, 9999) : 1;
+    r.Collate = CollateChkBx->isChecked();
+    r.PagesPerSheetChoice = PagesPerSheetCmbBx->currentData().toInt();
+    r.PaperSize = PaperCmbBx->currentIndex();
+
+    TPrintOptions& options = GetConfigMan().print;
+    options.flags &= ~(kFlagCollate | kFlagTwoSided | kFlagCutLines);
+    // The forced states of booklets and N-up are not the user's: the saved ones are kept.
+    const bool twoSided = r.Booklets ? savedTwoSided_ : r.TwoSided;
+    const bool collate = r.PagesPerSheetChoice != 0 ? savedCollate_ : r.Collate;
+    options.flags
+        |= (collate ? kFlagCollate : 0) | (twoSided ? kFlagTwoSided : 0) | (r.CutLines ? kFlagCutLines : 0);
+    options.bookletSize = r.BookletSize;
+    request_ = std::move(r);
+    return true;
+}
+
+void TPrintForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() == 1 && !Accept())
+        SetModalResult(0);
+}
+
+// ---- two-sided printing
+
+bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent)
+{
+    TFormEx form(parent);
+    form.setWindowTitle(
+        QObject::tr("Two-sided Printing Options for \"%1\"").arg(QString::fromStdString(printer)));
+    TDuplexInfo working = info;
+    auto* layout = new QVBoxLayout(&form);
+    auto* mainLbl = new QLabel(&form);
+    mainLbl->setWordWrap(true);
+    QFont bold = mainLbl->font();
+    bold.setBold(true);
+    mainLbl->setFont(bold);
+    layout->addWidget(mainLbl);
+    auto* pages = new QStackedWidget(&form);
+    layout->addWidget(pages);
+    auto page = [&](const QString& first, const QString& second, auto get, auto set,
+                    QWidget** extra = nullptr) {
+        auto* w = new QWidget(pages);
+        auto* v = new QVBoxLayout(w);
+        auto* a = new QRadioButton(first, w);
+        auto* b = new QRadioButton(second, w);
+        a->setChecked(get());
+        b->setChecked(!get());
+        QObject::connect(a, &QRadioButton::clicked, w, [set] { set(true); });
+        QObject::connect(b, &QRadioButton::clicked, w, [set] { set(false); });
+        v->addWidget(a);
+        v->addWidget(b);
+        if (extra) {
+            auto* help = new QPushButton(QObject::tr("&Help..."), w);
+            QObject::connect(help, &QPushButton::clicked, w, [] { ShowInfoBox(UiText(kTextPrinterTest)); });
+            v->addWidget(help, 0, Qt::AlignLeft);
+            *extra = help;
+        }
+        v->addStretch();
+        pages->addWidget(w);
+    };
+    page(
+        QObject::tr(
+            "This is not a duplex printer, ie it cannot print on both sides of a paper sheet "
+            "automatically.\nOr this is a duplex printer but you want to print in single-sided mode."),
+        QObject::tr(
+            "This is a duplex printer, ie it has full support for automatic double-sided printing (please "
+            "check in your printer's manual)."),
+        [&] { return working.DuplexPrinter == 0; }, [&](bool a) { working.DuplexPrinter = a ? 0 : 1; });
+    QWidget* help = nullptr;
+    page(
+        QObject::tr("This printer prints on the front side of sheets from the input tray"),
+        QObject::tr("This printer prints on the reverse side of sheets from the input tray"),
+        [&] { return (working.SheetHandling & 1) != 0; },
+        [&](bool a) { working.SheetHandling = uint8_t((working.SheetHandling & ~1) | (a ? 1 : 0)); }, &help);
+    page(
+        QObject::tr("This printer sends sheets to the output tray with the printed side facing UP"),
+        QObject::tr("This printer sends sheets to the output tray with the printed side facing DOWN"),
+        [&] { return (working.SheetHandling & 2) != 0; },
+        [&](bool a) { working.SheetHandling = uint8_t((working.SheetHandling & ~2) | (a ? 2 : 0)); });
+    page(
+        QObject::tr(
+            "Binding or stapling can be done either along the short or long edge of pages. With Velmoria, "
+            "the choice of short or long-edge book binding is actually determined by the page orientation."),
+        QObject::tr(
+            "You want to print tablets with the binding along the short edge of the pages. This option "
+            "reverses the back side of the page so that the pages can be read calendar-style."),
+        [&] { return working.Binding == 0; }, [&](bool a) { working.Binding = a ? 0 : 1; });
+    auto* buttons = new QHBoxLayout();
+    auto* back = new QPushButton(QObject::tr("< &Back"), &form);
+    auto* next = new QPushButton(&form);
+    next->setDefault(true);
+    auto* cancel = new QPushButton(QObject::tr("Cancel"), &form);
+    buttons->addStretch();
+    buttons->addWidget(back);
+    buttons->addWidget(next);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    enum { kMain = 0, kNonDuplex1 = 1, kNonDuplex2 = 2, kDuplex = 3 };
+    auto refresh = [&] {
+        const int i = pages->currentIndex();
+        mainLbl->setText(Text(i == kDuplex ? kTextWizardDuplex : kTextWizardOther));
+        back->setEnabled(i != kMain);
+        next->setText(i == kMain || i == kNonDuplex1 ? QObject::tr("&Next >") : QObject::tr("OK"));
+    };
+    QObject::connect(next, &QPushButton::clicked, &form, [&] {
+        const int i = pages->currentIndex();
+        if (i == kMain)
+            pages->setCurrentIndex(working.DuplexPrinter ? kDuplex : kNonDuplex1);
+        else if (i == kNonDuplex1)
+            pages->setCurrentIndex(kNonDuplex2);
+        else {
+            form.done(1);
+            return;
+        }
+        refresh();
+    });
+    QObject::connect(back, &QPushButton::clicked, &form, [&] {
+        pages->setCurrentIndex(pages->currentIndex() == kNonDuplex2 ? kNonDuplex1 : kMain);
+        refresh();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &form, [&] { form.done(2); });
+    refresh();
+    if (form.exec() != 1)
+        return false;
+    info = working;
+    return true;
+}
+
+bool ShowTwoSidedStep(
+    const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent)
+{
+    TStdDlgForm form(parent);
+    form.setWindowTitle(QObject::tr("Two-Sided Printing (%1)").arg(QString::fromStdString(printer)));
+    auto* layout = new QVBoxLayout(&form);
+    auto* label = new QLabel(&form);
+    label->setObjectName(step == 0 ? "Step1Lbl" : "Step2Lbl");
+    label->setWordWrap(true);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    layout->addWidget(label);
+    if (step == 0)
+        label->setText(QObject::tr(
+            "Please place %1 blank paper sheet(s) in the input tray of your printer, then click OK.")
+                           .arg(sheets));
+    else {
+        const std::string facing = UiText((info.SheetHandling & 1) ? kTextUp : kTextDown);
+        std::string text = sheets == 1 ? FormatText(UiText(kTextStepSheet), facing)
+                                       : FormatText(FormatTextInt(UiText(kTextStepStack), sheets), facing);
+        label->setText(QString::fromStdString(text));
+        auto* tip = new QPushButton(QObject::tr("Important &Tip..."), &form);
+        QObject::connect(tip, &QPushButton::clicked, &form, [] { ShowInfoBox(UiText(kTextTip)); });
+        layout->addWidget(tip, 0, Qt::AlignLeft);
+    }
+    layout->addStretch();
+    layout->setContentsMargins(11, 11, 11, form.DlgButtons().ReservedHeight() + 11);
+    form.resize(480, 200);
+    form.DlgButtons().PlaceButtons();
+    return form.exec() == 1;
+}
+
+// ---- the commands
+
+void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool noDialog)
+{
+    IPrintSpooler& spooler = SystemSpooler();
+    // Every page counts in the dialog, also those the background layout has not reached yet.
+    PaginateToEnd(doc);
+    const int32_t pages = PageCount(doc);
+    if (pages <= 0)
+        return;
+    // Envelopes at the document's end are printed through the Envelopes dialog, on their own paper.
+    const int32_t envelopes = printer.empty() ? CountEnvelopePages(doc) : 0;
+    const int32_t current = std::clamp(PageOfPar(doc, doc.Caret.Par), 0, pages - 1);
+    TPrintRequest request;
+    if (!printer.empty()) {
+        // Printing to a printer named on the command line: the whole document, one copy.
+        request.Printer = printer;
+        request.Ranges = { { 0, pages - 1 } };
+    } else {
+        TPrintForm form(
+            spooler, pages - envelopes, std::min(current, pages - envelopes - 1), HasSelection(doc), parent);
+        if (const TPage* first = PageAt(doc, 0); first && first->Section)
+            form.firstPageSize
+                = { first->Section->PageSetup.PageWidth, first->Section->PageSetup.PageHeight };
+        form.confirmAtOnce = noDialog;
+        if (form.exec() != 1)
+            return;
+        request = form.Request();
+    }
+    TPrintJobHost host(parent);
+    const TPrintJobResult result = RunPrintJob(doc, request, spooler, host);
+    Trace("print job on \"" + request.Printer + "\": " + std::to_string(int(result)));
+    if (result == TPrintJobResult::Printed && envelopes > 0 && !request.SelectionOnly)
+        if (TCommandManager* commands = GetCommandManager())
+            OfferAttachedEnvelopes(doc, *commands);
+}
+
+void RegisterPrintCommands(TCommandManager& manager, QWidget* parent)
+{
+    TCommandManager* commands = &manager;
+    manager.RegisterHandler(cmPrintDocument, [commands, parent](int) {
+        TDoc* doc = commands->GetTargetDoc();
+        if (!doc)
+            return;
+        // A start that prints its documents may name the printer, or confirm the dialog itself.
+        const TCommandLine& line = CmdLine();
+        if (line.mode == TStartMode::PrintAndQuit)
+            PrintDocument(*doc, parent, line.printerName, line.Has(csNoPrintDialog));
+        else
+            PrintDocument(*doc, parent);
+    });
+    // Print Preview shows whole pages in Print Layout at the preview zoom and toggles back.
+    manager.RegisterHandler(cmPrintPreview, [commands](int) {
+        if (TDoc* doc = commands->GetTargetDoc())
+            TogglePrintPreview(*doc, doc->PrintPreview == 0);
+    });
+    manager.RegisterHandler(cmClosePrintPreview, [commands](int) {
+        if (TDoc* doc = commands->GetTargetDoc(); doc && doc->PrintPreview)
+            TogglePrintPreview(*doc, false);
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,100 @@
+// The Print dialog, the two-sided printing wizard and step prompt, and the Print and Print Preview
+// commands. The dialog lists the printers the system offers (with their state, model and place),
+// shows a printer's own options under "Properties...", and turns the user's choices into the
+// request the print job runs.
+#pragma once
+
+#include "formats/export/print/PrintJob.h"
+#include "ui/widgets/StdDlgForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+
+class TPrintForm : public TStdDlgForm {
+public:
+    static constexpr int kHelpTopic = 4100;
+
+    // `pageCount` pages, the caret on page `currentPage` (0-based); `hasSelection` enables the
+    // Selection choice.
+    TPrintForm(IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection,
+        QWidget* parent = nullptr);
+
+    // The controls, named by their role (tests reach them).
+    QComboBox* PrinterCmbBx = nullptr;
+    QPushButton* PropertiesBtn = nullptr;
+    QLabel* StatusTxt = nullptr;
+    QLabel* TypeTxt = nullptr;
+    QLabel* WhereTxt = nullptr;
+    QLabel* CommentTxt = nullptr;
+    QCheckBox* PrintToFileChkBx = nullptr;
+    QRadioButton* AllRadBtn = nullptr;
+    QRadioButton* CurrentRadBtn = nullptr;
+    QRadioButton* SelectionRadBtn = nullptr;
+    QRadioButton* PagesRadBtn = nullptr;
+    QLineEdit* PagesEdt = nullptr;
+    QCheckBox* ReverseChkBx = nullptr;
+    QComboBox* SubsetCmbBx = nullptr;
+    QCheckBox* TwoSidedChkBx = nullptr;
+    QPushButton* OptionsBtn = nullptr;
+    QCheckBox* BookletsChkBx = nullptr;
+    QComboBox* BookletSizeCmbBx = nullptr;
+    QCheckBox* CutLinesChkBx = nullptr;
+    QLineEdit* CopiesEdt = nullptr;
+    QCheckBox* CollateChkBx = nullptr;
+    QLabel* PagesPerSheetLbl = nullptr;
+    QComboBox* PagesPerSheetCmbBx = nullptr;
+    QComboBox* PaperCmbBx = nullptr;
+
+    // Filled when the dialog was confirmed.
+    const TPrintRequest& Request() const { return request_; }
+    void DlgButtonClick(QObject* sender) override;
+
+    // The paper of the document's first page (twips), for the two-sided paper warning.
+    std::pair<int32_t, int32_t> firstPageSize { 12240, 15840 };
+    // Confirms the dialog as soon as it shows (command-line printing without a dialog).
+    bool confirmAtOnce = false;
+    // Asks for the file of "Print to file"; tests put their own in place.
+    std::function<std::filesystem::path()> askFileName;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BookletsClicked();
+    void ApplyCollateRule();
+    void UpdatePagesPerSheetLabel();
+    void FillPagesPerSheet(bool booklets);
+    bool Accept();
+
+    IPrintSpooler& spooler_;
+    int32_t pageCount_;
+    int32_t currentPage_;
+    TPrintRequest request_;
+    bool savedTwoSided_ = false;
+    bool savedCollate_ = true;
+    int savedPagesPerSheet_ = 0;
+};
+
+// The two-sided printing options of a printer (a wizard); true on OK with `info` changed.
+bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent);
+// The step prompt before a pass of manual two-sided printing; true on OK.
+bool ShowTwoSidedStep(
+    const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent);
+
+// PrintDocument: the Print dialog, then the job. `printer` non-empty prints there without the
+// dialog's choices (command-line printing); `noDialog` confirms the dialog at once.
+void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer = {}, bool noDialog = false);
+
+// The Print (280), Print Preview (290) and Close Print Preview (291) commands.
+void RegisterPrintCommands(TCommandManager& manager, QWidget* parent);
+
+} // namespace vel

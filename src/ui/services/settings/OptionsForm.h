@@ -1,0 +1,178 @@
+// The Options dialog: nearly every user setting on eight pages. It edits the configuration manager's
+// working copy; OK copies the copy back into the live options and applies it at once, Cancel drops
+// it (and puts back the colours, the rendering and the spelling underline it previewed live).
+#pragma once
+
+#include "services/MessageBox.h"
+#include "services/settings/OptionBits.h"
+#include "shell/dispatcher/DefaultTemplate.h"
+#include "ui/widgets/StdDlgForm.h"
+
+#include <QStringList>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+
+namespace vel {
+
+class TGuiColorComboBox;
+
+class TSpellOptionsPage;
+class TValEdit;
+
+class TOptionsForm6 final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TOptionsForm6(int page, QWidget* parent = nullptr);
+
+    // Fills every control from the working copy; the sender keeps what the user is typing.
+    void UpdateControls(QObject* sender = nullptr);
+    // The single change handler: copies the controls into the working copy.
+    void ControlChange(QObject* sender);
+    bool ValidateEdits();
+    void DlgButtonClick(QObject* sender) override;
+
+    int Page() const;
+    void SetPage(int page);
+    // The check box of a bound bit, by its object name.
+    QCheckBox* Box(const char* name) const;
+    QComboBox& MeasSysCmbBx() const { return *measSys_; }
+    TValEdit& HistEdt() const { return *histories_; }
+    TValEdit& BellEdt() const { return *bell_; }
+    QListWidget& ClipFmtLstBx() const { return *clipFormats_; }
+    QComboBox& ColModeCmbBx() const { return *colorModeBox_; }
+    QComboBox& ColSchemeCmbBx() const { return *presetBox_; }
+    QPushButton& RestoreColModeBtn() const { return *restoreColors_; }
+    TSpellOptionsPage& SpellPage() const { return *spellPage_; }
+    // Writes the working copy to a settings file; Load replaces the settings file by one (after
+    // checking it reads as settings) and asks for a restart.
+    bool SaveToFile(const QString& file);
+    bool LoadFromFile(const QString& file);
+    bool SettingsLoaded() const { return settingsLoaded_; }
+    // The changes that take effect at the next start: the user files folder (empty: the default
+    // one), the interface size in percent and the interface language ("" English).
+    const std::filesystem::path& PendingFolder() const { return pendingFolder_; }
+    int PendingZoom() const { return pendingZoom_; }
+    const std::string& PendingLanguage() const { return pendingLanguage_; }
+    bool NeedsRestart() const;
+    // A folder picked for the user files: refused (with a message) when it may not hold them.
+    bool ChooseUserFolder(const std::filesystem::path& chosen);
+    QComboBox& UILangBox() const { return *uiLanguage_; }
+    QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
+    bool ColorsChanged() const { return colorsChanged_; }
+    // "&Defaults for" (formatted documents, plain text documents) and its buttons: the default font
+    // (12000), paragraph (9000) and page settings (260) of that kind's template document, written on OK.
+    QComboBox& DocFmtDefCmbBx() const { return *defaultsFor_; }
+    void EditTemplateDefaults(int command);
+    TTemplateEdit& TemplateEdit(int kind) { return templates_[size_t(kind)]; }
+
+protected:
+    bool CloseQuery() override;
+
+private:
+    QWidget* AddPage(const QString& title);
+    QCheckBox* AddBox(QWidget* page, const TOptionBox& box);
+    void BuildGeneral(QWidget* page);
+    void BuildView(QWidget* page);
+    void BuildEdit(QWidget* page);
+    void BuildLoadSave(QWidget* page);
+    void BuildColors(QWidget* page);
+    void BuildSpellcheck(QWidget* page);
+    void BuildTextLayout(QWidget* page);
+    void BuildAccessibility(QWidget* page);
+    void AddBoxesOf(QWidget* page, TOptionsPage which, std::initializer_list<const char*> names);
+    void Connect(QCheckBox* box);
+    void Connect(QComboBox* box);
+    void SpellcheckToggled(bool on);
+    void ChooseColor(int entry); // -1: the interface colour
+    void PreviewColors();
+    void Cancelled();
+
+    TGlobalDynamicOptions& Working();
+
+    QListWidget* categories_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    std::map<std::string, QCheckBox*> boxes_;
+    bool refreshing_ = false;
+    bool colorsChanged_ = false;
+    bool settingsLoaded_ = false;
+    QStringList favoriteFonts_;
+    bool fontsChanged_ = false;
+    // The optional messages' answers as the Optional Messages dialog left them.
+    std::array<uint8_t, kOptionalMessageCount> optionalAnswers_ {};
+    int32_t startRender_ = 0;
+    int32_t startScul_ = 0;
+    int32_t startClipFmts_ = 0;
+    std::filesystem::path runningFolder_;
+    std::filesystem::path pendingFolder_;
+    int runningZoom_ = 100;
+    int pendingZoom_ = 100;
+    std::string runningLanguage_;
+    std::string pendingLanguage_;
+
+    // General
+    TValEdit* histories_ = nullptr;
+    QComboBox* measSys_ = nullptr;
+    QLineEdit* userName_ = nullptr;
+    // View
+    QComboBox* fieldShading_ = nullptr;
+    QComboBox* viewModeKind_ = nullptr;
+    QComboBox* viewMode_ = nullptr;
+    // Edit
+    QComboBox* searchTool_ = nullptr;
+    QComboBox* collapsible_ = nullptr;
+    QComboBox* calculate_ = nullptr;
+    TValEdit* bell_ = nullptr;
+    QListWidget* clipFormats_ = nullptr;
+    QPushButton* linkColor_ = nullptr;
+    QCheckBox* linkUnderline_ = nullptr;
+    // Load/Save
+    QLineEdit* userFolder_ = nullptr;
+    QCheckBox* safeguard_ = nullptr;
+    TValEdit* safeguardMinutes_ = nullptr;
+    // Colors
+    QComboBox* colorModeBox_ = nullptr;
+    QCheckBox* followDesktop_ = nullptr;
+    TGuiColorComboBox* uiColor_ = nullptr;
+    QComboBox* presetBox_ = nullptr;
+    QListWidget* colorItems_ = nullptr;
+    QPushButton* itemColor_ = nullptr;
+    QPushButton* restoreColors_ = nullptr;
+    QComboBox* defaultsFor_ = nullptr;
+    std::array<TTemplateEdit, 2> templates_;
+    // Spellcheck
+    TSpellOptionsPage* spellPage_ = nullptr;
+    QSlider* underlineBoldness_ = nullptr;
+    QPushButton* underlineColor_ = nullptr;
+    // Accessibility
+    QComboBox* render_ = nullptr;
+    QComboBox* uiLanguage_ = nullptr;
+    QComboBox* uiZoom_ = nullptr;
+    QComboBox* accels_ = nullptr;
+    std::array<QRadioButton*, 4> cursorPlace_ {};
+};
+
+// Shows the dialog on a page; true when it closed with OK.
+bool RunOptionsDialog(int page, QWidget* parent);
+// The page the dialog opens on next (the last one shown).
+int LastOptionsPage();
+
+// Gives the spelling marks the underline of a stored SCUL value: colour in the low three bytes,
+// boldness 0-4 in the high byte.
+void ApplySpellingUnderline(int32_t scul);
+
+// Registers the Options command (and the spelling options' shortcut to its Spellcheck page).
+void InstallOptionsCommands(QWidget& mainWindow);
+
+} // namespace vel

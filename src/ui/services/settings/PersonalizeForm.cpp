@@ -1,0 +1,581 @@
+#include "ui/services/settings/PersonalizeForm.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/colors/ColorModes.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/Par.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
+#include "services/settings/SystemInfo.h"
+#include "shell/dispatcher/DefaultTemplate.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "ui/commands/toolbars/GuiColorPicker.h"
+#include "ui/services/settings/CaretOptForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vel {
+
+namespace {
+
+constexpr const char* kCancelQuestion
+    = "Are you sure that you want to cancel the personalization of Velmoria?";
+constexpr const char* kCancelFirstRun = " In this case, the default settings of Velmoria will be used.";
+constexpr const char* kReady = "Velmoria Word Processor is ready to be used.\r\r";
+constexpr const char* kHint
+    = "To open the \"Quick Personalization\" dialog again, please choose the \"Tools | Quick "
+      "Personalization...\" command of the main menu at the top of the Velmoria window.\r\rFor more "
+      "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can "
+      "also "
+      "right-click various GUI elements for additional settings.";
+constexpr int32_t kDOffTypingAnimation = 1 << 13;
+// Settings keep colours with red in the low byte; the picker works with red in the high byte.
+uint32_t PersonalizeFormSwapRedBlue(uint32_t c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// The steps whose features this program has, in the order they are shown.
+constexpr int kStepOrder[] = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psToolbars,
+    TPersonalizeForm2::psDocumentBar, TPersonalizeForm2::psAutohide, TPersonalizeForm2::psControlBoard,
+    TPersonalizeForm2::psColors, TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
+
+// The commands the steps run: those that switch something on and off, and the groups of which
+// exactly one choice holds. Cancel puts the choices back first, then the switches.
+constexpr int kSwitchCommands[] = { cmDocumentBar, cmAutohideToolbars, cmControlBoard };
+constexpr int kChoiceCommands[]
+    = { cmMainToolBands, cmMainClassicToolbars, cmDocBarTop, cmDocBarLeft, cmDocBarRight, cmDocBarBottom,
+          cmDocBarEmbeddedInToolbars, cmPanelsLeft, cmPanelsRight, cmPanelsLeftAndRight };
+// The sizes the document text step offers, points.
+constexpr int kSmallestSampleSize = 8;
+constexpr int kLargestSampleSize = 16;
+constexpr std::u16string_view kSampleText = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
+// The documents open while the Document Bar step shows.
+constexpr size_t kDemoDocuments = 10;
+// The sound schemes the typing sounds take when none is chosen, in order of preference.
+constexpr std::string_view kSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
+
+int CommandState(int id)
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetCommandState(id) : 0;
+}
+
+const char* StepTitle(int id)
+{
+    switch (id) {
+    case TPersonalizeForm2::psDocumentText:
+        return "Document text";
+    case TPersonalizeForm2::psToolbars:
+        return "Toolbars style";
+    case TPersonalizeForm2::psDocumentBar:
+        return "Document Bar";
+    case TPersonalizeForm2::psAutohide:
+        return "Toolbars autohide";
+    case TPersonalizeForm2::psControlBoard:
+        return "The Control Board";
+    case TPersonalizeForm2::psColors:
+        return "Colors";
+    case TPersonalizeForm2::psRulers:
+        return "Rulers";
+    default:
+        return "Backup Files";
+    }
+}
+
+bool RulerShown(int which)
+{
+    return GetConfigMan().toolStateNormal[size_t(which)] != 0;
+}
+
+void SetRuler(int which, bool shown)
+{
+    if (RulerShown(which) != shown)
+        RunCommand(which == 0 ? cmHorizontalRuler : cmVerticalRuler);
+}
+
+} // namespace
+
+TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
+    : TFormEx(parent)
+    , firstRun_(firstRun)
+    , steps_(std::begin(kStepOrder), std::end(kStepOrder))
+{
+    setObjectName(QStringLiteral("PersonalizeForm2"));
+    setWindowTitle(QStringLiteral("Quick Personalization"));
+    TConfigMan& cm = GetConfigMan();
+    // What Cancel puts back.
+    CopyGlobalDynamicOptions(cm.Live(), cm.Working());
+    BackupColorModes();
+    rulersBefore_ = { cm.toolStateNormal[0], cm.toolStateNormal[1] };
+    for (const int id : kSwitchCommands)
+        commandsBefore_[id] = CommandState(id);
+    for (const int id : kChoiceCommands)
+        commandsBefore_[id] = CommandState(id);
+    if (TSoundManager* sounds = SoundManager())
+        soundsBefore_ = sounds->Settings();
+
+    auto* outer = new QHBoxLayout(this);
+    auto* side = new QVBoxLayout;
+    stepText_ = new QLabel(this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, int(steps_.size()));
+    progress_->setTextVisible(false);
+    side->addStretch(1);
+    side->addWidget(stepText_);
+    side->addWidget(progress_);
+    outer->addLayout(side);
+    auto* main = new QVBoxLayout;
+    title_ = new QLabel(this);
+    QFont big = title_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    title_->setFont(big);
+    pages_ = new QStackedWidget(this);
+    main->addWidget(title_);
+    main->addWidget(pages_, 1);
+    for (const int id : steps_)
+        pages_->addWidget(BuildStep(id));
+    auto* buttons = new QHBoxLayout;
+    back_ = new QPushButton(QStringLiteral("< &Back"), this);
+    next_ = new QPushButton(this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    next_->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(back_);
+    buttons->addWidget(next_);
+    buttons->addWidget(cancel_);
+    main->addLayout(buttons);
+    outer->addLayout(main, 1);
+    connect(back_, &QPushButton::clicked, this, [this] { GoTo(index_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] {
+        if (index_ + 1 < int(steps_.size())) {
+            GoTo(index_ + 1);
+            return;
+        }
+        answered_ = true;
+        SetModalResult(1);
+        CloseIfResultSet();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        SetModalResult(2);
+        CloseIfResultSet();
+    });
+    resize(640, 400);
+    GoTo(0);
+}
+
+QWidget* TPersonalizeForm2::BuildStep(int id)
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    TConfigMan& cm = GetConfigMan();
+    switch (id) {
+    case psDocumentText: {
+        // The typeface and size of new documents, tried on a document of the wizard's own.
+        auto* fontLabel = new QLabel(QStringLiteral("Typeface && font size for new documents:"), page);
+        font_ = new QComboBox(page);
+        font_->setObjectName(QStringLiteral("FontCmbBx"));
+        font_->setEditable(false);
+        if (TFontManager* fonts = FontManager())
+            for (const auto& [name, entry] : fonts->GetFontNames(false)) {
+                font_->addItem(QString::fromStdU16String(name));
+                // The name as it is written in the font itself, as a hint.
+                font_->setItemData(font_->count() - 1, QString::fromStdU16String(name), Qt::ToolTipRole);
+            }
+        size_ = new QComboBox(page);
+        size_->setObjectName(QStringLiteral("SizeCmbBx"));
+        for (int points = kSmallestSampleSize; points <= kLargestSampleSize; ++points)
+            size_->addItem(QStringLiteral("%1 pt").arg(points), points * 2);
+        ReadTemplateFont();
+        fontLabel->setBuddy(font_);
+        connect(font_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
+        connect(size_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
+        auto* fontRow = new QHBoxLayout;
+        fontRow->addWidget(font_, 1);
+        fontRow->addWidget(size_);
+        layout->addWidget(fontLabel);
+        layout->addLayout(fontRow);
+        animation_ = new QCheckBox(QStringLiteral("Text typing &animation"), page);
+        connect(animation_, &QCheckBox::toggled, this, [this](bool on) {
+            if (refreshing_)
+                return;
+            int32_t& flags = GetConfigMan().General().flagsDOff;
+            flags = on ? (flags | kDOffTypingAnimation) : (flags & ~kDOffTypingAnimation);
+        });
+        auto* caret = new QPushButton(QStringLiteral("Text &Cursor Options..."), page);
+        connect(caret, &QPushButton::clicked, this, [this] {
+            TEditOptions& edit = GetConfigMan().Edit();
+            TCaretRecord options = CaretOptionsOf(edit);
+            if (ShowCaretOptionsDialog(options, this))
+                SetCaretOptions(edit, options);
+        });
+        sounds_ = new QCheckBox(QStringLiteral("&Typewriter sounds"), page);
+        sounds_->setObjectName(QStringLiteral("SoundsChkBx"));
+        connect(sounds_, &QCheckBox::toggled, this, [this](bool on) {
+            if (!refreshing_)
+                SetTypingSounds(on);
+        });
+        layout->addWidget(sounds_);
+        layout->addWidget(animation_);
+        layout->addWidget(caret, 0, Qt::AlignLeft);
+        break;
+    }
+    case psToolbars:
+        AddCommandButton(page, "Tool ban&ds", cmMainToolBands, true);
+        AddCommandButton(page, "&Classic toolbars", cmMainClassicToolbars, true);
+        break;
+    case psDocumentBar:
+        AddCommandButton(page, "&Show Document Bar", cmDocumentBar, false);
+        AddCommandButton(page, "&Top", cmDocBarTop, true);
+        AddCommandButton(page, "&Left", cmDocBarLeft, true);
+        AddCommandButton(page, "&Right", cmDocBarRight, true);
+        AddCommandButton(page, "B&ottom", cmDocBarBottom, true);
+        AddCommandButton(page, "&Embedded in toolbars", cmDocBarEmbeddedInToolbars, true);
+        break;
+    case psAutohide:
+        AddCommandButton(page, "Enable toolbar auto&hide", cmAutohideToolbars, false);
+        break;
+    case psControlBoard:
+        AddCommandButton(page, "&Show Control Board", cmControlBoard, false);
+        AddCommandButton(page, "&Left", cmPanelsLeft, true);
+        AddCommandButton(page, "&Right", cmPanelsRight, true);
+        AddCommandButton(page, "L&eft && Right", cmPanelsLeftAndRight, true);
+        break;
+    case psColors: {
+        colorMode_ = new QComboBox(page);
+        colorMode_->addItems({ QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("Custom") });
+        connect(colorMode_, &QComboBox::currentIndexChanged, this, [this](int mode) {
+            if (refreshing_)
+                return;
+            ChooseColorMode(GetConfigMan().colorScheme, mode, false, SystemInfoRelay().IsSystemDarkTheme());
+            ApplyColorMode();
+            Refresh();
+        });
+        // The interface colour comes from the program's own picker, shown on the window as it changes.
+        uiColor_ = new TGuiColorComboBox(page);
+        uiColor_->setObjectName(QStringLiteral("GUIColorCmbBx"));
+        uiColor_->onApply = [this](uint32_t rgb) {
+            TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+            TColorMode mode = GetColorMode(colors, colors.currentMode);
+            mode.ui = int32_t(PersonalizeFormSwapRedBlue(rgb));
+            SetColorMode(colors, colors.currentMode, mode);
+            ApplyColorMode();
+        };
+        preset_ = new QComboBox(page);
+        for (const TColorPreset& p : ColorPresets())
+            preset_->addItem(QString::fromUtf8(p.name));
+        connect(preset_, &QComboBox::activated, this, [this](int index) {
+            TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+            TColorMode mode = GetColorMode(colors, colors.currentMode);
+            mode.scheme = PresetScheme(index);
+            SetColorMode(colors, colors.currentMode, mode);
+            ApplyColorMode();
+        });
+        layout->addWidget(new QLabel(QStringLiteral("Color &mode:"), page));
+        layout->addWidget(colorMode_);
+        auto* uiLabel = new QLabel(QStringLiteral("Main &GUI color:"), page);
+        uiLabel->setBuddy(uiColor_);
+        layout->addWidget(uiLabel);
+        layout->addWidget(uiColor_, 0, Qt::AlignLeft);
+        layout->addWidget(new QLabel(QStringLiteral("Document color &preset:"), page));
+        layout->addWidget(preset_);
+        break;
+    }
+    case psRulers:
+        rulers_ = new QCheckBox(QStringLiteral("&Show the rulers"), page);
+        rulers_->setTristate(true);
+        connect(rulers_, &QCheckBox::clicked, this, [this] {
+            // A click on the grayed box (one ruler shown) shows both.
+            const bool on = !(RulerShown(0) && RulerShown(1));
+            SetRuler(0, on);
+            SetRuler(1, on);
+            Refresh();
+        });
+        layout->addWidget(rulers_);
+        break;
+    default:
+        backups_ = new QCheckBox(QStringLiteral("&Enable automatic creation of Backup Files"), page);
+        connect(backups_, &QCheckBox::toggled, this, [this](bool on) {
+            if (refreshing_)
+                return;
+            int32_t& flags = GetConfigMan().LoadSave().flags;
+            flags = on ? (flags | kLsfMakeBackups) : (flags & ~kLsfMakeBackups);
+        });
+        layout->addWidget(backups_);
+        if (const TCommandManager* commands = GetCommandManager();
+            commands && commands->HasHandler(cmBackupOptions)) {
+            auto* customize = new QPushButton(QStringLiteral("&Customize..."), page);
+            connect(customize, &QPushButton::clicked, this, [this] {
+                RunCommand(cmBackupOptions);
+                Refresh();
+            });
+            layout->addWidget(customize, 0, Qt::AlignLeft);
+        }
+        break;
+    }
+    (void)cm;
+    layout->addStretch(1);
+    return page;
+}
+
+QAbstractButton* TPersonalizeForm2::AddCommandButton(QWidget* page, const char* caption, int id, bool radio)
+{
+    QAbstractButton* button = radio
+        ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromUtf8(caption), page))
+        : static_cast<QAbstractButton*>(new QCheckBox(QString::fromUtf8(caption), page));
+    button->setCheckable(true);
+    // Which choice holds is read back from the program after each click.
+    button->setAutoExclusive(false);
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        if (refreshing_)
+            return;
+        RunCommand(id);
+        Refresh();
+    });
+    page->layout()->addWidget(button);
+    commandButtons_[id] = button;
+    return button;
+}
+
+QAbstractButton* TPersonalizeForm2::CommandButton(int id) const
+{
+    const auto it = commandButtons_.find(id);
+    return it == commandButtons_.end() ? nullptr : it->second;
+}
+
+void TPersonalizeForm2::SetTypingSounds(bool on)
+{
+    TSoundManager* sounds = SoundManager();
+    if (!sounds)
+        return;
+    TSoundSettings& settings = sounds->Settings();
+    settings.SetDisabled(kKeystrokeEventId, !on);
+    if (on && settings.schemeFile.empty()) {
+        // Without a scheme the keys have nothing to play: the program's own schemes, if present.
+        for (const std::string_view name : kSchemeFiles) {
+            const fs::path file = GetDataFilePath(name);
+            std::error_code ec;
+            if (fs::is_regular_file(file, ec)) {
+                settings.schemeFile = file;
+                break;
+            }
+        }
+    }
+    sounds->Reload();
+}
+
+void TPersonalizeForm2::ReadTemplateFont()
+{
+    TDocDispatcher* docs = GetDocDispatcher();
+    TFontManager* fonts = FontManager();
+    if (!docs || !fonts)
+        return;
+    TWorkDoc work = docs->LoadTemplateDoc({});
+    if (!work || work->ParCount() == 0)
+        return;
+    const TCharFormat format = work->ParAt(0)->CharFormatAt(0);
+    if (const TRegFont* entry = fonts->Font(format.Font()))
+        fontBefore_ = entry->Name;
+    sizeBefore_ = format[csSize];
+    const int fontIndex = font_->findText(QString::fromStdU16String(fontBefore_));
+    font_->setCurrentIndex(fontIndex);
+    const int sizeIndex = size_->findData(sizeBefore_);
+    size_->setCurrentIndex(sizeIndex);
+}
+
+bool TPersonalizeForm2::FontChanged() const
+{
+    const std::u16string name = font_->currentText().toStdU16String();
+    const int32_t size = size_->currentIndex() >= 0 ? size_->currentData().toInt() : sizeBefore_;
+    return (!name.empty() && name != fontBefore_) || size != sizeBefore_;
+}
+
+// The chosen face and size as a record with only those two set.
+TCharFormat TPersonalizeForm2::ChosenFont() const
+{
+    TCharFormat record;
+    ClearCharFormat(record);
+    if (TFontManager* fonts = FontManager(); fonts && !font_->currentText().isEmpty())
+        record[csFont]
+            = int32_t(fonts->FindOrAddFont(font_->currentText().toStdU16String(), kDefaultCharSet).Handle);
+    if (size_->currentIndex() >= 0)
+        record[csSize] = size_->currentData().toInt();
+    return record;
+}
+
+void TPersonalizeForm2::ApplyDemoFont()
+{
+    if (refreshing_ || demoDocs_.empty())
+        return;
+    TDoc& doc = *demoDocs_.back();
+    const TCharFormat record = ChosenFont();
+    const TTextRange range = MainTextRange(doc);
+    FormatCharacters(doc, nullptr, &range, record);
+    if (doc.Form)
+        doc.Form->Relayout();
+}
+
+bool TPersonalizeForm2::SaveTemplateFont()
+{
+    if (!FontChanged())
+        return false;
+    const TCharFormat record = ChosenFont();
+    return ChangeDefaultTemplate([&record](TDoc& doc) {
+        const TTextRange range = MainTextRange(doc);
+        FormatCharacters(doc, nullptr, &range, record);
+    });
+}
+
+void TPersonalizeForm2::GoTo(int index)
+{
+    index_ = std::clamp(index, 0, int(steps_.size()) - 1);
+    pages_->setCurrentIndex(index_);
+    title_->setText(QString::fromUtf8(StepTitle(CurrentStep())));
+    stepText_->setText(QStringLiteral("Step %1 of %2").arg(index_ + 1).arg(steps_.size()));
+    progress_->setValue(index_ + 1);
+    back_->setVisible(index_ > 0);
+    next_->setText(index_ + 1 < int(steps_.size()) ? QStringLiteral("&Next >") : QStringLiteral("&Finish"));
+    // The Document Bar shows its buttons only with several documents open: enough are opened to see
+    // what the choices do.
+    if (CurrentStep() == psDocumentBar) {
+        if (TDocDispatcher* docs = GetDocDispatcher()) {
+            while (docs->OpenDocs().size() < kDemoDocuments) {
+                TDoc* doc = docs->NewDefaultDoc();
+                if (!doc)
+                    break;
+                demoDocs_.push_back(doc);
+            }
+        }
+    }
+    // The document text step shows its font on a document of its own, with a sample line in it.
+    if (CurrentStep() == psDocumentText && demoDocs_.empty())
+        if (TDocDispatcher* docs = GetDocDispatcher())
+            if (TDoc* doc = docs->NewDefaultDoc()) {
+                demoDocs_.push_back(doc);
+                TMemory block;
+                block.Append(kSampleText.data(), kSampleText.size() * sizeof(char16_t));
+                doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+                ApplyDemoFont();
+            }
+    Refresh();
+}
+
+void TPersonalizeForm2::Refresh()
+{
+    refreshing_ = true;
+    TConfigMan& cm = GetConfigMan();
+    animation_->setChecked(cm.General().flagsDOff & kDOffTypingAnimation);
+    colorMode_->setCurrentIndex(cm.colorScheme.currentMode);
+    uiColor_->SetColor(
+        PersonalizeFormSwapRedBlue(uint32_t(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui)));
+    preset_->setCurrentIndex(
+        FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
+    const bool h = RulerShown(0);
+    const bool v = RulerShown(1);
+    rulers_->setCheckState(h && v ? Qt::Checked : (h || v) ? Qt::PartiallyChecked : Qt::Unchecked);
+    backups_->setChecked(cm.LoadSave().flags & kLsfMakeBackups);
+    TSoundManager* sounds = SoundManager();
+    sounds_->setEnabled(sounds != nullptr);
+    sounds_->setChecked(sounds && sounds->IsTypingSoundEnabled() && !sounds->Settings().schemeFile.empty());
+    if (TCommandManager* commands = GetCommandManager())
+        for (const auto& [id, button] : commandButtons_) {
+            button->setChecked(commands->GetCommandState(id) == 1);
+            button->setEnabled(commands->IsCommandEnabled(id));
+        }
+    refreshing_ = false;
+}
+
+bool TPersonalizeForm2::CloseQuery()
+{
+    if (answered_)
+        return true;
+    std::string question = kCancelQuestion;
+    if (firstRun_)
+        question += kCancelFirstRun;
+    if (!AskYesNo(question)) {
+        SetModalResult(0);
+        return false;
+    }
+    answered_ = true;
+    Restore();
+    return true;
+}
+
+void TPersonalizeForm2::Restore()
+{
+    TConfigMan& cm = GetConfigMan();
+    SetRuler(0, rulersBefore_[0] != 0);
+    SetRuler(1, rulersBefore_[1] != 0);
+    for (const int id : kChoiceCommands)
+        if (commandsBefore_[id] == 1 && CommandState(id) != 1)
+            RunCommand(id);
+    for (const int id : kSwitchCommands)
+        if ((commandsBefore_[id] == 1) != (CommandState(id) == 1))
+            RunCommand(id);
+    if (TSoundManager* sounds = SoundManager();
+        sounds && soundsBefore_ && sounds->Settings() != *soundsBefore_) {
+        sounds->Settings() = *soundsBefore_;
+        sounds->Reload();
+    }
+    CopyGlobalDynamicOptions(cm.Working(), cm.Live());
+    RestoreColorModes();
+    cm.ApplySettings();
+}
+
+void TPersonalizeForm2::CloseDemoDocuments()
+{
+    TDocDispatcher* docs = GetDocDispatcher();
+    for (TDoc* doc : demoDocs_)
+        if (docs
+            && std::ranges::any_of(docs->OpenDocs(), [doc](const auto& open) { return open.get() == doc; }))
+            docs->CloseDoc(doc, true);
+    demoDocs_.clear();
+}
+
+void RunQuickPersonalization(bool firstRun, QWidget* parent)
+{
+    TPersonalizeForm2 form(firstRun, parent);
+    const bool finished = form.exec() == 1;
+    // The typeface and size chosen become those of new documents.
+    if (finished)
+        form.SaveTemplateFont();
+    form.CloseDemoDocuments();
+    if (finished)
+        AutoSaveSettings();
+    if (firstRun)
+        ShowInfoBox(finished ? std::string(kReady) + kHint : std::string(kHint));
+}
+
+void InstallPersonalizeCommand(QWidget& mainWindow)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    QPointer<QWidget> owner(&mainWindow);
+    commands->RegisterHandler(cmQuickPersonalization, [owner](int) {
+        // The first start offers the wizard once, before any settings were saved.
+        static bool offeredAtFirstRun = false;
+        const bool firstRun = GetConfigMan().LoadedRunCount() == 0 && !offeredAtFirstRun;
+        offeredAtFirstRun = true;
+        RunQuickPersonalization(firstRun, owner.data());
+    });
+}
+
+} // namespace vel

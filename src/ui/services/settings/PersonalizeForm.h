@@ -1,0 +1,121 @@
+// "Quick Personalization": a wizard that sets the most visible choices while the user watches them
+// take effect on the real main window. Cancel puts back everything it changed.
+#pragma once
+
+#include "services/settings/ConfigMan.h"
+#include "ui/widgets/FormEx.h"
+
+#include "document/model/CharFormat.h"
+#include "services/sound/SoundManager.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace vel {
+
+class TDoc;
+class TGuiColorComboBox;
+
+class TPersonalizeForm2 final : public TFormEx {
+    Q_OBJECT
+public:
+    TPersonalizeForm2(bool firstRun, QWidget* parent = nullptr);
+
+    // The steps in the order shown, by their ids.
+    enum TStep : int {
+        psToolbars = 0,
+        psDocumentBar = 2,
+        psAutohide = 3,
+        psControlBoard = 4,
+        psColors = 5,
+        psRulers = 6,
+        psDocumentText = 7,
+        psBackups = 8
+    };
+    const std::vector<int>& Steps() const { return steps_; }
+    int CurrentStep() const { return steps_[size_t(index_)]; }
+    void GoTo(int index);
+    QPushButton& NextBtn() const { return *next_; }
+    QPushButton& BackBtn() const { return *back_; }
+    QPushButton& CancelBtn() const { return *cancel_; }
+    QComboBox& ColorModeBox() const { return *colorMode_; }
+    QComboBox& PresetBox() const { return *preset_; }
+    TGuiColorComboBox& UiColorBox() const { return *uiColor_; }
+    QCheckBox& RulersBox() const { return *rulers_; }
+    QCheckBox& AnimationBox() const { return *animation_; }
+    QCheckBox& BackupsBox() const { return *backups_; }
+    QCheckBox& SoundsBox() const { return *sounds_; }
+    QComboBox& FontBox() const { return *font_; }
+    QComboBox& SizeBox() const { return *size_; }
+    // On Finish: a typeface or size other than the template's becomes that of the default template.
+    // True when the template was changed.
+    bool SaveTemplateFont();
+    // The box or radio button that runs a command, by the command's id (null when the step has none).
+    QAbstractButton* CommandButton(int id) const;
+    // The documents the wizard opened so that the Document Bar has buttons to show; closed without
+    // questions when it ends.
+    const std::vector<TDoc*>& DemoDocuments() const { return demoDocs_; }
+    void CloseDemoDocuments();
+
+protected:
+    bool CloseQuery() override;
+
+private:
+    QWidget* BuildStep(int id);
+    void Refresh();
+    void Restore();
+    // A box (a command that switches something on and off) or a radio button (one choice of a group)
+    // that runs the command and shows its state.
+    QAbstractButton* AddCommandButton(QWidget* page, const char* caption, int id, bool radio);
+    void SetTypingSounds(bool on);
+    void ReadTemplateFont();
+    bool FontChanged() const;
+    TCharFormat ChosenFont() const;
+    void ApplyDemoFont();
+
+    bool firstRun_;
+    bool refreshing_ = false;
+    bool answered_ = false;
+    std::vector<int> steps_;
+    int index_ = 0;
+    std::array<uint8_t, 2> rulersBefore_ {};
+    QLabel* title_ = nullptr;
+    QLabel* stepText_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QComboBox* colorMode_ = nullptr;
+    TGuiColorComboBox* uiColor_ = nullptr;
+    QComboBox* preset_ = nullptr;
+    QCheckBox* rulers_ = nullptr;
+    QCheckBox* animation_ = nullptr;
+    QCheckBox* backups_ = nullptr;
+    QCheckBox* sounds_ = nullptr;
+    QComboBox* font_ = nullptr;
+    QComboBox* size_ = nullptr;
+    std::u16string fontBefore_;
+    int32_t sizeBefore_ = 0;
+    std::map<int, QAbstractButton*> commandButtons_;
+    // The state of each command of the steps when the wizard opened (0 off, 1 on).
+    std::map<int, int> commandsBefore_;
+    std::optional<TSoundSettings> soundsBefore_;
+    std::vector<TDoc*> demoDocs_;
+};
+
+// Runs the wizard; on the first run an information box follows it.
+void RunQuickPersonalization(bool firstRun, QWidget* parent);
+void InstallPersonalizeCommand(QWidget& mainWindow);
+
+} // namespace vel

@@ -1,0 +1,365 @@
+#include "ui/shell/TypeAhead.h"
+
+#include "platform/Clock.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
+#include <qguiapplication_platform.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace vel {
+
+namespace {
+
+// The calls used, taken from the libxcb that the toolkit's X11 plugin already loaded, so that the
+// program does not link it (a desktop without X has none).
+struct TXcbCalls {
+    decltype(&xcb_send_event_checked) sendEventChecked = nullptr;
+    decltype(&xcb_request_check) requestCheck = nullptr;
+
+    bool Load()
+    {
+        void* lib = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            return false;
+        sendEventChecked = reinterpret_cast<decltype(sendEventChecked)>(dlsym(lib, "xcb_send_event_checked"));
+        requestCheck = reinterpret_cast<decltype(requestCheck)>(dlsym(lib, "xcb_request_check"));
+        return sendEventChecked && requestCheck;
+    }
+};
+
+// More keys than anyone types ahead of a dialog: past this the toolkit drops them as it always did.
+constexpr size_t kMostKeptKeys = 512;
+// Keys kept longer than this (the keyboard went to another program, or no window of this one took it
+// back) are dropped rather than handed to whatever window takes the keyboard much later.
+constexpr uint64_t kKeptKeyLifeMs = 30000;
+// Keys handed to the toolkit whose delivery was not seen (an input method took them): forgotten.
+constexpr size_t kMostPassedKeys = 256;
+
+using TKey = xcb_key_press_event_t;
+
+bool SameKey(const TKey& a, const TKey& b)
+{
+    return (a.response_type & 0x7F) == (b.response_type & 0x7F) && a.detail == b.detail && a.time == b.time
+        && a.state == b.state;
+}
+
+// A key kept for a window that takes keys, and when (the program clock's milliseconds).
+struct TKeptKey {
+    TKey key;
+    uint64_t keptAt;
+};
+
+// A key handed to the toolkit: the window the toolkit gives it to, whether it is to be taken at its
+// delivery (it went on to the kept keys meanwhile), and whether its delivery has begun (a hot key runs
+// its command, which may open a dialog, while its press is asked about as a shortcut).
+struct TPassedKey {
+    TKey key;
+    QPointer<QWindow> target;
+    bool take = false;
+    bool delivering = false;
+};
+
+class TX11TypeAhead final : public QObject, public QAbstractNativeEventFilter, public TTypeAhead {
+public:
+    TX11TypeAhead(xcb_connection_t* connection, TXcbCalls calls)
+        : connection_(connection)
+        , xcb_(calls)
+    {
+        qGuiApp->installNativeEventFilter(this);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { HandOnLater(); });
+    }
+    ~TX11TypeAhead() override
+    {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+
+    // Every event as the toolkit reads it from the display, before it turns it into its own.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            FollowFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event));
+            return false;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            return ArrivedKey(*reinterpret_cast<TKey*>(event));
+        default:
+            return false;
+        }
+    }
+
+    bool Take(QObject* receiver, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return event->spontaneous() && Delivered(*static_cast<QKeyEvent*>(event));
+        case QEvent::WindowBlocked:
+            if (auto* window = qobject_cast<QWindow*>(receiver)) {
+                blocked_.emplace_back(window);
+                // Its keys still waiting in the toolkit's queue will be dropped there.
+                KeepPassedKeysOf(window, false);
+            }
+            return false;
+        case QEvent::WindowUnblocked:
+            if (auto* window = qobject_cast<QWindow*>(receiver)) {
+                std::erase_if(blocked_, [window](const QPointer<QWindow>& w) { return !w || w == window; });
+                GiveTheKeyboardBack(*window);
+                HandOnLater();
+            }
+            return false;
+        case QEvent::Hide:
+            // Its keys still waiting in the toolkit's queue would reach a closed window.
+            if (auto* window = qobject_cast<QWindow*>(receiver))
+                KeepPassedKeysOf(window, true);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The window the toolkit gives keys to follows the focus events as the toolkit's X11 plugin
+    // follows them: a focus that only follows the pointer does not count, and a window that a
+    // modal one blocks passes the focus on to that one instead of taking it.
+    void FollowFocus(const xcb_focus_in_event_t& focus)
+    {
+        if (focus.detail == XCB_NOTIFY_DETAIL_POINTER)
+            return;
+        if ((focus.response_type & 0x7F) == XCB_FOCUS_OUT) {
+            focus_ = nullptr;
+            return;
+        }
+        QWindow* window = WindowOf(focus.event);
+        if (!window || Blocked(window))
+            return;
+        // Where a dialog took the keyboard from: it goes back there when the dialog closes (a dialog
+        // made without a parent window has no other tie to it).
+        if (window->isModal() && lastFocus_ && lastFocus_ != window) {
+            std::erase_if(
+                cameFrom_, [window](const auto& entry) { return !entry.first || entry.first == window; });
+            cameFrom_.emplace_back(window, lastFocus_);
+        }
+        focus_ = window;
+        lastFocus_ = window;
+    }
+
+    // A key read from the display: kept (true) when the window the toolkit would give it to takes
+    // no keys now, or when keys typed before it are still kept; otherwise handed to the toolkit.
+    bool ArrivedKey(const TKey& key)
+    {
+        bool returned = false;
+        if (key.response_type & 0x80) {
+            // Sent by a client: one of ours coming back is a kept key typed ahead of everything
+            // still kept; another client's goes its own way.
+            if (sent_.empty() || !SameKey(sent_.front(), key))
+                return false;
+            sent_.pop_front();
+            returned = true;
+        }
+        if (!returned && (!kept_.empty() || !sent_.empty()))
+            return Keep(key, kept_.end());
+        QWindow* target = focus_ ? focus_.data() : WindowOf(key.event);
+        if (target && (Blocked(target) || !target->isVisible())) {
+            // A key of ours back too early (its window closed meanwhile) goes before the keys
+            // typed after it.
+            if (returned) {
+                Keep(key, kept_.begin() + std::min(requeued_, kept_.size()));
+                ++requeued_;
+            } else {
+                Keep(key, kept_.end());
+            }
+            if (sent_.empty())
+                HandOnLater();
+            return true;
+        }
+        passed_.push_back({ key, target, false });
+        if (passed_.size() > kMostPassedKeys)
+            passed_.pop_front();
+        if (returned && sent_.empty())
+            HandOn();
+        return false;
+    }
+
+    bool Keep(const TKey& key, std::deque<TKeptKey>::iterator at)
+    {
+        if (kept_.size() >= kMostKeptKeys)
+            return false;
+        if (kept_.empty())
+            Trace("keys typed ahead of a dialog are kept for it");
+        kept_.insert(at, { key, Clock().TickMs() });
+        return true;
+    }
+
+    // The toolkit delivers a key: it is no longer waiting in its queue, nor are the keys before it,
+    // which it dropped. True when the key is to be taken instead.
+    bool Delivered(QKeyEvent& event)
+    {
+        const uint8_t type = event.type() == QEvent::KeyRelease ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
+        const auto match = std::find_if(passed_.begin(), passed_.end(), [&](const TPassedKey& passed) {
+            return (passed.key.response_type & 0x7F) == type && passed.key.detail == event.nativeScanCode()
+                && passed.key.time == xcb_timestamp_t(event.timestamp());
+        });
+        if (match == passed_.end())
+            return false;
+        const bool take = match->take;
+        // A key press is delivered in two steps (the question whether a shortcut may have it, then
+        // the press itself): it stays until the second, and is no longer one to keep.
+        const bool more = event.type() == QEvent::ShortcutOverride;
+        match->delivering = true;
+        passed_.erase(passed_.begin(), more ? match : match + 1);
+        if (take && more)
+            event.accept(); // no shortcut runs for a key handed on later
+        return take;
+    }
+
+    // The keys handed to the toolkit for `window` and not yet delivered go to the kept keys (before
+    // the ones kept already: they were typed earlier). The toolkit drops them for a blocked window;
+    // a closed one would still get them, so they are taken at their delivery.
+    void KeepPassedKeysOf(QWindow* window, bool takeAtDelivery)
+    {
+        std::deque<TKeptKey> moved;
+        const uint64_t now = Clock().TickMs();
+        for (TPassedKey& passed : passed_) {
+            if (passed.target != window || passed.take || passed.delivering)
+                continue;
+            moved.push_back({ passed.key, now });
+            passed.take = takeAtDelivery;
+        }
+        if (!takeAtDelivery)
+            std::erase_if(passed_,
+                [window](const TPassedKey& passed) { return passed.target == window && !passed.delivering; });
+        if (moved.empty())
+            return;
+        if (kept_.empty())
+            Trace("keys typed ahead of a dialog are kept for it");
+        kept_.insert(kept_.begin(), moved.begin(), moved.end());
+        HandOnLater();
+    }
+
+    bool Blocked(QWindow* window) const
+    {
+        return std::any_of(
+            blocked_.begin(), blocked_.end(), [window](const QPointer<QWindow>& w) { return w == window; });
+    }
+
+    static QWindow* WindowOf(xcb_window_t id)
+    {
+        for (QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && xcb_window_t(window->winId()) == id)
+                return window;
+        return nullptr;
+    }
+
+    // A dialog that had the keyboard gives it back to the window it came from as it closes: the
+    // window is unblocked just before the dialog leaves the screen, so the keyboard never goes
+    // nowhere in between. A window manager does so too, a moment later; without one (a kiosk
+    // session, a virtual display) the keyboard would stay nowhere and the keys typed next be lost.
+    void GiveTheKeyboardBack(QWindow& unblocked)
+    {
+        QWindow* closing = focus_.data();
+        if (!closing || !closing->isModal() || closing->isVisible() || !unblocked.isVisible())
+            return;
+        QWindow* origin = closing->transientParent();
+        for (const auto& [dialog, from] : cameFrom_)
+            if (!origin && dialog == closing)
+                origin = from;
+        if (origin == &unblocked)
+            unblocked.requestActivate();
+    }
+
+    void HandOnLater()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { HandOn(); }, Qt::QueuedConnection);
+    }
+
+    // The kept keys go, in the order they were typed, to the window that has the focus once it
+    // takes keys; the display sends them back to this program as typed there, and each is judged
+    // again as it comes back (a key that closed the dialog leaves the ones after it kept).
+    void HandOn()
+    {
+        if (kept_.empty() || !sent_.empty())
+            return;
+        QWindow* target = focus_.data();
+        if (!target || !target->isVisible() || Blocked(target) || !target->handle())
+            return;
+        const uint64_t now = Clock().TickMs();
+        std::erase_if(kept_, [now](const TKeptKey& kept) { return now - kept.keptAt > kKeptKeyLifeMs; });
+        if (kept_.empty()) {
+            Trace("keys typed ahead of a dialog dropped: no window took them in time");
+            return;
+        }
+        const xcb_window_t destination = xcb_window_t(target->winId());
+        Trace("keys typed ahead of a dialog: " + std::to_string(kept_.size()) + " handed to \""
+            + target->title().toStdString() + "\"");
+        std::vector<std::pair<TKey, xcb_void_cookie_t>> sent;
+        for (const TKeptKey& kept : kept_) {
+            TKey key = kept.key;
+            key.response_type &= 0x7F;
+            key.event = destination;
+            key.child = XCB_NONE;
+            // No event mask: the event goes to the client that made the window, this program.
+            sent.emplace_back(key,
+                xcb_.sendEventChecked(connection_, 0, destination, 0, reinterpret_cast<const char*>(&key)));
+            key.response_type |= 0x80;
+            sent_.push_back(key);
+        }
+        kept_.clear();
+        requeued_ = 0;
+        // A window that went away meanwhile takes nothing: its keys are kept again, and keys typed
+        // later do not wait for them.
+        for (const auto& [key, cookie] : sent) {
+            if (xcb_generic_error_t* error = xcb_.requestCheck(connection_, cookie)) {
+                std::free(error);
+                std::erase_if(sent_, [&key](const TKey& k) { return SameKey(k, key); });
+                kept_.push_back({ key, now });
+            }
+        }
+    }
+
+    xcb_connection_t* connection_;
+    TXcbCalls xcb_;
+    QPointer<QWindow> focus_;
+    QPointer<QWindow> lastFocus_;
+    std::vector<std::pair<QPointer<QWindow>, QPointer<QWindow>>> cameFrom_;
+    std::vector<QPointer<QWindow>> blocked_;
+    std::deque<TPassedKey> passed_;
+    std::deque<TKeptKey> kept_;
+    std::deque<TKey> sent_;
+    size_t requeued_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TTypeAhead> TTypeAhead::Start()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return nullptr;
+    TXcbCalls calls;
+    if (!calls.Load())
+        return nullptr;
+    return std::make_unique<TX11TypeAhead>(x11->connection(), calls);
+}
+
+} // namespace vel

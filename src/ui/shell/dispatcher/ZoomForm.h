@@ -1,0 +1,50 @@
+// The Zoom dialog: a percentage of 10 to 500 or one of the fitting modes, each choice shown on the
+// document at once; Cancel puts back the zoom the document had when the dialog opened. The Zoom
+// command with its argument (percentage and mode) is what the dialog, the status bar and the menus
+// run to change a document's zoom.
+#pragma once
+
+#include "ui/widgets/StdDlgForm.h"
+
+#include <cstdint>
+
+class QRadioButton;
+class QPushButton;
+
+namespace vel {
+
+class TDoc;
+class TUpDownEdit;
+
+class TZoomForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TZoomForm(TDoc& doc, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    // Shows the document's zoom in the controls.
+    void ShowState();
+
+    TUpDownEdit* percentEdit = nullptr;
+    QRadioButton* zoom200 = nullptr;
+    QRadioButton* zoom100 = nullptr;
+    QRadioButton* zoom75 = nullptr;
+    QRadioButton* pageWidth = nullptr;
+    QRadioButton* textWidth = nullptr;
+    QRadioButton* wholePages = nullptr;
+    QRadioButton* twoPages = nullptr;
+
+private:
+    void ApplyChoice(QObject* sender);
+    TDoc& doc_;
+    bool showing_ = false;
+};
+
+// Sets the document's zoom: a non-zero mode selects that fitting mode, mode 0 the percentage (held to
+// 10..500).
+void ApplyDocZoom(TDoc& doc, int32_t percent, uint8_t mode);
+// Runs the dialog on the document; true when it ended with OK.
+bool ShowZoomDialog(TDoc& doc, QWidget* parent);
+// Registers Show Zoom dialog (6200) and Zoom (206100) unless the program has them already.
+void InstallZoomCommands(QWidget& parent);
+
+} // namespace vel

@@ -1,0 +1,1071 @@
+#include "ui/shell/mainwin/ControlBoard.h"
+
+#include "commands/manager/CommandHost.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "editing/selection/SelectionPreview.h"
+#include "find/FindReplace.h"
+#include "find/SameWordHighlight.h"
+#include "platform/Clock.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "ui/commands/menus/QtMenus.h"
+#include "ui/commands/palette/FormatPalPanel.h"
+#include "ui/document/styles/SidePanels.h"
+#include "ui/editing/marks/BookmarkPanel.h"
+#include "ui/editing/navigation/DocMapPanel.h"
+#include "ui/editing/references/IndexPanel.h"
+#include "ui/editing/reveal/RevealPanel.h"
+#include "ui/editing/sections/SectionPanel.h"
+#include "ui/editing/selection/SelPanel.h"
+#include "ui/find/FindPanel.h"
+#include "ui/shell/cliplib/ClipLibPanel.h"
+
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace vel {
+
+namespace {
+
+constexpr int kPanelButtonCommand = cmHeadings;
+constexpr int kFirstBoardPanelItem = cmPanelsHeadings;
+constexpr int kSecondBoardPanelItem = kSecondBoardPanelCommands.first;
+// How often the current panels look at the active document while the program idles.
+constexpr int kRefreshMilliseconds = 250;
+constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int kButtonSize = 24;
+constexpr int kGap = 2;
+// Each slice of the same-word search ends after about this long.
+constexpr int64_t kSameWordSliceMs = 30;
+
+// The commands of each panel's bottom bar (0 ends a row). The Styles and Lists panels keep their own
+// button rows inside the panel.
+constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
+    { cmPromoteHeadings, cmDemoteHeadings, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText,
+        cmConvertHeadingsToBodyText, cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText },
+    { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
+        cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
+    { cmNewIndexEntryAlias, cmEditIndexEntry, cmDeleteIndexEntry, cmIndexAutoMark,
+        cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmGoToIndexEntry },
+    { cmInsertSectionBreak, cmDeleteSection, cmMergeHighlightedAndPreviousSection,
+        cmMergeHighlightedAndNextSection, cmSelectSectionInDocumentWindow, 0 },
+    {},
+    {},
+    { cmFindSimilarFontFormatting, cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting,
+        cmCompareFormatting, 0 },
+    { cmLockSelection, cmIncludeInLockedSelection, cmExcludeFromLockedSelection, cmDeleteLockedFragment,
+        cmCopyLockedFragment, cmReselectLockedFragment, 0 },
+    {},
+    { cmAddNewFormat, cmEditPropertiesOfHighlightedFormat, cmDeleteFormatHighlightedAbove,
+        cmRestoreDefaultFormatPalette, cmLoadPaletteFormat, cmApplyPaletteFormat, 0 },
+    { cmInsertClip, cmEditClip, cmRenameClip, cmDeleteClip, cmCopyToClipboard,
+        cmAddDocumentSelectionToClipLibrary, cmClipLibraryOptions },
+} };
+
+// Short labels of the bottom-bar buttons; the hint is the command's name.
+const char* BottomLabel(int id)
+{
+    switch (id) {
+    case cmPromoteHeadings:
+        return "\u2190";
+    case cmDemoteHeadings:
+        return "\u2192";
+    case cmDeleteHeadings:
+        return "Del";
+    case cmDeleteHeadingsAndAssociatedBodyText:
+        return "Del+";
+    case cmConvertHeadingsToBodyText:
+        return "Body";
+    case cmSelectHeadingsInDocumentWindow:
+        return "Sel";
+    case cmSelectHeadingsWithBodyText:
+        return "Sel+";
+    case cmLockSelection:
+        return "Lock";
+    case cmIncludeInLockedSelection:
+        return "+";
+    case cmExcludeFromLockedSelection:
+        return "\u2212";
+    case cmDeleteLockedFragment:
+        return "Del";
+    case cmCopyLockedFragment:
+        return "Copy";
+    case cmReselectLockedFragment:
+        return "Sel";
+    case cmInsertClip:
+        return "Insert";
+    case cmEditClip:
+        return "Edit";
+    case cmRenameClip:
+        return "Ren";
+    case cmDeleteClip:
+        return "Del";
+    case cmCopyToClipboard:
+        return "Copy";
+    case cmAddDocumentSelectionToClipLibrary:
+        return "Add";
+    case cmClipLibraryOptions:
+        return "Opt";
+    case cmNewBookmarkAlias:
+        return "New";
+    case cmRenameBookmark:
+        return "Ren";
+    case cmDeleteBookmark:
+        return "Del";
+    case cmLinkSelectionToBookmark:
+        return "Link";
+    case cmSortBookmarksByName:
+        return "A-Z";
+    case cmSortBookmarksByLocation:
+        return "1-9";
+    case cmGoToBookmark:
+        return "Go";
+    case cmNewIndexEntryAlias:
+        return "New";
+    case cmEditIndexEntry:
+        return "Edit";
+    case cmDeleteIndexEntry:
+        return "Del";
+    case cmIndexAutoMark:
+        return "Auto";
+    case cmSortIndexEntriesAlphabetically:
+        return "A-Z";
+    case cmSortIndexEntriesByLocation:
+        return "1-9";
+    case cmGoToIndexEntry:
+        return "Go";
+    case cmFindSimilarFontFormatting:
+        return "\u2261F";
+    case cmFindSimilarParagraphFormatting:
+        return "\u2261P";
+    case cmFindSimilarFontAndParagraphFormatting:
+        return "\u2261FP";
+    case cmCompareFormatting:
+        return "Cmp";
+    case cmGoToHighlightedSectionStart:
+        return "Go";
+    case cmSelectSectionInDocumentWindow:
+        return "Sel";
+    case cmInsertSectionBreak:
+        return "Brk";
+    case cmDeleteSection:
+        return "Del";
+    case cmMergeHighlightedAndPreviousSection:
+        return "\u2191Mrg";
+    case cmMergeHighlightedAndNextSection:
+        return "\u2193Mrg";
+    case cmAddNewFormat:
+        return "Add";
+    case cmEditPropertiesOfHighlightedFormat:
+        return "Edit";
+    case cmDeleteFormatHighlightedAbove:
+        return "Del";
+    case cmRestoreDefaultFormatPalette:
+        return "Dflt";
+    case cmLoadPaletteFormat:
+        return "Brush";
+    case cmApplyPaletteFormat:
+        return "Apply";
+    default:
+        return "?";
+    }
+}
+
+// A board button whose words are cut short with an ellipsis when the board is narrow (the tooltip
+// keeps the whole name); it asks for the room its words need but gets by with much less.
+class TBoardButton final : public QToolButton {
+public:
+    // A button of `width` asks for that width whatever its words, so that a row of them shares the
+    // room evenly; 0: the width its words need.
+    TBoardButton(const QString& text, int width, QWidget* parent)
+        : QToolButton(parent)
+        , width_(width)
+    {
+        setText(text);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize whole = QToolButton::sizeHint();
+        return width_ > 0 ? QSize(width_, whole.height()) : whole;
+    }
+    QSize minimumSizeHint() const override
+    {
+        return { kButtonSize, QToolButton::minimumSizeHint().height() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QRect label
+            = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+        // The style's own padding around the words, as in the size the button asks for.
+        const QSize whole = QToolButton::sizeHint();
+        const int padding = whole.width() - fontMetrics().horizontalAdvance(text());
+        if (label.width() < whole.width())
+            option.text
+                = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, label.width() - padding));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+private:
+    int width_ = 0;
+};
+
+// Lays its buttons out left to right and starts another row when the next one does not fit, so that
+// a narrow board shows every command of its bottom bar whole.
+class TFlowLayout final : public QLayout {
+public:
+    explicit TFlowLayout(QWidget* parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(kGap);
+    }
+    ~TFlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? items_[size_t(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = items_[size_t(index)];
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        // One row when there is room for it.
+        QSize size;
+        for (const QLayoutItem* item : items_) {
+            size.rwidth() += item->sizeHint().width() + (size.width() > 0 ? spacing() : 0);
+            size.setHeight(std::max(size.height(), item->sizeHint().height()));
+        }
+        return size;
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : items_)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    // The height the rows take in `rect`; places the items when `place` is set.
+    int Arrange(const QRect& rect, bool place) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int rowHeight = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            QSize size = item->sizeHint();
+            size.setWidth(std::min(size.width(), rect.width()));
+            if (x > rect.x() && x + size.width() > rect.x() + rect.width()) {
+                x = rect.x();
+                y += rowHeight + spacing();
+                rowHeight = 0;
+            }
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + spacing();
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return y + rowHeight - rect.y();
+    }
+    std::vector<QLayoutItem*> items_;
+};
+
+struct TBoards {
+    QPointer<QMainWindow> window;
+    std::array<QPointer<QDockWidget>, 2> docks;
+    std::array<QPointer<TControlBoard>, 2> boards;
+    std::array<QPointer<QWidget>, kBoardPanelCount> panels;
+    QPointer<QTimer> timer;
+    bool installing = false;
+};
+
+TBoards& Boards()
+{
+    static TBoards boards;
+    return boards;
+}
+
+TViewOptions& View()
+{
+    return GetConfigMan().View();
+}
+
+int Mode()
+{
+    return View().controlBoard[1];
+}
+
+bool IsHidden(int n)
+{
+    return (View().disabledPanels & (1 << n)) != 0;
+}
+
+bool IsOnSecond(int n)
+{
+    return Mode() == 2 && (View().secondPanePanels & (1 << n)) != 0;
+}
+
+int BoardOf(int n)
+{
+    return IsOnSecond(n) ? 1 : 0;
+}
+
+int32_t& CurrentOf(int board)
+{
+    return board == 0 ? View().cbShownPanel : View().cbSecondPanel;
+}
+
+// The settings rules, then the same for the panels this program has: a board's current panel is
+// one of them.
+void Normalize()
+{
+    TViewOptions& v = View();
+    NormalizeControlBoard(v);
+    for (int board = 0; board < 2; ++board) {
+        if (board == 1 && Mode() != 2)
+            break;
+        int32_t& current = CurrentOf(board);
+        if (IsBoardPanelBuilt(current) && !IsHidden(current) && BoardOf(current) == board)
+            continue;
+        for (int n = kBoardPanelCount - 1; n >= 0; --n)
+            if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == board) {
+                current = n;
+                break;
+            }
+    }
+    bool anyShown = false;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        anyShown = anyShown || (IsBoardPanelBuilt(n) && !IsHidden(n));
+    if (!anyShown) {
+        v.disabledPanels &= ~(1 << bpHeadings);
+        v.cbShownPanel = bpHeadings;
+    }
+}
+
+TDoc* ControlBoardActiveDoc()
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+QWidget* CreatePanel(int n, QWidget* parent)
+{
+    switch (n) {
+    case bpHeadings:
+        return new TDocMapPanel(parent);
+    case bpBookmarks:
+        return new TBookmarkPanel(parent);
+    case bpIndex:
+        return new TIndexPanel(parent);
+    case bpReveal:
+        return new TRevealPanel(parent);
+    case bpSections:
+        return new TSectionPanel(parent);
+    case bpStyles:
+        return new TStylePanel(parent);
+    case bpLists:
+        return new TListPanel(parent);
+    case bpSelection:
+        return new TSelPanel(parent);
+    case bpFind:
+        return new TFindPanel(parent);
+    case bpClipLibrary:
+        return new TClipLibPanel(parent);
+    case bpFormatPalette:
+        return new TFormatPalManager(parent);
+    default:
+        return nullptr;
+    }
+}
+
+void RefreshPanel(int n)
+{
+    QWidget* panel = Boards().panels[size_t(n)];
+    if (!panel)
+        return;
+    if (auto* map = qobject_cast<TDocMapPanel*>(panel))
+        map->Refresh();
+    else if (auto* styles = qobject_cast<TStylePanel*>(panel))
+        styles->Refresh();
+    else if (auto* lists = qobject_cast<TListPanel*>(panel))
+        lists->Refresh();
+    else if (auto* sel = qobject_cast<TSelPanel*>(panel))
+        sel->Refresh();
+    else if (auto* find = qobject_cast<TFindPanel*>(panel))
+        find->UpdateState();
+    else if (auto* clips = qobject_cast<TClipLibPanel*>(panel))
+        clips->Refresh();
+    else if (auto* bookmarks = qobject_cast<TBookmarkPanel*>(panel))
+        bookmarks->Refresh();
+    else if (auto* index = qobject_cast<TIndexPanel*>(panel))
+        index->Refresh();
+    else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
+        reveal->Refresh();
+    else if (auto* sections = qobject_cast<TSectionPanel*>(panel))
+        sections->Refresh();
+    else if (auto* palette = qobject_cast<TFormatPalManager*>(panel))
+        palette->Refresh();
+}
+
+// The boards show while they are switched on and a document is active, but not in print preview.
+bool BoardsWanted()
+{
+    const TDoc* doc = ControlBoardActiveDoc();
+    return View().controlBoard[0] != 0 && doc && !doc->PrintPreview;
+}
+
+int MaxBoardWidth()
+{
+    const QMainWindow* window = Boards().window;
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? std::max(ControlBoardMinWidth(), screen->geometry().width() / 2) : 800;
+}
+
+int ExtraWidth(int board)
+{
+    const uint32_t cx = uint32_t(View().cbCx);
+    return int(board == 0 ? (cx & 0xFFFF) : (cx >> 16));
+}
+
+void SetExtraWidth(int board, int extra)
+{
+    uint32_t cx = uint32_t(View().cbCx);
+    extra = std::clamp(extra, 0, 0xFFFF);
+    cx = board == 0 ? ((cx & 0xFFFF0000u) | uint32_t(extra)) : ((cx & 0xFFFFu) | (uint32_t(extra) << 16));
+    View().cbCx = int32_t(cx);
+}
+
+// Docks and shows the boards as the state says.
+void PlaceBoards()
+{
+    TBoards& all = Boards();
+    if (!all.window)
+        return;
+    Normalize();
+    const bool on = BoardsWanted();
+    for (int board = 0; board < 2; ++board) {
+        QDockWidget* dock = all.docks[size_t(board)];
+        if (!dock)
+            continue;
+        const bool wanted = on && (board == 0 || Mode() == 2);
+        const Qt::DockWidgetArea area
+            = board == 1 || Mode() == 1 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+        if (wanted && all.window->dockWidgetArea(dock) != area)
+            all.window->addDockWidget(area, dock);
+        if (wanted) {
+            const int width = std::min(MaxBoardWidth(), ControlBoardMinWidth() + ExtraWidth(board));
+            all.window->resizeDocks({ dock }, { width }, Qt::Horizontal);
+        }
+        dock->setVisible(wanted);
+        if (wanted && all.boards[size_t(board)])
+            all.boards[size_t(board)]->Relayout();
+    }
+}
+
+void EndPreviewOfActive()
+{
+    if (TDoc* doc = ControlBoardActiveDoc(); doc && SelectionPreviewRuns(*doc))
+        EndSelectionPreview(*doc);
+}
+
+void ToggleBoard()
+{
+    // What the user sees decides: a board the settings switch on but not yet placed counts as off.
+    QDockWidget* dock = Boards().docks[0];
+    View().controlBoard[0] = dock && dock->isVisible() ? 0 : 1;
+    PlaceBoards();
+    if (!View().controlBoard[0] && Boards().window)
+        Boards().window->setFocus();
+}
+
+// Panel items of the board's settings menu (6420 + N on board 0, 6450 + N on board 1).
+void PanelItem(int board, int n)
+{
+    TViewOptions& v = View();
+    const int bit = 1 << n;
+    if (board == 0) {
+        if (IsHidden(n)) {
+            v.disabledPanels &= ~bit;
+            if (IsOnSecond(n))
+                v.secondPanePanels &= ~bit;
+            v.cbShownPanel = n;
+        } else if (IsOnSecond(n)) {
+            v.secondPanePanels &= ~bit;
+            v.cbShownPanel = n;
+        } else {
+            v.disabledPanels |= bit;
+        }
+    } else {
+        if (IsHidden(n)) {
+            v.disabledPanels &= ~bit;
+            v.secondPanePanels |= bit;
+            if (Mode() != 2)
+                v.controlBoard[1] = 2;
+            v.cbSecondPanel = n;
+        } else if (IsOnSecond(n)) {
+            v.disabledPanels |= bit;
+            v.secondPanePanels &= ~bit;
+        } else {
+            v.secondPanePanels |= bit;
+            if (Mode() != 2)
+                v.controlBoard[1] = 2;
+            bool boardZeroEmpty = true;
+            for (int i = 0; i < kBoardPanelCount; ++i)
+                boardZeroEmpty = boardZeroEmpty
+                    && (!IsBoardPanelBuilt(i) || IsHidden(i) || (v.secondPanePanels & (1 << i)));
+            if (boardZeroEmpty) {
+                // The last panel of the left board moved: one board on the right shows it.
+                v.secondPanePanels = 0;
+                v.controlBoard[1] = 1;
+                v.cbShownPanel = n;
+            } else {
+                v.cbSecondPanel = n;
+                if (v.cbShownPanel == n)
+                    for (int i = kBoardPanelCount - 1; i >= 0; --i)
+                        if (IsBoardPanelBuilt(i) && !IsHidden(i) && !(v.secondPanePanels & (1 << i))) {
+                            v.cbShownPanel = i;
+                            break;
+                        }
+            }
+        }
+    }
+    PlaceBoards();
+}
+
+void SetLayoutMode(int mode)
+{
+    TViewOptions& v = View();
+    v.controlBoard[1] = uint8_t(mode);
+    v.secondPanePanels = 0;
+    if (mode == 2) {
+        int hidden = 0;
+        for (int n = 0; n < kBoardPanelCount; ++n)
+            if (IsBoardPanelBuilt(n) && IsHidden(n))
+                hidden |= 1 << n;
+        if (hidden) {
+            v.secondPanePanels = hidden;
+            v.disabledPanels &= ~hidden;
+        } else {
+            // The five highest panels other than the left board's current one go right.
+            int moved = 0;
+            for (int n = kBoardPanelCount - 1; n >= 0 && moved < 5; --n)
+                if (n != v.cbShownPanel && IsBoardPanelBuilt(n)) {
+                    v.secondPanePanels |= 1 << n;
+                    ++moved;
+                }
+        }
+    }
+    PlaceBoards();
+}
+
+void CloseBoard(int board)
+{
+    TViewOptions& v = View();
+    if (Mode() != 2) {
+        ToggleBoard();
+        return;
+    }
+    if (board == 0) {
+        v.controlBoard[1] = 1;
+        for (int n = 0; n < kBoardPanelCount; ++n)
+            if (!(v.secondPanePanels & (1 << n)))
+                v.disabledPanels |= 1 << n;
+        v.secondPanePanels = 0;
+        v.cbShownPanel = v.cbSecondPanel;
+        SetExtraWidth(0, ExtraWidth(1));
+    } else {
+        v.controlBoard[1] = 0;
+        v.disabledPanels |= v.secondPanePanels;
+        v.secondPanePanels = 0;
+    }
+    PlaceBoards();
+}
+
+void SwapSides()
+{
+    TViewOptions& v = View();
+    if (Mode() != 2)
+        return;
+    int others = 0;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (!IsHidden(n) && !(v.secondPanePanels & (1 << n)))
+            others |= 1 << n;
+    v.secondPanePanels = others;
+    std::swap(v.cbShownPanel, v.cbSecondPanel);
+    PlaceBoards();
+}
+
+// Same-word highlighting follows the selection while the program idles: a new selection starts a
+// search, which then runs in short slices; the count goes to the status bar once it is done.
+void SameWordIdle(TDoc& doc)
+{
+    const int32_t flags = GetConfigMan().Edit().flags;
+    if (flags & kSameWordOffFlag) {
+        if (SameWordState(doc).Pos != -1)
+            CancelSameWordHits(doc);
+        return;
+    }
+    if (!SameWordHighlightCurrent(doc)) {
+        StartSameWordHighlight(doc, (flags & kSameWordExactFlag) != 0);
+        return;
+    }
+    TSameWordState& state = SameWordState(doc);
+    if (state.Pos < 0)
+        return;
+    if (SameWordHighlightStep(doc, kSameWordSliceMs) && doc.Form) {
+        const std::string text = SameWordStatusText(doc);
+        if (!text.empty())
+            doc.Form->ShowStatusMessage(text);
+    }
+}
+
+} // namespace
+
+void SyncControlBoard()
+{
+    const QDockWidget* dock = Boards().docks[0];
+    if (dock && dock->isVisible() != BoardsWanted())
+        PlaceBoards();
+}
+
+bool IsBoardPanelBuilt(int panel)
+{
+    return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
+        || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary
+        || panel == bpSections || panel == bpIndex || panel == bpFormatPalette;
+}
+
+int ControlBoardMinWidth()
+{
+    return 7 * (kButtonSize + kGap) + kGap;
+}
+
+TControlBoard::TControlBoard(int number, QWidget* parent)
+    : QWidget(parent)
+    , number_(number)
+{
+    setObjectName(number == 0 ? QStringLiteral("ControlBoard") : QStringLiteral("ControlBoard2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(kGap);
+    auto* header = new QHBoxLayout;
+    caption_ = new QLabel(QStringLiteral("Control Board"), this);
+    settingsButton_ = new QToolButton(this);
+    settingsButton_->setText(QStringLiteral("\u2261"));
+    settingsButton_->setToolTip(QStringLiteral("Control Board settings"));
+    closeButton_ = new QToolButton(this);
+    closeButton_->setText(QStringLiteral("\u00D7"));
+    closeButton_->setToolTip(QStringLiteral("Close"));
+    header->addWidget(caption_, 1);
+    header->addWidget(settingsButton_);
+    header->addWidget(closeButton_);
+    layout->addLayout(header);
+    panelBar_ = new QWidget(this);
+    panelBarLayout_ = new QGridLayout(panelBar_);
+    panelBarLayout_->setContentsMargins(0, 0, 0, 0);
+    panelBarLayout_->setSpacing(kGap);
+    layout->addWidget(panelBar_);
+    stack_ = new QStackedWidget(this);
+    for (int n = 0; n < kBoardPanelCount; ++n) {
+        auto* container = new QWidget(stack_);
+        auto* containerLayout = new QVBoxLayout(container);
+        containerLayout->setContentsMargins(0, 0, 0, 0);
+        stack_->addWidget(container);
+        containers_.push_back(container);
+    }
+    layout->addWidget(stack_, 1);
+    bottomBar_ = new QWidget(this);
+    bottomLayout_ = new TFlowLayout(bottomBar_);
+    layout->addWidget(bottomBar_);
+    setMinimumWidth(ControlBoardMinWidth());
+    setMaximumWidth(MaxBoardWidth());
+
+    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+        if (auto* made = findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+            made->Popup(settingsButton_->mapToGlobal(QPoint(0, settingsButton_->height())), true);
+            return;
+        }
+        auto* menu = new TQtMenu("CBOARD", this);
+        if (number_ == 1) {
+            // The second board's panel items run 6450 + N.
+            std::function<void(TMenuItem&)> renumber = [&](TMenuItem& item) {
+                if (item.tag >= kFirstBoardPanelItem && item.tag < kFirstBoardPanelItem + 30)
+                    item.tag += 30;
+                for (auto& child : item.items)
+                    renumber(*child);
+            };
+            renumber(menu->Model().root);
+        }
+        menu->Popup(settingsButton_->mapToGlobal(QPoint(0, settingsButton_->height())), true);
+    });
+    connect(closeButton_, &QToolButton::clicked, this, [this] { RunCommand(cmCloseLeftBoard + number_); });
+    sizeLayout_ = true;
+}
+
+int TControlBoard::CurrentPanel() const
+{
+    return CurrentOf(number_);
+}
+
+std::vector<int> TControlBoard::PanelButtons() const
+{
+    std::vector<int> ids;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == number_)
+            ids.push_back(kPanelButtonCommand + n);
+    return ids;
+}
+
+std::vector<int> TControlBoard::BottomBarCommands() const
+{
+    std::vector<int> ids;
+    for (const int id : kBottomRows[size_t(std::clamp(CurrentPanel(), 0, kBoardPanelCount - 1))]) {
+        if (id == 0)
+            break;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void TControlBoard::Relayout()
+{
+    if (width() < 1 || height() < 1) {
+        // Not laid out yet: the panel still becomes current.
+    } else {
+        SetExtraWidth(number_, std::max(0, width() - ControlBoardMinWidth()));
+    }
+    setMaximumWidth(MaxBoardWidth());
+    // The panel buttons, in rows of equal length.
+    while (QLayoutItem* item = panelBarLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<int> ids = PanelButtons();
+    const int perRow
+        = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (kButtonSize * 3 + kGap));
+    const int rows = std::max(1, (int(ids.size()) + perRow - 1) / perRow);
+    const int columns = std::max(1, (int(ids.size()) + rows - 1) / rows);
+    TCommandManager* commands = GetCommandManager();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        const QString name
+            = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
+        auto* button = new TBoardButton(name, kButtonSize * 3, panelBar_);
+        button->setToolTip(name);
+        button->setCheckable(true);
+        button->setChecked(id - kPanelButtonCommand == CurrentPanel());
+        button->setProperty("command", id);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, id] {
+            ShowPanel(id - kPanelButtonCommand);
+            if (TDoc* doc = ControlBoardActiveDoc(); doc && doc->Form)
+                doc->Form->Activate();
+        });
+        panelBarLayout_->addWidget(button, int(i) / columns, int(i) % columns);
+    }
+    // Columns of one width: a long name is cut short rather than widening its column.
+    for (int c = 0; c < panelBarLayout_->columnCount(); ++c)
+        panelBarLayout_->setColumnStretch(c, c < columns ? 1 : 0);
+    shown_ = -1;
+    ShowPanel(CurrentPanel());
+}
+
+void TControlBoard::ShowPanel(int panel)
+{
+    if (panel < 0 || panel >= kBoardPanelCount || !IsBoardPanelBuilt(panel) || IsHidden(panel))
+        return;
+    if (BoardOf(panel) != number_)
+        return;
+    CurrentOf(number_) = panel;
+    if (shown_ == panel && stack_->currentWidget() == containers_[size_t(panel)]) {
+        RefreshCurrentPanel();
+        return;
+    }
+    shown_ = panel;
+    UpdateBottomBar();
+    stack_->setCurrentWidget(containers_[size_t(panel)]);
+    for (int i = 0; i < panelBarLayout_->count(); ++i)
+        if (auto* button = qobject_cast<QToolButton*>(panelBarLayout_->itemAt(i)->widget()))
+            button->setChecked(button->property("command").toInt() - kPanelButtonCommand == panel);
+    RefreshCurrentPanel();
+    EndPreviewOfActive();
+}
+
+void TControlBoard::RefreshCurrentPanel()
+{
+    const int panel = CurrentPanel();
+    if (panel < 0 || panel >= kBoardPanelCount || !IsBoardPanelBuilt(panel))
+        return;
+    TBoards& all = Boards();
+    QWidget* container = containers_[size_t(panel)];
+    QPointer<QWidget>& instance = all.panels[size_t(panel)];
+    if (!instance) {
+        instance = CreatePanel(panel, container);
+        if (instance)
+            container->layout()->addWidget(instance);
+    } else if (instance->parentWidget() != container) {
+        // The panel moved to the other board.
+        instance->setParent(container);
+        container->layout()->addWidget(instance);
+        instance->show();
+    }
+    RefreshPanel(panel);
+    TCommandManager* commands = GetCommandManager();
+    for (int i = 0; i < bottomLayout_->count(); ++i)
+        if (auto* button = qobject_cast<QToolButton*>(bottomLayout_->itemAt(i)->widget()))
+            button->setEnabled(commands && commands->IsCommandEnabled(button->property("command").toInt()));
+}
+
+void TControlBoard::UpdateBottomBar()
+{
+    while (QLayoutItem* item = bottomLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<int> ids = BottomBarCommands();
+    TCommandManager* commands = GetCommandManager();
+    for (const int id : ids) {
+        auto* button = new TBoardButton(QString::fromUtf8(BottomLabel(id)), 0, bottomBar_);
+        button->setToolTip(commands ? QString::fromStdString(commands->GetCommandName(id)) : QString());
+        button->setProperty("command", id);
+        connect(button, &QToolButton::clicked, this, [id] { RunCommand(id); });
+        bottomLayout_->addWidget(button);
+    }
+    bottomBar_->setVisible(!ids.empty());
+}
+
+void TControlBoard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (sizeLayout_ && width() > 0)
+        SetExtraWidth(number_, std::max(0, width() - ControlBoardMinWidth()));
+}
+
+void TControlBoard::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        if (TDoc* doc = ControlBoardActiveDoc(); doc && doc->Form) {
+            doc->Form->Activate();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+TControlBoard* GetControlBoard()
+{
+    return Boards().boards[0];
+}
+
+TControlBoard* GetSecondControlBoard()
+{
+    return Mode() == 2 ? Boards().boards[1].data() : nullptr;
+}
+
+QDockWidget* ControlBoardDock(int board)
+{
+    return board == 0 || board == 1 ? Boards().docks[size_t(board)].data() : nullptr;
+}
+
+QWidget* BoardPanel(int panel)
+{
+    return panel >= 0 && panel < kBoardPanelCount ? Boards().panels[size_t(panel)].data() : nullptr;
+}
+
+bool IsControlBoardPanelShown(int panel)
+{
+    const TBoards& all = Boards();
+    for (int board = 0; board < 2; ++board) {
+        const QDockWidget* dock = all.docks[size_t(board)];
+        if (dock && dock->isVisible() && CurrentOf(board) == panel && (board == 0 || Mode() == 2))
+            return true;
+    }
+    return false;
+}
+
+void ShowControlBoardPanel(int panel)
+{
+    if (!IsBoardPanelBuilt(panel))
+        return;
+    TViewOptions& v = View();
+    v.disabledPanels &= ~(1 << panel);
+    CurrentOf(BoardOf(panel)) = panel;
+    v.controlBoard[0] = 1;
+    PlaceBoards();
+    if (TControlBoard* board = Boards().boards[size_t(BoardOf(panel))])
+        board->ShowPanel(panel);
+}
+
+int ControlBoardFact(int fact, int arg)
+{
+    auto* map = qobject_cast<TDocMapPanel*>(BoardPanel(bpHeadings));
+    switch (THostFact(fact)) {
+    case THostFact::ControlBoardShown:
+        return View().controlBoard[0] ? 1 : 0;
+    case THostFact::ControlBoardMode:
+        return Mode();
+    case THostFact::ControlBoardPanelOff:
+        return arg >= 0 && arg < kBoardPanelCount && (IsHidden(arg) || IsOnSecond(arg)) ? 1 : 0;
+    case THostFact::ControlBoardPanelSecond:
+        return arg >= 0 && arg < kBoardPanelCount && IsOnSecond(arg) ? 1 : 0;
+    case THostFact::HeadingDepth:
+        return std::clamp(View().docMapLvls, 0, 8);
+    case THostFact::HeadingsPanelShown:
+        return IsControlBoardPanelShown(bpHeadings) && map ? 1 : 0;
+    case THostFact::HeadingsPanelHasHeadings:
+        return map && map->Doc() == ControlBoardActiveDoc() ? int(map->Rows().size()) : 0;
+    case THostFact::HeadingsSelectedAtLevel1:
+    case THostFact::HeadingsSelectedAtDeepest: {
+        if (!map || !map->Doc())
+            return 0;
+        const int32_t delta = THostFact(fact) == THostFact::HeadingsSelectedAtLevel1 ? -1 : 1;
+        return CanShiftDocMapLevels(
+                   *map->Doc(), map->TargetHeadings(), delta, std::clamp(View().docMapLvls, 0, 8))
+            ? 0
+            : 1;
+    }
+    case THostFact::FindPanelSearchActive: {
+        return IsControlBoardPanelShown(bpFind) && !FindSession().FindText.empty() ? 1 : 0;
+    }
+    case THostFact::BookmarksPanelChosen: {
+        auto* bookmarks = qobject_cast<TBookmarkPanel*>(BoardPanel(bpBookmarks));
+        return bookmarks && IsControlBoardPanelShown(bpBookmarks) ? int(bookmarks->Chosen().size()) : 0;
+    }
+    case THostFact::IndexPanelChosen: {
+        auto* index = qobject_cast<TIndexPanel*>(BoardPanel(bpIndex));
+        return index && IsControlBoardPanelShown(bpIndex) ? int(index->Chosen().size()) : 0;
+    }
+    case THostFact::IndexOrderByLocation:
+        return (GetConfigMan().General().flags & 0x40000) ? 0 : 1;
+    case THostFact::SectionsPanelChosen:
+        return SectionPanelChosen();
+    case THostFact::SelectionPanelChosen:
+        return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
+    case THostFact::ToggleSetting:
+        if (arg == cmPanelsMouseHoverPreviews)
+            return (View().flags & kHoverPreviewFlag) ? 1 : 0;
+        if (arg == cmDocMapLargerFonts)
+            return DocMapLook().LargeFonts ? 1 : 0;
+        if (arg == cmDocMapLevel1InBold)
+            return DocMapLook().BoldTopLevel ? 1 : 0;
+        return -1;
+    default:
+        if (const int palette = FormatPaletteFact(fact); palette >= 0)
+            return palette;
+        return ClipLibraryFact(fact);
+    }
+}
+
+void InstallControlBoard(QMainWindow& window)
+{
+    TBoards& all = Boards();
+    all.window = &window;
+    for (int board = 0; board < 2; ++board) {
+        auto* dock = new QDockWidget(QStringLiteral("Control Board"), &window);
+        dock->setObjectName(
+            board == 0 ? QStringLiteral("ControlBoardDock") : QStringLiteral("ControlBoardDock2"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setTitleBarWidget(new QWidget(dock));
+        all.boards[size_t(board)] = new TControlBoard(board, dock);
+        dock->setWidget(all.boards[size_t(board)]);
+        window.addDockWidget(board == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+        dock->hide();
+        all.docks[size_t(board)] = dock;
+    }
+    all.timer = new QTimer(&window);
+    all.timer->setInterval(kRefreshMilliseconds);
+    QObject::connect(all.timer, &QTimer::timeout, &window, [] {
+        TBoards& boards = Boards();
+        // The boards follow the program's state: shown with an active document, hidden without.
+        SyncControlBoard();
+        for (int board = 0; board < 2; ++board)
+            if (boards.docks[size_t(board)] && boards.docks[size_t(board)]->isVisible()
+                && boards.boards[size_t(board)])
+                boards.boards[size_t(board)]->RefreshCurrentPanel();
+        // Hover previews come up once the mouse has rested long enough.
+        TDoc* doc = ControlBoardActiveDoc();
+        if (doc && SelectionPreviewRuns(*doc)) {
+            SelectionPreviewStep(*doc, GetTickMs());
+            return;
+        }
+        if (doc)
+            SameWordIdle(*doc);
+    });
+    all.timer->start();
+
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    commands->RegisterHandler(cmControlBoard, [](int) { ToggleBoard(); });
+    commands->RegisterHandler(
+        cmCloseLeftBoard, cmCloseRightBoard, [](int id) { CloseBoard(id - cmCloseLeftBoard); });
+    commands->RegisterHandler(
+        cmPanelsLeft, cmPanelsLeftAndRight, [](int id) { SetLayoutMode(id - cmPanelsLeft); });
+    commands->RegisterHandler(cmPanelsSwapSides, [](int) { SwapSides(); });
+    commands->RegisterHandler(cmPanelsMouseHoverPreviews, [](int) {
+        View().flags ^= kHoverPreviewFlag;
+        EndPreviewOfActive();
+    });
+    for (int n = 0; n < kBoardPanelCount; ++n) {
+        if (!IsBoardPanelBuilt(n))
+            continue;
+        commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
+        commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
+    }
+    // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (IsBoardPanelBuilt(n))
+            commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
+    InstallDocMapCommands();
+    InstallBookmarkPanelCommands();
+    InstallIndexPanelCommands();
+    InstallRevealPanelCommands();
+    InstallSectionPanelCommands();
+    InstallFormatPaletteCommands();
+}
+
+} // namespace vel

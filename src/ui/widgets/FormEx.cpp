@@ -1,0 +1,110 @@
+#include "ui/widgets/FormEx.h"
+
+#include "shell/ShellManagers.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWhatsThis>
+
+namespace vel {
+
+namespace {
+
+constexpr int kResultCancel = 2;
+
+} // namespace
+
+TFormEx::TFormEx(QWidget* parent)
+    : QDialog(parent)
+{
+}
+
+void TFormEx::SetHelpTopic(uint32_t topic)
+{
+    helpTopic_ = topic;
+    setWindowFlag(Qt::WindowContextHelpButtonHint, topic != 0);
+}
+
+void TFormEx::ShowHelp()
+{
+    if (helpTopic_ == 0)
+        return;
+    if (IHelpManager* help = ShellManagers().help.get())
+        help->ShowTopic(helpTopic_);
+}
+
+bool TFormEx::Validate()
+{
+    // In creation order, as the fields were added to the form.
+    for (QObject* child : findChildren<QObject*>()) {
+        if (auto* input = dynamic_cast<IValidatedInput*>(child); input && !input->ValidateOrBlank())
+            return false;
+    }
+    return true;
+}
+
+bool TFormEx::event(QEvent* event)
+{
+    // The title bar's help button opens the form's topic instead of the pointer's help mode.
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        ShowHelp();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TFormEx::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormEx::CloseQuery()
+{
+    return true;
+}
+
+void TFormEx::CloseIfResultSet()
+{
+    if (modalResult_ == 0 || closing_)
+        return;
+    if (modalResult_ == kResultCancel && !CloseQuery()) {
+        modalResult_ = 0;
+        return;
+    }
+    closing_ = true;
+    done(modalResult_);
+    closing_ = false;
+}
+
+void TFormEx::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    // The close box of a modal dialog answers Cancel; the close check decides.
+    modalResult_ = kResultCancel;
+    if (!CloseQuery()) {
+        modalResult_ = 0;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    closing_ = true;
+    done(kResultCancel);
+    closing_ = false;
+}
+
+void TFormEx::reject()
+{
+    // Escape with no Cancel button to press: the same as the close box.
+    modalResult_ = kResultCancel;
+    CloseIfResultSet();
+}
+
+} // namespace vel
