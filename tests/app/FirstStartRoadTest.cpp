@@ -42,6 +42,7 @@ protected:
         run->UseFreshHome();
         ASSERT_TRUE(run->StartDisplay("1400x1000x24")) << "Xvfb could not be started (package xvfb)";
         ASSERT_TRUE(run->Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+        windowManager_ = windowManager;
         if (windowManager) {
             ASSERT_TRUE(run->StartWindowManager()) << "openbox could not be started (package openbox)";
         }
@@ -148,13 +149,21 @@ protected:
     // Typed at a quick typist's pace into the window that has the keyboard.
     bool Type(const QString& text) { return run->Xdo({ "type", "--delay", "60", text }).has_value(); }
 
+    // Brings the window to the keyboard as the user does: through the window manager when there is
+    // one (it may give the focus back to the window it chose otherwise), else directly.
+    bool Activate(const QString& window)
+    {
+        return windowManager_ ? run->Xdo({ "windowactivate", "--sync", window }).has_value()
+                              : run->Focus(window);
+    }
+
     // Ctrl+S on a new document asks for its name.
     bool SaveAs(const fs::path& file)
     {
         if (!run->Xdo({ "key", "ctrl+s" }))
             return false;
         const std::optional<QString> dialog = run->WaitForWindow("^Save Document As( |$)");
-        return dialog && run->Focus(*dialog) && run->Xdo({ "key", "ctrl+a" })
+        return dialog && Activate(*dialog) && run->Xdo({ "key", "ctrl+a" })
             && run->Xdo({ "type", "--delay", "10", QString::fromStdString(file.string()) })
             && run->Xdo({ "key", "Return" });
     }
@@ -210,6 +219,7 @@ protected:
 
     std::unique_ptr<test::TProgramOnDisplay> run;
     fs::path documents;
+    bool windowManager_ = false;
 };
 
 class FirstStartOnDisplayTest : public FirstStartRoadTest, public ::testing::WithParamInterface<bool> { };
@@ -237,7 +247,7 @@ TEST_P(FirstStartOnDisplayTest, TheFirstWordsAfterTheGreetingAreSavedAndTheDocum
     ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
     const std::optional<QString> window = run->WaitForWindow("Hello.rtf");
     ASSERT_TRUE(window) << "the saved document did not open";
-    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(Activate(*window));
     ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
     ASSERT_TRUE(Type(" Typed again."));
     std::string before;
