@@ -70,7 +70,7 @@ double LibreOfficeToDocx(const fs::path& soffice, const fs::path& rtf, const fs:
         = test::RunProcess(argv, std::chrono::seconds(600), folder / "soffice.log");
     const fs::path docx = out / fs::path(rtf.filename()).replace_extension(".docx");
     std::error_code ec;
-    if (!run.started || run.timedOut || run.exitStatus != 0 || !fs::exists(docx, ec))
+    if (!run.started || run.stalled || run.exitStatus != 0 || !fs::exists(docx, ec))
         return -1;
     fs::remove(docx, ec);
     return run.seconds;

@@ -48,7 +48,7 @@ std::string LongOdt(std::string& error)
     std::ifstream in(folder / "long.odt", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (!run.started || run.timedOut || run.exitStatus != 0 || bytes.str().empty())
+    if (!run.started || run.stalled || run.exitStatus != 0 || bytes.str().empty())
         error = "LibreOffice did not save the long document as ODT";
     return bytes.str();
 }

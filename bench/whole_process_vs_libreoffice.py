@@ -4,7 +4,7 @@
 Run by hand after a build (LibreOffice takes minutes on the 5,000-page document):
 
     python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
-        [--runs 3] [--only open,roundtrip,pdf,render] [--document DOC] [--lo-profile DIR]
+        [--runs 3] [--only open,roundtrip,todoc,pdf,render,text,epub,html] [--document DOC] [--lo-profile DIR]
         [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
         [--inputs DIR] [--lo-figures FILE [--libreoffice-only]]
 
@@ -22,6 +22,12 @@ processes:
     pdf        doctool convert DOC OUT.pdf     beside  soffice --convert-to pdf
     render     doctool render DOC OUTDIR       beside  soffice --convert-to pdf  (every page as a
                                                        picture; LibreOffice's nearest counterpart)
+
+and, when --only names them, the exports that need no pages:
+
+    text       doctool convert DOC OUT.txt     beside  soffice --convert-to txt
+    epub       doctool convert DOC OUT.epub    beside  soffice --convert-to epub
+    html       doctool convert DOC OUT.html    beside  soffice --convert-to html
 
 LibreOffice's runs take most of the time (minutes per command at 5,000 pages) and do not change from
 one build of ours to the next: --lo-figures keeps them in a JSON file, by input (label and size) and
@@ -55,7 +61,9 @@ import libreoffice_profile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
-TASKS = ("open", "roundtrip", "todoc", "pdf", "render")
+TASKS = ("open", "roundtrip", "todoc", "pdf", "render", "text", "epub", "html")
+# The tasks run when --only names none.
+DEFAULT_TASKS = ("open", "roundtrip", "todoc", "pdf", "render")
 # The formats doctool writes back: a round trip is timed only for these.
 WRITABLE = ("rtf", "docx", "doc")
 
@@ -127,14 +135,19 @@ class Input:
                     "roundtrip": cmd(name + "convert " + self.fmt, lambda: [doctool, "convert", doc, out + self.fmt]),
                     "todoc": cmd(name + "convert doc", lambda: [doctool, "convert", doc, out + "doc"]),
                     "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
-                    "render": cmd(name + "render", render)}
+                    "render": cmd(name + "render", render),
+                    "text": cmd(name + "convert txt", lambda: [doctool, "convert", doc, out + "txt"]),
+                    "epub": cmd(name + "convert epub", lambda: [doctool, "convert", doc, out + "epub"]),
+                    "html": cmd(name + "convert html", lambda: [doctool, "convert", doc, out + "html"])}
 
         lo_pdf = cmd("soffice pdf", soffice("pdf"), True)
-        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True),
-                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
-                  "todoc": cmd("soffice doc", soffice("doc"), True), "pdf": lo_pdf, "render": lo_pdf}
+        lo_txt = cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True)
+        theirs = {"open": lo_txt, "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
+                  "todoc": cmd("soffice doc", soffice("doc"), True), "pdf": lo_pdf, "render": lo_pdf,
+                  "text": lo_txt, "epub": cmd("soffice epub", soffice("epub"), True),
+                  "html": cmd("soffice html", soffice("html"), True)}
         commands = [ours(tag, tool) for tag, tool in doctools]
-        wanted = set(args.only.split(",")) if args.only else set(TASKS)
+        wanted = set(args.only.split(",")) if args.only else set(DEFAULT_TASKS)
         # pairs: (task, our command, LibreOffice's, our baseline command or None)
         self.pairs = []
         for task in TASKS:

@@ -121,16 +121,33 @@ fs::path CreateUniqueFile(std::string_view prefix, std::string_view suffix, cons
 
 bool ReadFileBytes(const fs::path& file, std::string& out, std::error_code& ec)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Read with the system's calls rather than a stream: a stream's buffer throws on a read error
+    // (a failing disk, a process record that went away while read), where a caller expects false.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         ec = std::error_code(errno ? errno : ENOENT, std::generic_category());
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        ec = std::make_error_code(std::errc::io_error);
+    out.clear();
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        out.reserve(size_t(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, size_t(got));
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        ec = std::error_code(errno, std::generic_category());
+        ::close(fd);
         return false;
     }
+    ::close(fd);
     ec.clear();
     return true;
 }

@@ -25,7 +25,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kBackupOptionsCommand = cmBackupOptions;
 constexpr int kOfferDownloadMessage = 40;
 constexpr uint32_t kInstallingFontsTopic = 225500;
 constexpr int32_t kAutoCheckFlag = 1 << 4;
@@ -127,7 +126,7 @@ bool RunNotificationLink(
         return true;
     case nlBackupOptions:
         center.Delete(n);
-        RunCommand(kBackupOptionsCommand);
+        RunCommand(cmBackupOptions);
         return false;
     case nlProofingModule: {
         int32_t language = 0;

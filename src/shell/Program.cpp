@@ -21,10 +21,6 @@ namespace vel {
 
 namespace {
 
-// The command that switches the main window to full screen ("-fs").
-constexpr int kFullScreenCommand = cmFullScreen;
-// The command whose key works while the program is in the background ("Show next misspelling").
-constexpr int kShowNextMisspelling = cmShowNextMisspelling;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
 constexpr int32_t kDOffSeveralInstances = 1 << 14;
 // LoadSave Flags bit 14: backup copies older than the chosen age are removed at exit.
@@ -180,8 +176,8 @@ void TProgram::StartUp()
         Trace("full screen");
         TSoundsSuspended quiet;
         TCommandManager* commands = GetCommandManager();
-        if (commands && commands->IsCommandEnabled(kFullScreenCommand))
-            commands->Execute(kFullScreenCommand);
+        if (commands && commands->IsCommandEnabled(cmFullScreen))
+            commands->Execute(cmFullScreen);
         else
             Trace("command 7000 refused: " + (commands ? commands->GetReasonText() : "no command manager"));
     }
@@ -203,7 +199,7 @@ void TProgram::StartUp()
     mainWindow_->RequestUpdateBars();
     Trace("register global hot keys");
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
-        hotKeys->RegisterGlobalHotKeys({ kShowNextMisspelling });
+        hotKeys->RegisterGlobalHotKeys({ cmShowNextMisspelling });
         Trace("global hot keys registered: " + std::to_string(hotKeys->RegisteredIds().size()));
     }
 }

@@ -3,6 +3,7 @@
 // unless the table below names it and the part of the program that will bring it.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
+#include "services/CommandIds.h"
 
 #include <map>
 
@@ -13,9 +14,9 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 8050, "selection scrolling" },
-        { 150100, "toolbar layout item" },
-        { 150101, "toolbar layout item" },
+        { cmShowMoreSelections, "selection scrolling" },
+        { cmToolbarSeparator, "toolbar layout item" },
+        { cmToolbarRowBreak, "toolbar layout item" },
     };
     return table;
 }

@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, OpenTakesTheFileChosenInItsDialogReadOnlyWhenTicked)
 {
     const fs::path file = WriteRtf("Letter.rtf", "Dear reader");
     ChooseInFileDialog(file, true);
-    Run(120);
+    Run(cmOpenDocument);
     ASSERT_EQ(dispatcher->OpenDocCount(), 1);
     TDoc* opened = dispatcher->GetActiveDoc();
     EXPECT_EQ(opened->FileName, TDocDispatcher::NormalisedPath(file));
@@ -186,7 +186,7 @@ TEST_F(FileCommandsTest, OpenTakesTheFileChosenInItsDialogReadOnlyWhenTicked)
 
     // Cancelled, the dialog opens nothing and leaves the next document writable.
     WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
-    Run(120);
+    Run(cmOpenDocument);
     EXPECT_EQ(dispatcher->OpenDocCount(), 1);
     EXPECT_EQ(DispatcherState() & dsOpenReadOnly, 0);
 }
@@ -230,13 +230,13 @@ TEST_F(FileCommandsTest, CloseAllAsksEveryModifiedDocumentFirstAndCancelKeepsThe
     // The second question is cancelled: the first document, already answered "No", stays open too.
     messages.script.push_back({ mrNo, false });
     messages.script.push_back({ mrCancel, false });
-    Run(160);
+    Run(cmCloseAllDocuments);
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(dispatcher->OpenDocCount(), 2);
 
     messages.script.push_back({ mrNo, false });
     messages.script.push_back({ mrNo, false });
-    Run(160);
+    Run(cmCloseAllDocuments);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
     EXPECT_EQ(FileLists().recentlyClosed.entries.size(), 2u);
 }
@@ -255,7 +255,7 @@ TEST_F(FileCommandsTest, SaveAllWritesEveryModifiedDocumentToItsFile)
     EXPECT_FALSE(IsCommandEnabled(cmSaveAllDocuments)); // nothing left to save
 
     // Read back through the load method, as the program reads it.
-    Run(160);
+    Run(cmCloseAllDocuments);
     ASSERT_TRUE(dispatcher->OpenFile(two));
     EXPECT_NE(DocText(*dispatcher->GetActiveDoc()).find("Added two"), std::string::npos);
 }
@@ -265,7 +265,7 @@ TEST_F(FileCommandsTest, SaveAsZipPacksTheDocumentUnderTheChosenName)
     Open(WriteRtf("Report.rtf", "zipped text"));
     const fs::path zip = temp / "chosen.zip";
     ChooseInFileDialog(zip);
-    Run(202);
+    Run(cmSaveDocumentAsZip);
     ASSERT_TRUE(fs::exists(zip));
     const auto reader = TUnpackedZip::OpenFile(zip, "");
     ASSERT_NE(reader, nullptr);

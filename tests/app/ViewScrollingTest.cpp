@@ -129,7 +129,7 @@ TEST_F(ViewScrollingTest, TheMouseToolsComeFromTheirCommands)
 {
     OpenText("pages.rtf", kPages);
     const auto tool = [] { return DocToolState(GetConfigMan(), false)[4] & 0x7F; };
-    RunCommand(701);
+    RunCommand(cmEasyHand);
     EXPECT_EQ(tool(), 1);
     const QPoint from(300, 400);
     const int32_t top = doc->ScrollPos[1];
@@ -139,17 +139,17 @@ TEST_F(ViewScrollingTest, TheMouseToolsComeFromTheirCommands)
     // The page follows the hand up: the view scrolls down.
     EXPECT_EQ(doc->ScrollPos[1], top + 100);
     EXPECT_FALSE(HasSelection(*doc));
-    RunCommand(701);
+    RunCommand(cmEasyHand);
     EXPECT_EQ(tool(), 0);
 
-    RunCommand(703);
+    RunCommand(cmMagnifyingGlass);
     EXPECT_EQ(tool(), 3);
     const int32_t zoom = doc->Zoom;
     QTest::mouseClick(&form->View(), Qt::LeftButton, {}, from);
     EXPECT_EQ(doc->Zoom, zoom + 25);
     // The tool stays for the next click.
     EXPECT_EQ(tool(), 3);
-    RunCommand(703);
+    RunCommand(cmMagnifyingGlass);
     EXPECT_EQ(tool(), 0);
 }
 

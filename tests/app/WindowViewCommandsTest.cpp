@@ -78,7 +78,7 @@ TEST_F(WindowViewCommandsTest, UndoMinimizeAllLeavesAWindowTheUserRestoredAsItIs
     for (size_t i = 0; i < 3; ++i)
         before.push_back(DocAt(i).Form->WindowState());
     EXPECT_FALSE(IsCommandEnabled(cmUndoMinimizeAll));
-    Run(90060);
+    Run(cmMinimizeAll);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(DocAt(i).Form->WindowState(), TDocWindowState::Minimized);
     EXPECT_FALSE(IsCommandEnabled(cmMinimizeAll)); // nothing left to minimise
@@ -87,7 +87,7 @@ TEST_F(WindowViewCommandsTest, UndoMinimizeAllLeavesAWindowTheUserRestoredAsItIs
     DocAt(0).Form->SetWindowState(TDocWindowState::Normal);
     Settle();
     ASSERT_TRUE(IsCommandEnabled(cmUndoMinimizeAll));
-    Run(90080);
+    Run(cmUndoMinimizeAll);
     EXPECT_NE(DocAt(0).Form->WindowState(), TDocWindowState::Minimized);
     EXPECT_EQ(DocAt(1).Form->WindowState(), before[1]);
     EXPECT_EQ(DocAt(2).Form->WindowState(), before[2]);
@@ -187,21 +187,21 @@ TEST_F(WindowViewCommandsTest, SynchronizedScrollingAndSwappedWindows)
 TEST_F(WindowViewCommandsTest, ViewModesSymbolsAndRulersSwitchWithTheirChecks)
 {
     OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
-    Run(8100);
+    Run(cmDraftView);
     EXPECT_EQ(doc->ViewMode, TViewMode::Draft);
-    EXPECT_EQ(State(8100), 1);
-    EXPECT_EQ(State(8101), 0);
-    Run(8101);
+    EXPECT_EQ(State(cmDraftView), 1);
+    EXPECT_EQ(State(cmPrintLayoutView), 0);
+    Run(cmPrintLayoutView);
     EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
 
     const int32_t symbols = GetConfigMan().View().flags & 0x40;
-    Run(6000);
+    Run(cmSpecialSymbols);
     EXPECT_NE(GetConfigMan().View().flags & 0x40, symbols);
-    EXPECT_EQ(State(6000), symbols ? 0 : 1);
+    EXPECT_EQ(State(cmSpecialSymbols), symbols ? 0 : 1);
 
-    const int ruler = State(6060);
-    Run(6060);
-    EXPECT_EQ(State(6060), ruler ? 0 : 1);
+    const int ruler = State(cmHorizontalRuler);
+    Run(cmHorizontalRuler);
+    EXPECT_EQ(State(cmHorizontalRuler), ruler ? 0 : 1);
     EXPECT_EQ(GetConfigMan().toolStateNormal[0] != 0, ruler == 0);
 
     // Scroll bars: the horizontal one alone, then both.
@@ -214,37 +214,37 @@ TEST_F(WindowViewCommandsTest, ViewModesSymbolsAndRulersSwitchWithTheirChecks)
 TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocument)
 {
     OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
-    Run(6174);
+    Run(cmZoom100);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     EXPECT_EQ(doc->Zoom, 100);
-    Run(6196);
+    Run(cmIncreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 110);
-    Run(6195);
+    Run(cmDecreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 100);
-    Run(6172);
+    Run(cmZoomWholePage);
     EXPECT_EQ(doc->ZoomMode, zmWholePage);
     GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
     EXPECT_EQ(doc->Zoom, 150);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     // The steps stop at either end.
     GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 495, zmPercent });
-    Run(6196);
-    Run(6196);
+    Run(cmIncreaseZoomFactor10);
+    Run(cmIncreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 500);
     GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 15, zmPercent });
-    Run(6195);
+    Run(cmDecreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 10);
 }
 
 TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
 {
     OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
-    ASSERT_EQ(State(6140), 1);
-    Run(6140);
+    ASSERT_EQ(State(cmStatusBar), 1);
+    Run(cmStatusBar);
     main->UpdateBarsNow();
-    EXPECT_EQ(State(6140), 0);
+    EXPECT_EQ(State(cmStatusBar), 0);
     EXPECT_FALSE(main->StatusBar().isVisible());
-    Run(6140);
+    Run(cmStatusBar);
     main->UpdateBarsNow();
     EXPECT_TRUE(main->StatusBar().isVisible());
 }
@@ -252,7 +252,7 @@ TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
 TEST_F(WindowViewCommandsTest, FullScreenGivesEveryWindowItsPlacementBackWhenLeft)
 {
     OpenThree();
-    Run(90040); // side by side, each in a normal state
+    Run(cmTileVertical); // side by side, each in a normal state
     std::vector<QRect> before;
     for (size_t i = 0; i < 3; ++i)
         before.push_back(WindowAt(i).geometry());

@@ -8,6 +8,7 @@
 #include "document/interfaces/UiPresenters.h"
 #include "document/model/Par.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/folders/AppFolders.h"
@@ -147,8 +148,8 @@ TEST_F(X11ClipboardTest, ACopyIsReadByAnotherProgramInEachFormatItOffers)
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
     commands->PushTargetDoc(doc);
-    ASSERT_TRUE(commands->IsCommandEnabled(3340));
-    commands->Execute(3340);
+    ASSERT_TRUE(commands->IsCommandEnabled(cmCopy));
+    commands->Execute(cmCopy);
     commands->PopTargetDoc();
     QApplication::processEvents();
 
@@ -212,8 +213,8 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
     TShellCommandHost host; // the program's answers to the command manager
     commands->SetHost(&host);
     commands->PushTargetDoc(doc);
-    ASSERT_TRUE(commands->IsCommandEnabled(3360));
-    commands->Execute(3360);
+    ASSERT_TRUE(commands->IsCommandEnabled(cmPaste));
+    commands->Execute(cmPaste);
     commands->PopTargetDoc();
     commands->SetHost(nullptr);
     TParText pasted(*doc->Pars[0]);

@@ -23,18 +23,18 @@ using CommandManagerTest = CommandTest;
 
 TEST_F(CommandManagerTest, RunsTheHandlerOfTheIdAndNothingOutsideTheFamilies)
 {
-    RecordRuns(3960);
+    RecordRuns(cmConvertTextBetweenKeyboardLayouts);
     RecordRuns(18000);
     RunCommand(cmConvertTextBetweenKeyboardLayouts);
     RunCommand(18000); // enabled (no family), but never dispatched
     RunCommand(95000);
-    EXPECT_EQ(runs, std::vector<int>({ 3960 }));
+    EXPECT_EQ(runs, std::vector<int>({ cmConvertTextBetweenKeyboardLayouts }));
     // The control board's panel buttons are the exception: their own handlers run.
     RecordRuns(cmClipLibrary);
     RecordRuns(cmHeadings - 1);
     RunCommand(cmClipLibrary);
     RunCommand(cmHeadings - 1);
-    EXPECT_EQ(runs, std::vector<int>({ 3960, cmClipLibrary }));
+    EXPECT_EQ(runs, std::vector<int>({ cmConvertTextBetweenKeyboardLayouts, cmClipLibrary }));
 }
 
 TEST_F(CommandManagerTest, LayoutItemsAreRefusedWithoutAReason)
@@ -120,13 +120,13 @@ TEST_F(CommandManagerTest, APopUpMenuClickSetsTheContextMenuFlagForItsCommand)
 
 TEST_F(CommandManagerTest, OnlyTheToolbarOptionsRunWhileToolbarsAreCustomised)
 {
-    RecordRuns(1500);
-    RecordRuns(3960);
+    RecordRuns(cmCustomizeFirst);
+    RecordRuns(cmConvertTextBetweenKeyboardLayouts);
     host.facts[{ THostFact::CustomizeToolbarsOpen, 0 }] = 1;
     commands->SetReason(0);
     RunCommand(cmConvertTextBetweenKeyboardLayouts);
     RunCommand(cmCustomizeFirst);
-    EXPECT_EQ(runs, std::vector<int>({ 1500 }));
+    EXPECT_EQ(runs, std::vector<int>({ cmCustomizeFirst }));
 }
 
 // --- Names and hints ---

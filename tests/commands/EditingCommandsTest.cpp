@@ -8,6 +8,7 @@
 #include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -56,11 +57,11 @@ protected:
         RunCommand(id);
         const std::vector<std::string> after = Texts();
         EXPECT_NE(after, before) << id;
-        RunCommand(3840);
+        RunCommand(cmUndo);
         EXPECT_EQ(Texts(), before) << id;
-        RunCommand(3860);
+        RunCommand(cmRedo);
         EXPECT_EQ(Texts(), after) << id;
-        RunCommand(3840);
+        RunCommand(cmUndo);
         return after;
     }
 
@@ -70,11 +71,11 @@ protected:
 TEST_F(EditingCommandsTest, SpecialCharactersAndBreaksGoInAtTheCaret)
 {
     CaretAt(0, 5);
-    EXPECT_EQ(RunAndUndo(3003)[0], "Hello<9> world<2>");
+    EXPECT_EQ(RunAndUndo(cmInsertTab)[0], "Hello<9> world<2>");
     CaretAt(1, 0);
-    EXPECT_EQ(RunAndUndo(3011)[1], "\u2014Second line<2>");
+    EXPECT_EQ(RunAndUndo(cmInsertLongDash)[1], "\u2014Second line<2>");
     CaretAt(0, 5);
-    const std::vector<std::string> split = RunAndUndo(3000);
+    const std::vector<std::string> split = RunAndUndo(cmInsertParagraphEndMark);
     ASSERT_EQ(split.size(), 4u);
     EXPECT_EQ(split[0], "Hello<2>");
 }
@@ -82,7 +83,7 @@ TEST_F(EditingCommandsTest, SpecialCharactersAndBreaksGoInAtTheCaret)
 TEST_F(EditingCommandsTest, APageBreakStandsInAParagraphOfItsOwn)
 {
     CaretAt(0, 5);
-    const std::vector<std::string> texts = RunAndUndo(3002);
+    const std::vector<std::string> texts = RunAndUndo(cmInsertPageBreak);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], "Hello<2>");
     EXPECT_EQ(texts[1], "<8><2>");
@@ -91,21 +92,21 @@ TEST_F(EditingCommandsTest, APageBreakStandsInAParagraphOfItsOwn)
 TEST_F(EditingCommandsTest, DeleteTakesTheSelectionOrTheNextCharacterAndBackspaceThePrevious)
 {
     CaretAt(0, 0);
-    EXPECT_EQ(RunAndUndo(3200)[0], "ello world<2>");
+    EXPECT_EQ(RunAndUndo(cmDelete)[0], "ello world<2>");
     CaretAt(0, 5);
-    EXPECT_EQ(RunAndUndo(3220)[0], "Hell world<2>");
+    EXPECT_EQ(RunAndUndo(cmDeleteSelectionCharacterBeforeCursor)[0], "Hell world<2>");
     SetSelection(*loaded, 0, 5, 0, 11, ssReplace);
-    EXPECT_EQ(RunAndUndo(3200)[0], "Hello<2>");
+    EXPECT_EQ(RunAndUndo(cmDelete)[0], "Hello<2>");
     // Delete at a paragraph's end joins the next one to it.
     CaretAt(0, 11);
-    const std::vector<std::string> joined = RunAndUndo(3200);
+    const std::vector<std::string> joined = RunAndUndo(cmDelete);
     EXPECT_EQ(joined[0], "Hello worldSecond line<2>");
 }
 
 TEST_F(EditingCommandsTest, MoveParagraphsDownSwapsWithTheNext)
 {
     CaretAt(0, 2);
-    const std::vector<std::string> moved = RunAndUndo(3936);
+    const std::vector<std::string> moved = RunAndUndo(cmMoveParagraphsDown);
     EXPECT_EQ(moved[0], "Second line<2>");
     EXPECT_EQ(moved[1], "Hello world<2>");
 }
@@ -113,40 +114,40 @@ TEST_F(EditingCommandsTest, MoveParagraphsDownSwapsWithTheNext)
 TEST_F(EditingCommandsTest, AlignmentAndBoldChangeFormatsAndShowInTheStates)
 {
     CaretAt(1, 2);
-    EXPECT_TRUE(commands->IsCommandEnabled(9081)) << commands->GetReasonText();
-    RunCommand(9081);
+    EXPECT_TRUE(commands->IsCommandEnabled(cmCenteredAlign)) << commands->GetReasonText();
+    RunCommand(cmCenteredAlign);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppAlignment), 1);
-    EXPECT_EQ(commands->GetCommandState(9081), 1);
-    RunCommand(3840);
+    EXPECT_EQ(commands->GetCommandState(cmCenteredAlign), 1);
+    RunCommand(cmUndo);
     EXPECT_NE(loaded->Pars[1]->Format.Get(ppAlignment), 1);
 
     SetSelection(*loaded, 0, 0, 0, 5, ssReplace);
-    RunCommand(12120);
-    EXPECT_EQ(commands->GetCommandState(12120), 1);
-    RunCommand(12120); // all bold: switched off
-    EXPECT_EQ(commands->GetCommandState(12120), 0);
-    RunCommand(3840);
-    EXPECT_EQ(commands->GetCommandState(12120), 1);
+    RunCommand(cmBold);
+    EXPECT_EQ(commands->GetCommandState(cmBold), 1);
+    RunCommand(cmBold); // all bold: switched off
+    EXPECT_EQ(commands->GetCommandState(cmBold), 0);
+    RunCommand(cmUndo);
+    EXPECT_EQ(commands->GetCommandState(cmBold), 1);
 }
 
 TEST_F(EditingCommandsTest, UndoIsRefusedWithNothingToUndoAndKeysReachTheExecutor)
 {
-    EXPECT_FALSE(commands->IsCommandEnabled(3840));
+    EXPECT_FALSE(commands->IsCommandEnabled(cmUndo));
     THotKeyManager* keys = GetHotKeyManager();
     ASSERT_NE(keys, nullptr);
     SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
     EXPECT_TRUE(keys->KeyDown(ssCtrl, 'B', false));
-    EXPECT_EQ(commands->GetCommandState(12120), 1);
-    EXPECT_TRUE(commands->IsCommandEnabled(3840));
+    EXPECT_EQ(commands->GetCommandState(cmBold), 1);
+    EXPECT_TRUE(commands->IsCommandEnabled(cmUndo));
     EXPECT_TRUE(keys->KeyDown(ssCtrl, 'Z', false));
-    EXPECT_EQ(commands->GetCommandState(12120), 0);
+    EXPECT_EQ(commands->GetCommandState(cmBold), 0);
 }
 
 TEST(SpecialCharTable, CodesOfTheCommands)
 {
-    EXPECT_EQ(SpecialCharOfCommand(3000), 13);
-    EXPECT_EQ(SpecialCharOfCommand(3007), 160);
-    EXPECT_EQ(SpecialCharOfCommand(3027), 8197);
+    EXPECT_EQ(SpecialCharOfCommand(cmInsertParagraphEndMark), 13);
+    EXPECT_EQ(SpecialCharOfCommand(cmInsertNonbreakingSpace), 160);
+    EXPECT_EQ(SpecialCharOfCommand(cmInsert14EmSpace), 8197);
     EXPECT_EQ(SpecialCharOfCommand(3028), 0);
     EXPECT_EQ(SpecialCharOfCommand(2999), 0);
 }

@@ -8,6 +8,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
+#include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ enum class TSetting { None, ReadOnly, NoDocument, FormatBrush, DraftView, DraftW
 struct EnablingCase {
     const char* label;
     TSetting setting;
-    int id;
+    TCommandId id; // a bare number does not compile: the cases name their commands
     bool enabled;
     int reason; // checked when refused
 };
@@ -69,26 +70,30 @@ TEST_P(EnablingTest, EnabledOrRefusedWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Rules, EnablingTest,
     ::testing::Values(
         // A read-only document: editing commands stop unless listed, other commands run unless listed.
-        EnablingCase { "ReadOnlyCopyIsListed", TSetting::ReadOnly, 3340, true, 0 },
-        EnablingCase { "ReadOnlyPasteRefused", TSetting::ReadOnly, 3360, false, kReadOnly },
-        EnablingCase { "ReadOnlyPropertiesListed", TSetting::ReadOnly, 240, false, kReadOnly },
-        EnablingCase { "ReadOnlyNewDocument", TSetting::ReadOnly, 100, true, 0 },
-        EnablingCase { "ReadOnlyBoldRefused", TSetting::ReadOnly, 12120, false, kReadOnly },
-        EnablingCase { "NoDocumentSave", TSetting::NoDocument, 180, false, 0 },
-        EnablingCase { "NoDocumentNew", TSetting::NoDocument, 100, true, 0 },
-        EnablingCase { "BrushPasteParagraphFormat", TSetting::FormatBrush, 9040, false, kFormatBrushOn },
-        EnablingCase { "SelectPageInDraft", TSetting::DraftView, 3805, false, kNotPrintLayout },
-        EnablingCase { "SelectPageInPrintLayout", TSetting::None, 3805, true, 0 },
-        EnablingCase { "TextWidthInDraftWrap", TSetting::DraftWrapView, 6171, false, kDraftWrapView },
-        EnablingCase { "TextWidthInDraft", TSetting::DraftView, 6171, true, 0 },
-        EnablingCase { "UnknownRangeIsEnabled", TSetting::None, 18000, true, 0 }),
+        EnablingCase { "ReadOnlyCopyIsListed", TSetting::ReadOnly, cmCopy, true, 0 },
+        EnablingCase { "ReadOnlyPasteRefused", TSetting::ReadOnly, cmPaste, false, kReadOnly },
+        EnablingCase {
+            "ReadOnlyPropertiesListed", TSetting::ReadOnly, cmDocumentProperties, false, kReadOnly },
+        EnablingCase { "ReadOnlyNewDocument", TSetting::ReadOnly, cmCreateNewDocument, true, 0 },
+        EnablingCase { "ReadOnlyBoldRefused", TSetting::ReadOnly, cmBold, false, kReadOnly },
+        EnablingCase { "NoDocumentSave", TSetting::NoDocument, cmSaveDocument, false, 0 },
+        EnablingCase { "NoDocumentNew", TSetting::NoDocument, cmCreateNewDocument, true, 0 },
+        EnablingCase { "BrushPasteParagraphFormat", TSetting::FormatBrush, cmPasteParagraphFormat, false,
+            kFormatBrushOn },
+        EnablingCase {
+            "SelectPageInDraft", TSetting::DraftView, cmSelectCurrentPage, false, kNotPrintLayout },
+        EnablingCase { "SelectPageInPrintLayout", TSetting::None, cmSelectCurrentPage, true, 0 },
+        EnablingCase {
+            "TextWidthInDraftWrap", TSetting::DraftWrapView, cmZoomTextWidth, false, kDraftWrapView },
+        EnablingCase { "TextWidthInDraft", TSetting::DraftView, cmZoomTextWidth, true, 0 },
+        EnablingCase { "UnknownRangeIsEnabled", TSetting::None, TCommandId(18000), true, 0 }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CommandTest, WithNoDocumentTheReasonTextSaysSo)
 {
     NoDocument();
-    RecordRuns(180);
-    EXPECT_FALSE(commands->IsCommandEnabled(180));
+    RecordRuns(cmSaveDocument);
+    EXPECT_FALSE(commands->IsCommandEnabled(cmSaveDocument));
     EXPECT_EQ(commands->GetReasonText(), "there is no active document");
 }
 
@@ -103,7 +108,8 @@ public:
     {
         if (fact != THostFact::AcceptsInput)
             return TNoWindowsHost::Fact(fact, arg);
-        EXPECT_FALSE(commands_.IsCommandEnabled(3940)); // refused one level down: no handler
+        EXPECT_FALSE(
+            commands_.IsCommandEnabled(cmConvertToNextKeyboardLayout)); // refused one level down: no handler
         return 0;
     }
 
@@ -115,9 +121,9 @@ TEST_F(CommandTest, ANestedQuestionKeepsTheOuterReason)
 {
     TNestingHost nesting(*commands);
     commands->SetHost(&nesting);
-    RecordRuns(360);
+    RecordRuns(cmExit);
     commands->SetReason(77);
-    EXPECT_FALSE(commands->IsCommandEnabled(360)); // Exit while the window takes no input
+    EXPECT_FALSE(commands->IsCommandEnabled(cmExit)); // Exit while the window takes no input
     EXPECT_EQ(commands->LastReason(), 0);
     commands->SetHost(&host);
 }
@@ -125,13 +131,13 @@ TEST_F(CommandTest, ANestedQuestionKeepsTheOuterReason)
 TEST_F(CommandTest, WhileToolbarsAreCustomisedOnlyTheirOptionsAreEnabledAndNoReasonIsWritten)
 {
     NoDocument();
-    RecordRuns(180);
-    EXPECT_FALSE(commands->IsCommandEnabled(180));
+    RecordRuns(cmSaveDocument);
+    EXPECT_FALSE(commands->IsCommandEnabled(cmSaveDocument));
     host.facts[{ THostFact::CustomizeToolbarsOpen, 0 }] = 1;
     commands->SetReason(0);
-    RecordRuns(100);
-    EXPECT_FALSE(commands->IsCommandEnabled(100));
-    EXPECT_TRUE(commands->IsCommandEnabled(1503));
+    RecordRuns(cmCreateNewDocument);
+    EXPECT_FALSE(commands->IsCommandEnabled(cmCreateNewDocument));
+    EXPECT_TRUE(commands->IsCommandEnabled(cmToolbarsAdvancedTooltips));
     EXPECT_EQ(commands->LastReason(), 0);
 }
 
@@ -140,7 +146,7 @@ struct StateCase {
     const char16_t* text; // "{" and "}" mark the selection
     int boldFrom; // offset of paragraph 0 from which the text is bold (-1 none)
     int boldTo;
-    int state; // of command 12120
+    int state; // of Bold
 };
 
 class BoldStateTest : public CommandTest, public ::testing::WithParamInterface<StateCase> { };
@@ -157,7 +163,7 @@ TEST_P(BoldStateTest, StateOfBold)
         doc->ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&bold));
     }
     SelectRange(*doc, marks.Range, ssReplace);
-    EXPECT_EQ(commands->GetCommandState(12120), c.state);
+    EXPECT_EQ(commands->GetCommandState(cmBold), c.state);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, BoldStateTest,
@@ -171,7 +177,7 @@ TEST_F(CommandTest, InFormatBrushModeTheStateOfBoldReadsTheBrush)
     BuildMarked(*doc, u"[{]One two[}]\n");
     commands->toolMode = tmFormatBrush;
     commands->formatBrush.charFormat[csBold] = 1;
-    EXPECT_EQ(commands->GetCommandState(12120), 1);
+    EXPECT_EQ(commands->GetCommandState(cmBold), 1);
     commands->toolMode = tmNone;
     ClearCharFormat(commands->formatBrush.charFormat);
 }

@@ -75,7 +75,7 @@ TEST_F(FormattingCommandsTest, UpperCaseWithOnlyACaretChangesTheWordAtIt)
 TEST_F(FormattingCommandsTest, GrowFontMovesEachRunToItsOwnNextListedSize)
 {
     SetSelection(*loaded, 0, 0, 0, 30, ssReplace);
-    RunUndoable(12280);
+    RunUndoable(cmGrowFontSizeToNearestPredefined);
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(GetCharAttr(*back.doc, 0, 2, csSize), 22);
@@ -86,14 +86,14 @@ TEST_F(FormattingCommandsTest, IndentAndSpacingStepsKeepTheirLimits)
 {
     CaretAt(1, 0);
     // A hanging first line never goes left of the margin.
-    RunUndoable(9100);
+    RunUndoable(cmIncreaseLeftIndent);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 720);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppFirstIndent), -360);
     RunCommand(cmDecreaseLeftIndent);
     RunCommand(cmDecreaseLeftIndent);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 360);
     CaretAt(2, 0);
-    RunUndoable(9251);
+    RunUndoable(cmIncreaseSpacingBeforeParagraph);
     EXPECT_EQ(loaded->Pars[2]->Format.Get(ppSpaceBefore), 60);
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);
@@ -104,8 +104,8 @@ TEST_F(FormattingCommandsTest, IndentAndSpacingStepsKeepTheirLimits)
 TEST_F(FormattingCommandsTest, StrikeAndDoubleStrikeExcludeEachOther)
 {
     SetSelection(*loaded, 1, 0, 1, 6, ssReplace);
-    RunUndoable(12170);
-    RunUndoable(12171);
+    RunUndoable(cmStrikeout);
+    RunUndoable(cmDoubleStrikeout);
     EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csDoubleStrike), 1);
     EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csStrike), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)
 TEST_F(FormattingCommandsTest, ResetFontGivesTheTextItsStyleFormat)
 {
     SetSelection(*loaded, 0, 0, 0, 30, ssReplace);
-    RunUndoable(12320);
+    RunUndoable(cmResetFontFormat);
     TCharFormat style;
     loaded->Styles->At(loaded->Pars[0]->StyleIndex())->GetEffectiveFormat(&style, nullptr);
     EXPECT_EQ(GetCharAttr(*loaded, 0, 26, csSize), style[csSize]);
@@ -197,7 +197,7 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     int32_t& options = GetConfigMan().General().flagsDOff;
     const int32_t saved = options;
     options |= 1 << 4;
-    RunUndoable(4120);
+    RunUndoable(cmCalculate);
     options = saved;
     EXPECT_EQ(ParTexts(*loaded)[2], "Third 42 items<2>");
     // Without a selection, the expression before the caret is found.
@@ -251,7 +251,7 @@ TEST_F(FormattingCommandsTest, TextTypedOnTheWrongLayoutBecomesTheOtherLayoutsTe
 {
     const TLayoutsForTest layouts("us,ru");
     SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
-    RunUndoable(3940);
+    RunUndoable(cmConvertToNextKeyboardLayout);
     EXPECT_EQ(ParTexts(*loaded)[2], "\xD0\x95\xD1\x80\xD1\x88\xD0\xBA\xD0\xB2<2>"); // Ершкв
     EXPECT_EQ(GetCharAttr(*loaded, 2, 3, csLanguage), 1049);
     TLoaded back = ReadBack();

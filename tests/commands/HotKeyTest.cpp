@@ -4,6 +4,7 @@
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "editing/selection/Selection.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -64,28 +65,28 @@ protected:
 
 TEST_F(HotKeyTest, AChordRunsItsCommandWhateverShiftTheSecondStrokeHas)
 {
-    RecordRuns(3280);
+    RecordRuns(cmDeleteCurrentLine);
     EXPECT_TRUE(keys->KeyDown(ssCtrl, vkK, false));
     EXPECT_NE(keys->PendingKey(), 0u);
     EXPECT_TRUE(keys->KeyDown(ssShift, vkY, false));
     EXPECT_EQ(keys->PendingKey(), 0u);
     EXPECT_TRUE(keys->KeyDown(ssCtrl, vkK, false));
     EXPECT_TRUE(keys->KeyDown(0, vkY, false));
-    EXPECT_EQ(runs, std::vector<int>({ 3280, 3280 }));
+    EXPECT_EQ(runs, std::vector<int>({ cmDeleteCurrentLine, cmDeleteCurrentLine }));
 }
 
 TEST_F(HotKeyTest, MenusShowTheFirstKeyOfACommandAsTheKeyboardNamesIt)
 {
     TCommandManager& commands = *GetCommandManager();
-    EXPECT_EQ(commands.GetHotKeyText(180), "Ctrl+S");
+    EXPECT_EQ(commands.GetHotKeyText(cmSaveDocument), "Ctrl+S");
     // Calculate has a key code no keyboard sends besides the "=" key: the menus name the key.
-    EXPECT_EQ(commands.GetHotKeyText(4120), "Alt+=");
-    EXPECT_EQ(keys->FindCommand(MakeHotKey(ssAlt, vkOemPlus)), 4120);
+    EXPECT_EQ(commands.GetHotKeyText(cmCalculate), "Alt+=");
+    EXPECT_EQ(keys->FindCommand(MakeHotKey(ssAlt, vkOemPlus)), cmCalculate);
 }
 
 TEST_F(HotKeyTest, AChordWithoutABindingDoesNothingAndForgetsThePrefix)
 {
-    RecordRuns(3280);
+    RecordRuns(cmDeleteCurrentLine);
     keys->KeyDown(ssCtrl, vkK, false);
     EXPECT_FALSE(keys->KeyDown(0, vkB, false));
     EXPECT_EQ(keys->PendingKey(), 0u);
@@ -96,35 +97,35 @@ TEST_F(HotKeyTest, AChordWithoutABindingDoesNothingAndForgetsThePrefix)
 
 TEST_F(HotKeyTest, AnEmptyOverrideUnbindsEveryKeyOfTheCommand)
 {
-    RecordRuns(3340);
+    RecordRuns(cmCopy);
     SelectRange(*doc, BuildMarked(*doc, u"[{]One[}] two\n").Range, ssReplace);
-    keys->SetCommandHotKeys(3340, {});
+    keys->SetCommandHotKeys(cmCopy, {});
     EXPECT_FALSE(keys->KeyDown(ssCtrl, vkC, false));
     EXPECT_FALSE(keys->KeyDown(ssCtrl, vkInsert, false));
     EXPECT_TRUE(runs.empty());
     // The built-in keys are still known, and come back with the override gone.
-    EXPECT_EQ(keys->GetDefaultHotKeys(3340).size(), 2u);
-    keys->DeleteOverride(3340);
+    EXPECT_EQ(keys->GetDefaultHotKeys(cmCopy).size(), 2u);
+    keys->DeleteOverride(cmCopy);
     EXPECT_TRUE(keys->KeyDown(ssCtrl, vkC, false));
-    EXPECT_EQ(runs, std::vector<int>({ 3340 }));
+    EXPECT_EQ(runs, std::vector<int>({ cmCopy }));
 }
 
 TEST_F(HotKeyTest, TheOverrideBlockSurvivesStoringAndAMalformedOneIsDropped)
 {
-    keys->SetCommandHotKeys(3340, { MakeHotKey(ssCtrl | ssShift, vkC) });
+    keys->SetCommandHotKeys(cmCopy, { MakeHotKey(ssCtrl | ssShift, vkC) });
     const std::vector<uint8_t> block = keys->OverrideBlock();
-    keys->DeleteOverride(3340);
+    keys->DeleteOverride(cmCopy);
     ASSERT_TRUE(keys->LoadOverrideBlock(block));
-    EXPECT_EQ(keys->GetCommandHotKeys(3340), std::vector<THotKey>({ MakeHotKey(ssCtrl | ssShift, vkC) }));
+    EXPECT_EQ(keys->GetCommandHotKeys(cmCopy), std::vector<THotKey>({ MakeHotKey(ssCtrl | ssShift, vkC) }));
     std::vector<uint8_t> cut(block.begin(), block.end() - 5);
     EXPECT_FALSE(keys->LoadOverrideBlock(cut));
-    EXPECT_EQ(keys->GetCommandHotKeys(3340), keys->GetDefaultHotKeys(3340));
+    EXPECT_EQ(keys->GetCommandHotKeys(cmCopy), keys->GetDefaultHotKeys(cmCopy));
 }
 
 TEST_F(HotKeyTest, ADisabledCommandsKeySaysWhyButUndoIsSilent)
 {
-    RecordRuns(3840);
-    RecordRuns(12000);
+    RecordRuns(cmUndo);
+    RecordRuns(cmFontFormat);
     NoDocument();
     EXPECT_TRUE(keys->KeyDown(ssCtrl, 'Z', false)); // Undo with nothing to undo
     EXPECT_TRUE(actions.refusals.empty());
@@ -137,9 +138,9 @@ TEST_F(HotKeyTest, ADisabledCommandsKeySaysWhyButUndoIsSilent)
 
 TEST_F(HotKeyTest, CtrlDigitJumpsToASetFastNavigationSlotElseRunsItsCommand)
 {
-    RecordRuns(9180);
+    RecordRuns(cmSingleLineSpacing);
     EXPECT_TRUE(keys->KeyDown(ssCtrl, vk1, false));
-    EXPECT_EQ(runs, std::vector<int>({ 9180 }));
+    EXPECT_EQ(runs, std::vector<int>({ cmSingleLineSpacing }));
     actions.slotSet = 1;
     EXPECT_TRUE(keys->KeyDown(ssCtrl, vk1, false));
     EXPECT_EQ(actions.jumps, std::vector<int>({ 1 }));

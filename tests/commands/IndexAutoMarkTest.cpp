@@ -4,6 +4,7 @@
 #include "commands/handlers/ReferenceHandlers.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST_F(IndexAutoMarkTest, TheConcordanceWordsGetEntriesThatKeepThroughSaving)
         u"XE \"Pear \\\"green\\\"\"" };
     EXPECT_EQ(instructions, expected);
     // One undo step takes them all back.
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*loaded), before);
 }
 

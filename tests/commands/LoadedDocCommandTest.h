@@ -10,6 +10,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,9 @@ protected:
         RunCommand(id);
         const std::string after = SaveRtf(*loaded);
         EXPECT_NE(after, before) << id;
-        RunCommand(3840);
+        RunCommand(cmUndo);
         EXPECT_EQ(SaveRtf(*loaded), before) << id;
-        RunCommand(3860);
+        RunCommand(cmRedo);
         EXPECT_EQ(SaveRtf(*loaded), after) << id;
     }
     static std::string SaveRtf(TDoc& doc)

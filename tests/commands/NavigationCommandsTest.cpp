@@ -78,7 +78,7 @@ TEST_F(NavigationCommandsTest, SelectionCommandsSelectWhatTheyName)
 TEST_F(NavigationCommandsTest, ParagraphOperationsUndoInOneStep)
 {
     SetSelection(*loaded, 3, 0, 4, 3, ssReplace);
-    RunUndoable(3920);
+    RunUndoable(cmJoinParagraphs);
     auto firstLetters = [this] {
         std::string order;
         for (const std::string& text : ParTexts(*loaded))
@@ -87,11 +87,11 @@ TEST_F(NavigationCommandsTest, ParagraphOperationsUndoInOneStep)
         return order;
     };
     SetSelection(*loaded, 0, 0, 3, 3, ssReplace);
-    RunUndoable(3930);
+    RunUndoable(cmSortInAscendingOrder);
     std::string ascending = firstLetters();
     RunCommand(cmUndo);
     SetSelection(*loaded, 0, 0, 3, 3, ssReplace);
-    RunUndoable(3931);
+    RunUndoable(cmSortInDescendingOrder);
     EXPECT_EQ(firstLetters(), std::string(ascending.rbegin(), ascending.rend()));
     RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[0], "Fruit<2>");
@@ -163,7 +163,7 @@ TEST_F(NavigationCommandsTest, DateAndTimeGoInAsText)
     EXPECT_EQ(ParTexts(*loaded)[1], "MMMM dd, yyyy|46371pear<2>");
     RunCommand(cmUndo);
     CaretAt(1, 0);
-    RunUndoable(3560);
+    RunUndoable(cmInsertCurrentTime);
     EXPECT_EQ(ParTexts(*loaded)[1], "HH:mm|46371pear<2>");
     SetFieldClock(nullptr);
 }
@@ -191,7 +191,7 @@ TEST_F(NotesCommandsTest, FootnotesFromTheTextAndFromTheNotes)
     // Back in the text, the second reference's note becomes an endnote.
     RunCommand(cmGoToFootnote);
     EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stMain);
-    RunUndoable(5058);
+    RunUndoable(cmConvertToEndnote);
     int footnotes = 0;
     int endnotes = 0;
     for (int32_t p = 0; p < loaded->ParCount(); ++p) {

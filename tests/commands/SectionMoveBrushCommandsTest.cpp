@@ -139,7 +139,7 @@ TEST_F(MoveAndBrushTest, WithoutASelectionTheOptionFormatsTheWordAtTheCaret)
     options |= 0x80;
     const int32_t beta = IndexOf("Beta");
     CaretAt(beta, 2);
-    RunUndoable(12120);
+    RunUndoable(cmBold);
     EXPECT_EQ(GetCharAttr(*loaded, beta, 4, csBold), 1);
     EXPECT_EQ(GetCharAttr(*loaded, beta + 1, 1, csBold), 0);
     // At a word's start only what is typed next changes.
@@ -225,7 +225,7 @@ TEST_F(ApplyStyleTest, UpdateStyleTakesTheSelectionsDifferences)
     SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
     RunCommand(cmBold);
     const int32_t normal = loaded->Pars[0]->StyleIndex();
-    RunUndoable(9310);
+    RunUndoable(cmUpdateStyle);
     EXPECT_EQ(loaded->Styles->At(normal)->CharFormat[csBold], 1);
     EXPECT_EQ(loaded->Styles->At(normal)->CharFormat[csSize], 20);
     EXPECT_NE(SaveRtf(*loaded).find("\\b} Normal;"), std::string::npos);
@@ -294,7 +294,7 @@ TEST_F(ListStyleUpdateTest, UpdatingAListStyleGivesTheListTheNewIndents)
     indent.Set(ppLeftIndent, 1080);
     CaretAt(0, 1);
     loaded->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&indent));
-    RunUndoable(9310);
+    RunUndoable(cmUpdateStyle);
     const TAutoList* list = ListOfHandle(TListHandle(loaded->Pars[0]->Format.Get(ppList)));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Levels[0].ParFormat.Get(ppLeftIndent), 1080);
@@ -453,7 +453,7 @@ TEST_F(PictureColorsTest, APhotographReducedToTwoColoursIsBlackAndWhite)
 {
     ASSERT_GT(ColorsOfPicture(*loaded), 2);
     SetSelection(*loaded, 0, 6, 0, 7, ssReplace);
-    RunUndoable(15050);
+    RunUndoable(cmPicture2Colors);
     EXPECT_EQ(ColorsOfPicture(*loaded), 2);
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);

@@ -8,6 +8,7 @@
 #include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ protected:
         RunCommand(id);
         const std::vector<std::string> after = ParTexts(*loaded);
         EXPECT_NE(after, before) << id;
-        RunCommand(3840);
+        RunCommand(cmUndo);
         EXPECT_EQ(ParTexts(*loaded), before) << id;
         return after;
     }
@@ -85,18 +86,18 @@ protected:
 TEST_F(TableCommandsTest, TabMovesThroughTheCells)
 {
     CaretAt(1, 0);
-    RunCommand(3003);
+    RunCommand(cmInsertTab);
     EXPECT_EQ(loaded->Caret.Par, 2);
     EXPECT_EQ(ParTexts(*loaded)[1], "b<4>");
     CaretAt(5, 0);
-    EXPECT_EQ(RunAndUndo(3003).size(), ParTexts(*loaded).size() + 3);
+    EXPECT_EQ(RunAndUndo(cmInsertTab).size(), ParTexts(*loaded).size() + 3);
 }
 
 // Enter on a row-end mark adds a copy of the row below it.
 TEST_F(TableCommandsTest, EnterOnTheRowEndAddsARow)
 {
     CaretAt(3, 0);
-    const std::vector<std::string> after = RunAndUndo(3000);
+    const std::vector<std::string> after = RunAndUndo(cmInsertParagraphEndMark);
     ASSERT_EQ(after.size(), ParTexts(*loaded).size() + 3);
     EXPECT_EQ(after[4], "<4>");
 }
@@ -105,13 +106,15 @@ TEST_F(TableCommandsTest, EnterOnTheRowEndAddsARow)
 TEST_F(TableCommandsTest, TableMenuCommands)
 {
     CaretAt(1, 0);
-    EXPECT_EQ(RunAndUndo(16113)[1], "a<4>"); // sort rows
-    EXPECT_EQ(RunAndUndo(15911).size(), ParTexts(*loaded).size() + 3); // insert rows below
-    EXPECT_EQ(RunAndUndo(15921).size(), ParTexts(*loaded).size() + 2); // insert columns right
-    EXPECT_EQ(RunAndUndo(16112)[1], "<2>"); // split table at the first row: a paragraph above
-    EXPECT_EQ(RunAndUndo(16160)[1], "b<2>"); // table to text, a paragraph per cell as remembered
+    EXPECT_EQ(RunAndUndo(cmSortTableRows)[1], "a<4>"); // sort rows
+    EXPECT_EQ(RunAndUndo(cmInsertRowsBelow).size(), ParTexts(*loaded).size() + 3); // insert rows below
+    EXPECT_EQ(
+        RunAndUndo(cmInsertColumnsToRight).size(), ParTexts(*loaded).size() + 2); // insert columns right
+    EXPECT_EQ(RunAndUndo(cmSplitTable)[1], "<2>"); // split table at the first row: a paragraph above
+    EXPECT_EQ(
+        RunAndUndo(cmConvertTableToText)[1], "b<2>"); // table to text, a paragraph per cell as remembered
     CaretAt(0, 0);
-    EXPECT_GT(RunAndUndo(15900).size(), ParTexts(*loaded).size()); // insert table
+    EXPECT_GT(RunAndUndo(cmInsertTable).size(), ParTexts(*loaded).size()); // insert table
 }
 
 } // namespace

@@ -27,6 +27,23 @@ TEST(Files, AtomicWriteReplacesAndKeepsPermissions)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// A read that fails part way (here a folder, which opens but cannot be read) answers false with the
+// reason instead of throwing out of the caller; a file that is there reads whole.
+TEST(Files, AReadErrorIsReportedNotThrown)
+{
+    TTempDir dir;
+    std::string out;
+    std::error_code ec;
+    EXPECT_FALSE(ReadFileBytes(dir.Path(), out, ec));
+    EXPECT_EQ(ec, std::errc::is_a_directory);
+    EXPECT_FALSE(ReadFileBytes(dir / "missing", out, ec));
+    EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+    const std::string big(200000, 'x');
+    ASSERT_TRUE(WriteFileAtomic(dir / "big", std::string_view(big), ec));
+    ASSERT_TRUE(ReadFileBytes(dir / "big", out, ec));
+    EXPECT_EQ(out, big);
+}
+
 TEST(Files, AbandonedWriteLeavesOldFileByteIdentical)
 {
     TTempDir dir;

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSrc = fs::path(VEL_SOURCE_DIR) / "src";
 const fs::path kResources = fs::path(VEL_SOURCE_DIR) / "resources";
+const fs::path kTests = fs::path(VEL_SOURCE_DIR) / "tests";
 
 std::string ReadText(const fs::path& path)
 {
@@ -37,14 +38,14 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// Every source file below src/, by its path relative to src/ with forward slashes.
-std::vector<std::string> SourceFiles()
+// Every source file below a folder (src/ unless told), by its path relative to it with forward slashes.
+std::vector<std::string> SourceFiles(const fs::path& root = kSrc)
 {
     std::vector<std::string> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSrc)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
         const std::string ext = e.path().extension().string();
         if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc"))
-            files.push_back(fs::relative(e.path(), kSrc).generic_string());
+            files.push_back(fs::relative(e.path(), root).generic_string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -558,6 +559,104 @@ TEST(SourceRules, CodeNamesCommandsByName)
                     continue;
                 if (inContext || ConstantNamesCommand(line, at, named->second) || listed.count({ i, at }))
                     report(i, number, named->second);
+            }
+        }
+    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
+
+// ---- Commands by name in the tests -----------------------------------------------------------------
+
+// The calls whose first argument is a command id: the command manager's runs and questions, the hot
+// keys' and the status bar's, and the fixtures' own helpers that run or ask about one command
+// (RunUndoable, RunAndUndo, RecordRuns, Run, State).
+const std::set<std::string>& CommandCalls()
+{
+    static const std::set<std::string> kCalls = { "RunCommand", "RunCommandWithArg", "Execute",
+        "ExecuteWithArg", "CommandClick", "IsCommandEnabled", "GetCommandState", "GetCommandName",
+        "GetCommandHint", "HasHandler", "SpecialCharOfCommand", "GetHotKeyText", "SetCommandHotKeys",
+        "GetDefaultHotKeys", "GetCommandHotKeys", "DeleteOverride", "RunClipCommand", "RunGalleryCommand",
+        "GalleryCommandEnabled", "RecordRuns", "RunUndoable", "RunAndUndo", "Run", "State" };
+    return kCalls;
+}
+
+// The calls that answer a command id, checked against the one expected: EXPECT_EQ(FindCommand(key), 4120).
+const std::set<std::string>& CommandAnswers()
+{
+    static const std::set<std::string> kAnswers = { "FindCommand", "StatusCellCommand" };
+    return kAnswers;
+}
+
+size_t SkipSpaces(const std::string& line, size_t i)
+{
+    while (i < line.size() && std::isspace(uint8_t(line[i])))
+        ++i;
+    return i;
+}
+
+// The number that stands alone as one argument at `at` (followed by a comma or the closing
+// parenthesis), or -1.
+int ArgumentNumber(const std::string& line, size_t at)
+{
+    at = SkipSpaces(line, at);
+    size_t end = at;
+    while (end < line.size() && std::isdigit(uint8_t(line[end])))
+        ++end;
+    const size_t after = SkipSpaces(line, end);
+    if (end == at || end - at > 6 || after >= line.size() || (line[after] != ',' && line[after] != ')'))
+        return -1;
+    return std::stoi(line.substr(at, end - at));
+}
+
+// Tests name commands as the code does: a command given to a call that runs or asks about it, or
+// expected from a call that answers one, is written by its name. Only these calls are read, so a help
+// topic, a sound event or a size is never taken for a command, and a number with no name (an id a
+// test makes up on purpose) passes. Data a test writes in a stored format sits in strings, which are
+// not read. Tables of cases hold their command as a TCommandId, which the compiler keeps named.
+TEST(SourceRules, TestsNameCommandsByName)
+{
+    const std::map<int, std::string> names = CommandNames();
+    ASSERT_GT(names.size(), 500u);
+    std::vector<std::string> faults;
+    for (const std::string& file : SourceFiles(kTests)) {
+        const std::vector<std::string> lines = CodeLines(ReadText(kTests / file));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            for (size_t c = 0; c < line.size();) {
+                if (!std::isalpha(uint8_t(line[c])) && line[c] != '_') {
+                    ++c;
+                    continue;
+                }
+                size_t end = c;
+                while (end < line.size() && (std::isalnum(uint8_t(line[end])) || line[end] == '_'))
+                    ++end;
+                const std::string word = line.substr(c, end - c);
+                const size_t open = SkipSpaces(line, end);
+                c = end;
+                if (open >= line.size() || line[open] != '(')
+                    continue;
+                int number = -1;
+                if (CommandCalls().count(word)) {
+                    number = ArgumentNumber(line, open + 1);
+                } else if (CommandAnswers().count(word)) {
+                    // The argument after the call's closing parenthesis.
+                    int depth = 0;
+                    size_t close = open;
+                    for (; close < line.size(); ++close) {
+                        depth += line[close] == '(' ? 1 : line[close] == ')' ? -1 : 0;
+                        if (depth == 0)
+                            break;
+                    }
+                    const size_t comma = close < line.size() ? SkipSpaces(line, close + 1) : line.size();
+                    if (comma < line.size() && line[comma] == ',')
+                        number = ArgumentNumber(line, comma + 1);
+                }
+                const auto named = names.find(number);
+                if (named != names.end())
+                    faults.push_back("tests/" + file + ":" + std::to_string(i + 1) + ": command "
+                        + std::to_string(number) + " by number in " + word + "(): write " + named->second
+                        + " (services/CommandIds.h)");
             }
         }
     }

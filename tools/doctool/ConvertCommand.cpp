@@ -4,7 +4,6 @@
 
 #include "document/doc/Doc.h"
 #include "document/interfaces/UiPresenters.h"
-#include "document/layout/pages/Paginate.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/export/epub/EpubExport.h"
 #include "formats/export/html/SaveAsWebPage.h"
@@ -139,7 +138,6 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     int status = 1;
     const bool loaded = LoadDocument(*doc, opening, flags);
     if (loaded && format == kEpubBook) {
-        PaginateToEnd(*doc);
         std::string error;
         status = ExportEbook(*doc, out, DocumentEbookMetadata(*doc, in), error) ? 0 : 1;
         if (status != 0)

@@ -60,45 +60,59 @@ public:
     bool failed = false;
 };
 
+// The character a paragraph's character is printed as, 0 for none.
+char16_t PrintedChar(char16_t c)
+{
+    switch (c) {
+    case scParEnd:
+    case scCellEnd:
+    case scRowEnd:
+    case scSectionBreak:
+        return 0;
+    case scTab:
+        return u'\t';
+    case scLineBreak:
+    case scColumnBreak:
+    case scPageBreak:
+        return u' ';
+    case scNoBreakSpace:
+        return u'\u00A0';
+    case scNoBreakHyphen:
+        return u'\u2011';
+    case scOptionalHyphen:
+        return u'\u00AD';
+    case scObject:
+        return u'\uFFFC';
+    default:
+        return c >= 0x20 ? c : 0;
+    }
+}
+
+// The paragraph's text in UTF-8. Long documents print mostly ASCII: it goes straight into the
+// result, and only the stretches beyond it are converted.
 std::string ParagraphText(const TPar& par)
 {
-    std::u16string text;
+    std::string text;
+    text.reserve(size_t(std::max(par.CharCount, 0)));
+    std::u16string wide;
     TParText chars(par);
     for (int32_t i = 0; i < par.CharCount; ++i) {
-        const char16_t c = chars[size_t(i)];
-        switch (c) {
-        case scParEnd:
-        case scCellEnd:
-        case scRowEnd:
-        case scSectionBreak:
-            break;
-        case scTab:
-            text += u'\t';
-            break;
-        case scLineBreak:
-        case scColumnBreak:
-        case scPageBreak:
-            text += u' ';
-            break;
-        case scNoBreakSpace:
-            text += u'\u00A0';
-            break;
-        case scNoBreakHyphen:
-            text += u'\u2011';
-            break;
-        case scOptionalHyphen:
-            text += u'\u00AD';
-            break;
-        case scObject:
-            text += u'\uFFFC';
-            break;
-        default:
-            if (c >= 0x20)
-                text += c;
-            break;
+        const char16_t c = PrintedChar(chars[size_t(i)]);
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            if (!wide.empty()) {
+                text += Utf16ToUtf8(wide);
+                wide.clear();
+            }
+            text += char(c);
+        } else {
+            wide += c;
         }
     }
-    return Utf16ToUtf8(text);
+    if (!wide.empty())
+        text += Utf16ToUtf8(wide);
+    return text;
 }
 
 // The list label as a reader sees it before the paragraph's text: the label's characters without its

@@ -3,6 +3,7 @@
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/manager/CommandTable.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/lists/AutoList.h"
@@ -128,64 +129,59 @@ int TEnabling::State(int id)
 // Commands that show a setting of the program or the document as a check mark.
 std::optional<int> TEnabling::ToggleState(int id)
 {
-    switch (id) {
-    case cmReadOnlyDocument:
+    switch (StateRuleOf(id)) {
+    case TStateRule::ReadOnlyDocument:
         return OnOff(doc_ && doc_->IsReadOnly());
-    case cmPrintPreview:
+    case TStateRule::PrintPreview:
         return OnOff(doc_ && doc_->PrintPreview);
-    case cmToggleAutomaticHyphenation:
+    case TStateRule::ToggleAutomaticHyphenation:
         return OnOff(doc_ && doc_->AutoHyphenation);
-    case cmDocBarReadOnly:
+    case TStateRule::DocBarReadOnly:
         return Fact(THostFact::DocBarChosenReadOnly);
-    case cmFindPanelWholeWords:
+    case TStateRule::FindPanelWholeWords:
         return OnOff(Fact(THostFact::FindOption, 0) && !Fact(THostFact::FindOption, 2));
-    case cmFindPanelExactMatch:
+    case TStateRule::FindPanelExactMatch:
         return OnOff(Fact(THostFact::FindOption, 1));
-    case cmFindPanelUseWildcards:
+    case TStateRule::FindPanelUseWildcards:
         return OnOff(Fact(THostFact::FindOption, 2));
-    case cmSortBookmarksByName:
-    case cmSortBookmarksByLocation:
+    case TStateRule::BookmarkOrder:
         return OnOff((Fact(THostFact::BookmarkOrderByLocation) != 0) == (id == cmSortBookmarksByLocation));
-    case cmSortIndexEntriesAlphabetically:
-    case cmSortIndexEntriesByLocation:
+    case TStateRule::IndexOrder:
         return OnOff((Fact(THostFact::IndexOrderByLocation) != 0) == (id == cmSortIndexEntriesByLocation));
-    case cmLockSelection:
+    case TStateRule::LockSelection:
         return OnOff(doc_ && cmdq::DocHasMarks(*doc_, mkLocked));
-    case cmSpecialSymbols:
-    case cmPageMarginBorders:
-    case cmHideShowWhiteSpace:
-    case cmGridlines:
+    case TStateRule::ToggleSetting:
         // View options the host keeps per program: special symbols, margin borders, white space,
         // gridlines.
         return Fact(THostFact::ToggleSetting, id);
-    case cmHorizontalRuler:
+    case TStateRule::HorizontalRuler:
         return Fact(THostFact::RulerShown, 0);
-    case cmVerticalRuler:
+    case TStateRule::VerticalRuler:
         return Fact(THostFact::RulerShown, 1);
-    case cmDocumentBar:
+    case TStateRule::DocumentBar:
         return Fact(THostFact::DocBarShown);
-    case cmStatusBar:
+    case TStateRule::StatusBar:
         return Fact(THostFact::StatusBarShown);
-    case cmMainToolBands:
-    case cmMainClassicToolbars:
+    case TStateRule::ToolbarStyle:
         return OnOff(Fact(THostFact::ToolbarStyle) == id - cmMainToolBands);
-    case cmHorizontalScrollbar:
+    case TStateRule::HorizontalScrollbar:
         return OnOff(Fact(THostFact::ScrollBars) & 1);
-    case cmVerticalScrollbar:
+    case TStateRule::VerticalScrollbar:
         return OnOff(Fact(THostFact::ScrollBars) & 2);
-    case cmClipBank:
+    case TStateRule::ClipBank:
         return Fact(THostFact::ClipBankVisible);
-    case cmControlBoard:
+    case TStateRule::ControlBoard:
         return Fact(THostFact::ControlBoardShown);
-    case cmFullScreen:
+    case TStateRule::FullScreen:
         return Fact(THostFact::FullScreen);
-    case cmHeaderFooter:
+    case TStateRule::HeaderFooter:
         return OnOff(doc_ && doc_->EditedHeaderFooter);
-    case cmPictureEditWrapPoints: // Edit Wrap Points: the selected picture's points are being edited
+    case TStateRule::PictureEditWrapPoints: // Edit Wrap Points: the selected picture's points are being
+                                            // edited
         return OnOff(doc_ && PointEditedShape(*doc_));
-    case cmShowHideDocumentText:
+    case TStateRule::ShowHideDocumentText:
         return OnOff(doc_ && doc_->EditedHeaderFooter && doc_->Flag(TModeFlag::HideDocumentText));
-    case cmSameAsPrevious: {
+    case TStateRule::SameAsPrevious: {
         if (!doc_ || !doc_->EditedHeaderFooter)
             return 0;
         // Checked when the edited one is inherited: none of the edited page's section's own six.
@@ -209,26 +205,24 @@ std::optional<int> TEnabling::ToggleState(int id)
 std::optional<int> TEnabling::ViewAndFormatState(
     int id, const TCharFormat& charFormat, const TParFormat& parFormat)
 {
-    switch (id) {
-    case cmDraftView:
+    switch (StateRuleOf(id)) {
+    case TStateRule::DraftView:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::Draft);
-    case cmPrintLayoutView:
+    case TStateRule::PrintLayoutView:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::PrintLayout);
-    case cmDraftViewWrapToWindow:
+    case TStateRule::DraftViewWrapToWindow:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::DraftWrap);
-    case cmSpotlight:
+    case TStateRule::Spotlight:
         return OnOff(doc_ && doc_->Spotlight);
-    case cmSplit:
+    case TStateRule::Split:
         return Fact(THostFact::SplitView);
-    case cmSplitSplitHorizontally:
+    case TStateRule::SplitSplitHorizontally:
         return Fact(THostFact::SplitHorizontal);
-    case cmSplitSplitVertically:
+    case TStateRule::SplitSplitVertically:
         return OnOff(Fact(THostFact::SplitView) && !Fact(THostFact::SplitHorizontal));
-    case cmAutoColorMode:
+    case TStateRule::AutoColorMode:
         return Fact(THostFact::AutoColorMode);
-    case cmSingleLineSpacing:
-    case cmLineSpacing1_5:
-    case cmDoubleLineSpacing: {
+    case TStateRule::LineSpacing: {
         const int32_t rule = parFormat.Get(ppLineRule);
         const int32_t value = parFormat.Get(ppLineSpacing);
         if (rule == kUnset32 || value == kUnset32)
@@ -238,9 +232,7 @@ std::optional<int> TEnabling::ViewAndFormatState(
                                                          : kDoubleSpacing;
         return OnOff(rule == 1 && value == wanted);
     }
-    case cmBullets:
-    case cmNumbering:
-    case cmOutlineList: {
+    case TStateRule::ListKind: {
         if (parFormat.Get(ppList) == kUnset32
             || (id != cmOutlineList && parFormat.Get(ppListLevel) == kUnset32))
             return 2;
@@ -252,13 +244,13 @@ std::optional<int> TEnabling::ViewAndFormatState(
         const int level = std::clamp(parFormat.Get(ppListLevel), 0, kListLevelCount - 1);
         return OnOff(id == cmBullets ? list->IsBulletLevel(level) : list->IsNumberedLevel(level));
     }
-    case cmSuperscript:
+    case TStateRule::Superscript:
         return SlotState(charFormat[csVertPos], 1);
-    case cmSubscript:
+    case TStateRule::Subscript:
         return SlotState(charFormat[csVertPos], 2);
-    case cmLoadPaletteFormat:
+    case TStateRule::LoadPaletteFormat:
         return OnOff(FormatBrushOn());
-    case cmRepeatAsHeaderRow: {
+    case TStateRule::RepeatAsHeaderRow: {
         if (!manager_.IsCommandEnabled(cmRepeatAsHeaderRow) || !doc_)
             return 0;
         std::vector<TTableRow*> rows = doc_->GetSelectedRows();
@@ -272,10 +264,9 @@ std::optional<int> TEnabling::ViewAndFormatState(
             return 0;
         return size_t(headers) == rows.size() ? 1 : 2;
     }
-    case cmViewSideBySide:
+    case TStateRule::ViewSideBySide:
         return Fact(THostFact::SideBySide);
-    case cmTileHorizontally:
-    case cmTileVertically:
+    case TStateRule::TileDirection:
         return OnOff((Fact(THostFact::SideBySideVertical) != 0) == (id == cmTileVertically));
     default:
         return std::nullopt;
@@ -355,20 +346,20 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
     }
     if (CommandStateIn(id, cmUnderline, cmHeavyWaveUnderline))
         return SlotState(charFormat[csUnderline], UnderlineOfCommand(id));
-    switch (id) {
-    case cmBold:
+    switch (StateRuleOf(id)) {
+    case TStateRule::Bold:
         return FlagState(charFormat[csBold]);
-    case cmItalic:
+    case TStateRule::Italic:
         return FlagState(charFormat[csItalic]);
-    case cmStrikeout:
+    case TStateRule::Strikeout:
         return FlagState(charFormat[csStrike]);
-    case cmDoubleStrikeout:
+    case TStateRule::DoubleStrikeout:
         return FlagState(charFormat[csDoubleStrike]);
-    case cmSmallCaps:
+    case TStateRule::SmallCaps:
         return FlagState(charFormat[csSmallCaps]);
-    case cmAllCaps:
+    case TStateRule::AllCaps:
         return FlagState(charFormat[csAllCaps]);
-    case cmTextShadow:
+    case TStateRule::TextShadow:
         return FlagState(charFormat[csShadow]);
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/NavigationHandlers.h"
+#include "commands/manager/CommandTable.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/fields/Field.h"
@@ -18,58 +19,11 @@
 #include "services/formatrecords/CopiedFormats.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
 namespace vel {
 
 namespace {
-
-constexpr std::array<int, 137> kReadOnlyExceptions = { cmDocumentProperties, cmPageSettings,
-    cmChangePageOrientation, cmFormatBrush, cmHighlight, cmFontColor, cmSpellcheck,
-    cmSpellingSpellcheckDialog, cmSpellingDeleteDoubledWord, cmShowNextMisspelling, cmAutoCorrect,
-    cmAutoCorrectOptions, cmHyphenation, cmToggleAutomaticHyphenation, cmThesaurus, cmOverusedWords, cmCopy,
-    cmAppendToClipBank, cmEmptyClipBank, cmClipBankCollectsClipboardData, cmClipBankCollectPlainText,
-    cmCopyAllFormatting, cmFindDialog, cmReplace, cmClearSearchHistory, cmFindPanelWholeWords,
-    cmFindPanelExactMatch, cmFindPanelUseWildcards, cmFindPanelUseInsteadOfFindReplaceDialog,
-    cmFindPanelOpenFindReplaceDialog, cmFindPanelSaveCurrentSearch, cmFindPanelEditSavedSearches,
-    cmSaveSelectionAs, cmFindPanelEditBatchFindAndReplace, cmSavePictureAs, cmToggleInsertOverwriteMode,
-    cmSelectAll, cmInvertSelection, cmSelectCurrentWord, cmSelectCurrentLine, cmSelectCurrentSentence,
-    cmSelectCurrentParagraph, cmSelectCurrentPage, cmSelectCurrentSection, cmNavigateAmongRecentLocations,
-    cmCenterDocumentWindowHorizontally, cmBrowsePrevious, cmBrowseNext, cmGoTo, cmPreviousBookmark,
-    cmNextBookmark, cmGoToBookmark, cmSortBookmarksByName, cmSortBookmarksByLocation, cmShowBookmarks,
-    cmOpenHyperlink, cmBack, cmForward, cmCloseHyperlinkHistory, cmSelectHyperlink, cmCopyHyperlink,
-    cmSelectTableOfContents, cmCopyTableOfContents, cmFieldSelect, cmFieldCopy, cmGoToFootnote, cmGoToEndnote,
-    cmPreviousFootnote, cmNextFootnote, cmPreviousEndnote, cmNextEndnote, cmSwitchFootnoteAndReference,
-    cmSwitchEndnoteAndReference, cmSelectFootnoteReference, cmSelectEndnoteReference, cmSelectFootnote,
-    cmSelectEndnote, cmAddressBooks, cmDeleteClip, cmEditClip, cmRenameClip, cmCopyToClipboard,
-    cmClipLibraryOptions, cmAddDocumentSelectionToClipLibrary, cmEditQuickTables,
-    cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmGoToIndexEntry, cmSelectIndex,
-    cmCopyIndex, cmHighlightInstances, cmInstancesExactMatch, cmInstancesEnterKeySelectsHighlightedInstances,
-    cmInstancesMouseHoverPreviews, cmHeadingCollapse, cmHeadingExpand, cmHeadingCollapseAll,
-    cmHeadingExpandAll, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText, cmConvertHeadingsToBodyText,
-    cmPromoteHeadings, cmDemoteHeadings, cmSameAsPrevious, cmCopyParagraphFormat, cmSelectListInDocument,
-    cmSendBulletPictureToClipboard, cmSelectBulletedList, cmSelectNumberedList, cmSelectBulletedListLevel,
-    cmSelectNumberedListLevel, cmSelectParagraphsAssociatedWithHighlightedStyle, cmCopyFontFormat,
-    cmLanguageHistoryClearLanguageHistory, cmGoToHighlightedSection, cmSelectSectionInDocumentWindow,
-    cmGoToHighlightedSectionStart, cmAddNewFormat, cmEditPropertiesOfHighlightedFormat, cmPaletteFont,
-    cmPaletteParagraph, cmPaletteName, cmPaletteHotKey, cmDeleteFormatHighlightedAbove,
-    cmRestoreDefaultFormatPalette, cmLoadPaletteFormat, cmSelectItem, cmTableSelectCell, cmTableSelectColumn,
-    cmTableSelectRow, cmTableSelectTable, cmTableProperties, cmGridlines, cmFindSimilarFontFormatting,
-    cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting, cmGoToPlace };
-
-constexpr std::array<int, 44> kFormatBrushCommands = { cmFormatBrush, cmHighlight, cmFontColor,
-    cmParagraphFormat, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmSingleLineSpacing,
-    cmLineSpacing1_5, cmDoubleLineSpacing, cmKeepWithNextParagraph, cmKeepParagraphLinesTogether,
-    cmPageBreakBeforeParagraph, cmWidowOrphanControl, cmDontAddSpaceBetweenSameStyle,
-    cmParagraphBordersShading, cmFontFormat, cmBold, cmItalic, cmUnderlineColor, cmUnderline, cmWordUnderline,
-    cmDoubleUnderline, cmDottedUnderline, cmDashUnderline, cmDashDotUnderline, cmWaveUnderline,
-    cmLongDashUnderline, cmDoubleWaveUnderline, cmHeavyWaveUnderline, cmStrikeout, cmDoubleStrikeout,
-    cmSuperscript, cmSubscript, cmSmallCaps, cmAllCaps, cmTextShadow, cmApplyFontColor, cmStyle, cmFont,
-    cmFontSize, cmUnderlineKindValue, cmUnderlineColorValue };
-
-static_assert(std::is_sorted(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end()));
-static_assert(std::is_sorted(kFormatBrushCommands.begin(), kFormatBrushCommands.end()));
 
 // Reason codes the rules give.
 enum : int {
@@ -241,14 +195,9 @@ bool SelectionHasTables(const TDoc& doc)
 
 } // namespace
 
-std::span<const int> ReadOnlyExceptions()
-{
-    return kReadOnlyExceptions;
-}
-
 bool IsReadOnlyException(int id)
 {
-    return std::binary_search(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end(), id);
+    return HasCommandFlag(id, cfReadOnlyReversed);
 }
 
 bool IsOutputCommand(int id)
@@ -258,14 +207,9 @@ bool IsOutputCommand(int id)
         || In(id, cmDocBarSaveAsZip, cmDocBarCombineIntoOneDocument) || id == cmSaveSelectionAs;
 }
 
-std::span<const int> FormatBrushCommands()
-{
-    return kFormatBrushCommands;
-}
-
 bool IsFormatBrushCommand(int id)
 {
-    return std::binary_search(kFormatBrushCommands.begin(), kFormatBrushCommands.end(), id);
+    return HasCommandFlag(id, cfFormatBrush);
 }
 
 bool IsEditingRangeId(int id)
@@ -385,62 +329,52 @@ bool TEnabling::FileRules(int id)
         || In(id, cmDocumentProjectFirst, cmOpenDocumentProject) || In(id, cmCustomizeFirst, cmCustomizeLast))
         return true;
     TDoc* clipBank = host_.ClipBankDoc();
-    switch (id) {
-    case cmReadOnlyDocument:
+    switch (EnableRuleOf(id)) {
+    case TEnableRule::ReadOnlyDocument:
         return NeedDoc() && (doc_ == clipBank ? Refuse(rClipBankDoc) : true);
-    case cmCloseAndDeleteActiveDocument:
+    case TEnableRule::CloseAndDeleteActiveDocument:
         return doc_ && QualifiesForDeletion(*doc_, clipBank) ? true : Refuse(rNotDeletable);
-    case cmDocBarCloseAndDelete:
+    case TEnableRule::DocBarCloseAndDelete:
         return Fact(THostFact::DocBarChosenDeletable) ? true : Refuse(rNotDeletable);
-    case cmSaveDocument:
+    case TEnableRule::SaveDocument:
         return NeedDoc() && (doc_->NeedsSaving() ? true : Refuse(rNoSaving));
-    case cmSaveAllDocuments: {
+    case TEnableRule::SaveAllDocuments: {
         const std::vector<TDoc*> docs = host_.OpenDocs();
         const bool any = std::any_of(docs.begin(), docs.end(), [](TDoc* d) { return d->NeedsSaving(); })
             || (clipBank && clipBank->NeedsSaving());
         return any ? true : Refuse(rNoneNeedSaving);
     }
-    case cmExit:
+    case TEnableRule::Exit:
         return Fact(THostFact::AcceptsInput) != 0;
-    case cmFormatBrush:
-    case cmHighlight:
-    case cmFontColor:
-    case cmSpellcheck:
-    case cmAutoCorrect:
-    case cmAutoCorrectOptions:
-    case cmRazedArid:
-    case cmHyphenation:
-    case cmThesaurus:
-    case cmOverusedWords:
+    case TEnableRule::NoObjectsSelected:
         return NeedNoObjects();
-    case cmPickNewFormatFromDocument:
+    case TEnableRule::PickNewFormatFromDocument:
         return FormatBrushOn() ? Refuse(rFormatBrush) : true;
-    case cmAddToSpellcheckDictionary:
+    case TEnableRule::AddToSpellcheckDictionary:
         return NeedNoObjects() && (Fact(THostFact::SpellWordMisspelt) ? true : Refuse(rNotMisspelt));
-    case cmShowNextMisspelling:
+    case TEnableRule::ShowNextMisspelling:
         return NeedNoObjects() && (doc_->PrintPreview ? Refuse(rPrintPreview) : true);
-    case cmAddToRazedArid:
+    case TEnableRule::AddToRazedArid:
         if (!NeedNoObjects())
             return false;
         if (!HasSel())
             return Refuse(rNoSelection);
         return cmdq::SelectionCharFormat(*doc_)[csLanguage] == kUnset32 ? Refuse(rLanguages) : true;
-    case cmNoSpellingSuggestions:
-    case cmAutoBulletHeading:
+    case TEnableRule::Never:
         return false;
-    case cmDownloadSpellchecker:
+    case TEnableRule::DownloadSpellchecker:
         return Fact(THostFact::SpellLanguageKnown) != 0;
-    case cmSpellingUnderlineMisspellings:
+    case TEnableRule::SpellingUnderlineMisspellings:
         return Fact(THostFact::SpellOptionSet, cmSpellingUnderlineMisspellings) != 0;
-    case cmWritingDataResetWritingTimeSpeedForActiveDocument:
+    case TEnableRule::WritingDataResetWritingTimeSpeedForActiveDocument:
         return doc_ && WritingTimeMs(*doc_) != 0;
-    case cmWritingDataResetWritingTimeSpeedForALLDocuments: {
+    case TEnableRule::WritingDataResetWritingTimeSpeedForALLDocuments: {
         if (HasEditingTimeRecords())
             return true;
         const std::vector<TDoc*> docs = host_.OpenDocs();
         return std::any_of(docs.begin(), docs.end(), [](TDoc* doc) { return WritingTimeMs(*doc) != 0; });
     }
-    case cmAddToFavorites:
+    case TEnableRule::AddToFavorites:
         if (!NeedDoc())
             return false;
         if (Fact(THostFact::DocProjectOpen))
@@ -448,7 +382,7 @@ bool TEnabling::FileRules(int id)
         if (doc_ == clipBank)
             return Refuse(rClipBankDoc);
         return IsNewDocument(*doc_) ? Refuse(rNewDocument) : true;
-    case cmDocBarSelectAllDocuments:
+    case TEnableRule::DocBarSelectAllDocuments:
         return host_.OpenDocs().size() > 1;
     default:
         break;
@@ -483,44 +417,27 @@ std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
 {
     TDoc* clipBank = host_.ClipBankDoc();
     const bool clipBankFilled = clipBank && Fact(THostFact::ClipBankHoldsContent);
-    switch (id) {
-    case cmEmptyClipBank:
+    switch (EnableRuleOf(id)) {
+    case TEnableRule::EmptyClipBank:
         return clipBankFilled ? true : Refuse(rClipBankEmpty);
-    case cmDeleteClip:
-    case cmEditClip:
-    case cmRenameClip:
-    case cmCopyToClipboard:
+    case TEnableRule::ClipChosen:
         return Fact(THostFact::ClipLibraryHasClips) ? true : Refuse(rNoClipChosen);
-    case cmInsertPageBreak:
-    case cmInsertColumnBreak:
-    case cmInsertSectionBreakContinuous:
-    case cmInsertSectionBreakNextPage:
-    case cmInsertSectionBreakEvenPage:
-    case cmInsertSectionBreakOddPage:
-    case cmSelectCurrentPage:
-    case cmSelectCurrentSection:
+    case TEnableRule::BreakInMainText:
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         if (Prop(cmdq::spNotes))
             return Refuse(rNotes);
         return id == cmSelectCurrentPage && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout)
                                                                                      : true;
-    case cmDelete:
-    case cmFindDialog:
-    case cmReplace:
-    case cmSelectAll:
+    case TEnableRule::DocumentOpen:
         return NeedDoc();
-    case cmCopy:
-    case cmCut:
-    case cmSaveSelectionAs:
-    case cmAddDocumentSelectionToClipLibrary:
+    case TEnableRule::SomethingSelected:
         if (!NeedDoc())
             return false;
         if (HasSel())
             return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
         return cmdq::HasSelectedObjects(*doc_) ? true : Refuse(rNoSelection);
-    case cmAppendToClipBank:
-    case cmCutToClipBank:
+    case TEnableRule::SelectionForClipBank:
         if (!NeedDoc())
             return false;
         if (doc_ == clipBank)
@@ -528,7 +445,7 @@ std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
         if (HasSel())
             return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
         return cmdq::HasSelectedObjects(*doc_) ? true : Refuse(rNoSelection);
-    case cmPasteFromClipBank:
+    case TEnableRule::PasteFromClipBank:
         if (!NeedDoc())
             return false;
         if (doc_ == clipBank)
@@ -538,7 +455,7 @@ std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
         if (Prop(cmdq::spRowEndsOnly))
             return Refuse(rRowEnds);
         return NeedNoObjects();
-    case cmDuplicateSelection:
+    case TEnableRule::DuplicateSelection:
         if (!NeedNoObjects())
             return false;
         if (!HasSel())
@@ -546,17 +463,17 @@ std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
         if (Prop(cmdq::spHitsNoteEnd))
             return Refuse(rNoteEnd);
         return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
-    case cmCopyAllFormatting:
+    case TEnableRule::CopyAllFormatting:
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         return NeedNoObjects();
-    case cmPasteAllFormatting:
+    case TEnableRule::PasteAllFormatting:
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         if (!CopiedCharFormat() && !CopiedParFormat())
             return Refuse(rNothingCopied);
         return NeedNoObjects();
-    case cmInsertDropCap: {
+    case TEnableRule::InsertDropCap: {
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         if (HasSel() && SelectionHasTables(*doc_))
@@ -577,24 +494,22 @@ std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
 // Find, undo and redo, bookmarks browsing and hyperlinks.
 std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
 {
-    switch (id) {
-    case cmClearSearchHistory:
+    switch (EnableRuleOf(id)) {
+    case TEnableRule::ClearSearchHistory:
         return Fact(THostFact::FindHistoryNotEmpty) != 0;
-    case cmFindPanelWholeWords:
+    case TEnableRule::FindPanelWholeWords:
         return Fact(THostFact::FindOption, 2) == 0;
-    case cmFindPanelSaveCurrentSearch:
+    case TEnableRule::FindPanelSaveCurrentSearch:
         return Fact(THostFact::FindPanelSearchActive) != 0;
-    case cmFindPanelEditSavedSearches:
+    case TEnableRule::FindPanelEditSavedSearches:
         return Fact(THostFact::SavedSearchesNotEmpty) != 0;
-    case cmSavePictureAs:
+    case TEnableRule::SavePictureAs:
         return doc_ && !cmdq::SelectedPictures(*doc_).empty();
-    case cmUndo:
-    case cmUndoAll:
+    case TEnableRule::UndoAvailable:
         return NeedDoc() && (host_.UndoKind(*doc_, false) >= 0 ? true : Refuse(rNoUndo));
-    case cmRedo:
-    case cmRedoAll:
+    case TEnableRule::RedoAvailable:
         return NeedDoc() && (host_.UndoKind(*doc_, true) >= 0 ? true : Refuse(rNoRedo));
-    case cmJoinParagraphs: {
+    case TEnableRule::JoinParagraphs: {
         if (!NeedDoc())
             return false;
         if (!HasSel())
@@ -609,14 +524,13 @@ std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
             return Refuse(rManyNotes);
         return NeedNoObjects();
     }
-    case cmSplitParagraphs:
+    case TEnableRule::SplitParagraphs:
         if (!NeedDoc())
             return false;
         if (!Prop(cmdq::spSingleRange))
             return Refuse(rMultipleSelection);
         return NeedNoObjects();
-    case cmSortInAscendingOrder:
-    case cmSortInDescendingOrder: {
+    case TEnableRule::SortParagraphs: {
         if (!NeedDoc())
             return false;
         if (!HasSel())
@@ -638,34 +552,28 @@ std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
             return Refuse(rBreaks);
         return NeedNoObjects();
     }
-    case cmBrowsePrevious:
-    case cmBrowseNext:
+    case TEnableRule::BrowseObjectBuilt:
         if (IsUnbuiltBrowseObject(Fact(THostFact::BrowseObject)))
             return Refuse(kReasonNotAvailable);
         return doc_ && !(doc_->ViewMode != TViewMode::PrintLayout && Fact(THostFact::BrowseObject) == 4);
-    case cmPreviousBookmark:
-    case cmNextBookmark:
+    case TEnableRule::DocHasBookmarks:
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         return cmdq::DocHasMarks(*doc_, mkBookmark) ? true : Refuse(rNoBookmarks);
-    case cmEditHyperlink:
+    case TEnableRule::EditHyperlink:
         return NeedDoc()
             && (cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).size() == 1 ? true
                                                                                 : Refuse(rManyHyperlinks));
-    case cmOpenHyperlink:
-    case cmSelectHyperlink:
-    case cmCopyHyperlink:
-    case cmDeactivateHyperlink:
-    case cmDeleteHyperlink:
+    case TEnableRule::HyperlinkAtSelection:
         return doc_ && !cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).empty();
-    case cmConvertHyperlinkToURL:
+    case TEnableRule::ConvertHyperlinkToURL:
         return NeedDoc()
             && (cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).empty() ? Refuse(rUrlsShown) : true);
-    case cmBack:
+    case TEnableRule::Back:
         return Fact(THostFact::HyperlinkHistoryBack) ? true : Refuse(rNoHistory);
-    case cmForward:
+    case TEnableRule::Forward:
         return Fact(THostFact::HyperlinkHistoryForward) ? true : Refuse(rNoHistory);
-    case cmInsertHyperlink:
+    case TEnableRule::InsertHyperlink:
         if (!NeedDoc())
             return false;
         return Prop(cmdq::spCrossesNotes) ? Refuse(rManyNotes) : NeedNoObjects();
@@ -852,17 +760,16 @@ bool TEnabling::ViewRules(int id)
     const bool fullScreen = Fact(THostFact::FullScreen) != 0;
     auto fullScreenAllows
         = [&](int element) { return !fullScreen || Fact(THostFact::FullScreenAllows, element); };
-    switch (id) {
-    case cmSpecialSymbols:
+    switch (EnableRuleOf(id)) {
+    case TEnableRule::NotInPrintPreview:
         return NeedDoc() && (doc_->PrintPreview ? Refuse(rPrintPreview) : true);
-    case cmPageMarginBorders:
+    case TEnableRule::PageMarginBorders:
         if (!NeedDoc())
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
         return doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
-    case cmHorizontalRuler:
-    case cmVerticalRuler:
+    case TEnableRule::Rulers:
         if (!NeedDoc())
             return false;
         if (doc_->ViewMode == TViewMode::DraftWrap)
@@ -871,51 +778,43 @@ bool TEnabling::ViewRules(int id)
             return Refuse(rFullScreen);
         return id == cmVerticalRuler && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout)
                                                                                  : true;
-    case cmHideToolbars:
-    case cmShowToolbars:
-    case cmAutohideToolbars:
+    case TEnableRule::ToolbarsAllowed:
         return fullScreenAllows(fsToolbars);
-    case cmMainTop:
-    case cmMainLeft:
-    case cmMainRight:
+    case TEnableRule::ToolbarPlacement:
         return Fact(THostFact::ToolbarMode) != 0 && manager_.IsCommandEnabled(cmShowToolbars)
             && Fact(THostFact::ToolbarStyle) == 0;
-    case cmMainToolBands:
-    case cmMainClassicToolbars:
+    case TEnableRule::ToolbarStyle:
         return Fact(THostFact::ToolbarMode) != 0 && manager_.IsCommandEnabled(cmShowToolbars);
-    case cmHorizontalScrollbar:
+    case TEnableRule::HorizontalScrollbar:
         return doc_ && fullScreenAllows(fsScrollBars) && doc_->ZoomMode != 1 && doc_->ZoomMode != 2
             && doc_->ViewMode != TViewMode::DraftWrap && Fact(THostFact::HorizontalScrollNeeded);
-    case cmVerticalScrollbar:
+    case TEnableRule::VerticalScrollbar:
         return doc_ && fullScreenAllows(fsScrollBars);
-    case cmStatusBar:
+    case TEnableRule::StatusBar:
         return fullScreenAllows(fsStatusBar) && !Fact(THostFact::StatusBarLocked);
-    case cmZoomPageWidth:
-    case cmZoomWholePage:
-    case cmZoomTwoPages:
+    case TEnableRule::PageZoom:
         return NeedDoc() && (doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true);
-    case cmZoomTextWidth:
+    case TEnableRule::TextWidthZoom:
         return NeedDoc() && (doc_->ViewMode == TViewMode::DraftWrap ? Refuse(rDraftWrap) : true);
-    case cmControlBoard:
+    case TEnableRule::ControlBoard:
         if (!NeedDoc())
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
         return fullScreenAllows(fsControlBoard) ? true : Refuse(rFullScreen);
-    case cmPanelsSwapSides:
+    case TEnableRule::PanelsSwapSides:
         return Fact(THostFact::ControlBoardMode) == 2;
-    case cmDocMapExpandAll:
-    case cmDocMapCollapseAll:
+    case TEnableRule::HeadingsListed:
         return doc_ && Fact(THostFact::HeadingsPanelHasHeadings) && Fact(THostFact::HeadingDepth) > 0;
-    case cmShowMoreSelections:
+    case TEnableRule::ShowMoreSelections:
         if (!NeedDoc())
             return false;
         if (!HasSel() && !cmdq::HasSelectedObjects(*doc_))
             return Refuse(rNoSelection);
         return Fact(THostFact::SelectionAllVisible) ? Refuse(rAllVisible) : true;
-    case cmCloseSpotlight:
+    case TEnableRule::CloseSpotlight:
         return NeedDoc() && (doc_->Spotlight ? true : Refuse(rSpotlightOff));
-    case cmAutoColorMode:
+    case TEnableRule::AutoColorMode:
         return Fact(THostFact::AutoColorAvailable) != 0;
     default:
         break;
@@ -1243,17 +1142,15 @@ bool TEnabling::TableRules(int id)
     std::vector<TTableRow*> rows;
     TTextRange tableRange {};
     doc_->GetTableRows(doc_->Caret.Par, rows, tableRange);
-    switch (id) {
-    case cmSplitCells:
-    case cmDeleteCells:
-    case cmCellShading:
+    switch (EnableRuleOf(id)) {
+    case TEnableRule::CellAtCaret:
         return HasSel() || !doc_->IsRowEndPar(doc_->Caret.Par) ? true : Refuse(rRowEnds);
-    case cmMergeCells: {
+    case TEnableRule::MergeCells: {
         if (!HasSel())
             return Refuse(rNoCells);
         return doc_->SelectedCellStarts().size() > 1 ? true : Refuse(rNoCells);
     }
-    case cmDistributeRowsEvenly: {
+    case TEnableRule::DistributeRowsEvenly: {
         if (!HasSel())
             return rows.size() > 1 ? true : Refuse(rSingleRowTable);
         const std::vector<TTableRow*> selected = doc_->GetSelectedRows();
@@ -1265,12 +1162,12 @@ bool TEnabling::TableRules(int id)
         }
         return true;
     }
-    case cmDistributeColumnsEvenly: {
+    case TEnableRule::DistributeColumnsEvenly: {
         const bool multiCell = std::any_of(
             rows.begin(), rows.end(), [](const TTableRow* r) { return UsableCellCount(r->Format) > 1; });
         return multiCell ? true : Refuse(53);
     }
-    case cmSortTableRows: {
+    case TEnableRule::SortTableRows: {
         if (rows.size() < 2)
             return Refuse(rSingleRowTable);
         for (const TTableRow* row : rows) {
@@ -1281,7 +1178,7 @@ bool TEnabling::TableRules(int id)
         }
         return true;
     }
-    case cmRepeatAsHeaderRow: {
+    case TEnableRule::RepeatAsHeaderRow: {
         std::vector<TTableRow*> selected = doc_->GetSelectedRows();
         if (selected.empty()) {
             if (TTableRow* row = doc_->GetRowOfPar(doc_->Caret.Par))

@@ -7,16 +7,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 namespace vel {
 
-// The fixed lists of the enabling check.
-// Commands that a read-only document reverses: editing commands let through, others stopped.
-std::span<const int> ReadOnlyExceptions();
+// Commands that a read-only document reverses: editing commands let through, others stopped (the
+// command table's flags).
 bool IsReadOnlyException(int id);
 // Commands that act on the Format Brush while its mode is on.
-std::span<const int> FormatBrushCommands();
 bool IsFormatBrushCommand(int id);
 // The editing ranges a read-only document refuses (3000-5999, 9000-17999 and their argument ranges).
 bool IsEditingRangeId(int id);

@@ -43,8 +43,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kFirstSpecialChar = cmInsertParagraphEndMark;
-constexpr int kLastSpecialChar = cmInsert14EmSpace;
 constexpr int kFormatBrushEvent = 10080;
 // The optional question before a section's own header or footer gives way to the previous one's.
 constexpr int kMsgRemoveOwnHeaderFooter = 15;
@@ -89,7 +87,7 @@ void InsertSpecialChar(TCommandManager& commands, int id)
         return;
     }
     // A paragraph end on a row-end mark adds a copy of the row below it.
-    if (id == kFirstSpecialChar && EnterOnRowEnd(*doc))
+    if (id == cmInsertParagraphEndMark && EnterOnRowEnd(*doc))
         return;
     const char16_t code = SpecialCharOfCommand(id);
     std::u16string text;
@@ -415,9 +413,6 @@ void ChangeCaseKind(TCommandManager& commands, const TCommandArg& arg)
 
 // Bring forward, Send backward, Bring to front, Send to back: the selected floating shapes move in
 // the stacking order of their layer.
-constexpr int kFirstZOrderCommand = cmBringForward;
-constexpr int kLastZOrderCommand = cmSendToBack;
-
 void MoveShapesInZOrder(TCommandManager& commands, int id)
 {
     TDoc* doc = Target(commands);
@@ -426,7 +421,7 @@ void MoveShapesInZOrder(TCommandManager& commands, int id)
     TFormatShapesRequest request;
     request.Shapes = doc->SelectedShapes;
     request.Mode = fsmZOrder;
-    request.Direction = uint8_t(id - kFirstZOrderCommand);
+    request.Direction = uint8_t(id - cmBringForward);
     doc->ExecuteCommand(dcFormatShapes, PtrArg(&request));
 }
 
@@ -544,9 +539,9 @@ void ApplyFormatBrushCommand(TCommandManager& commands, int)
 
 char16_t SpecialCharOfCommand(int id)
 {
-    if (id < kFirstSpecialChar || id > kLastSpecialChar)
+    if (id < cmInsertParagraphEndMark || id > cmInsert14EmSpace)
         return 0;
-    return kSpecialChars[size_t(id - kFirstSpecialChar)];
+    return kSpecialChars[size_t(id - cmInsertParagraphEndMark)];
 }
 
 void RegisterEditingHandlers(TCommandManager& commands)
@@ -562,7 +557,7 @@ void RegisterEditingHandlers(TCommandManager& commands)
             doc->ExecuteCommand(dcFormatDropCaps, PtrArg(&marks), 0, 0);
     });
     commands.RegisterHandler(
-        kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
+        cmInsertParagraphEndMark, cmInsert14EmSpace, [manager](int id) { InsertSpecialChar(*manager, id); });
     // AutoCorrect over the selection, or over the story from the caret round to it.
     commands.RegisterHandler(cmAutoCorrect, [manager](int) {
         if (TDoc* doc = manager->GetTargetDoc())
@@ -633,7 +628,7 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterArgHandler(
         cmChangeCaseKind, [manager](int, const TCommandArg& arg) { ChangeCaseKind(*manager, arg); });
     commands.RegisterHandler(
-        kFirstZOrderCommand, kLastZOrderCommand, [manager](int id) { MoveShapesInZOrder(*manager, id); });
+        cmBringForward, cmSendToBack, [manager](int id) { MoveShapesInZOrder(*manager, id); });
 }
 
 } // namespace vel

@@ -56,93 +56,11 @@ namespace {
 
 constexpr int kInsertDateTimeFirst = 4260;
 constexpr int kInsertDateTimeLast = 4300;
-constexpr int kInsertCurrentDate = cmInsertCurrentDate;
-constexpr int kInsertCurrentTime = cmInsertCurrentTime;
-constexpr int kInsertPageCount = cmInsertNumberOfPages;
-constexpr int kInsertEmptyField = cmInsertEmptyField;
-constexpr int kToggleOvertype = cmToggleInsertOverwriteMode;
-constexpr int kSelectAll = cmSelectAll;
-constexpr int kInvertSelection = cmInvertSelection;
-constexpr int kSelectWord = cmSelectCurrentWord;
-constexpr int kSelectSentence = cmSelectCurrentSentence;
-constexpr int kSelectParagraph = cmSelectCurrentParagraph;
-constexpr int kGoBack = 3820;
-constexpr int kCopy = cmCopy;
-constexpr int kJoinParagraphs = cmJoinParagraphs;
-constexpr int kSplitParagraphs = cmSplitParagraphs;
-constexpr int kSortAscending = cmSortInAscendingOrder;
-constexpr int kSortDescending = cmSortInDescendingOrder;
-constexpr int kPrevBookmark = cmPreviousBookmark;
-constexpr int kNextBookmark = cmNextBookmark;
-constexpr int kSortBookmarksByName = cmSortBookmarksByName;
-constexpr int kSortBookmarksByLocation = cmSortBookmarksByLocation;
-constexpr int kLinkBack = cmBack;
-constexpr int kCloseLinkHistory = cmCloseHyperlinkHistory;
-constexpr int kSelectHyperlink = cmSelectHyperlink;
-constexpr int kCopyHyperlink = cmCopyHyperlink;
-constexpr int kDeactivateHyperlink = cmDeactivateHyperlink;
-constexpr int kHyperlinkToUrl = cmConvertHyperlinkToURL;
-constexpr int kDeleteHyperlink = cmDeleteHyperlink;
-constexpr int kSelectToc = cmSelectTableOfContents;
-constexpr int kCopyToc = cmCopyTableOfContents;
-constexpr int kDeactivateToc = cmDeactivateTableOfContents;
-constexpr int kDeleteToc = cmDeleteTableOfContents;
-constexpr int kUpdateField = cmFieldUpdate;
-constexpr int kSelectField = cmFieldSelect;
-constexpr int kCopyField = cmFieldCopy;
-constexpr int kFieldToText = cmFieldConvertToText;
-constexpr int kDeleteField = cmFieldDelete;
-constexpr int kUpdateFields = cmUpdateFields;
-constexpr int kInsertFootnote = cmInsertFootnote;
-constexpr int kInsertEndnote = cmInsertEndnote;
-constexpr int kSortIndexAlphabetically = cmSortIndexEntriesAlphabetically;
-constexpr int kSortIndexByLocation = cmSortIndexEntriesByLocation;
-constexpr int kSelectIndex = cmSelectIndex;
-constexpr int kCopyIndex = cmCopyIndex;
-constexpr int kDeactivateIndex = cmDeactivateIndex;
-constexpr int kDeleteIndex = cmDeleteIndex;
-constexpr int kLockSelection = cmLockSelection;
-constexpr int kIncludeInLocked = cmIncludeInLockedSelection;
-constexpr int kHighlightInstances = cmHighlightInstances;
-constexpr int kInstancesMouseHover = cmInstancesMouseHoverPreviews;
 
-constexpr int kDeleteLine = cmDeleteCurrentLine;
-constexpr int kDeleteToLineStart = cmDeleteToBeginningOfLine;
-constexpr int kDeleteToLineEnd = cmDeleteToEndOfLine;
-constexpr int kSelectLine = cmSelectCurrentLine;
-constexpr int kSelectPage = cmSelectCurrentPage;
-constexpr int kSelectSection = cmSelectCurrentSection;
-constexpr int kCycleCase = cmCycleThroughCase;
-constexpr int kCentreHorizontally = cmCenterDocumentWindowHorizontally;
-constexpr int kUpdateTocPageNumbers = cmUpdatePageNumbersOnly;
-constexpr int kConvertToFootnote = cmConvertToFootnote;
-constexpr int kConvertToEndnote = cmConvertToEndnote;
-constexpr int kSwapNotes = cmSwapFootnotesAndEndnotes;
-constexpr int kDeleteNotes = cmDeleteFootnotesAndEndnotes;
-constexpr int kDeleteEndnotes = cmDeleteEndnote;
-constexpr int kGoToFootnote = cmGoToFootnote;
-constexpr int kGoToEndnote = cmGoToEndnote;
-constexpr int kPrevFootnote = cmPreviousFootnote;
-constexpr int kNextFootnote = cmNextFootnote;
-constexpr int kPrevEndnote = cmPreviousEndnote;
-constexpr int kNextEndnote = cmNextEndnote;
-constexpr int kSwitchFootnote = cmSwitchFootnoteAndReference;
-constexpr int kSwitchEndnote = cmSwitchEndnoteAndReference;
-constexpr int kSelectFootnoteRef = cmSelectFootnoteReference;
-constexpr int kSelectEndnoteRef = cmSelectEndnoteReference;
-constexpr int kSelectFootnoteText = cmSelectFootnote;
-constexpr int kSelectEndnoteText = cmSelectEndnote;
-
-constexpr int kBrowsePrevious = cmBrowsePrevious;
-constexpr int kBrowseNext = cmBrowseNext;
 constexpr int kFirstBrowseObject = 4230;
 constexpr int kLastBrowseObject = 4242;
-constexpr int kDuplicateSelection = cmDuplicateSelection;
-constexpr int kClipBankPlainText = cmClipBankCollectPlainText;
 // Edit option bit: the clip bank collects plain text only.
 constexpr int32_t kEfClipBankPlainText = 0x200;
-constexpr int kCopyAllFormatting = cmCopyAllFormatting;
-constexpr int kPasteAllFormatting = cmPasteAllFormatting;
 // The undo kind "paste all formatting".
 constexpr uint8_t kPasteAllFormattingKind = 14;
 // The browse objects (4230 + n).
@@ -262,14 +180,14 @@ void RunParagraphOperation(TDoc& doc, int id)
     if (last > range.Start.Par && range.End.Offset == 0)
         --last;
     switch (id) {
-    case kJoinParagraphs:
+    case cmJoinParagraphs:
         doc.ExecuteCommand(dcJoinParagraphs, range.Start.Par, last);
         break;
-    case kSplitParagraphs:
+    case cmSplitParagraphs:
         doc.ExecuteCommand(dcSplitParagraphs, range.Start.Par, last);
         break;
     default:
-        doc.ExecuteCommand(dcSortParagraphs, range.Start.Par, last, id == kSortDescending ? 1 : 0);
+        doc.ExecuteCommand(dcSortParagraphs, range.Start.Par, last, id == cmSortInDescendingOrder ? 1 : 0);
         break;
     }
 }
@@ -277,7 +195,7 @@ void RunParagraphOperation(TDoc& doc, int id)
 void SelectCurrent(TDoc& doc, int id)
 {
     const TTextPos at = SelStartOrCaret(doc);
-    if (id == kSelectWord) {
+    if (id == cmSelectCurrentWord) {
         TTextPos pos = at;
         // At the paragraph end the word is the one before it; the paragraph end is never taken.
         const TPar* par = doc.ParAt(pos.Par);
@@ -289,7 +207,7 @@ void SelectCurrent(TDoc& doc, int id)
         return;
     }
     TTextRange range;
-    if (id == kSelectSentence)
+    if (id == cmSelectCurrentSentence)
         GetSentenceAt(doc, at, range);
     else
         GetParRange(doc, range, at.Par);
@@ -312,7 +230,7 @@ void InsertDateTime(TDoc& doc, int id)
 {
     const TDateTimeOptions& options = GetConfigMan().dateTime;
     int index = DefaultDateTimeFormat(options, DocLanguage(doc), false);
-    if (id == kInsertCurrentTime)
+    if (id == cmInsertCurrentTime)
         index = DefaultDateTimeFormat(options, DocLanguage(doc), true);
     else if (id >= kInsertDateTimeFirst)
         index = id - kInsertDateTimeFirst;
@@ -327,7 +245,7 @@ void CopyMarks(TCommandManager& commands, TDoc& doc, const std::vector<TField*>&
     const TTextPos caret = doc.Caret;
     if (!SelectMarks(doc, marks))
         return;
-    commands.Execute(kCopy);
+    commands.Execute(cmCopy);
     if (saved && saved->Count() > 0 && !IsRangeEmpty((*saved)[0])) {
         SelectRange(doc, (*saved)[0], ssReplace);
         for (int32_t i = 1; i < saved->Count(); ++i)
@@ -420,19 +338,20 @@ void InsertNoteOfKind(TDoc& doc, uint8_t story)
 
 void RegisterSelectionCommands(TCommandManager& commands)
 {
-    On(commands, kSelectAll, [](TDoc& doc, int) { SelectAll(doc); });
-    On(commands, kInvertSelection, [](TDoc& doc, int) { InvertSelection(doc); });
-    for (const int id : { kSelectWord, kSelectSentence, kSelectParagraph })
+    On(commands, cmSelectAll, [](TDoc& doc, int) { SelectAll(doc); });
+    On(commands, cmInvertSelection, [](TDoc& doc, int) { InvertSelection(doc); });
+    for (const int id : { cmSelectCurrentWord, cmSelectCurrentSentence, cmSelectCurrentParagraph })
         On(commands, id, SelectCurrent);
-    On(commands, kGoBack, [](TDoc& doc, int) { GoBack(doc); });
-    On(commands, kToggleOvertype, [](TDoc& doc, int) { ToggleOvertype(doc); });
-    for (const int id : { kJoinParagraphs, kSplitParagraphs, kSortAscending, kSortDescending })
+    On(commands, cmNavigateAmongRecentLocations, [](TDoc& doc, int) { GoBack(doc); });
+    On(commands, cmToggleInsertOverwriteMode, [](TDoc& doc, int) { ToggleOvertype(doc); });
+    for (const int id :
+        { cmJoinParagraphs, cmSplitParagraphs, cmSortInAscendingOrder, cmSortInDescendingOrder })
         On(commands, id, RunParagraphOperation);
 }
 
 void RegisterInsertionCommands(TCommandManager& commands)
 {
-    for (const int id : { kInsertCurrentDate, kInsertCurrentTime })
+    for (const int id : { cmInsertCurrentDate, cmInsertCurrentTime })
         On(commands, id, InsertDateTime);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(kInsertDateTimeFirst, kInsertDateTimeLast, [manager](int id) {
@@ -440,35 +359,35 @@ void RegisterInsertionCommands(TCommandManager& commands)
             InsertDateTime(*doc, id);
     });
     // The count shows at once: the pages are laid out first.
-    On(commands, kInsertPageCount, [](TDoc& doc, int) {
+    On(commands, cmInsertNumberOfPages, [](TDoc& doc, int) {
         PaginateToEnd(doc);
         doc.ExecuteCommand(dcInsertFieldOfCode, ftNumPages);
     });
     // An empty field at the caret (Ctrl+F9): no instruction yet, a blank result.
-    On(commands, kInsertEmptyField, [](TDoc& doc, int) {
+    On(commands, cmInsertEmptyField, [](TDoc& doc, int) {
         const std::unique_ptr<TField> prepared = NewField(0);
         doc.ExecuteCommand(dcInsertPreparedField, PtrArg(prepared.get()));
     });
-    On(commands, kInsertFootnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 1); });
-    On(commands, kInsertEndnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 2); });
+    On(commands, cmInsertFootnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 1); });
+    On(commands, cmInsertEndnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 2); });
 }
 
 void RegisterMarkCommands(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    On(commands, kPrevBookmark, [](TDoc& doc, int) { GoToPreviousBookmark(doc); });
-    On(commands, kNextBookmark, [](TDoc& doc, int) { GoToNextBookmark(doc); });
-    commands.RegisterHandler(kSortBookmarksByName, kSortBookmarksByLocation,
-        [](int id) { SetGeneralFlag(kGfBookmarksByName, id == kSortBookmarksByName); });
-    commands.RegisterHandler(kSortIndexAlphabetically, kSortIndexByLocation,
-        [](int id) { SetGeneralFlag(kGfIndexAlphabetical, id == kSortIndexAlphabetically); });
-    On(commands, kLinkBack, [](TDoc& doc, int) { LinkHistoryBack(doc); });
-    On(commands, kCloseLinkHistory, [](TDoc& doc, int) {
+    On(commands, cmPreviousBookmark, [](TDoc& doc, int) { GoToPreviousBookmark(doc); });
+    On(commands, cmNextBookmark, [](TDoc& doc, int) { GoToNextBookmark(doc); });
+    commands.RegisterHandler(cmSortBookmarksByName, cmSortBookmarksByLocation,
+        [](int id) { SetGeneralFlag(kGfBookmarksByName, id == cmSortBookmarksByName); });
+    commands.RegisterHandler(cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation,
+        [](int id) { SetGeneralFlag(kGfIndexAlphabetical, id == cmSortIndexEntriesAlphabetically); });
+    On(commands, cmBack, [](TDoc& doc, int) { LinkHistoryBack(doc); });
+    On(commands, cmCloseHyperlinkHistory, [](TDoc& doc, int) {
         MarkState(doc).LinkHistory.clear();
         MarkState(doc).LinkIndex = -1;
     });
-    On(commands, kDeactivateHyperlink, [](TDoc& doc, int) { doc.ExecuteCommand(dcDeactivateHyperlinks); });
-    On(commands, kHyperlinkToUrl, [](TDoc& doc, int) { doc.ExecuteCommand(dcUpdateHyperlinkTexts); });
+    On(commands, cmDeactivateHyperlink, [](TDoc& doc, int) { doc.ExecuteCommand(dcDeactivateHyperlinks); });
+    On(commands, cmConvertHyperlinkToURL, [](TDoc& doc, int) { doc.ExecuteCommand(dcUpdateHyperlinkTexts); });
 
     // Select, Copy, Deactivate and Delete for each kind of mark at the caret.
     struct TMarkFamily {
@@ -477,12 +396,12 @@ void RegisterMarkCommands(TCommandManager& commands)
         bool DeactivateKeepsText; // the field's result stays as plain text
     };
     static const TMarkFamily kFamilies[] = {
-        { kSelectHyperlink, kCopyHyperlink, 0, kDeleteHyperlink,
+        { cmSelectHyperlink, cmCopyHyperlink, 0, cmDeleteHyperlink,
             [](TDoc& doc) { return CollectSelectionMarks(doc, ftHyperlink).Hyperlinks; }, true },
-        { kSelectToc, kCopyToc, kDeactivateToc, kDeleteToc,
-            [](TDoc& doc) { return CollectSelectionMarks(doc, ftToc).Tocs; }, true },
-        { kSelectField, kCopyField, kFieldToText, kDeleteField, PlainFieldsAtCaret, false },
-        { kSelectIndex, kCopyIndex, kDeactivateIndex, kDeleteIndex,
+        { cmSelectTableOfContents, cmCopyTableOfContents, cmDeactivateTableOfContents,
+            cmDeleteTableOfContents, [](TDoc& doc) { return CollectSelectionMarks(doc, ftToc).Tocs; }, true },
+        { cmFieldSelect, cmFieldCopy, cmFieldConvertToText, cmFieldDelete, PlainFieldsAtCaret, false },
+        { cmSelectIndex, cmCopyIndex, cmDeactivateIndex, cmDeleteIndex,
             [](TDoc& doc) { return CollectSelectionMarks(doc, ftIndex).Indexes; }, false },
     };
     for (const TMarkFamily& family : kFamilies) {
@@ -502,17 +421,17 @@ void RegisterMarkCommands(TCommandManager& commands)
             });
         }
     }
-    On(commands, kUpdateField, [](TDoc& doc, int) { UpdateFieldAtCaret(doc); });
-    On(commands, kUpdateFields, [](TDoc& doc, int) { UpdateAllFields(doc); });
-    On(commands, kLockSelection, [](TDoc& doc, int) {
+    On(commands, cmFieldUpdate, [](TDoc& doc, int) { UpdateFieldAtCaret(doc); });
+    On(commands, cmUpdateFields, [](TDoc& doc, int) { UpdateAllFields(doc); });
+    On(commands, cmLockSelection, [](TDoc& doc, int) {
         UpdateMarks(doc);
         const std::vector<TField*> locked = MarkState(doc).LockedRanges;
         doc.ExecuteCommand(dcLockSelection, locked.empty() ? 0 : PtrArg(&locked));
     });
-    On(commands, kIncludeInLocked, [](TDoc& doc, int) { doc.ExecuteCommand(dcLockSelection); });
-    commands.RegisterHandler(kHighlightInstances, kInstancesMouseHover, [](int id) {
+    On(commands, cmIncludeInLockedSelection, [](TDoc& doc, int) { doc.ExecuteCommand(dcLockSelection); });
+    commands.RegisterHandler(cmHighlightInstances, cmInstancesMouseHoverPreviews, [](int id) {
         int32_t& flags = GetConfigMan().Edit().flags;
-        flags ^= kEfInstanceBits[id - kHighlightInstances];
+        flags ^= kEfInstanceBits[id - cmHighlightInstances];
         if (TCommandManager* manager = GetCommandManager())
             manager->MarkStatesForRefresh();
     });
@@ -549,12 +468,12 @@ void SelectLinePageOrSection(TDoc& doc, int id)
 {
     const TTextPos at = SelStartOrCaret(doc);
     TTextRange range {};
-    if (id == kSelectLine) {
+    if (id == cmSelectCurrentLine) {
         const TLine* line = LineAt(doc, at);
         if (!line)
             return;
         range = LineRange(doc, *line, false);
-    } else if (id == kSelectPage) {
+    } else if (id == cmSelectCurrentPage) {
         TTextPos pos = at;
         LocatePos(doc, pos);
         TPage* page = PageAt(doc, pos.Page);
@@ -575,7 +494,7 @@ void SelectLinePageOrSection(TDoc& doc, int id)
     if (IsRangeEmpty(range))
         return;
     SelectRange(doc, range, ssReplace);
-    if (id != kSelectLine)
+    if (id != cmSelectCurrentLine)
         CaretToSelectionStart(doc);
 }
 
@@ -586,9 +505,9 @@ void DeleteInLine(TDoc& doc, int id)
     if (!line)
         return;
     TTextRange range = LineRange(doc, *line, true);
-    if (id == kDeleteToLineStart)
+    if (id == cmDeleteToBeginningOfLine)
         range.End = caret;
-    else if (id == kDeleteToLineEnd)
+    else if (id == cmDeleteToEndOfLine)
         range.Start = caret;
     if (ComparePositions(range.Start, range.End) >= 0)
         return;
@@ -657,10 +576,10 @@ TTextPos ReferenceStart(TDoc& doc, const TField& note)
 // Go to (5065, 5066), previous (5067, 5069) and next (5068, 5070) footnote or endnote.
 void StepNotes(TDoc& doc, int id)
 {
-    const bool endnotes = id == kGoToEndnote || id == kPrevEndnote || id == kNextEndnote;
-    const int step = (id == kPrevFootnote || id == kPrevEndnote)
+    const bool endnotes = id == cmGoToEndnote || id == cmPreviousEndnote || id == cmNextEndnote;
+    const int step = (id == cmPreviousFootnote || id == cmPreviousEndnote)
         ? -1
-        : ((id == kNextFootnote || id == kNextEndnote) ? 1 : 0);
+        : ((id == cmNextFootnote || id == cmNextEndnote) ? 1 : 0);
     const uint8_t story = endnotes ? stEndnotes : stFootnotes;
     UpdateMarks(doc);
     std::vector<TField*> notes;
@@ -918,7 +837,7 @@ bool IsWindowObject(int object)
 
 void Browse(TDoc& doc, int id)
 {
-    const bool next = id == kBrowseNext;
+    const bool next = id == cmBrowseNext;
     const int object = BrowseObjectSetting();
     if (IsUnbuiltBrowseObject(object))
         return;
@@ -965,10 +884,10 @@ void Browse(TDoc& doc, int id)
         moved = next ? GoToNextBookmark(doc) : GoToPreviousBookmark(doc);
         break;
     case kBrowseFootnote:
-        StepNotes(doc, next ? kNextFootnote : kPrevFootnote);
+        StepNotes(doc, next ? cmNextFootnote : cmPreviousFootnote);
         return;
     case kBrowseEndnote:
-        StepNotes(doc, next ? kNextEndnote : kPrevEndnote);
+        StepNotes(doc, next ? cmNextEndnote : cmPreviousEndnote);
         return;
     case kBrowseTable: {
         const int32_t inTable
@@ -1045,64 +964,65 @@ void DuplicateSelection(TDoc& doc)
 
 void RegisterMoreCommands(TCommandManager& commands)
 {
-    for (const int id : { kSelectLine, kSelectPage, kSelectSection })
+    for (const int id : { cmSelectCurrentLine, cmSelectCurrentPage, cmSelectCurrentSection })
         On(commands, id, SelectLinePageOrSection);
-    for (const int id : { kDeleteLine, kDeleteToLineStart, kDeleteToLineEnd })
+    for (const int id : { cmDeleteCurrentLine, cmDeleteToBeginningOfLine, cmDeleteToEndOfLine })
         On(commands, id, DeleteInLine);
-    On(commands, kCycleCase, [](TDoc& doc, int) { CycleCase(doc); });
-    On(commands, kCopyAllFormatting, [](TDoc& doc, int) { CopyAllFormatting(doc); });
-    On(commands, kDuplicateSelection, [](TDoc& doc, int) { DuplicateSelection(doc); });
-    commands.RegisterHandler(kClipBankPlainText, [](int) {
+    On(commands, cmCycleThroughCase, [](TDoc& doc, int) { CycleCase(doc); });
+    On(commands, cmCopyAllFormatting, [](TDoc& doc, int) { CopyAllFormatting(doc); });
+    On(commands, cmDuplicateSelection, [](TDoc& doc, int) { DuplicateSelection(doc); });
+    commands.RegisterHandler(cmClipBankCollectPlainText, [](int) {
         GetConfigMan().Edit().flags ^= kEfClipBankPlainText;
         if (TCommandManager* manager = GetCommandManager())
             manager->MarkStatesForRefresh();
     });
-    On(commands, kPasteAllFormatting, [](TDoc& doc, int) { PasteAllFormatting(doc); });
-    for (const int id : { kBrowsePrevious, kBrowseNext })
+    On(commands, cmPasteAllFormatting, [](TDoc& doc, int) { PasteAllFormatting(doc); });
+    for (const int id : { cmBrowsePrevious, cmBrowseNext })
         On(commands, id, Browse);
     commands.RegisterHandler(kFirstBrowseObject, kLastBrowseObject, [](int id) {
         BrowseObjectSetting() = id - kFirstBrowseObject;
         if (TCommandManager* manager = GetCommandManager())
             manager->MarkStatesForRefresh();
     });
-    On(commands, kCentreHorizontally, [](TDoc& doc, int) { CentreHorizontally(doc); });
-    On(commands, kUpdateTocPageNumbers, [](TDoc& doc, int) { UpdateTocPageNumbers(doc); });
+    On(commands, cmCenterDocumentWindowHorizontally, [](TDoc& doc, int) { CentreHorizontally(doc); });
+    On(commands, cmUpdatePageNumbersOnly, [](TDoc& doc, int) { UpdateTocPageNumbers(doc); });
     // Convert to footnote acts on the endnotes the selection touches, to endnote on the footnotes.
-    On(commands, kConvertToFootnote, [](TDoc& doc, int) {
+    On(commands, cmConvertToFootnote, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 2);
         doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
     });
-    On(commands, kConvertToEndnote, [](TDoc& doc, int) {
+    On(commands, cmConvertToEndnote, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 1);
         doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
     });
-    On(commands, kSwapNotes, [](TDoc& doc, int) {
+    On(commands, cmSwapFootnotesAndEndnotes, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 3);
         doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
     });
     // Deleting a note's reference takes the note with it.
-    commands.RegisterHandler(kDeleteNotes, kDeleteEndnotes, [](int id) {
+    commands.RegisterHandler(cmDeleteFootnotesAndEndnotes, cmDeleteEndnote, [](int id) {
         TCommandManager* manager = GetCommandManager();
         TDoc* doc = manager ? manager->GetTargetDoc() : nullptr;
         if (!doc)
             return;
-        const int kinds = id == kDeleteNotes ? 3 : (id == kDeleteNotes + 1 ? 1 : 2);
+        const int kinds
+            = id == cmDeleteFootnotesAndEndnotes ? 3 : (id == cmDeleteFootnotesAndEndnotes + 1 ? 1 : 2);
         if (SelectMarks(*doc, References(TouchedNotes(*doc, kinds))))
             doc->ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
     });
     TCommandManager* manager = &commands;
-    commands.RegisterHandler(kGoToFootnote, kNextEndnote, [manager](int id) {
+    commands.RegisterHandler(cmGoToFootnote, cmNextEndnote, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
             StepNotes(*doc, id);
     });
-    On(commands, kSwitchFootnote, [](TDoc& doc, int) { SwitchNote(doc, stFootnotes); });
-    On(commands, kSwitchEndnote, [](TDoc& doc, int) { SwitchNote(doc, stEndnotes); });
-    On(commands, kSelectFootnoteRef,
+    On(commands, cmSwitchFootnoteAndReference, [](TDoc& doc, int) { SwitchNote(doc, stFootnotes); });
+    On(commands, cmSwitchEndnoteAndReference, [](TDoc& doc, int) { SwitchNote(doc, stEndnotes); });
+    On(commands, cmSelectFootnoteReference,
         [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 1))); });
-    On(commands, kSelectEndnoteRef,
+    On(commands, cmSelectEndnoteReference,
         [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 2))); });
-    On(commands, kSelectFootnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 1)); });
-    On(commands, kSelectEndnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 2)); });
+    On(commands, cmSelectFootnote, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 1)); });
+    On(commands, cmSelectEndnote, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 2)); });
 }
 
 } // namespace

@@ -27,21 +27,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kBullets = cmBullets;
-constexpr int kNumbering = cmNumbering;
-constexpr int kOutlineList = cmOutlineList;
-constexpr int kStartNewList = cmStartNewList;
-constexpr int kDecreaseBulletSize = cmDecreaseBulletSize;
-constexpr int kIncreaseNumberSize = cmIncreaseNumberSize;
-constexpr int kConvertToManualList = cmConvertBulletedToManualList;
-constexpr int kConvertToManualListToo = cmConvertNumberedToManualList;
-constexpr int kRemoveBullets = cmRemoveBullets;
-constexpr int kRemoveNumbering = cmRemoveNumbering;
-constexpr int kTableOfContents = cmTableOfContents;
-constexpr int kUpdateTableOfContents = cmUpdateEntireTableOfContents;
-constexpr int kIndex = cmIndexDialog;
-constexpr int kUpdateIndex = cmUpdateIndex;
-constexpr int kOutlineLevel = cmOutlineLevel;
 constexpr int kTocTitleText = 1798;
 
 // Indents of default list levels: each level 360 twips further in, the label hanging by 360.

@@ -31,8 +31,6 @@ namespace {
 
 std::unique_ptr<TCommandManager> gCommandManager;
 
-constexpr int kCloseSplitCommand = cmCloseSplit;
-
 void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
@@ -54,7 +52,7 @@ void SetUpCommandManager()
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
         [manager] { return manager->GetTargetDoc(); }, [manager](int id) { manager->Execute(id); });
     // Close split: the double click on the split bar runs it too.
-    manager->RegisterHandler(kCloseSplitCommand, [manager](int) {
+    manager->RegisterHandler(cmCloseSplit, [manager](int) {
         if (TDoc* doc = manager->GetTargetDoc(); doc && DocSplitState(*doc).SplitOn)
             ToggleSplitView(*doc);
     });

@@ -4,6 +4,7 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/manager/CommandTable.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
@@ -114,37 +115,32 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
     const int id = item.tag;
     [[maybe_unused]] auto state = [&cm, id] { return cm.GetCommandState(id); };
     [[maybe_unused]] auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
-    switch (id) {
-    case cmHighlightInstances:
+    switch (MenuRuleOf(id)) {
+    case TMenuRule::HighlightInstances:
         item.checked = state() == 1;
         item.isDefault = true;
         break;
-    case cmAutoColorMode:
+    case TMenuRule::AutoColorMode:
         item.visible = fact(THostFact::AutoColorAvailable) != 0;
         item.checked = state() == 1;
         break;
-    case cmRemoveObsoleteRecent:
-    case cmRemoveObsoleteInserted:
-    case cmRemoveObsoleteDocPaths:
+    case TMenuRule::RemoveObsolete:
         item.visible = fact(THostFact::RecentFilesObsoleteOption) == 0;
         break;
-    case cmRemoveObsoletePictures:
+    case TMenuRule::RemoveObsoletePictures:
         item.visible
             = fact(THostFact::RecentPicturesNotEmpty) && fact(THostFact::RecentFilesObsoleteOption) == 0;
         break;
-    case cmRemoveAllPictures:
-    case cmInsertPictureSeparator150315:
-    case cmInsertPictureSeparator150320:
+    case TMenuRule::RecentPicturesListed:
         item.visible = fact(THostFact::RecentPicturesNotEmpty) != 0;
         break;
-    case cmDocBarCustomizeToolbars:
-    case cmDocBarSeparator150333:
+    case TMenuRule::DocBarEmbedded:
         item.visible = fact(THostFact::DocBarPlacement) == 0;
         break;
-    case cmInstallCopy:
+    case TMenuRule::InstallCopy:
         caption = Text(ctInstallCaptionFirst + std::clamp(fact(THostFact::InstallationKind), 0, 3));
         break;
-    case cmDownloadSpellchecker: {
+    case TMenuRule::DownloadSpellchecker: {
         if (item.enabled)
             caption = Text(ctDownloadSpellchecker);
         const std::string language
@@ -152,42 +148,35 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
         caption = FormatText(caption, language);
         break;
     }
-    case cmSpellIgnoredWords:
+    case TMenuRule::SpellIgnoredWords:
         item.visible = fact(THostFact::SpellIgnoredWords) != 0;
         break;
-    case cmThesaurus:
-    case cmMisspeltSeparator150330:
+    case TMenuRule::Thesaurus:
         item.visible = cm.IsCommandEnabled(cmThesaurus);
         break;
-    case cmFavoritesStart:
-    case cmFavoritesEnd:
-    case cmRecentStart:
-    case cmRecentEnd:
-    case cmWindowListStart:
-    case cmWindowListEnd:
+    case TMenuRule::Hidden:
         item.visible = false;
         break;
-    case cmAutoBulletHeading:
+    case TMenuRule::AutoBulletHeading:
         item.isDefault = true;
         item.enabled = false;
         break;
-    case cmPaste:
+    case TMenuRule::Paste:
         caption = cm.GetTablePasteCaption(cm.GetTablePasteCommand());
         break;
-    case cmClearSearchHistory:
+    case TMenuRule::ClearSearchHistory:
         item.visible = fact(THostFact::FindHistoryNotEmpty) != 0;
         break;
-    case cmSavedSearchesStart:
+    case TMenuRule::SavedSearchesStart:
         item.visible = fact(THostFact::SavedSearchesNotEmpty) != 0;
         break;
-    case cmBatchListStart:
+    case TMenuRule::BatchListStart:
         item.visible = fact(THostFact::BatchListNotEmpty) != 0;
         break;
-    case cmToggleInsertOverwriteMode:
+    case TMenuRule::ToggleInsertOverwriteMode:
         item.checked = !fact(THostFact::Overtype);
         break;
-    case cmUndo:
-    case cmRedo: {
+    case TMenuRule::UndoCaption: {
         const bool redo = id == cmRedo;
         const int kind = item.enabled && u.doc ? u.host.UndoKind(*u.doc, redo) : -1;
         if (kind >= 0)
@@ -197,12 +186,10 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
             caption = Text(redo ? ctRedoPlain : ctUndoPlain);
         break;
     }
-    case cmPreviousBookmark:
-    case cmNextBookmark:
+    case TMenuRule::DocHasBookmarks:
         item.visible = u.doc && cmdq::DocHasMarks(*u.doc, mkBookmark);
         break;
-    case cmFieldUpdate:
-    case cmFieldModify: {
+    case TMenuRule::FieldUpdatable: {
         static constexpr int kTypes[]
             = { 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72 };
         const std::vector<TField*> fields
@@ -211,8 +198,7 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
             && std::find(std::begin(kTypes), std::end(kTypes), fields.front()->FieldType) != std::end(kTypes);
         break;
     }
-    case cmSwitchFootnoteAndReference:
-    case cmSwitchEndnoteAndReference: {
+    case TMenuRule::NoteSwitchCaption: {
         const int story = u.doc ? cmdq::CaretStory(*u.doc) : -1;
         if (id == cmSwitchFootnoteAndReference)
             caption = Text(story == stFootnotes ? ctGoToFootnoteReference : ctGoToFootnote);
@@ -220,15 +206,13 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
             caption = Text(story == stEndnotes ? ctGoToEndnoteReference : ctGoToEndnote);
         break;
     }
-    case cmInsertClip:
+    case TMenuRule::DefaultItem:
         item.isDefault = true;
         break;
-    case cmClipBank:
+    case TMenuRule::ShowHideCaption:
         caption = Text(fact(THostFact::ClipBankVisible) ? ctHide : ctShow);
         break;
-    case cmAddRemoveSpacingBeforeParagraph:
-    case cmAddRemoveSpacingAfterParagraph:
-    case cmAddRemoveSpacingBeforeAfterParagraph: {
+    case TMenuRule::SpacingCaptions: {
         const TParFormat f = u.doc ? cmdq::SelectionParFormat(*u.doc) : DefaultParFormat();
         const bool before = f.Get(ppSpaceBefore) == 240;
         const bool after = f.Get(ppSpaceAfter) == 240;
@@ -242,10 +226,10 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
         }
         break;
     }
-    case cmPictureFormat:
+    case TMenuRule::DefaultInContextMenu:
         item.isDefault = item.enabled && !u.menu.isMainMenu && !u.fromCommandBar;
         break;
-    case cmDeleteCells: {
+    case TMenuRule::DeleteCellsCaption: {
         const int kind = u.doc ? std::clamp(u.doc->TableSelectionType(), 0, 3) : 0;
         caption = Text(ctDeleteCellsKindFirst + kind);
         break;
@@ -262,8 +246,8 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
     const int id = item.tag;
     [[maybe_unused]] auto state = [&cm, id] { return cm.GetCommandState(id); };
     [[maybe_unused]] auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
-    switch (id) {
-    case cmViewSideBySide: {
+    switch (MenuRuleOf(id)) {
+    case TMenuRule::ViewSideBySide: {
         const std::vector<TDoc*> docs = u.host.OpenDocs();
         if (fact(THostFact::SideBySide))
             caption = Text(ctCloseSideBySide);
@@ -274,10 +258,10 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
             caption = Text(ctSideBySideWithAny);
         break;
     }
-    case cmPictureSubmenu:
+    case TMenuRule::PictureSubmenu:
         caption = CountCaption(ctPicture, ctPictures, u.doc ? int(cmdq::SelectedPictures(*u.doc).size()) : 0);
         break;
-    case cmHorizontalLineSubmenu: {
+    case TMenuRule::HorizontalLineSubmenu: {
         int count = 0;
         if (u.doc) {
             for (const TShape* s : cmdq::SelectedPictures(*u.doc))
@@ -286,15 +270,14 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
         caption = CountCaption(ctHorizontalLine, ctHorizontalLines, count);
         break;
     }
-    case cmDropCapSubmenu:
+    case TMenuRule::DropCapSubmenu:
         caption = CountCaption(
             ctDropCap, ctDropCaps, u.doc ? int(cmdq::MarksAtSelection(*u.doc, mkDropCap).size()) : 0);
         break;
-    case cmReduceQualitySubmenu:
+    case TMenuRule::ReduceQualitySubmenu:
         item.visible = cm.IsCommandEnabled(cmPicture2Colors);
         break;
-    case cmBulletedListSubmenu:
-    case cmNumberedListSubmenu: {
+    case TMenuRule::ListSubmenu: {
         const TParFormat f = u.doc ? cmdq::SelectionParFormat(*u.doc) : DefaultParFormat();
         const TAutoList* list = f.Get(ppList) > 0 ? ListOfHandle(f.List()) : nullptr;
         const bool outline = list && list->GetKind() == lkMultiLevel;
@@ -304,7 +287,7 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
             caption = Text(outline ? ctNumberedOutlineList : ctNumberedList);
         break;
     }
-    case cmFieldSubmenu: {
+    case TMenuRule::FieldSubmenu: {
         const std::vector<TField*> fields
             = u.doc ? cmdq::MarksAtSelection(*u.doc, mkField) : std::vector<TField*> {};
         if (fields.empty())
@@ -318,22 +301,22 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
             caption = FormatTextInt(FormatText(Text(ctFields), name), int(fields.size()));
         break;
     }
-    case cmHyperlinkSubmenu:
+    case TMenuRule::HyperlinkSubmenu:
         caption = CountCaption(ctHyperlink, ctHyperlinks,
             u.doc ? int(cmdq::MarksAtSelection(*u.doc, mkField, ftHyperlink).size()) : 0);
         break;
-    case cmFootnoteSubmenu:
+    case TMenuRule::FootnoteSubmenu:
         caption
             = CountCaption(ctFootnote, ctFootnotes, u.doc ? cmdq::SelectedNoteCount(*u.doc, stFootnotes) : 0);
         break;
-    case cmEndnoteSubmenu:
+    case TMenuRule::EndnoteSubmenu:
         caption
             = CountCaption(ctEndnote, ctEndnotes, u.doc ? cmdq::SelectedNoteCount(*u.doc, stEndnotes) : 0);
         break;
-    case cmHeadingSubmenu:
+    case TMenuRule::HeadingSubmenu:
         caption = CountCaption(ctHeading, ctHeadings, fact(THostFact::HeadingsPanelHasHeadings));
         break;
-    case cmNotesSubmenu: {
+    case TMenuRule::NotesSubmenu: {
         caption = Text(ctFootnotesAndEndnotes);
         const int footnotes = u.doc ? cmdq::SelectedNoteCount(*u.doc, stFootnotes) : 0;
         const int endnotes = u.doc ? cmdq::SelectedNoteCount(*u.doc, stEndnotes) : 0;
@@ -341,11 +324,10 @@ void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
             + FormatTextInt(caption.substr(caption.find("%d") + 2), endnotes);
         break;
     }
-    case cmSectionBreakSubmenu:
-    case cmSectionBreakSeparator:
+    case TMenuRule::SectionBreakSubmenu:
         item.visible = cm.IsCommandEnabled(cmSectionBreakContinuous);
         break;
-    case cmSelectedDocumentsSubmenu: {
+    case TMenuRule::SelectedDocumentsSubmenu: {
         const int chosen = fact(THostFact::DocBarChosenCount);
         caption = FormatTextInt(Text(ctSelectedDocuments), chosen);
         item.visible = chosen > 1;

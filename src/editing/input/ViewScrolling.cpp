@@ -27,7 +27,7 @@ TWheelResult WheelAction(
     TWheelResult result;
     keys &= 7;
     if (keys == kCtrlKey) {
-        result.Command = direction < 0 ? kIncreaseZoomCommand : kDecreaseZoomCommand;
+        result.Command = direction < 0 ? cmIncreaseZoomFactor10 : cmDecreaseZoomFactor10;
         return result;
     }
     if (keys != 0 && keys != kShiftKey)

@@ -20,10 +20,6 @@ inline constexpr int32_t kAutoScrollBand = 16;
 // A selection drag scrolls only after the pointer rested this long.
 inline constexpr int32_t kAutoScrollRestMs = 200;
 
-// The zoom command of Ctrl+wheel, or 0.
-inline constexpr int kIncreaseZoomCommand = cmIncreaseZoomFactor10;
-inline constexpr int kDecreaseZoomCommand = cmDecreaseZoomFactor10;
-
 struct TWheelResult {
     int Command = 0; // a zoom command to run (Ctrl alone)
     int32_t Pixels = 0; // vertical scroll, positive down

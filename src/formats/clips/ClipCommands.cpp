@@ -12,7 +12,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kDeleteCommand = cmDelete;
 constexpr std::array<int, 9> kClipCommands { cmClearClipHistory, cmCopy, cmCut, cmSaveSelectionAs,
     cmAppendToClipBank, cmCutToClipBank, cmEmptyClipBank, cmPasteFromClipBank,
     cmClipBankCollectsClipboardData };
@@ -34,7 +33,7 @@ bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCom
         if (!doc || !manager || doc->CheckReadOnly() || !manager->CopySelection(*doc))
             return false;
         if (runCommand)
-            runCommand(kDeleteCommand);
+            runCommand(cmDelete);
         return true;
     case cmSaveSelectionAs:
         return doc && SaveSelectionAs(*doc);
@@ -45,7 +44,7 @@ bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCom
             || !manager->ClipBank().AddSelection(*doc))
             return false;
         if (runCommand)
-            runCommand(kDeleteCommand);
+            runCommand(cmDelete);
         return true;
     case cmEmptyClipBank:
         if (!manager)

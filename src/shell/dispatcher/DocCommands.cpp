@@ -32,21 +32,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kNewFromTemplate = cmCreateNewDocumentFromTemplate;
-constexpr int kOpenDocument = cmOpenDocument;
-constexpr int kViewBackups = cmViewBackups;
-constexpr int kContainingFolder = cmOpenContainingFolder;
-constexpr int kDocumentTemplates = cmDocumentTemplates;
-constexpr int kCloseAll = cmCloseAllDocuments;
-constexpr int kSaveAsZip = cmSaveDocumentAsZip;
-constexpr int kSaveAllAsZip = cmSaveAllDocumentsAsZip;
-constexpr int kSaveToBackups = cmSaveToBackups;
-constexpr int kEmailDoc = cmSendDocumentByEmail;
-constexpr int kEmailDocZipped = cmSendDocumentByEmailZipped;
-constexpr int kEmailAll = cmSendAllDocumentsByEmail;
-constexpr int kEmailAllZipped = cmSendAllDocumentsByEmailZipped;
-constexpr int kRemoveObsoleteFolders = cmRemoveObsoleteDocPaths;
-constexpr int kRemoveAllFolders = cmRemoveAllDocPaths;
 // The new-document commands of each format: 1000 RTF, 1001 DOC, 1002 DOCX, 1004 protected, 1006 text.
 constexpr int kLastNewOfFormat = 1006;
 
@@ -77,7 +62,7 @@ void NewDocument(TDocDispatcher& dispatcher, IDocCommandWindow& window, int id)
     bool created = false;
     if (id == cmCreateNewDocument && !(GetConfigMan().General().flags & kGfNewFromTemplate)) {
         created = dispatcher.NewDefaultDoc() != nullptr;
-    } else if (id == cmCreateNewDocument || id == kNewFromTemplate) {
+    } else if (id == cmCreateNewDocument || id == cmCreateNewDocumentFromTemplate) {
         const fs::path templ = window.ChooseTemplate(TDocDispatcher::GetTemplatesFolder());
         created = !templ.empty() && dispatcher.NewDoc(templ, 7, nsTemplateFile);
     } else {
@@ -479,12 +464,12 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
     };
     auto newDoc = on([w](TDocDispatcher& d, int id) { NewDocument(d, *w, id); });
     commands.RegisterHandler(cmCreateNewDocument, newDoc);
-    commands.RegisterHandler(kNewFromTemplate, newDoc);
+    commands.RegisterHandler(cmCreateNewDocumentFromTemplate, newDoc);
     commands.RegisterHandler(cmFirstNewOfFormat, kLastNewOfFormat, newDoc);
-    commands.RegisterHandler(kOpenDocument, on([w](TDocDispatcher& d, int) { OpenDocuments(d, *w); }));
-    commands.RegisterHandler(kDocumentTemplates, on([w](TDocDispatcher& d, int) { OpenTemplate(d, *w); }));
-    commands.RegisterHandler(kViewBackups, [w](int) { ViewBackups(*w); });
-    commands.RegisterHandler(kContainingFolder, on([w](TDocDispatcher& d, int) {
+    commands.RegisterHandler(cmOpenDocument, on([w](TDocDispatcher& d, int) { OpenDocuments(d, *w); }));
+    commands.RegisterHandler(cmDocumentTemplates, on([w](TDocDispatcher& d, int) { OpenTemplate(d, *w); }));
+    commands.RegisterHandler(cmViewBackups, [w](int) { ViewBackups(*w); });
+    commands.RegisterHandler(cmOpenContainingFolder, on([w](TDocDispatcher& d, int) {
         if (TDoc* doc = d.GetActiveDoc(); doc && !doc->Flag(TModeFlag::NoFileYet))
             w->ShowInFolder(doc->FileName);
     }));
@@ -503,7 +488,7 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
             ForgetAllEditingTimes();
             d.RequestUpdateBars();
         }));
-    commands.RegisterHandler(kCloseAll, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
+    commands.RegisterHandler(cmCloseAllDocuments, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
     commands.RegisterHandler(cmCloseAndDeleteActiveDocument,
         on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w, ActiveOnly(d)); }));
     // The Document Bar's menu: choosing documents, and what it does to the chosen ones.
@@ -542,23 +527,26 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
     }));
     commands.RegisterHandler(cmSaveAllDocuments, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
     commands.RegisterHandler(
-        kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));
+        cmSaveDocumentAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));
     commands.RegisterHandler(
-        kSaveAllAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, AllDocs(d)); }));
-    commands.RegisterHandler(kSaveToBackups, on([](TDocDispatcher& d, int) {
+        cmSaveAllDocumentsAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, AllDocs(d)); }));
+    commands.RegisterHandler(cmSaveToBackups, on([](TDocDispatcher& d, int) {
         if (TDoc* doc = d.GetActiveDoc())
             SaveToBackups(*doc);
     }));
-    commands.RegisterHandler(kEmailDoc, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), false); }));
     commands.RegisterHandler(
-        kEmailDocZipped, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), true); }));
-    commands.RegisterHandler(kEmailAll, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), false); }));
-    commands.RegisterHandler(kEmailAllZipped, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), true); }));
+        cmSendDocumentByEmail, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), false); }));
+    commands.RegisterHandler(
+        cmSendDocumentByEmailZipped, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), true); }));
+    commands.RegisterHandler(
+        cmSendAllDocumentsByEmail, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), false); }));
+    commands.RegisterHandler(
+        cmSendAllDocumentsByEmailZipped, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), true); }));
     const std::pair<int, TFileList TFileLists::*> lists[] = {
         { cmRemoveObsoleteRecent, &TFileLists::recentDocs },
         { cmRemoveObsoleteInserted, &TFileLists::insertDocs },
         { cmRemoveObsoletePictures, &TFileLists::insertPics },
-        { kRemoveObsoleteFolders, &TFileLists::docPaths },
+        { cmRemoveObsoleteDocPaths, &TFileLists::docPaths },
     };
     for (const auto& entry : lists) {
         const int obsoleteId = entry.first;

@@ -18,8 +18,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kHelpHotKeys = cmHelpHotKeys;
-constexpr int kAbout = cmAboutVelmoria;
 constexpr int kAboutEvent = 9000;
 constexpr const char* kHelpNotWritten = "The help pages could not be written to \"%s\".";
 
@@ -152,14 +150,14 @@ void RegisterHelpCommands(TCommandManager& commands, IDocCommandWindow& window)
         if (IHelpManager* help = ShellManagers().help.get())
             help->ShowContents();
     });
-    commands.RegisterHandler(kHelpHotKeys, [manager, w](int) {
+    commands.RegisterHandler(cmHelpHotKeys, [manager, w](int) {
         // Written afresh each time: the page lists the keys as the user has set them now.
         const std::filesystem::path page = WriteHelpPages(*manager, true);
         if (!page.empty())
             w->OpenLocalPage(page);
     });
     RegisterUpdateCommands(commands);
-    commands.RegisterHandler(kAbout, [w](int) {
+    commands.RegisterHandler(cmAboutVelmoria, [w](int) {
         PlayEventSound(kAboutEvent);
         w->ShowAbout(AboutText());
     });

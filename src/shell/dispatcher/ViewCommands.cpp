@@ -18,25 +18,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kSpecialSymbols = cmSpecialSymbols;
-constexpr int kMarginBorders = cmPageMarginBorders;
-constexpr int kHorizontalRuler = cmHorizontalRuler;
-constexpr int kVerticalRuler = cmVerticalRuler;
-constexpr int kZoomPageWidth = cmZoomPageWidth;
-constexpr int kZoom100 = cmZoom100;
-constexpr int kDecreaseZoom = cmDecreaseZoomFactor10;
-constexpr int kIncreaseZoom = cmIncreaseZoomFactor10;
-constexpr int kDraftView = cmDraftView;
-constexpr int kPrintLayoutView = cmPrintLayoutView;
-constexpr int kDraftWrapView = cmDraftViewWrapToWindow;
-constexpr int kWhiteSpace = cmHideShowWhiteSpace;
-constexpr int kSplit = cmSplit;
-constexpr int kSwapPanes = cmSwapPanes;
-constexpr int kSplitHorizontally = cmSplitSplitHorizontally;
-constexpr int kSwitchPane = cmSwitchToInactivePane;
-constexpr int kStatusBar = cmStatusBar;
-constexpr int kSplitVertically = cmSplitSplitVertically;
-
 // View flags the commands switch.
 constexpr int32_t kViewHideWhiteSpace = 0x8;
 constexpr int32_t kViewMarginBorders = 0x20;
@@ -130,11 +111,11 @@ void RegisterViewCommands(TCommandManager& commands)
                 work(*doc, id);
         };
     };
-    commands.RegisterHandler(kSpecialSymbols, [](int) {
+    commands.RegisterHandler(cmSpecialSymbols, [](int) {
         ToggleViewFlag(kViewSpecialSymbols);
         RepaintAll();
     });
-    commands.RegisterHandler(kMarginBorders, [](int) {
+    commands.RegisterHandler(cmPageMarginBorders, [](int) {
         ToggleViewFlag(kViewMarginBorders);
         RepaintAll();
     });
@@ -142,15 +123,15 @@ void RegisterViewCommands(TCommandManager& commands)
         ToggleViewFlag(kViewGridlines);
         RepaintAll();
     });
-    commands.RegisterHandler(kWhiteSpace, [](int) {
+    commands.RegisterHandler(cmHideShowWhiteSpace, [](int) {
         ToggleViewFlag(kViewHideWhiteSpace);
         if (TDocDispatcher* dispatcher = GetDocDispatcher())
             dispatcher->ReformatAllDocs();
     });
     // Rulers and scroll bars are the documents' tool state: bytes 0 and 1 the rulers, byte 2 the
     // scroll bars (bit 0 horizontal, bit 1 vertical).
-    commands.RegisterHandler(kHorizontalRuler, kVerticalRuler, [](int id) {
-        uint8_t& shown = GetConfigMan().toolStateNormal[id == kHorizontalRuler ? 0 : 1];
+    commands.RegisterHandler(cmHorizontalRuler, cmVerticalRuler, [](int id) {
+        uint8_t& shown = GetConfigMan().toolStateNormal[id == cmHorizontalRuler ? 0 : 1];
         shown = shown ? 0 : 1;
         RelayoutAll();
     });
@@ -158,11 +139,11 @@ void RegisterViewCommands(TCommandManager& commands)
         GetConfigMan().toolStateNormal[2] ^= id == cmHorizontalScrollbar ? 1 : 2;
         RelayoutAll();
     });
-    commands.RegisterHandler(kZoomPageWidth, kZoom100,
-        [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - kZoomPageWidth)]); });
-    commands.RegisterHandler(kDecreaseZoom, kIncreaseZoom, [manager](int id) {
+    commands.RegisterHandler(cmZoomPageWidth, cmZoom100,
+        [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - cmZoomPageWidth)]); });
+    commands.RegisterHandler(cmDecreaseZoomFactor10, cmIncreaseZoomFactor10, [manager](int id) {
         manager->ExecuteWithArg(
-            cmZoomStep, TZoomStepArg { .increase = id == kIncreaseZoom, .step = kZoomFactorStep });
+            cmZoomStep, TZoomStepArg { .increase = id == cmIncreaseZoomFactor10, .step = kZoomFactorStep });
     });
     // Ctrl+wheel (through 6195 and 6196) and the Magnifying Glass: a step about a point.
     commands.RegisterArgHandler(cmZoomStep, [manager](int, const TCommandArg& arg) {
@@ -196,14 +177,14 @@ void RegisterViewCommands(TCommandManager& commands)
         if (zoom->mode == zmPercent)
             general.sideBySideZoom = std::clamp<int>(zoom->percent, 10, 500);
     });
-    commands.RegisterHandler(kDraftView, kDraftWrapView, withDoc([](TDoc& doc, int id) {
-        const TViewMode mode = id == kDraftView ? TViewMode::Draft
-            : id == kPrintLayoutView            ? TViewMode::PrintLayout
-                                                : TViewMode::DraftWrap;
+    commands.RegisterHandler(cmDraftView, cmDraftViewWrapToWindow, withDoc([](TDoc& doc, int id) {
+        const TViewMode mode = id == cmDraftView ? TViewMode::Draft
+            : id == cmPrintLayoutView            ? TViewMode::PrintLayout
+                                                 : TViewMode::DraftWrap;
         ShowViewMode(doc, mode);
     }));
-    commands.RegisterHandler(kSplit, withDoc([](TDoc& doc, int) { ToggleSplitView(doc); }));
-    commands.RegisterHandler(kSwapPanes, withDoc([](TDoc& doc, int) {
+    commands.RegisterHandler(cmSplit, withDoc([](TDoc& doc, int) { ToggleSplitView(doc); }));
+    commands.RegisterHandler(cmSwapPanes, withDoc([](TDoc& doc, int) {
         doc.SplitRatio = 10000 - doc.SplitRatio;
         TSplitViewState& split = DocSplitState(doc);
         split.ActivePane = split.ActivePane ? 0 : 1;
@@ -211,16 +192,17 @@ void RegisterViewCommands(TCommandManager& commands)
             doc.Form->Relayout();
         Repaint(doc);
     }));
-    commands.RegisterHandler(kSwitchPane, withDoc([](TDoc& doc, int) { SwitchSplitPane(doc, false); }));
+    commands.RegisterHandler(
+        cmSwitchToInactivePane, withDoc([](TDoc& doc, int) { SwitchSplitPane(doc, false); }));
     // The status bar is byte 3 of the tool state; the main window shows it as the bars are laid out.
-    commands.RegisterHandler(kStatusBar, [](int) {
+    commands.RegisterHandler(cmStatusBar, [](int) {
         uint8_t& shown = GetConfigMan().toolStateNormal[3];
         shown = shown ? 0 : 1;
         if (TDocDispatcher* dispatcher = GetDocDispatcher())
             dispatcher->RequestUpdateBars();
     });
-    commands.RegisterHandler(kSplitHorizontally, kSplitVertically, withDoc([](TDoc& doc, int id) {
-        DocSplitState(doc).SideBySide = id == kSplitVertically;
+    commands.RegisterHandler(cmSplitSplitHorizontally, cmSplitSplitVertically, withDoc([](TDoc& doc, int id) {
+        DocSplitState(doc).SideBySide = id == cmSplitSplitVertically;
         if (doc.Form)
             doc.Form->Relayout();
     }));

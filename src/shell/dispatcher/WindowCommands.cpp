@@ -16,18 +16,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kCascade = cmCascade;
-constexpr int kTileHorizontal = cmTileHorizontal;
-constexpr int kTileVertical = cmTileVertical;
-constexpr int kMinimizeAll = cmMinimizeAll;
-constexpr int kUndoMinimizeAll = cmUndoMinimizeAll;
-constexpr int kFirstWindowState = cmWindowStateNormal; // 90160 normal, 90161 minimised, 90162 maximised
-constexpr int kLastWindowState = cmWindowStateMaximized;
-constexpr int kSideBySideTileHorizontally = cmTileHorizontally;
-constexpr int kSideBySideTileVertically = cmTileVertically;
-constexpr int kRestoreSideBySide = cmRestoreSideBySide;
-constexpr int kCloseSideBySide = cmCloseSideBySide;
-
 // Synchronized scrolling: on or off, the second document's vertical position minus the first's
 // while it is on, and whether a document is being scrolled after its partner.
 struct TComparedScrolling {
@@ -220,13 +208,13 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
                 work(*d, id);
         };
     };
-    commands.RegisterHandler(kCascade, [w](int) { w->ArrangeWindows(IDocCommandWindow::waCascade); });
+    commands.RegisterHandler(cmCascade, [w](int) { w->ArrangeWindows(IDocCommandWindow::waCascade); });
     commands.RegisterHandler(
-        kTileHorizontal, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileHorizontal); });
+        cmTileHorizontal, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileHorizontal); });
     commands.RegisterHandler(
-        kTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
-    commands.RegisterHandler(kMinimizeAll, on([](TDocDispatcher& d, int) { MinimizeAll(d); }));
-    commands.RegisterHandler(kUndoMinimizeAll, on([](TDocDispatcher& d, int) { UndoMinimizeAll(d); }));
+        cmTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
+    commands.RegisterHandler(cmMinimizeAll, on([](TDocDispatcher& d, int) { MinimizeAll(d); }));
+    commands.RegisterHandler(cmUndoMinimizeAll, on([](TDocDispatcher& d, int) { UndoMinimizeAll(d); }));
     commands.RegisterHandler(cmActivateDocument, on([w](TDocDispatcher& d, int) {
         if (TDoc* doc = w->ChooseDocument("Activate Window", nullptr))
             d.ActivateDoc(*doc);
@@ -236,25 +224,24 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
         if (index < d.OpenDocs().size())
             d.ActivateDoc(*d.OpenDocs()[index]);
     }));
-    commands.RegisterHandler(kFirstWindowState, kLastWindowState, on([](TDocDispatcher& d, int id) {
+    commands.RegisterHandler(cmWindowStateNormal, cmWindowStateMaximized, on([](TDocDispatcher& d, int id) {
         if (TDoc* doc = d.GetActiveDoc(); doc && doc->Form)
-            doc->Form->SetWindowState(TDocWindowState(id - kFirstWindowState));
+            doc->Form->SetWindowState(TDocWindowState(id - cmWindowStateNormal));
     }));
     commands.RegisterHandler(cmFullScreen, on([w](TDocDispatcher& d, int) { ToggleFullScreen(d, *w); }));
     auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
     commands.RegisterHandler(cmViewSideBySide, sideBySide);
-    commands.RegisterHandler(kCloseSideBySide, sideBySide);
+    commands.RegisterHandler(cmCloseSideBySide, sideBySide);
     commands.RegisterHandler(cmSynchronizedScrolling, on([](TDocDispatcher& d, int) {
         SetComparedScrollingSynchronized(d, !ComparedScrollingSynchronized());
     }));
     commands.RegisterHandler(cmSwapWindows, on([](TDocDispatcher& d, int) { SwapComparedWindows(d); }));
-    commands.RegisterHandler(
-        kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {
-            if (id == kSideBySideTileHorizontally || id == kSideBySideTileVertically)
-                d.compareStacked = id == kSideBySideTileHorizontally;
-            if (TDoc* first = d.ComparedDoc(0), *second = d.ComparedDoc(1); first && second)
-                d.CompareSideBySide(first, second);
-        }));
+    commands.RegisterHandler(cmTileHorizontally, cmRestoreSideBySide, on([](TDocDispatcher& d, int id) {
+        if (id == cmTileHorizontally || id == cmTileVertically)
+            d.compareStacked = id == cmTileHorizontally;
+        if (TDoc* first = d.ComparedDoc(0), *second = d.ComparedDoc(1); first && second)
+            d.CompareSideBySide(first, second);
+    }));
 }
 
 } // namespace vel

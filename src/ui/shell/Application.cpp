@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "services/SilentAbort.h"
 #include "services/startup/ProgramTrace.h"
+#include "ui/shell/ListSearch.h"
 #include "ui/shell/TypeAhead.h"
 #include "ui/shell/mainwin/MainForm.h"
 
@@ -61,6 +62,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     delivering_.push_back(loopLevel);
     bool handled = false;
     try {
+        const TListSearchTiming searchTiming(receiver, event);
         handled = QApplication::notify(receiver, event);
     } catch (const ESilentAbort&) {
         // A quiet exit from some work: nothing to tell, and no document work runs any more.

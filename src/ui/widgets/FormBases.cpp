@@ -8,25 +8,16 @@
 
 namespace vel {
 
-namespace {
-
-constexpr int kCutCommand = cmCut;
-constexpr int kCopyCommand = cmCopy;
-constexpr int kPasteCommand = cmPaste;
-constexpr int kDeleteCommand = cmDelete;
-
-} // namespace
-
 int ClipboardCommandOfKey(const QKeyEvent& event)
 {
     if (event.matches(QKeySequence::Cut))
-        return kCutCommand;
+        return cmCut;
     if (event.matches(QKeySequence::Copy))
-        return kCopyCommand;
+        return cmCopy;
     if (event.matches(QKeySequence::Paste))
-        return kPasteCommand;
+        return cmPaste;
     if (event.matches(QKeySequence::Delete))
-        return kDeleteCommand;
+        return cmDelete;
     return 0;
 }
 

@@ -283,7 +283,7 @@ TEST_F(SelectionCopyTest, CopyPutsTheSelectionOnTheClipboardAndCutDeletesItAfter
 
     std::vector<int> ran;
     ASSERT_TRUE(RunClipCommand(cmCut, doc.get(), [&](int id) { ran.push_back(id); }));
-    EXPECT_EQ(ran, (std::vector<int> { 3200 })) << "Cut deletes the selection as Delete does";
+    EXPECT_EQ(ran, (std::vector<int> { cmDelete })) << "Cut deletes the selection as Delete does";
 
     // A read-only document gives nothing to the clipboard and keeps its text.
     clipboard.content.reset();

@@ -1,5 +1,6 @@
 #include "services/texts/LanguagePack.h"
 #include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
@@ -108,8 +109,8 @@ TEST(ResourceTables, BuiltInTablesAreSortedAndSearchable)
     EXPECT_EQ(EventsTable().Count(), 68u);
     for (size_t i = 1; i < commands.Count(); ++i)
         ASSERT_LT(commands.IdAt(i - 1), commands.IdAt(i));
-    EXPECT_EQ(GetResourceText(commands, 100, roNone), "Create a new document");
-    EXPECT_EQ(GetResourceText(commands, 140, roNone), "Close active document");
+    EXPECT_EQ(GetResourceText(commands, cmCreateNewDocument, roNone), "Create a new document");
+    EXPECT_EQ(GetResourceText(commands, cmCloseActiveDocument, roNone), "Close active document");
     EXPECT_EQ(GetResourceText(EventsTable(), 200, roNone), "Program start");
     // Below the first id, above the last, and between ids.
     EXPECT_EQ(GetResourceText(commands, 0, roNone), "");
@@ -204,9 +205,10 @@ TEST_F(LanguagePacks, ATestFolderReplacesTextsCommandNamesAndEventNames)
 
     EXPECT_STREQ(UiText(652), "Lien pr\xC3\xA9\x63\xC3\xA9\x64\x65nt");
     EXPECT_STREQ(UiText(1152), "Heading 1") << "texts the pack lacks keep their English default";
-    EXPECT_EQ(GetResourceText(CommandsTable(), 140, roCommands), "Fermer le document actif");
-    EXPECT_EQ(GetResourceText(CommandsTable(), 160, roCommands), "Close all documents");
-    EXPECT_EQ(GetResourceText(CommandsTable(), 140, roNone), "Close active document");
+    EXPECT_EQ(
+        GetResourceText(CommandsTable(), cmCloseActiveDocument, roCommands), "Fermer le document actif");
+    EXPECT_EQ(GetResourceText(CommandsTable(), cmCloseAllDocuments, roCommands), "Close all documents");
+    EXPECT_EQ(GetResourceText(CommandsTable(), cmCloseActiveDocument, roNone), "Close active document");
     EXPECT_EQ(GetResourceText(EventsTable(), 200, roEvents), "D\xC3\xA9marrage");
     const auto events = FillListFromResourceTable(EventsTable(), roEvents);
     ASSERT_EQ(events.size(), 68u);
@@ -219,7 +221,7 @@ TEST_F(LanguagePacks, ATestFolderReplacesTextsCommandNamesAndEventNames)
 
     CloseLanguagePack();
     EXPECT_STREQ(UiText(652), "Previous hyperlink");
-    EXPECT_EQ(GetResourceText(CommandsTable(), 140, roCommands), "Close active document");
+    EXPECT_EQ(GetResourceText(CommandsTable(), cmCloseActiveDocument, roCommands), "Close active document");
 }
 
 // A pack opened through the opener: stands in for the zip reader with a folder.

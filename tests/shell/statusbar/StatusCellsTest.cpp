@@ -1,6 +1,7 @@
 // The status bar's cells without the widget: which cells hide as the bar narrows, the zoom slider's
 // mapping, what the cells say and the message nesting.
 #include "shell/statusbar/StatusCells.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -136,13 +137,14 @@ TEST(StatusCellCommands, ClicksRunTheirCommands)
 {
     TStatusState s;
     s.hasDoc = true;
-    EXPECT_EQ(StatusCellCommand(scModified, s, false), 180);
-    EXPECT_EQ(StatusCellCommand(scInsertMode, s, false), 3720);
-    EXPECT_EQ(StatusCellCommand(scWords, s, false), 600);
+    EXPECT_EQ(StatusCellCommand(scModified, s, false), cmSaveDocument);
+    EXPECT_EQ(StatusCellCommand(scInsertMode, s, false), cmToggleInsertOverwriteMode);
+    EXPECT_EQ(StatusCellCommand(scWords, s, false), cmWordCount);
     s.countSource = 1;
-    EXPECT_EQ(StatusCellCommand(scWords, s, false), 1426) << "statistics of the selected documents";
-    EXPECT_EQ(StatusCellCommand(scPrintLayoutView, s, false), 8101);
-    EXPECT_EQ(StatusCellCommand(scZoom, s, false), 6200);
+    EXPECT_EQ(StatusCellCommand(scWords, s, false), cmDocBarWordCount)
+        << "statistics of the selected documents";
+    EXPECT_EQ(StatusCellCommand(scPrintLayoutView, s, false), cmPrintLayoutView);
+    EXPECT_EQ(StatusCellCommand(scZoom, s, false), cmShowZoomDialog);
     EXPECT_FALSE(IsStatusCellClickable(scModified, false));
     EXPECT_TRUE(IsStatusCellClickable(scModified, true));
     EXPECT_FALSE(IsStatusCellClickable(scWritingTime, true));

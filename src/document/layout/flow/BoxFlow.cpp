@@ -7,6 +7,7 @@
 #include "document/layout/flow/LineNumbering.h"
 #include "document/layout/flow/LineQueries.h"
 #include "document/layout/flow/NoteNumbers.h"
+#include "document/layout/flow/ParSpacing.h"
 #include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
@@ -31,16 +32,6 @@ int32_t Prop(const TPar& p, int prop)
 {
     const int32_t v = p.Format.Get(prop);
     return v == kUnset32 ? 0 : v;
-}
-
-int32_t AutoValue(int32_t v)
-{
-    return v == kAutoSpace ? 280 : v;
-}
-
-bool InSameList(const TPar* a, const TPar* b)
-{
-    return a && b && Prop(*a, ppList) != 0 && Prop(*a, ppList) == Prop(*b, ppList);
 }
 
 // The story of the text a box holds (walking up past boxes of no story).
@@ -128,39 +119,30 @@ void CollectExclusions(TBox& box, TWrapContext& wrap, bool& any)
         }
 }
 
-// Paragraph spacing as the box flow applies it.
+// Paragraph spacing as the box flow applies it: the rules of ParSpacing with the paragraph's place
+// in this box, and in print the page top and the last line placed before it.
 void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& before, int32_t& after)
 {
     const int story = doc.StoryOfPar(index);
     const bool inTable = doc.IsParInTable(index);
     const bool print = doc.ViewMode == TViewMode::PrintLayout;
     const TCellBox* cell = GetCellBox(&box);
-    const bool storyFirst = doc.FirstParOfStory(story) == index;
-    const bool storyLast = doc.LastParOfStory(story) == index;
-    const bool cellFirst = cell && cell->CellRange.Start.Par == index;
-    const bool cellLast = cell && cell->CellRange.End.Par == index;
-    const TPar* prev = !storyFirst ? doc.ParAt(index - 1) : nullptr;
-    const TPar* next = !storyLast ? doc.ParAt(index + 1) : nullptr;
+    TSpacingPlace place;
+    place.StoryFirst = doc.FirstParOfStory(story) == index;
+    place.StoryLast = doc.LastParOfStory(story) == index;
+    place.CellFirst = cell && cell->CellRange.Start.Par == index;
+    place.CellLast = cell && cell->CellRange.End.Par == index;
+    const TPar* prev = !place.StoryFirst ? doc.ParAt(index - 1) : nullptr;
     const TPage* page = box.Page();
     const TLine* lastPlaced = page ? page->LastLine(StoryBit(uint8_t(BoxStory(box)))) : nullptr;
+    const bool afterTable = !inTable && lastPlaced && lastPlaced->Par && lastPlaced->Par != &par
+        && lastPlaced->Par->Format.Get(ppInTable) > 0;
 
-    before = Prop(par, ppSpaceBefore);
     bool fixed = false;
-    if (before != 0 && !inTable && lastPlaced && lastPlaced->Par && lastPlaced->Par != &par
-        && lastPlaced->Par->Format.Get(ppInTable) > 0) {
-        before = AutoValue(before);
-        fixed = true;
-    }
-    if (before != 0 && !fixed) {
-        if (Prop(par, ppContextualSpacing) && prev && Prop(*prev, ppStyle) == Prop(par, ppStyle)
-            && !storyFirst && !cellFirst)
-            before = 0;
-        else if (before == kAutoSpace)
-            before = (box.LiveLineCount() == 0 || InSameList(prev, &par)) ? 0 : 280;
-    }
+    before = FlowSpaceBefore(par, prev, place, afterTable, box.LiveLineCount() == 0, fixed);
     if (!fixed && before != 0) {
         if (!print) {
-            if (prev && !storyFirst && !cellFirst)
+            if (prev && !place.StoryFirst && !place.CellFirst)
                 before = std::max(0, before - prev->SpaceAfter);
         } else if (box.LiveLineCount() > 0) {
             const TLine* last = box.LastLine();
@@ -179,17 +161,7 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
                 before = 0;
         }
     }
-
-    after = Prop(par, ppSpaceAfter);
-    if (after != 0) {
-        if (!inTable && next && doc.IsParInTable(index + 1))
-            after = AutoValue(after);
-        else if (Prop(par, ppContextualSpacing) && next && Prop(*next, ppStyle) == Prop(par, ppStyle)
-            && !storyLast && !cellLast)
-            after = 0;
-        else if (after == kAutoSpace)
-            after = (storyLast || cellLast || InSameList(next, &par)) ? 0 : 280;
-    }
+    after = FlowSpaceAfter(doc, par, index, place);
 }
 
 // The first line ending after `offset` (the line count when none does). Lines follow the text in order,

@@ -948,6 +948,9 @@ void FreeLayout(TDoc& doc)
     TruncatePages(doc, 0);
     DropAllLines(doc);
     ForgetDocLayout(doc);
+    // Nothing is laid out any more: the next PaginateToEnd starts again from the first page.
+    doc.SetFlag(TModeFlag::PaginationComplete, false);
+    doc.SetFlag(TModeFlag::PaginationPartial, false);
 }
 
 void RelayoutHeaderFooter(TPage& page, TField* mark)

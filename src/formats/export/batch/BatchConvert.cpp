@@ -1,7 +1,6 @@
 #include "formats/export/batch/BatchConvert.h"
 
 #include "document/doc/Doc.h"
-#include "document/layout/pages/Paginate.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/cod/Secret.h"
@@ -184,7 +183,6 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
             pdf.Keywords = doc->Properties.Keywords;
             written = ExportToPdf(*doc, out, pdf);
         } else if (format.Code == kBatchEpub) {
-            PaginateToEnd(*doc);
             written = ExportEbook(*doc, out, DocumentEbookMetadata(*doc, file), reason);
             if (written) {
                 syncs.Settle(); // the converter reads the book

@@ -767,8 +767,8 @@ std::string RuleCss(const TEpubWriteState& w, int32_t index, const TShape& rule)
     const TPar& par = *w.Doc.Pars[size_t(index)];
     return "width:" + width + "height:" + TwipsToEm(height, kEpubBoxFontSize)
         + ";background:" + ColorToCss(fill & 0xFFFFFF) + ";border:0" + margins
-        + ";margin-top:" + TwipsToEm(LaidOutSpaceBefore(w.Doc, par), kEpubBoxFontSize)
-        + ";margin-bottom:" + TwipsToEm(LaidOutSpaceAfter(par), kEpubBoxFontSize);
+        + ";margin-top:" + TwipsToEm(DraftSpaceBefore(w.Doc, par), kEpubBoxFontSize)
+        + ";margin-bottom:" + TwipsToEm(DraftSpaceAfter(w.Doc, par), kEpubBoxFontSize);
 }
 
 struct TChapterWriter {

@@ -9,6 +9,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/flow/NoteNumbers.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/pages/Section.h"
@@ -225,10 +226,12 @@ public:
         doc_.Caret = caret_;
         doc_.SetModified(modified_);
         doc_.SetFlag(TModeFlag::ChangedSinceSafeguard, changedSinceSafeguard_);
-        // The paragraphs that came back are laid out again, as the caller had them.
+        // The paragraphs that came back are laid out again, as the caller had them; a document the
+        // caller never laid out (a conversion) stays without pages.
         TruncatePages(doc_, 0);
         DropAllLines(doc_);
-        Paginate(doc_, 0, 0x7FFFFFFF);
+        if (hadPages_)
+            Paginate(doc_, 0, 0x7FFFFFFF);
     }
 
 private:
@@ -236,6 +239,7 @@ private:
     {
         if (scope_)
             return;
+        hadPages_ = PageCount(doc_) > 0;
         typing_ = EditState(doc_).TypingFormat;
         caret_ = doc_.Caret;
         modified_ = doc_.Modified != 0;
@@ -249,7 +253,21 @@ private:
     TTextPos caret_ {};
     bool modified_ = false;
     bool changedSinceSafeguard_ = false;
+    bool hadPages_ = false;
 };
+
+// The labels of automatic note references follow the printed pages only where a section numbers its
+// notes from its start or from every page; otherwise they run on through the document from the
+// first section's start number, as the layout numbers them, and no page is needed.
+bool NoteLabelsNeedPages(const TDoc& doc)
+{
+    if (!DocHasNotes(doc))
+        return false;
+    return std::any_of(doc.Sections.begin(), doc.Sections.end(), [](const auto& section) {
+        return (section->FootnoteOptions.Restart & 0xFF) != 0
+            || (section->EndnoteOptions.Restart & 0xFF) != 0;
+    });
+}
 
 // Numbers every mark by its place in the text and remembers where it starts.
 void NumberMarks(TEpubWriteState& w)
@@ -274,8 +292,16 @@ void NumberMarks(TEpubWriteState& w)
                 w.TocField = mark;
         }
     }
-    // Continuous note numbers, per kind, in document order.
+    // Note numbers, per kind, in document order: from 1 when notes are numbered continuously, else
+    // as the layout numbers them (taken from the pages when they restart).
+    const bool continuous = w.Options.NumberNotesContinuously;
+    if (!continuous && NoteLabelsNeedPages(doc))
+        return;
     int32_t footnotes = 0, endnotes = 0;
+    if (!continuous && !doc.Sections.empty()) {
+        footnotes = doc.Sections.front()->FootnoteOptions.StartNumber - 1;
+        endnotes = doc.Sections.front()->EndnoteOptions.StartNumber - 1;
+    }
     for (int32_t index = doc.FirstParOfStory(stMain); index >= 0 && index <= doc.LastParOfStory(stMain);
          ++index) {
         TContentReader reader(doc.Pars[size_t(index)]->Content);
@@ -287,8 +313,7 @@ void NumberMarks(TEpubWriteState& w)
             if (!mark || mark->Kind != mkNoteReference || !(mark->MarkFlags & mfAutoNumbered))
                 continue;
             const bool endnote = mark->Partner && (mark->Partner->NoteFlags & 1);
-            if (w.Options.NumberNotesContinuously)
-                w.NoteLabels[mark] = endnote ? ++endnotes : ++footnotes;
+            w.NoteLabels[mark] = endnote ? ++endnotes : ++footnotes;
         }
     }
 }
@@ -923,6 +948,9 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
     }
     TEpubWriteState w(doc, metadata, options);
     TTempFolder temp;
+    // The book needs no pages, except for note labels that restart with the printed pages.
+    if (!options.NumberNotesContinuously && NoteLabelsNeedPages(doc))
+        PaginateToEnd(doc);
     TBookPreparation preparation(doc);
     try {
         temp.Path = NewTempFolder();

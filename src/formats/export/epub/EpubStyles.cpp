@@ -364,8 +364,8 @@ TParFormat EpubParFormat(const TEpubWriteState& w, int32_t index, bool picturePa
     TParFormat f = par.Format;
     for (int prop : { 8, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23 })
         f.Set(prop, kUnset32);
-    int32_t before = LaidOutSpaceBefore(w.Doc, par);
-    int32_t after = LaidOutSpaceAfter(par);
+    int32_t before = DraftSpaceBefore(w.Doc, par);
+    int32_t after = DraftSpaceAfter(w.Doc, par);
     if (picturePage) {
         before = after = 0;
         f.Set(ppAlignment, 1);

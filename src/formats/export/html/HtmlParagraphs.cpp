@@ -9,6 +9,7 @@
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/flow/ParGroups.h"
+#include "document/layout/flow/ParSpacing.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
@@ -552,24 +553,37 @@ void ApplyFollowingFormatCodes(THtmlParState& p)
     }
 }
 
-int32_t LaidOutSpaceBefore(const TDoc& doc, const TPar& par)
+namespace {
+
+// Headers and footers have no place in Draft view: they keep their own spacing, automatic as none.
+bool DraftLaysOut(const TDoc& doc, int32_t index)
+{
+    return doc.StoryOfPar(index) != stHeadersFooters;
+}
+
+} // namespace
+
+int32_t DraftSpaceBefore(const TDoc& doc, const TPar& par)
 {
     const int32_t before = par.Format.Get(ppSpaceBefore);
     if (before != kAutoSpace)
         return before == kUnset32 ? 0 : before;
     const int32_t index = par.GetIndex();
-    if (index == doc.FirstParOfStory(doc.StoryOfPar(index)))
+    if (index == doc.FirstParOfStory(doc.StoryOfPar(index)) || !DraftLaysOut(doc, index))
         return 0;
-    return par.Lines.empty() ? 0 : par.SpaceBefore;
+    int32_t draftBefore = 0, draftAfter = 0;
+    DraftSpacing(doc, index, draftBefore, draftAfter);
+    return draftBefore;
 }
 
-int32_t LaidOutSpaceAfter(const TPar& par)
+int32_t DraftSpaceAfter(const TDoc& doc, const TPar& par)
 {
-    if (par.Lines.empty()) {
+    const int32_t index = par.GetIndex();
+    if (!DraftLaysOut(doc, index)) {
         const int32_t after = par.Format.Get(ppSpaceAfter);
         return after == kUnset32 || after == kAutoSpace ? 0 : after;
     }
-    return par.SpaceAfter;
+    return FlowSpaceAfter(doc, par, index, SpacingPlaceOf(doc, index));
 }
 
 void WriteHtmlParagraph(THtmlWriteState& w)
@@ -607,8 +621,8 @@ void WriteHtmlParagraph(THtmlWriteState& w)
     if (shaded)
         w.WriteLine("<div style=\"background:" + ColorToCss(shading) + "\">");
 
-    const int32_t before = LaidOutSpaceBefore(doc, par);
-    const int32_t after = LaidOutSpaceAfter(par);
+    const int32_t before = DraftSpaceBefore(doc, par);
+    const int32_t after = DraftSpaceAfter(doc, par);
     const TShape* rule = LeadingRule(par);
     if (rule) {
         WriteRule(w, *rule, before, after);

@@ -104,9 +104,10 @@ void FlushHtmlRun(THtmlParState& p);
 void ApplyFollowingFormatCodes(THtmlParState& p);
 void WriteHtmlParagraph(THtmlWriteState& w);
 void WriteHtmlParagraphsUpTo(THtmlWriteState& w, int32_t last);
-// The space before and after a paragraph as laid out (automatic space resolved).
-int32_t LaidOutSpaceBefore(const TDoc& doc, const TPar& par);
-int32_t LaidOutSpaceAfter(const TPar& par);
+// The space before and after a paragraph as Draft view lays it out (automatic space resolved),
+// worked out from the text: the same whether the document was laid out or not.
+int32_t DraftSpaceBefore(const TDoc& doc, const TPar& par);
+int32_t DraftSpaceAfter(const TDoc& doc, const TPar& par);
 
 // HtmlTableWriter.cpp
 void WriteHtmlTable(THtmlWriteState& w);

@@ -61,8 +61,31 @@ private:
     std::vector<int64_t> weights_;
 };
 
-// The layout the writer measures against: the document as one long draft page, laid out to its
-// end; the view the document had comes back afterwards.
+bool HasTab(const TPar& par)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scTab)
+            return true;
+    return false;
+}
+
+// Whether any paragraph or list label holds a tab: the writer measures tabs on their laid-out lines,
+// and on nothing else.
+bool AnyTab(const TDoc& doc)
+{
+    for (const auto& par : doc.Pars) {
+        if (HasTab(*par))
+            return true;
+        if (const TPar* label = par->HasListLabel() ? par->LabelPar() : nullptr; label && HasTab(*label))
+            return true;
+    }
+    return false;
+}
+
+// The layout the writer measures tabs against: the document as one long draft page, laid out to its
+// end when it has a tab; the view the document had comes back afterwards.
 class TTemporaryDraftView {
 public:
     explicit TTemporaryDraftView(TDoc& doc)
@@ -73,7 +96,8 @@ public:
             doc_.ViewMode = TViewMode::Draft;
             FreeLayout(doc_);
         }
-        PaginateToEnd(doc_);
+        if (AnyTab(doc_))
+            PaginateToEnd(doc_);
     }
     ~TTemporaryDraftView()
     {
@@ -114,8 +138,8 @@ void ComputeHtmlBaseFormats(THtmlWriteState& w)
             const TPar& par = *doc.Pars[size_t(i)];
             TParFormat format = par.Format;
             format.Set(ppSpaceBefore,
-                i == first && format.Get(ppSpaceBefore) == kAutoSpace ? 0 : LaidOutSpaceBefore(doc, par));
-            format.Set(ppSpaceAfter, LaidOutSpaceAfter(par));
+                i == first && format.Get(ppSpaceBefore) == kAutoSpace ? 0 : DraftSpaceBefore(doc, par));
+            format.Set(ppSpaceAfter, DraftSpaceAfter(doc, par));
             parFormats.Add(format, 1);
 
             TCharFormat current = DefaultCharFormat();

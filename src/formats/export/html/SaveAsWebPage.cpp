@@ -49,9 +49,9 @@ public:
             }
         }
         changed_ = changed_ || !collapsed_.empty();
+        // The writer lays out what it measures itself; a window's layout is made again afterwards.
         if (changed_)
             FreeLayout(doc_);
-        PaginateToEnd(doc_);
     }
     ~TWebPagePreparation()
     {

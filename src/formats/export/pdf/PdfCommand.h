@@ -12,8 +12,6 @@ namespace vel {
 class TDoc;
 struct TPDFDoc_Options;
 
-inline constexpr int kSaveAsPdfCommand = cmSaveAsPDF;
-
 // The name the save dialog proposes: the document's file name with the extension .pdf, in its own
 // folder, or in the folder for new documents while it has no file yet.
 std::filesystem::path ProposedPdfName(const TDoc& doc);

@@ -74,7 +74,7 @@ constexpr int32_t kMaxDropCapChars = 8;
 void TDocParProps::Clear()
 {
     Par = UnsetParFormat();
-    Dcs = FromText = InTable = RowEnd = kUnset32;
+    Dcs = FromText = FrameLeft = InTable = RowEnd = kUnset32;
     Row.reset();
 }
 
@@ -496,6 +496,13 @@ private:
 
         const uint8_t* bytes = main.data() + start;
         for (uint64_t i = 0; i < count; ++i) {
+            // Most characters are plain text in the run, bookmark and reference already found: they
+            // go in as a stretch, and only the character after it takes the whole road below.
+            if (const uint64_t end = PlainStretchEnd(start, step, from, i, count); end > i) {
+                i = piece.Unicode ? AddUnicodeStretch(bytes, i, end) : AddByteStretch(bytes, i, end);
+                if (i == count)
+                    break;
+            }
             const uint64_t fcWide = start + i * step;
             const uint32_t fc = uint32_t(std::min<uint64_t>(fcWide, UINT32_MAX));
             if (fc < r_.charRuns_.FirstFc || fc >= r_.charRuns_.LimitFc) {
@@ -553,17 +560,81 @@ private:
                     continue; // pictures and objects: read with the shapes
             }
             if (c >= 32) {
-                if (piece.Unicode)
-                    AddUnit(c == 150 ? u'\u2013' : c == 151 ? u'\u2014' : c);
-                else if (c < 0x80)
-                    AddUnit(c);
-                else
-                    AddByte(uint8_t(c));
+                AddTextChar(c, piece.Unicode);
                 continue;
             }
             ControlChar(c, cp, fc, step, count - i - 1);
         }
         FlushText();
+    }
+
+    // The text characters of a stretch, up to the first control character (answers where it
+    // stopped).
+    uint64_t AddUnicodeStretch(const uint8_t* bytes, uint64_t i, uint64_t end)
+    {
+        uint64_t stop = i;
+        while (stop < end && Word16(bytes + stop * 2) >= 32)
+            ++stop;
+        if (stop == i)
+            return i;
+        if (!bytes_.empty())
+            FlushBytes();
+        for (; i < stop; ++i) {
+            const char16_t c = char16_t(Word16(bytes + i * 2));
+            units_ += c == 150 ? u'\u2013' : c == 151 ? u'\u2014' : c;
+        }
+        return stop;
+    }
+
+    uint64_t AddByteStretch(const uint8_t* bytes, uint64_t i, uint64_t end)
+    {
+        while (i < end && bytes[i] >= 32) {
+            uint64_t stop = i;
+            while (stop < end && bytes[stop] >= 32 && bytes[stop] < 0x80)
+                ++stop;
+            if (stop > i) {
+                if (!bytes_.empty())
+                    FlushBytes();
+                units_.append(bytes + i, bytes + stop);
+                i = stop;
+            }
+            // Bytes past ASCII are read in the run's code page.
+            for (; i < end && bytes[i] >= 0x80; ++i)
+                AddByte(bytes[i]);
+        }
+        return i;
+    }
+
+    void AddTextChar(char16_t c, bool unicode)
+    {
+        if (unicode)
+            AddUnit(c == 150 ? u'\u2013' : c == 151 ? u'\u2014' : c);
+        else if (c < 0x80)
+            AddUnit(c);
+        else
+            AddByte(uint8_t(c));
+    }
+
+    // Where the characters from `i` on stop being plain text: the end of the character run, the next
+    // bookmark or note reference, the piece's end. A run of deleted or special characters, an open
+    // reference and a field instruction being collected have none (answers `i`).
+    uint64_t PlainStretchEnd(uint64_t start, uint64_t step, int64_t from, uint64_t i, uint64_t count) const
+    {
+        const uint64_t fc = start + i * step;
+        if (openReference_ || fc < r_.charRuns_.FirstFc || fc >= r_.charRuns_.LimitFc
+            || r_.effExtra_[cfDeleted - kCharSlotCount] == 1 || r_.effExtra_[cfSpec - kCharSlotCount] == 1
+            || Collecting())
+            return i;
+        uint64_t end = std::min(count, (uint64_t(r_.charRuns_.LimitFc) - start + step - 1) / step);
+        if (!inBox_) {
+            const int64_t cp = from + int64_t(i);
+            for (const int64_t next : { r_.NextBookmarkCp(), nextReferenceCp_ }) {
+                if (cp >= next)
+                    return i;
+                end = std::min(end, uint64_t(next - from));
+            }
+        }
+        return end;
     }
 
     // A text box's text stands at its anchor: its paragraphs follow the text before the anchor, and

@@ -143,6 +143,7 @@ struct TDocParProps {
     TParFormat Par;
     int32_t Dcs = kUnset32;
     int32_t FromText = kUnset32;
+    int32_t FrameLeft = kUnset32; // the frame's horizontal position; -4 centred, -8 at the right
     int32_t InTable = kUnset32;
     int32_t RowEnd = kUnset32;
     std::shared_ptr<TDocRowProps> Row; // shared between copies until one changes it

@@ -412,6 +412,11 @@ void TDocReader::BuildRunFormats(unsigned what)
         OverlayParFormat(effPar_.Par, runPar_.Par);
         effPar_.Dcs = runPar_.Dcs;
         effPar_.FromText = runPar_.FromText;
+        effPar_.FrameLeft = runPar_.FrameLeft;
+        // The model keeps no frames: a paragraph framed at the right margin or in the middle (a
+        // footer's page number, most often) is aligned there instead, so it prints where it stood.
+        if ((runPar_.FrameLeft == -8 || runPar_.FrameLeft == -4) && effPar_.Par.Get(ppAlignment) == 0)
+            effPar_.Par.Set(ppAlignment, runPar_.FrameLeft == -8 ? 2 : 1);
         effPar_.InTable = runPar_.InTable;
         effPar_.RowEnd = runPar_.RowEnd;
         effPar_.Row = runPar_.Row;

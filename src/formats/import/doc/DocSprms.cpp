@@ -275,6 +275,9 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
             case 0x842F:
                 par->FromText = s16;
                 break;
+            case 0x8418:
+                par->FrameLeft = s16;
+                break;
             case 0x4600:
                 setStyle(Word16At(operand, 0));
                 break;
@@ -549,6 +552,9 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
         }
         case 49:
             par->FromText = s16;
+            break;
+        case 26:
+            par->FrameLeft = s16;
             break;
         case 51:
             par->Par.Set(ppWidowControl, u8);

@@ -64,15 +64,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kInsertDateTime = cmInsertDateTime;
-constexpr int kInsertField = cmInsertField;
-constexpr int kModifyField = cmFieldModify;
-constexpr int kOpenHyperlink = cmOpenHyperlink;
-constexpr int kLinkForward = cmForward;
-constexpr int kIndex = cmIndexDialog;
-constexpr int kNewIndexEntry = cmNewIndexEntry;
-constexpr int kNewIndexEntryToo = cmNewIndexEntryAlias;
-constexpr int kModifyIndex = cmModifyIndex;
 constexpr int kManyLinksMessage = 42;
 constexpr uint8_t kInsertFieldKind = 46;
 
@@ -1364,17 +1355,17 @@ void InstallFieldCommandUi(QWidget& parent)
     if (!commands)
         return;
     QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(kInsertDateTime, [owner](int) { RunDateTime(owner.data()); });
-    commands->RegisterHandler(kInsertField, [owner](int) { RunFieldDialog(owner.data(), false); });
-    commands->RegisterHandler(kModifyField, [owner](int) { RunFieldDialog(owner.data(), true); });
-    commands->RegisterHandler(kIndex, [owner](int) { RunIndexDialog(owner.data(), false); });
-    commands->RegisterHandler(kModifyIndex, [owner](int) { RunIndexDialog(owner.data(), true); });
-    for (const int id : { kNewIndexEntry, kNewIndexEntryToo })
+    commands->RegisterHandler(cmInsertDateTime, [owner](int) { RunDateTime(owner.data()); });
+    commands->RegisterHandler(cmInsertField, [owner](int) { RunFieldDialog(owner.data(), false); });
+    commands->RegisterHandler(cmFieldModify, [owner](int) { RunFieldDialog(owner.data(), true); });
+    commands->RegisterHandler(cmIndexDialog, [owner](int) { RunIndexDialog(owner.data(), false); });
+    commands->RegisterHandler(cmModifyIndex, [owner](int) { RunIndexDialog(owner.data(), true); });
+    for (const int id : { cmNewIndexEntry, cmNewIndexEntryAlias })
         commands->RegisterHandler(id, [owner](int) { RunIndexEntry(owner.data()); });
     commands->RegisterHandler(cmIndexAutoMark, [owner](int) { RunIndexAutoMark(owner.data()); });
     commands->RegisterHandler(cmInsertPageNumbers, [owner](int) { RunInsertPageNumbers(owner.data()); });
-    commands->RegisterHandler(kOpenHyperlink, [](int) { OpenHyperlinks(); });
-    commands->RegisterHandler(kLinkForward, [](int) {
+    commands->RegisterHandler(cmOpenHyperlink, [](int) { OpenHyperlinks(); });
+    commands->RegisterHandler(cmForward, [](int) {
         TDoc* doc = TargetDoc();
         IDesktopLauncher* desktop = DesktopLauncher();
         if (!doc || !desktop)

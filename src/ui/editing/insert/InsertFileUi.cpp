@@ -17,9 +17,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kInsertPicture = cmInsertPicture;
-constexpr int kInsertFile = cmInsertFile;
-
 QStringList QtFileFilters(const TFileFilters& filters)
 {
     QStringList list;
@@ -104,11 +101,11 @@ void InstallInsertFileCommands(QWidget& parent)
         return;
     QPointer<QWidget> owner(&parent);
     commands->RegisterHandler(
-        kInsertPicture, [commands](int) { commands->ExecuteWithArg(cmInsertPictureFiles, TCommandArg {}); });
+        cmInsertPicture, [commands](int) { commands->ExecuteWithArg(cmInsertPictureFiles, TCommandArg {}); });
     commands->RegisterHandler(cmInsertPictureClipartGallery, [](int) { ClipartGallery(); });
     commands->RegisterArgHandler(cmInsertPictureFiles,
         [owner](int, const TCommandArg& arg) { InsertPictureFiles(owner.data(), arg); });
-    commands->RegisterHandler(kInsertFile, [owner](int) { InsertChosenFile(owner.data()); });
+    commands->RegisterHandler(cmInsertFile, [owner](int) { InsertChosenFile(owner.data()); });
 }
 
 } // namespace vel

@@ -24,7 +24,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kDefaultLanguageCommand = cmDefaultLanguage;
 constexpr int kLanguageRole = Qt::UserRole;
 constexpr uint32_t kLanguageDialogHelp = 16000;
 
@@ -107,11 +106,10 @@ void InstallDefaultLanguageCommand(QWidget& mainWindow)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(
-        kDefaultLanguageCommand, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
-            if (TDoc* doc = commands->GetTargetDoc())
-                ShowDefaultLanguageDialog(*doc, owner.data());
-        });
+    commands->RegisterHandler(cmDefaultLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
+        if (TDoc* doc = commands->GetTargetDoc())
+            ShowDefaultLanguageDialog(*doc, owner.data());
+    });
     commands->RegisterHandler(cmLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int id) {
         TDoc* doc = commands->GetTargetDoc();
         if (!doc || doc->IsReadOnly())

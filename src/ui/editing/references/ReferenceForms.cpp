@@ -39,11 +39,6 @@ namespace {
 
 constexpr int kGoTo = 4500;
 constexpr int kGoToType = 203600;
-constexpr int kNewBookmark = cmNewBookmark;
-constexpr int kNewBookmarkToo = cmNewBookmarkAlias;
-constexpr int kTableOfContents = cmTableOfContents;
-constexpr int kModifyTableOfContents = cmModifyTableOfContents;
-constexpr int kLeaveHeaderFooter = cmHeaderFooter;
 constexpr int32_t kGfBookmarksByName = 0x20000;
 constexpr int kMaxTocLevels = 9;
 constexpr int kMaxBookmarkName = 40;
@@ -303,7 +298,7 @@ TGoToForm& ShowGoToDialog(int type)
 {
     TCommandManager* commands = GetCommandManager();
     if (TDoc* doc = commands ? commands->GetTargetDoc() : nullptr; doc && doc->EditedHeaderFooter)
-        commands->Execute(kLeaveHeaderFooter);
+        commands->Execute(cmHeaderFooter);
     QPointer<TGoToForm>& form = GoToInstance();
     if (!form) {
         form = new TGoToForm(MainWindow().data());
@@ -674,10 +669,10 @@ void InstallReferenceCommandUi(QWidget& parent)
         const int32_t* type = std::any_cast<int32_t>(&arg);
         ShowGoToDialog(type ? *type : -1);
     });
-    for (const int id : { kNewBookmark, kNewBookmarkToo })
+    for (const int id : { cmNewBookmark, cmNewBookmarkAlias })
         commands->RegisterHandler(id, [owner](int) { ReferenceFormsNewBookmark(owner.data()); });
-    commands->RegisterHandler(kTableOfContents, [owner](int) { TableOfContents(owner.data(), false); });
-    commands->RegisterHandler(kModifyTableOfContents, [owner](int) { TableOfContents(owner.data(), true); });
+    commands->RegisterHandler(cmTableOfContents, [owner](int) { TableOfContents(owner.data(), false); });
+    commands->RegisterHandler(cmModifyTableOfContents, [owner](int) { TableOfContents(owner.data(), true); });
 }
 
 } // namespace vel

@@ -20,13 +20,6 @@
 
 namespace vel {
 
-namespace {
-
-constexpr int kShowZoomDialog = cmShowZoomDialog;
-constexpr int kZoomWithArg = cmZoom;
-
-} // namespace
-
 void ApplyDocZoom(TDoc& doc, int32_t percent, uint8_t mode)
 {
     TDocForm* form = DocFormOf(doc);
@@ -132,7 +125,7 @@ void TZoomForm::ApplyChoice(QObject* sender)
     } else if (sender == twoPages) {
         mode = zmTwoPages;
     }
-    RunCommandWithArg(kZoomWithArg, TZoomArg { uint16_t(percent), mode });
+    RunCommandWithArg(cmZoom, TZoomArg { uint16_t(percent), mode });
     ShowState();
 }
 
@@ -151,7 +144,7 @@ bool ShowZoomDialog(TDoc& doc, QWidget* parent)
     const bool ok = form.exec() == 1;
     // Every choice was shown at once: Cancel puts the zoom back.
     if (!ok)
-        RunCommandWithArg(kZoomWithArg, TZoomArg { uint16_t(percent), mode });
+        RunCommandWithArg(cmZoom, TZoomArg { uint16_t(percent), mode });
     return ok;
 }
 
@@ -161,13 +154,13 @@ void InstallZoomCommands(QWidget& parent)
     if (!commands)
         return;
     QPointer<QWidget> owner(&parent);
-    if (!commands->HasHandler(kShowZoomDialog))
-        commands->RegisterHandler(kShowZoomDialog, [commands, owner](int) {
+    if (!commands->HasHandler(cmShowZoomDialog))
+        commands->RegisterHandler(cmShowZoomDialog, [commands, owner](int) {
             if (TDoc* doc = commands->GetTargetDoc())
                 ShowZoomDialog(*doc, owner.data());
         });
-    if (!commands->HasHandler(kZoomWithArg))
-        commands->RegisterArgHandler(kZoomWithArg, [commands](int, const TCommandArg& arg) {
+    if (!commands->HasHandler(cmZoom))
+        commands->RegisterArgHandler(cmZoom, [commands](int, const TCommandArg& arg) {
             const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);
             if (TDoc* doc = commands->GetTargetDoc(); doc && zoom)
                 ApplyDocZoom(*doc, zoom->percent, zoom->mode);

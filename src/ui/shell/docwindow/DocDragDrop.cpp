@@ -34,7 +34,6 @@ namespace {
 constexpr int32_t kEditDragAndDrop = 1 << 0; // Edit "Flags" bit 0
 constexpr uint32_t kPasteFromDrop = 1u << 1; // EditRunFlags bit 1: the paste comes from a drop
 constexpr int kDropEvent = 10020; // "Drop after a dragging operation"
-constexpr int kDeleteCommand = cmDelete;
 
 std::vector<std::filesystem::path> LocalFiles(const QMimeData& data)
 {
@@ -225,7 +224,7 @@ Qt::DropAction StartSelectionDrag(TDocForm& form)
     if (result == Qt::MoveAction && !doc->IsReadOnly())
         if (TCommandManager* commands = GetCommandManager()) {
             commands->PushTargetDoc(doc);
-            commands->Execute(kDeleteCommand);
+            commands->Execute(cmDelete);
             commands->PopTargetDoc();
         }
     return result;

@@ -79,8 +79,6 @@ namespace {
 // Mouse tools (the tool state's byte 4).
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
-constexpr int kNormalToolCommand = cmNormalTool;
-constexpr int kApplyFormatBrushCommand = cmApplyFormatBrush;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -265,7 +263,7 @@ void StepZoom(TDocForm& form, int command, int32_t step)
         RunCommand(command);
         return;
     }
-    form.ApplyZoom(form.Doc()->Zoom + (command == kIncreaseZoomCommand ? step : -step));
+    form.ApplyZoom(form.Doc()->Zoom + (command == cmIncreaseZoomFactor10 ? step : -step));
 }
 
 void FollowLinkAt(TDocForm& form, const THitRecord& hit)
@@ -1328,8 +1326,8 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         MouseUp(doc, hit, st.mouse);
     }
     // With the Format Brush on, the text just selected by the mouse takes the brush's formats.
-    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(kApplyFormatBrushCommand))
-        RunCommand(kApplyFormatBrushCommand);
+    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(cmApplyFormatBrush))
+        RunCommand(cmApplyFormatBrush);
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;

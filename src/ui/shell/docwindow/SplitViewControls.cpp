@@ -18,8 +18,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kCloseSplitCommand = cmCloseSplit;
-
 // Runs the command through the command manager, as a click on its menu item would.
 void RunCommandById(int id)
 {
@@ -200,7 +198,7 @@ void TSVResizer::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         CancelDrag();
-        RunCommandById(kCloseSplitCommand);
+        RunCommandById(cmCloseSplit);
         return;
     }
     QWidget::mouseDoubleClickEvent(event);

@@ -44,8 +44,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kPanelButtonCommand = cmHeadings;
-constexpr int kFirstBoardPanelItem = cmPanelsHeadings;
 constexpr int kSecondBoardPanelItem = kSecondBoardPanelCommands.first;
 // How often the current panels look at the active document while the program idles.
 constexpr int kRefreshMilliseconds = 250;
@@ -732,7 +730,7 @@ TControlBoard::TControlBoard(int number, QWidget* parent)
         if (number_ == 1) {
             // The second board's panel items run 6450 + N.
             std::function<void(TMenuItem&)> renumber = [&](TMenuItem& item) {
-                if (item.tag >= kFirstBoardPanelItem && item.tag < kFirstBoardPanelItem + 30)
+                if (item.tag >= cmPanelsHeadings && item.tag < cmPanelsHeadings + 30)
                     item.tag += 30;
                 for (auto& child : item.items)
                     renumber(*child);
@@ -755,7 +753,7 @@ std::vector<int> TControlBoard::PanelButtons() const
     std::vector<int> ids;
     for (int n = 0; n < kBoardPanelCount; ++n)
         if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == number_)
-            ids.push_back(kPanelButtonCommand + n);
+            ids.push_back(cmHeadings + n);
     return ids;
 }
 
@@ -796,11 +794,11 @@ void TControlBoard::Relayout()
         auto* button = new TBoardButton(name, kButtonSize * 3, panelBar_);
         button->setToolTip(name);
         button->setCheckable(true);
-        button->setChecked(id - kPanelButtonCommand == CurrentPanel());
+        button->setChecked(id - cmHeadings == CurrentPanel());
         button->setProperty("command", id);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, id] {
-            ShowPanel(id - kPanelButtonCommand);
+            ShowPanel(id - cmHeadings);
             if (TDoc* doc = ControlBoardActiveDoc(); doc && doc->Form)
                 doc->Form->Activate();
         });
@@ -829,7 +827,7 @@ void TControlBoard::ShowPanel(int panel)
     stack_->setCurrentWidget(containers_[size_t(panel)]);
     for (int i = 0; i < panelBarLayout_->count(); ++i)
         if (auto* button = qobject_cast<QToolButton*>(panelBarLayout_->itemAt(i)->widget()))
-            button->setChecked(button->property("command").toInt() - kPanelButtonCommand == panel);
+            button->setChecked(button->property("command").toInt() - cmHeadings == panel);
     RefreshCurrentPanel();
     EndPreviewOfActive();
 }
@@ -1053,13 +1051,13 @@ void InstallControlBoard(QMainWindow& window)
     for (int n = 0; n < kBoardPanelCount; ++n) {
         if (!IsBoardPanelBuilt(n))
             continue;
-        commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
+        commands->RegisterHandler(cmPanelsHeadings + n, [n](int) { PanelItem(0, n); });
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
     }
     // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
     for (int n = 0; n < kBoardPanelCount; ++n)
         if (IsBoardPanelBuilt(n))
-            commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
+            commands->RegisterHandler(cmHeadings + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
     InstallBookmarkPanelCommands();
     InstallIndexPanelCommands();

@@ -646,6 +646,47 @@ TEST_F(EpubExportTest, TheMetadataOfTheLastBookIsProposedAgain)
     DocHistories().ebookMeta.clear();
 }
 
+struct TRealBookCase {
+    const char* file;
+    bool notesNeedPages; // its note numbers restart with the pages: the export lays it out
+};
+
+class EpubOfRealDocuments : public EpubExportTest, public ::testing::WithParamInterface<TRealBookCase> { };
+
+// A conversion exports without laying the document out (only note numbers that restart with the
+// pages need them); the book is the one the laid-out document gives, entry for entry.
+TEST_P(EpubOfRealDocuments, AConversionWithoutPagesGivesTheBookOfTheLaidOutDocument)
+{
+    TEbookMetadata metadata = Metadata();
+    metadata[efIdentifier] = u"urn:velmoria:test"; // not a new identifier for each book
+    TBook books[2];
+    for (const bool laidOut : { false, true }) {
+        loaded = {}; // the first document lets go of the file before it is opened again
+        loaded = LoadFile(CorpusDir() / GetParam().file);
+        ASSERT_TRUE(loaded.ok);
+        if (laidOut)
+            PaginateToEnd(*loaded.doc);
+        books[laidOut] = ExportLoaded(metadata);
+        if (!laidOut)
+            EXPECT_EQ(PageCount(*loaded.doc) > 0, GetParam().notesNeedPages);
+    }
+    ASSERT_EQ(books[0].order, books[1].order);
+    EXPECT_GT(books[0].files.size(), 4u);
+    for (const auto& [name, bytes] : books[1].files)
+        EXPECT_EQ(books[0][name], bytes) << name;
+}
+
+// Notes (numbered on, and restarting in every section), automatic and contextual spacing in and
+// around tables, lists in cells, pictures, page breaks, a heading hierarchy.
+INSTANTIATE_TEST_SUITE_P(Corpus, EpubOfRealDocuments,
+    ::testing::Values(TRealBookCase { "libreoffice/rtf/notes.rtf", false },
+        TRealBookCase { "pandoc/rtf/footnote.rtf", true }, TRealBookCase { "pandoc/docx/notes.docx", false },
+        TRealBookCase { "poi/drawing.docx", false },
+        TRealBookCase { "libreoffice/rtf/table_header_rowspan.rtf", false },
+        TRealBookCase { "pandoc/docx/table_with_list_cell.docx", false },
+        TRealBookCase { "poi/header_image.doc", false },
+        TRealBookCase { "pandoc/docx/headers.docx", false }));
+
 struct TDateCase {
     const char16_t* date;
     bool valid;

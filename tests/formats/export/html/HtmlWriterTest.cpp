@@ -6,6 +6,7 @@
 #include "containers/pictures/SavePicture.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
 #include "formats/export/html/CssValues.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace vel::test {
 namespace {
@@ -76,6 +78,47 @@ protected:
     TLoaded loaded;
     fs::path page;
 };
+
+class WebPagesOfRealDocuments : public HtmlWriterTest, public ::testing::WithParamInterface<const char*> { };
+
+// A conversion writes the page without paginating the document (only tabs are measured, on lines of
+// Draft view laid out for them); the page is the one a document laid out in Print Layout gives, whose
+// layout the writer throws away and makes again in Draft view.
+TEST_P(WebPagesOfRealDocuments, AConversionWithoutPagesGivesThePageOfTheLaidOutDocument)
+{
+    std::string pages[2];
+    for (const bool laidOut : { false, true }) {
+        loaded = {}; // the first document lets go of the file before it is opened again
+        loaded = LoadFile(CorpusDir() / GetParam());
+        ASSERT_TRUE(loaded.ok);
+        if (laidOut)
+            PaginateToEnd(*loaded.doc);
+        // The pictures of symbol characters are named by the clock.
+        pages[laidOut] = std::regex_replace(Save(), std::regex("symbol[0-9]+"), "symbol");
+    }
+    EXPECT_GT(pages[0].size(), 200u);
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
+// Notes, automatic and contextual spacing in and around tables, lists in cells, pictures; tabs (in a
+// table of contents with dot leaders).
+INSTANTIATE_TEST_SUITE_P(Corpus, WebPagesOfRealDocuments,
+    ::testing::Values("libreoffice/rtf/notes.rtf", "pandoc/docx/notes.docx", "poi/drawing.docx",
+        "libreoffice/rtf/table_header_rowspan.rtf", "pandoc/docx/table_with_list_cell.docx",
+        "libreoffice/rtf/0_level_headers.rtf", "libreoffice/rtf/pageref.rtf"));
+
+// A document laid out in Print Layout (as in its window) is laid out again in Draft view for the
+// tabs: the dot leaders of its table of contents keep their width.
+TEST_F(HtmlWriterTest, TabsOfALaidOutDocumentAreMeasuredOnDraftLines)
+{
+    loaded = LoadFile(CorpusDir() / "libreoffice/rtf/pageref.rtf");
+    ASSERT_TRUE(loaded.ok);
+    PaginateToEnd(*loaded.doc);
+    EXPECT_NE(Save().find(
+                  "Title</i></b></span><span style=\"font-family:Calibri;font-size:12pt;color:black;\"><b><i>"
+                  "..........."),
+        std::string::npos);
+}
 
 TEST_F(HtmlWriterTest, ThePageHeadAndItsStyleRule)
 {

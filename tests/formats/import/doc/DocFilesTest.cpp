@@ -16,6 +16,7 @@
 #include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/doc/DocTestSupport.h"
+#include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "support/CorpusCopy.h"
@@ -361,6 +362,69 @@ TEST_F(DocFiles, EastAsianWord95SignatureOpensAsWord95)
     ASSERT_TRUE(eastAsian.ok);
     EXPECT_EQ(eastAsian.doc->FormatCode, kDocFormat);
     EXPECT_EQ(ParTexts(*eastAsian.doc), ParTexts(*word95.doc));
+}
+
+struct TDocRunCase {
+    const char* file;
+    int32_t par;
+    int prop;
+    const char* on; // per character of the paragraph (its mark too): 1 where the property is set
+};
+
+class DocRunBoundaries : public ImportTest, public ::testing::WithParamInterface<TDocRunCase> { };
+
+// Plain text is read a stretch at a time up to the next run, bookmark or note reference: every
+// character still takes the format of its own run, the first and the last of a run too.
+TEST_P(DocRunBoundaries, EveryCharacterTakesItsRunsFormat)
+{
+    TLoaded loaded = LoadFile(CorpusDir() / GetParam().file);
+    ASSERT_TRUE(loaded.ok);
+    const TPar* par = loaded.doc->ParAt(GetParam().par);
+    ASSERT_NE(par, nullptr);
+    std::string on;
+    for (int32_t i = 0; i < par->CharCount; ++i)
+        on += par->CharFormatAt(i)[GetParam().prop] != 0 ? '1' : '0';
+    EXPECT_EQ(on, GetParam().on) << ParText(*par);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocRunBoundaries,
+    ::testing::Values(
+        // "Regular text italics bold bold italics."
+        TDocRunCase { "libreoffice/doc/inline_formatting.doc", 0, csItalic,
+            "0000000000000111111100000011111111111100" },
+        TDocRunCase {
+            "libreoffice/doc/inline_formatting.doc", 0, csBold, "0000000000000000000001111111111111111100" },
+        // "This is Small Caps, and this is strikethrough."
+        TDocRunCase { "libreoffice/doc/inline_formatting.doc", 2, csSmallCaps,
+            "00000000111111111100000000000000000000000000000" },
+        TDocRunCase { "libreoffice/doc/inline_formatting.doc", 2, csStrike,
+            "00000000000000000000000000000000111111111111100" }));
+
+// Bookmarks and note references in the middle of a run start where their character stands.
+TEST_F(DocFiles, MarksInsideARunStartAtTheirCharacter)
+{
+    struct TMarkCase {
+        const char* file;
+        uint8_t kind;
+        const char16_t* before; // the paragraph's text before the mark ends so
+    };
+    for (const TMarkCase& c :
+        { TMarkCase { "libreoffice/doc/notes.doc", uint8_t(mkNoteReference), u"Test footnote." },
+            TMarkCase { "libreoffice/doc/notes.doc", uint8_t(mkNoteReference), u" Test endnote." },
+            TMarkCase {
+                "libreoffice/doc/track_changes_deletion.doc", uint8_t(mkBookmark), u"text with a" } }) {
+        TLoaded loaded = LoadFile(CorpusDir() / c.file);
+        ASSERT_TRUE(loaded.ok) << c.file;
+        bool found = false;
+        for (const auto& mark : loaded.doc->Marks) {
+            const TPar* par = loaded.doc->ParAt(mark->Range.Start.Par);
+            if (mark->Kind != c.kind || !par)
+                continue;
+            const std::u16string text(par->GetText(), size_t(mark->Range.Start.Offset));
+            found = found || text.ends_with(c.before);
+        }
+        EXPECT_TRUE(found) << c.file << " " << Utf16ToUtf8(c.before);
+    }
 }
 
 } // namespace

@@ -340,6 +340,12 @@ TEST_P(DocParSprms, LandInTheParagraphFormat)
 INSTANTIATE_TEST_SUITE_P(Table, DocParSprms,
     ::testing::Values(TParCase { "Centred", { 0x03, 0x24, 1 }, ppAlignment, 1 },
         TParCase { "DistributedIsLeft", { 0x03, 0x24, 5 }, ppAlignment, 0 },
+        // A frame at the right margin or in the middle aligns its paragraph there (a footer's page
+        // number); a frame at a measured place, or one whose paragraph has an alignment, leaves it.
+        TParCase { "FramedAtTheRight", { 0x18, 0x84, 0xF8, 0xFF }, ppAlignment, 2 },
+        TParCase { "FramedInTheMiddle", { 0x18, 0x84, 0xFC, 0xFF }, ppAlignment, 1 },
+        TParCase { "FramedAtAPlace", { 0x18, 0x84, 0x40, 0x01 }, ppAlignment, 0 },
+        TParCase { "FramedAtTheRightButCentred", { 0x03, 0x24, 1, 0x18, 0x84, 0xF8, 0xFF }, ppAlignment, 1 },
         TParCase { "FirstLineOnlyGivesLeftZero", { 0x11, 0x84, 0x68, 0x01 }, ppLeftIndent, 0 },
         TParCase { "FirstLine", { 0x11, 0x84, 0x68, 0x01 }, ppFirstIndent, 360 },
         TParCase { "AutoSpaceBefore", { 0x5B, 0x24, 1 }, ppSpaceBefore, kAutoSpace },
@@ -440,6 +446,14 @@ TEST_F(DocReader, Word6AlignmentsStayInTheModelsRange)
         TDocStreams streams = test::MakeWord6Streams(f);
         EXPECT_EQ(Read(streams)->Pars.front()->Format.Get(ppAlignment), expected) << stored;
     }
+}
+
+TEST_F(DocReader, Word6FramesAtTheRightAlignTheirParagraphThere)
+{
+    test::TWord6Fixture f;
+    f.papx = { 26, 0xF8, 0xFF };
+    TDocStreams streams = test::MakeWord6Streams(f);
+    EXPECT_EQ(Read(streams)->Pars.front()->Format.Get(ppAlignment), 2);
 }
 
 TEST_F(DocReader, Word6RunsReadTheirOneByteSprmsAndEightBitFontNames)

@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/Menu.h"
 #include "commands/menus/MenuUpdate.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "ui/commands/CommandUi.h"
 #include "ui/commands/hotkeys/HotKeyFilter.h"
@@ -111,7 +112,7 @@ TEST_F(MainMenuTest, ItemsShowTheirHotKeysAndTheirEnabling)
     QMetaObject::invokeMethod(edit, "aboutToShow");
     QAction* undo = nullptr;
     for (QAction* action : edit->actions()) {
-        if (action->data().toInt() == 3840)
+        if (action->data().toInt() == cmUndo)
             undo = action;
     }
     ASSERT_NE(undo, nullptr);

@@ -25,8 +25,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kBatchConversionCommand = cmBatchConversion;
-
 // The subfolder choice lasts for the session.
 bool& IncludeSubfolders()
 {
@@ -126,7 +124,7 @@ void TBatConvForm::DlgButtonClick(QObject* sender)
 
 void RegisterBatchConversionCommand(TCommandManager& manager, QWidget* parent)
 {
-    manager.RegisterHandler(kBatchConversionCommand, [parent = QPointer<QWidget>(parent)](int) {
+    manager.RegisterHandler(cmBatchConversion, [parent = QPointer<QWidget>(parent)](int) {
         TBatConvForm form(parent.data());
         if (form.exec() != 1)
             return;

@@ -3,7 +3,6 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
-#include "document/layout/pages/Paginate.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
 #include "editing/insert/PictureLoader.h"
@@ -42,8 +41,6 @@
 namespace vel {
 
 namespace {
-
-constexpr int kSaveAsEbookCommand = cmSaveAsEBook;
 
 QString Q(const std::u16string& text)
 {
@@ -373,7 +370,6 @@ std::filesystem::path TEbookForm::Preview()
     const std::filesystem::path book = NewTempFileNameExt(".epub");
     const bool changed = ApplyCoverChoice();
     std::string error;
-    PaginateToEnd(doc_);
     const bool written = ExportEbook(doc_, book, GetMetadata(), options_, error);
     // The preview changes nothing: the cover choice is taken back at once.
     if (changed) {
@@ -519,7 +515,6 @@ bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* paren
     }
     StoreEbookOptions(options);
     form.ApplyCoverChoice();
-    PaginateToEnd(doc);
     std::string error;
     if (!ExportEbook(doc, book, form.GetMetadata(), options, error)) {
         ShowMessageBox(error, TMessageKind::Error, mbOK);
@@ -533,7 +528,7 @@ bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* paren
 void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent)
 {
     TCommandManager* commands = &manager;
-    manager.RegisterHandler(kSaveAsEbookCommand, [commands, parent = QPointer<QWidget>(parent)](int) {
+    manager.RegisterHandler(cmSaveAsEBook, [commands, parent = QPointer<QWidget>(parent)](int) {
         TDoc* doc = commands->GetTargetDoc();
         if (!doc)
             return;

@@ -44,9 +44,6 @@ constexpr int32_t kPreviewContrastStep = 32;
 constexpr std::array<const char*, 16> kBasicColours = { "black", "green", "silver", "lime", "gray", "olive",
     "white", "yellow", "maroon", "navy", "red", "blue", "purple", "teal", "fuchsia", "aqua" };
 constexpr int kOtherColourData = -1;
-// The command's id in the menus and settings ("Save as Web page").
-constexpr int kSaveAsWebPageCommand = cmSaveAsWebPage;
-
 QString Q(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -322,7 +319,7 @@ void RegisterSaveAsWebPageCommand(QWidget& window)
     if (!commands)
         return;
     // The window may go before the command manager does; the dialogs then have no parent.
-    commands->RegisterHandler(kSaveAsWebPageCommand, [parent = QPointer<QWidget>(&window)](int) {
+    commands->RegisterHandler(cmSaveAsWebPage, [parent = QPointer<QWidget>(&window)](int) {
         if (TCommandManager* manager = GetCommandManager())
             if (TDoc* doc = manager->GetTargetDoc())
                 ShowSaveAsWebPageDialog(*doc, parent.data());

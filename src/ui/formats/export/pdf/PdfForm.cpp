@@ -167,7 +167,7 @@ bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* pa
 void RegisterSaveAsPdfCommand(TCommandManager& manager, QWidget* parent)
 {
     TCommandManager* commands = &manager;
-    manager.RegisterHandler(kSaveAsPdfCommand, [commands, parent](int) {
+    manager.RegisterHandler(cmSaveAsPDF, [commands, parent](int) {
         TDoc* doc = commands->GetTargetDoc();
         TPDFDoc_Options options;
         if (doc && ShowPdfOptionsDialog(options, doc, parent))

@@ -119,10 +119,10 @@ TEST_F(SaveAsPdfCommandTest, OptionsThenSaveDialogThenThePdfOpensInTheReader)
     answer.start(10);
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
-    ASSERT_TRUE(commands->HasHandler(kSaveAsPdfCommand));
+    ASSERT_TRUE(commands->HasHandler(cmSaveAsPDF));
     // The program's command host answers the active document; here the test names it.
     commands->PushTargetDoc(docs->GetActiveDoc());
-    commands->Execute(kSaveAsPdfCommand);
+    commands->Execute(cmSaveAsPDF);
     commands->PopTargetDoc();
     answer.stop();
 
