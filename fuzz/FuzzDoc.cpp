@@ -2,14 +2,13 @@
 // through the load method as a file would; any other input is split by 32-bit length prefixes into
 // the main stream, the table stream and the data stream of a document, so that mutations reach the
 // FIB, the piece table, the FKP pages and the SPRMs without having to keep a compound file intact.
+#include "FuzzEngine.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
-#include "shell/EngineStart.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,13 +47,24 @@ void CheckContent(const vel::TDoc& doc)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The engine, and what reading the first document sets up once for the whole run (the compound-file
+// library and its type system, the fonts of the default styles), are made before the first input,
+// so none of it is taken for a leak of that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    vel::fuzz::WithoutLeakChecks([] {
+        const std::vector<uint8_t> doc = vel::fuzz::SavedDocument(1);
+        (void)LLVMFuzzerTestOneInput(doc.data(), doc.size());
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
+    vel::fuzz::BeginInput();
     auto doc = vel::NewDocWithoutForm();
     vel::TDocOpeningOptions options;
     vel::TLoadFlags flags;

@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     const auto doc = Load(std::string_view(reinterpret_cast<const char*>(data), size));
     // Whatever the input, the paragraphs hold well-formed content.
     for (const auto& par : doc->Pars) {

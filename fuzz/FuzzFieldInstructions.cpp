@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     // Two bytes per UTF-16 unit, so quotes, curly quotes and backslashes all come up.
     std::u16string text;
     for (size_t i = 0; i + 1 < size; i += 2)

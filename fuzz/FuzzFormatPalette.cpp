@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     {
         vel::TIniFile out({}, true);

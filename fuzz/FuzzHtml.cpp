@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     const bool raw = size > 0 && (data[0] & 1);
     const std::string block = raw ? std::string(reinterpret_cast<const char*>(data), size)
                                   : vel::WrapHtmlForClipboard(std::span<const uint8_t>(data, size));

@@ -2,13 +2,12 @@
 // as it stands; any other input is split at its zero bytes into the content, the styles and the meta
 // data of a package made around them, so that the fuzzer reaches the body walker without having to
 // keep a zip archive intact.
+#include "FuzzEngine.h"
 #include "StoredZip.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
-#include "shell/EngineStart.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +34,27 @@ std::string PackageAround(std::string_view input)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The engine, and what reading the first package sets up once for the whole run (the zip and XML
+// readers' tables, the fonts of the default styles), are made before the first input, so none of it
+// is taken for a leak of that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    vel::fuzz::WithoutLeakChecks([] {
+        const std::string_view content
+            = "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+              "<text:p>x</text:p></office:text></office:body></office:document-content>";
+        (void)LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
+    vel::fuzz::BeginInput();
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string bytes = input.starts_with("PK") ? std::string(input) : PackageAround(input);
     vel::TMemory block(

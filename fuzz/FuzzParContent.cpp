@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     TFuzzDoc doc;
     TPar par(&doc);
     par.Content.Append(data, size);

@@ -11,25 +11,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+namespace {
+
+// The document the picture shapes belong to, made once with the engine.
+std::unique_ptr<vel::TDoc> gDoc;
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     vel::fuzz::SetUpEngine();
+    vel::fuzz::WithoutLeakChecks([] { gDoc = vel::NewDocWithoutForm(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     if (size < 1)
         return 0;
-    static const auto doc = [] {
-        std::unique_ptr<vel::TDoc> made;
-        vel::fuzz::WithoutLeakChecks([&] { made = vel::NewDocWithoutForm(); });
-        return made;
-    }();
     const bool bareDib = data[0] & 1;
-    auto shape = vel::MakePictureShape(*doc, std::span<const uint8_t>(data + 1, size - 1), bareDib);
+    auto shape = vel::MakePictureShape(*gDoc, std::span<const uint8_t>(data + 1, size - 1), bareDib);
     if (!shape)
         return 0;
     vel::TDocGraphic& graphic = *shape->Graphic;

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     vel::TMemory block(std::span<const uint8_t>(data, size));
     auto doc = vel::NewDocWithoutForm();
     vel::TDocOpeningOptions options;

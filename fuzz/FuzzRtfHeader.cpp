@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     auto doc = vel::NewDocWithoutForm();
     vel::TRtfProps props(*doc, nullptr);
     vel::TCharFormat chr = vel::DefaultCharFormat();

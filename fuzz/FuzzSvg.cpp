@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    vel::fuzz::BeginInput();
     vel::TSVGImage svg;
     svg.LoadFromBytes(std::span<const uint8_t>(data, size));
     if (!svg.IsValid())

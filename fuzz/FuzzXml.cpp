@@ -1,5 +1,6 @@
 // The lenient XML reader on outside bytes, in each of its modes, followed by a write of what it read
 // and a second read of the written text.
+#include "FuzzEngine.h"
 #include "containers/xml/Xml.h"
 #include "platform/Memory.h"
 
@@ -23,6 +24,19 @@ void Walk(const vel::TXML* node, int depth)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The reader's pools and name tables, made on first use, live for the whole run: a small document
+// is read once before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::WithoutLeakChecks([] {
+        const std::string xml = std::string(1, '\0') + "<a b=\"c\"><d>text</d></a>";
+        (void)LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 // The zip reader on outside bytes: the listing, every entry inflated into memory, and the XML parts
 // parsed as the document readers do.
+#include "FuzzEngine.h"
+#include "StoredZip.h"
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipReader.h"
 
@@ -7,6 +9,20 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The reader's pools and name tables, made on first use, live for the whole run: a small package
+// is read once before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::WithoutLeakChecks([] {
+        const std::string zip
+            = vel::fuzz::StoredZip({ { "a.xml", "<a b=\"c\"><d>text</d></a>" }, { "b.bin", "bytes" } });
+        (void)LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds Velmoria with Ninja (and ccache when present) into build/.
-# Usage: scripts/build.sh [extra cmake -D options...]
+# Usage: scripts/build.sh [extra cmake -D options...] [targets...]
+# Arguments that start with "-" are options of the configure step; the others name the targets to
+# build (everything when none is named; scripts/run.sh names only "velprogram", the program and its
+# data). A build folder that is configured already is configured again only when options are given:
+# Ninja re-runs CMake by itself when a CMake file changed, so a build with nothing to do starts the
+# program at once.
 # A CI build (CI set) compiles in batches (VEL_UNITY), the tests' own code at -Og and links with lld:
 # about a third of the compile time of a clean build. VEL_UNITY=ON|OFF in the environment chooses for
 # any build; otherwise a build folder keeps what it was configured with.
@@ -12,6 +17,11 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${VEL_JOBS:-$(nproc)}"
+options=()
+targets=()
+for argument in "$@"; do
+  if [[ "$argument" == -* ]]; then options+=("$argument"); else targets+=("$argument"); fi
+done
 batched=()
 unity="${VEL_UNITY:-}"
 if [[ -z "$unity" && -n "${CI:-}" ]]; then unity=ON; fi
@@ -20,5 +30,12 @@ if [[ "$unity" == ON ]]; then
 elif [[ -n "$unity" ]]; then
   batched=(-DVEL_UNITY=OFF -DVEL_TEST_OPTIMIZE= -DVEL_USE_LLD=OFF)
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-Release}" "${batched[@]}" "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+if [[ ! -f "$build/build.ninja" || ${#options[@]} -gt 0 || ${#batched[@]} -gt 0 || -n "${VEL_BUILD_TYPE:-}" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VEL_BUILD_TYPE:-Release}" "${batched[@]}" \
+    "${options[@]}" >/dev/null
+fi
+if [[ ${#targets[@]} -gt 0 ]]; then
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build" -j "$jobs"
+fi

@@ -249,7 +249,10 @@ std::vector<TSavedSearch> SavedSearchesFromRtf(std::string_view rtf)
         if (header.size() < 6 || header[0] < u'4' || header[0] > u'9')
             break;
         const size_t digits = size_t(header[0] - u'0');
-        if (header.size() < digits + 1)
+        // A search is chosen by its name: a header without one (more flag digits than it has
+        // room for, or blanks only) is damage, and a name the writer could not write back as read
+        // would lose every search after it on the next rewrite.
+        if (header.size() < digits + 1 || Trimmed(std::u16string_view(header).substr(digits + 1)).empty())
             break;
         TSavedSearch s;
         s.Options = uint8_t((header[1] == u'1' ? foExactMatch : 0) | (header[2] == u'1' ? foWholeWords : 0)

@@ -12,14 +12,14 @@ namespace fs = std::filesystem;
 TProgramOnDisplay::TProgramOnDisplay(fs::path folder)
     : folder_(std::move(folder))
 {
-    for (const char* sub : { "config/velmoria", "data", "run", "tmp" })
+    for (const char* sub : { "config/velmoria", "data", "run", "tmp", "home" })
         fs::create_directories(folder_ / sub);
     fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
 }
 
 TProgramOnDisplay::~TProgramOnDisplay()
 {
-    for (QProcess* process : { &program_, &display_ }) {
+    for (QProcess* process : { &program_, &windowManager_, &display_ }) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(5000);
@@ -27,9 +27,9 @@ TProgramOnDisplay::~TProgramOnDisplay()
     }
 }
 
-bool TProgramOnDisplay::StartDisplay()
+bool TProgramOnDisplay::StartDisplay(const QString& screen)
 {
-    display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
     if (!display_.waitForStarted(kHangLimitMs))
         return false;
     // Xvfb writes its display number once it listens.
@@ -47,6 +47,18 @@ bool TProgramOnDisplay::StartDisplay()
     return true;
 }
 
+bool TProgramOnDisplay::StartWindowManager()
+{
+    // openbox runs its start-up command once it manages the screen.
+    const fs::path ready = folder_ / "window-manager-ready";
+    windowManager_.setProcessEnvironment(Environment());
+    windowManager_.start("openbox", { "--startup", QString::fromStdString("touch " + ready.string()) });
+    if (!windowManager_.waitForStarted(kHangLimitMs))
+        return false;
+    return WaitUntil([&] { return fs::exists(ready) || windowManager_.state() == QProcess::NotRunning; })
+        && fs::exists(ready);
+}
+
 void TProgramOnDisplay::KillDisplay()
 {
     display_.kill();
@@ -58,8 +70,14 @@ QProcessEnvironment TProgramOnDisplay::Environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", displayName_);
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_ / "config").string()));
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
+    if (freshHome_) {
+        environment.insert("HOME", QString::fromStdString(Home().string()));
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+            environment.remove(name);
+    } else {
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_ / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
+    }
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "run").string()));
     environment.insert("TMPDIR", QString::fromStdString((folder_ / "tmp").string()));
     environment.insert("VELMORIA_TRACE", QString::fromStdString((folder_ / "trace.txt").string()));

@@ -20,8 +20,14 @@ public:
     explicit TProgramOnDisplay(std::filesystem::path folder);
     ~TProgramOnDisplay();
 
-    // Starts Xvfb; false when it could not be started.
-    bool StartDisplay();
+    // Starts Xvfb with a screen of that size; false when it could not be started.
+    bool StartDisplay(const QString& screen = "1280x1024x24");
+    // Starts a window manager (openbox) on the display, as a user's desktop has one, and waits until
+    // it manages the screen; false when it could not be started.
+    bool StartWindowManager();
+    // The program runs as on a machine where nobody has run it: a home folder of its own and no XDG
+    // folder variables, so that it finds its folders as it does there (call before Start).
+    void UseFreshHome() { freshHome_ = true; }
     // Kills the X server under the running program, as a crashed or ended session does.
     void KillDisplay();
     // Starts the program with these arguments (the previous run must have ended).
@@ -49,16 +55,25 @@ public:
 
     QProcessEnvironment Environment() const;
     std::filesystem::path Folder() const { return folder_; }
-    std::filesystem::path ConfigFolder() const { return folder_ / "config" / "velmoria"; }
-    std::filesystem::path DataHome() const { return folder_ / "data"; }
+    std::filesystem::path Home() const { return folder_ / "home"; }
+    std::filesystem::path ConfigFolder() const
+    {
+        return freshHome_ ? Home() / ".config" / "velmoria" : folder_ / "config" / "velmoria";
+    }
+    std::filesystem::path DataHome() const
+    {
+        return freshHome_ ? Home() / ".local" / "share" : folder_ / "data";
+    }
     std::filesystem::path TempHome() const { return folder_ / "tmp"; }
 
 private:
     std::filesystem::path folder_;
     QProcess display_;
+    QProcess windowManager_;
     QProcess program_;
     QString displayName_;
     qint64 pid_ = 0;
+    bool freshHome_ = false;
 };
 
 // The files below a folder whose names end with `extension` (all files for an empty one).

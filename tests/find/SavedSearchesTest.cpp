@@ -5,6 +5,7 @@
 
 #include "editing/undo/UndoStack.h"
 #include "find/SavedSearches.h"
+#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,47 @@ TEST_F(SavedSearchesTest, DamagedTextGivesWhatStoodBeforeTheDamageOrNothing)
         nested += "{";
     EXPECT_TRUE(SavedSearchesFromRtf(nested).empty());
 }
+
+// Whatever the settings text gives must survive the program's next rewrite of it: read from the
+// setting, stored back and read again, the list is the same. A header that names nothing (more flag
+// digits than it holds, or a blank name) ends the list where it stands, as other damage does: kept,
+// it sorted first, was written as a header too short to read, and the rewrite lost every search.
+struct TStoredText {
+    const char* name;
+    const char* rtf; // "#" stands for the four empty paragraphs of a search without texts
+    std::vector<std::u16string> names; // as read, in the program's (sorted) order
+};
+
+class SavedSearchesRewrite : public SavedSearchesTest, public ::testing::WithParamInterface<TStoredText> { };
+
+TEST_P(SavedSearchesRewrite, WhatIsReadIsWrittenBackReadable)
+{
+    std::string rtf = GetParam().rtf;
+    for (size_t at = rtf.find('#'); at != std::string::npos; at = rtf.find('#', at))
+        rtf.replace(at, 1, "\\par \\par \\par \\par ");
+    GetConfigMan().General().savedSearches = rtf;
+    ForgetSavedSearches();
+    std::vector<std::u16string> read;
+    for (const TSavedSearch& s : SavedSearches())
+        read.push_back(s.Name);
+    EXPECT_EQ(read, GetParam().names);
+
+    StoreSavedSearches();
+    ForgetSavedSearches();
+    std::vector<std::u16string> again;
+    for (const TSavedSearch& s : SavedSearches())
+        again.push_back(s.Name);
+    EXPECT_EQ(again, read);
+    ForgetSavedSearches();
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsTexts, SavedSearchesRewrite,
+    ::testing::Values(TStoredText { "NamedSearches", "{\\rtf1 40000b\\par #40000a\\par #}", { u"a", u"b" } },
+        TStoredText { "MoreFlagDigitsThanTheHeaderHolds", "{\\rtf1 40000b\\par #500000\\par #40000a\\par #}",
+            { u"b" } },
+        TStoredText { "BlankName", "{\\rtf1 40000b\\par #90000000   \\par #}", { u"b" } },
+        TStoredText { "NameOfATabOnly", "{\\rtf1 40000\\tab\\par #}", {} }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SavedSearchesTest, NamesThatBatchesCannotStoreAreRefused)
 {

@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 #include "ConsoleText.h"
+#include "ReadOnlyLoad.h"
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
@@ -136,7 +137,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     int status = 1;
-    const bool loaded = LoadDocument(*doc, opening, flags);
+    const bool loaded = LoadForReading(*doc, opening, flags);
     if (loaded && format == kEpubBook) {
         std::string error;
         status = ExportEbook(*doc, out, DocumentEbookMetadata(*doc, in), error) ? 0 : 1;

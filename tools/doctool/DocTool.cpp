@@ -19,6 +19,7 @@
 #include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "FindCommand.h"
+#include "ReadOnlyLoad.h"
 #include "RenderCommand.h"
 #include "SpellCommand.h"
 #include "StdinPasswords.h"
@@ -156,7 +157,7 @@ int Dump(const char* file)
     TLoadFlags flags = DefaultLoadFlags(*doc);
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
-    if (!LoadDocument(*doc, options, flags)) {
+    if (!LoadForReading(*doc, options, flags)) {
         UiPresenters().Passwords = nullptr;
         MessageBoxes().SetPresenter(nullptr);
         return 1;
@@ -193,7 +194,7 @@ int Stats(const char* file)
     TDocOpeningOptions options;
     options.Format = 7; // detect
     options.FileName = file;
-    const bool loaded = LoadDocument(*doc, options);
+    const bool loaded = LoadForReading(*doc, options);
     MessageBoxes().SetPresenter(nullptr);
     if (!loaded)
         return 1;

@@ -1,6 +1,7 @@
 #include "FindCommand.h"
 
 #include "ConsoleText.h"
+#include "ReadOnlyLoad.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "editing/selection/DocRanges.h"
@@ -122,7 +123,7 @@ int RunFindCommand(int argc, char** argv)
     TLoadFlags flags = DefaultLoadFlags(*doc);
     flags.CompleteDocument = true;
     int status = 0;
-    if (!LoadDocument(*doc, opening, flags)) {
+    if (!LoadForReading(*doc, opening, flags)) {
         status = 1;
     } else if (!session.CompileFindPattern(false)) {
         status = 2;

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "ReadOnlyLoad.h"
 #include "containers/pictures/PngImage.h"
 #include "document/borders/BorderSet.h"
 #include "document/colors/ColorManager.h"
@@ -20,7 +21,6 @@
 #include "document/tables/TableRow.h"
 #include "formats/export/pages/PageByPage.h"
 #include "formats/import/load/DocLoad.h"
-#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/graphics/CairoCanvas.h"
@@ -554,14 +554,7 @@ int RunRenderCommand(int argc, char** argv)
         TDocOpeningOptions options;
         options.Format = 7; // detect
         options.FileName = argv[0];
-        // The file is only read: opened for reading, beside anyone else reading it, rather than locked
-        // for editing (which a second render of the same file would find in use).
-        TLoadEnvironment& env = LoadEnvironment();
-        const uint16_t openFlags = env.OpenFlags;
-        env.OpenFlags |= ofReadOnly;
-        const bool loaded = LoadDocument(*doc, options);
-        env.OpenFlags = openFlags;
-        if (!loaded) {
+        if (!LoadForReading(*doc, options)) {
             std::fprintf(stderr, "doctool render: %s could not be read\n", argv[0]);
             return 1;
         }

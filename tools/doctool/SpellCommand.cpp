@@ -1,6 +1,7 @@
 #include "SpellCommand.h"
 
 #include "ConsoleText.h"
+#include "ReadOnlyLoad.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/text/SpellState.h"
@@ -68,7 +69,7 @@ int RunSpellCommand(int argc, char** argv)
     opening.FileName = argv[0];
     TLoadFlags flags = DefaultLoadFlags(*doc);
     flags.CompleteDocument = true;
-    if (!LoadDocument(*doc, opening, flags))
+    if (!LoadForReading(*doc, opening, flags))
         return 1;
     TSpellcheckManager& manager = SpellcheckManager();
     manager.SetForcedLanguage(language);

@@ -7,9 +7,9 @@
 // registry of the object's kind, never a pointer; the owner of the objects resolves it through Get.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vel {
@@ -36,9 +36,8 @@ public:
         if (!object)
             return kNilHandle;
         uint32_t index;
-        if (!free_.empty()) {
-            index = free_.front();
-            free_.pop_front();
+        if (freeCount_ > 0) {
+            index = TakeFree();
         } else {
             if (slots_.size() >= kMaxLive)
                 return kNilHandle;
@@ -67,7 +66,7 @@ public:
             return false;
         slot->object = nullptr;
         slot->generation = uint8_t(slot->generation + 1);
-        free_.push_back(IndexOf(handle));
+        PushFree(IndexOf(handle));
         --live_;
         return true;
     }
@@ -91,7 +90,7 @@ public:
             if (slots_[i].object) {
                 slots_[i].object = nullptr;
                 slots_[i].generation = uint8_t(slots_[i].generation + 1);
-                free_.push_back(i);
+                PushFree(i);
             }
         }
         live_ = 0;
@@ -122,8 +121,34 @@ private:
         return &slot;
     }
 
+    // The freed slots, oldest first: a ring over a vector that grows to the most slots ever free at
+    // once and never gives memory back. (A deque takes a block of memory and gives one back whenever
+    // its ends cross a block, so freeing and reusing as many slots as before could leave one block
+    // more or fewer each time, which a per-input leak check takes for memory kept.)
+    void PushFree(uint32_t index)
+    {
+        if (freeCount_ == free_.size()) {
+            std::vector<uint32_t> grown(std::max<size_t>(16, free_.size() * 2));
+            for (size_t i = 0; i < freeCount_; ++i)
+                grown[i] = free_[(freeHead_ + i) % free_.size()];
+            free_.swap(grown);
+            freeHead_ = 0;
+        }
+        free_[(freeHead_ + freeCount_) % free_.size()] = index;
+        ++freeCount_;
+    }
+    uint32_t TakeFree()
+    {
+        const uint32_t index = free_[freeHead_];
+        freeHead_ = (freeHead_ + 1) % free_.size();
+        --freeCount_;
+        return index;
+    }
+
     std::vector<TSlot> slots_;
-    std::deque<uint32_t> free_;
+    std::vector<uint32_t> free_;
+    size_t freeHead_ = 0;
+    size_t freeCount_ = 0;
     size_t live_ = 0;
 };
 

@@ -51,14 +51,32 @@ TRect SegmentPixels(TPointF a, TPointF b)
 
 // A span of device coordinates rounded to whole pixels, at least one pixel long: a span shorter
 // than a pixel takes the pixel its middle falls in.
+// A span far off the surface (a picture may ask for any size) is held within +-2^30 first, so its
+// pixels and their sums stay ints.
 std::pair<int32_t, int32_t> SnapSpan(double from, double to)
 {
+    constexpr double kLimit = 1 << 30;
+    from = from == from ? std::clamp(from, -kLimit, kLimit) : 0;
+    to = to == to ? std::clamp(to, -kLimit, kLimit) : 0;
     int32_t a = int32_t(std::lround(from)), b = int32_t(std::lround(to));
     if (b <= a) {
         a = int32_t(std::floor((from + to) / 2));
         b = a + 1;
     }
     return { a, b };
+}
+
+// A picture's place on the device: the destination box (which may run backwards, to mirror the
+// picture) and the scale from source pixels to it, in doubles, so no edge or size of any int
+// rectangle overflows.
+struct TBitmapPlacement {
+    double left, top, width, height, scaleX, scaleY;
+};
+TBitmapPlacement PlaceBitmap(const TRect& src, const TRect& dst)
+{
+    const double dw = double(dst.right) - dst.left, dh = double(dst.bottom) - dst.top;
+    return { std::min<double>(dst.left, dst.right), std::min<double>(dst.top, dst.bottom), std::fabs(dw),
+        std::fabs(dh), dw / (double(src.right) - src.left), dh / (double(src.bottom) - src.top) };
 }
 
 } // namespace
@@ -410,10 +428,13 @@ void TCairoCanvas::FillRect(const TRect& rect, const TBrush& brush)
             t = std::min(t, e.p[0].y);
             b = std::max(b, e.p[0].y);
         }
+        // Only the part on the surface is filled: the painter's fixed-point coordinates cannot
+        // carry the edges of a rectangle far off it.
         TPath snapped;
         const auto [x0, x1] = SnapSpan(l, r);
         const auto [y0, y1] = SnapSpan(t, b);
-        snapped.AddRect(x0, y0, x1, y1);
+        snapped.AddRect(std::clamp(x0, -1, width_ + 1), std::clamp(y0, -1, height_ + 1),
+            std::clamp(x1, -1, width_ + 1), std::clamp(y1, -1, height_ + 1));
         FillDevicePath(snapped, brush, false);
         return;
     }
@@ -616,12 +637,12 @@ void TCairoCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRe
         cairo_matrix_t cm { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
         cairo_transform(cr_, &cm);
     }
-    cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
-        std::abs(dst.Height()));
+    const TBitmapPlacement place = PlaceBitmap(src, dst);
+    cairo_rectangle(cr_, place.left, place.top, place.width, place.height);
     cairo_clip(cr_);
     cairo_translate(cr_, dst.left, dst.top);
-    cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
-    cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_scale(cr_, place.scaleX, place.scaleY);
+    cairo_set_source_surface(cr_, bitmap.Surface(), -double(src.left), -double(src.top));
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr_),
         st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
@@ -652,12 +673,12 @@ void TCairoCanvas::AlphaBlendBitmap(
         cairo_matrix_t cm { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
         cairo_transform(cr_, &cm);
     }
-    cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
-        std::abs(dst.Height()));
+    const TBitmapPlacement place = PlaceBitmap(src, dst);
+    cairo_rectangle(cr_, place.left, place.top, place.width, place.height);
     cairo_clip(cr_);
     cairo_translate(cr_, dst.left, dst.top);
-    cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
-    cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_scale(cr_, place.scaleX, place.scaleY);
+    cairo_set_source_surface(cr_, bitmap.Surface(), -double(src.left), -double(src.top));
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr_, constantAlpha / 255.0);
     EndDevice();

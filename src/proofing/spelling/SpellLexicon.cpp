@@ -18,6 +18,11 @@ namespace {
 // Compressed lexicons are read whole; past this size a file is taken as corrupt rather than
 // allocated blindly from its header.
 constexpr uint32_t kMaxStreamBytes = 256u << 20;
+// The words a file expands to, against the file's own size: dictionaries of real words expand about
+// 3.5 times (front-coded words packed by zlib), lists as regular as numbered codes a few hundred
+// times; a header claiming more than this is not believed, so a small file never makes the reader
+// set aside memory out of proportion to it.
+constexpr uint64_t kMaxWordBytesPerFileByte = 256;
 
 icu::Collator& LexiconCollator()
 {
@@ -140,10 +145,17 @@ std::optional<TSpellcheckLexicon> TSpellcheckLexicon::ParseCompressed(
     const uint32_t size = ReadLe32(bytes.data() + 12);
     const bool extraData = bytes[20] != 0;
     // Every word takes at least two stream bytes (a suffix byte and its end mark) and expands to at
-    // most its prefix, its suffix and a terminating zero.
+    // most its prefix, its suffix and a terminating zero; it holds at least one letter and its zero,
+    // and its record adds at most two bytes to those (a prefix count and the end mark). What the
+    // header claims is what the reader sets aside, so the words it claims must fit the file.
     if (length == 0 || length > kMaxStreamBytes || count == 0 || count > length / 2
-        || uint64_t(size) > uint64_t(length) + uint64_t(count) * (kZlxMaxPrefix + 1)) {
+        || uint64_t(size) > uint64_t(length) + uint64_t(count) * (kZlxMaxPrefix + 1) || count > size / 2
+        || uint64_t(length) > uint64_t(size) + 2 * uint64_t(count)) {
         error = "the header's counts do not fit together";
+        return std::nullopt;
+    }
+    if (uint64_t(size) > kMaxWordBytesPerFileByte * bytes.size()) {
+        error = "the header claims more words than the file can hold";
         return std::nullopt;
     }
     std::string stream(length, '\0');

@@ -1,5 +1,6 @@
 #include "ui/services/MessageDlgForm.h"
 
+#include "services/startup/ProgramTrace.h"
 #include "services/units/ScreenUnits.h"
 #include "ui/widgets/RichViewer.h"
 
@@ -7,7 +8,9 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -51,6 +54,15 @@ QStyle::StandardPixmap IconOf(TMessageKind kind)
     default:
         return QStyle::SP_MessageBoxInformation;
     }
+}
+
+// The program's main window when it is on the screen.
+QWidget* ShownMainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 } // namespace
@@ -155,6 +167,59 @@ void TMessageDlgForm::OnCheckBox(bool checked)
     }
 }
 
+bool TMessageDlgForm::GivesWayTo(const QKeyEvent& event) const
+{
+    if (request_.kind != TMessageKind::Information || buttons_.size() != 1
+        || ButtonModalResult(buttons_.front().first) != mrOk)
+        return false;
+    // A character, not Space, Enter or Escape (the button's own keys) nor a key with Ctrl or Alt;
+    // AltGr types.
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).unicode() > 32 && text.at(0).unicode() != 127;
+}
+
+void TMessageDlgForm::HandOn(const QKeyEvent& event) const
+{
+    QWidget* below = parentWidget() ? parentWidget()->window() : ShownMainWindow();
+    if (!below || !below->isVisible())
+        return;
+    // Its focus widget takes the keys once it has the keyboard back (the document view).
+    QWidget* focus = below->focusWidget();
+    QWidget* taker = focus && focus->isVisible() && focus->isEnabled() ? focus : below;
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+        event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+        quint16(event.count()), event.device());
+    copy.setTimestamp(event.timestamp());
+    QApplication::sendEvent(taker, &copy);
+    Trace(std::string("message box handed a key on to ") + taker->metaObject()->className() + " of \""
+        + below->windowTitle().toStdString() + "\"" + (copy.isAccepted() ? "" : ", which ignored it"));
+}
+
+void TMessageDlgForm::keyPressEvent(QKeyEvent* event)
+{
+    if (GivesWayTo(*event)) {
+        OnButton(buttons_.front().first);
+        HandOn(*event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMessageDlgForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The trace tells where each button is in the box, for a test that clicks it as a user does.
+    for (const auto& [index, button] : buttons_) {
+        const QPoint at = button->mapTo(this, QPoint(0, 0));
+        Trace("message box button \"" + button->text().toStdString() + "\" at " + std::to_string(at.x()) + ","
+            + std::to_string(at.y()) + " size " + std::to_string(button->width()) + "x"
+            + std::to_string(button->height()));
+    }
+}
+
 void TMessageDlgForm::reject()
 {
     // Escape and the close box: the Escape button's answer, or Cancel for the service to interpret.
@@ -168,7 +233,11 @@ void TMessageDlgForm::reject()
 
 TMessageBoxAnswer TQtMessageBoxPresenter::Present(const TMessageBoxRequest& request)
 {
-    TMessageDlgForm form(request, QApplication::activeWindow());
+    // The box belongs to the active window, else to the main window: a box asked while no window of
+    // the program is active (the one after another box was answered) is still tied to a window, so
+    // that the keyboard goes back there when it closes.
+    QWidget* owner = QApplication::activeWindow();
+    TMessageDlgForm form(request, owner ? owner : ShownMainWindow());
     form.exec();
     return form.Answer();
 }

@@ -2,7 +2,9 @@
 //
 // The window shows the kind's icon beside the text, the buttons in their order centred below, and
 // for an optional message a check box that makes the answer permanent; checking it unfolds a hint
-// (a rich viewer) below the buttons. The text is shown literally: an "&" is an ampersand.
+// (a rich viewer) below the buttons. The text is shown literally: an "&" is an ampersand. An
+// information box with only OK asks nothing: a character typed into it closes it and goes on to
+// the window it covered, so that a user who goes on writing loses no letter.
 #pragma once
 
 #include "services/MessageBox.h"
@@ -11,7 +13,9 @@
 
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QPushButton;
+class QShowEvent;
 
 namespace vel {
 
@@ -28,8 +32,14 @@ public:
 
 protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool GivesWayTo(const QKeyEvent& event) const;
+    // Sends a copy of the key to the window the box covered (its release follows it there as the
+    // keyboard goes back to that window).
+    void HandOn(const QKeyEvent& event) const;
     void OnButton(int index);
     void OnCheckBox(bool checked);
 

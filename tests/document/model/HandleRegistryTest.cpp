@@ -61,5 +61,36 @@ TEST(HandleRegistry, ChurnKeepsLiveHandlesValid)
     EXPECT_EQ(registry.LiveCount(), 500u);
 }
 
+// Freed slots are reused oldest first, also when the list of free slots has wrapped around and
+// grown in between: the slot a new handle takes is the one freed longest ago.
+TEST(HandleRegistry, FreedSlotsAreReusedOldestFirst)
+{
+    THandleRegistry<int> registry;
+    std::vector<int> objects(100);
+    std::vector<THandle> handles;
+    for (int& o : objects)
+        handles.push_back(registry.Register(&o));
+    constexpr THandle kIndex = 0x00FFFFFF;
+    std::vector<THandle> freedOrder;
+    auto freeSlot = [&](size_t i) {
+        freedOrder.push_back(handles[i] & kIndex);
+        registry.Unregister(handles[i]);
+    };
+    // Ten freed and five taken again, so the list's start moves on, then sixty more freed, which
+    // makes it grow past its first size with its entries wrapped around its end.
+    for (size_t i = 90; i < 100; ++i)
+        freeSlot(i);
+    int extra = 0;
+    std::vector<THandle> taken;
+    for (int k = 0; k < 5; ++k)
+        taken.push_back(registry.Register(&extra) & kIndex);
+    for (size_t i = 0; i < 60; ++i)
+        freeSlot(i);
+    for (int k = 0; k < 65; ++k)
+        taken.push_back(registry.Register(&extra) & kIndex);
+    EXPECT_EQ(taken, freedOrder);
+    EXPECT_EQ(registry.LiveCount(), 100u);
+}
+
 } // namespace
 } // namespace vel

@@ -123,6 +123,41 @@ INSTANTIATE_TEST_SUITE_P(Headers, CorruptLexicon,
             std::string("\x02\x4C\xE5\xBF\x01\0\0\0\x04\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0garbage", 31) }),
     [](const testing::TestParamInfo<TCorruptCase>& info) { return std::string(info.param.name); });
 
+// A small file whose header claims far more words than it can hold is refused before anything is
+// set aside for them: a megabyte of one repeated record packs into about a kilobyte, and its header
+// claims the most word data the stream could stand for (four gigabytes once). A list of 80,000
+// words as regular as numbered codes, which packs into 4 KB, still loads from its file.
+TEST(SpellLexicon, HeaderClaimsAreBoundedByTheFileSize)
+{
+    std::string stream = "a\x7F";
+    while (stream.size() < (1u << 20))
+        stream += std::string("\x01") + "a\x7F";
+    const uint32_t count = uint32_t(stream.size() / 3 + 1);
+    const std::string bomb
+        = RawLexicon(count, stream, uint32_t(stream.size()) + count * (kZlxMaxPrefix + 1) - 1);
+    ASSERT_LT(bomb.size(), 8192u);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vel-lexicon-bomb";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bomb.zlx", std::ios::binary) << bomb;
+    std::string error;
+    EXPECT_FALSE(TSpellcheckLexicon::Load(dir / "bomb.zlx", kCp, error));
+    EXPECT_EQ(error, "the header claims more words than the file can hold");
+
+    std::vector<std::u16string> words;
+    for (int i = 0; i < 80000; ++i) {
+        std::u16string word;
+        for (int n = i; word.empty() || n > 0; n /= 26)
+            word += char16_t(u'a' + n % 26);
+        words.push_back(word + u"ing");
+    }
+    std::ofstream(dir / "large.zlx", std::ios::binary) << WriteCompressedLexicon(words, kCp, false);
+    const std::optional<TSpellcheckLexicon> large = TSpellcheckLexicon::Load(dir / "large.zlx", kCp, error);
+    ASSERT_TRUE(large) << error;
+    EXPECT_EQ(large->WordCount(), words.size());
+    EXPECT_EQ(Entries(*large, u"zzing"), std::vector<std::u16string> { u"zzing" });
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SpellLexicon, PlainLexiconDropsCommentsAndIsWrittenAnew)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vel-lexicon-test";

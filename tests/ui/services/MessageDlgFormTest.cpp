@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +83,58 @@ TEST(MessageDlgFormTest, ThePresenterRunsTheBoxModally)
     EXPECT_EQ(ShowMessageBox("Delete the clip?", TMessageKind::Confirm, mbYesNo), mrYes);
     MessageBoxes().SetPresenter(nullptr);
 }
+
+// A key typed into a box over a window whose text field had the keyboard.
+struct TTypedIntoBox {
+    const char* name;
+    TMessageKind kind;
+    uint16_t buttons;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closesAsOk;
+    const char* fieldText;
+};
+
+class MessageBoxTypingTest : public ::testing::TestWithParam<TTypedIntoBox> { };
+
+TEST_P(MessageBoxTypingTest, OnlyAnInformationBoxGivesWayToACharacter)
+{
+    const TTypedIntoBox& typed = GetParam();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    TMessageBoxRequest request = Request("Something to know.", typed.buttons);
+    request.kind = typed.kind;
+    TMessageDlgForm box(request, &window);
+    box.show();
+    QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, typed.key, typed.modifiers);
+    EXPECT_EQ(box.isVisible(), !typed.closesAsOk);
+    if (typed.closesAsOk) {
+        EXPECT_EQ(box.Answer().result, mrOk);
+    }
+    EXPECT_EQ(field->text().toStdString(), typed.fieldText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MessageBoxTypingTest,
+    ::testing::Values(
+        // The letter closes the note and is the first letter of the text below it.
+        TTypedIntoBox {
+            "LetterClosesANote", TMessageKind::Information, mbOK, Qt::Key_H, Qt::NoModifier, true, "h" },
+        // Space is the OK button's own key: it closes the note and types nothing.
+        TTypedIntoBox {
+            "SpacePressesOk", TMessageKind::Information, mbOK, Qt::Key_Space, Qt::NoModifier, true, "" },
+        // A question waits for its answer, an error for the user to see it.
+        TTypedIntoBox {
+            "QuestionWaits", TMessageKind::Confirm, mbYesNo, Qt::Key_H, Qt::NoModifier, false, "" },
+        TTypedIntoBox { "ErrorWaits", TMessageKind::Error, mbOK, Qt::Key_H, Qt::NoModifier, false, "" },
+        TTypedIntoBox { "InformationWithAChoiceWaits", TMessageKind::Information, mbYesNo, Qt::Key_H,
+            Qt::NoModifier, false, "" },
+        // Ctrl with a letter is a command, not typing.
+        TTypedIntoBox {
+            "CtrlLetterWaits", TMessageKind::Information, mbOK, Qt::Key_H, Qt::ControlModifier, false, "" }),
+    [](const ::testing::TestParamInfo<TTypedIntoBox>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -1162,6 +1162,22 @@ bool ReadWordBinaryStreams(TDocLoadState& state, TDocStreams& streams, bool& err
     }
 }
 
+namespace {
+
+// A compound file whose storage or main streams cannot be read is damaged: the user is told so,
+// rather than only that the document could not be opened.
+bool RefuseDamagedStorage(TDocLoadState& state, const TDocStorage& storage, bool& errorReported)
+{
+    if (storage.Damaged() && !state.Flags.Preview) {
+        const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
+        ShowMessageBoxFmtW(ImportText(txt::kDocumentTooLarge), name.u16string(), TMessageKind::Error, mbOK);
+        errorReported = true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
 {
     TDocStorage storage;
@@ -1169,11 +1185,11 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
         ? storage.OpenFile(state.OpenedName)
         : storage.OpenMemory(state.In.pos, size_t(state.In.end - state.In.pos));
     if (!opened)
-        return false;
+        return RefuseDamagedStorage(state, storage, errorReported);
     TDocStreams streams;
     bool complete = true;
     if (!storage.ReadStream("WordDocument", streams.Main, kMaxDocStreamBytes, &complete))
-        return false;
+        return RefuseDamagedStorage(state, storage, errorReported);
     if (!complete)
         state.Damage |= ldEndsEarly;
     if (streams.Main.size() < 32)
@@ -1185,7 +1201,7 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
         if (!(flags & (1u << 8))) {
             const char* table = (flags & (1u << 9)) ? "1Table" : "0Table";
             if (!storage.ReadStream(table, streams.Table, kMaxDocStreamBytes, &complete))
-                return false;
+                return RefuseDamagedStorage(state, storage, errorReported);
             if (!complete)
                 state.Damage |= ldEndsEarly;
             if (storage.StreamSize("Data") >= 0) {

@@ -5,6 +5,8 @@
 #include <gsf/gsf.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 namespace vel {
 
@@ -53,7 +55,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
-bool OpenStorage(GsfInput* input, void*& storage)
+// Opens the storage on an input; `damaged` tells that the input was there but libgsf could not read
+// it as a compound file.
+bool OpenStorage(GsfInput* input, void*& storage, bool& damaged)
 {
     const TGsfApi* gsf = Gsf();
     if (!input)
@@ -64,7 +68,71 @@ bool OpenStorage(GsfInput* input, void*& storage)
     if (error)
         gsf->errorFree(error);
     storage = infile;
+    damaged = infile == nullptr;
     return infile != nullptr;
+}
+
+// The root entry of a compound file names no siblings. libgsf takes any entry a root names as its
+// sibling for one more root, which it neither shows nor ever frees (a few hundred bytes lost for
+// each such file opened). Such a file is read from a copy whose root names no siblings: what libgsf
+// reads from the storage stays the same, since nothing reached from the root leads to them.
+constexpr size_t kHeaderSize = 512;
+constexpr size_t kEntrySize = 128;
+constexpr size_t kSiblingsInEntry = 0x44;
+constexpr uint32_t kNoStream = 0xFFFFFFFF;
+constexpr uint8_t kSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
+
+uint32_t Read32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Where the root entry lies by the header, or 0 when the header names no place that could hold one.
+uint64_t RootEntryAt(const uint8_t* header)
+{
+    if (std::memcmp(header, kSignature, sizeof kSignature) != 0)
+        return 0;
+    const unsigned shift = unsigned(header[0x1E]) | unsigned(header[0x1F]) << 8;
+    const uint32_t firstSector = Read32(header + 0x30);
+    if (shift < 7 || shift > 20 || firstSector >= 0xFFFFFFFA)
+        return 0;
+    return (uint64_t(firstSector) + 1) << shift;
+}
+
+bool RootNamesSiblings(const uint8_t* entry)
+{
+    return Read32(entry + kSiblingsInEntry) != kNoStream || Read32(entry + kSiblingsInEntry + 4) != kNoStream;
+}
+
+// Clears the siblings the root names in a copy of the whole file.
+void ClearRootSiblings(std::vector<uint8_t>& copy)
+{
+    const uint64_t root = RootEntryAt(copy.data());
+    if (root != 0 && root + kEntrySize <= copy.size())
+        std::memset(copy.data() + root + kSiblingsInEntry, 0xFF, 8);
+}
+
+bool NeedsClearedRoot(const uint8_t* bytes, size_t size)
+{
+    if (size < kHeaderSize)
+        return false;
+    const uint64_t root = RootEntryAt(bytes);
+    return root != 0 && root + kEntrySize <= size && RootNamesSiblings(bytes + root);
+}
+
+// The same for a file, of which only the header and the root entry are read.
+bool FileNeedsClearedRoot(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    uint8_t header[kHeaderSize];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    const uint64_t root = RootEntryAt(header);
+    uint8_t entry[kEntrySize];
+    if (root == 0 || !in.seekg(std::streamoff(root))
+        || !in.read(reinterpret_cast<char*>(entry), sizeof entry))
+        return false;
+    return RootNamesSiblings(entry);
 }
 
 } // namespace
@@ -85,11 +153,18 @@ bool TDocStorage::OpenFile(const std::filesystem::path& file)
     const TGsfApi* gsf = Gsf();
     if (!gsf || storage_)
         return false;
+    if (FileNeedsClearedRoot(file)) {
+        std::ifstream in(file, std::ios::binary);
+        copy_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ClearRootSiblings(copy_);
+        return OpenStorage(
+            gsf->inputMemoryNew(copy_.data(), gsf_off_t(copy_.size()), FALSE), storage_, damaged_);
+    }
     GError* error = nullptr;
     GsfInput* input = gsf->inputStdioNew(file.c_str(), &error);
     if (error)
         gsf->errorFree(error);
-    return OpenStorage(input, storage_);
+    return OpenStorage(input, storage_, damaged_);
 }
 
 bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
@@ -97,7 +172,12 @@ bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
     const TGsfApi* gsf = Gsf();
     if (!gsf || storage_ || !bytes || size == 0)
         return false;
-    return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_);
+    if (NeedsClearedRoot(bytes, size)) {
+        copy_.assign(bytes, bytes + size);
+        ClearRootSiblings(copy_);
+        bytes = copy_.data();
+    }
+    return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_, damaged_);
 }
 
 // Stream names are compared without regard to letter case, as the files' own program does: some
@@ -111,8 +191,11 @@ void* TDocStorage::OpenChild(std::string_view name) const
     const int count = gsf->numChildren(infile);
     for (int i = 0; i < count; ++i) {
         const char* childName = gsf->nameByIndex(infile, i);
-        if (childName && SameNameIgnoringCase(childName, name))
-            return gsf->childByIndex(infile, i);
+        if (childName && SameNameIgnoringCase(childName, name)) {
+            void* child = gsf->childByIndex(infile, i);
+            damaged_ = damaged_ || !child;
+            return child;
+        }
     }
     return nullptr;
 }
@@ -149,6 +232,7 @@ bool TDocStorage::ReadStream(
         if (!gsf->inputRead(stream, n, out.data() + at)) {
             out.resize(at);
             ok = false;
+            damaged_ = true;
             break;
         }
     }

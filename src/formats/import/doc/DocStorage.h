@@ -22,6 +22,12 @@ public:
     bool OpenFile(const std::filesystem::path& file);
     bool OpenMemory(const uint8_t* bytes, size_t size);
     bool IsOpen() const { return storage_ != nullptr; }
+    // Whether the compound file proved damaged: its header, allocation tables or directory could not
+    // be read when it was opened, or a stream its directory names could not be opened or read to its
+    // stated size (a sector chain that runs in a circle or off the file). Callers that met the
+    // compound file's signature tell the user the file is damaged rather than that it holds no
+    // document.
+    bool Damaged() const { return damaged_; }
 
     // The size of a top-level stream, or -1 when there is none of that name.
     int64_t StreamSize(std::string_view name) const;
@@ -34,6 +40,9 @@ private:
     void* OpenChild(std::string_view name) const;
 
     void* storage_ = nullptr;
+    // The file's bytes when they had to be mended before libgsf could be given them.
+    std::vector<uint8_t> copy_;
+    mutable bool damaged_ = false;
 };
 
 // Whether libgsf could be opened (compound files cannot be read without it).

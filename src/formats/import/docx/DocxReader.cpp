@@ -245,12 +245,12 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     std::vector<uint8_t> bytes;
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
         return XmlPlaceholder();
-    const size_t elements = CountXmlStartTags(bytes);
-    if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
+    const uint64_t memory = DocxPartMemory(bytes.size(), CountXmlStartTags(bytes), false);
+    if (memory > kMaxDocxReadBytes - readBytes_) {
         leftOut_ = true;
         return XmlPlaceholder();
     }
-    elements_ += elements;
+    readBytes_ += memory;
     XMLTrimText = trim;
     bool skippedDeep = false;
     TXML* root = ParseXML(bytes, &skippedDeep);
@@ -345,7 +345,8 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
         return false;
     const size_t elements = CountXmlStartTags(mainBytes_);
-    if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
+    const uint64_t memory = DocxPartMemory(mainBytes_.size(), elements, true);
+    if (memory > kMaxDocxReadBytes - readBytes_) {
         leftOut_ = true;
         mainBytes_ = {};
         return false;
@@ -355,7 +356,7 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
         mainBytes_ = {};
         return false;
     }
-    elements_ += elements;
+    readBytes_ += memory;
     main_ = { XmlPlaceholder(), XmlPlaceholder(), name, FolderOf(name) };
     main_.Rels = ParseRelationships(name);
     // A relationship that names the main part again finds it here instead of parsing it twice.
@@ -495,9 +496,9 @@ bool TDocxReader::Run()
     return true;
 }
 
-size_t DocxElementAllowance(uint32_t compressedSize)
+uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements, bool streamed)
 {
-    return kDocxElementsFloor + kDocxElementsPerPackedByte * size_t(compressedSize);
+    return 2 * inflatedBytes + elements * (streamed ? kDocxBodyElementBytes : kDocxNodeBytes);
 }
 
 bool ReadDocx(TDocLoadState& state, bool& errorReported)

@@ -29,14 +29,18 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported);
 //
 // An XML part is inflated whole before it is parsed: no part is inflated past this many bytes.
 inline constexpr uint32_t kMaxDocxPartBytes = 256u << 20;
-// Every element of every parsed part becomes a node in memory: the parts of one package may hold
-// this many elements together.
-inline constexpr size_t kMaxDocxElements = 4'000'000;
-// ... and one part as many as its compressed size can stand for: real documents hold about one
-// element per compressed byte, at most; a part packing far more is a bomb of empty elements.
-inline constexpr size_t kDocxElementsFloor = 100'000;
-inline constexpr size_t kDocxElementsPerPackedByte = 16;
-size_t DocxElementAllowance(uint32_t compressedSize);
+// What reading a package will really hold, known before a part is parsed from the part's inflated
+// bytes (never from its compressed size: how well a part packs says nothing of what it costs once
+// read): its text, as the nodes or the document keep it in UTF-16, and, for every element, a node
+// (the parts parsed whole) or what the document keeps of it (the body, read as it streams: a
+// paragraph at most, some 110 bytes for an empty one). The parts of one package may hold this much
+// together; a part that would need more is left out, a main part that would cannot be read. As with
+// RTF, whose reader holds under 20 bytes per byte of the file, the bound follows what is really
+// there: a body of the smallest elements (6 bytes each) stands for about 21 bytes a byte.
+inline constexpr uint64_t kMaxDocxReadBytes = 1ull << 30;
+inline constexpr uint64_t kDocxNodeBytes = 176;
+inline constexpr uint64_t kDocxBodyElementBytes = 128;
+uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements, bool streamed);
 // Reading may visit an element more than once (a header part named by many sections, a note
 // referenced many times); reading stops after this many visits, keeping what was read.
 inline constexpr size_t kMaxDocxElementVisits = 32'000'000;

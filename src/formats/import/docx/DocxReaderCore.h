@@ -297,7 +297,7 @@ public:
         std::unordered_map<std::u16string, const TXML*>>
         childIndexes_;
     std::unordered_map<std::string, const TZipEntry*> entriesByLowerName_;
-    size_t elements_ = 0;
+    uint64_t readBytes_ = 0; // what the parts read so far will hold (DocxPartMemory)
     size_t visits_ = 0;
     uint64_t pictureBytes_ = 0;
     bool leftOut_ = false;

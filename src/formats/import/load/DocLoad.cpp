@@ -410,9 +410,11 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
                     : -1;
             }
         }
-        if (format == kUnreadableContainer || format == kEncryptedPackage || format == kOldWordFormat) {
+        if (format == kUnreadableContainer || format == kEncryptedPackage || format == kOldWordFormat
+            || format == kDamagedCompoundFile) {
             const int text = format == kEncryptedPackage ? txt::kEncryptedByOtherProgram
                 : format == kOldWordFormat               ? txt::kOldWordFormat
+                : format == kDamagedCompoundFile         ? txt::kDocumentTooLarge
                                                          : txt::kUnknownContainer;
             if (!flags.Preview)
                 ShowMessageBoxFmtW(ImportText(text), WideName(options.FileName), TMessageKind::Error, mbOK);

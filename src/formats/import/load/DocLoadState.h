@@ -34,7 +34,9 @@ struct TLoadFlags {
 // The flags of a document: documents with a window must end with a paragraph mark.
 TLoadFlags DefaultLoadFlags(const TDoc& doc);
 
-enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc };
+// Damaged: the compound file's signature is there, but its tables, its directory or its "WordDocument"
+// stream cannot be read.
+enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc, Damaged };
 
 // Damage a reader met while reading what was there: parts nested too deeply (left out), input that
 // ends before the document does, a picture whose data ends early, binary data longer than the rest

@@ -67,16 +67,21 @@ bool IsWri(const TDocLoadState& state)
 }
 
 // Reads the start of the "WordDocument" stream (its name in any letter case), and notes a
-// password-protected package (an "EncryptedPackage" stream instead of a document).
-bool ReadWordDocumentHeader(TDocLoadState& state)
+// password-protected package (an "EncryptedPackage" stream instead of a document) and a compound
+// file too damaged to give that stream.
+bool ReadWordDocumentHeader(TDocLoadState& state, bool& damaged)
 {
     TDocStorage storage;
     const bool opened = state.FromFile ? storage.OpenFile(state.OpenedName)
                                        : storage.OpenMemory(state.In.pos, state.In.Available());
+    damaged = storage.Damaged();
     if (!opened)
         return false;
     state.EncryptedPackage = storage.StreamSize("EncryptedPackage") >= 0;
-    return storage.ReadStream("WordDocument", state.DocHeader, 1536) && state.DocHeader.size() >= 4;
+    const bool read
+        = storage.ReadStream("WordDocument", state.DocHeader, 1536) && state.DocHeader.size() >= 4;
+    damaged = storage.Damaged();
+    return read;
 }
 
 bool PackageEntryText(TDocLoadState& state, std::string_view name, std::string& text)
@@ -99,8 +104,9 @@ bool IsCompoundFile(TDocLoadState& state)
 {
     if (state.Compound == TCompoundTest::NotTested) {
         state.Compound = TCompoundTest::NotDoc;
+        bool damaged = false;
         if (StartsWith(state, kCompoundSignature, sizeof kCompoundSignature)
-            && ReadWordDocumentHeader(state)) {
+            && ReadWordDocumentHeader(state, damaged)) {
             const uint16_t ident = uint16_t(state.DocHeader[0] | state.DocHeader[1] << 8);
             const uint16_t version = uint16_t(state.DocHeader[2] | state.DocHeader[3] << 8);
             // Word 97-2003, Word 6.0/95, and the East Asian editions of Word 6.0/95 (their own
@@ -108,6 +114,8 @@ bool IsCompoundFile(TDocLoadState& state)
             const bool word6 = ident == 0xA5DC || (ident >= 0xA697 && ident <= 0xA699);
             if ((word6 || ident == 0xA5EC) && version > 100)
                 state.Compound = TCompoundTest::IsDoc;
+        } else if (damaged) {
+            state.Compound = TCompoundTest::Damaged;
         }
     }
     return state.Compound == TCompoundTest::IsDoc;
@@ -174,6 +182,8 @@ int32_t DetectFormat(TDocLoadState& state)
     }
     if (state.EncryptedPackage)
         return kEncryptedPackage;
+    if (state.Compound == TCompoundTest::Damaged)
+        return kDamagedCompoundFile;
     if (IsOldWord(state))
         return kOldWordFormat;
     static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };

@@ -17,6 +17,9 @@ inline constexpr int32_t kUnreadableContainer = -2;
 inline constexpr int32_t kEncryptedPackage = -3;
 // A Word for Windows 1.x or 2.0 document: not a compound file, a format too old to be read.
 inline constexpr int32_t kOldWordFormat = -4;
+// A compound file whose allocation tables, directory or "WordDocument" stream cannot be read (a
+// sector chain that runs in a circle or off the file): a damaged file, not an unknown container.
+inline constexpr int32_t kDamagedCompoundFile = -5;
 int32_t DetectFormat(TDocLoadState& state);
 
 // A Word 97-2003 or Word 6/95 document in an OLE compound file; the first 1536 bytes of its

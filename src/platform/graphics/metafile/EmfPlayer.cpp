@@ -328,7 +328,7 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
             cySrc = r.I32(104);
         }
     }
-    const TRect dst = TRect::FromBox(xDest, yDest, cxDest, cyDest);
+    const TRect dst = BltBox(xDest, yDest, cxDest, cyDest);
     if (cbBmi == 0 || offBmi == 0) {
         if (type == EMR_BITBLT || type == EMR_STRETCHBLT)
             dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
@@ -354,7 +354,7 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
     const int32_t infoHeight = int32_t(TRecordReader(info).U32(8));
     if (dibCoordinates && infoHeight > 0 && TRecordReader(info).U32(0) >= 40)
         top = SaturateToInt32(int64_t(bitmap->Height()) - ySrc - cySrc);
-    const TRect src = TRect::FromBox(xSrc, top, cxSrc, cySrc);
+    const TRect src = BltBox(xSrc, top, cxSrc, cySrc);
     if (type == EMR_ALPHABLEND) {
         const uint8_t constant = uint8_t(rop >> 16);
         dc_.AlphaBlend(*bitmap, src, dst, constant);

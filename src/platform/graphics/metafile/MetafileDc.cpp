@@ -64,6 +64,12 @@ TRect NormalizedRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) };
 }
 
+TRect BltBox(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const auto held = [](int32_t v) { return std::clamp(v, -kMaxLogicalCoordinate, kMaxLogicalCoordinate); };
+    return TRect::FromBox(held(x), held(y), held(width), held(height));
+}
+
 TMetafileDc::TMetafileDc(TCanvas& canvas, const TRect& dst, bool wmf)
     : canvas_(canvas)
     , dst_(dst)

@@ -34,6 +34,11 @@ struct TMetafileObject {
 
 // Record geometry helpers.
 TRect NormalizedRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The box of a bitmap record (a place and a size, either of which a file may set to anything), its
+// values held within the platform's logical space of +-2^27 units: beyond that no device draws, and
+// within it every edge, size and mirrored size stays an int.
+inline constexpr int32_t kMaxLogicalCoordinate = 1 << 27;
+TRect BltBox(int32_t x, int32_t y, int32_t width, int32_t height);
 
 class TMetafileDc {
 public:

@@ -206,7 +206,7 @@ void TWmfPlayer::Blt(uint16_t function, const TRecordReader& r)
         srcH = dstH, srcW = dstW;
         dibAt = 6 + (k + 6) * 2;
     }
-    const TRect dst = TRect::FromBox(xDst, yDst, dstW, dstH);
+    const TRect dst = BltBox(xDst, yDst, dstW, dstH);
     if (!hasDib) {
         dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
         return;
@@ -222,7 +222,7 @@ void TWmfPlayer::Blt(uint16_t function, const TRecordReader& r)
     int32_t top = ySrc;
     if (function == META_STRETCHDIB && int32_t(r.U32(dibAt + 8)) > 0 && r.U32(dibAt) >= 40)
         top = SaturateToInt32(int64_t(bitmap->Height()) - ySrc - srcH);
-    dc_.DrawBitmap(*bitmap, TRect::FromBox(xSrc, top, srcW, srcH), dst, rop);
+    dc_.DrawBitmap(*bitmap, BltBox(xSrc, top, srcW, srcH), dst, rop);
 }
 
 bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)

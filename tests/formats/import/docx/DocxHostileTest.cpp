@@ -7,6 +7,7 @@
 
 #include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
+#include "formats/export/ExportTestSupport.h"
 #include "formats/import/docx/DocxReader.h"
 #include "platform/TextConv.h"
 
@@ -107,12 +108,17 @@ TEST_F(DocxHostile, PartThatInflatesPastItsAnnouncedSizeIsLeftOut)
     EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
 }
 
-TEST_F(DocxHostile, PartWithTooManyElementsIsLeftOut)
+// A part whose nodes would hold more than the reader may is left out before it is parsed; the rest
+// of the package is read.
+TEST_F(DocxHostile, PartNeedingMoreMemoryThanTheReaderMayHoldIsLeftOut)
 {
     const std::string element = "<w:b/>";
+    size_t count = 0;
+    while (DocxPartMemory(element.size() * count, count, false) <= kMaxDocxReadBytes)
+        count += 1000;
     std::string rPr;
-    rPr.reserve(element.size() * (kMaxDocxElements + 1));
-    for (size_t i = 0; i <= kMaxDocxElements; ++i)
+    rPr.reserve(element.size() * count);
+    for (size_t i = 0; i < count; ++i)
         rPr += element;
     // Written without compression, so that making the test file takes no time.
     const auto file = temp / "elements.docx";
@@ -127,27 +133,67 @@ TEST_F(DocxHostile, PartWithTooManyElementsIsLeftOut)
     EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
 }
 
-// A few kilobytes packing hundreds of thousands of empty paragraphs are refused with the
-// too-large message instead of costing seconds and hundreds of megabytes; the same number of
-// elements in a part whose size accounts for them is read.
-TEST_F(DocxHostile, PartsPackingFarMoreElementsThanTheirSizeAreRefused)
+// A body is bounded by what it will hold once read, not by how well it packs: a few kilobytes
+// packing 300,000 empty paragraphs are read whole (as an RTF file of them would be), and a body whose
+// paragraphs would hold more than the reader may is refused, before it is parsed, with the
+// too-large message.
+TEST_F(DocxHostile, BodiesAreBoundedByWhatTheyHoldNotByHowWellTheyPack)
 {
     std::string empty;
-    for (size_t i = 0; i < 3 * kDocxElementsFloor; ++i)
+    for (size_t i = 0; i < 300000; ++i)
         empty += "<w:p/>";
-    auto bomb = test::LoadFile(Write({ .body = empty }));
-    EXPECT_FALSE(bomb.ok);
+    const auto packed = Write({ .body = empty });
+    ASSERT_LT(std::filesystem::file_size(packed), 8192u);
+    auto read = test::LoadFile(packed);
+    ASSERT_TRUE(read.ok) << Shown();
+    EXPECT_GE(read.doc->Pars.size(), 300000u);
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
+
+    size_t count = 0;
+    while (DocxPartMemory(6 * count, count, true) <= kMaxDocxReadBytes)
+        count += 100000;
+    empty.reserve(6 * count);
+    while (empty.size() < 6 * count)
+        empty += "<w:p/>";
+    auto refused = test::LoadFile(Write({ .body = empty }));
+    EXPECT_FALSE(refused.ok);
     EXPECT_NE(Shown().find("cannot be opened: its main part is damaged or larger than"), std::string::npos)
         << Shown();
-
-    messages.shown.clear();
-    const auto stored = temp / "stored.docx";
-    ASSERT_TRUE(test::WriteDocx(stored, { .body = empty }, true));
-    auto plain = test::LoadFile(stored);
-    ASSERT_TRUE(plain.ok);
-    EXPECT_GE(plain.doc->Pars.size(), 3 * kDocxElementsFloor);
-    EXPECT_TRUE(messages.shown.empty()) << Shown();
 }
+
+// Whatever the program writes it reads back: long documents of the smallest paragraphs, saved as DOCX
+// through the save method, reopen whole and without a message, however well their parts pack.
+struct TLongDocument {
+    const char* name;
+    int paragraphs;
+    std::string text; // of each paragraph
+};
+
+class DocxReopen : public DocxHostile, public ::testing::WithParamInterface<TLongDocument> { };
+
+TEST_P(DocxReopen, WhatTheProgramSavedReopensWhole)
+{
+    const TLongDocument& c = GetParam();
+    std::string rtf = "{\\rtf1\\ansi ";
+    rtf.reserve(size_t(c.paragraphs) * (c.text.size() + 5) + 16);
+    for (int i = 0; i < c.paragraphs; ++i)
+        rtf += c.text + "\\par ";
+    auto made = test::LoadMemory(rtf + "}", 0, true);
+    ASSERT_TRUE(made.ok);
+    const auto file = temp / "long.docx";
+    ASSERT_EQ(test::SaveToFile(*made.doc, file, 2), 0);
+
+    auto back = test::LoadFile(file);
+    ASSERT_TRUE(back.ok) << Shown();
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
+    ASSERT_EQ(back.doc->ParCount(), made.doc->ParCount());
+    for (const int32_t p : { 0, c.paragraphs / 2, c.paragraphs - 1 })
+        EXPECT_EQ(test::ParText(*back.doc->Pars[size_t(p)]), c.text + "<2>") << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallestParagraphs, DocxReopen,
+    ::testing::Values(TLongDocument { "OneLetterEach", 100000, "a" }, TLongDocument { "Empty", 120000, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
 {

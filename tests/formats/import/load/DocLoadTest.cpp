@@ -2,6 +2,8 @@
 
 #include "containers/zip/ZipWriter.h"
 #include "document/model/ParContent.h"
+#include "formats/export/ExportTestSupport.h"
+#include "formats/export/doc/DocCompoundFile.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
@@ -111,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
             "Word 2.0 or an earlier version" },
         DetectCase {
             "OldWordHeaderWithANewVersionIsText", Padded(std::string("\xDB\xA5\xC1\x00", 4), 512), 6, "" },
-        DetectCase { "CompoundFileThatIsNoDocument",
-            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1, "container" }),
+        // A compound file's signature before a header its library cannot read is a damaged file.
+        DetectCase { "CompoundFileHeaderThatCannotBeRead",
+            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1,
+            "its main part is damaged" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Compound files of real documents: a Word document whose stream names a writer stored in capitals
@@ -136,6 +140,177 @@ TEST_F(DocLoad, CompoundFilesAreToldApartByTheStreamsTheyHold)
     EXPECT_EQ(encrypted.options.Format, -1);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("is protected by a password"), std::string::npos)
+        << messages.shown[0].text;
+}
+
+// A compound file (512-byte sectors, as the program's DOC writer makes them) whose sector chains a
+// test can make run in a circle: the allocation table (FAT) chains the sectors of the large streams and
+// of the mini stream, the mini allocation table those of the streams under 4096 bytes.
+class TCompoundBytes {
+public:
+    explicit TCompoundBytes(std::string file)
+        : bytes(std::move(file))
+    {
+    }
+
+    // Makes the first sector of the stream point to itself, in the table that chains it.
+    void LoopStream(std::u16string_view name)
+    {
+        const auto [start, size] = Entry(name);
+        if (size < kMiniStreamCutoff)
+            Put32(MiniFatEntry(start), start);
+        else
+            Put32(FatEntry(start), start);
+    }
+    // Makes the first sector of the mini stream (where every stream under 4096 bytes lies) point to
+    // itself.
+    void LoopMiniStream() { Put32(FatEntry(Entry(u"Root Entry").first), Entry(u"Root Entry").first); }
+    // Makes the root entry name another entry as its sibling (a root has none).
+    void RootNamesSibling(std::u16string_view name)
+    {
+        const std::vector<uint32_t> chain = Chain(U32(0x30));
+        uint32_t index = 0;
+        for (const uint32_t sector : chain)
+            for (size_t at = SectorAt(sector); at < SectorAt(sector) + kSector; at += 128, ++index)
+                if (NameAt(at) == name)
+                    Put32(SectorAt(chain.front()) + 0x48, index);
+    }
+    uint32_t Size(std::u16string_view name) const { return Entry(name).second; }
+
+    std::string bytes;
+
+private:
+    static constexpr size_t kSector = 512;
+    static constexpr uint32_t kMiniStreamCutoff = 4096;
+
+    uint32_t U32(size_t at) const
+    {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(bytes.at(at + size_t(i)));
+        return v;
+    }
+    void Put32(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.at(at + size_t(i)) = char((v >> (8 * i)) & 0xFF);
+    }
+    size_t SectorAt(uint32_t sector) const { return (size_t(sector) + 1) * kSector; }
+    size_t FatEntry(uint32_t sector) const
+    {
+        const uint32_t fatSector = U32(0x4C + 4 * (sector / (kSector / 4)));
+        return SectorAt(fatSector) + 4 * (sector % (kSector / 4));
+    }
+    std::vector<uint32_t> Chain(uint32_t sector) const
+    {
+        std::vector<uint32_t> chain;
+        for (; sector < 0xFFFFFFFAu && chain.size() < 4096; sector = U32(FatEntry(sector)))
+            chain.push_back(sector);
+        return chain;
+    }
+    size_t MiniFatEntry(uint32_t miniSector) const
+    {
+        const std::vector<uint32_t> chain = Chain(U32(0x3C));
+        return SectorAt(chain.at(miniSector / (kSector / 4))) + 4 * (miniSector % (kSector / 4));
+    }
+    // The first sector and the size of a directory entry.
+    std::pair<uint32_t, uint32_t> Entry(std::u16string_view name) const
+    {
+        for (const uint32_t sector : Chain(U32(0x30)))
+            for (size_t at = SectorAt(sector); at < SectorAt(sector) + kSector; at += 128) {
+                if (NameAt(at) == name)
+                    return { U32(at + 116), U32(at + 120) };
+            }
+        ADD_FAILURE() << "no stream of that name";
+        return { 0, 0 };
+    }
+    std::u16string NameAt(size_t at) const
+    {
+        const size_t length = uint8_t(bytes.at(at + 64)) | uint8_t(bytes.at(at + 65)) << 8;
+        std::u16string entry;
+        for (size_t i = 0; i + 2 < length && i < 64; i += 2)
+            entry += char16_t(uint8_t(bytes[at + i]) | uint8_t(bytes[at + i + 1]) << 8);
+        return entry;
+    }
+};
+
+// A Word document saved by the program whose compound file has a sector chain that points to
+// itself: the file is damaged, and the user is told so (once), not that it holds no document or
+// only that it could not be opened.
+struct TDamagedCompound {
+    const char* name;
+    int paragraphs; // of 80 letters: a few keep every stream in the mini stream, many do not
+    void (*damage)(TCompoundBytes&);
+    int32_t format; // the format the load ends with: -1 refused on detection, 1 by the reader
+};
+
+class DamagedCompoundFile : public DocLoad, public ::testing::WithParamInterface<TDamagedCompound> { };
+
+TEST_P(DamagedCompoundFile, IsReportedDamaged)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < GetParam().paragraphs; ++i)
+        rtf += std::string(80, char('a' + i % 26)) + "\\par ";
+    auto made = LoadMemory(rtf + "}", 0, true);
+    ASSERT_TRUE(made.ok);
+    TCompoundBytes file(test::SaveToMemory(*made.doc, 1));
+    const bool large = GetParam().paragraphs > 50;
+    ASSERT_EQ(file.Size(u"WordDocument") >= 4096, large);
+    const auto intact = LoadFile(File("intact.doc", file.bytes));
+    ASSERT_TRUE(intact.ok);
+    ASSERT_TRUE(messages.shown.empty());
+
+    GetParam().damage(file);
+    const auto damaged = LoadFile(File("damaged.doc", file.bytes));
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_EQ(damaged.options.Format, GetParam().format);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("cannot be opened: its main part is damaged"), std::string::npos)
+        << messages.shown[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DamagedCompoundFile,
+    ::testing::Values(TDamagedCompound { "SmallWordStreamPointsToItself", 3,
+                          [](TCompoundBytes& f) { f.LoopStream(u"WordDocument"); }, -1 },
+        TDamagedCompound { "LargeWordStreamPointsToItself", 200,
+            [](TCompoundBytes& f) { f.LoopStream(u"WordDocument"); }, -1 },
+        TDamagedCompound {
+            "TableStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopStream(u"1Table"); }, 1 },
+        TDamagedCompound {
+            "MiniStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopMiniStream(); }, -1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A root entry that names a sibling (here the Word stream, which it also holds) is read as if it
+// named none, from a file and from memory: the compound-file library would take the sibling for a
+// second root, hide the stream and keep the entry's memory for good.
+TEST_F(DocLoad, RootThatNamesASiblingKeepsItsStreams)
+{
+    auto made = LoadMemory("{\\rtf1\\ansi First.\\par Second.\\par}", 0, true);
+    ASSERT_TRUE(made.ok);
+    TCompoundBytes file(test::SaveToMemory(*made.doc, 1));
+    file.RootNamesSibling(u"WordDocument");
+    const auto fromFile = LoadFile(File("sibling.doc", file.bytes));
+    ASSERT_TRUE(fromFile.ok);
+    EXPECT_EQ(ParTexts(*fromFile.doc), ParTexts(*made.doc));
+    const auto fromMemory = LoadMemory(file.bytes, 1, true);
+    ASSERT_TRUE(fromMemory.ok);
+    EXPECT_EQ(ParTexts(*fromMemory.doc), ParTexts(*made.doc));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A sound compound file without a Word document (a workbook, say) is an archive the program cannot
+// open, not a damaged file.
+TEST_F(DocLoad, CompoundFileWithoutADocumentIsAContainer)
+{
+    const std::vector<uint8_t> sheet(600, 7);
+    const TCompoundStream streams[] = { { "Workbook", sheet } };
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BuildCompoundFile(streams, bytes));
+    const auto loaded = LoadFile(File("book.xls", std::string(bytes.begin(), bytes.end())));
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, -1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("an archive or a container file"), std::string::npos)
         << messages.shown[0].text;
 }
 

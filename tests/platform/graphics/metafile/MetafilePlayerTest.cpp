@@ -183,16 +183,23 @@ TEST(MetafilePlayer, PathBracketFillsItsFigure)
     EXPECT_TRUE(IsWhite(*bmp, 75, 40));
 }
 
+// The 40-byte header of an uncompressed DIB.
+Bytes DibHeader(uint32_t width, uint32_t height, uint16_t bitsPerPixel)
+{
+    Bytes info;
+    for (uint32_t v : { 40u, width, height })
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, bitsPerPixel);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(info, 0);
+    return info;
+}
+
 TEST(MetafilePlayer, StretchDibitsKeepsBottomUpRowsTheRightWayUp)
 {
     // A 2 x 2, 24-bit bottom-up DIB: bottom row blue, red; top row green, white.
-    Bytes info;
-    for (uint32_t v : { 40u, 2u, 2u })
-        TEmfBuilder::Append32(info, v);
-    TEmfBuilder::Append16(info, 1);
-    TEmfBuilder::Append16(info, 24);
-    for (int i = 0; i < 6; ++i)
-        TEmfBuilder::Append32(info, 0);
+    const Bytes info = DibHeader(2, 2, 24);
     const Bytes bits = { 255, 0, 0, 0, 0, 255, 0, 0, /* top */ 0, 255, 0, 255, 255, 255, 0, 0 };
     Bytes body;
     for (int32_t v : { 0, 0, 999, 499, /*xDest*/ 0, 0, /*xSrc*/ 0, 0, /*cx,cy src*/ 2, 2, /*offBmi*/ 80, 40,
@@ -435,14 +442,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, DibBitfields,
 Bytes SolidDib(
     int32_t width, int32_t height, uint32_t rgb, int32_t declaredWidth = 0, int32_t declaredHeight = 0)
 {
-    Bytes dib;
-    for (uint32_t v : { 40u, uint32_t(declaredWidth ? declaredWidth : width),
-             uint32_t(declaredHeight ? declaredHeight : height) })
-        TEmfBuilder::Append32(dib, v);
-    TEmfBuilder::Append16(dib, 1);
-    TEmfBuilder::Append16(dib, 24);
-    for (int i = 0; i < 6; ++i)
-        TEmfBuilder::Append32(dib, 0);
+    Bytes dib = DibHeader(uint32_t(declaredWidth ? declaredWidth : width),
+        uint32_t(declaredHeight ? declaredHeight : height), 24);
     const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
     for (int32_t y = 0; y < height; ++y) {
         Bytes row(stride, 0);
@@ -479,11 +480,12 @@ Bytes WmfStretchDib(const Bytes& dib, int16_t dstWidth, int16_t dstHeight, uint3
     return out;
 }
 
-// EMR_STRETCHDIBITS of a DIB to a destination box, with the source box 0, 0, 2, 2.
-Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32_t cy)
+// EMR_STRETCHDIBITS of a DIB to a destination box, from a source box (0, 0, 2, 2 unless given).
+Bytes EmfStretchDibits(
+    const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc = 0, int32_t ySrc = 0)
 {
     Bytes body;
-    for (int32_t v : { 0, 0, -1, -1, x, y, 0, 0, 2, 2 })
+    for (int32_t v : { 0, 0, -1, -1, x, y, xSrc, ySrc, 2, 2 })
         TEmfBuilder::Append32(body, uint32_t(v));
     const uint32_t header = 40, offBmi = 8 + 72;
     for (uint32_t v : { offBmi, header, offBmi + header, uint32_t(dib.size() - header), 0u, 0x00CC0020u })
@@ -493,6 +495,48 @@ Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32
     body.insert(body.end(), dib.begin(), dib.end());
     TEmfBuilder emf;
     return emf.Raw(81, body).Finish();
+}
+
+// EMR_ALPHABLEND of a 2 x 2 picture of 32-bit pixels (opaque blue) from a source box to a
+// destination box.
+Bytes EmfAlphaBlend(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc)
+{
+    Bytes dib = DibHeader(2, 2, 32);
+    for (int i = 0; i < 4; ++i)
+        TEmfBuilder::Append32(dib, 0xFF0000FFu);
+    Bytes body;
+    for (int32_t v : { 0, 0, -1, -1, x, y, cx, cy, 0x00FF0000, xSrc, ySrc })
+        TEmfBuilder::Append32(body, uint32_t(v));
+    for (int i = 0; i < 7; ++i) // the source's transform (identity) and background colour
+        TEmfBuilder::Append32(body, i == 0 || i == 3 ? 0x3F800000u : 0u);
+    const uint32_t offBmi = 8 + 100;
+    for (uint32_t v : { 0u, offBmi, 40u, offBmi + 40, uint32_t(dib.size() - 40), 2u, 2u })
+        TEmfBuilder::Append32(body, v);
+    body.insert(body.end(), dib.begin(), dib.end());
+    TEmfBuilder emf;
+    return emf.Raw(114, body).Finish();
+}
+
+// An EMF that selects the black stock brush, scales the world a thousand times and fills the
+// pattern (EMR_BITBLT without a bitmap, PATCOPY) over boxes far larger than the device: one spanning
+// the whole coordinate range, one around the picture.
+Bytes EmfPatternFillBeyondTheDevice()
+{
+    TEmfBuilder emf;
+    emf.Rec(37, { int32_t(0x80000004u) });
+    Bytes transform;
+    for (uint32_t v : { 0x447A0000u, 0u, 0u, 0x447A0000u, 0u, 0u }) // 1000, 0, 0, 1000, 0, 0
+        TEmfBuilder::Append32(transform, v);
+    emf.Raw(35, transform);
+    for (const auto [at, size] : { std::pair { INT32_MIN, INT32_MAX }, std::pair { -(1 << 26), 1 << 27 } }) {
+        Bytes blt;
+        for (int32_t v : { 0, 0, -1, -1, at, at, size, size, 0x00F00021, 0, 0 })
+            TEmfBuilder::Append32(blt, uint32_t(v));
+        for (int i = 0; i < 12; ++i) // the source's transform and colour, no bitmap
+            TEmfBuilder::Append32(blt, i == 0 || i == 3 ? 0x3F800000u : 0u);
+        emf.Raw(76, blt);
+    }
+    return emf.Finish();
 }
 
 // An EMF drawing a line of text in a font of the given height and escapement (logical units).
@@ -594,6 +638,16 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileMetafiles,
             0 },
         THostileCase { "DestinationBeforeTheCoordinateRange",
             [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MIN + 5, 0, -100, INT32_MIN); }, 0 },
+        // A source or a destination at the ends of the int range, and a size that is the least int:
+        // no edge or size overflows on the way to the painter.
+        THostileCase { "SourceAtTheLeastInt",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), 0, 0, 1000, 500, INT32_MIN, 0); }, 0 },
+        THostileCase { "DestinationWidthOfTheLeastInt",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MAX, 0, INT32_MIN, 500); }, 0 },
+        THostileCase { "BlendedFromAndToTheEndsOfTheRange",
+            [] { return EmfAlphaBlend(INT32_MAX, 0, INT32_MIN, 500, INT32_MIN, 0); }, 0 },
+        // A pattern fill scaled far past the device's pixels still fills the picture.
+        THostileCase { "PatternFillFarBeyondTheDevice", EmfPatternFillBeyondTheDevice, 0, 0 },
         // Text turned by the least escapement there is.
         THostileCase { "TextAtTheLeastEscapement", [] { return EmfTextInFont(-200, INT32_MIN); }, 0 },
         // Arcs, chords and pies whose box spans the whole coordinate range.
