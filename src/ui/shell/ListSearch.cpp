@@ -36,7 +36,8 @@ TListSearchTiming::TListSearchTiming(QObject* receiver, QEvent* event)
     TLastKey& last = LastKey();
     const quint64 typedAt = key->timestamp();
     usual_ = QApplication::keyboardInputInterval();
-    const bool goesOn = last.view == view && typedAt >= last.typedAt && typedAt - last.typedAt <= quint64(usual_);
+    const bool goesOn
+        = last.view == view && typedAt >= last.typedAt && typedAt - last.typedAt <= quint64(usual_);
     last.view = view;
     last.typedAt = typedAt;
     // The toolkit starts a new search when more than the interval has passed on its clock: never, for
