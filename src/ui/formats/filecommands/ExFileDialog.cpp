@@ -274,9 +274,22 @@ void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
     // out: it would keep its OK button disabled for a path such as ~/.cache/x/file.rtf.
     setFilter(filter() | QDir::Hidden);
     Trace("file dialog: a typed path goes through a hidden folder, hidden entries are listed");
-    // The button was judged before the model took the hidden entries in: judge it again. A typed
-    // name judged afterwards (the next key) needs nothing more.
-    QMetaObject::invokeMethod(this, "_q_updateOkButton", Qt::QueuedConnection);
+    // The button was judged before the model took the hidden entries in, and the model takes them in
+    // only at its next sort, which it puts off to the event loop: a call queued from here would still
+    // find the hidden folder left out. When the folder shown is already read, no folder read follows
+    // either, and a path pasted in one go would leave the button off for good. Judge the name again
+    // once the model has sorted with the new filter; a name judged afterwards (the next key) needs
+    // nothing more.
+    auto* model = findChild<QFileSystemModel*>();
+    auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (model && nameEdit)
+        connect(
+            model, &QAbstractItemModel::layoutChanged, nameEdit,
+            [nameEdit] {
+                if (!nameEdit->text().isEmpty())
+                    Q_EMIT nameEdit->textChanged(nameEdit->text());
+            },
+            Qt::SingleShotConnection);
 }
 
 void TExOpenDialog::DropSelectionOutsideFolder()
