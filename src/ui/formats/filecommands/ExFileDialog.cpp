@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vel {
@@ -290,6 +292,14 @@ void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
                     Q_EMIT nameEdit->textChanged(nameEdit->text());
             },
             Qt::SingleShotConnection);
+    // Sort now, in the order the list shows, rather than at the model's own later turn: keys typed
+    // ahead arrive in one run, and Enter right after the path would find the button still off.
+    if (model) {
+        auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QHeaderView* header = tree ? tree->header() : nullptr;
+        model->sort(header ? header->sortIndicatorSection() : 0,
+            header ? header->sortIndicatorOrder() : Qt::AscendingOrder);
+    }
 }
 
 void TExOpenDialog::DropSelectionOutsideFolder()
