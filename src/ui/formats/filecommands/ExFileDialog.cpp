@@ -277,29 +277,18 @@ void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
     setFilter(filter() | QDir::Hidden);
     Trace("file dialog: a typed path goes through a hidden folder, hidden entries are listed");
     // The button was judged before the model took the hidden entries in, and the model takes them in
-    // only at its next sort, which it puts off to the event loop: a call queued from here would still
-    // find the hidden folder left out. When the folder shown is already read, no folder read follows
-    // either, and a path pasted in one go would leave the button off for good. Judge the name again
-    // once the model has sorted with the new filter; a name judged afterwards (the next key) needs
-    // nothing more.
+    // only at its next sort, which it puts off to the event loop. Keys typed ahead arrive in one run,
+    // and a path pasted in one go may be followed by no folder read at all: Enter right after the path
+    // would find the button still off. Sort now, in the order the list shows, and judge the name again.
     auto* model = findChild<QFileSystemModel*>();
     auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (model && nameEdit)
-        connect(
-            model, &QAbstractItemModel::layoutChanged, nameEdit,
-            [nameEdit] {
-                if (!nameEdit->text().isEmpty())
-                    Q_EMIT nameEdit->textChanged(nameEdit->text());
-            },
-            Qt::SingleShotConnection);
-    // Sort now, in the order the list shows, rather than at the model's own later turn: keys typed
-    // ahead arrive in one run, and Enter right after the path would find the button still off.
-    if (model) {
-        auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
-        const QHeaderView* header = tree ? tree->header() : nullptr;
-        model->sort(header ? header->sortIndicatorSection() : 0,
-            header ? header->sortIndicatorOrder() : Qt::AscendingOrder);
-    }
+    if (!model || !nameEdit)
+        return;
+    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QHeaderView* header = tree ? tree->header() : nullptr;
+    model->sort(header ? header->sortIndicatorSection() : 0,
+        header ? header->sortIndicatorOrder() : Qt::AscendingOrder);
+    Q_EMIT nameEdit->textChanged(nameEdit->text());
 }
 
 void TExOpenDialog::DropSelectionOutsideFolder()
