@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     vel::fuzz::SetUpEngine();
     vel::fuzz::WithoutLeakChecks([] { gDoc = vel::NewDocWithoutForm(); });
+    // The document goes before the engine it was made in: registered after the engine's set-up,
+    // this runs at exit before the engine is taken down.
+    std::atexit([] { gDoc.reset(); });
     return 0;
 }
 

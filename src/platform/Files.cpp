@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>

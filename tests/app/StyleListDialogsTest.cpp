@@ -20,6 +20,7 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "support/CorpusCopy.h"
 #include "support/WaitUntil.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
 #include "ui/document/styles/SidePanels.h"
@@ -100,7 +101,7 @@ protected:
             }
         });
     }
-    void OpenCorpus(const char* name) { Open(CorpusDir() / "pandoc" / "rtf" / name); }
+    void OpenCorpus(const char* name) { Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / name)); }
     std::u16string StyleOf(int32_t par) const
     {
         const TStyle* style = doc->Styles->At(doc->ParAt(par)->StyleIndex());

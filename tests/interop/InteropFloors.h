@@ -26,7 +26,9 @@ inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files
 inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 100 files, 708 lines
 
 // Our web pages of the corpus RTF files read back by our HTML import vs our reading of the RTF.
-inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
+// A tab with a dot leader (a table of contents: 0_level_headers, nested_anchors_in_header, pageref)
+// is written as the dots a page shows, which read back as text where the source has a tab.
+inline constexpr TAgreementFloor kHtmlRoundTripFloor { 92, 710 }; // of 101 files, 728 lines
 // Our EPUB books of the corpus RTF and pandoc DOCX files, their chapters read back by our HTML import
 // in spine order, vs our reading of the source.
 inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1313 }; // of 186 files, 1323 lines

@@ -29,6 +29,7 @@
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "shell/Velcore.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -366,7 +367,7 @@ TEST_F(TypingFileTest, SortAndJoinParagraphs)
 // after it leave the list, the items before stay in it.
 TEST_F(TypingFileTest, EnterOnAnEmptyListItemEndsTheList)
 {
-    auto doc = LoadFile(test::CorpusDir() / "pandoc/rtf/list_simple.rtf");
+    auto doc = LoadFile(test::PrivateCopy(test::CorpusDir() / "pandoc/rtf/list_simple.rtf"));
     ASSERT_NE(doc->ParAt(1)->Format.List(), kNilHandle);
     Caret(*doc, 1, doc->ParAt(1)->CharCount - 1);
     Type(*doc, u"\r");

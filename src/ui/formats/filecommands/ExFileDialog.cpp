@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vel {
@@ -274,9 +276,19 @@ void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
     // out: it would keep its OK button disabled for a path such as ~/.cache/x/file.rtf.
     setFilter(filter() | QDir::Hidden);
     Trace("file dialog: a typed path goes through a hidden folder, hidden entries are listed");
-    // The button was judged before the model took the hidden entries in: judge it again. A typed
-    // name judged afterwards (the next key) needs nothing more.
-    QMetaObject::invokeMethod(this, "_q_updateOkButton", Qt::QueuedConnection);
+    // The button was judged before the model took the hidden entries in, and the model takes them in
+    // only at its next sort, which it puts off to the event loop. Keys typed ahead arrive in one run,
+    // and a path pasted in one go may be followed by no folder read at all: Enter right after the path
+    // would find the button still off. Sort now, in the order the list shows, and judge the name again.
+    auto* model = findChild<QFileSystemModel*>();
+    auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!model || !nameEdit)
+        return;
+    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QHeaderView* header = tree ? tree->header() : nullptr;
+    model->sort(header ? header->sortIndicatorSection() : 0,
+        header ? header->sortIndicatorOrder() : Qt::AscendingOrder);
+    Q_EMIT nameEdit->textChanged(nameEdit->text());
 }
 
 void TExOpenDialog::DropSelectionOutsideFolder()

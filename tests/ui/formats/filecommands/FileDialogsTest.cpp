@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -176,10 +177,18 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
         dialog = std::make_unique<TExOpenDialog>(nullptr, QStringLiteral("Open Document"), false);
         dialog->setFileMode(QFileDialog::ExistingFile);
     }
+    // The user looks at the folder before typing: its entries are read, so no later folder read
+    // comes to judge the name again.
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    bool listed = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog.get(), [&](const QString& folder) {
+        listed = listed || QDir(folder) == QDir(QString::fromStdString(root.string()));
+    });
     dialog->setDirectory(QString::fromStdString(root.string()));
     bool buttonReady = false;
     QTimer::singleShot(0, dialog.get(), [&] {
-        ASSERT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog->isVisible() && listed; }));
         EXPECT_FALSE(dialog->filter() & QDir::Hidden) << "a plain folder lists no hidden entries";
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
