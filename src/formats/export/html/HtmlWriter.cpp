@@ -105,13 +105,29 @@ bool HasNoteReference(const TPar& par)
     return false;
 }
 
+// Gives the note references of the main text the numbers the Draft flow gives them: it never
+// restarts them, so they run on through the text from the start numbers of the first page's
+// section, each paragraph's taken in order from the counters the paragraphs before it left.
+void NumberNoteReferences(TDoc& doc, int32_t mainEnd)
+{
+    const int32_t first = doc.FirstParOfStory(stMain);
+    const TSection* section = PageSectionOfPar(doc, first);
+    if (!section && !doc.Sections.empty())
+        section = doc.Sections.front().get();
+    int32_t nextFootnote = section ? section->FootnoteOptions.StartNumber : 1;
+    int32_t nextEndnote = section ? section->EndnoteOptions.StartNumber : 1;
+    for (int32_t i = first; i < mainEnd; ++i)
+        if (TPar* par = doc.ParAt(i); par && HasNoteReference(*par))
+            RenumberNoteReferences(doc, *par, 0, nextFootnote, nextEndnote);
+}
+
 // Lays out, in Draft view, only the paragraphs whose tabs the writer measures: a paragraph of the
 // main text outside tables is broken into lines against its section's text width, exactly as the
 // page flow of Draft view breaks it, since nothing around it changes its lines there. The lines of
-// a cell depend on the table's layout, a drop cap or a floating shape on the page, a note
-// reference on the numbers the pages give, and a note on its reference: when a paragraph with a
-// tab meets any of these, false, and the caller lays the whole document out instead. Paragraphs
-// the Draft flow leaves without lines (headers and footers) are left so here too.
+// a cell depend on the table's layout, a drop cap or a floating shape on the page, and a note's on its
+// reference (the references themselves are numbered first, as the Draft flow numbers them): when a paragraph
+// with a tab meets any of these, false, and the caller lays the whole document out instead. Paragraphs the
+// Draft flow leaves without lines (headers and footers) are left so here too.
 bool LayOutTabParagraphs(TDoc& doc, std::vector<TPar*>& laidOut)
 {
     if (doc.ViewMode != TViewMode::Draft || PageCount(doc) > 0 || HasCollapsedBlocks(doc))
@@ -132,14 +148,15 @@ bool LayOutTabParagraphs(TDoc& doc, std::vector<TPar*>& laidOut)
         if (i >= mainEnd || doc.IsParInTable(i))
             return false;
         par->Analyze();
-        if ((par->Flags & (pfHasDropCap | pfWrapsAround | pfHasShapeAnchors))
-            || (notes && HasNoteReference(*par)))
+        if (par->Flags & (pfHasDropCap | pfWrapsAround | pfHasShapeAnchors))
             return false;
         const TSection* section = SectionOfPar(doc, i);
         if (!section)
             return false;
         todo.emplace_back(par, section->PageSetup.TextWidth);
     }
+    if (notes)
+        NumberNoteReferences(doc, mainEnd);
     for (const auto& [par, width] : todo) {
         ResetLayout(*par, true, width);
         laidOut.push_back(par);

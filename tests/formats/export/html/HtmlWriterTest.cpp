@@ -448,6 +448,32 @@ TEST_F(HtmlWriterTest, WebPageNumbersNotesStraightThroughAndRestoresTheRules)
     EXPECT_EQ(loaded.doc->Sections.front()->FootnoteOptions.Restart, restart);
 }
 
+// A right tab after note references: its width depends on the numbers they show. A document laid
+// out in Print Layout (as in its window) shows them restarted on every page; the writer gives them
+// the numbers of Draft view, which runs them on through the text (a 10 where the page showed a 1),
+// without laying out a page.
+TEST_F(HtmlWriterTest, TabsAfterNoteReferencesAreMeasuredWithTheirDraftNumbers)
+{
+    std::string rtf = std::string(kRtfHead) + "\\sftnrstpg\\pard\\tqr\\tx6000 ";
+    for (int i = 0; i < 9; ++i)
+        rtf += "a{\\chftn}{\\footnote{\\chftn} note}";
+    rtf += "\\tab c\\par\\page\\pard\\tqr\\tx6000 d{\\chftn}{\\footnote{\\chftn} ten}\\tab e\\par}";
+    std::string pages[2];
+    for (const bool whole : { false, true }) {
+        loaded = {};
+        loaded = LoadMemory(rtf, dfRtf, true);
+        ASSERT_TRUE(loaded.ok);
+        if (whole)
+            loaded.doc->ViewMode = TViewMode::Draft;
+        PaginateToEnd(*loaded.doc);
+        pages[whole] = Save();
+        if (!whole)
+            EXPECT_EQ(PageCount(*loaded.doc), 0) << "the writer left pages";
+    }
+    EXPECT_NE(pages[1].find(">10</a>&nbsp;&nbsp;&nbsp;&nbsp;"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
 TEST_F(HtmlWriterTest, RulesAndTheBackgroundPicture)
 {
     WriteBytes(temp / "rules.html", "<p>a</p><hr width=50%><hr align=right style=\"width:2in;height:3pt\">");
