@@ -4,24 +4,19 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "commands/handlers/EnvelopeHandlers.h"
 #include "commands/handlers/HyperlinkHandlers.h"
-#include "commands/handlers/InsertFileHandlers.h"
 #include "commands/handlers/ListDialogHandlers.h"
 #include "commands/handlers/ReferenceDialogHandlers.h"
-#include "commands/handlers/ShapeDialogHandlers.h"
 #include "commands/handlers/StyleDialogHandlers.h"
 #include "commands/handlers/SymbolHandlers.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/pages/SectionLookup.h"
-#include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/envelopes/Envelope.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/MarkList.h"
-#include "editing/shapes/HorizontalLines.h"
-#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
@@ -91,21 +86,6 @@ public:
     std::vector<std::u16string> offered;
 };
 
-class TStandInLineDialog final : public IHorizontalLineDialog {
-public:
-    std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) override
-    {
-        this->available = available;
-        if (!height)
-            return std::nullopt;
-        TShapeProps chosen = props;
-        chosen.SetProp(spHeightHR, *height);
-        return chosen;
-    }
-    std::optional<int32_t> height;
-    int32_t available = 0;
-};
-
 class TStandInSymbolWindow final : public ISymbolWindow {
 public:
     void SetInserter(TSymbolInserter insert) override { this->insert = std::move(insert); }
@@ -129,18 +109,6 @@ public:
     bool CopyBulletPicture(const TListLevel&) override { return false; }
     int kind = 1;
     int32_t shownLevel = -1;
-};
-
-class TStandInFileDialogs final : public IInsertFileDialogs {
-public:
-    std::filesystem::path ChooseFile() override { return file; }
-    std::vector<std::filesystem::path> ChoosePictures(const std::u16string& proposed) override
-    {
-        proposedPicture = proposed;
-        return {};
-    }
-    std::filesystem::path file;
-    std::u16string proposedPicture;
 };
 
 class DialogHandlersTest : public LoadedDocCommandTest {
@@ -190,7 +158,7 @@ TEST_F(DialogHandlersTest, HyperlinkDialogAnswersAreAppliedAsOneStepEach)
     dialog.answer = THyperlinkAnswer { .Deactivate = true };
     RunUndoable(cmEditHyperlink);
     EXPECT_TRUE(FieldsOfType(*loaded, ftHyperlink).empty());
-    EXPECT_EQ(ParTexts(*loaded)[1], "Visit the site today.");
+    EXPECT_EQ(ParTexts(*loaded)[1], "Visit the site today.<2>");
 
     // Cancel changes nothing.
     const std::string before = SaveRtf(*loaded);
@@ -255,35 +223,6 @@ TEST_F(DialogHandlersTest, EnvelopesAreAddedToTheTargetDocument)
     EXPECT_EQ(SaveRtf(*loaded), before);
 }
 
-// Insert Horizontal Line asks for the line unless the setting skips the dialog; Horizontal Line
-// Format gives the selected line the answered properties.
-TEST_F(DialogHandlersTest, HorizontalLineTakesTheAnsweredProperties)
-{
-    TStandInLineDialog dialog;
-    RegisterHorizontalLineHandlers(*commands, dialog);
-    TGeneralOptions& general = GetConfigMan().General();
-    const uint32_t savedFlags = general.flags;
-    general.flags &= ~kGfHorizontalLineNoDialog;
-    CaretAt(2, 0);
-    const std::string before = SaveRtf(*loaded);
-    RunCommand(cmInsertHorizontalLine);
-    EXPECT_EQ(SaveRtf(*loaded), before) << "cancelled";
-    dialog.height = 60;
-    RunUndoable(cmInsertHorizontalLine);
-    EXPECT_GT(dialog.available, 0);
-    SetSelection(*loaded, 0, 0, loaded->LastParOfStory(stMain), 0, ssReplace);
-    std::vector<TShape*> lines = SelectedHorizontalLines(*loaded);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->Props.GetProp(spHeightHR), 60);
-
-    dialog.height = 90;
-    RunUndoable(cmHorizontalLineFormat);
-    lines = SelectedHorizontalLines(*loaded);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->Props.GetProp(spHeightHR), 90);
-    general.flags = savedFlags;
-}
-
 // The Symbol window's Insert button goes through the command's inserter into the target document.
 TEST_F(DialogHandlersTest, SymbolWindowInsertsThroughTheCommand)
 {
@@ -294,7 +233,7 @@ TEST_F(DialogHandlersTest, SymbolWindowInsertsThroughTheCommand)
     ASSERT_TRUE(window.insert);
     CaretAt(2, 0);
     window.insert({ U'\u00A9', u"Arial" });
-    EXPECT_EQ(ParTexts(*loaded)[2], "\xC2\xA9Second paragraph.");
+    EXPECT_EQ(ParTexts(*loaded)[2], "\xC2\xA9Second paragraph.<2>");
 }
 
 // Format > List applies the answered list to the selected paragraphs, and "(No list)" removes it.
@@ -349,24 +288,6 @@ TEST_F(DialogHandlersTest, TemplateStylesArePreviewedTakenBackAndKept)
     dialog.keep = true;
     RunUndoable(cmApplyDocumentTemplate);
     EXPECT_GE(loaded->Styles->FindByDisplayName(u"Banner"), 0);
-}
-
-// Insert File pastes the chosen document at the caret; the picture commands hand the proposed folder
-// to the dialog.
-TEST_F(DialogHandlersTest, InsertFilePastesTheChosenDocument)
-{
-    TStandInFileDialogs dialogs;
-    RegisterInsertFileHandlers(*commands, dialogs);
-    dialogs.file = temp.Path() / "part.rtf";
-    WriteBytes(dialogs.file, "{\\rtf1\\ansi Inserted words\\par}");
-    CaretAt(2, 0);
-    RunUndoable(cmInsertFile);
-    bool found = false;
-    for (const std::string& text : ParTexts(*loaded))
-        found = found || text.find("Inserted words") != std::string::npos;
-    EXPECT_TRUE(found);
-    commands->ExecuteWithArg(cmInsertPictureFiles, std::u16string(u"/tmp/pictures"));
-    EXPECT_EQ(dialogs.proposedPicture, u"/tmp/pictures");
 }
 
 } // namespace

@@ -22,7 +22,9 @@ namespace {
 constexpr int32_t kCharPreviewPageWidth = kMaxPageSide;
 constexpr int32_t kCharPreviewPageHeight = 4 * kMinPageSide;
 
-std::unique_ptr<TDoc> NewPreviewDoc(int32_t width, int32_t height, int32_t margin)
+} // namespace
+
+std::unique_ptr<TDoc> MakeBlankPreviewDoc(int32_t width, int32_t height, int32_t margin)
 {
     auto doc = NewDocWithForm();
     doc->InitNewDocument();
@@ -35,22 +37,20 @@ std::unique_ptr<TDoc> NewPreviewDoc(int32_t width, int32_t height, int32_t margi
     return doc;
 }
 
-void TypeText(TDoc& doc, const std::u16string& text)
+void TypePreviewText(TDoc& doc, const std::u16string& text)
 {
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
     ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
-} // namespace
-
 std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, const TCharFormat& format)
 {
-    auto doc = NewPreviewDoc(kCharPreviewPageWidth, kCharPreviewPageHeight, 0);
+    auto doc = MakeBlankPreviewDoc(kCharPreviewPageWidth, kCharPreviewPageHeight, 0);
     const std::u16string rule = u"_______   ";
     std::u16string line = rule + sample + u"   _______";
     std::replace(line.begin(), line.end(), u' ', char16_t(0xA0));
-    TypeText(*doc, line);
+    TypePreviewText(*doc, line);
 
     TParFormat centred = UnsetParFormat();
     centred.Set(ppAlignment, 1);
@@ -68,9 +68,9 @@ std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, con
 
 std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
 {
-    auto doc = NewPreviewDoc(
+    auto doc = MakeBlankPreviewDoc(
         std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
-    TypeText(*doc, u"    \u00B6\r    \u00B6");
+    TypePreviewText(*doc, u"    \u00B6\r    \u00B6");
     TBorderSet shown = record.Borders;
     for (TBorderSide& side : shown.Sides)
         if (side.Style == kUnset32) {

@@ -14,6 +14,11 @@ namespace vel {
 
 class TDoc;
 
+// An empty sample document on a page of the size and equal margins (twips), to type a sample into.
+std::unique_ptr<TDoc> MakeBlankPreviewDoc(int32_t width, int32_t height, int32_t margin);
+// Types the text at the sample's caret (paragraph marks as "\r", line breaks as "\v").
+void TypePreviewText(TDoc& doc, const std::u16string& text);
+
 // Seven underscores and three spaces on each side of a character preview's sample: the rules show
 // the base line and the sample's size against the document's normal text.
 inline constexpr int32_t kCharPreviewRuleLength = 10;

@@ -15,7 +15,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
-#include "editing/formatting/PageParamsStep.h"
+#include "editing/formatting/PreviewDocs.h"
 #include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/typing/TypingCommands.h"
@@ -180,23 +180,14 @@ bool AskSpotlightSettings(ISpotlightDialogs& dialogs, TSpotlightSettings& settin
 std::unique_ptr<TDoc> MakeSpotlightPreviewDoc(
     const std::u16string& caret, int32_t widthTwips, int32_t heightTwips)
 {
-    auto doc = NewDocWithForm();
-    doc->InitNewDocument();
-    TPageParams page;
-    ClearPageParams(page);
-    page.PageWidth = widthTwips;
-    page.PageHeight = heightTwips;
-    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
+    auto doc = MakeBlankPreviewDoc(widthTwips, heightTwips, 0);
     const std::u16string previous = u"This is the previous paragraph. ";
     const std::u16string current = u"This is the current paragraph. ";
     const std::u16string line = u"This is the current paragraph line.";
     const std::u16string next = u"This is the next paragraph. ";
     const std::u16string text = previous + previous + previous + u"\r\r" + current + u"\v" + line + caret
         + u"\v" + current + u"\r\r" + next + next + next;
-    TMemory block;
-    block.Append(text.data(), text.size() * sizeof(char16_t));
-    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
+    TypePreviewText(*doc, text);
     // The caret in the current line of the third paragraph.
     doc->Caret = { 2, int32_t(current.size() + 1 + line.size()), 0, kNoLinePreference };
     return doc;

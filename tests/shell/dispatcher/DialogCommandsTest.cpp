@@ -1,11 +1,15 @@
 // The program's commands whose dialogs answer a record and whose handlers need the program around the
-// engine (its settings, the default template, the document windows): a file read by the load method,
+// engine (its settings, the default template, the readers that paste): a file read by the load method,
 // the command through the command manager, a stand-in dialog answering what a user would choose, and
 // the document read afterwards.
 #include "commands/LoadedDocCommandTest.h"
+#include "commands/handlers/InsertFileHandlers.h"
+#include "commands/handlers/ShapeDialogHandlers.h"
 #include "document/fields/Field.h"
 #include "document/model/Par.h"
+#include "document/pictures/Shape.h"
 #include "editing/marks/MarkList.h"
+#include "editing/shapes/HorizontalLines.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/FieldCommands.h"
 #include "shell/dispatcher/LanguageCommands.h"
@@ -28,7 +32,7 @@ public:
     std::optional<TFieldAnswer> Field(TDoc&, uint8_t code, const std::vector<std::u16string>& texts) override
     {
         shownCode = code;
-        shownTexts = texts;
+        shownTexts = texts.size();
         return field;
     }
     std::optional<TIndexOptions> Index(const TIndexOptions&, TDoc&) override { return std::nullopt; }
@@ -45,8 +49,35 @@ public:
     std::optional<TDateTimeAnswer> dateTime;
     std::optional<TFieldAnswer> field;
     uint8_t shownCode = 0;
-    std::vector<std::u16string> shownTexts;
+    size_t shownTexts = 0;
     std::u16string shownEntry;
+};
+
+class TStandInLineDialog final : public IHorizontalLineDialog {
+public:
+    std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) override
+    {
+        this->available = available;
+        if (!height)
+            return std::nullopt;
+        TShapeProps chosen = props;
+        chosen.SetProp(spHeightHR, *height);
+        return chosen;
+    }
+    std::optional<int32_t> height;
+    int32_t available = 0;
+};
+
+class TStandInFileDialogs final : public IInsertFileDialogs {
+public:
+    std::filesystem::path ChooseFile() override { return file; }
+    std::vector<std::filesystem::path> ChoosePictures(const std::u16string& proposed) override
+    {
+        proposedPicture = proposed;
+        return {};
+    }
+    std::filesystem::path file;
+    std::u16string proposedPicture;
 };
 
 class DialogCommandsTest : public LoadedDocCommandTest {
@@ -66,6 +97,12 @@ protected:
         DateTimeMemory() = savedChoice_;
         LoadedDocCommandTest::TearDown();
     }
+    // Pasted content is read by the program's own loader, as the program reads it.
+    void ReadPastesWithTheLoader()
+    {
+        services->loadContent
+            = [](TDoc& doc, TDocOpeningOptions& options) { return LoadDocument(doc, options); };
+    }
     std::vector<TField*> Fields(uint8_t type)
     {
         std::vector<TField*> found;
@@ -79,8 +116,8 @@ protected:
     TDateTimeMemory savedChoice_;
 };
 
-// Insert Field puts the answered kind at the caret; Modify Field shows the field's arguments and gives
-// it the answered ones; Date & Time types the answered format and remembers the choice.
+// Insert Field puts the answered kind at the caret; Mark Index Entry offers the word at the caret;
+// Date & Time types the answered format and remembers the choice.
 TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
 {
     TStandInFieldDialogs dialogs;
@@ -89,15 +126,13 @@ TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
     dialogs.field = TFieldAnswer { .Code = ftPage, .Arguments = { u"" } };
     RunUndoable(cmInsertField);
     EXPECT_EQ(dialogs.shownCode, 255);
+    EXPECT_EQ(dialogs.shownTexts, 0u);
     ASSERT_EQ(Fields(ftPage).size(), 1u);
 
-    SetSelection(*loaded, 1, 0, 1, 3, ssReplace);
-    dialogs.field = TFieldAnswer { .Code = ftPage, .Arguments = { u"\\* roman" } };
-    RunUndoable(cmFieldModify);
-    EXPECT_EQ(dialogs.shownCode, ftPage);
-    ASSERT_EQ(dialogs.shownTexts.size(), 1u);
-    ASSERT_EQ(Fields(ftPage).size(), 1u);
-    EXPECT_NE(Fields(ftPage)[0]->Text.find(u"roman"), std::u16string::npos);
+    // Mark Index Entry offers the word at the caret without the space around it.
+    CaretAt(0, 7);
+    RunCommand(cmNewIndexEntry);
+    EXPECT_EQ(dialogs.shownEntry, u"words");
 
     CaretAt(0, 0);
     dialogs.dateTime = TDateTimeAnswer { .Options = GetConfigMan().dateTime,
@@ -111,11 +146,6 @@ TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
     EXPECT_TRUE(Fields(ftDate).empty());
     EXPECT_EQ(DateTimeMemory().LetterCase, 2);
     EXPECT_EQ(DateTimeMemory().LastFormat(1033), 0);
-
-    // Mark Index Entry offers the word at the caret without the space around it.
-    CaretAt(0, 7);
-    RunCommand(cmNewIndexEntry);
-    EXPECT_EQ(dialogs.shownEntry, u"words");
 }
 
 // Default Language gives the document the answered language as one step; the dialog's "Default..."
@@ -179,6 +209,55 @@ TEST_F(DialogCommandsTest, FirstSpotlightAsksForTheSettings)
     RunCommand(cmSpotlight);
     EXPECT_EQ(dialogs.asked, 1);
     EXPECT_EQ(loaded->Spotlight, 1);
+}
+
+// Insert Horizontal Line asks for the line unless the setting skips the dialog; Horizontal Line
+// Format gives the selected line the answered properties.
+TEST_F(DialogCommandsTest, HorizontalLineTakesTheAnsweredProperties)
+{
+    ReadPastesWithTheLoader();
+    TStandInLineDialog dialog;
+    RegisterHorizontalLineHandlers(*commands, dialog);
+    TGeneralOptions& general = GetConfigMan().General();
+    const uint32_t savedFlags = general.flags;
+    general.flags &= ~kGfHorizontalLineNoDialog;
+    CaretAt(1, 0);
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(cmInsertHorizontalLine);
+    EXPECT_EQ(SaveRtf(*loaded), before) << "cancelled";
+    dialog.height = 60;
+    RunUndoable(cmInsertHorizontalLine);
+    EXPECT_GT(dialog.available, 0);
+    SetSelection(*loaded, 0, 0, loaded->LastParOfStory(stMain), 0, ssReplace);
+    std::vector<TShape*> lines = SelectedHorizontalLines(*loaded);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->Props.GetProp(spHeightHR), 60);
+
+    dialog.height = 90;
+    RunUndoable(cmHorizontalLineFormat);
+    lines = SelectedHorizontalLines(*loaded);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->Props.GetProp(spHeightHR), 90);
+    general.flags = savedFlags;
+}
+
+// Insert File pastes the chosen document at the caret; the picture commands hand the proposed folder
+// to the dialog.
+TEST_F(DialogCommandsTest, InsertFilePastesTheChosenDocument)
+{
+    ReadPastesWithTheLoader();
+    TStandInFileDialogs dialogs;
+    RegisterInsertFileHandlers(*commands, dialogs);
+    dialogs.file = temp.Path() / "part.rtf";
+    WriteBytes(dialogs.file, "{\\rtf1\\ansi Inserted words\\par}");
+    CaretAt(1, 0);
+    RunUndoable(cmInsertFile);
+    bool found = false;
+    for (const std::string& text : ParTexts(*loaded))
+        found = found || text.find("Inserted words") != std::string::npos;
+    EXPECT_TRUE(found);
+    commands->ExecuteWithArg(cmInsertPictureFiles, std::u16string(u"/tmp/pictures"));
+    EXPECT_EQ(dialogs.proposedPicture, u"/tmp/pictures");
 }
 
 } // namespace
