@@ -1,5 +1,6 @@
 #include "shell/dispatcher/FieldCommands.h"
 
+#include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
@@ -118,7 +119,8 @@ void RunFieldDialog(TCommandManager& commands, IFieldDialogs& dialogs, bool modi
     std::vector<std::u16string> texts;
     uint8_t code = 255;
     if (modify) {
-        for (TField* field : CollectSelectionMarks(*doc, kAnyFieldCode).Requested)
+        // The fields the menu offers Modify Field for: those at the selection or the caret.
+        for (TField* field : cmdq::MarksAtSelection(*doc, mkField))
             if (field->Kind == mkField && field->FieldType != ftHyperlink && field->FieldType != ftToc
                 && field->FieldType != ftIndex)
                 fields.push_back(field);

@@ -116,7 +116,8 @@ protected:
     TDateTimeMemory savedChoice_;
 };
 
-// Insert Field puts the answered kind at the caret; Mark Index Entry offers the word at the caret;
+// Insert Field puts the answered kind at the caret; Modify Field gives the selected field the answered
+// arguments; Mark Index Entry offers the word at the caret;
 // Date & Time types the answered format and remembers the choice.
 TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
 {
@@ -128,6 +129,15 @@ TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
     EXPECT_EQ(dialogs.shownCode, 255);
     EXPECT_EQ(dialogs.shownTexts, 0u);
     ASSERT_EQ(Fields(ftPage).size(), 1u);
+
+    // Modify Field shows the arguments of the field at the selection and gives it the answered ones.
+    SetSelection(*loaded, 1, 0, 1, 1, ssReplace);
+    dialogs.field = TFieldAnswer { .Code = ftPage, .Arguments = { u"\\* roman" } };
+    RunUndoable(cmFieldModify);
+    EXPECT_EQ(dialogs.shownCode, ftPage);
+    EXPECT_EQ(dialogs.shownTexts, 1u);
+    ASSERT_EQ(Fields(ftPage).size(), 1u);
+    EXPECT_NE(Fields(ftPage)[0]->Text.find(u"roman"), std::u16string::npos);
 
     // Mark Index Entry offers the word at the caret without the space around it.
     CaretAt(0, 7);
