@@ -2,31 +2,15 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
-#include "document/layout/lines/Line.h"
-#include "document/layout/lines/ParLayout.h"
-#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
-#include "document/pages/PageParams.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PixelEffects.h"
 #include "document/paint/view/ViewPainter.h"
-#include "editing/EditServices.h"
-#include "editing/EditState.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/formatting/PageParamsStep.h"
 #include "editing/language/KeyboardLayouts.h"
-#include "editing/paragraphs/ConvertCase.h"
-#include "editing/typing/TypingCommands.h"
-#include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
-#include "services/CommandIds.h"
-#include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
-#include "shell/dispatcher/DocDispatcher.h"
 #include "ui/widgets/ValEdit.h"
 
 #include <QApplication>
@@ -61,55 +45,6 @@ int32_t PrimaryScreenHeight()
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 1080;
 }
-
-// Puts values into the global Spotlight settings for as long as it lives, then the old ones back.
-class TSpotlightSettingsScope {
-public:
-    TSpotlightSettingsScope(uint32_t flags, int32_t height)
-        : flags_(GetConfigMan().View().spotlight)
-        , height_(GetConfigMan().View().spotlightH)
-    {
-        GetConfigMan().View().spotlight = int32_t(flags);
-        GetConfigMan().View().spotlightH = height;
-    }
-    ~TSpotlightSettingsScope()
-    {
-        GetConfigMan().View().spotlight = flags_;
-        GetConfigMan().View().spotlightH = height_;
-    }
-    TSpotlightSettingsScope(const TSpotlightSettingsScope&) = delete;
-    TSpotlightSettingsScope& operator=(const TSpotlightSettingsScope&) = delete;
-
-private:
-    int32_t flags_;
-    int32_t height_;
-};
-
-// Suspends the Spotlight of every document window while it lives.
-class TSpotlightSuspension {
-public:
-    TSpotlightSuspension()
-        : before_(IsSpotlightSuspended())
-    {
-        SuspendSpotlight(true);
-        Relayout();
-    }
-    ~TSpotlightSuspension()
-    {
-        SuspendSpotlight(before_);
-        Relayout();
-    }
-    TSpotlightSuspension(const TSpotlightSuspension&) = delete;
-    TSpotlightSuspension& operator=(const TSpotlightSuspension&) = delete;
-
-private:
-    static void Relayout()
-    {
-        if (TDocDispatcher* docs = GetDocDispatcher())
-            docs->RelayoutDocWindows();
-    }
-    bool before_;
-};
 
 const char* const kDimNames[] = { "light", "moderate", "strong", "heavy" };
 constexpr uint32_t kDimBits[] = { sbDimLight, sbDimModerate, sbDimStrong, sbDimHeavy };
@@ -258,55 +193,22 @@ void TSpotlightForm::DrawPreview()
 {
     QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
-    auto doc = NewDocWithForm();
-    doc->InitNewDocument();
     // A page as wide as the image less a 7-pixel border each side, without margins.
     const int32_t twipsPerPixel = 15;
-    TPageParams page;
-    ClearPageParams(page);
-    page.PageWidth = (kPreviewWidth - 14) * twipsPerPixel;
-    page.PageHeight = (kPreviewHeight - 14) * twipsPerPixel;
-    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
-    const std::u16string previous = u"This is the previous paragraph. ";
-    const std::u16string current = u"This is the current paragraph. ";
-    const std::u16string line = u"This is the current paragraph line.";
-    const std::u16string next = u"This is the next paragraph. ";
-    const std::u16string caret = caretText_.toStdU16String();
-    const std::u16string text = previous + previous + previous + u"\r\r" + current + u"\v" + line + caret
-        + u"\v" + current + u"\r\r" + next + next + next;
-    TMemory block;
-    block.Append(text.data(), text.size() * sizeof(char16_t));
-    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
-    // The caret in the current line of the third paragraph.
-    doc->Caret = { 2, int32_t(current.size() + 1 + line.size()), 0, kNoLinePreference };
+    const int32_t pageHeight = (kPreviewHeight - 14) * twipsPerPixel;
+    const auto doc = MakeSpotlightPreviewDoc(
+        caretText_.toStdU16String(), (kPreviewWidth - 14) * twipsPerPixel, pageHeight);
 
     std::unique_ptr<TBitmap> picture;
     const bool painted = PaintPagePicture(*doc, 0, 100, picture) && picture;
     if (painted) {
         TPixelBuffer pixels { picture->Row(0), picture->Width(), picture->Height(), picture->Stride() / 4 };
         // The band of the Spotlight range under the dialog's settings, dimmed and blurred around.
-        TSpotlightSettingsScope scope(flags_, height_);
-        doc->Spotlight = 1;
-        const TTextRange range = GetSpotlightRange(*doc);
-        const TPar* first = doc->ParAt(range.Start.Par);
-        const TPar* last = doc->ParAt(range.End.Par);
-        if (first && last && !first->Lines.empty() && !last->Lines.empty()) {
-            const TLine& top
-                = *first->Lines[size_t(LineOfOffset(*first, range.Start.Offset, kLineStartHint, false))];
-            const TLine& bottom = *last->Lines[size_t(LineOfOffset(*last, range.End.Offset, 0, false))];
-            const double scale = double(picture->Height()) / double(page.PageHeight);
-            TRect band { 0, int32_t(top.Top * scale), picture->Width(),
-                int32_t((bottom.Top + bottom.Height) * scale + 0.5) };
-            const int32_t minimum = height_;
-            if (minimum > band.Height()) {
-                const int32_t grow = (minimum - band.Height()) / 2;
-                band.top -= grow;
-                band.bottom = band.top + minimum;
-            }
-            DimOutsideBand(pixels, { 0, 0, picture->Width(), picture->Height() }, band,
+        const double scale = double(picture->Height()) / double(pageHeight);
+        if (const std::optional<TRect> band
+            = SpotlightPreviewBand(*doc, { flags_, height_ }, picture->Width(), scale))
+            DimOutsideBand(pixels, { 0, 0, picture->Width(), picture->Height() }, *band,
                 SpotlightLevel(flags_), (flags_ & sbBlur) != 0);
-        }
         QPainter painter(&image);
         const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
             picture->Height(), picture->Stride(), QImage::Format_RGB32);
@@ -322,23 +224,12 @@ void TSpotlightForm::DrawPreview()
 
 bool ShowSpotlightSettings(uint32_t& flags, int32_t& minHeight, QWidget* parent)
 {
-    bool ok = false;
-    {
-        TSpotlightSuspension suspended;
-        TSpotlightForm form(flags & ~uint32_t(sbNeverChosen), minHeight, parent);
-        if (flags & sbNeverChosen)
-            ShowMessageBox("Before using it for the first time, please choose your desired settings for the "
-                           "Spotlight mode.",
-                TMessageKind::Information, mbOK);
-        ok = form.exec() == 1;
-        if (ok) {
-            flags = form.Flags();
-            minHeight = form.MinHeight();
-        }
-    }
-    flags &= ~uint32_t(sbNeverChosen);
-    GetConfigMan().View().spotlight &= ~int32_t(sbNeverChosen);
-    return ok;
+    TSpotlightForm form(flags, minHeight, parent);
+    if (form.exec() != 1)
+        return false;
+    flags = form.Flags();
+    minHeight = form.MinHeight();
+    return true;
 }
 
 // Keyboard layouts ----------------------------------------------------------------------------------
@@ -442,101 +333,40 @@ bool ActivateKeyboardLayout(int32_t index)
 
 // Commands ------------------------------------------------------------------------------------------
 
-namespace {
-
-TDoc* ActiveDoc()
+std::optional<TSpotlightSettings> TQtSpotlightDialogs::SpotlightSettings(const TSpotlightSettings& shown)
 {
-    TCommandManager* commands = GetCommandManager();
-    return commands ? commands->GetTargetDoc() : nullptr;
+    TSpotlightSettings chosen = shown;
+    if (!ShowSpotlightSettings(chosen.Flags, chosen.MinHeight, parent_.data()))
+        return std::nullopt;
+    return chosen;
 }
 
-void RelayoutWindows()
+std::optional<TKeyLayoutPair> TQtSpotlightDialogs::KeyLayouts(const TKeyLayoutPair& shown)
 {
-    PageViewOptions().SpotlightCentring = (GetConfigMan().View().spotlight & sbCentre) != 0;
-    if (TDocDispatcher* docs = GetDocDispatcher())
-        docs->RelayoutDocWindows();
+    TKeyLayoutPair chosen = shown;
+    if (!ShowChooseKeyLayouts(chosen.Source, chosen.Destination, parent_.data()))
+        return std::nullopt;
+    return chosen;
 }
 
-void SwitchSpotlight(TDoc& doc, bool on, QWidget* parent)
+bool TQtSpotlightDialogs::ActivateKeyboardLayout(int32_t index)
 {
-    TViewOptions& view = GetConfigMan().View();
-    if (on && (view.spotlight & sbNeverChosen)) {
-        uint32_t flags = uint32_t(view.spotlight);
-        int32_t height = view.spotlightH;
-        if (!ShowSpotlightSettings(flags, height, parent))
-            return;
-        view.spotlight = int32_t(flags);
-        view.spotlightH = height;
-    }
-    if (bool(doc.Spotlight) == on)
-        return;
-    doc.Spotlight = on ? 1 : 0;
-    if (view.spotlight & sbCentre) {
-        if (on)
-            RequestSpotlightUpdate(doc);
-        else
-            ScrollTo(doc, doc.ScrollPos[0], std::max(0, doc.ScrollPos[1] - PrimaryScreenHeight() / 2));
-    }
-    RelayoutWindows();
-    RequestBarRefresh();
+    return vel::ActivateKeyboardLayout(index);
 }
 
-void ConvertBetweenLayouts(QWidget* parent)
+int32_t TQtSpotlightDialogs::ScreenHeight()
 {
-    TDoc* doc = ActiveDoc();
-    if (!doc)
-        return;
-    TLayoutManager& layouts = LayoutManager();
-    layouts.Refresh();
-    const int32_t count = int32_t(layouts.Layouts().size());
-    TLayoutRequest request;
-    if (count >= 2) {
-        // From the layout of the language last typed in (else the active one) to the one before it.
-        const int32_t typing = EditState(*doc).TypingFormat[csLanguage];
-        const int32_t from
-            = typing > 0 && typing != kUnset32 ? layouts.IndexOfLanguage(typing) : layouts.ActiveIndex();
-        request.From = std::clamp(from, 0, count - 1);
-        request.To = request.From > 0 ? request.From - 1 : count - 1;
-        if (!ShowChooseKeyLayouts(request.From, request.To, parent) || ActiveDoc() != doc)
-            return;
-        request.Kind = 2;
-    }
-    // Fewer than two layouts: the conversion itself tells the user so.
-    ExecuteCommand<dcConvertText>(*doc,
-        TConvertTextArgs {
-            .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
-    if (request.Kind == 2)
-        ActivateKeyboardLayout(request.To);
+    return PrimaryScreenHeight();
 }
-
-} // namespace
 
 void InstallSpotlightCommands(QWidget& mainWindow)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmSpotlight, [owner](int) {
-        if (TDoc* doc = ActiveDoc())
-            SwitchSpotlight(*doc, !doc->Spotlight, owner.data());
-    });
-    commands->RegisterHandler(cmCloseSpotlight, [owner](int) {
-        if (TDoc* doc = ActiveDoc())
-            SwitchSpotlight(*doc, false, owner.data());
-    });
-    commands->RegisterHandler(cmSpotlightSettings, [owner](int) {
-        TViewOptions& view = GetConfigMan().View();
-        uint32_t flags = uint32_t(view.spotlight);
-        int32_t height = view.spotlightH;
-        if (ShowSpotlightSettings(flags, height, owner.data())) {
-            view.spotlight = int32_t(flags);
-            view.spotlightH = height;
-            RelayoutWindows();
-        }
-    });
-    commands->RegisterHandler(
-        cmConvertTextBetweenKeyboardLayouts, [owner](int) { ConvertBetweenLayouts(owner.data()); });
+    static TQtSpotlightDialogs dialogs;
+    dialogs.SetParent(&mainWindow);
+    RegisterSpotlightHandlers(*commands, dialogs);
 }
 
 } // namespace vel

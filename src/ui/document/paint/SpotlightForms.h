@@ -3,9 +3,11 @@
 // the wrong one (Convert Text Between Keyboard Layouts).
 #pragma once
 
+#include "shell/dispatcher/SpotlightCommands.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -19,20 +21,6 @@ class QTimer;
 namespace vel {
 
 class TValEdit;
-
-// The bits of the "Spotlight" setting.
-enum TSpotlightBits : uint32_t {
-    sbBlur = 0x01,
-    sbDimLight = 0x02,
-    sbDimModerate = 0x04,
-    sbDimStrong = 0x08,
-    sbDimHeavy = 0x10,
-    sbDimMask = 0x1E,
-    sbParagraph = 0x20,
-    sbCentre = 0x40,
-    sbNeverChosen = 0x80,
-    sbHideCursor = 0x100,
-};
 
 class TSpotlightForm final : public TStdDlgForm {
     Q_OBJECT
@@ -71,9 +59,7 @@ private:
     QImage preview_;
 };
 
-// Runs the settings dialog; true and the new values on OK. Whatever the answer, the "never chosen"
-// bit is cleared in the caller's flags and in the setting. The Spotlight of every document window is
-// suspended while the dialog is open.
+// Runs the settings dialog alone; true and the new values on OK.
 bool ShowSpotlightSettings(uint32_t& flags, int32_t& minHeight, QWidget* parent = nullptr);
 
 class TChooseKeyLayoutForm final : public TStdDlgForm {
@@ -100,6 +86,20 @@ bool ShowChooseKeyLayouts(int32_t& source, int32_t& destination, QWidget* parent
 // Makes the layout (its index in the layout manager's list) the keyboard's active group on an X11
 // display; nothing elsewhere. False when it could not.
 bool ActivateKeyboardLayout(int32_t index);
+
+// The dialogs of the Spotlight commands.
+class TQtSpotlightDialogs final : public ISpotlightDialogs {
+public:
+    // The window the dialogs open over (the main window installing them).
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::optional<TSpotlightSettings> SpotlightSettings(const TSpotlightSettings& shown) override;
+    std::optional<TKeyLayoutPair> KeyLayouts(const TKeyLayoutPair& shown) override;
+    bool ActivateKeyboardLayout(int32_t index) override;
+    int32_t ScreenHeight() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
 
 // Spotlight 8120, its settings 8121, Close Spotlight 8122 and Convert Text Between Keyboard
 // Layouts 3960.

@@ -6,9 +6,6 @@
 #include "document/doc/Doc.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleManager.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
 #include "editing/undo/UndoStack.h"
@@ -755,10 +752,10 @@ bool ImportStylesIntoSnapshot(TFormatStyleListInfo& info, TDoc& doc, int32_t& fi
 
 // --- Apply Document Template ---
 
-TApplyTemplateForm::TApplyTemplateForm(TDoc& doc, QWidget* parent)
+TApplyTemplateForm::TApplyTemplateForm(TTemplateStyles& styles, QWidget* parent)
     : TStdDlgForm(parent)
-    , doc_(doc)
-    , candidates_(StyleSourceCandidates(doc))
+    , styles_(styles)
+    , candidates_(StyleSourceCandidates(styles.Doc()))
 {
     setWindowTitle(QStringLiteral("Apply Document Template"));
     auto* layout = new QVBoxLayout(this);
@@ -797,33 +794,13 @@ void TApplyTemplateForm::ApplyChosen()
     TWorkDoc source = LoadCandidate(candidates_[size_t(row)]);
     if (!source || !source->Styles)
         return;
-    if (applied_)
-        Revert();
-    // The user's redo history is kept aside while the template's step is in place: committing it
-    // would otherwise end that history for good.
-    stashedRedo_ = TakeRedoHistory(doc_);
-    auto info = std::make_unique<TFormatStyleListInfo>(&doc_);
-    TImportStylesInfo request(source->Styles.get());
-    request.Flags = kImportOverwrite;
-    for (int32_t i = 0; i < source->Styles->Count(); ++i)
-        request.Requested.push_back(i);
-    info->Styles->ImportStyles(request, info.get(), false);
-    info->Options |= sloChangedIndexesOnly;
-    ExecuteCommand<dcApplyStyleList>(doc_, { std::move(info) });
+    styles_.Apply(*source.Get());
     FreeDocUnlessOpen(source);
-    applied_ = true;
 }
 
 void TApplyTemplateForm::Revert()
 {
-    if (!applied_)
-        return;
-    applied_ = false;
-    Undo(doc_);
-    // The template's own step leaves the redo history and the user's comes back.
-    ClearRedoHistory(doc_);
-    PutBackRedoHistory(doc_, std::move(stashedRedo_));
-    stashedRedo_ = {};
+    styles_.Revert();
 }
 
 void TApplyTemplateForm::DlgButtonClick(QObject* sender)
@@ -831,7 +808,7 @@ void TApplyTemplateForm::DlgButtonClick(QObject* sender)
     TStdDlgForm::DlgButtonClick(sender);
     if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
         return;
-    if (!applied_)
+    if (!styles_.Applied())
         ApplyChosen();
 }
 
@@ -940,29 +917,21 @@ QPointer<QWidget>& StyleUiParent()
     return parent;
 }
 
-void StyleDialog()
+} // namespace
+
+std::unique_ptr<TFormatStyleListInfo> TQtStyleDialogs::StyleList(TDoc& doc)
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc || !doc->Styles)
-        return;
-    TEditStyleListForm form(*doc, StyleUiParent().data());
-    if (form.exec() != 1 || commands->GetTargetDoc() != doc)
-        return;
-    ExecuteCommand<dcApplyStyleList>(*doc, { form.TakeResult() });
+    TEditStyleListForm form(doc, StyleUiParent().data());
+    if (form.exec() != 1)
+        return nullptr;
+    return form.TakeResult();
 }
 
-void ApplyDocumentTemplate()
+void TQtStyleDialogs::ApplyTemplate(TTemplateStyles& styles)
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc || !doc->Styles)
-        return;
-    TApplyTemplateForm form(*doc, StyleUiParent().data());
+    TApplyTemplateForm form(styles, StyleUiParent().data());
     form.exec();
 }
-
-} // namespace
 
 void InstallStyleCommandUi(QWidget& parent)
 {
@@ -970,8 +939,8 @@ void InstallStyleCommandUi(QWidget& parent)
     if (!commands)
         return;
     StyleUiParent() = &parent;
-    commands->RegisterHandler(cmStyleDialog, [](int) { StyleDialog(); });
-    commands->RegisterHandler(cmApplyDocumentTemplate, [](int) { ApplyDocumentTemplate(); });
+    static TQtStyleDialogs dialogs;
+    RegisterStyleDialogHandlers(*commands, dialogs);
 }
 
 } // namespace vel

@@ -4,6 +4,7 @@
 // dcApplyStyleList step, so one Undo restores the sheet and the paragraphs' styles.
 #pragma once
 
+#include "commands/handlers/StyleDialogHandlers.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/undo/UndoStack.h"
 #include "ui/widgets/StdDlgForm.h"
@@ -132,14 +133,15 @@ private:
 class TApplyTemplateForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TApplyTemplateForm(TDoc& doc, QWidget* parent = nullptr);
+    // The styles are applied to, and taken back from, the document of `styles`.
+    TApplyTemplateForm(TTemplateStyles& styles, QWidget* parent = nullptr);
     ~TApplyTemplateForm() override;
     void DlgButtonClick(QObject* sender) override;
     // Applies the chosen candidate's styles (undoing a previous preview first).
     void ApplyChosen();
     // Undoes an applied preview and drops the redo history it made, keeping the user's own.
     void Revert();
-    bool Applied() const { return applied_; }
+    bool Applied() const { return styles_.Applied(); }
 
     QListWidget* docList = nullptr;
     QCheckBox* previewBox = nullptr;
@@ -148,10 +150,8 @@ protected:
     bool CloseQuery() override;
 
 private:
-    TDoc& doc_;
+    TTemplateStyles& styles_;
     std::vector<std::pair<QString, TDoc*>> candidates_;
-    bool applied_ = false;
-    TStashedRedo stashedRedo_;
 };
 
 class TStyleNameForm final : public TStdDlgForm {
@@ -175,6 +175,13 @@ bool ShowStyleNameDialog(TDoc& doc, std::u16string& name, QWidget* parent);
 
 // The style of the caret's paragraph, -1 when it has none.
 int32_t SelectionStyleOf(TDoc& doc);
+
+// The windows of the Style and Apply Document Template commands.
+class TQtStyleDialogs final : public IStyleDialogs {
+public:
+    std::unique_ptr<TFormatStyleListInfo> StyleList(TDoc& doc) override;
+    void ApplyTemplate(TTemplateStyles& styles) override;
+};
 
 // Registers Format > Style (9300), the styles panel's new, modify, delete and import commands and
 // Apply Document Template (15500) with the command manager.

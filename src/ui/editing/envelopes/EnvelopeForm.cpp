@@ -1,5 +1,6 @@
 #include "ui/editing/envelopes/EnvelopeForm.h"
 
+#include "commands/handlers/EnvelopeHandlers.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -58,7 +59,6 @@ namespace vel {
 namespace {
 
 constexpr int kTextCannotInitPrinter = 513;
-constexpr int kTextAttachedEnvelopes = 548;
 constexpr int kTextOfWidth = 978;
 constexpr int kTextOfHeight = 979;
 constexpr int kTextNoReturnAddress = 980;
@@ -68,7 +68,6 @@ constexpr int kTextSelectReturn = 983;
 constexpr int kTextAddressesSelected = 993;
 constexpr int kTextNoAddressesSelected = 994;
 constexpr int kTextPreview = 198;
-constexpr int kOptionalAttachedEnvelopes = 13;
 constexpr int kMaxReturnAddress = 512;
 constexpr int kCustomSizeEntry = 36;
 
@@ -230,10 +229,9 @@ private:
     int method_;
 };
 
-TEnvelopeForm::TEnvelopeForm(TDoc* doc, TCommandManager* commands, QWidget* parent)
+TEnvelopeForm::TEnvelopeForm(TDoc* doc, QWidget* parent)
     : TFormEx(parent)
     , doc_(doc)
-    , commands_(commands)
 {
     setWindowTitle(tr("Envelopes"));
     SetHelpTopic(kHelpTopic);
@@ -617,20 +615,8 @@ void TEnvelopeForm::OKBtnClick(QPushButton* sender)
         done(1);
         return;
     }
-    // Add to Document: into the active document, or a new one.
-    if (!doc_ && commands_) {
-        commands_->Execute(cmCreateNewDocument);
-        doc_ = commands_->GetTargetDoc();
-    }
-    if (!doc_)
-        return;
-    if (doc_->EditedHeaderFooter)
-        ToggleHeaderFooterEditing(*doc_);
-    Deselect(*doc_, 0);
-    SetPosBeforeParMark(*doc_, doc_->Caret, doc_->LastParOfStory(stMain));
-    InsertEnvelopes(*doc_, Deliveries(), ReturnAddress(), false);
-    if (AddresseeMode() == 0)
-        OfferToAddAddress(Deliveries().front(), this);
+    // Add to Document: the command adds them once the dialog is closed.
+    insertion_ = TEnvelopeInsertion { Deliveries(), ReturnAddress(), AddresseeMode() == 0 };
     done(1);
 }
 
@@ -781,37 +767,23 @@ void TPrintEnvelopesForm::DlgButtonClick(QObject* sender)
     request_ = std::move(r);
 }
 
-void RegisterEnvelopeCommands(TCommandManager& manager, QWidget* parent)
+std::optional<TEnvelopeInsertion> TQtEnvelopeDialog::Envelopes(TDoc* doc)
 {
-    TCommandManager* commands = &manager;
-    manager.RegisterHandler(cmEnvelopes, [commands, parent](int) {
-        TEnvelopeForm form(commands->GetTargetDoc(), commands, parent);
-        form.exec();
-    });
+    TEnvelopeForm form(doc, parent_.data());
+    form.exec();
+    return form.Insertion();
 }
 
-void OfferAttachedEnvelopes(TDoc& doc, TCommandManager& manager)
+void TQtEnvelopeDialog::OfferToAddAddress(const std::u16string& address)
 {
-    const int32_t envelopes = CountEnvelopePages(doc);
-    if (envelopes <= 0)
-        return;
-    if (ShowOptionalMessageBox(
-            UiText(kTextAttachedEnvelopes), TMessageKind::Confirm, kOptionalAttachedEnvelopes)
-        != mrYes)
-        return;
-    // The envelope pages are selected, so the dialog prints them.
-    const int32_t firstPage = PageCount(doc) - envelopes;
-    int32_t firstPar = doc.LastParOfStory(stMain);
-    while (firstPar > 0 && PageOfPar(doc, firstPar - 1) >= firstPage)
-        --firstPar;
-    TTextRange range;
-    MakeRange(firstPar, 0, firstPar, 0, range);
-    SetPosBeforeParMark(doc, range.End, doc.LastParOfStory(stMain));
-    SelectRange(doc, range, 0);
-    manager.Execute(cmEnvelopes);
-    Deselect(doc, 0);
-    SetPosBeforeParMark(doc, doc.Caret, doc.LastParOfStory(stMain));
-    RepaintView(doc);
+    vel::OfferToAddAddress(address, parent_.data());
+}
+
+void RegisterEnvelopeCommands(TCommandManager& manager, QWidget* parent)
+{
+    static TQtEnvelopeDialog dialog;
+    dialog.SetParent(parent);
+    RegisterEnvelopeDialogHandler(manager, dialog);
 }
 
 } // namespace vel

@@ -4,6 +4,7 @@
 // feed method are the envelope settings, kept as the user changes them.
 #pragma once
 
+#include "commands/handlers/EnvelopeHandlers.h"
 #include "formats/addressbook/AddressBook.h"
 #include "formats/export/print/EnvelopePrint.h"
 #include "platform/printing/PrintSpooler.h"
@@ -11,7 +12,9 @@
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QImage>
+#include <QPointer>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -36,9 +39,8 @@ class TEnvelopeForm : public TFormEx {
 public:
     static constexpr int kHelpTopic = 37000;
 
-    // `doc` is the active document (null without one); `commands` runs "Create a new document" when
-    // envelopes are added without a document.
-    TEnvelopeForm(TDoc* doc, TCommandManager* commands, QWidget* parent = nullptr);
+    // `doc` is the active document (null without one).
+    TEnvelopeForm(TDoc* doc, QWidget* parent = nullptr);
 
     QRadioButton* AddresseeRadBtn1 = nullptr;
     QRadioButton* AddresseeRadBtn2 = nullptr;
@@ -87,6 +89,8 @@ public:
     // The delivery addresses the dialog makes envelopes for.
     std::vector<std::u16string> Deliveries() const;
     std::u16string ReturnAddress() const;
+    // After Add to Document: the envelopes the command adds (to a new document when there is none).
+    const std::optional<TEnvelopeInsertion>& Insertion() const { return insertion_; }
 
     // Chooses addresses from the books; tests put their own in place.
     std::function<bool(std::vector<TEnvAddress>& result, bool multiple)> chooseAddresses;
@@ -102,7 +106,7 @@ private:
     QWidget* MakeFeedBox(int method);
 
     TDoc* doc_;
-    TCommandManager* commands_;
+    std::optional<TEnvelopeInsertion> insertion_;
     QLabel* previewLbl_ = nullptr;
     std::vector<TEnvAddress> chosen_;
     bool envelopeFound_ = false;
@@ -132,11 +136,18 @@ private:
     TEnvelopePrintRequest request_;
 };
 
-// The Envelopes command (1200).
-void RegisterEnvelopeCommands(TCommandManager& manager, QWidget* parent);
+// The Envelopes dialog as the Envelopes command asks it.
+class TQtEnvelopeDialog final : public IEnvelopeDialog {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::optional<TEnvelopeInsertion> Envelopes(TDoc* doc) override;
+    void OfferToAddAddress(const std::u16string& address) override;
 
-// After a print job of a document whose last pages are envelopes: offers to print them too (through
-// the Envelopes dialog); `printed` says the job put out pages.
-void OfferAttachedEnvelopes(TDoc& doc, TCommandManager& manager);
+private:
+    QPointer<QWidget> parent_;
+};
+
+// The Envelopes command (1200) with the program's dialog.
+void RegisterEnvelopeCommands(TCommandManager& manager, QWidget* parent);
 
 } // namespace vel

@@ -69,9 +69,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kManyLinksMessage = 42;
-constexpr uint8_t kInsertFieldKind = 46;
-
 QString Q(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
@@ -105,24 +102,6 @@ struct TLanguageChoice {
 constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)" },
     { 2057, "English (United Kingdom)" }, { 1036, "French (France)" }, { 1031, "German (Germany)" },
     { 1034, "Spanish (Spain)" }, { 1040, "Italian (Italy)" } };
-
-// The date and time settings the dialog keeps between runs: the letter case and whether a field is
-// inserted, and the last format chosen for each language.
-struct TDateTimeChoice {
-    int LetterCase = 0;
-    bool AsField = false;
-    std::map<int32_t, int> LastFormats;
-    int LastFormat(int32_t language) const
-    {
-        const auto it = LastFormats.find(language);
-        return it == LastFormats.end() ? 2 : it->second;
-    }
-};
-TDateTimeChoice& DateTimeChoice()
-{
-    static TDateTimeChoice choice;
-    return choice;
-}
 
 // The field kinds the Field dialog offers, in list order.
 constexpr TFieldKind kFieldKinds[] = {
@@ -213,31 +192,6 @@ TDoc* TargetDoc()
 
 // --- Date & Time ---
 
-void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int letterCase, bool asField)
-{
-    size_t firstTime = 0;
-    const std::vector<std::u16string> formats = DateTimeFormatList(language, firstTime);
-    if (formatIndex < 0 || size_t(formatIndex) >= formats.size())
-        return;
-    if (asField) {
-        std::u16string args = u"\\@ \"" + EscapeFieldArgument(formats[size_t(formatIndex)]) + u"\"";
-        if (letterCase >= 1 && letterCase <= 4)
-            args += u" \\* " + std::u16string(kCaseSwitchWords[letterCase]);
-        const int32_t saved = doc.DefaultLanguage;
-        doc.DefaultLanguage = language;
-        ExecuteCommand<dcInsertFieldOfCode>(
-            doc, { .Type = uint8_t(size_t(formatIndex) >= firstTime ? ftTime : ftDate), .Arguments = &args });
-        doc.DefaultLanguage = saved;
-        return;
-    }
-    const std::u16string text = FormatDateTimeText(language, formatIndex, FieldClockNow(), letterCase);
-    if (text.empty())
-        return;
-    TMemory block;
-    block.Append(text.data(), text.size() * sizeof(char16_t));
-    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
-}
-
 TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     : TStdDlgForm(parent)
     , doc_(doc)
@@ -264,10 +218,10 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     auto* caseLabel = new QLabel(QStringLiteral("&Capitalization:"), this);
     caseBox = new QComboBox(this);
     caseBox->addItems(CaseNames());
-    caseBox->setCurrentIndex(DateTimeChoice().LetterCase);
+    caseBox->setCurrentIndex(DateTimeMemory().LetterCase);
     caseLabel->setBuddy(caseBox);
     updateBox = new QCheckBox(QStringLiteral("&Update automatically"), this);
-    updateBox->setChecked(DateTimeChoice().AsField);
+    updateBox->setChecked(DateTimeMemory().AsField);
     defaultDateButton = new QPushButton(QStringLiteral("Default &Date"), this);
     defaultTimeButton = new QPushButton(QStringLiteral("Default &Time"), this);
     editButton = new QPushButton(QStringLiteral("&Edit..."), this);
@@ -287,7 +241,7 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     layout->addWidget(updateBox, 4, 1);
     layout->setRowStretch(5, 1);
     Refresh();
-    SelectFormatIndex(OfferedDateTimeFormat(Language(), DateTimeChoice().LastFormat(Language())));
+    SelectFormatIndex(OfferedDateTimeFormat(Language(), DateTimeMemory().LastFormat(Language())));
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(
@@ -1121,263 +1075,74 @@ std::array<uint8_t, 3> TPageNumForm::Settings() const
 
 // --- The commands ---
 
-namespace {
-
-void RunDateTime(QWidget* parent)
+std::optional<TDateTimeAnswer> TQtFieldDialogs::DateTime(TDoc& doc, double moment)
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    TDateTimeForm form(*doc, FieldClockNow(), parent);
-    if (form.exec() != 1 || TargetDoc() != doc || form.FormatIndex() < 0)
-        return;
-    GetConfigMan().dateTime = form.Options();
-    TDateTimeChoice& choice = DateTimeChoice();
-    choice.LetterCase = form.caseBox->currentIndex();
-    choice.AsField = form.updateBox->isChecked();
-    choice.LastFormats[form.Language()] = form.FormatIndex();
-    InsertDateTimeOfFormat(*doc, form.Language(), form.FormatIndex(), choice.LetterCase, choice.AsField);
+    TDateTimeForm form(doc, moment, parent_.data());
+    if (form.exec() != 1)
+        return std::nullopt;
+    return TDateTimeAnswer { .Options = form.Options(),
+        .Language = form.Language(),
+        .FormatIndex = form.FormatIndex(),
+        .LetterCase = form.caseBox->currentIndex(),
+        .AsField = form.updateBox->isChecked() };
 }
 
-void RunFieldDialog(QWidget* parent, bool modify)
+std::optional<TFieldAnswer> TQtFieldDialogs::Field(
+    TDoc& doc, uint8_t code, const std::vector<std::u16string>& texts)
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    std::vector<TField*> fields;
-    std::vector<std::u16string> texts;
-    uint8_t code = 255;
-    if (modify) {
-        for (TField* field : CollectSelectionMarks(*doc, kAnyFieldCode).Requested)
-            if (field->Kind == mkField && field->FieldType != ftHyperlink && field->FieldType != ftToc
-                && field->FieldType != ftIndex)
-                fields.push_back(field);
-        if (fields.empty())
-            return;
-        code = fields.front()->FieldType;
-        for (TField* field : fields) {
-            // The arguments after the keyword.
-            std::u16string text = field->Text;
-            const size_t start = text.find_first_not_of(u' ');
-            const size_t space
-                = start == std::u16string::npos ? std::u16string::npos : text.find(u' ', start);
-            texts.push_back(space == std::u16string::npos ? std::u16string() : text.substr(space + 1));
-        }
-    }
-    TFieldForm form(*doc, code, texts, parent);
-    if (form.exec() != 1 || TargetDoc() != doc)
-        return;
-    if (!modify) {
-        const std::u16string args = form.Arguments({});
-        const int32_t before = LastOperationId(*doc);
-        ExecuteCommand<dcInsertFieldOfCode>(*doc, { .Type = uint8_t(form.Code()), .Arguments = &args });
-        if (OperationsSince(*doc, before) > 0)
-            if (TOperation* op = OperationAtUndoIndex(*doc))
-                op->Kind = kInsertFieldKind;
-        return;
-    }
-    // Each field gets its new instruction; the edits undo together.
-    const int32_t before = LastOperationId(*doc);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::u16string keyword = Utf8ToUtf16(std::string(FieldKeyword(form.Code())));
-        const std::u16string instruction = u" " + keyword + u" " + form.Arguments(texts[i]) + u" ";
-        ExecuteCommand<dcEditFieldInstruction>(*doc, { .Field = fields[i], .Text = &instruction });
-        if (OperationsSince(*doc, before) > 1)
-            if (TOperation* op = OperationAtUndoIndex(*doc))
-                op->Flags |= ofChained;
-    }
-    const TFieldTypeSet types = [&form] {
-        TFieldTypeSet set;
-        set.Add(form.Code());
-        return set;
-    }();
-    for (TField* field : fields) {
-        const TTextRange range = MarkRange(*doc, *field);
-        ExecuteCommand<dcUpdateFields>(*doc, { .Range = &range, .Types = &types });
-        if (TOperation* op = OperationAtUndoIndex(*doc); op && OperationsSince(*doc, before) > 1)
-            op->Flags |= ofChained;
-    }
+    TFieldForm form(doc, code, texts, parent_.data());
+    if (form.exec() != 1)
+        return std::nullopt;
+    TFieldAnswer answer { .Code = uint8_t(form.Code()), .Arguments = {} };
+    if (texts.empty())
+        answer.Arguments.push_back(form.Arguments({}));
+    for (const std::u16string& text : texts)
+        answer.Arguments.push_back(form.Arguments(text));
+    return answer;
 }
 
-void RunIndexDialog(QWidget* parent, bool modify)
+std::optional<TIndexOptions> TQtFieldDialogs::Index(const TIndexOptions& options, TDoc& doc)
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    TField* index = FindFieldAtCaret(*doc, nullptr, ftIndex);
-    if (!index && !modify) {
-        // An index elsewhere in the document: modify it or make another one.
-        for (auto it = MarkList(*doc).rbegin(); it != MarkList(*doc).rend() && !index; ++it)
-            if ((*it)->Kind == mkField && (*it)->FieldType == ftIndex)
-                index = *it;
-        if (index) {
-            const TTextPos caret = doc->Caret;
-            SelectMarks(*doc, { index });
-            const int answer
-                = ShowMessageBox("This document already contains an index.\r\rClick \"Yes\" to modify "
-                                 "the selected index.\r\rClick \"No\" to create a new index.",
-                    TMessageKind::Confirm, mbYesNoCancel);
-            if (answer == mrCancel) {
-                Deselect(*doc, 0);
-                doc->Caret = caret;
-                return;
-            }
-            if (answer == mrNo) {
-                Deselect(*doc, 0);
-                doc->Caret = caret;
-                index = nullptr;
-            }
-        }
-    }
-    if (modify && !index)
-        return;
-    std::u16string& stored = GetConfigMan().General().indexInstr;
-    TIndexOptions options;
-    ParseIndexInstruction(
-        index ? index->Text : (stored.empty() ? std::u16string(u"INDEX") : stored), options);
-    TIndexForm form(options, doc, parent);
-    if (form.exec() != 1 || TargetDoc() != doc)
-        return;
-    std::u16string instruction = BuildIndexInstruction(form.Options());
-    // A new index's choices (without the bookmark) become the next new index's default.
-    if (!index) {
-        TIndexOptions remembered = form.Options();
-        remembered.Bookmark.clear();
-        remembered.EntryType.clear();
-        stored = BuildIndexInstruction(remembered);
-    }
-    if (index)
-        SelectMarks(*doc, { index });
-    ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &instruction });
+    TIndexForm form(options, &doc, parent_.data());
+    if (form.exec() != 1)
+        return std::nullopt;
+    return form.Options();
 }
 
-void RunIndexEntry(QWidget* parent)
+std::optional<TIndexEntryAnswer> TQtFieldDialogs::IndexEntry(const std::u16string& entry, TDoc& doc)
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    std::u16string entry;
-    if (HasSelection(*doc)) {
-        const TTextRange range = (*doc->Selection)[0];
-        if (range.Start.Par == range.End.Par)
-            entry = GetRangeTextFull(*doc, range, 0);
-    } else {
-        const TWordSpan span = GetWordAt(*doc, doc->Caret);
-        entry = GetRangeTextFull(
-            *doc, { { span.Par, span.Start, 0, 0 }, { span.Par, span.Start + span.Length, 0, 0 } }, 0);
-    }
-    entry = U(Q(entry).trimmed());
-    TIndexEntryForm form(entry, *doc, parent);
+    TIndexEntryForm form(entry, doc, parent_.data());
     form.exec();
-    if (form.Answer() == 2 || TargetDoc() != doc)
-        return;
-    const std::u16string instruction = form.Instruction();
-    if (form.Answer() == 1) {
-        const std::vector<TField*> before = UpdateIndexEntryList(*doc, false);
-        ExecuteCommand<dcMarkIndexEntry>(*doc, { .Instruction = &instruction });
-        // The new entry becomes the one the index panel shows.
-        for (TField* field : UpdateIndexEntryList(*doc, false))
-            if (std::ranges::find(before, field) == before.end()) {
-                doc->SetIndexPanelItem(field);
-                break;
-            }
-        return;
-    }
-    const size_t before = UpdateIndexEntryList(*doc, false).size();
-    const std::vector<std::u16string> texts { form.EntryText() };
-    const std::vector<std::u16string> instructions { instruction };
-    ExecuteCommand<dcMarkAllIndexEntries>(*doc, { .Texts = &texts, .Instructions = &instructions });
-    const size_t after = UpdateIndexEntryList(*doc, false).size();
-    ShowInfoBoxFmtInt("New entries added: %d", (long long)(after - std::min(after, before)));
+    if (form.Answer() == 2)
+        return std::nullopt;
+    return TIndexEntryAnswer {
+        .MarkAll = form.Answer() != 1, .Instruction = form.Instruction(), .EntryText = form.EntryText()
+    };
 }
 
-// Index AutoMark: the words of a concordance file's two-column table get index entries.
-void RunIndexAutoMark(QWidget* parent)
+std::filesystem::path TQtFieldDialogs::ConcordanceFile()
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Concordance File"),
+    const QString file = QFileDialog::getOpenFileName(parent_.data(), QStringLiteral("Open Concordance File"),
         QString(), QStringLiteral("Documents (*.rtf *.docx *.doc *.odt *.txt *.htm *.html);;All files (*)"));
-    // The dialog ran its own event loop: the document may have gone meanwhile.
-    if (file.isEmpty() || TargetDoc() != doc)
-        return;
-    const int added = AutoMarkIndexEntries(
-        *doc, std::filesystem::path(file.toStdString()), Commands()->Host().OpenDocs());
-    if (added >= 0)
-        ShowInfoBoxFmtInt("New entries added: %d", added);
+    return std::filesystem::path(file.toStdString());
 }
 
-// Insert Page Numbers: refused, before the dialog, when the headers and footers of both positions
-// hold text of the user's; after it when those of the chosen one do.
-void RunInsertPageNumbers(QWidget* parent)
+std::optional<std::array<uint8_t, 3>> TQtFieldDialogs::PageNumbers(const std::array<uint8_t, 3>& settings)
 {
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    std::array<uint8_t, 3>& settings = GetConfigMan().General().insPgNum;
-    TPageNumForm form(settings, parent);
-    if (form.exec() != 1 || TargetDoc() != doc)
-        return;
-    settings = form.Settings();
-    TPageNumberPlacement placement;
-    placement.Bottom = settings[0] != 0;
-    placement.Alignment = settings[1];
-    placement.FirstPage = settings[2] != 0;
-    if (!InsertPageNumbers(*doc, placement)) {
-        ShowInfoBox(UiText(kTextPageNumbersNeedEmptyHeaders));
-        return;
-    }
-    // The numbers are shown where they went: the chosen header or footer of the caret's page is
-    // being edited afterwards, so that the user can add to it or leave with Esc.
-    EnterHeaderFooterAtCaret(*doc, placement.Bottom);
+    TPageNumForm form(settings, parent_.data());
+    if (form.exec() != 1)
+        return std::nullopt;
+    return form.Settings();
 }
-
-void OpenHyperlinks()
-{
-    TDoc* doc = TargetDoc();
-    IDesktopLauncher* desktop = DesktopLauncher();
-    if (!doc || !desktop)
-        return;
-    const std::vector<TField*> links = CollectSelectionMarks(*doc, ftHyperlink).Hyperlinks;
-    if (links.size() > 1
-        && ShowOptionalMessageBox(
-               "Opening multiple hyperlinks at once may take a long time and cause your computer "
-               "to respond slowly.\r\rDo you want to proceed?",
-               TMessageKind::Confirm, kManyLinksMessage)
-            != mrYes)
-        return;
-    TProgramLinkTargets targets;
-    for (TField* link : links)
-        FollowHyperlink(*doc, *link, *desktop, targets);
-}
-
-} // namespace
 
 void InstallFieldCommandUi(QWidget& parent)
 {
-    TCommandManager* commands = Commands();
+    TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(cmInsertDateTime, [owner](int) { RunDateTime(owner.data()); });
-    commands->RegisterHandler(cmInsertField, [owner](int) { RunFieldDialog(owner.data(), false); });
-    commands->RegisterHandler(cmFieldModify, [owner](int) { RunFieldDialog(owner.data(), true); });
-    commands->RegisterHandler(cmIndexDialog, [owner](int) { RunIndexDialog(owner.data(), false); });
-    commands->RegisterHandler(cmModifyIndex, [owner](int) { RunIndexDialog(owner.data(), true); });
-    for (const int id : { cmNewIndexEntry, cmNewIndexEntryAlias })
-        commands->RegisterHandler(id, [owner](int) { RunIndexEntry(owner.data()); });
-    commands->RegisterHandler(cmIndexAutoMark, [owner](int) { RunIndexAutoMark(owner.data()); });
-    commands->RegisterHandler(cmInsertPageNumbers, [owner](int) { RunInsertPageNumbers(owner.data()); });
-    commands->RegisterHandler(cmOpenHyperlink, [](int) { OpenHyperlinks(); });
-    commands->RegisterHandler(cmForward, [](int) {
-        TDoc* doc = TargetDoc();
-        IDesktopLauncher* desktop = DesktopLauncher();
-        if (!doc || !desktop)
-            return;
-        TProgramLinkTargets targets;
-        LinkHistoryForward(*doc, *desktop, targets);
-    });
+    static TQtFieldDialogs dialogs;
+    dialogs.SetParent(&parent);
+    RegisterFieldDialogHandlers(*commands, dialogs);
 }
 
 } // namespace vel

@@ -7,7 +7,10 @@
 #include "document/fields/FieldInstructions.h"
 #include "editing/notes/NoteChoices.h"
 #include "services/settings/SettingsRecords.h"
+#include "shell/dispatcher/FieldCommands.h"
 #include "ui/widgets/StdDlgForm.h"
+
+#include <QPointer>
 
 #include <array>
 #include <string>
@@ -75,9 +78,6 @@ private:
     int32_t language_;
     double moment_;
 };
-
-// Inserts the date and time of the format (text, or a DATE / TIME field when asked) at the caret.
-void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int letterCase, bool asField);
 
 struct TFieldKind {
     const char* Name;
@@ -203,6 +203,22 @@ public:
 
 private:
     void UpdatePreview();
+};
+
+// The dialogs of the field commands.
+class TQtFieldDialogs final : public IFieldDialogs {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::optional<TDateTimeAnswer> DateTime(TDoc& doc, double moment) override;
+    std::optional<TFieldAnswer> Field(
+        TDoc& doc, uint8_t code, const std::vector<std::u16string>& texts) override;
+    std::optional<TIndexOptions> Index(const TIndexOptions& options, TDoc& doc) override;
+    std::optional<TIndexEntryAnswer> IndexEntry(const std::u16string& entry, TDoc& doc) override;
+    std::filesystem::path ConcordanceFile() override;
+    std::optional<std::array<uint8_t, 3>> PageNumbers(const std::array<uint8_t, 3>& settings) override;
+
+private:
+    QPointer<QWidget> parent_;
 };
 
 // Registers Date & Time (3520), Insert field (3630), Modify field (4930), Index (5295, 5330), New

@@ -3,13 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/pages/PageParams.h"
 #include "document/paint/view/ViewPainter.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/formatting/FormatParsStep.h"
-#include "editing/formatting/PageParamsStep.h"
-#include "editing/typing/TypingCommands.h"
-#include "platform/Memory.h"
+#include "editing/formatting/PreviewDocs.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/MessageBox.h"
 #include "ui/editing/formatting/FormatControls.h"
@@ -272,33 +266,16 @@ void TBorderForm::RenderPreview()
     image.fill(Qt::white);
     // Two sample paragraphs of a scratch document, bordered and shaded as the dialog's set says,
     // painted by the document painter.
-    auto doc = NewDocWithForm();
-    doc->InitNewDocument();
-    TPageParams page;
-    ClearPageParams(page);
-    page.PageWidth = std::max(kMinPageSide, size.width() * kTwipsPerPixel);
-    page.PageHeight = std::max(kMinPageSide, size.height() * kTwipsPerPixel);
-    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = kPreviewMargin * kTwipsPerPixel;
-    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
-    const std::u16string text = u"    \u00B6\r    \u00B6";
-    TMemory block;
-    block.Append(text.data(), text.size() * sizeof(char16_t));
-    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
-    TBorderSet shown = set_;
-    for (TBorderSide& side : shown.Sides)
-        if (Unspecified(side))
-            ClearSide(side);
-    TParFormat format = UnsetParFormat();
-    format.Set(ppBorders, InternBorderSet(shown));
-    format.Set(ppShading, Shading());
+    TBorderPreviewRecord record;
+    record.Borders = set_;
+    record.Shading = Shading();
+    record.PageWidth = size.width() * kTwipsPerPixel;
+    record.PageHeight = size.height() * kTwipsPerPixel;
+    record.Margin = kPreviewMargin * kTwipsPerPixel;
     // Each paragraph fills half the bordered box.
     const int32_t rowPixels = (size.height() - 2 * kPreviewMargin) / 2;
-    format.Set(ppLineSpacing, -std::max(20, (rowPixels - 8) * kTwipsPerPixel));
-    format.Set(ppLineRule, 0);
-    format.Set(ppSpaceBefore, 0);
-    format.Set(ppSpaceAfter, 0);
-    const TTextRange all { { 0, 0, 0, 0 }, { 1, 5, 0, 0 } };
-    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &format });
+    record.RowHeight = (rowPixels - 8) * kTwipsPerPixel;
+    const auto doc = MakeBorderPreviewDoc(record);
     std::unique_ptr<TBitmap> picture;
     if (PaintPagePicture(*doc, 0, 100, picture) && picture) {
         QPainter painter(&image);

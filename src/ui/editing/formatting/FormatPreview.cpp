@@ -2,18 +2,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
-#include "document/pages/PageParams.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/text/TextExtraction.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/formatting/FormatFontStep.h"
-#include "editing/formatting/FormatParsStep.h"
-#include "editing/formatting/PageParamsStep.h"
+#include "editing/formatting/PreviewDocs.h"
 #include "editing/selection/SelectionQueries.h"
-#include "editing/typing/TypingCommands.h"
-#include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <QPainter>
@@ -23,13 +15,6 @@ namespace vel {
 
 namespace {
 
-// Seven underscores and three spaces on each side of the sample: the rules show the base line and
-// the sample's size against the document's normal text.
-constexpr int32_t kRuleLength = 10;
-// The scratch page: as wide as a page may be, so no sample wraps, and tall enough for the largest
-// sizes the dialog offers at preview scale.
-constexpr int32_t kPreviewPageWidth = kMaxPageSide;
-constexpr int32_t kPreviewPageHeight = 4 * kMinPageSide;
 constexpr int32_t kPreviewMaxSample = 64;
 
 bool IsBlankPixel(uint32_t pixel)
@@ -79,33 +64,7 @@ QImage RenderCharFormatPreview(const std::u16string& sample, const TCharFormat& 
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    auto doc = NewDocWithForm();
-    doc->InitNewDocument();
-    TPageParams page;
-    ClearPageParams(page);
-    page.PageWidth = kPreviewPageWidth;
-    page.PageHeight = kPreviewPageHeight;
-    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
-
-    const std::u16string rule = u"_______   ";
-    std::u16string line = rule + sample + u"   _______";
-    std::replace(line.begin(), line.end(), u' ', char16_t(0xA0));
-    TMemory block;
-    block.Append(line.data(), line.size() * sizeof(char16_t));
-    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
-
-    TParFormat centred = UnsetParFormat();
-    centred.Set(ppAlignment, 1);
-    const TTextRange all { { 0, 0, 0, 0 }, { 0, int32_t(line.size()), 0, 0 } };
-    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &centred });
-    TCharFormat shown = format;
-    // "(Any)" highlight is a search criterion, not a colour.
-    if (shown[csHighlight] == kAnyColor)
-        shown[csHighlight] = kAutoColor;
-    const TTextRange text { { 0, kRuleLength, 0, 0 }, { 0, int32_t(line.size()) - kRuleLength, 0, 0 } };
-    ExecuteCommand<dcFormatCharacters>(*doc, { .Range = &text, .Format = &shown });
-
+    const auto doc = MakeCharFormatPreviewDoc(sample, format);
     std::unique_ptr<TBitmap> picture;
     if (!PaintPagePicture(*doc, 0, 100, picture) || !picture)
         return image;

@@ -4,18 +4,12 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
-#include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
-#include "editing/marks/MarkSteps.h"
 #include "editing/selection/SelectionQueries.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
-#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 #include "shell/dispatcher/DocDispatcher.h"
@@ -67,9 +61,10 @@ bool IsHexDigit(char16_t c)
 
 } // namespace
 
-THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
+THyperlinkForm::THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidget* parent)
     : TStdDlgForm(parent)
     , doc_(doc)
+    , record_(record)
 {
     SetHelpTopic(kHyperlinkHelp);
     auto* layout = new QGridLayout(this);
@@ -99,47 +94,16 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
     layout->setRowMinimumHeight(5, DlgButtons().ReservedHeight());
     layout->setColumnMinimumWidth(1, 320);
 
-    TTextRange range {};
-    link_ = FindFieldAtCaret(doc_, &range, ftHyperlink);
-    if (id == cmInsertHyperlink && !HasSelection(doc_))
-        link_ = nullptr;
-    if (link_) {
+    targetEdit->setText(Qs(record.Target));
+    tipEdit->setText(Qs(record.Tip));
+    textEdit->setText(Qs(record.Text));
+    if (record.Edit) {
         setWindowTitle(QStringLiteral("Edit Hyperlink"));
-        std::u16string address;
-        std::u16string location;
-        std::u16string tip;
-        ParseHyperlinkInstruction(link_->Text, address, location, &tip);
-        AppendLinkLocation(address, location);
-        targetEdit->setText(Qs(address));
-        tipEdit->setText(Qs(tip));
-        const std::u16string shown = GetRangeTextInPar(doc_, range, 0);
-        textEdit->setText(shown == address ? QString() : Qs(shown));
     } else {
         setWindowTitle(QStringLiteral("Insert Hyperlink"));
         deactivateButton->hide();
-        if (HasSelection(doc_)) {
-            const TFragmentPtr selection = GetSelectionOrParFragment(doc_);
-            if (selection && selection->Count() == 1) {
-                const TTextRange& first = selection->GetRange(0);
-                const std::u16string text = first.Start.Par == first.End.Par
-                    ? GetRangeTextInPar(doc_, first, 0)
-                    : std::u16string(1, u'\r');
-                bool plain = !text.empty();
-                for (const char16_t c : text)
-                    plain = plain && c >= 32;
-                if (plain) {
-                    textEdit->setText(Qs(text));
-                    if (LooksLikeWebAddress(text))
-                        targetEdit->setText(Qs(text));
-                } else {
-                    textEditable_ = false;
-                }
-            } else {
-                textEditable_ = false;
-            }
-        }
     }
-    if (!textEditable_) {
+    if (!record.TextEditable) {
         textEdit->setText(QStringLiteral("(Current document selection)"));
         textEdit->setEnabled(false);
     }
@@ -164,8 +128,7 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
     };
     connect(otherBookmarkButton, &QPushButton::clicked, this, [this] { BookmarkOfOtherDocument(); });
     connect(deactivateButton, &QPushButton::clicked, this, [this] {
-        if (link_)
-            ExecuteCommand<dcDeactivateHyperlink>(doc_, { .Link = link_ });
+        answer_ = THyperlinkAnswer { .Deactivate = true };
         SetModalResult(2);
         CloseIfResultSet();
     });
@@ -220,8 +183,8 @@ bool THyperlinkForm::Apply()
         if (ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) != mrYes)
             return refuse();
     }
-    std::u16string text = textEditable_ ? textEdit->text().toStdU16String() : std::u16string();
-    if (textEditable_ && text.empty())
+    std::u16string text = record_.TextEditable ? textEdit->text().toStdU16String() : std::u16string();
+    if (record_.TextEditable && text.empty())
         text = target[0] == u'#' ? target.substr(1) : target;
     std::u16string address = target;
     std::u16string location;
@@ -262,14 +225,10 @@ bool THyperlinkForm::Apply()
             }
         }
     }
-    const std::u16string instruction
-        = BuildHyperlinkInstruction(address, location, tipEdit->text().toStdU16String());
-    if (link_) {
-        ExecuteCommand<dcEditFieldInstruction>(doc_, { .Field = link_, .Text = &instruction });
-        return true;
-    }
-    ExecuteCommand<dcInsertHyperlink>(
-        doc_, { .Instruction = &instruction, .Display = textEditable_ ? &text : nullptr });
+    answer_ = THyperlinkAnswer {
+        .Instruction = BuildHyperlinkInstruction(address, location, tipEdit->text().toStdU16String()),
+        .Text = std::move(text),
+    };
     return true;
 }
 
@@ -280,18 +239,20 @@ void THyperlinkForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
+std::optional<THyperlinkAnswer> TQtHyperlinkDialog::Hyperlink(TDoc& doc, const THyperlinkRecord& record)
+{
+    THyperlinkForm form(doc, record, nullptr);
+    form.exec();
+    return form.Answer();
+}
+
 void InstallHyperlinkCommandUi()
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    for (const int id : { int(cmInsertHyperlink), int(cmEditHyperlink) })
-        commands->RegisterHandler(id, [commands](int id) {
-            if (TDoc* doc = commands->GetTargetDoc()) {
-                THyperlinkForm form(*doc, id, nullptr);
-                form.exec();
-            }
-        });
+    static TQtHyperlinkDialog dialog;
+    RegisterHyperlinkHandlers(*commands, dialog);
 }
 
 } // namespace vel

@@ -3,9 +3,11 @@
 // way the program reads it and inserts the link, or changes the edited one, in one step.
 #pragma once
 
+#include "commands/handlers/HyperlinkHandlers.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -19,11 +21,11 @@ class TField;
 class THyperlinkForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    // id: Insert hyperlink or Edit hyperlink.
-    THyperlinkForm(TDoc& doc, int id, QWidget* parent = nullptr);
+    // `doc` is the target document, whose bookmarks the dialog offers.
+    THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidget* parent = nullptr);
     void DlgButtonClick(QObject* sender) override;
-    // The link being edited, or null when a new one is inserted.
-    TField* EditedLink() const { return link_; }
+    // After OK or Deactivate: the user's answer.
+    const std::optional<THyperlinkAnswer>& Answer() const { return answer_; }
 
     QLineEdit* textEdit = nullptr;
     QLineEdit* targetEdit = nullptr;
@@ -40,8 +42,13 @@ private:
     bool Apply();
     void BookmarkOfOtherDocument();
     TDoc& doc_;
-    TField* link_ = nullptr;
-    bool textEditable_ = true;
+    THyperlinkRecord record_;
+    std::optional<THyperlinkAnswer> answer_;
+};
+
+class TQtHyperlinkDialog final : public IHyperlinkDialog {
+public:
+    std::optional<THyperlinkAnswer> Hyperlink(TDoc& doc, const THyperlinkRecord& record) override;
 };
 
 // Registers Insert hyperlink (4540) and Edit hyperlink (4541).

@@ -1,10 +1,6 @@
 #include "ui/editing/insert/InsertFileUi.h"
 
 #include "commands/manager/CommandManager.h"
-#include "document/doc/Doc.h"
-#include "editing/insert/InsertCommands.h"
-#include "services/CommandIds.h"
-#include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/DocFormats.h"
 #include "ui/formats/filecommands/ExFileDialog.h"
 
@@ -37,75 +33,46 @@ void SetUpInsertDialog(TExOpenDialog& dialog, bool picture)
     dialog.selectNameFilter(filters.value(filters.size() - 2));
 }
 
-void InsertChosenFile(QWidget* parent)
+} // namespace
+
+std::filesystem::path TQtInsertFileDialogs::ChooseFile()
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    TExOpenDialog dialog(parent, QStringLiteral("Insert File"), false);
+    TExOpenDialog dialog(parent_.data(), QStringLiteral("Insert File"), false);
     SetUpInsertDialog(dialog, false);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QString file = dialog.Execute() ? dialog.selectedFiles().value(0) : QString();
-    // The dialog ran its own event loop: the document may have gone meanwhile.
-    if (file.isEmpty() || commands->GetTargetDoc() != doc)
-        return;
-    InsertFile(*doc, std::filesystem::path(file.toStdString()));
+    return std::filesystem::path(file.toStdString());
 }
 
-// Insert picture files (204500): the picture dialog with several files allowed, starting at the
-// proposed file or folder when there is one; each chosen picture is pasted in the order chosen, each
-// as its own step.
-void InsertPictureFiles(QWidget* parent, const TCommandArg& arg)
+// The picture dialog with several files allowed, starting at the proposed file or folder when there
+// is one.
+std::vector<std::filesystem::path> TQtInsertFileDialogs::ChoosePictures(const std::u16string& proposed)
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    TExOpenDialog dialog(parent, QStringLiteral("Insert Picture"), true);
+    TExOpenDialog dialog(parent_.data(), QStringLiteral("Insert Picture"), true);
     SetUpInsertDialog(dialog, true);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (const std::u16string* proposed = std::any_cast<std::u16string>(&arg);
-        proposed && !proposed->empty()) {
-        const QString start = QString::fromStdU16String(*proposed);
+    if (!proposed.empty()) {
+        const QString start = QString::fromStdU16String(proposed);
         if (QFileInfo(start).isDir())
             dialog.setDirectory(start);
         else
             dialog.selectFile(start);
     }
-    if (!dialog.Execute())
-        return;
-    const QStringList files = dialog.selectedFiles();
-    for (const QString& file : files) {
-        if (commands->GetTargetDoc() != doc)
-            return;
-        InsertFile(*doc, std::filesystem::path(file.toStdString()));
-    }
+    std::vector<std::filesystem::path> files;
+    if (dialog.Execute())
+        for (const QString& file : dialog.selectedFiles())
+            files.emplace_back(file.toStdString());
+    return files;
 }
-
-// The Clipart Gallery is the "Images" folder of the clip library, made when it is missing.
-void ClipartGallery()
-{
-    const std::filesystem::path folder = GetConfigMan().clipLib.folder / "Images";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    RunCommandWithArg(cmInsertPictureFiles, folder.u16string());
-}
-
-} // namespace
 
 void InstallInsertFileCommands(QWidget& parent)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(
-        cmInsertPicture, [commands](int) { commands->ExecuteWithArg(cmInsertPictureFiles, TCommandArg {}); });
-    commands->RegisterHandler(cmInsertPictureClipartGallery, [](int) { ClipartGallery(); });
-    commands->RegisterArgHandler(cmInsertPictureFiles,
-        [owner](int, const TCommandArg& arg) { InsertPictureFiles(owner.data(), arg); });
-    commands->RegisterHandler(cmInsertFile, [owner](int) { InsertChosenFile(owner.data()); });
+    static TQtInsertFileDialogs dialogs;
+    dialogs.SetParent(&parent);
+    RegisterInsertFileHandlers(*commands, dialogs);
 }
 
 } // namespace vel

@@ -6,10 +6,6 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/paste/Paste.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -80,6 +76,13 @@ QPointer<QWidget>& SymbolUiParent()
 {
     static QPointer<QWidget> parent;
     return parent;
+}
+
+// What the window's Insert button does, as the Insert Symbol command set it.
+TSymbolInserter& SymbolInserter()
+{
+    static TSymbolInserter insert;
+    return insert;
 }
 
 // The characters the font's character map covers (a symbol font by its symbol map), in 32..65535.
@@ -403,12 +406,8 @@ void TInsertSymbolForm::InsertClick()
         accept();
         return;
     }
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    const std::u16string font = U16(FontName());
-    ExecuteCommand<dcInsertSymbol>(*doc, { .CharCode = char32_t(code), .Font = &font });
+    if (SymbolInserter())
+        SymbolInserter()({ char32_t(code), U16(FontName()) });
 }
 
 void TInsertSymbolForm::AddFavourite()
@@ -469,13 +468,24 @@ TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent)
     return *window;
 }
 
+void TQtSymbolWindow::SetInserter(TSymbolInserter insert)
+{
+    SymbolInserter() = std::move(insert);
+}
+
+void TQtSymbolWindow::Show()
+{
+    ShowInsertSymbolWindow(SymbolUiParent().data());
+}
+
 void InstallSymbolCommandUi(QWidget& parent)
 {
     SymbolUiParent() = &parent;
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmInsertSymbol, [](int) { ShowInsertSymbolWindow(SymbolUiParent().data()); });
+    static TQtSymbolWindow window;
+    RegisterSymbolHandlers(*commands, window);
 }
 
 } // namespace vel

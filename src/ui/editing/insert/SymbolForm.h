@@ -4,6 +4,8 @@
 // picker that returns one character (bullet symbols).
 #pragma once
 
+#include "commands/handlers/SymbolHandlers.h"
+
 #include "ui/widgets/FormEx.h"
 
 #include <QString>
@@ -77,6 +79,13 @@ char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent);
 
 // The modeless window (created on first use).
 TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent);
+
+// The Symbol window as the Insert Symbol command shows it.
+class TQtSymbolWindow final : public ISymbolWindow {
+public:
+    void SetInserter(TSymbolInserter insert) override;
+    void Show() override;
+};
 
 // Registers Insert > Symbol (3580).
 void InstallSymbolCommandUi(QWidget& parent);

@@ -1,17 +1,7 @@
 #include "ui/editing/language/DefaultLanguageForm.h"
 
-#include "commands/handlers/FormatHandlers.h"
 #include "commands/manager/CommandManager.h"
-#include "document/doc/Doc.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/formatting/FormatFontStep.h"
-#include "editing/language/DefaultLanguage.h"
-#include "editing/language/LanguageHistory.h"
-#include "formats/export/save/DocSave.h"
-#include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
-#include "shell/dispatcher/DefaultTemplate.h"
 #include "ui/editing/language/ChooseLanguageForm.h"
 
 #include <QCheckBox>
@@ -66,20 +56,7 @@ TDefLangForm::TDefLangForm(int32_t language, QWidget* parent)
 
 bool TDefLangForm::ApplyAsDefault()
 {
-    const int32_t language = ChosenLanguage();
-    return ApplyToDefaultTemplate(
-        "Do you want the current default language to become that of your default document template?",
-        [language](TDoc& doc) {
-            // New documents take the language from the template's text as well as from its setting.
-            if (language != 0) {
-                TCharFormat record;
-                ClearCharFormat(record);
-                record[csLanguage] = language;
-                const TTextRange range = MainTextRange(doc);
-                FormatCharacters(doc, nullptr, &range, record);
-            }
-            ExecuteCommand<dcChangeDefaultLanguage>(doc, { .Language = language });
-        });
+    return makeDefault_ && makeDefault_(ChosenLanguage());
 }
 
 int32_t TDefLangForm::ChosenLanguage() const
@@ -89,18 +66,21 @@ int32_t TDefLangForm::ChosenLanguage() const
     return languages_->currentItem()->data(kLanguageRole).toInt();
 }
 
-bool ShowDefaultLanguageDialog(TDoc& doc, QWidget* parent)
+std::optional<int32_t> TQtLanguageDialogs::DefaultLanguage(int32_t language, TMakeDefaultLanguage makeDefault)
 {
-    TDefLangForm form(doc.DefaultLanguage, parent);
+    TDefLangForm form(language, parent_.data());
+    form.SetMakeDefault(std::move(makeDefault));
     if (form.exec() != 1)
-        return false;
-    const int32_t chosen = form.ChosenLanguage();
-    if (chosen != 0)
-        AddRecentLanguage(chosen);
-    if (chosen == doc.DefaultLanguage)
-        return false;
-    ExecuteCommand<dcChangeDefaultLanguage>(doc, { .Language = chosen });
-    return true;
+        return std::nullopt;
+    return form.ChosenLanguage();
+}
+
+std::optional<int32_t> TQtLanguageDialogs::ChooseLanguage(int32_t language)
+{
+    if (!ShowChooseLanguageDialog(
+            language, 1, QStringLiteral("Language"), kLanguageDialogHelp, parent_.data()))
+        return std::nullopt;
+    return language;
 }
 
 void InstallDefaultLanguageCommand(QWidget& mainWindow)
@@ -108,21 +88,9 @@ void InstallDefaultLanguageCommand(QWidget& mainWindow)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmDefaultLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
-        if (TDoc* doc = commands->GetTargetDoc())
-            ShowDefaultLanguageDialog(*doc, owner.data());
-    });
-    commands->RegisterHandler(cmLanguage, [commands, owner = QPointer<QWidget>(&mainWindow)](int id) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc || doc->IsReadOnly())
-            return;
-        // Starts on the language the selection has throughout; none is selected for mixed text.
-        int32_t language = CurrentCharFormat(*commands, *doc, id)[csLanguage];
-        if (ShowChooseLanguageDialog(
-                language, 1, QStringLiteral("Language"), kLanguageDialogHelp, owner.data()))
-            SetSelectionLanguage(*doc, language);
-    });
-    commands->RegisterHandler(cmLanguageHistoryClearLanguageHistory, [](int) { ClearLanguageHistory(); });
+    static TQtLanguageDialogs dialogs;
+    dialogs.SetParent(&mainWindow);
+    RegisterLanguageHandlers(*commands, dialogs);
 }
 
 } // namespace vel

@@ -72,8 +72,6 @@ constexpr uint32_t kListFormHelp = 15010;
 constexpr uint32_t kLabelFontHelp = 9000;
 constexpr int kListRole = Qt::UserRole;
 constexpr int kTwipsPerPoint = 20;
-// Bit of a list's kind byte: its levels keep their own indents instead of their paragraphs'.
-constexpr uint8_t kListKeepsIndents = 0x10;
 constexpr int kMaxIndentTwips = 31680;
 
 // Optional message 29, shown once a style is associated with another style's list.
@@ -1209,110 +1207,6 @@ bool ChooseBulletSymbol(TListLevel& level, QWidget* parent)
 
 namespace {
 
-TCommandManager* Commands()
-{
-    return GetCommandManager();
-}
-
-// The list of the caret's paragraph; the paragraphs' list when the selection has one list, null with
-// none or several (`mixed`).
-TAutoList* SelectionList(TDoc& doc, bool& mixed)
-{
-    mixed = false;
-    TAutoList* found = nullptr;
-    bool first = true;
-    for (const int32_t p : cmdq::SelectedPars(doc)) {
-        const TPar* par = doc.ParAt(p);
-        TAutoList* list = par ? ListOfHandle(par->Format.List()) : nullptr;
-        if (first)
-            found = list;
-        else if (list != found)
-            mixed = true;
-        first = false;
-    }
-    return mixed ? nullptr : found;
-}
-
-int32_t CaretListLevel(TDoc& doc)
-{
-    const TPar* par = doc.ParAt(doc.Caret.Par);
-    const int32_t level = par ? par->Format.Get(ppListLevel) : 0;
-    return level >= 0 && level < kListLevelCount ? level : 0;
-}
-
-// Format > List: the selection's list edited in the dialog and applied as one undo step.
-void ListCommand()
-{
-    TCommandManager* commands = Commands();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc || !CheckStyleListNumbering(*doc))
-        return;
-    bool mixed = false;
-    TAutoList* old = SelectionList(*doc, mixed);
-    TListFormRequest request;
-    request.List = old;
-    request.Mixed = mixed;
-    request.Level = CaretListLevel(*doc);
-    if (old && !(old->ListKind & kListKeepsIndents)) {
-        // The levels take over the indents all of their paragraphs share.
-        std::array<TParFormat, kListLevelCount> pars;
-        std::array<TCharFormat, kListLevelCount> chars;
-        GetListLevelFormats(*doc, *old, pars, chars);
-        auto edited = CloneAutoList(*old);
-        for (int i = 0; i < (old->IsSingleLevel() ? 1 : kListLevelCount); ++i)
-            for (const int slot : { int(ppFirstIndent), int(ppLeftIndent) })
-                if (pars[size_t(i)].Get(slot) != kUnset32)
-                    edited->Levels[size_t(i)].ParFormat.Set(slot, pars[size_t(i)].Get(slot));
-        request.List = edited.get();
-        const bool ok = ShowListForm(request, *doc, QStringLiteral("List"),
-            lffGallery | lffNoListItem | lffApplyTo, ListUiParent().data());
-        if (!ok || commands->GetTargetDoc() != doc)
-            return;
-    } else if (!ShowListForm(request, *doc, QStringLiteral("List"), lffGallery | lffNoListItem | lffApplyTo,
-                   ListUiParent().data())
-        || commands->GetTargetDoc() != doc) {
-        return;
-    }
-    if (!request.Chosen) {
-        ExecuteCommand<dcRemoveListFormatting>(*doc);
-        return;
-    }
-    if (old && request.ApplyTo == 1) {
-        if (!old->Equals(*request.Chosen))
-            ExecuteCommand<dcFormatAutoList>(*doc, { .List = old, .Definition = request.Chosen.get() });
-        return;
-    }
-    if (TAutoList* list = FindListToContinue(*doc, *request.Chosen, nullptr))
-        ExecuteCommand<dcApplyList>(*doc, { .List = list });
-    else
-        ApplyNewList(*doc, std::move(request.Chosen));
-}
-
-// Choose bullet symbol or picture: a copy of the caret's level with the new bullet, for the whole list when
-// all of it is selected, else as a new list for the selection.
-void ChooseBulletCommand(bool picture)
-{
-    TCommandManager* commands = Commands();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc || !CheckStyleListNumbering(*doc))
-        return;
-    const TPar* par = doc->ParAt(doc->Caret.Par);
-    TAutoList* list = par ? ListOfHandle(par->Format.List()) : nullptr;
-    if (!list)
-        return;
-    auto copy = CloneAutoList(*list);
-    TListLevel& level = copy->Levels[size_t(copy->IsSingleLevel() ? 0 : CaretListLevel(*doc))];
-    const bool chosen = picture ? ChooseBulletPicture(level, *doc, ListUiParent().data())
-                                : ChooseBulletSymbol(level, ListUiParent().data());
-    if (!chosen || commands->GetTargetDoc() != doc)
-        return;
-    if (IsListWithinSelection(*doc, *list, kUnset32)) {
-        ExecuteCommand<dcFormatAutoList>(*doc, { .List = list, .Definition = copy.get() });
-        return;
-    }
-    ApplyNewList(*doc, std::move(copy));
-}
-
 // The engine's list dialog (a style's list format, after "Yes" to the style-controlled question).
 class TQtListDialogs final : public IDialogService {
 public:
@@ -1346,6 +1240,27 @@ private:
 
 } // namespace
 
+bool TQtListCommandDialogs::ListFormat(TListFormRequest& request, TDoc& doc)
+{
+    return ShowListForm(
+        request, doc, QStringLiteral("List"), lffGallery | lffNoListItem | lffApplyTo, ListUiParent().data());
+}
+
+bool TQtListCommandDialogs::BulletSymbol(TListLevel& level)
+{
+    return ChooseBulletSymbol(level, ListUiParent().data());
+}
+
+bool TQtListCommandDialogs::BulletPicture(TListLevel& level, TDoc& doc)
+{
+    return ChooseBulletPicture(level, doc, ListUiParent().data());
+}
+
+bool TQtListCommandDialogs::CopyBulletPicture(const TListLevel& level)
+{
+    return vel::CopyBulletPicture(level);
+}
+
 void InstallListCommandUi(QWidget& parent)
 {
     ListUiParent() = &parent;
@@ -1354,17 +1269,8 @@ void InstallListCommandUi(QWidget& parent)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmList, [](int) { ListCommand(); });
-    for (const int id : { int(cmEditBulletedListFormat), int(cmEditNumberedListFormat) })
-        commands->RegisterHandler(id, [](int) { ListCommand(); });
-    commands->RegisterHandler(cmChooseBulletSymbol, [](int) { ChooseBulletCommand(false); });
-    commands->RegisterHandler(cmChooseBulletPicture, [](int) { ChooseBulletCommand(true); });
-    commands->RegisterHandler(cmSendBulletPictureToClipboard, [](int) {
-        TDoc* doc = Commands() ? Commands()->GetTargetDoc() : nullptr;
-        const TPar* par = doc ? doc->ParAt(doc->Caret.Par) : nullptr;
-        if (const TAutoList* list = par ? ListOfHandle(par->Format.List()) : nullptr)
-            CopyBulletPicture(list->LevelFor(CaretListLevel(*doc)));
-    });
+    static TQtListCommandDialogs commandDialogs;
+    RegisterListDialogHandlers(*commands, commandDialogs);
 }
 
 } // namespace vel

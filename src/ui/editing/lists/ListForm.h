@@ -4,6 +4,7 @@
 // level, and the List Gallery below it.
 #pragma once
 
+#include "commands/handlers/ListDialogHandlers.h"
 #include "document/lists/AutoList.h"
 #include "ui/widgets/StdDlgForm.h"
 
@@ -39,24 +40,6 @@ enum TListFormFlag : uint32_t {
     lffNoListItem = 2, // a "(No list)" item first in the gallery
     lffOneKind = 4, // only the level-type tab of the current kind; OK always enabled
     lffApplyTo = 8, // show "Apply changes to"
-};
-
-// What the dialog is given and what it answers.
-struct TListFormRequest {
-    const TAutoList* List = nullptr; // the caller's list (null none)
-    bool Mixed = false; // the selection holds several lists
-    int32_t Level = 0;
-    // Answers on OK: the chosen definition (null: no list), its level and the apply-to choice (0 the
-    // selection or current paragraph, 1 the whole list).
-    std::unique_ptr<TAutoList> Chosen;
-    int ApplyTo = 0;
-    // A style whose list format is edited (its name shows in the previews), or empty.
-    std::u16string StyleName;
-    // With a style: the lists other styles use, offered on the "Style-controlled list formats" tab.
-    std::vector<TAutoList*> StyleLists;
-    // With a style: in, the style's list when other styles share it; out, the list the style is
-    // associated with (null: none, the style takes Chosen as a list of its own).
-    TAutoList* Association = nullptr;
 };
 
 class TListForm final : public TStdDlgForm {
@@ -173,6 +156,15 @@ std::u16string PlaceholderSample(
 
 // The colour of a level (0-8): the background of its placeholder in the level text editor.
 QColor LevelColour(int level);
+
+// The dialogs of the list commands.
+class TQtListCommandDialogs final : public IListDialogs {
+public:
+    bool ListFormat(TListFormRequest& request, TDoc& doc) override;
+    bool BulletSymbol(TListLevel& level) override;
+    bool BulletPicture(TListLevel& level, TDoc& doc) override;
+    bool CopyBulletPicture(const TListLevel& level) override;
+};
 
 // Registers Format > List (9315), the list-format pop-up commands and the lists panel's dialogs, and
 // attaches the dialog to the engine's dialog service (the style list question's "Yes").

@@ -3,13 +3,9 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
-#include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -39,8 +35,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kGoTo = 4500;
-constexpr int kGoToType = 203600;
 constexpr int32_t kGfBookmarksByName = 0x20000;
 constexpr int kMaxTocLevels = 9;
 constexpr int kMaxBookmarkName = 40;
@@ -610,54 +604,27 @@ void TTocForm::UpdatePreview()
 
 // --- The commands ---
 
-namespace {
-
-void ReferenceFormsNewBookmark(QWidget* parent)
+void TQtReferenceDialogs::GoTo(int type)
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    TTextRange range { SelStartOrCaret(*doc), SelStartOrCaret(*doc) };
-    if (doc->Selection && doc->Selection->Count() > 0)
-        range = (*doc->Selection)[0];
-    TBookmarkNameForm form(MakeBookmarkName(*doc, range), parent);
-    form.doc = doc;
-    if (form.exec() != 1 || commands->GetTargetDoc() != doc)
-        return;
-    const std::u16string name = form.Name();
-    ExecuteCommand<dcInsertBookmark>(*doc, { .Name = &name });
-    if (TField* mark = BookmarkByName(*doc, name))
-        doc->SetBookmarkPanelItem(mark);
-    commands->MarkStatesForRefresh();
+    ShowGoToDialog(type);
 }
 
-void TableOfContents(QWidget* parent, bool modify)
+std::optional<std::u16string> TQtReferenceDialogs::BookmarkName(TDoc& doc, const std::u16string& proposed)
 {
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    std::u16string& stored = GetConfigMan().General().toc;
-    TTOC_Options options;
-    std::u16string instruction = stored.empty() ? DefaultTocInstruction() : stored;
-    if (modify)
-        if (TField* toc = FindFieldAtCaret(*doc, nullptr, ftToc))
-            instruction = toc->Text;
-    ParseTocInstruction(instruction, options);
-    TTocForm form(options, parent);
-    if (form.exec() != 1 || commands->GetTargetDoc() != doc)
-        return;
-    const TTOC_Options chosen = form.Options();
-    // A new table's choices become the default of the next one; editing a table keeps the default.
-    if (!modify)
-        stored = BuildTocInstruction(chosen);
-    TTOC_Options run = chosen;
-    run.UpdateExisting = modify ? 1 : 0;
-    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &run });
+    TBookmarkNameForm form(proposed, parent_.data());
+    form.doc = &doc;
+    if (form.exec() != 1)
+        return std::nullopt;
+    return form.Name();
 }
 
-} // namespace
+std::optional<TTOC_Options> TQtReferenceDialogs::TableOfContents(const TTOC_Options& options)
+{
+    TTocForm form(options, parent_.data());
+    if (form.exec() != 1)
+        return std::nullopt;
+    return form.Options();
+}
 
 void InstallReferenceCommandUi(QWidget& parent)
 {
@@ -665,16 +632,9 @@ void InstallReferenceCommandUi(QWidget& parent)
     if (!commands)
         return;
     MainWindow() = &parent;
-    QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(kGoTo, [](int) { ShowGoToDialog(); });
-    commands->RegisterArgHandler(kGoToType, [](int, const TCommandArg& arg) {
-        const int32_t* type = std::any_cast<int32_t>(&arg);
-        ShowGoToDialog(type ? *type : -1);
-    });
-    for (const int id : { cmNewBookmark, cmNewBookmarkAlias })
-        commands->RegisterHandler(id, [owner](int) { ReferenceFormsNewBookmark(owner.data()); });
-    commands->RegisterHandler(cmTableOfContents, [owner](int) { TableOfContents(owner.data(), false); });
-    commands->RegisterHandler(cmModifyTableOfContents, [owner](int) { TableOfContents(owner.data(), true); });
+    static TQtReferenceDialogs dialogs;
+    dialogs.SetParent(&parent);
+    RegisterReferenceDialogHandlers(*commands, dialogs);
 }
 
 } // namespace vel

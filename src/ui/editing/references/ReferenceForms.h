@@ -1,14 +1,18 @@
 // The dialogs of the navigation and reference commands: the Go To window (modeless, one for the
 // program's run), the New Bookmark prompt with its name check, and the Table Of Contents dialog.
-// InstallReferenceCommandUi registers the commands that open them; each dialog works on a copy and
-// changes the document only through its command, in one undo step, after OK.
+// The commands that open them (commands/handlers/ReferenceDialogHandlers) change the document with
+// what the dialog answers, in one undo step, after OK.
 #pragma once
 
+#include "commands/handlers/ReferenceDialogHandlers.h"
 #include "document/fields/FieldInstructions.h"
 #include "ui/widgets/FormEx.h"
 #include "ui/widgets/StdDlgForm.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 class QButtonGroup;
@@ -124,6 +128,18 @@ public:
 private:
     void UpdatePreview();
     TTOC_Options base_;
+};
+
+// The windows of the reference commands.
+class TQtReferenceDialogs final : public IReferenceDialogs {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    void GoTo(int type) override;
+    std::optional<std::u16string> BookmarkName(TDoc& doc, const std::u16string& proposed) override;
+    std::optional<TTOC_Options> TableOfContents(const TTOC_Options& options) override;
+
+private:
+    QPointer<QWidget> parent_;
 };
 
 // Registers Go To (4500 and 203600), New Bookmark (4531, 4537) and Table Of Contents (4600, 4601).

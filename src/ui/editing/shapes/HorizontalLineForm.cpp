@@ -3,16 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
-#include "document/pictures/Shape.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/selection/Selection.h"
-#include "editing/selection/SelectionRepaint.h"
-#include "editing/selection/SelectionShapes.h"
 #include "editing/shapes/HorizontalLines.h"
-#include "editing/typing/DeleteText.h"
-#include "editing/typing/TypingCommands.h"
-#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "ui/editing/formatting/FormatControls.h"
@@ -257,62 +248,23 @@ bool ShowHRDialog(TShapeProps& props, int32_t available, QWidget* parent)
     return true;
 }
 
-namespace {
-
-// Selects the horizontal lines of the selected text, each as its own one-character range.
-bool SelectHorizontalLines(TDoc& doc)
+std::optional<TShapeProps> TQtHorizontalLineDialog::HorizontalLine(
+    const TShapeProps& props, int32_t available)
 {
-    TCompoundFragment ranges;
-    if (CollectSelectedShapes(doc, nullptr, &ranges, csHorizontalRules) == 0)
-        return false;
-    doc.PushFlagSet(TModeFlag::NoRepaint);
-    for (int32_t i = 0; i < ranges.Count(); ++i)
-        SelectRange(doc, ranges[i], i == 0 ? ssReplace : ssAddRange);
-    doc.PopFlag();
-    doc.SelectedShapes.clear();
-    RepaintView(doc);
-    return true;
+    TShapeProps chosen = props;
+    if (!ShowHRDialog(chosen, available, parent_.data()))
+        return std::nullopt;
+    return chosen;
 }
-
-} // namespace
 
 void InstallHorizontalLineCommandUi(QWidget& parent)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(cmInsertHorizontalLine, [commands, owner](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        TGeneralOptions& general = GetConfigMan().General();
-        TShapeProps props = DefaultHorizontalLine(general.hrProps);
-        if (!(general.flags & kGfHorizontalLineNoDialog)
-            && !ShowHRDialog(props, HorizontalLineTextWidth(*doc), owner.data()))
-            return;
-        InsertHorizontalLine(*doc, props);
-    });
-    commands->RegisterHandler(cmHorizontalLineFormat, [commands, owner](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        const std::vector<TShape*> lines = SelectedHorizontalLines(*doc);
-        if (lines.empty())
-            return;
-        TShapeProps props = lines.front()->Props;
-        if (ShowHRDialog(props, HorizontalLineTextWidth(*doc), owner.data()))
-            FormatHorizontalLines(*doc, lines, props);
-    });
-    commands->RegisterHandler(cmSelectHorizontalLine, [commands](int) {
-        if (TDoc* doc = commands->GetTargetDoc())
-            SelectHorizontalLines(*doc);
-    });
-    commands->RegisterHandler(cmDeleteHorizontalLine, [commands](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (doc && SelectHorizontalLines(*doc))
-            ExecuteCommand<dcDeleteText>(*doc, { .Flags = uint32_t(dfWithShapes) });
-    });
+    static TQtHorizontalLineDialog dialog;
+    dialog.SetParent(&parent);
+    RegisterHorizontalLineHandlers(*commands, dialog);
 }
 
 } // namespace vel

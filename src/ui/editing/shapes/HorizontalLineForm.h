@@ -2,8 +2,11 @@
 // and alignment of a horizontal line, the default line, and whether new lines skip the dialog.
 #pragma once
 
+#include "commands/handlers/ShapeDialogHandlers.h"
 #include "document/pictures/ShapeProps.h"
 #include "ui/widgets/StdDlgForm.h"
+
+#include <QPointer>
 
 #include <array>
 
@@ -50,6 +53,16 @@ private:
 
 // Shows the dialog on the properties (changed in place on OK); false on Cancel.
 bool ShowHRDialog(TShapeProps& props, int32_t available, QWidget* parent = nullptr);
+
+// The dialog of the horizontal line commands.
+class TQtHorizontalLineDialog final : public IHorizontalLineDialog {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
 
 // Registers Insert horizontal line (3590), Horizontal line format (15110), Select horizontal line
 // (15115) and Delete horizontal line (15120).

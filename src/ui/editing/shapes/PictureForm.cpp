@@ -1,11 +1,9 @@
 #include "ui/editing/shapes/PictureForm.h"
 
-#include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pictures/Shape.h"
-#include "services/CommandIds.h"
 #include "ui/editing/formatting/FormatControls.h"
 #include "ui/widgets/LabelBuddies.h"
 #include "ui/widgets/SharedGlyphs.h"
@@ -427,23 +425,19 @@ void TShpFormatForm2::DlgButtonClick(QObject* sender)
         gLastPage = pages->currentIndex();
 }
 
+bool TQtPictureFormatDialog::PictureFormat(TPictureFormat& format)
+{
+    TShpFormatForm2 form(format);
+    return form.exec() == 1;
+}
+
 void InstallPictureCommandUi(QWidget&)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmPictureFormat, [commands](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        std::vector<TShape*> shapes = cmdq::SelectedPictures(*doc);
-        if (shapes.empty())
-            return;
-        TPictureFormat format(*doc, std::move(shapes));
-        TShpFormatForm2 form(format);
-        if (form.exec() == 1)
-            format.Apply();
-    });
+    static TQtPictureFormatDialog dialog;
+    RegisterPictureFormatHandler(*commands, dialog);
 }
 
 } // namespace vel

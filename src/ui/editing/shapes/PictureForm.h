@@ -3,6 +3,7 @@
 // copies of the selected pictures' properties (TPictureFormat); OK applies them as one step.
 #pragma once
 
+#include "commands/handlers/ShapeDialogHandlers.h"
 #include "editing/shapes/PictureFormat.h"
 #include "ui/widgets/StdDlgForm.h"
 
@@ -64,6 +65,12 @@ private:
 
     TPictureFormat& format_;
     bool updating_ = false;
+};
+
+// The dialog of the Picture format command.
+class TQtPictureFormatDialog final : public IPictureFormatDialog {
+public:
+    bool PictureFormat(TPictureFormat& format) override;
 };
 
 // Installs the Picture format command (the PIC pop-up's "Format..." and "More Options...").

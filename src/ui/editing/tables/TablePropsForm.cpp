@@ -4,15 +4,13 @@
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharFormat.h"
 #include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
-#include "formats/filecommands/FileCommands.h"
 #include "platform/Rounding.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
+#include "shell/dispatcher/DefaultTable.h"
 #include "ui/editing/formatting/FormatControls.h"
 #include "ui/widgets/LabelBuddies.h"
 
@@ -762,28 +760,7 @@ void TTablePropsForm::DefBtnClick()
     if (!ValidateEdits()
         || !AskYesNo("Do you want the current table properties to be used to create new tables?"))
         return;
-    // The new default is written beside the old one and put in its place only once complete, so a
-    // failed write leaves the previous default as it was.
-    auto scratch = NewDocWithoutForm();
-    int32_t columns = 1;
-    for (const TRowFormat& row : model_.Rows)
-        columns = std::max(columns, UsableCellCount(row));
-    ExecuteCommand<dcInsertTable>(
-        *scratch, { .Rows = int32_t(model_.Rows.size()), .Columns = columns, .Formats = &model_.Rows });
-    const std::filesystem::path file = GetDefaultTableFileName();
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.parent_path() / "Default Table.rtf.new";
-    if (SaveCopyToFile(*scratch, temp) != scSaved) {
-        std::filesystem::remove(temp, ec);
-        ShowErrorBox("The default table properties could not be saved.");
-        return;
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        ShowErrorBox("The default table properties could not be saved.");
-    }
+    SaveDefaultTable(model_.Rows);
 }
 
 } // namespace vel

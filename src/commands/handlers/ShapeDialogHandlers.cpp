@@ -1,0 +1,93 @@
+#include "commands/handlers/ShapeDialogHandlers.h"
+
+#include "commands/enabling/SelectionQueries.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/pictures/Shape.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionRepaint.h"
+#include "editing/selection/SelectionShapes.h"
+#include "editing/shapes/HorizontalLines.h"
+#include "editing/shapes/PictureFormat.h"
+#include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+
+#include <vector>
+
+namespace vel {
+
+bool SelectHorizontalLines(TDoc& doc)
+{
+    TCompoundFragment ranges;
+    if (CollectSelectedShapes(doc, nullptr, &ranges, csHorizontalRules) == 0)
+        return false;
+    doc.PushFlagSet(TModeFlag::NoRepaint);
+    for (int32_t i = 0; i < ranges.Count(); ++i)
+        SelectRange(doc, ranges[i], i == 0 ? ssReplace : ssAddRange);
+    doc.PopFlag();
+    doc.SelectedShapes.clear();
+    RepaintView(doc);
+    return true;
+}
+
+void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDialog& dialogs)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(cmInsertHorizontalLine, [manager, &dialogs](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        const TGeneralOptions& general = GetConfigMan().General();
+        TShapeProps props = DefaultHorizontalLine(general.hrProps);
+        if (!(general.flags & kGfHorizontalLineNoDialog)) {
+            const std::optional<TShapeProps> chosen
+                = dialogs.HorizontalLine(props, HorizontalLineTextWidth(*doc));
+            if (!chosen)
+                return;
+            props = *chosen;
+        }
+        InsertHorizontalLine(*doc, props);
+    });
+    commands.RegisterHandler(cmHorizontalLineFormat, [manager, &dialogs](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        const std::vector<TShape*> lines = SelectedHorizontalLines(*doc);
+        if (lines.empty())
+            return;
+        if (const std::optional<TShapeProps> chosen
+            = dialogs.HorizontalLine(lines.front()->Props, HorizontalLineTextWidth(*doc)))
+            FormatHorizontalLines(*doc, lines, *chosen);
+    });
+    commands.RegisterHandler(cmSelectHorizontalLine, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            SelectHorizontalLines(*doc);
+    });
+    commands.RegisterHandler(cmDeleteHorizontalLine, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (doc && SelectHorizontalLines(*doc))
+            ExecuteCommand<dcDeleteText>(*doc, { .Flags = uint32_t(dfWithShapes) });
+    });
+}
+
+void RegisterPictureFormatHandler(TCommandManager& commands, IPictureFormatDialog& dialog)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(cmPictureFormat, [manager, &dialog](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        std::vector<TShape*> shapes = cmdq::SelectedPictures(*doc);
+        if (shapes.empty())
+            return;
+        TPictureFormat format(*doc, std::move(shapes));
+        if (dialog.PictureFormat(format))
+            format.Apply();
+    });
+}
+
+} // namespace vel

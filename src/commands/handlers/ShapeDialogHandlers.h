@@ -1,0 +1,43 @@
+// The shape commands that open dialogs: Insert horizontal line (3590), Horizontal line format
+// (15110), Select horizontal line (15115), Delete horizontal line (15120) and Picture format (15000).
+// The dialogs are asked through the interfaces below, which the program's windows install; the edits are made
+// here, each one undo step.
+#pragma once
+
+#include "document/pictures/ShapeProps.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+class TPictureFormat;
+
+class IHorizontalLineDialog {
+public:
+    virtual ~IHorizontalLineDialog() = default;
+    // The Horizontal Line dialog on a line's properties; `available` is the text width (twips) the
+    // line's width is a share of. The properties chosen, or nullopt on Cancel.
+    virtual std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) = 0;
+};
+
+class IPictureFormatDialog {
+public:
+    virtual ~IPictureFormatDialog() = default;
+    // The Picture Format dialog on the working copy of the selected pictures' format; true on OK,
+    // the copy then holding the user's choices.
+    virtual bool PictureFormat(TPictureFormat& format) = 0;
+};
+
+// Selects the horizontal lines of the selected text, each as its own one-character range; false
+// when the selection holds none.
+bool SelectHorizontalLines(TDoc& doc);
+
+// The horizontal line commands. The dialog must outlive the manager's handlers.
+void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDialog& dialog);
+// Picture format. The dialog must outlive the manager's handler.
+void RegisterPictureFormatHandler(TCommandManager& commands, IPictureFormatDialog& dialog);
+
+} // namespace vel

@@ -1,0 +1,93 @@
+#include "editing/formatting/PreviewDocs.h"
+
+#include "document/doc/Doc.h"
+#include "document/pages/PageParams.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/PageParamsStep.h"
+#include "editing/typing/TypingCommands.h"
+#include "platform/Memory.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// The character preview's page: as wide as a page may be and tall enough for the largest sizes the
+// dialog offers at preview scale.
+constexpr int32_t kCharPreviewPageWidth = kMaxPageSide;
+constexpr int32_t kCharPreviewPageHeight = 4 * kMinPageSide;
+
+} // namespace
+
+std::unique_ptr<TDoc> MakeBlankPreviewDoc(int32_t width, int32_t height, int32_t margin)
+{
+    auto doc = NewDocWithForm();
+    doc->InitNewDocument();
+    TPageParams page;
+    ClearPageParams(page);
+    page.PageWidth = width;
+    page.PageHeight = height;
+    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = margin;
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
+    return doc;
+}
+
+void TypePreviewText(TDoc& doc, const std::u16string& text)
+{
+    TMemory block;
+    block.Append(text.data(), text.size() * sizeof(char16_t));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
+}
+
+std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, const TCharFormat& format)
+{
+    auto doc = MakeBlankPreviewDoc(kCharPreviewPageWidth, kCharPreviewPageHeight, 0);
+    const std::u16string rule = u"_______   ";
+    std::u16string line = rule + sample + u"   _______";
+    std::replace(line.begin(), line.end(), u' ', char16_t(0xA0));
+    TypePreviewText(*doc, line);
+
+    TParFormat centred = UnsetParFormat();
+    centred.Set(ppAlignment, 1);
+    const TTextRange all { { 0, 0, 0, 0 }, { 0, int32_t(line.size()), 0, 0 } };
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &centred });
+    TCharFormat shown = format;
+    // "(Any)" highlight is a search criterion, not a colour.
+    if (shown[csHighlight] == kAnyColor)
+        shown[csHighlight] = kAutoColor;
+    const TTextRange text { { 0, kCharPreviewRuleLength, 0, 0 },
+        { 0, int32_t(line.size()) - kCharPreviewRuleLength, 0, 0 } };
+    ExecuteCommand<dcFormatCharacters>(*doc, { .Range = &text, .Format = &shown });
+    return doc;
+}
+
+std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
+{
+    auto doc = MakeBlankPreviewDoc(
+        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    TypePreviewText(*doc, u"    \u00B6\r    \u00B6");
+    TBorderSet shown = record.Borders;
+    for (TBorderSide& side : shown.Sides)
+        if (side.Style == kUnset32) {
+            side.Style = kNoBorderStyle;
+            side.Width = 0;
+            side.Colour = kAutoColor;
+        }
+    TParFormat format = UnsetParFormat();
+    format.Set(ppBorders, InternBorderSet(shown));
+    format.Set(ppShading, record.Shading);
+    format.Set(ppLineSpacing, -std::max(20, record.RowHeight));
+    format.Set(ppLineRule, 0);
+    format.Set(ppSpaceBefore, 0);
+    format.Set(ppSpaceAfter, 0);
+    const TTextRange all { { 0, 0, 0, 0 }, { 1, 5, 0, 0 } };
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &format });
+    return doc;
+}
+
+} // namespace vel
