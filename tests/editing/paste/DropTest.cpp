@@ -30,8 +30,9 @@ class DropTest : public PasteTest { };
 TEST_F(DropTest, TheDraggedSelectionMovesOrIsCopiedInOneUndoStep)
 {
     const TDragCase cases[] = {
-        { "move", true, "beta./SecondAlpha ./" },
-        { "copy with Ctrl", false, "Alpha beta./SecondAlpha ./" },
+        // Smart spacing carries the word's blank to its new place, before it.
+        { "move", true, "beta./Second Alpha./" },
+        { "copy with Ctrl", false, "Alpha beta./Second Alpha./" },
     };
     for (const TDragCase& c : cases) {
         SCOPED_TRACE(c.name);
