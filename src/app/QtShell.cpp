@@ -44,10 +44,12 @@
 #include "ui/services/settings/BackupFilesForm.h"
 #include "ui/services/settings/OptionsForm.h"
 #include "ui/services/settings/PersonalizeForm.h"
+#include "ui/services/settings/SettingsDialogsUi.h"
 #include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/services/sound/QtAudioSink.h"
 #include "ui/services/sound/SoundSettingsForm.h"
 #include "ui/shell/dispatcher/DocCommandWindow.h"
+#include "ui/shell/dispatcher/ViewWindowsUi.h"
 #include "ui/shell/dispatcher/ZoomForm.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
@@ -190,15 +192,13 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     windowFactory_ = std::make_unique<TDocWindowFactory>(*form);
     WindowFactoryRelay().Attach(*windowFactory_);
     InstallCommandUi(*form);
-    RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
     InstallFavoritesCommands(*form);
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
     InstallAutocorrectCommandUi(*form);
-    InstallZoomCommands(*form);
-    InstallBrowseObjectCommand();
     InstallStyleCommandUi(*form);
+    InstallViewCommandUi(*form);
     InstallListCommandUi(*form);
     InstallSidePanels(*form);
     InstallSymbolCommandUi(*form);
@@ -208,16 +208,11 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSectionCommandUi(*form);
     InstallSpellingUi(*form);
     InstallProofingCommandUi(*form);
-    InstallOptionsCommands(*form);
-    InstallSmallSettingsCommands(*form);
     InstallPersonalizeCommand(*form);
-    InstallBackupCommands(*form);
-    InstallShowBookmarksCommand(*form);
-    InstallInstallCommandUi(*form);
+    InstallSettingsCommandUi(*form);
     InstallPictureCommandUi(*form);
     InstallHorizontalLineCommandUi(*form);
     InstallNoteCommandUi(*form);
-    RegisterSoundCommands(*form);
     InstallSpotlightCommands(*form);
     InstallColorModeRepaint();
     return form;

@@ -11,7 +11,9 @@
 #include "editing/content/FontFallback.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/paste/Paste.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
@@ -354,6 +356,12 @@ TCharCodeResult InsertCharCode(TDoc& doc, std::string_view code, const TCharCode
 std::string NoFontForCodeMessage(std::string_view code)
 {
     return "No font on your system has a character with code " + std::string(code) + ".";
+}
+
+void InsertSymbolOfKey(TDoc& doc, std::u16string_view font, char32_t code)
+{
+    const std::u16string name(font);
+    ExecuteCommand<dcInsertSymbol>(doc, { .CharCode = code, .Font = &name });
 }
 
 } // namespace vel

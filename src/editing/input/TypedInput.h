@@ -43,6 +43,9 @@ enum class TCharCodeResult { Typed, Toggled, NoFont, Ignored };
 // NoFont: no installed font draws the character; the caller tells the user with the code's text.
 TCharCodeResult InsertCharCode(TDoc& doc, std::string_view code, const TCharCodePages& pages = {});
 
+// A symbol's hot key: the character inserted as Insert > Symbol does, in its own font, one undo step.
+void InsertSymbolOfKey(TDoc& doc, std::u16string_view font, char32_t code);
+
 // The message for a character no font can draw.
 std::string NoFontForCodeMessage(std::string_view code);
 

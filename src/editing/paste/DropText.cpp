@@ -9,6 +9,7 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/paste/Paste.h"
+#include "editing/selection/Selection.h"
 #include "editing/typing/DeleteText.h"
 #include "platform/Memory.h"
 #include "services/EngineServices.h"
@@ -65,6 +66,19 @@ void RegisterDropTextCommand()
             DropText(doc, *args.Request);
         return true;
     });
+}
+
+bool DropSelectionAt(TDoc& doc, TTextPos target, bool move)
+{
+    if (!doc.Selection || doc.Selection->Count() != 1)
+        return false;
+    TDropTextRequest request;
+    request.Source = doc.Selection->GetRange(0);
+    request.Target = target;
+    request.Move = move;
+    ExecuteCommand<dcDropText>(doc, { .Request = &request });
+    CaretFormatsChanged(doc);
+    return true;
 }
 
 } // namespace vel

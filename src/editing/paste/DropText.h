@@ -19,6 +19,11 @@ struct TDropTextRequest {
 // The worker of dcDropText. A move onto the source itself does nothing.
 void DropText(TDoc& doc, const TDropTextRequest& request);
 
+// The selection dragged with the mouse and dropped at a place of the same document: moved there, or
+// copied (`move` false, Ctrl held), as one undo step. A selection of several ranges is not dragged;
+// false when nothing was dropped.
+bool DropSelectionAt(TDoc& doc, TTextPos target, bool move);
+
 // The record of dcDropText.
 struct TDropTextArgs {
     const TDropTextRequest* Request = nullptr;

@@ -6,11 +6,8 @@
 #include "ui/commands/hotkeys/HotKeyForms.h"
 #include "ui/commands/menus/QtMenus.h"
 #include "ui/editing/envelopes/EnvelopeForm.h"
-#include "ui/formats/addressbook/AddressBookForms.h"
-#include "ui/formats/export/batch/BatchConvForm.h"
-#include "ui/formats/export/epub/EbookForm.h"
-#include "ui/formats/export/pdf/PdfForm.h"
-#include "ui/formats/export/print/PrintForm.h"
+#include "ui/formats/addressbook/AddressBookDialogsUi.h"
+#include "ui/formats/export/ExportDialogsUi.h"
 
 #include <QMainWindow>
 
@@ -21,13 +18,9 @@ TCommandUi InstallCommandUi(QMainWindow& window)
     TCommandUi ui;
     if (TCommandManager* commands = GetCommandManager()) {
         ui.mainMenu = InstallMainMenu(window);
-        RegisterSaveAsPdfCommand(*commands, &window);
-        RegisterSaveAsEbookCommand(*commands, &window);
-        RegisterBatchConversionCommand(*commands, &window);
-        RegisterPrintCommands(*commands, &window);
-        RegisterAddressBookCommands(*commands, &window);
+        InstallExportCommandUi(*commands, window);
+        InstallAddressBookCommandUi(*commands, window);
         RegisterEnvelopeCommands(*commands, &window);
-        RegisterHotKeyCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);

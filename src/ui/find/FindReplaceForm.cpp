@@ -1,5 +1,6 @@
 #include "ui/find/FindReplaceForm.h"
 
+#include "commands/handlers/FindHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
@@ -846,52 +847,59 @@ namespace {
 
 // How the commands reach the window: `form` makes it when it is not made yet (null once it is
 // gone), `made` answers it only when it exists, `alive` whether it is still there to be had.
-struct TFindWindowRoad {
-    std::function<TFindReplaceForm*()> form;
-    std::function<TFindReplaceForm*()> made;
-    std::function<bool()> alive;
+class TFindWindowRoad final : public IFindWindow {
+public:
+    TFindWindowRoad(std::function<TFindReplaceForm*()> form, std::function<TFindReplaceForm*()> made,
+        std::function<bool()> alive)
+        : form_(std::move(form))
+        , made_(std::move(made))
+        , alive_(std::move(alive))
+    {
+    }
+    bool Available() override { return alive_(); }
+    void ShowPage(int page) override
+    {
+        if (TFindReplaceForm* window = form_())
+            window->ShowPage(page);
+    }
+    void RunWindowCommand(int index) override
+    {
+        if (TFindReplaceForm* window = form_())
+            window->RunCommand(index);
+    }
+    void BrowseFind(TDoc& doc, bool next) override
+    {
+        if (TFindReplaceForm* window = form_())
+            window->BrowseFind(doc, next);
+    }
+    void HistoryCleared() override
+    {
+        if (TFindReplaceForm* window = made_()) {
+            window->FindBox()->clear();
+            window->ReplaceBox()->clear();
+        }
+    }
+    void OptionsChanged() override
+    {
+        if (TFindReplaceForm* window = made_())
+            window->ShowSessionState();
+    }
+
+private:
+    std::function<TFindReplaceForm*()> form_;
+    std::function<TFindReplaceForm*()> made_;
+    std::function<bool()> alive_;
 };
 
-void RegisterFindCommands(const TFindWindowRoad& road)
+void RegisterFindCommands(std::unique_ptr<TFindWindowRoad> road)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(kFindCommand, [road](int) {
-        if (TFindReplaceForm* window = road.form())
-            window->ShowPage(0);
-    });
-    commands->RegisterHandler(kReplaceCommand, [road](int) {
-        if (TFindReplaceForm* window = road.form())
-            window->ShowPage(1);
-    });
-    commands->RegisterHandler(kFindNextCommand, kReplaceAllCommand, [road](int id) {
-        if (TFindReplaceForm* window = road.form())
-            window->RunCommand(id - kFindNextCommand);
-    });
-    SetBrowseRoad(0, { road.alive, [road](TDoc& doc, bool next) {
-                          if (TFindReplaceForm* window = road.form())
-                              window->BrowseFind(doc, next);
-                      } });
-    commands->RegisterHandler(kClearFindHistoryCommand, [road](int) {
-        TFindReplaceOptions& options = GetConfigMan().findReplace;
-        options.findHistory.clear();
-        options.replaceHistory.clear();
-        if (TFindReplaceForm* window = road.made()) {
-            window->FindBox()->clear();
-            window->ReplaceBox()->clear();
-        }
-    });
-    const auto toggle = [road](uint8_t bit) {
-        TFindSession& session = FindSession();
-        session.Options ^= bit;
-        GetConfigMan().findReplace.findTextFlags = session.Options;
-        if (TFindReplaceForm* window = road.made())
-            window->ShowSessionState();
-    };
-    commands->RegisterHandler(kToggleWholeWordsCommand, [toggle](int) { toggle(foWholeWords); });
-    commands->RegisterHandler(kToggleExactMatchCommand, [toggle](int) { toggle(foExactMatch); });
-    commands->RegisterHandler(kToggleWildcardsCommand, [toggle](int) { toggle(foWildcards); });
+    // The latest window's road serves the commands; the one before it goes with its handlers.
+    static std::unique_ptr<TFindWindowRoad> current;
+    RegisterFindHandlers(*commands, *road);
+    current = std::move(road);
 }
 
 } // namespace
@@ -901,7 +909,7 @@ std::unique_ptr<TFindReplaceForm> CreateFindReplaceForm(QMainWindow& mainWindow)
     auto form = std::make_unique<TFindReplaceForm>(mainWindow);
     QPointer<TFindReplaceForm> window(form.get());
     const auto get = [window] { return window.data(); };
-    RegisterFindCommands({ get, get, [window] { return !window.isNull(); } });
+    RegisterFindCommands(std::make_unique<TFindWindowRoad>(get, get, [window] { return !window.isNull(); }));
     return form;
 }
 
@@ -925,8 +933,9 @@ std::unique_ptr<TFindReplaceWindow> CreateFindReplaceWindow(QMainWindow& mainWin
 {
     auto holder = std::make_unique<TFindReplaceWindow>(mainWindow);
     QPointer<TFindReplaceWindow> window(holder.get());
-    RegisterFindCommands({ [window] { return window ? &window->MakeForm() : nullptr; },
-        [window] { return window ? window->Form() : nullptr; }, [window] { return !window.isNull(); } });
+    RegisterFindCommands(
+        std::make_unique<TFindWindowRoad>([window] { return window ? &window->MakeForm() : nullptr; },
+            [window] { return window ? window->Form() : nullptr; }, [window] { return !window.isNull(); }));
     return holder;
 }
 

@@ -914,9 +914,6 @@ int TAutocorrectPrompt::Ask(
 
 void InstallAutocorrectCommandUi(QWidget& parent)
 {
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
     static std::unique_ptr<TAutocorrectPrompt> prompt;
     prompt = std::make_unique<TAutocorrectPrompt>(&parent);
     SetAutocorrectPrompt(prompt.get());
@@ -925,26 +922,6 @@ void InstallAutocorrectCommandUi(QWidget& parent)
         SetAutocorrectPrompt(nullptr);
         prompt.reset();
     });
-    QPointer<QWidget> owner(&parent);
-    commands->RegisterHandler(cmAutoCorrectOptions, [owner, commands](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        ShowAutocorrectOptions(owner.data(), doc ? CurrentLanguage(*doc) : kLanguageEnglishUs);
-    });
-    // Add to AutoCorrect, More...: the word the spelling menu was opened over becomes the entry to
-    // write a replacement for, in its own language's list.
-    commands->RegisterHandler(cmMisspeltMore, [owner](int) {
-        const TMisspeltWordAtCaret& word = SpellingMenuWord();
-        if (word.Word.Length > 0)
-            ShowAutocorrectOptions(owner.data(), word.Word.Language, word.Text);
-    });
-    commands->RegisterHandler(
-        cmAutoCorrectItem861, [](int) { AutocorrectDisplay().UserFirst = !AutocorrectDisplay().UserFirst; });
-    commands->RegisterHandler(cmAutoCorrectDisplayUserAddedItemsInBold,
-        [](int) { AutocorrectDisplay().UserBold = !AutocorrectDisplay().UserBold; });
-    commands->RegisterHandler(
-        cmAutoCorrectSpellcheckersChangeAllAddsNewItems, [](int) { AutocorrectFlags() ^= afChangeAllAdds; });
-    commands->RegisterHandler(cmAutoBulletAsterisk, cmAutoBulletAsterisk + 4,
-        [](int id) { AutoBulletFlags() ^= 1u << (id - cmAutoBulletAsterisk); });
 }
 
 } // namespace vel

@@ -174,8 +174,7 @@ private:
     bool watchingEscape_ = false;
 };
 
-// The AutoCorrect commands of the main window: the command itself with the prompt, the options
-// dialog, and the option menus' items.
+// The prompt the AutoCorrect command asks about each change with, over the main window.
 void InstallAutocorrectCommandUi(QWidget& parent);
 
 } // namespace vel

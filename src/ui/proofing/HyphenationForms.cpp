@@ -185,6 +185,9 @@ int ShowHyphenationOptions(THyphenationOptions& options, int32_t language, QWidg
         return 1;
     }
     options = form.Options();
+    // A manual pass places its word dialog afresh.
+    if (result != 1)
+        ManualPlace() = {};
     return result == 1 ? 0 : 2;
 }
 
@@ -644,70 +647,6 @@ TManualHyphAnswer ShowManualHyphenation(const TManualHyphQuestion& question, QWi
     if (result == TManualHyphForm::kNo)
         return { false, -1 };
     return { true, -1 };
-}
-
-// ----- Commands -----
-
-namespace {
-
-TDoc* TargetDoc()
-{
-    TCommandManager* commands = GetCommandManager();
-    return commands ? commands->GetTargetDoc() : nullptr;
-}
-
-void HyphenationCommand(QWidget* parent)
-{
-    TDoc* doc = TargetDoc();
-    if (!doc)
-        return;
-    THyphenationOptions options = HyphenationOptionsOf(*doc);
-    const int32_t language = SpellcheckManager().LanguageAt(*doc, doc->Caret);
-    const int answer = ShowHyphenationOptions(options, language, parent);
-    if (answer == 1 || TargetDoc() != doc || doc->CheckReadOnly())
-        return;
-    if (answer == 0) {
-        ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
-        return;
-    }
-    ManualPlace() = {};
-    const TManualHyphResult result = HyphenateManually(
-        *doc, options, [parent](const TManualHyphQuestion& q) { return ShowManualHyphenation(q, parent); });
-    if (doc->Form)
-        doc->Form->Invalidate();
-    if (result.Cancelled)
-        return;
-    if (result.Skipped == 0)
-        ShowInfoBox("Hyphenation is complete.");
-    else
-        ShowInfoBoxFmtInt(
-            "Hyphenation is complete.\r\rVelmoria skipped over %d paragraph(s) which had the \"Do not "
-            "hyphenate\" attribute set. If you now want to hyphenate these paragraphs either "
-            "automatically or manually, you must first toggle the \"Do not hyphenate\" attribute off "
-            "for these paragraphs (\"Format | Paragraph...\" dialog, \"Line and Page Breaks\" tab).",
-            result.Skipped);
-}
-
-void ToggleAutomaticHyphenation()
-{
-    TDoc* doc = TargetDoc();
-    if (!doc || doc->CheckReadOnly())
-        return;
-    THyphenationOptions options = HyphenationOptionsOf(*doc);
-    options.Automatic = options.Automatic ? 0 : 1;
-    ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
-}
-
-} // namespace
-
-void InstallHyphenationCommandUi(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmHyphenation, [owner](int) { HyphenationCommand(owner.data()); });
-    commands->RegisterHandler(cmToggleAutomaticHyphenation, [](int) { ToggleAutomaticHyphenation(); });
 }
 
 } // namespace vel

@@ -146,7 +146,4 @@ int ShowHyphenationOptions(THyphenationOptions& options, int32_t language, QWidg
 bool ShowHyphenationExceptions(TLangHyphData& data, const std::u16string& pattern, QWidget* parent);
 TManualHyphAnswer ShowManualHyphenation(const TManualHyphQuestion& question, QWidget* parent);
 
-// Registers Hyphenation and Toggle Automatic Hyphenation.
-void InstallHyphenationCommandUi(QWidget& mainWindow);
-
 } // namespace vel

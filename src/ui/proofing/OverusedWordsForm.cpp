@@ -623,35 +623,22 @@ TOverusedWordsForm* ShowOverusedWords(QWidget* parent)
     return Instance().data();
 }
 
-void InstallOverusedWordsCommandUi(QWidget& mainWindow)
+void BrowseOverusedWords(QWidget& parent, bool sentences, bool next)
 {
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmOverusedWords, [owner](int) { ShowOverusedWords(owner.data()); });
-    // Previous and Next by repetition or overlong sentence: the window comes up on that page and its
-    // own previous or next button is pressed. The keyboard stays in the document, so that the browse
-    // keys go on working.
-    const auto press = [owner](int page, bool next) {
-        if (!owner)
-            return;
-        if (!Instance())
-            Instance() = new TOverusedWordsForm(owner.data());
-        TOverusedWordsForm& form = *Instance();
-        form.setAttribute(Qt::WA_ShowWithoutActivating);
-        form.show();
-        form.setAttribute(Qt::WA_ShowWithoutActivating, false);
-        form.raise();
-        form.Pages->setCurrentIndex(page);
-        if (page == 0)
-            (next ? form.NextWordBtn : form.PrevWordBtn)->click();
-        else
-            (next ? form.NextSentBtn : form.PrevSentBtn)->click();
-    };
-    const auto ready = [owner] { return !owner.isNull(); };
-    SetBrowseRoad(10, { ready, [press](TDoc&, bool next) { press(0, next); } });
-    SetBrowseRoad(11, { ready, [press](TDoc&, bool next) { press(2, next); } });
+    // The window comes up on that page and its own previous or next button is pressed. The keyboard
+    // stays in the document, so that the browse keys go on working.
+    if (!Instance())
+        Instance() = new TOverusedWordsForm(&parent);
+    TOverusedWordsForm& form = *Instance();
+    form.setAttribute(Qt::WA_ShowWithoutActivating);
+    form.show();
+    form.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    form.raise();
+    form.Pages->setCurrentIndex(sentences ? 2 : 0);
+    if (!sentences)
+        (next ? form.NextWordBtn : form.PrevWordBtn)->click();
+    else
+        (next ? form.NextSentBtn : form.PrevSentBtn)->click();
 }
 
 } // namespace vel

@@ -81,6 +81,8 @@ private:
 // Creates the window on first use and shows it.
 TOverusedWordsForm* ShowOverusedWords(QWidget* parent);
 TOverusedWordsForm* OverusedWordsForm();
-void InstallOverusedWordsCommandUi(QWidget& mainWindow);
+// Previous or next repetition (or overlong sentence): the window's own button, the window shown
+// without taking the keyboard.
+void BrowseOverusedWords(QWidget& parent, bool sentences, bool next);
 
 } // namespace vel

@@ -12,6 +12,7 @@
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/proofing/AutocorrectForms.h"
 #include "ui/proofing/HyphenationForms.h"
 #include "ui/proofing/OverusedWordsForm.h"
 #include "ui/proofing/SpellcheckEditForm.h"
@@ -22,6 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vel {
 
@@ -42,36 +45,6 @@ constexpr TSpellBox kOptionBoxes[TSpellOptionsPage::kBoxes] = {
     { "Ignore &Internet and file addresses", scIgnoreAddresses },
     { "Report &doubled words", scDoubledWords },
 };
-
-// The thesaurus for the selected word, or the word at the caret; Insert replaces it.
-void ThesaurusCommand(QWidget* parent)
-{
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    TSpellcheckManager& manager = SpellcheckManager();
-    const TTextPos at = HasSelection(*doc) ? SelStartOrCaret(*doc) : doc->Caret;
-    TSpellWord word = manager.WordAt(*doc, at);
-    if (word.Length == 0 && at.Offset > 0)
-        word = manager.WordAt(*doc, { at.Par, at.Offset - 1, 0, 0 });
-    std::u16string text;
-    if (word.Length > 0) {
-        TParText chars(*doc->Pars[size_t(word.Par)]);
-        text.assign(chars.Data() + word.Start, size_t(word.Length));
-    }
-    const int32_t language = word.Length > 0 ? word.Language : manager.LanguageAt(*doc, at);
-    std::u16string replacement;
-    if (!ShowThesaurus(text, language, replacement, parent) || commands->GetTargetDoc() != doc
-        || replacement.empty())
-        return;
-    if (doc->CheckReadOnly())
-        return;
-    if (word.Length > 0)
-        SetSelection(*doc, word.Par, word.Start, word.Par, word.Start + word.Length, 0);
-    if (HasSelection(*doc))
-        ReplaceSelectionForSpelling(*doc, replacement);
-}
 
 } // namespace
 
@@ -126,16 +99,72 @@ uint32_t TSpellOptionsPage::Options() const
     return out | scCheckCase;
 }
 
+TQtProofingDialogs::TQtProofingDialogs(QWidget* parent)
+    : parent_(parent)
+{
+}
+
+std::optional<THyphenationChoice> TQtProofingDialogs::Hyphenation(
+    const THyphenationOptions& options, int32_t language)
+{
+    THyphenationChoice choice { options, false };
+    const int answer = ShowHyphenationOptions(choice.Options, language, parent_.data());
+    if (answer == 1)
+        return std::nullopt;
+    choice.Manual = answer == 2;
+    return choice;
+}
+
+TManualHyphAnswer TQtProofingDialogs::ManualHyphenation(const TManualHyphQuestion& question)
+{
+    return ShowManualHyphenation(question, parent_.data());
+}
+
+std::optional<std::u16string> TQtProofingDialogs::Thesaurus(const std::u16string& word, int32_t language)
+{
+    std::u16string replacement;
+    if (!ShowThesaurus(word, language, replacement, parent_.data()))
+        return std::nullopt;
+    return replacement;
+}
+
+std::optional<std::vector<std::u16string>> TQtProofingDialogs::WordCompletion(
+    TSpellchecker& checker, const std::vector<std::u16string>& words)
+{
+    return EditWordCompletion(checker, words, parent_.data());
+}
+
+void TQtProofingDialogs::AutocorrectOptions(int32_t language, const std::u16string& word)
+{
+    ShowAutocorrectOptions(parent_.data(), language, word);
+}
+
+void TQtProofingDialogs::OverusedWords()
+{
+    ShowOverusedWords(parent_.data());
+}
+
+bool TQtProofingDialogs::OverusedWordsAvailable()
+{
+    return !parent_.isNull();
+}
+
+void TQtProofingDialogs::BrowseOverused(bool sentences, bool next)
+{
+    if (parent_)
+        BrowseOverusedWords(*parent_, sentences, next);
+}
+
 void InstallProofingCommandUi(QWidget& mainWindow)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmThesaurus, [owner](int) { ThesaurusCommand(owner.data()); });
-    InstallHyphenationCommandUi(mainWindow);
-    InstallWordCompletionCommandUi(mainWindow);
-    InstallOverusedWordsCommandUi(mainWindow);
+    // One set per main window; a new main window's set replaces the handlers of the old one.
+    static std::unique_ptr<TQtProofingDialogs> dialogs;
+    auto made = std::make_unique<TQtProofingDialogs>(&mainWindow);
+    RegisterProofingHandlers(*commands, *made);
+    dialogs = std::move(made);
 }
 
 } // namespace vel

@@ -1,9 +1,11 @@
-// The proofing commands that open windows of their own (the thesaurus, 880) and the Spellcheck page
+// The proofing windows as the proofing commands see them (IProofingDialogs), and the Spellcheck page
 // of the Options dialog.
 #pragma once
 
+#include "commands/handlers/ProofingHandlers.h"
 #include "ui/widgets/StdDlgForm.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -34,6 +36,26 @@ private:
     bool filling_ = false;
 };
 
+class TQtProofingDialogs final : public IProofingDialogs {
+public:
+    explicit TQtProofingDialogs(QWidget* parent);
+    std::optional<THyphenationChoice> Hyphenation(
+        const THyphenationOptions& options, int32_t language) override;
+    TManualHyphAnswer ManualHyphenation(const TManualHyphQuestion& question) override;
+    std::optional<std::u16string> Thesaurus(const std::u16string& word, int32_t language) override;
+    std::optional<std::vector<std::u16string>> WordCompletion(
+        TSpellchecker& checker, const std::vector<std::u16string>& words) override;
+    void AutocorrectOptions(int32_t language, const std::u16string& word) override;
+    void OverusedWords() override;
+    bool OverusedWordsAvailable() override;
+    void BrowseOverused(bool sentences, bool next) override;
+
+private:
+    // The main window may go before the command manager does; the dialogs then have no parent.
+    QPointer<QWidget> parent_;
+};
+
+// Registers the proofing commands (RegisterProofingHandlers) with the windows over the main window.
 void InstallProofingCommandUi(QWidget& mainWindow);
 
 } // namespace vel

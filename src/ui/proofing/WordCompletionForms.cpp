@@ -37,17 +37,6 @@ QString Q(const std::string& s)
     return QString::fromUtf8(s.c_str(), qsizetype(s.size()));
 }
 
-std::string MissingCheckerMessage(int32_t language)
-{
-    if (language == kLanguageNone || language == 1024)
-        return "Razed Arid is not available for text fragments marked with the \"<none>\" language.";
-    const std::string name = GetLanguageName(language);
-    return "Razed Arid is not available for the \"" + name
-        + "\" language because you do not have a spellchecker for this language. Please install a "
-          "spellchecker for \""
-        + name + "\" first.";
-}
-
 // The switches above the list; each writes its setting at once.
 void AddWordCompletionOptions(TStrLstEditForm& form, TSpellchecker& checker)
 {
@@ -131,45 +120,26 @@ void AddWordCompletionOptions(TStrLstEditForm& form, TSpellchecker& checker)
     }
 }
 
-void AddToWordCompletionCommand()
-{
-    TCommandManager* commands = GetCommandManager();
-    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
-    if (!doc)
-        return;
-    const std::string error = AddSelectionToCompletion(*doc);
-    if (!error.empty())
-        ShowErrorBox(error);
-}
-
 } // namespace
 
-bool EditWordCompletion(TDoc& doc, QWidget* parent)
+std::optional<std::vector<std::u16string>> EditWordCompletion(
+    TSpellchecker& checker, const std::vector<std::u16string>& words, QWidget* parent)
 {
-    TSpellcheckManager& manager = SpellcheckManager();
-    const int32_t language
-        = HasSelection(doc) ? manager.LanguageAt(doc, SelStartOrCaret(doc)) : CurrentLanguage(doc);
-    TSpellchecker* checker = manager.FindSpellchecker(language);
-    if (!checker) {
-        ShowErrorBox(MissingCheckerMessage(language));
-        return false;
-    }
-    TWordUsage& usage = checker->WordUsage();
-    usage.WaitForWordCache();
     QStringList items;
-    for (const TWordCounts::TEntry& e : usage.Words.Entries())
-        items << QString::fromStdU16String(e.Text);
+    for (const std::u16string& word : words)
+        items << QString::fromStdU16String(word);
     // Cancel puts the switches back as they were.
     TEditOptions& edit = GetConfigMan().Edit();
     const TEditOptions savedEdit = edit;
     const int32_t savedSpelling = GetConfigMan().General().scFlags;
-    const bool savedCollects = checker->CollectsWords();
+    const bool savedCollects = checker.CollectsWords();
     TStringListEditorOptions options;
-    options.title = Q("Razed Arid - " + GetLanguageName(checker->Language()));
+    options.title = Q("Razed Arid - " + GetLanguageName(checker.Language()));
     options.label = QStringLiteral("Typed &words and phrases:");
     options.addCheck
         = [](const QString& text) { return !text.trimmed().isEmpty() && text.size() <= kMaxWordText; };
-    options.setUp = [checker](TStrLstEditForm& form) { AddWordCompletionOptions(form, *checker); };
+    TSpellchecker* shown = &checker;
+    options.setUp = [shown](TStrLstEditForm& form) { AddWordCompletionOptions(form, *shown); };
     if (!EditStringList(items, options, parent)) {
         edit.flags = savedEdit.flags;
         edit.suggAddedLength = savedEdit.suggAddedLength;
@@ -179,36 +149,13 @@ bool EditWordCompletion(TDoc& doc, QWidget* parent)
             ApplySpellingOptions(uint32_t(savedSpelling));
         }
         std::string error;
-        checker->SetCollectsWords(savedCollects, error);
-        return false;
+        checker.SetCollectsWords(savedCollects, error);
+        return std::nullopt;
     }
     std::vector<std::u16string> texts;
     for (const QString& item : items)
         texts.push_back(item.toStdU16String());
-    usage.Words.SetTexts(texts);
-    // Phrases that lost their words go with them.
-    if (usage.Words.Empty())
-        usage.Phrases.Clear();
-    usage.Modified = true;
-    edit.flags &= ~kEfRazedAridParked;
-    std::string error;
-    if (!usage.Save(error))
-        ShowErrorBox(error);
-    return true;
-}
-
-void InstallWordCompletionCommandUi(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmRazedArid, [owner](int) {
-        TCommandManager* c = GetCommandManager();
-        if (TDoc* doc = c ? c->GetTargetDoc() : nullptr)
-            EditWordCompletion(*doc, owner.data());
-    });
-    commands->RegisterHandler(cmAddToRazedArid, [](int) { AddToWordCompletionCommand(); });
+    return texts;
 }
 
 } // namespace vel

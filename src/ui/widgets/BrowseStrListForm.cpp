@@ -1,11 +1,5 @@
 #include "ui/widgets/BrowseStrListForm.h"
 
-#include "commands/manager/CommandManager.h"
-#include "document/doc/Doc.h"
-#include "editing/marks/Bookmarks.h"
-#include "editing/marks/MarkList.h"
-#include "services/CommandIds.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -212,33 +206,6 @@ TBrowseStrListForm* ShowBrowseStrListPopup(
     auto* popup = new TBrowseStrListForm(entries, std::move(choose), parent);
     popup->ShowAt(point);
     return popup;
-}
-
-void InstallShowBookmarksCommand(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmShowBookmarks, [owner, commands](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        std::vector<std::u16string> names;
-        QStringList entries;
-        for (const auto& [name, field] : GetBookmarkNames(*doc, true)) {
-            names.push_back(name);
-            entries << QString::fromStdU16String(name);
-        }
-        ShowBrowseStrListPopup(
-            entries, QPoint(INT_MIN, 0),
-            [commands, doc, names](int index) {
-                // The document may have gone while the pop-up was open.
-                if (commands->GetTargetDoc() == doc && index >= 0 && index < int(names.size()))
-                    GoToBookmark(*doc, names[size_t(index)], false);
-            },
-            owner.data());
-    });
 }
 
 } // namespace vel

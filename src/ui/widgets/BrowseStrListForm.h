@@ -56,8 +56,4 @@ private:
 TBrowseStrListForm* ShowBrowseStrListPopup(
     const QStringList& entries, QPoint point, std::function<void(int)> choose, QWidget* parent);
 
-// Registers Show Bookmarks (4538): the pop-up of the target document's bookmarks; the chosen one is
-// gone to.
-void InstallShowBookmarksCommand(QWidget& mainWindow);
-
 } // namespace vel

@@ -5,9 +5,7 @@
 #include "commands/palette/FormatPaletteUse.h"
 #include "document/doc/Doc.h"
 #include "document/styles/StyleList.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
+#include "editing/input/TypedInput.h"
 #include "editing/paste/Paste.h"
 #include "formats/palette/FormatPalette.h"
 #include "platform/TextConv.h"
@@ -230,9 +228,7 @@ void THotKeyFilter::ShowHelpTopic(uint32_t topic)
 
 void THotKeyFilter::InsertSymbol(TDoc& doc, std::u16string_view font, int code)
 {
-    // A symbol's hot key inserts it as Insert > Symbol does: one undo step, in its own font.
-    const std::u16string name(font);
-    ExecuteCommand<dcInsertSymbol>(doc, { .CharCode = char32_t(code), .Font = &name });
+    InsertSymbolOfKey(doc, font, char32_t(code));
 }
 
 void THotKeyFilter::SetCurrentColor(int kind, int32_t color)

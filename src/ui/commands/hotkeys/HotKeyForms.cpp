@@ -641,10 +641,4 @@ bool EditHotKey(QWidget* parent, THotKey& key, const std::string& ownerName, boo
     return true;
 }
 
-void RegisterHotKeyCommands(TCommandManager& commands, QWidget* parent)
-{
-    QPointer<QWidget> owner(parent);
-    commands.RegisterHandler(cmHotKeys, [owner](int) { ShowHotKeysDialog(owner.data()); });
-}
-
 } // namespace vel

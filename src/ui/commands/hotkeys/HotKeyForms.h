@@ -151,7 +151,4 @@ bool ChooseFreeHotKey(QWidget* parent, THotKey& key, bool withChords);
 // the reassignment question); true and the new key on OK.
 bool EditHotKey(QWidget* parent, THotKey& key, const std::string& ownerName, bool withChords);
 
-// Registers command 642 (Tools > Customize > Hot Keys).
-void RegisterHotKeyCommands(TCommandManager& commands, QWidget* parent);
-
 } // namespace vel

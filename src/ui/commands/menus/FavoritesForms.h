@@ -1,14 +1,16 @@
-// The favourites: a folder tree of links to documents that the Favorites menu lists: desktop
-// entries (NAME.desktop, Type=Link with the document's file URL), and symbolic links (NAME.lnk) that
-// older versions made. Add to Favorites writes an entry (choosing a subfolder when there are any);
-// Organize Favorites opens the folder, adds documents and removes links whose documents are gone.
+// The favourites' dialogs: Add to Favorites picks the subfolder of a new favourite; Organize Favorites
+// opens the folder, adds documents and removes links whose documents are gone.
 #pragma once
 
+#include "shell/favorites/FavoriteCommands.h"
+#include "shell/favorites/Favorites.h"
 #include "ui/widgets/FormEx.h"
 #include "ui/widgets/StdDlgForm.h"
 
+#include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,31 +18,6 @@ class QListWidget;
 class QPushButton;
 
 namespace vel {
-
-// The argument of the command that writes one link: the document and the subfolder (relative to the
-// favourites folder; empty for the folder itself).
-struct TAddToFavoritesOptions {
-    std::filesystem::path document;
-    std::filesystem::path subfolder;
-};
-
-// The favourite's file name for a document: its name with ".desktop"; never a path ("/" and ".."
-// cannot occur), never hidden, no control characters, never empty.
-std::string FavoriteLinkName(const std::filesystem::path& document);
-// The subfolders of the favourites folder, relative, each ending with "/", the folder itself as an
-// empty entry first; sorted.
-std::vector<std::string> FavoriteSubfolders(const std::filesystem::path& folder);
-// Writes the desktop entry for the document into the subfolder (made when missing), replacing no
-// file: a favourite for the same document is kept, another one of that name makes the new one
-// numbered. A subfolder that leads outside the favourites folder is refused. The favourite's path,
-// or empty when nothing was written.
-std::filesystem::path WriteFavoriteLink(const std::filesystem::path& folder,
-    const std::filesystem::path& document, const std::filesystem::path& subfolder);
-// Moves every favourite inside the folder whose local document no longer exists to the desktop's
-// trash (by `toTrash`); other files, links to other places and anything outside the folder are left
-// alone. The number moved.
-int RemoveObsoleteFavorites(
-    const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& toTrash);
 
 // "Add to Favorites": picks the subfolder for new favourites.
 class TAddToFavForm final : public TStdDlgForm {
@@ -72,7 +49,19 @@ private:
     QPushButton* remove_;
 };
 
-// Registers Add to Favorites, Organize Favorites and the link-writing command.
+// The favourites' dialogs as the favourites' commands see them.
+class TQtFavoritesDialogs final : public IFavoritesDialogs {
+public:
+    explicit TQtFavoritesDialogs(QWidget* parent);
+    std::optional<std::string> ChooseSubfolder() override;
+    void OrganizeFavorites() override;
+
+private:
+    // The main window may go before the command manager does; the dialogs then have no parent.
+    QPointer<QWidget> parent_;
+};
+
+// Registers the favourites' commands (RegisterFavoriteHandlers) with the dialogs over `parent`.
 void InstallFavoritesCommands(QWidget& parent);
 
 } // namespace vel

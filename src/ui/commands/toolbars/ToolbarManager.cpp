@@ -198,101 +198,67 @@ TToolbarManager::TToolbarManager()
     ToolbarManagerInUse() = this;
     if (const fs::path folder = GetCacheFolder(); !folder.empty())
         images_.UseCacheFile(folder / kImageCacheFileName);
-    RegisterCommands();
+    InstallCommands();
 }
 
 TToolbarManager::~TToolbarManager()
 {
     cacheSaveTimer_.reset();
     SaveImageCache();
-    UnregisterCommands();
+    RemoveCommands();
     if (gManager == this)
         gManager = nullptr;
     if (ToolbarManagerInUse() == this)
         ToolbarManagerInUse() = nullptr;
 }
 
-void TToolbarManager::RegisterCommands()
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    auto add = [&](int first, int last, TCommandHandler handler) {
-        commands->RegisterHandler(first, last, std::move(handler));
-        for (int id = first; id <= last; ++id)
-            registered_.push_back(id);
-    };
-    auto view = []() -> TViewOptions& { return GetConfigMan().View(); };
-    auto barsChanged = [] {
-        if (TMainForm2* form = GetMainForm())
-            form->UpdateBarsNow();
-    };
-    add(cmHideToolbars, cmAutohideToolbars, [=](int id) {
-        view().toolbars[0] = uint8_t(id - cmHideToolbars);
-        barsChanged();
-    });
-    add(cmMainTop, cmMainRight, [this, view](int id) {
-        view().toolbars[2] = uint8_t(id - cmMainTop);
-        ApplyToolbarSettings();
-    });
-    add(cmMainToolBands, cmMainClassicToolbars, [this, view](int id) {
-        view().toolbars[1] = uint8_t(id - cmMainToolBands);
-        ApplyToolbarSettings();
-    });
-    add(cmDocumentBar, cmDocumentBar, [=](int) {
-        view().docBar[0] = view().docBar[0] ? 0 : 1;
-        barsChanged();
-    });
-    add(cmDocBarEmbeddedInToolbars, cmDocBarRight, [=](int id) {
-        view().docBar[1] = uint8_t(id - cmDocBarEmbeddedInToolbars);
-        barsChanged();
-    });
-    add(cmDocBarFileExtensions, cmDocBarMaximumWidth, [=](int id) {
-        view().flags = int32_t(uint32_t(view().flags) ^ DocBarOptionFlag(id));
-        barsChanged();
-    });
-    // The toolbar options (the Customize Toolbars dialog's options menu).
-    add(cmCustomizeFirst, cmCustomizeLast, [this](int id) { ChangeToolbarOption(id); });
-    // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
-    add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [](int) { ShowCustomizeToolbars(GetMainForm()); });
-    // Change case and Split settings drop their button's menu (scrolling its toolbar in); with the
-    // button on no shown toolbar the menu opens at the mouse.
-    for (const int id : { int(cmChangeCase), int(cmSplitSettings) })
-        add(id, id, [this](int id) {
-            if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
-                return;
-            TQtMenu menu(DropDownOf(id).menuName, GetMainForm());
-            menu.Popup(QCursor::pos(), true);
-        });
-    // Underline color and Cell shading drop their colour grids the same way: from the button, or
-    // at the mouse.
-    for (const int id : { int(cmUnderlineColor), int(cmCellShading) })
-        add(id, id, [this](int id) {
-            if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
-                return;
-            TMainForm2* form = GetMainForm();
-            if (!form)
-                return;
-            QWidget spot(form);
-            spot.setGeometry(QRect(form->mapFromGlobal(QCursor::pos()), QSize(1, 1)));
-            DropToolbarContent(id, &spot, nullptr);
-        });
-    // The keys of the toolbar boxes give the box the focus with its list dropped.
-    const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
-        { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };
-    for (const auto& [key, box] : boxes)
-        add(key, key, [this, box](int) {
-            if (band_)
-                band_->ActivateCommandInBands(box);
-        });
-}
-
-void TToolbarManager::UnregisterCommands()
+void TToolbarManager::InstallCommands()
 {
     if (TCommandManager* commands = GetCommandManager())
-        for (int id : registered_)
-            commands->UnregisterHandler(id);
+        registered_ = RegisterToolbarHandlers(*commands, *this);
+}
+
+void TToolbarManager::RemoveCommands()
+{
+    if (TCommandManager* commands = GetCommandManager())
+        UnregisterToolbarHandlers(*commands, registered_);
     registered_.clear();
+}
+
+void TToolbarManager::BarsChanged()
+{
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
+void TToolbarManager::CustomizeToolbars()
+{
+    ShowCustomizeToolbars(GetMainForm());
+}
+
+void TToolbarManager::DropButtonContent(int id)
+{
+    if (band_ && band_->isVisible() && band_->ActivateCommandInBands(id))
+        return;
+    if (id == cmUnderlineColor || id == cmCellShading) {
+        // The colour grids drop at the mouse without a shown button.
+        TMainForm2* form = GetMainForm();
+        if (!form)
+            return;
+        QWidget spot(form);
+        spot.setGeometry(QRect(form->mapFromGlobal(QCursor::pos()), QSize(1, 1)));
+        DropToolbarContent(id, &spot, nullptr);
+        return;
+    }
+    // Change case and Split settings drop their menu at the mouse.
+    TQtMenu menu(DropDownOf(id).menuName, GetMainForm());
+    menu.Popup(QCursor::pos(), true);
+}
+
+void TToolbarManager::FocusToolbarBox(int boxId)
+{
+    if (band_)
+        band_->ActivateCommandInBands(boxId);
 }
 
 TToolbarSettings& TToolbarManager::ActiveSettings()

@@ -4,6 +4,7 @@
 // the settings record that the configuration saves at exit.
 #pragma once
 
+#include "commands/toolbars/ToolbarHandlers.h"
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarMetrics.h"
 #include "commands/toolbars/ToolbarSettings.h"
@@ -55,7 +56,7 @@ TComboParse ParseZoomText(const std::string& text);
 // The font-size box: points with one decimal, to half-points; 1..1000 points.
 TComboParse ParseFontSizeText(const std::string& text);
 
-class TToolbarManager final : public IToolbarManager {
+class TToolbarManager final : public IToolbarManager, private IToolbarWindows {
 public:
     TToolbarManager();
     ~TToolbarManager() override;
@@ -73,7 +74,7 @@ public:
     // Writes the records of both styles into the settings that are saved at exit.
     void StoreSettings();
     // Re-applies changed settings to every bar.
-    void ApplyToolbarSettings();
+    void ApplyToolbarSettings() override;
 
     const TToolbarMetrics& Metrics() const { return metrics_; }
     // The command's image at the current image size (or a given one), for the screen's pixel ratio.
@@ -128,15 +129,20 @@ public:
     std::vector<TBarItem> BarItems(int index, const std::vector<int>& commands) const;
     int32_t ToolbarMinimumWidth(int index, const std::vector<int>& commands) const;
     // Toggles or sets a toolbar option (1500-1506) in the settings in use.
-    void ChangeToolbarOption(int id);
+    void ChangeToolbarOption(int id) override;
 
 private:
     void BuildInto(TMainForm2& form);
     // The band's place follows the style and position: above the document area, or beside it.
     void PlaceBand();
-    // The View menu's toolbar and Document Bar commands, and the keys that open the toolbar boxes.
-    void RegisterCommands();
-    void UnregisterCommands();
+    // The View menu's toolbar and Document Bar commands, and the keys that open the toolbar boxes
+    // (RegisterToolbarHandlers), answered by the bars here.
+    void BarsChanged() override;
+    void CustomizeToolbars() override;
+    void DropButtonContent(int id) override;
+    void FocusToolbarBox(int boxId) override;
+    void InstallCommands();
+    void RemoveCommands();
     std::vector<int> registered_;
     std::array<TToolbarSettings, 2> settings_ { TToolbarSettings(tkToolBands), TToolbarSettings(tkClassic) };
     TToolbarMetrics metrics_;

@@ -2,10 +2,6 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
-#include "editing/typing/TypingCommands.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -915,31 +911,6 @@ void OfferToAddAddress(const std::u16string& address, QWidget* parent)
     if (!SaveAddressBook(book, list, error))
         ShowErrorBox(FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(book.u16string())) + "\r\r"
             + FileErrorReason(error));
-}
-
-void RegisterAddressBookCommands(TCommandManager& manager, QWidget* parent)
-{
-    // Insert addresses: the chosen addresses typed at the caret, each ended by a line end and
-    // separated by one more.
-    TCommandManager* commands = &manager;
-    manager.RegisterHandler(cmInsertAddresses, [commands, parent](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc || !AddressBooksAvailable(parent))
-            return;
-        std::vector<TEnvAddress> chosen;
-        if (!ChooseAddresses({}, chosen, true, parent) || chosen.empty())
-            return;
-        std::u16string text;
-        for (size_t i = 0; i < chosen.size(); ++i)
-            text += (i > 0 ? u"\r\n" : u"") + chosen[i].Address + u"\r\n";
-        TMemory block;
-        block.Append(text.data(), text.size() * sizeof(char16_t));
-        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
-    });
-    manager.RegisterHandler(cmAddressBooks, [parent](int) {
-        TManageAddrBookForm form(parent);
-        form.exec();
-    });
 }
 
 } // namespace vel

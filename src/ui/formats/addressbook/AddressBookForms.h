@@ -140,7 +140,4 @@ void OfferToAddAddress(const std::u16string& address, QWidget* parent);
 // EditAddressBook: the editor for one book; on OK the book is saved (a failure is reported).
 bool EditAddressBook(const std::filesystem::path& book, QWidget* parent);
 
-// The Address Books command (5105).
-void RegisterAddressBookCommands(TCommandManager& manager, QWidget* parent);
-
 } // namespace vel

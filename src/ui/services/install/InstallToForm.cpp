@@ -274,14 +274,4 @@ bool TInstallToForm2::CloseQuery()
     return TStdDlgForm::CloseQuery();
 }
 
-void InstallInstallCommandUi(TMainForm2& form)
-{
-    QWidget* parent = &form;
-    if (TCommandManager* commands = GetCommandManager())
-        commands->RegisterHandler(cmInstallCopy, [parent](int) {
-            TInstallToForm2 dialog(IsPortableCopy(), parent);
-            dialog.exec();
-        });
-}
-
 } // namespace vel

@@ -46,7 +46,4 @@ private:
     QProgressBar* progressBar_;
 };
 
-// Registers the Install command (660).
-void InstallInstallCommandUi(TMainForm2& form);
-
 } // namespace vel

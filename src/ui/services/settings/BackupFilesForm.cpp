@@ -339,16 +339,4 @@ bool ShowBackupFilesDialog(TLoadSaveOptions& options, QWidget* parent)
     return true;
 }
 
-void InstallBackupCommands(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmBackupOptions, [owner](int) {
-        if (ShowBackupFilesDialog(GetConfigMan().LoadSave(), owner.data()))
-            AutoSaveSettings();
-    });
-}
-
 } // namespace vel

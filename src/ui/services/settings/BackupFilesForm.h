@@ -71,7 +71,5 @@ private:
 };
 
 bool ShowBackupFilesDialog(TLoadSaveOptions& options, QWidget* parent);
-// Registers Backup options (123).
-void InstallBackupCommands(QWidget& mainWindow);
 
 } // namespace vel

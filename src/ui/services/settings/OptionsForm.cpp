@@ -1146,30 +1146,4 @@ int LastOptionsPage()
     return gLastPage;
 }
 
-void InstallOptionsCommands(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmChangeSettings, [owner](int) { RunOptionsDialog(gLastPage, owner.data()); });
-    commands->RegisterHandler(
-        cmSpellingMoreOptions, [owner](int) { RunOptionsDialog(opSpellcheck, owner.data()); });
-    // View > Color Mode: the modes switch at once; Customize... opens the Colors page.
-    // Applying the mode repaints every window (the program's colour-mode listener).
-    auto choose = [](int mode, bool follow) {
-        TColorSchemeOptions& colors = GetConfigMan().colorScheme;
-        ChooseColorMode(colors, mode, follow, SystemInfoRelay().IsSystemDarkTheme());
-        ApplyColorMode();
-    };
-    commands->RegisterHandler(cmAutoColorMode, [choose](int) {
-        const TColorSchemeOptions& colors = GetConfigMan().colorScheme;
-        choose(ChosenColorMode(colors), !FollowsDesktopScheme(colors));
-    });
-    for (const int id : { cmLightColorMode, cmDarkColorMode, cmCustomColorMode })
-        commands->RegisterHandler(id, [choose, id](int) { choose(id - cmLightColorMode, false); });
-    commands->RegisterHandler(
-        cmColorModeCustomize, [owner](int) { RunOptionsDialog(opColors, owner.data()); });
-}
-
 } // namespace vel

@@ -172,7 +172,4 @@ int LastOptionsPage();
 // boldness 0-4 in the high byte.
 void ApplySpellingUnderline(int32_t scul);
 
-// Registers the Options command (and the spelling options' shortcut to its Spellcheck page).
-void InstallOptionsCommands(QWidget& mainWindow);
-
 } // namespace vel

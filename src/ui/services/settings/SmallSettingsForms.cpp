@@ -539,44 +539,4 @@ bool ShowDocFmtAssocDialog(TDefDocTemplates& templates, QWidget* parent)
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------------
-
-void InstallSmallSettingsCommands(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmCustomizeStatusBar, [owner](int) {
-        TCustomizeStatusBarForm form(
-            [owner] {
-                if (auto* main = qobject_cast<TMainForm2*>(owner.data()))
-                    main->UpdateBarsNow();
-            },
-            owner.data());
-        if (form.exec() == 1)
-            AutoSaveSettings();
-    });
-    commands->RegisterHandler(cmDocumentFormatsTemplates, [owner](int) {
-        if (ShowDocFmtAssocDialog(GetConfigMan().Live().defDocTemplates, owner.data()))
-            AutoSaveSettings();
-    });
-    commands->RegisterHandler(cmFactorySettings, [owner](int) {
-        TFactSettingsForm form(owner.data());
-        if (form.exec() != mrYes)
-            return;
-        // The new process starts with the built-in settings and writes them over the file at its end.
-        const TSettingsSwitches& switches = SettingsSwitches();
-        const fs::path name = switches.settingsFile && !switches.settingsFileName.empty()
-            ? fs::path(switches.settingsFileName)
-            : fs::path(kSettingsFileName);
-        ScheduleRestart({ "-dls", "-sfn", GetSettingsFileName(name).string() });
-        TSettingsSwitches off = switches;
-        off.noSave = true;
-        SetSettingsSwitches(off);
-        if (owner)
-            owner->window()->close();
-    });
-}
-
 } // namespace vel

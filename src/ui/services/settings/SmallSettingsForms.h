@@ -153,7 +153,4 @@ private:
 };
 bool ShowDocFmtAssocDialog(TDefDocTemplates& templates, QWidget* parent);
 
-// Registers Document Formats & Templates (643), Status Bar (644) and Factory Settings (647).
-void InstallSmallSettingsCommands(QWidget& mainWindow);
-
 } // namespace vel

@@ -383,16 +383,4 @@ bool ShowSoundSettingsDialog(QWidget* parent)
     return form.exec() == 1;
 }
 
-void RegisterSoundCommands(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmSoundSettings, [owner](int) {
-        if (ShowSoundSettingsDialog(owner.data()))
-            AutoSaveSettings();
-    });
-}
-
 } // namespace vel

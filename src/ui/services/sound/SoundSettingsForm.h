@@ -94,7 +94,5 @@ private:
 
 // Shows the dialog for the program's sound manager; true when it closed with OK.
 bool ShowSoundSettingsDialog(QWidget* parent);
-// Registers the Sounds command.
-void RegisterSoundCommands(QWidget& mainWindow);
 
 } // namespace vel

@@ -138,33 +138,8 @@ void TZoomForm::DlgButtonClick(QObject* sender)
 
 bool ShowZoomDialog(TDoc& doc, QWidget* parent)
 {
-    const int32_t percent = doc.Zoom;
-    const uint8_t mode = doc.ZoomMode;
     TZoomForm form(doc, parent);
-    const bool ok = form.exec() == 1;
-    // Every choice was shown at once: Cancel puts the zoom back.
-    if (!ok)
-        RunCommandWithArg(cmZoom, TZoomArg { uint16_t(percent), mode });
-    return ok;
-}
-
-void InstallZoomCommands(QWidget& parent)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&parent);
-    if (!commands->HasHandler(cmShowZoomDialog))
-        commands->RegisterHandler(cmShowZoomDialog, [commands, owner](int) {
-            if (TDoc* doc = commands->GetTargetDoc())
-                ShowZoomDialog(*doc, owner.data());
-        });
-    if (!commands->HasHandler(cmZoom))
-        commands->RegisterArgHandler(cmZoom, [commands](int, const TCommandArg& arg) {
-            const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);
-            if (TDoc* doc = commands->GetTargetDoc(); doc && zoom)
-                ApplyDocZoom(*doc, zoom->percent, zoom->mode);
-        });
+    return form.exec() == 1;
 }
 
 } // namespace vel

@@ -42,9 +42,8 @@ private:
 // Sets the document's zoom: a non-zero mode selects that fitting mode, mode 0 the percentage (held to
 // 10..500).
 void ApplyDocZoom(TDoc& doc, int32_t percent, uint8_t mode);
-// Runs the dialog on the document; true when it ended with OK.
+// Runs the dialog on the document; true when it ended with OK (the command puts the zoom back on
+// Cancel).
 bool ShowZoomDialog(TDoc& doc, QWidget* parent);
-// Registers Show Zoom dialog (6200) and Zoom (206100) unless the program has them already.
-void InstallZoomCommands(QWidget& parent);
 
 } // namespace vel

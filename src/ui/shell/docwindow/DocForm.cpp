@@ -1089,23 +1089,17 @@ TDocForm* DocFormOf(const TDoc& doc)
     return window ? window->Form() : nullptr;
 }
 
-void InstallBrowseObjectCommand()
+void ShowBrowseObjectToolbar(TDoc& doc)
 {
-    TCommandManager* commands = GetCommandManager();
-    if (!commands || commands->HasHandler(cmSelectBrowseObject))
+    TDocForm* form = DocFormOf(doc);
+    TFloatingToolbar* toolbar = form ? BrowseToolbar(true) : nullptr;
+    if (!toolbar)
         return;
-    commands->RegisterHandler(cmSelectBrowseObject, [commands](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
-        TFloatingToolbar* toolbar = form ? BrowseToolbar(true) : nullptr;
-        if (!toolbar)
-            return;
-        // Its right edge at the browse button's left edge, its top at the button's top.
-        TScrollBarEx& bar = form->VerticalBar();
-        const QRect button = bar.PartRect(spExtraMiddle);
-        const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
-        toolbar->ShowBeside(at.x(), at.y(), &bar);
-    });
+    // Its right edge at the browse button's left edge, its top at the button's top.
+    TScrollBarEx& bar = form->VerticalBar();
+    const QRect button = bar.PartRect(spExtraMiddle);
+    const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
+    toolbar->ShowBeside(at.x(), at.y(), &bar);
 }
 
 } // namespace vel

@@ -257,8 +257,8 @@ private:
 // The window of a document (null for a document without a Qt window).
 TDocForm* DocFormOf(const TDoc& doc);
 
-// "Select browse object" (4227): the floating browse toolbar, whose buttons choose what Previous and
-// Next browse by, shown beside the vertical bar's middle browse button of the target document's window.
-void InstallBrowseObjectCommand();
+// The floating browse toolbar, whose buttons choose what Previous and Next browse by, shown beside the
+// vertical bar's middle browse button of the document's window (Select browse object).
+void ShowBrowseObjectToolbar(TDoc& doc);
 
 } // namespace vel

@@ -24,9 +24,6 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "editing/executor/CommandTable.h"
-#include "editing/executor/DocCommands.h"
-#include "editing/executor/TypedCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
@@ -1230,14 +1227,8 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         st.mouse = TMouseSelection {};
         form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting);
         const THitRecord target = HitAt(form, p);
-        if (target.HasPosition() && doc.Selection && doc.Selection->Count() == 1) {
-            TDropTextRequest request;
-            request.Source = doc.Selection->GetRange(0);
-            request.Target = target.Position;
-            request.Move = !(event.modifiers() & Qt::ControlModifier);
-            ExecuteCommand<dcDropText>(doc, { .Request = &request });
-            CaretFormatsChanged(doc);
-        }
+        if (target.HasPosition())
+            DropSelectionAt(doc, target.Position, !(event.modifiers() & Qt::ControlModifier));
         SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         form.UpdateCaret();
         return true;

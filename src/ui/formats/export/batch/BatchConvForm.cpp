@@ -122,42 +122,40 @@ void TBatConvForm::DlgButtonClick(QObject* sender)
     }
 }
 
-void RegisterBatchConversionCommand(TCommandManager& manager, QWidget* parent)
+void RunBatchConversionDialog(QWidget* parent)
 {
-    manager.RegisterHandler(cmBatchConversion, [parent = QPointer<QWidget>(parent)](int) {
-        TBatConvForm form(parent.data());
-        if (form.exec() != 1)
-            return;
-        TBatchRequest request;
-        request.Source = form.SrcPathEdt->text().trimmed().toStdString();
-        request.Target = form.DestPathEdt->text().trimmed().toStdString();
-        request.Format = FindBatchTarget(form.DestFmtCmbBx->currentText().toStdString());
-        request.Files = form.Files();
-        if (request.Format && request.Format->Code == kBatchPdf
-            && !ShowPdfOptionsDialog(request.Pdf, nullptr, parent.data()))
-            return;
-        IncludeSubfolders() = form.SubFoldChkBx->isChecked();
-        GetConfigMan().LoadSave().batConvDestFmt = form.DestFmtCmbBx->currentText().toStdString();
-        TMainForm2* main = GetMainForm();
-        request.Progress = [main](int number, int count, const std::filesystem::path& file) {
-            // The status bar names the document being converted.
-            if (main) {
-                main->SetStatusMessage(2, BatchStatusText(number, count, file));
-                main->UpdateBarsNow();
-            }
-            QApplication::processEvents();
-        };
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TBatchResult result = RunBatchConversion(request);
-        QApplication::restoreOverrideCursor();
+    TBatConvForm form(parent);
+    if (form.exec() != 1)
+        return;
+    TBatchRequest request;
+    request.Source = form.SrcPathEdt->text().trimmed().toStdString();
+    request.Target = form.DestPathEdt->text().trimmed().toStdString();
+    request.Format = FindBatchTarget(form.DestFmtCmbBx->currentText().toStdString());
+    request.Files = form.Files();
+    if (request.Format && request.Format->Code == kBatchPdf
+        && !ShowPdfOptionsDialog(request.Pdf, nullptr, parent))
+        return;
+    IncludeSubfolders() = form.SubFoldChkBx->isChecked();
+    GetConfigMan().LoadSave().batConvDestFmt = form.DestFmtCmbBx->currentText().toStdString();
+    TMainForm2* main = GetMainForm();
+    request.Progress = [main](int number, int count, const std::filesystem::path& file) {
+        // The status bar names the document being converted.
         if (main) {
-            main->SetStatusMessage(0, {});
+            main->SetStatusMessage(2, BatchStatusText(number, count, file));
             main->UpdateBarsNow();
         }
-        const std::string report = BatchFailureReport(result);
-        if (!report.empty())
-            ShowMessageBox(report, TMessageKind::Warning, mbOK);
-    });
+        QApplication::processEvents();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TBatchResult result = RunBatchConversion(request);
+    QApplication::restoreOverrideCursor();
+    if (main) {
+        main->SetStatusMessage(0, {});
+        main->UpdateBarsNow();
+    }
+    const std::string report = BatchFailureReport(result);
+    if (!report.empty())
+        ShowMessageBox(report, TMessageKind::Warning, mbOK);
 }
 
 } // namespace vel

@@ -41,8 +41,8 @@ private:
     std::vector<std::filesystem::path> files_;
 };
 
-// Batch Conversion (233): the dialog, the PDF options once for a PDF target, the run (the COD
-// password asked once), and the list of the documents that could not be converted.
-void RegisterBatchConversionCommand(TCommandManager& manager, QWidget* parent);
+// Batch Conversion: the dialog, the PDF options once for a PDF target, the run (the COD password
+// asked once), and the list of the documents that could not be converted.
+void RunBatchConversionDialog(QWidget* parent);
 
 } // namespace vel

@@ -525,30 +525,17 @@ bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* paren
     return true;
 }
 
-void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent)
+std::optional<std::filesystem::path> ChooseEbookFile(const std::filesystem::path& proposed, QWidget* parent)
 {
-    TCommandManager* commands = &manager;
-    manager.RegisterHandler(cmSaveAsEBook, [commands, parent = QPointer<QWidget>(parent)](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        std::filesystem::path proposed
-            = doc->FileName.empty() ? std::filesystem::path("Document") : doc->FileName;
-        proposed.replace_extension(".epub");
-        QFileDialog dialog(parent.data(), QObject::tr("Save Document As eBook..."),
-            QString::fromStdString(proposed.parent_path().string()), QObject::tr("EPUB eBook (*.epub)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setDefaultSuffix("epub");
-        dialog.selectFile(QString::fromStdString(proposed.string()));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        const QString chosen = dialog.selectedFiles().front();
-        std::filesystem::path book(chosen.toStdString());
-        if (book.extension().empty())
-            book.replace_extension(".epub");
-        SaveDocAsEbook(*doc, book, parent.data());
-    });
+    QFileDialog dialog(parent, QObject::tr("Save Document As eBook..."),
+        QString::fromStdString(proposed.parent_path().string()), QObject::tr("EPUB eBook (*.epub)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix("epub");
+    dialog.selectFile(QString::fromStdString(proposed.string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 } // namespace vel

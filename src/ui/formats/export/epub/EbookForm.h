@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -110,10 +111,10 @@ private:
 // file's name), author, subject and description, and today's date.
 TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book);
 
-// Save As eBook (231) on the command manager's target document: the file dialog, the eBook dialog,
-// the export and the MOBI converter when the user installed one.
-void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent);
-// The work of the command after its file dialog: true when the book was written.
+// The file dialog of Save As eBook, starting from the proposed file; nullopt on Cancel.
+std::optional<std::filesystem::path> ChooseEbookFile(const std::filesystem::path& proposed, QWidget* parent);
+// The work of the command after its file dialog: the eBook dialog, the export and the MOBI converter
+// when the user installed one; true when the book was written.
 bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* parent);
 
 } // namespace vel

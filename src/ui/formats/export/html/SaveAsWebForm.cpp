@@ -313,17 +313,4 @@ bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent)
     return model.Save(file) == 0;
 }
 
-void RegisterSaveAsWebPageCommand(QWidget& window)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    // The window may go before the command manager does; the dialogs then have no parent.
-    commands->RegisterHandler(cmSaveAsWebPage, [parent = QPointer<QWidget>(&window)](int) {
-        if (TCommandManager* manager = GetCommandManager())
-            if (TDoc* doc = manager->GetTargetDoc())
-                ShowSaveAsWebPageDialog(*doc, parent.data());
-    });
-}
-
 } // namespace vel

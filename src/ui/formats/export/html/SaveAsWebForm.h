@@ -65,8 +65,4 @@ private:
 // with its pictures. True when the page was written.
 bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent = nullptr);
 
-// Gives the command manager the Save As Web Page command (it acts on the command's target document,
-// with the dialogs over `window`). The program shell calls it when it makes the main window.
-void RegisterSaveAsWebPageCommand(QWidget& window);
-
 } // namespace vel

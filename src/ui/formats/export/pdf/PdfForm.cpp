@@ -164,15 +164,4 @@ bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* pa
     return true;
 }
 
-void RegisterSaveAsPdfCommand(TCommandManager& manager, QWidget* parent)
-{
-    TCommandManager* commands = &manager;
-    manager.RegisterHandler(cmSaveAsPDF, [commands, parent](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        TPDFDoc_Options options;
-        if (doc && ShowPdfOptionsDialog(options, doc, parent))
-            SaveDocAsPdf(*doc, options);
-    });
-}
-
 } // namespace vel

@@ -54,9 +54,4 @@ private:
 // flags and nothing else.
 bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* parent = nullptr);
 
-class TCommandManager;
-// Save as PDF (232) on the command manager's target document: this dialog, then the save dialog, the
-// export and, when asked, the desktop's PDF reader.
-void RegisterSaveAsPdfCommand(TCommandManager& manager, QWidget* parent);
-
 } // namespace vel

@@ -76,7 +76,6 @@ constexpr int kTextOddPaper = 545;
 constexpr int kOptionalOddPaper = 5;
 constexpr int kPaperIdLetter = 1;
 constexpr int kPaperIdA4 = 9;
-constexpr int kPreviewViewMargin = 16;
 constexpr int kFlagCollate = 1;
 constexpr int kFlagTwoSided = 2;
 constexpr int kFlagCutLines = 4;
@@ -164,17 +163,6 @@ bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
     options.prnDuplexInfoEx
         = StorePrinterDuplexCode(options.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
     return true;
-}
-
-// The preview fits whole pages to the document's window.
-void TogglePrintPreview(TDoc& doc, bool on)
-{
-    if (!doc.Form) {
-        SetPrintPreview(doc, on);
-        return;
-    }
-    const TViewWindow window { doc.Form->ClientWidth(), doc.Form->ClientHeight(), kPreviewViewMargin };
-    SetPrintPreview(doc, on, &window);
 }
 
 } // namespace
@@ -656,31 +644,6 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
     if (result == TPrintJobResult::Printed && envelopes > 0 && !request.SelectionOnly)
         if (TCommandManager* commands = GetCommandManager())
             OfferAttachedEnvelopes(doc, *commands);
-}
-
-void RegisterPrintCommands(TCommandManager& manager, QWidget* parent)
-{
-    TCommandManager* commands = &manager;
-    manager.RegisterHandler(cmPrintDocument, [commands, parent](int) {
-        TDoc* doc = commands->GetTargetDoc();
-        if (!doc)
-            return;
-        // A start that prints its documents may name the printer, or confirm the dialog itself.
-        const TCommandLine& line = CmdLine();
-        if (line.mode == TStartMode::PrintAndQuit)
-            PrintDocument(*doc, parent, line.printerName, line.Has(csNoPrintDialog));
-        else
-            PrintDocument(*doc, parent);
-    });
-    // Print Preview shows whole pages in Print Layout at the preview zoom and toggles back.
-    manager.RegisterHandler(cmPrintPreview, [commands](int) {
-        if (TDoc* doc = commands->GetTargetDoc())
-            TogglePrintPreview(*doc, doc->PrintPreview == 0);
-    });
-    manager.RegisterHandler(cmClosePrintPreview, [commands](int) {
-        if (TDoc* doc = commands->GetTargetDoc(); doc && doc->PrintPreview)
-            TogglePrintPreview(*doc, false);
-    });
 }
 
 } // namespace vel

@@ -94,7 +94,4 @@ bool ShowTwoSidedStep(
 // dialog's choices (command-line printing); `noDialog` confirms the dialog at once.
 void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer = {}, bool noDialog = false);
 
-// The Print (280), Print Preview (290) and Close Print Preview (291) commands.
-void RegisterPrintCommands(TCommandManager& manager, QWidget* parent);
-
 } // namespace vel

@@ -1,0 +1,34 @@
+// The find and replace commands: Find and Replace show the Find & Replace window on their page, Find
+// next to Replace all run the window's own buttons, the browse object "find" goes to the next or
+// previous occurrence, Clear search history empties the kept searches, and the three switches of the
+// find panel change the session's options. The window is reached through IFindWindow, which the
+// program's windows install; the settings and the session are changed here.
+#pragma once
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+
+class IFindWindow {
+public:
+    virtual ~IFindWindow() = default;
+    // Whether the window is still there to be had (it may be made on first use).
+    virtual bool Available() = 0;
+    // Shows the window (made when it is not yet) on the Find (0) or Replace (1) page.
+    virtual void ShowPage(int page) = 0;
+    // Runs the window's command: Find next, Replace next, Repeat find and Replace all (0 to 3).
+    virtual void RunWindowCommand(int index) = 0;
+    // Goes to the next or previous occurrence of the window's search in the document.
+    virtual void BrowseFind(TDoc& doc, bool next) = 0;
+    // The kept searches were cleared: a window already made empties its boxes.
+    virtual void HistoryCleared() = 0;
+    // The session's options changed: a window already made shows them.
+    virtual void OptionsChanged() = 0;
+};
+
+// Registers Find, Replace, Find next to Replace all, Clear search history and the three find panel
+// switches, and the "find" browse object. The window must outlive the manager's handlers.
+void RegisterFindHandlers(TCommandManager& commands, IFindWindow& window);
+
+} // namespace vel

@@ -1,0 +1,48 @@
+// The commands that change the program's own settings: Options, the colour modes, Sound settings,
+// Backup files, the status bar's cells, the document formats' templates, factory settings, installing
+// a copy and the hot keys. The dialogs are asked through ISettingsDialogs, which the program's windows
+// install; what is kept or applied afterwards (saving the settings, the restart with the built-in
+// settings, the colour mode) is done here.
+#pragma once
+
+#include "services/settings/SettingsRecords.h"
+
+#include <optional>
+
+namespace vel {
+
+class TCommandManager;
+
+// The Options dialog's page argument that opens the page it was last closed on.
+inline constexpr int kLastOptionsPage = -1;
+
+class ISettingsDialogs {
+public:
+    virtual ~ISettingsDialogs() = default;
+    // The Options dialog at a page of TOptionsPage (or kLastOptionsPage). Its pages apply and save
+    // what the user confirms themselves, as each page knows its own settings.
+    virtual void Options(int page) = 0;
+    // The Sound settings dialog, which lets the sounds be heard while they are chosen; true on OK.
+    virtual bool SoundSettings() = 0;
+    // The Backup files dialog over the load and save options; nullopt on Cancel.
+    virtual std::optional<TLoadSaveOptions> BackupFiles(const TLoadSaveOptions& options) = 0;
+    // The templates that new documents of each format start from; nullopt on Cancel.
+    virtual std::optional<TDefDocTemplates> DocumentFormats(const TDefDocTemplates& templates) = 0;
+    // The status bar's cells, shown on the bar while they are chosen; true on OK.
+    virtual bool CustomizeStatusBar() = 0;
+    // Asks whether to start again with the built-in settings; true on Yes.
+    virtual bool ConfirmFactorySettings() = 0;
+    // Closes the main window, which ends the program (the restart then starts it again).
+    virtual void CloseProgram() = 0;
+    // The Install to dialog, copying the program onto another drive (`portable`: this is a portable copy).
+    virtual void InstallCopy(bool portable) = 0;
+    // The Hot keys dialog, which edits the hot-key manager's table itself.
+    virtual void HotKeys() = 0;
+};
+
+// Registers Change settings, Spelling more options, the colour modes and Customize colours, Sound
+// settings, Backup options, Customize status bar, Document formats and templates, Factory settings,
+// Install copy and Hot keys. The dialogs must outlive the manager's handlers.
+void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs);
+
+} // namespace vel
