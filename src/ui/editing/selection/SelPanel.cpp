@@ -1,5 +1,7 @@
 #include "ui/editing/selection/SelPanel.h"
 
+#include "commands/panels/BoardPanels.h"
+
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -74,9 +76,8 @@ QString ItemText(TDoc& doc, const TTextRange& range)
 } // namespace
 
 TSelPanel::TSelPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpSelection, QStringLiteral("SelPanel"), parent)
 {
-    setObjectName(QStringLiteral("SelPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     caption = new QLabel(this);
