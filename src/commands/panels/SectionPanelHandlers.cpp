@@ -61,12 +61,30 @@ void ToggleNoteSeparator(TDoc& doc, bool footnote)
         doc, { .Separators = uint8_t(doc.NoteSeparators ^ (footnote ? 1 : 2)) });
 }
 
+namespace {
+
+// The active document and the panel's highlighted section, a header or footer being edited left
+// first; false without them, or when the command `edits` a read-only document.
+bool ForHighlightedSection(
+    TCommandManager& commands, ISectionPanel& panel, bool edits, TDoc*& doc, TSection*& section)
+{
+    doc = commands.GetTargetDoc();
+    section = panel.Highlighted();
+    if (!doc || !section || (edits && doc->CheckReadOnly()))
+        return false;
+    if (doc->EditedHeaderFooter)
+        LeaveHeaderFooter(*doc);
+    return true;
+}
+
+} // namespace
+
 void RegisterSectionPanelHandlers(TCommandManager& commands, ISectionPanel& sections, IBoardPanels& boards)
 {
     TCommandManager* manager = &commands;
     ISectionPanel* panel = &sections;
     IBoardPanels* board = &boards;
-    commands.RegisterHandler(cmSectionProperties, [manager, panel, board](int) {
+    commands.RegisterHandler(cmSectionProperties, [manager, board](int) {
         TDoc* doc = manager->GetTargetDoc();
         if (!doc)
             return;
@@ -76,30 +94,26 @@ void RegisterSectionPanelHandlers(TCommandManager& commands, ISectionPanel& sect
         board->Show(bpSections);
         board->Refresh(bpSections);
     });
-    commands.RegisterHandler(cmGoToHighlightedSection, [manager, panel, board](int) {
+    commands.RegisterHandler(cmGoToHighlightedSection, [manager, panel](int) {
         TDoc* doc = manager->GetTargetDoc();
         if (TSection* section = panel->Highlighted(); doc && section)
             CaretIntoSection(*doc, *section);
     });
-    commands.RegisterHandler(cmGoToHighlightedSectionStart, [manager, panel, board](int) {
-        TDoc* doc = manager->GetTargetDoc();
-        TSection* section = panel->Highlighted();
-        if (!doc || !section)
+    commands.RegisterHandler(cmGoToHighlightedSectionStart, [manager, panel](int) {
+        TDoc* doc = nullptr;
+        TSection* section = nullptr;
+        if (!ForHighlightedSection(*manager, *panel, false, doc, section))
             return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
         MoveCaret(*doc, { section->FirstPar, 0 }, mcDropSelection);
         if (doc->Form)
             doc->Form->Activate();
     });
     commands.RegisterHandler(cmInsertSectionBreak, [panel](int) { panel->PopInsertBreakMenu(); });
-    commands.RegisterHandler(cmDeleteSection, [manager, panel, board](int) {
-        TDoc* doc = manager->GetTargetDoc();
-        TSection* section = panel->Highlighted();
-        if (!doc || !section || doc->CheckReadOnly())
+    commands.RegisterHandler(cmDeleteSection, [manager, panel](int) {
+        TDoc* doc = nullptr;
+        TSection* section = nullptr;
+        if (!ForHighlightedSection(*manager, *panel, true, doc, section))
             return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
         const int index = section->Index;
         if (DeleteSection(*doc, *section)) {
             // The section now in its place (or the new last one) takes the highlight.
@@ -113,14 +127,12 @@ void RegisterSectionPanelHandlers(TCommandManager& commands, ISectionPanel& sect
         if (doc->Form)
             doc->Form->Activate();
     });
-    commands.RegisterHandler(cmMergeHighlightedAndPreviousSection, cmMergeHighlightedAndNextSection,
-        [manager, panel, board](int id) {
-            TDoc* doc = manager->GetTargetDoc();
-            TSection* section = panel->Highlighted();
-            if (!doc || !section || doc->CheckReadOnly())
+    commands.RegisterHandler(
+        cmMergeHighlightedAndPreviousSection, cmMergeHighlightedAndNextSection, [manager, panel](int id) {
+            TDoc* doc = nullptr;
+            TSection* section = nullptr;
+            if (!ForHighlightedSection(*manager, *panel, true, doc, section))
                 return;
-            if (doc->EditedHeaderFooter)
-                LeaveHeaderFooter(*doc);
             UpdateSectionRanges(*doc);
             const int neighbourIndex = section->Index + (id == cmMergeHighlightedAndPreviousSection ? -1 : 1);
             if (neighbourIndex < 0 || size_t(neighbourIndex) >= doc->SectionsByIndex.size())
@@ -138,13 +150,11 @@ void RegisterSectionPanelHandlers(TCommandManager& commands, ISectionPanel& sect
             if (doc->Form)
                 doc->Form->Activate();
         });
-    commands.RegisterHandler(cmSelectSectionInDocumentWindow, [manager, panel, board](int) {
-        TDoc* doc = manager->GetTargetDoc();
-        TSection* section = panel->Highlighted();
-        if (!doc || !section)
+    commands.RegisterHandler(cmSelectSectionInDocumentWindow, [manager, panel](int) {
+        TDoc* doc = nullptr;
+        TSection* section = nullptr;
+        if (!ForHighlightedSection(*manager, *panel, false, doc, section))
             return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
         UpdateSectionRanges(*doc);
         const TPar* last = doc->ParAt(section->LastPar);
         SelectRange(*doc, { { section->FirstPar, 0 }, { section->LastPar, last ? last->CharCount : 0 } },

@@ -8,6 +8,7 @@
 #include "editing/marks/MarkPanelRows.h"
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
+#include "support/IndexEntryDocs.h"
 
 #include <optional>
 
@@ -21,17 +22,7 @@ const char* const kBookmarksRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\
                                   "{\\*\\bkmkstart Beta}Third{\\*\\bkmkend Beta} line "
                                   "{\\field{\\*\\fldinst HYPERLINK \\\\l \"gamma\"}{\\fldrslt link}}\\par}";
 
-// Four entries: plain, with a subentry, an identifier and bold numbers, a page range over a bookmark
-// with italic numbers, and a cross-reference.
-const char* const kEntriesRtf
-    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n"
-      "\\pard Apples{\\field{\\*\\fldinst XE \"Apples\"}{\\fldrslt }} grow on trees.\\par\n"
-      "\\pard Bears{\\field{\\*\\fldinst XE \"mammals:bears\" \\\\f \"zoo\" \\\\b}{\\fldrslt }} "
-      "sleep.\\par\n"
-      "\\pard {\\*\\bkmkstart range}Cherries{\\*\\bkmkend range}{\\field{\\*\\fldinst XE "
-      "\"Cherries\" \\\\r \"range\" \\\\i}{\\fldrslt }} and dates{\\field{\\*\\fldinst XE "
-      "\"Dates\" \\\\t \"See Fruit\"}{\\fldrslt }}.\\par\n"
-      "}";
+const char* const kEntriesRtf = kIndexEntriesRtf;
 
 std::vector<std::string> Texts(const TMarkRows& rows)
 {

@@ -118,31 +118,9 @@ TBookmarkPanel* BookmarkPanel()
 
 namespace {
 
-// The panel as its commands see it: the board makes the panel when it first shows it, so the
-// commands reach it through the board.
-class TQtBookmarkPanelUi final : public IBookmarkPanel {
+// The panel as its commands see it, with the Rename bookmark prompt.
+class TQtBookmarkPanelUi final : public TQtMarkPanelUi<TBookmarkPanel, IBookmarkPanel, &BookmarkPanel> {
 public:
-    bool Exists() const override { return BookmarkPanel() != nullptr; }
-    TField* Highlighted() const override
-    {
-        const TBookmarkPanel* panel = BookmarkPanel();
-        return panel ? panel->Highlighted() : nullptr;
-    }
-    std::vector<TField*> Chosen() const override
-    {
-        const TBookmarkPanel* panel = BookmarkPanel();
-        return panel ? panel->Chosen() : std::vector<TField*> {};
-    }
-    int CurrentRow() const override
-    {
-        const TBookmarkPanel* panel = BookmarkPanel();
-        return panel ? panel->list->currentRow() : -1;
-    }
-    void Refresh() override
-    {
-        if (TBookmarkPanel* panel = BookmarkPanel())
-            panel->Refresh();
-    }
     std::optional<std::u16string> AskNewBookmarkName(
         const std::u16string& name, const std::function<bool(const std::u16string&)>& valid) override
     {

@@ -4,13 +4,13 @@
 // each panel adds how it fills and remembers them.
 #pragma once
 
+#include "commands/panels/MarkPanelHandlers.h"
 #include "editing/marks/MarkPanelRows.h"
 #include "ui/widgets/BoardPanelBase.h"
 
+#include <QListWidget>
 #include <QString>
 #include <vector>
-
-class QListWidget;
 
 namespace vel {
 
@@ -21,6 +21,8 @@ public:
     // current one); none while the panel shows another document than the active one.
     TField* Highlighted() const;
     std::vector<TField*> Chosen() const;
+    // False while the rows are being refilled.
+    virtual bool IsReady() const { return true; }
     // The type-ahead text typed so far.
     const QString& TypedText() const { return typed_; }
     // Set while the Delete key runs a deletion: the focus then stays with the board.
@@ -58,6 +60,33 @@ private:
     TKeyCommands keys_;
     bool alwaysWiden_;
     int hoverRow_ = -1;
+};
+
+// The panel as its commands see it (IMarkListPanel, and the prompts `TInterface` adds): the board
+// makes the panel when it first shows it, so the commands reach it through `Find`.
+template <class TPanel, class TInterface, TPanel* (*Find)()> class TQtMarkPanelUi : public TInterface {
+public:
+    bool Exists() const override { return Find() != nullptr; }
+    TField* Highlighted() const override
+    {
+        const TPanel* panel = Find();
+        return panel && panel->IsReady() ? panel->Highlighted() : nullptr;
+    }
+    std::vector<TField*> Chosen() const override
+    {
+        const TPanel* panel = Find();
+        return panel ? panel->Chosen() : std::vector<TField*> {};
+    }
+    int CurrentRow() const override
+    {
+        const TPanel* panel = Find();
+        return panel ? panel->list->currentRow() : -1;
+    }
+    void Refresh() override
+    {
+        if (TPanel* panel = Find())
+            panel->Refresh();
+    }
 };
 
 } // namespace vel

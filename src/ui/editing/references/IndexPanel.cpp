@@ -146,31 +146,9 @@ TIndexPanel* IndexPanel()
 
 namespace {
 
-// The panel as its commands see it: the board makes the panel when it first shows it, so the
-// commands reach it through the board.
-class TQtIndexPanelUi final : public IIndexPanel {
+// The panel as its commands see it, with the Modify index entry dialog.
+class TQtIndexPanelUi final : public TQtMarkPanelUi<TIndexPanel, IIndexPanel, &IndexPanel> {
 public:
-    bool Exists() const override { return IndexPanel() != nullptr; }
-    TField* Highlighted() const override
-    {
-        const TIndexPanel* panel = IndexPanel();
-        return panel && panel->IsReady() ? panel->Highlighted() : nullptr;
-    }
-    std::vector<TField*> Chosen() const override
-    {
-        const TIndexPanel* panel = IndexPanel();
-        return panel ? panel->Chosen() : std::vector<TField*> {};
-    }
-    int CurrentRow() const override
-    {
-        const TIndexPanel* panel = IndexPanel();
-        return panel ? panel->list->currentRow() : -1;
-    }
-    void Refresh() override
-    {
-        if (TIndexPanel* panel = IndexPanel())
-            panel->Refresh();
-    }
     std::optional<std::u16string> AskIndexEntry(TDoc& doc, const std::u16string& instruction) override
     {
         TIndexPanel* panel = IndexPanel();

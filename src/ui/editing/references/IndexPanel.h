@@ -19,7 +19,7 @@ public:
     void Refresh() override;
     // The text a row shows: the entry, and its details in brackets on a second line.
     QStringList DisplayTexts() const;
-    bool IsReady() const { return ready_; }
+    bool IsReady() const override { return ready_; }
 
 protected:
     void Remember(int row) override;
