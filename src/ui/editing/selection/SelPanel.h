@@ -37,7 +37,4 @@ private:
     int hoverItem_ = -1;
 };
 
-// An item's text: the range's text within its first paragraph, at most this many characters.
-inline constexpr int kSelItemChars = 100;
-
 } // namespace vel
