@@ -58,7 +58,7 @@ void BM_TablePropertiesOkAndUndo(benchmark::State& state)
         model.Load(*doc);
         model.SetTableWidthTwips(model.TableWidth() / 2);
         const vel::TFormatRows_Request request = model.Request();
-        ExecuteCommand<dcFormatRows>(*doc, { .Request = &request });
+        vel::ExecuteCommand<vel::dcFormatRows>(*doc, { .Request = &request });
         vel::Undo(*doc);
         total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }

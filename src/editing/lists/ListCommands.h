@@ -91,7 +91,7 @@ int32_t SteppedLabelSize(int32_t size, bool increase);
 // in the same undo step and applies.
 struct TApplyListArgs {
     TAutoList* List = nullptr;
-    std::unique_ptr<TAutoList> Added;
+    std::unique_ptr<TAutoList> Added = nullptr;
 };
 template <> struct TCommandArgsOf<dcApplyList> {
     using Type = TApplyListArgs;

@@ -20,7 +20,7 @@ struct TTextPos;
 struct TTypeTextArgs {
     const TMemory* Text = nullptr;
     uint32_t Flags = 0;
-    std::optional<uint8_t> SectionBreak;
+    std::optional<uint8_t> SectionBreak = std::nullopt;
 };
 template <> struct TCommandArgsOf<dcTypeText> {
     using Type = TTypeTextArgs;

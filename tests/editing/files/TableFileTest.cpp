@@ -781,13 +781,19 @@ TEST_P(TableRandomEditTest, UndoAllRestoresTheDocument)
             Run<dcDistributeColumns>(*doc);
             break;
         case 6:
-            Run(*doc, pick(2) ? dcInsertRowsAbove : dcInsertRowsBelow);
+            if (pick(2))
+                Run<dcInsertRowsAbove>(*doc);
+            else
+                Run<dcInsertRowsBelow>(*doc);
             break;
         case 7:
             Run<dcInsertAtTableMarker>(*doc, { .Insert = &insert });
             break;
         case 8:
-            Run(*doc, pick(2) ? dcInsertColumnsLeft : dcInsertColumnsRight);
+            if (pick(2))
+                Run<dcInsertColumnsLeft>(*doc);
+            else
+                Run<dcInsertColumnsRight>(*doc);
             break;
         case 9:
             Run<dcInsertCells>(*doc, { .ShiftDown = pick(2) != 0 });
