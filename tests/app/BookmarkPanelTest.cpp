@@ -5,6 +5,7 @@
 // status bar's cell sets and shows.
 #include "ui/editing/marks/BookmarkPanel.h"
 #include "app/DocWindowFixture.h"
+#include "commands/panels/MarkPanelHandlers.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/EditState.h"

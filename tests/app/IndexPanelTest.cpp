@@ -10,6 +10,7 @@
 #include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "support/IndexEntryDocs.h"
 #include "ui/editing/fields/FieldForms.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 
@@ -28,17 +29,7 @@
 namespace vel::test {
 namespace {
 
-// Four entries: plain, with a subentry, an identifier and bold numbers, a page range over a bookmark
-// with italic numbers, and a cross-reference.
-const char* const kEntriesRtf
-    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n"
-      "\\pard Apples{\\field{\\*\\fldinst XE \"Apples\"}{\\fldrslt }} grow on trees.\\par\n"
-      "\\pard Bears{\\field{\\*\\fldinst XE \"mammals:bears\" \\\\f \"zoo\" \\\\b}{\\fldrslt }} "
-      "sleep.\\par\n"
-      "\\pard {\\*\\bkmkstart range}Cherries{\\*\\bkmkend range}{\\field{\\*\\fldinst XE "
-      "\"Cherries\" \\\\r \"range\" \\\\i}{\\fldrslt }} and dates{\\field{\\*\\fldinst XE "
-      "\"Dates\" \\\\t \"See Fruit\"}{\\fldrslt }}.\\par\n"
-      "}";
+const char* const kEntriesRtf = kIndexEntriesRtf;
 
 class IndexPanelTest : public DocWindowTest {
 protected:

@@ -44,6 +44,20 @@ inline constexpr char16_t kRight = 23;
 inline constexpr char16_t kNoBreakSpace = 0xA0;
 } // namespace hb
 
+// The glyphs (kImage numbers) drawn in code rather than cut from the strip, for the reports of the side
+// panels: the spelling mark of a language, remove direct formatting, change the format, delete, include into
+// the style, and the opener and closer of a list of fragments.
+enum TDrawnGlyph : int {
+    kGlyphSpellMark = 100,
+    kGlyphRemoveFormat = 101,
+    kGlyphFormat = 102,
+    kGlyphDelete = 103,
+    kGlyphInclude = 104,
+    kGlyphExpandList = 105,
+    kGlyphCollapseList = 106,
+    kGlyphLastDrawn = 106,
+};
+
 struct THyperBoxHLink {
     bool doubleClick = false;
     int32_t start = 0; // index of the opening code

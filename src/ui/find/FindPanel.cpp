@@ -1,5 +1,7 @@
 #include "ui/find/FindPanel.h"
 
+#include "commands/panels/BoardPanels.h"
+
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/CollapsedHeadings.h"
@@ -72,9 +74,8 @@ public:
 } // namespace
 
 TFindPanel::TFindPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpFind, QStringLiteral("FindPanel"), parent)
 {
-    setObjectName(QStringLiteral("FindPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* scopeRow = new QHBoxLayout;

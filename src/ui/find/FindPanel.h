@@ -4,6 +4,8 @@
 // replacement box shown, a link that replaces it). Select All and Replace All act on all hits.
 #pragma once
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -21,13 +23,15 @@ namespace vel {
 
 class TDoc;
 
-class TFindPanel final : public QWidget {
+class TFindPanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TFindPanel(QWidget* parent = nullptr);
     // The board's refresh: takes over the find window's texts and options, restarts the search when
     // they changed and rebuilds the results when due.
     void UpdateState();
+    // The board's refresh: the state of the search and of the buttons.
+    void Refresh() override { UpdateState(); }
     // One slice of the background search; false once every scoped document is done.
     bool SearchSlice();
     // The documents the scope covers.

@@ -3,24 +3,12 @@
 // 21 pixels wide at x = 21n - 115; all are 16 pixels high.
 #pragma once
 
+#include "commands/controls/HyperText.h"
+
 #include <QImage>
 #include <QRect>
 
 namespace vel {
-
-// Glyphs drawn in code rather than cut from the strip, for the reports of the side panels: the
-// spelling mark of a language, remove direct formatting, change the format, delete, include into the
-// style, and the opener and closer of a list of fragments.
-enum TDrawnGlyph : int {
-    kGlyphSpellMark = 100,
-    kGlyphRemoveFormat = 101,
-    kGlyphFormat = 102,
-    kGlyphDelete = 103,
-    kGlyphInclude = 104,
-    kGlyphExpandList = 105,
-    kGlyphCollapseList = 106,
-    kGlyphLastDrawn = 106,
-};
 
 // Where glyph n lies in the strip.
 QRect SharedGlyphRect(int glyph);

@@ -4,6 +4,7 @@
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/palette/FormatPaletteHandlers.h"
 #include "commands/palette/FormatPaletteUse.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -163,16 +164,6 @@ int32_t HighlightedItem()
     return FormatPalette().Count() > 0 ? 1 : 0;
 }
 
-void PaletteChanged(int32_t select)
-{
-    RaiseFormatPaletteChanged();
-    if (TFormatPalManager* panel = FormatPalPanel()) {
-        if (select > 0)
-            panel->Select(select);
-        panel->Refresh();
-    }
-}
-
 QWidget* DialogParent()
 {
     if (TFormatPalManager* panel = FormatPalPanel())
@@ -180,59 +171,54 @@ QWidget* DialogParent()
     return nullptr;
 }
 
-void EditItem(int id)
-{
-    const int32_t item = HighlightedItem();
-    TFormatPalette& palette = FormatPalette();
-    TStyle* style = palette.Item(item);
-    if (!style)
-        return;
-    bool changed = false;
-    switch (id) {
-    case cmPaletteFont: {
-        TCharFormat record = style->CharFormat;
-        changed = ShowFontFormatDialog(record, ffoAllowUnset, 0, nullptr);
-        if (changed)
-            style->CharFormat = record;
-        break;
-    }
-    case cmPaletteParagraph: {
-        TParFormat record = style->ParFormat;
-        changed = ShowParFormatDialog(record, pfoAllowUnset, 0);
-        if (changed) {
-            record.Set(ppStyle, item);
-            style->ParFormat = record;
+// The panel as the palette's commands see it: the board makes the panel when it first shows it, so
+// the commands reach it through the board.
+class TQtFormatPaletteUi final : public IFormatPalettePanel {
+public:
+    int32_t Highlighted() const override { return HighlightedItem(); }
+    void Changed(int32_t select) override
+    {
+        if (TFormatPalManager* panel = FormatPalPanel()) {
+            if (select > 0)
+                panel->Select(select);
+            panel->Refresh();
         }
-        break;
     }
-    case cmPaletteName: {
+    void PopEditMenu() override
+    {
+        // One menu, owned by the panel (kept for the commands its items run).
+        static QPointer<TQtMenu> menu;
+        if (!menu)
+            menu = new TQtMenu("FMTPALEDIT", FormatPalPanel());
+        menu->Popup(QCursor::pos(), true);
+    }
+    bool EditFont(TCharFormat& record) override
+    {
+        return ShowFontFormatDialog(record, ffoAllowUnset, 0, nullptr);
+    }
+    bool EditParagraph(TParFormat& record) override { return ShowParFormatDialog(record, pfoAllowUnset, 0); }
+    std::optional<std::u16string> AskName(int32_t item) override
+    {
         TFormatNameForm form(item, DialogParent());
-        changed = form.exec() == 1;
-        if (changed)
-            palette.Rename(item, U16(form.nameEdit->text()));
-        break;
+        if (form.exec() != 1)
+            return std::nullopt;
+        return U16(form.nameEdit->text());
     }
-    case cmPaletteHotKey: {
-        THotKey key = style->HotKey;
-        const std::string owner = FormatText("Format Palette item (%s)", Utf16ToUtf8(style->Name));
-        changed = EditHotKey(DialogParent(), key, owner, true);
-        if (changed) {
-            // The key belongs to one item only.
-            for (int32_t other = palette.FindByHotKey(key); key != 0 && other > 0 && other != item;
-                 other = palette.FindByHotKey(key))
-                palette.Item(other)->HotKey = 0;
-            style = palette.Item(item);
-            style->HotKey = key;
-        }
-        break;
+    bool EditHotKey(THotKey& key, const std::string& ownerName) override
+    {
+        return vel::EditHotKey(DialogParent(), key, ownerName, true);
     }
-    default:
-        break;
-    }
-    if (changed) {
-        palette.SetModified();
-        PaletteChanged(item);
-    }
+};
+
+TQtFormatPaletteUi& PaletteUi()
+{
+    static TQtFormatPaletteUi ui;
+    return ui;
+}
+
+void PaletteChanged(int32_t select)
+{
+    FormatPaletteChanged(PaletteUi(), select);
 }
 
 } // namespace
@@ -270,9 +256,8 @@ bool TFormatPalListBox::viewportEvent(QEvent* event)
 }
 
 TFormatPalManager::TFormatPalManager(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpFormatPalette, QStringLiteral("FormatPalette"), parent)
 {
-    setObjectName(QStringLiteral("FormatPalette"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Formats:"), this));
@@ -451,45 +436,8 @@ int FormatPaletteFact(int fact)
 
 void InstallFormatPaletteCommands()
 {
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    // The Format Picker: the next click in a document adds the format there to the palette.
-    commands->RegisterHandler(cmPickNewFormatFromDocument, [](int) {
-        if (TCommandManager* manager = GetCommandManager())
-            manager->toolMode = manager->toolMode == tmPickFormat ? tmNone : tmPickFormat;
-    });
-    commands->RegisterHandler(cmAddNewFormat, [](int) { PaletteChanged(FormatPalette().Add(nullptr)); });
-    commands->RegisterHandler(cmEditPropertiesOfHighlightedFormat, [](int) {
-        // One menu, owned by the panel (kept for the commands its items run).
-        static QPointer<TQtMenu> menu;
-        if (!menu)
-            menu = new TQtMenu("FMTPALEDIT", FormatPalPanel());
-        menu->Popup(QCursor::pos(), true);
-    });
-    commands->RegisterHandler(cmPaletteFont, cmPaletteHotKey, [](int id) { EditItem(id); });
-    commands->RegisterHandler(cmDeleteFormatHighlightedAbove, [](int) {
-        const int32_t item = HighlightedItem();
-        if (item <= 0 || !AskYesNo("Are you sure that you want to delete the highlighted format?"))
-            return;
-        FormatPalette().Delete(item);
-        PaletteChanged(std::min(item, FormatPalette().Count()));
-    });
-    commands->RegisterHandler(cmRestoreDefaultFormatPalette, [](int) {
-        if (!AskYesNo("Are you sure that you want to restore the default Format Palette?"))
-            return;
-        FormatPalette().LoadDefault();
-        PaletteChanged(1);
-    });
-    commands->RegisterHandler(cmLoadPaletteFormat, [](int) {
-        if (BrushOn()) {
-            RunCommand(cmFormatBrush);
-            return;
-        }
-        LoadFormatPaletteEntryIntoBrush(HighlightedItem());
-        RaiseCopiedFormatChanged();
-    });
-    commands->RegisterHandler(cmApplyPaletteFormat, [](int) { ApplyFormatPaletteEntry(HighlightedItem()); });
+    if (TCommandManager* commands = GetCommandManager())
+        RegisterFormatPaletteHandlers(*commands, PaletteUi());
 }
 
 } // namespace vel

@@ -5,6 +5,8 @@
 
 #include "ui/widgets/StdDlgForm.h"
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QListWidget>
 #include <QWidget>
 #include <string>
@@ -28,13 +30,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
 };
 
-class TFormatPalManager final : public QWidget {
+class TFormatPalManager final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TFormatPalManager(QWidget* parent = nullptr);
     // The board's idle refresh: refills the list after the palette changed, repaints it after the
     // brush's formats changed, and enables the move buttons.
-    void Refresh();
+    void Refresh() override;
     // The highlighted item (1..n), or 0 when the palette is empty.
     int32_t Selected() const;
     void Select(int32_t item);

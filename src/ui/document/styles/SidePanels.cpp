@@ -4,6 +4,7 @@
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/panels/StyleListPanelHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
@@ -130,22 +131,6 @@ void UpdateBar(const std::vector<QToolButton*>& buttons)
         button->setEnabled(commands && commands->IsCommandEnabled(button->property("command").toInt()));
 }
 
-// The paragraphs of the document whose list is `list`, each as a whole-paragraph range of the
-// selection; the caret goes to the first.
-void SelectParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
-{
-    if (pars.empty())
-        return;
-    for (size_t i = 0; i < pars.size(); ++i) {
-        const TPar* par = doc.ParAt(pars[i]);
-        const TTextRange range { { pars[i], 0, 0, 0 }, { pars[i], par->CharCount - 1, 0, 0 } };
-        // Each range joins the ranges before it, as a Ctrl-selection does.
-        SelectRange(doc, range, i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-        SaveSelectionAsBase(doc);
-    }
-    RepaintView(doc);
-}
-
 // The facts the command layer asks of the panels.
 class TPanelFacts final : public ISidePanelFacts {
 public:
@@ -195,126 +180,6 @@ public:
     }
 };
 
-// --- The styles panel's commands ---
-
-// New (9600), Modify (9601), Import (9625): the style editor or Import Styles on a snapshot, committed
-// as one step; the edited style becomes the highlighted one.
-void StylePanelStyleCommand(int id)
-{
-    TDoc* doc = TargetDoc();
-    TStylePanel* panel = StylePanel();
-    if (!doc || !doc->Styles || !panel)
-        return;
-    auto info = std::make_unique<TFormatStyleListInfo>(doc);
-    int32_t index = -1;
-    bool ok = false;
-    if (id == cmImportStyles) {
-        ok = ImportStylesIntoSnapshot(*info, *doc, index, panel->window());
-    } else {
-        const bool isNew = id == cmNewStyle;
-        index = isNew ? AddNewStyleToSnapshot(*info) : panel->ChosenStyle();
-        ok = EditStyleInSnapshot(*info, index, *doc, isNew, panel->window());
-    }
-    if (!ok || TargetDoc() != doc)
-        return;
-    const std::u16string name = info->Styles->IsValidIndex(index) ? (*info->Styles)[index].Name : u"";
-    ExecuteCommand<dcApplyStyleList>(*doc, { std::move(info) });
-    panel->ChooseStyle(doc->Styles->FindStyle(name));
-}
-
-void DeleteStylePanelStyle()
-{
-    TDoc* doc = TargetDoc();
-    TStylePanel* panel = StylePanel();
-    if (!doc || !doc->Styles || !panel)
-        return;
-    auto info = std::make_unique<TFormatStyleListInfo>(doc);
-    int32_t index = panel->ChosenStyle();
-    if (!DeleteStyleFromSnapshot(*info, index, false))
-        return;
-    ExecuteCommand<dcApplyStyleList>(*doc, { std::move(info) });
-    panel->ChooseStyle(index);
-}
-
-// --- The lists panel's commands ---
-
-void ListPanelCommand(int id)
-{
-    TDoc* doc = TargetDoc();
-    TListPanel* panel = ListPanel();
-    if (!doc || !panel)
-        return;
-    TAutoList* list = panel->ChosenList();
-    switch (id) {
-    case cmSelectListInDocument:
-        if (list)
-            SelectParagraphs(*doc, ListParagraphs(*doc, *list, lsAll));
-        break;
-    case cmAddSelectionToHighlightedList:
-        if (!list)
-            break;
-        if (IsListUsedByStyle(*doc, *list)) {
-            ShowMessageBox("Sorry but you cannot include the document selection in a style-controlled list.",
-                TMessageKind::Information, mbOKOnly);
-            break;
-        }
-        ExecuteCommand<dcApplyList>(*doc, { .List = list });
-        break;
-    case cmNewListForSelection: {
-        const int kind = panel->Mode() < kListKindCount ? panel->Mode()
-            : list                                      ? std::clamp(list->GetKind(), 0, 2)
-                                                        : 0;
-        const TAutoList* source = LoadListGallery().DefaultList(kind);
-        if (!source)
-            break;
-        auto copy = CopyListWithPictures(*source, *doc);
-        TListFormRequest request;
-        request.List = copy.get();
-        if (!ShowListForm(request, *doc, QStringLiteral("New List Format"),
-                lffGallery | (panel->Mode() < kListKindCount ? uint32_t(lffOneKind) : 0u), panel->window())
-            || !request.Chosen || TargetDoc() != doc)
-            break;
-        ApplyNewList(*doc, std::move(request.Chosen));
-        break;
-    }
-    case cmNewListFromHighlightedTemplate:
-        if (list) {
-            ExecuteCommand<dcRestartList>(*doc, { .List = list });
-            panel->ChooseList(nullptr);
-        }
-        break;
-    case cmEditHighlightedListFormat: {
-        if (!list)
-            break;
-        // The levels first take over the indents their paragraphs share.
-        std::array<TParFormat, kListLevelCount> pars;
-        std::array<TCharFormat, kListLevelCount> chars;
-        GetListLevelFormats(*doc, *list, pars, chars);
-        auto copy = CloneAutoList(*list);
-        for (int i = 0; i < kListLevelCount; ++i)
-            for (const int slot : { int(ppFirstIndent), int(ppLeftIndent) })
-                if (pars[size_t(i)].Get(slot) != kUnset32)
-                    copy->Levels[size_t(i)].ParFormat.Set(slot, pars[size_t(i)].Get(slot));
-        TListFormRequest request;
-        request.List = copy.get();
-        if (!ShowListForm(request, *doc, QStringLiteral("Edit List Format"),
-                lffGallery | (panel->Mode() < kListKindCount ? uint32_t(lffOneKind) : 0u), panel->window())
-            || !request.Chosen || TargetDoc() != doc)
-            break;
-        ExecuteCommand<dcFormatAutoList>(*doc, { .List = list, .Definition = request.Chosen.get() });
-        break;
-    }
-    case cmRemoveHighlightedListFormat:
-        if (list) {
-            ExecuteCommand<dcRemoveList>(*doc, { .List = list });
-            panel->ChooseList(nullptr);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 QString FontNameOf(const TCharFormat& format)
 {
     TFontManager* fonts = FontManager();
@@ -327,7 +192,7 @@ QString FontNameOf(const TCharFormat& format)
 // --- The styles panel ---
 
 TStylePanel::TStylePanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpStyles, QString(), parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -420,7 +285,7 @@ int TStylePanel::SelectStyleParagraphs(bool select)
         if (doc->StoryOfPar(p) == stMain && doc->ParAt(p)->StyleIndex() == style)
             pars.push_back(p);
     if (select)
-        SelectParagraphs(*doc, pars);
+        SelectWholeParagraphs(*doc, pars);
     return int(pars.size());
 }
 
@@ -530,7 +395,7 @@ void TStylePanel::Rebuild(TDoc& doc)
 // --- The lists panel ---
 
 TListPanel::TListPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpLists, QString(), parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -644,6 +509,85 @@ QDockWidget* SidePanelsDock()
     return ControlBoardDock(0);
 }
 
+namespace {
+
+// The panels as their commands see them: the board makes a panel when it first shows it, so the
+// commands reach it through the board.
+class TQtStylePanelUi final : public IStylePanel {
+public:
+    bool Exists() const override { return StylePanel() != nullptr; }
+    int32_t ChosenStyle() const override
+    {
+        const TStylePanel* panel = StylePanel();
+        return panel ? panel->ChosenStyle() : -1;
+    }
+    void ChooseStyle(int32_t index) override
+    {
+        if (TStylePanel* panel = StylePanel())
+            panel->ChooseStyle(index);
+    }
+    int SelectStyleParagraphs(bool select) override
+    {
+        TStylePanel* panel = StylePanel();
+        return panel ? panel->SelectStyleParagraphs(select) : 0;
+    }
+    bool EditStyle(TFormatStyleListInfo& info, int32_t index, TDoc& doc, bool isNew) override
+    {
+        TStylePanel* panel = StylePanel();
+        return EditStyleInSnapshot(info, index, doc, isNew, panel ? panel->window() : nullptr);
+    }
+    bool ImportStyles(TFormatStyleListInfo& info, TDoc& doc, int32_t& first) override
+    {
+        TStylePanel* panel = StylePanel();
+        return ImportStylesIntoSnapshot(info, doc, first, panel ? panel->window() : nullptr);
+    }
+};
+
+class TQtListPanelUi final : public IListPanel {
+public:
+    bool Exists() const override { return ListPanel() != nullptr; }
+    TAutoList* ChosenList() const override
+    {
+        const TListPanel* panel = ListPanel();
+        return panel ? panel->ChosenList() : nullptr;
+    }
+    void ChooseList(const TAutoList* list) override
+    {
+        if (TListPanel* panel = ListPanel())
+            panel->ChooseList(list);
+    }
+    int Mode() const override
+    {
+        const TListPanel* panel = ListPanel();
+        return panel ? panel->Mode() : kListKindCount;
+    }
+    std::unique_ptr<TAutoList> AskListFormat(
+        const TAutoList& list, TDoc& doc, const std::u16string& caption, bool oneKind) override
+    {
+        TListPanel* panel = ListPanel();
+        TListFormRequest request;
+        request.List = &list;
+        if (!ShowListForm(request, doc, Q16(caption), lffGallery | (oneKind ? uint32_t(lffOneKind) : 0u),
+                panel ? panel->window() : nullptr))
+            return nullptr;
+        return std::move(request.Chosen);
+    }
+};
+
+TQtStylePanelUi& StylePanelUi()
+{
+    static TQtStylePanelUi ui;
+    return ui;
+}
+
+TQtListPanelUi& ListPanelUi()
+{
+    static TQtListPanelUi ui;
+    return ui;
+}
+
+} // namespace
+
 void InstallSidePanels(QMainWindow& window)
 {
     InstallControlBoard(window);
@@ -655,27 +599,8 @@ void InstallSidePanels(QMainWindow& window)
             UiPresenters().Panels = nullptr;
     });
 
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    for (const int id : { int(cmNewStyle), int(cmModifyStyle), int(cmImportStyles) })
-        commands->RegisterHandler(id, [](int id) { StylePanelStyleCommand(id); });
-    commands->RegisterHandler(cmDeleteStyle, [](int) { DeleteStylePanelStyle(); });
-    commands->RegisterHandler(cmUpdateHighlightedStyleToMatchDocumentSelection, [](int) {
-        TDoc* doc = TargetDoc();
-        TStylePanel* panel = StylePanel();
-        if (!doc || !panel || panel->ChosenStyle() < 0)
-            return;
-        const int32_t index = panel->ChosenStyle();
-        ExecuteCommand<dcUpdateStyleFromSelection>(*doc, { .Style = index });
-        panel->ChooseStyle(index);
-    });
-    commands->RegisterHandler(cmSelectParagraphsAssociatedWithHighlightedStyle, [](int) {
-        if (TStylePanel* panel = StylePanel())
-            panel->SelectStyleParagraphs(true);
-    });
-    commands->RegisterHandler(
-        cmSelectListInDocument, cmRemoveHighlightedListFormat, [](int id) { ListPanelCommand(id); });
+    if (TCommandManager* commands = GetCommandManager())
+        RegisterStyleListPanelHandlers(*commands, StylePanelUi(), ListPanelUi());
 }
 
 } // namespace vel

@@ -7,6 +7,8 @@
 
 #include "document/model/HandleRegistry.h"
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -28,12 +30,12 @@ class TStyle;
 class TStyleList;
 class TAutoList;
 
-class TStylePanel final : public QWidget {
+class TStylePanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TStylePanel(QWidget* parent = nullptr);
     // Brings the panel up to date with the active document; cheap when nothing changed.
-    void Refresh();
+    void Refresh() override;
     // The highlighted style of the active document (-1 none).
     int32_t ChosenStyle() const;
     void ChooseStyle(int32_t index);
@@ -58,11 +60,11 @@ private:
     int rebuilds_ = 0;
 };
 
-class TListPanel final : public QWidget {
+class TListPanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TListPanel(QWidget* parent = nullptr);
-    void Refresh();
+    void Refresh() override;
     // The highlighted list, or null.
     TAutoList* ChosenList() const;
     void ChooseList(const TAutoList* list);

@@ -1,6 +1,7 @@
 #include "ui/editing/navigation/DocMapPanel.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/panels/DocMapHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/paint/view/CollapsedHeadings.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
@@ -49,7 +51,7 @@ bool HoverPreviewsOn()
 
 } // namespace
 
-TDoc* TDocMapPanel::Doc()
+TDoc* TDocMapView::Doc()
 {
     // A closed document is forgotten before anything touches it (painting may come before the next
     // refresh).
@@ -68,16 +70,20 @@ TDoc* TDocMapPanel::Doc()
     return doc_;
 }
 
-TDocMapLook& DocMapLook()
+TDocMapPanel::TDocMapPanel(QWidget* parent)
+    : TBoardPanelBase(bpHeadings, QStringLiteral("DocMapPanel"), parent)
 {
-    static TDocMapLook look;
-    return look;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view = new TDocMapView(this);
+    layout->addWidget(view);
+    setFocusProxy(view);
 }
 
-TDocMapPanel::TDocMapPanel(QWidget* parent)
+TDocMapView::TDocMapView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    setObjectName(QStringLiteral("DocMapPanel"));
+    setObjectName(QStringLiteral("DocMapView"));
     viewport()->setMouseTracking(true);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -101,7 +107,7 @@ TDocMapPanel::TDocMapPanel(QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
 }
 
-QFont TDocMapPanel::RowFont(int level) const
+QFont TDocMapView::RowFont(int level) const
 {
     QFont f = font();
     const TDocMapLook& look = DocMapLook();
@@ -114,12 +120,12 @@ QFont TDocMapPanel::RowFont(int level) const
     return f;
 }
 
-void TDocMapPanel::Refresh()
+void TDocMapView::Refresh()
 {
     TDoc* doc = DocMapPanelActiveDoc();
     if (doc && SelectionPreviewRuns(*doc))
         return;
-    const int32_t depth = std::clamp(GetConfigMan().View().docMapLvls, 0, 8);
+    const int32_t depth = DocMapDepth();
     bool changed = doc != doc_ || depth != depth_;
     doc_ = doc;
     depth_ = depth;
@@ -155,7 +161,7 @@ void TDocMapPanel::Refresh()
         Layout();
 }
 
-void TDocMapPanel::Layout()
+void TDocMapView::Layout()
 {
     rows_ = doc_ ? VisibleDocMapRows(*doc_, items_) : std::vector<int32_t>();
     const TDocMapLook& look = DocMapLook();
@@ -182,7 +188,7 @@ void TDocMapPanel::Layout()
     ++layoutSerial_;
 }
 
-void TDocMapPanel::TraceRows()
+void TDocMapView::TraceRows()
 {
     // Where the rows lie in the main window, for whoever follows the running program.
     tracedSerial_ = layoutSerial_;
@@ -195,7 +201,7 @@ void TDocMapPanel::TraceRows()
     }
 }
 
-void TDocMapPanel::AdjustScrollBars()
+void TDocMapView::AdjustScrollBars()
 {
     const int visibleRows = std::max(1, viewport()->height() / std::max(1, rowHeight_));
     QScrollBar* v = verticalScrollBar();
@@ -217,7 +223,7 @@ void TDocMapPanel::AdjustScrollBars()
     h->setSingleStep(indent_);
 }
 
-QRect TDocMapPanel::RowRect(int row) const
+QRect TDocMapView::RowRect(int row) const
 {
     if (row < 0 || size_t(row) >= rows_.size())
         return {};
@@ -228,7 +234,7 @@ QRect TDocMapPanel::RowRect(int row) const
     return { x, y, w, rowHeight_ };
 }
 
-QRect TDocMapPanel::FoldBoxRect(int row) const
+QRect TDocMapView::FoldBoxRect(int row) const
 {
     const QRect r = RowRect(row);
     if (r.isNull())
@@ -236,7 +242,7 @@ QRect TDocMapPanel::FoldBoxRect(int row) const
     return { r.left() - 2 - kFoldBox - 2, r.top() + (rowHeight_ - kFoldBox) / 2, kFoldBox, kFoldBox };
 }
 
-int TDocMapPanel::RowAt(const QPoint& p) const
+int TDocMapView::RowAt(const QPoint& p) const
 {
     if (p.y() < 2)
         return -1;
@@ -244,19 +250,19 @@ int TDocMapPanel::RowAt(const QPoint& p) const
     return row >= 0 && size_t(row) < rows_.size() ? row : -1;
 }
 
-bool TDocMapPanel::OnText(int row, const QPoint& p) const
+bool TDocMapView::OnText(int row, const QPoint& p) const
 {
     const QRect r = RowRect(row);
     return !r.isNull() && p.x() >= r.left() && p.x() < r.right() + 1;
 }
 
-int TDocMapPanel::DropRowAt(const QPoint& p) const
+int TDocMapView::DropRowAt(const QPoint& p) const
 {
     const int row = (p.y() - 2 + rowHeight_ / 2) / std::max(1, rowHeight_) + verticalScrollBar()->value();
     return std::clamp(row, 0, int(rows_.size()));
 }
 
-void TDocMapPanel::paintEvent(QPaintEvent*)
+void TDocMapView::paintEvent(QPaintEvent*)
 {
     Doc();
     if (tracedSerial_ != layoutSerial_)
@@ -320,14 +326,14 @@ void TDocMapPanel::paintEvent(QPaintEvent*)
     }
 }
 
-void TDocMapPanel::resizeEvent(QResizeEvent* event)
+void TDocMapView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     AdjustScrollBars();
     ++layoutSerial_;
 }
 
-void TDocMapPanel::EndPreview()
+void TDocMapView::EndPreview()
 {
     Doc();
     hoverRow_ = -1;
@@ -335,7 +341,7 @@ void TDocMapPanel::EndPreview()
         EndSelectionPreview(*doc_);
 }
 
-void TDocMapPanel::ClickRow(int row, Qt::KeyboardModifiers modifiers)
+void TDocMapView::ClickRow(int row, Qt::KeyboardModifiers modifiers)
 {
     Doc();
     if (!doc_ || row < 0 || size_t(row) >= rows_.size())
@@ -362,7 +368,7 @@ void TDocMapPanel::ClickRow(int row, Qt::KeyboardModifiers modifiers)
     Layout();
 }
 
-void TDocMapPanel::ToggleFold(int row)
+void TDocMapView::ToggleFold(int row)
 {
     Doc();
     if (!doc_ || row < 0 || size_t(row) >= rows_.size())
@@ -375,7 +381,7 @@ void TDocMapPanel::ToggleFold(int row)
     Layout();
 }
 
-void TDocMapPanel::ExpandAll(bool expand)
+void TDocMapView::ExpandAll(bool expand)
 {
     Doc();
     if (!doc_)
@@ -388,7 +394,7 @@ void TDocMapPanel::ExpandAll(bool expand)
     Layout();
 }
 
-std::vector<int32_t> TDocMapPanel::TargetHeadings()
+std::vector<int32_t> TDocMapView::TargetHeadings()
 {
     Doc();
     if (!doc_)
@@ -396,7 +402,7 @@ std::vector<int32_t> TDocMapPanel::TargetHeadings()
     return DocMapTargetHeadings(*doc_, items_, current_);
 }
 
-bool TDocMapPanel::DropBeforeRow(int row)
+bool TDocMapView::DropBeforeRow(int row)
 {
     Doc();
     if (!doc_ || rows_.empty())
@@ -409,7 +415,7 @@ bool TDocMapPanel::DropBeforeRow(int row)
     return moved;
 }
 
-bool TDocMapPanel::ShiftSelectedLevels(int delta, uint8_t kind)
+bool TDocMapView::ShiftSelectedLevels(int delta, uint8_t kind)
 {
     Doc();
     if (!doc_)
@@ -422,7 +428,7 @@ bool TDocMapPanel::ShiftSelectedLevels(int delta, uint8_t kind)
     return changed;
 }
 
-void TDocMapPanel::mousePressEvent(QMouseEvent* event)
+void TDocMapView::mousePressEvent(QMouseEvent* event)
 {
     Doc();
     if (event->button() != Qt::LeftButton) {
@@ -434,7 +440,7 @@ void TDocMapPanel::mousePressEvent(QMouseEvent* event)
     drag_ = pressRow_ >= 0 ? TDrag::Pressed : TDrag::None;
 }
 
-void TDocMapPanel::mouseMoveEvent(QMouseEvent* event)
+void TDocMapView::mouseMoveEvent(QMouseEvent* event)
 {
     Doc();
     const QPoint p = event->position().toPoint();
@@ -490,7 +496,7 @@ void TDocMapPanel::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TDocMapPanel::mouseReleaseEvent(QMouseEvent* event)
+void TDocMapView::mouseReleaseEvent(QMouseEvent* event)
 {
     Doc();
     if (event->button() != Qt::LeftButton) {
@@ -525,7 +531,7 @@ void TDocMapPanel::mouseReleaseEvent(QMouseEvent* event)
         ClickRow(row, event->modifiers());
 }
 
-void TDocMapPanel::mouseDoubleClickEvent(QMouseEvent* event)
+void TDocMapView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const int row = RowAt(p);
@@ -536,13 +542,13 @@ void TDocMapPanel::mouseDoubleClickEvent(QMouseEvent* event)
     QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
-void TDocMapPanel::leaveEvent(QEvent* event)
+void TDocMapView::leaveEvent(QEvent* event)
 {
     EndPreview();
     QAbstractScrollArea::leaveEvent(event);
 }
 
-void TDocMapPanel::CancelDrag()
+void TDocMapView::CancelDrag()
 {
     drag_ = TDrag::None;
     dropRow_ = -1;
@@ -554,7 +560,7 @@ void TDocMapPanel::CancelDrag()
     viewport()->update();
 }
 
-void TDocMapPanel::keyPressEvent(QKeyEvent* event)
+void TDocMapView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && drag_ != TDrag::None) {
         CancelDrag();
@@ -563,14 +569,14 @@ void TDocMapPanel::keyPressEvent(QKeyEvent* event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TDocMapPanel::focusOutEvent(QFocusEvent* event)
+void TDocMapView::focusOutEvent(QFocusEvent* event)
 {
     if (drag_ != TDrag::None)
         CancelDrag();
     QAbstractScrollArea::focusOutEvent(event);
 }
 
-void TDocMapPanel::contextMenuEvent(QContextMenuEvent* event)
+void TDocMapView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!menu_)
         menu_ = new TQtMenu("DOCMAP", this);
@@ -584,10 +590,38 @@ TDocMapPanel* MapPanel()
     return qobject_cast<TDocMapPanel*>(BoardPanel(bpHeadings));
 }
 
-int32_t MapDepth()
-{
-    return std::clamp(GetConfigMan().View().docMapLvls, 0, 8);
-}
+// The map as its commands see it: the board makes the panel when it first shows it, so the commands
+// reach it through the board.
+class TQtDocMapUi final : public IDocMapPanel {
+public:
+    TDoc* Doc() override
+    {
+        TDocMapPanel* map = MapPanel();
+        return map ? map->Doc() : nullptr;
+    }
+    std::vector<int32_t> TargetHeadings() override
+    {
+        TDocMapPanel* map = MapPanel();
+        return map ? map->TargetHeadings() : std::vector<int32_t> {};
+    }
+    void ExpandAll(bool expand) override
+    {
+        if (TDocMapPanel* map = MapPanel())
+            map->ExpandAll(expand);
+    }
+    void Refresh() override
+    {
+        if (TDocMapPanel* map = MapPanel()) {
+            map->Refresh();
+            map->update();
+        }
+    }
+    void CopyMapText() override
+    {
+        if (TDocMapPanel* map = MapPanel())
+            QApplication::clipboard()->setText(QString::fromStdString(map->AsText()));
+    }
+};
 
 } // namespace
 
@@ -596,56 +630,9 @@ void InstallDocMapCommands()
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmDocMapExpandAll, cmDocMapCollapseAll, [](int id) {
-        if (TDocMapPanel* map = MapPanel())
-            map->ExpandAll(id == cmDocMapExpandAll);
-    });
-    commands->RegisterHandler(cmDocMapSendMapToClipboard, [](int) {
-        if (TDocMapPanel* map = MapPanel())
-            QApplication::clipboard()->setText(QString::fromStdString(map->AsText()));
-    });
-    commands->RegisterHandler(cmDocMap1Only, cmDocMapAll, [](int id) {
-        GetConfigMan().View().docMapLvls = id - cmDocMap1Only;
-        if (TDocMapPanel* map = MapPanel())
-            map->Refresh();
-    });
-    commands->RegisterHandler(cmDocMapLargerFonts, cmDocMapLevel1InBold, [](int id) {
-        TDocMapLook& look = DocMapLook();
-        if (id == cmDocMapLargerFonts)
-            look.LargeFonts = !look.LargeFonts;
-        else
-            look.BoldTopLevel = !look.BoldTopLevel;
-        if (TDocMapPanel* map = MapPanel()) {
-            map->Refresh();
-            map->update();
-        }
-    });
-    const auto withMap = [](auto action) {
-        return [action](int id) {
-            TDocMapPanel* map = MapPanel();
-            if (!map || !map->Doc())
-                return;
-            action(*map, *map->Doc(), id);
-            map->Refresh();
-        };
-    };
-    commands->RegisterHandler(cmDeleteHeadings, withMap([](TDocMapPanel& map, TDoc& doc, int) {
-        DeleteDocMapSections(doc, map.TargetHeadings(), false, MapDepth());
-    }));
-    commands->RegisterHandler(
-        cmDeleteHeadingsAndAssociatedBodyText, withMap([](TDocMapPanel& map, TDoc& doc, int) {
-            DeleteDocMapSections(doc, map.TargetHeadings(), true, MapDepth());
-        }));
-    commands->RegisterHandler(cmConvertHeadingsToBodyText,
-        withMap([](TDocMapPanel& map, TDoc& doc, int) { MakeDocMapBodyText(doc, map.TargetHeadings()); }));
-    commands->RegisterHandler(cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText,
-        withMap([](TDocMapPanel& map, TDoc& doc, int id) {
-            SelectDocMapSections(doc, map.TargetHeadings(), id == cmSelectHeadingsWithBodyText, MapDepth());
-        }));
-    commands->RegisterHandler(
-        cmPromoteHeadings, cmDemoteHeadings, withMap([](TDocMapPanel& map, TDoc&, int id) {
-            map.ShiftSelectedLevels(id == cmPromoteHeadings ? -1 : 1, okFormatParagraph);
-        }));
+    // The map keeps no state of its own here, so one serves every main window of the run.
+    static TQtDocMapUi ui;
+    RegisterDocMapHandlers(*commands, ui);
 }
 
 } // namespace vel

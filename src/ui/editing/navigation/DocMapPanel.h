@@ -3,7 +3,10 @@
 // whole sections by dragging rows up or down and changes levels by dragging them sideways.
 #pragma once
 
+#include "commands/panels/DocMapHandlers.h"
 #include "editing/navigation/DocMap.h"
+
+#include "ui/widgets/BoardPanelBase.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -16,10 +19,11 @@ namespace vel {
 
 class TDoc;
 
-class TDocMapPanel final : public QAbstractScrollArea {
+// The map itself: the rows of the headings, painted and driven with the mouse and the keys.
+class TDocMapView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TDocMapPanel(QWidget* parent = nullptr);
+    explicit TDocMapView(QWidget* parent = nullptr);
     // Brings the map up to date with the active document (skipped while a preview runs).
     void Refresh();
 
@@ -90,12 +94,30 @@ private:
     QPointer<QObject> menu_;
 };
 
-// Options of the map that change its fonts (not stored).
-struct TDocMapLook {
-    bool LargeFonts = false;
-    bool BoldTopLevel = false;
+// The Headings panel of the control board: the map of the active document's headings.
+class TDocMapPanel final : public TBoardPanelBase {
+    Q_OBJECT
+public:
+    explicit TDocMapPanel(QWidget* parent = nullptr);
+    void Refresh() override { view->Refresh(); }
+
+    const std::vector<TDocMapItem>& Items() const { return view->Items(); }
+    const std::vector<int32_t>& Rows() const { return view->Rows(); }
+    int32_t Current() const { return view->Current(); }
+    TDoc* Doc() { return view->Doc(); }
+    std::vector<int32_t> TargetHeadings() { return view->TargetHeadings(); }
+    QRect RowRect(int row) const { return view->RowRect(row); }
+    QRect FoldBoxRect(int row) const { return view->FoldBoxRect(row); }
+    void ExpandAll(bool expand) { view->ExpandAll(expand); }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers) { view->ClickRow(row, modifiers); }
+    bool DropBeforeRow(int row) { return view->DropBeforeRow(row); }
+    bool ShiftSelectedLevels(int delta, uint8_t kind) { return view->ShiftSelectedLevels(delta, kind); }
+    std::string AsText() const { return view->AsText(); }
+    // The map's drawing area (tests drive it with the mouse).
+    QWidget* viewport() const { return view->viewport(); }
+
+    TDocMapView* view = nullptr;
 };
-TDocMapLook& DocMapLook();
 
 // Registers the commands of the map's menu and of the Headings panel's bottom bar.
 void InstallDocMapCommands();

@@ -1,63 +1,33 @@
 // The Index panel of the control board: every index entry of the active document with its details
 // (identifier, cross-reference or page range, page-number format), following the caret, with
-// type-ahead search and hover previews, and the commands that go to, modify and delete entries.
+// type-ahead search and hover previews. Its commands (go to, modify, delete entries) are the
+// engine's (commands/panels/MarkPanelHandlers.h); the panel tells them what is chosen and asks for
+// the modified entry.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QWidget>
-#include <string>
-#include <utility>
-#include <vector>
+#include "ui/editing/marks/MarkListPanel.h"
 
-class QListWidget;
+#include <QStringList>
 
 namespace vel {
 
-class TDoc;
-class TField;
-
-class TIndexPanel final : public QWidget {
+class TIndexPanel final : public TMarkListPanel {
     Q_OBJECT
 public:
     explicit TIndexPanel(QWidget* parent = nullptr);
     // Brings the list up to date with the active document; only entries that changed are rewritten.
-    void Refresh();
-    // The current entry, and the chosen ones (the selected rows, else the current one).
-    TField* Current() const;
-    std::vector<TField*> Chosen() const;
+    void Refresh() override;
     // The text a row shows: the entry, and its details in brackets on a second line.
-    const QStringList& DisplayTexts() const { return displays_; }
-    const QString& TypedText() const { return typed_; }
-    bool IsReady() const { return ready_; }
-    // Set while the Delete key runs a deletion: the focus then stays with the board.
-    bool deleting = false;
-
-    QListWidget* list = nullptr;
-
-    // The commands on the panel's entries.
-    void GoToEntry();
-    void ModifyEntry();
-    void DeleteEntries();
+    QStringList DisplayTexts() const;
+    bool IsReady() const override { return ready_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Remember(int row) override;
+    void DraggedOver(int row) override { Remember(row); }
 
 private:
-    void TypeAhead(const QString& text);
-    void Remember(int row);
-    void PreviewRow(int row);
-    TDoc* doc_ = nullptr;
-    std::vector<std::pair<std::u16string, TField*>> entries_;
-    QStringList displays_;
-    QString typed_;
     bool ready_ = false;
-    bool filling_ = false;
-    int hoverRow_ = -1;
 };
-
-// The row text of an XE instruction: the entry, then "(details)" on a line of its own when it has any.
-QString IndexEntryDisplayText(const std::u16string& instruction);
 
 TIndexPanel* IndexPanel();
 // Registers the panel's commands: go to, edit and delete index entries.

@@ -4,6 +4,7 @@
 #include "commands/handlers/SectionHandlers.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/panels/SectionPanelHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
@@ -226,18 +227,6 @@ int32_t PageShowing(TDoc& doc, const TField* mark)
             page && (page->HeaderMark == mark || page->FooterMark == mark))
             return i;
     return -1;
-}
-
-// Moves the caret into the section unless it already stands there.
-void CaretIntoSection(TDoc& doc, TSection& section)
-{
-    if (doc.EditedHeaderFooter)
-        LeaveHeaderFooter(doc);
-    UpdateSectionRanges(doc);
-    if (doc.StoryOfPar(doc.Caret.Par) == stMain && doc.Caret.Par >= section.FirstPar
-        && doc.Caret.Par <= section.LastPar)
-        return;
-    MoveCaret(doc, { section.FirstPar, 0 }, mcDropSelection);
 }
 
 // A page setup change of one section (its first-page and endnote flags) or of every section (mirror
@@ -468,9 +457,8 @@ std::u16string BuildSectionText(TDoc& doc, TSection& section)
 }
 
 TSectionPanel::TSectionPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpSections, QStringLiteral("SectionPanel"), parent)
 {
-    setObjectName(QStringLiteral("SectionPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     caption = new QLabel(QStringLiteral("Sections:"), this);
@@ -578,24 +566,7 @@ void TSectionPanel::Refresh()
     }
     if (SelectionPreviewRuns(*doc))
         return;
-    UpdateSectionRanges(*doc);
-    TSection* highlighted = Highlighted();
-    if (!highlighted) {
-        // The caret's section (the edited header's page's section while a header is edited).
-        int32_t par = doc->Caret.Par;
-        if (doc->EditedHeaderFooter) {
-            const TPage* page = PageAt(*doc, doc->EditedHeaderFooterPage);
-            highlighted = page ? page->Section : nullptr;
-        } else if (doc->Selection && doc->Selection->Count() > 0) {
-            TSection* a = SectionOfPar(*doc, (*doc->Selection)[0].Start.Par);
-            TSection* b = SectionOfPar(*doc, doc->Selection->Last().End.Par);
-            highlighted = a == b ? a : nullptr;
-        } else if (doc->StoryOfPar(par) == stMain) {
-            highlighted = SectionOfPar(*doc, par);
-        }
-        if (highlighted)
-            SetHighlightedSection(*doc, highlighted);
-    }
+    TSection* highlighted = SectionPanelSection(*doc);
     filling_ = true;
     const int count = int(doc->SectionsByIndex.size());
     if (list->count() != count || doc != doc_) {
@@ -827,8 +798,7 @@ void TSectionPanel::ActivateLink(int id)
     } else if (id == lkMirror || id == lkOddEven || id == lkFirstPage || id == lkSuppressEndnotes) {
         TogglePageFlag(*doc, *section, id);
     } else if (id == lkFootnoteSeparator || id == lkEndnoteSeparator) {
-        ExecuteCommand<dcSetNoteSeparator>(
-            *doc, { .Separators = uint8_t(doc->NoteSeparators ^ (id == lkFootnoteSeparator ? 1 : 2)) });
+        ToggleNoteSeparator(*doc, id == lkFootnoteSeparator);
     } else if (id == lkFootnotes || id == lkEndnotes) {
         CaretIntoSection(*doc, *section);
         TQtNoteDialogs dialogs;
@@ -847,114 +817,42 @@ TSectionPanel* SectionPanel()
     return qobject_cast<TSectionPanel*>(BoardPanel(bpSections));
 }
 
-// The break kinds menu of "Insert section break": the break goes in at the caret.
-static void PopInsertBreakMenu()
-{
-    QWidget* parent = SectionPanel();
-    if (!parent)
-        parent = QApplication::activeWindow();
-    auto* menu = new TQtMenu("INSSECTBREAK", parent);
-    menu->Popup(QCursor::pos(), true);
-}
+namespace {
+
+// The panel as its commands see it: the board makes the panel when it first shows it, so the
+// commands reach it through the board.
+class TQtSectionPanelUi final : public ISectionPanel {
+public:
+    TSection* Highlighted() const override
+    {
+        const TSectionPanel* panel = SectionPanel();
+        return panel ? panel->Highlighted() : nullptr;
+    }
+    void Refresh() override
+    {
+        if (TSectionPanel* panel = SectionPanel())
+            panel->Refresh();
+    }
+    void PopInsertBreakMenu() override
+    {
+        QWidget* parent = SectionPanel();
+        if (!parent)
+            parent = QApplication::activeWindow();
+        auto* menu = new TQtMenu("INSSECTBREAK", parent);
+        menu->Popup(QCursor::pos(), true);
+    }
+};
+
+} // namespace
 
 void InstallSectionPanelCommands()
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmSectionProperties, [](int) {
-        TDoc* doc = ActiveDoc();
-        if (!doc)
-            return;
-        UpdateSectionRanges(*doc);
-        if (TSection* section = SectionOfPar(*doc, doc->Caret.Par))
-            SetHighlightedSection(*doc, section);
-        ShowControlBoardPanel(bpSections);
-        if (TSectionPanel* panel = SectionPanel())
-            panel->Refresh();
-    });
-    commands->RegisterHandler(cmGoToHighlightedSection, [](int) {
-        TDoc* doc = ActiveDoc();
-        TSectionPanel* panel = SectionPanel();
-        if (TSection* section = panel ? panel->Highlighted() : nullptr; doc && section)
-            CaretIntoSection(*doc, *section);
-    });
-    commands->RegisterHandler(cmGoToHighlightedSectionStart, [](int) {
-        TDoc* doc = ActiveDoc();
-        TSectionPanel* panel = SectionPanel();
-        TSection* section = panel ? panel->Highlighted() : nullptr;
-        if (!doc || !section)
-            return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
-        MoveCaret(*doc, { section->FirstPar, 0 }, mcDropSelection);
-        if (doc->Form)
-            doc->Form->Activate();
-    });
-    commands->RegisterHandler(cmInsertSectionBreak, [](int) { PopInsertBreakMenu(); });
-    commands->RegisterHandler(cmDeleteSection, [](int) {
-        TDoc* doc = ActiveDoc();
-        TSectionPanel* panel = SectionPanel();
-        TSection* section = panel ? panel->Highlighted() : nullptr;
-        if (!doc || !section || doc->CheckReadOnly())
-            return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
-        const int index = section->Index;
-        if (DeleteSection(*doc, *section)) {
-            // The section now in its place (or the new last one) takes the highlight.
-            UpdateSectionRanges(*doc);
-            const int count = int(doc->SectionsByIndex.size());
-            if (count > 0)
-                SetHighlightedSection(*doc, doc->SectionsByIndex[size_t(std::min(index, count - 1))]);
-        }
-        panel->Refresh();
-        RequestBarRefresh();
-        if (doc->Form)
-            doc->Form->Activate();
-    });
-    commands->RegisterHandler(
-        cmMergeHighlightedAndPreviousSection, cmMergeHighlightedAndNextSection, [](int id) {
-            TDoc* doc = ActiveDoc();
-            TSectionPanel* panel = SectionPanel();
-            TSection* section = panel ? panel->Highlighted() : nullptr;
-            if (!doc || !section || doc->CheckReadOnly())
-                return;
-            if (doc->EditedHeaderFooter)
-                LeaveHeaderFooter(*doc);
-            UpdateSectionRanges(*doc);
-            const int neighbourIndex = section->Index + (id == cmMergeHighlightedAndPreviousSection ? -1 : 1);
-            if (neighbourIndex < 0 || size_t(neighbourIndex) >= doc->SectionsByIndex.size())
-                return;
-            TSection* neighbour = doc->SectionsByIndex[size_t(neighbourIndex)];
-            // The later of the two carries on as the merged section.
-            TSection* later = neighbourIndex > section->Index ? neighbour : section;
-            const TSectionHandle kept = later->Handle();
-            ExecuteCommand<dcMergeSections>(*doc, { .Target = section, .Source = neighbour });
-            UpdateSectionRanges(*doc);
-            if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
-                SetHighlightedSection(*doc, merged);
-            panel->Refresh();
-            RequestBarRefresh();
-            if (doc->Form)
-                doc->Form->Activate();
-        });
-    commands->RegisterHandler(cmSelectSectionInDocumentWindow, [](int) {
-        TDoc* doc = ActiveDoc();
-        TSectionPanel* panel = SectionPanel();
-        TSection* section = panel ? panel->Highlighted() : nullptr;
-        if (!doc || !section)
-            return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
-        UpdateSectionRanges(*doc);
-        const TPar* last = doc->ParAt(section->LastPar);
-        SelectRange(*doc, { { section->FirstPar, 0 }, { section->LastPar, last ? last->CharCount : 0 } },
-            uint32_t(ssReplace));
-        SaveSelectionAsBase(*doc);
-        if (doc->Form)
-            doc->Form->Activate();
-    });
+    // The panel keeps no state of its own here, so one serves every main window of the run.
+    static TQtSectionPanelUi ui;
+    RegisterSectionPanelHandlers(*commands, ui, ControlBoardPanels());
 }
 
 int SectionPanelChosen()

@@ -4,6 +4,8 @@
 // exactly that section, toggles its setting, or creates, shows and deletes its headers and footers.
 #pragma once
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QWidget>
 #include <string>
 
@@ -17,12 +19,12 @@ class TSection;
 class TField;
 class THyperBox;
 
-class TSectionPanel final : public QWidget {
+class TSectionPanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TSectionPanel(QWidget* parent = nullptr);
     // Brings the list and the text up to date with the active document.
-    void Refresh();
+    void Refresh() override;
     // The highlighted section of the active document (null when none).
     TSection* Highlighted() const;
     // Highlights a section of the active document.

@@ -1,5 +1,8 @@
 #include "ui/editing/selection/SelPanel.h"
 
+#include "commands/panels/BoardPanels.h"
+#include "commands/panels/SelectionPanelRows.h"
+
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -27,56 +30,11 @@ namespace {
 
 constexpr int32_t kSelPanelHoverPreviewFlag = 0x200;
 
-TDoc* SelPanelActiveDoc()
-{
-    TCommandManager* commands = GetCommandManager();
-    return commands ? commands->GetTargetDoc() : nullptr;
-}
-
-// The fragments the panel lists: the locked ones when there are any, else the selection (the saved
-// one while a preview shows something else).
-std::vector<TTextRange> SourceRanges(TDoc& doc, bool& locked)
-{
-    std::vector<TTextRange> ranges;
-    UpdateMarks(doc);
-    // The locked fragments are the marks of kind 6; without them the normalised list is not theirs.
-    for (const TField* mark : MarkState(doc).LockedRanges)
-        if (mark && !IsRangeEmpty(mark->Range))
-            ranges.push_back(mark->Range);
-    locked = !ranges.empty();
-    if (locked)
-        return ranges;
-    const TSelectionPreview& preview = SelectionPreviewOf(doc);
-    const TCompoundFragment* selection = preview.State != 0 ? &preview.SavedSelection : doc.Selection.get();
-    if (selection)
-        for (int32_t i = 0; i < selection->Count(); ++i)
-            if (!IsRangeEmpty((*selection)[i]))
-                ranges.push_back((*selection)[i]);
-    return ranges;
-}
-
-QString ItemText(TDoc& doc, const TTextRange& range)
-{
-    const TPar* par = doc.ParAt(range.Start.Par);
-    if (!par)
-        return {};
-    const int32_t end = range.End.Par == range.Start.Par ? range.End.Offset : par->CharCount - 1;
-    const int32_t to = std::min({ end, par->CharCount - 1, range.Start.Offset + kSelItemChars });
-    std::u16string text = to > range.Start.Offset
-        ? GetRangeTextInPar(doc, { range.Start, { range.Start.Par, to, 0, 0 } }, 0)
-        : u"";
-    for (char16_t& c : text)
-        if (c < 32)
-            c = u' ';
-    return Q16(text);
-}
-
 } // namespace
 
 TSelPanel::TSelPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpSelection, QStringLiteral("SelPanel"), parent)
 {
-    setObjectName(QStringLiteral("SelPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     caption = new QLabel(this);
@@ -92,15 +50,14 @@ TSelPanel::TSelPanel(QWidget* parent)
 
 void TSelPanel::Refresh()
 {
-    TDoc* doc = SelPanelActiveDoc();
+    TDoc* doc = ActiveDoc();
     if (doc && SelectionPreviewRuns(*doc))
         return;
+    const TSelectionPanelRows rows = doc ? SelectionPanelRows(*doc) : TSelectionPanelRows {};
     std::vector<QString> texts;
-    bool locked = false;
-    if (doc) {
-        for (const TTextRange& range : SourceRanges(*doc, locked))
-            texts.push_back(ItemText(*doc, range));
-    }
+    for (const std::u16string& text : rows.Texts)
+        texts.push_back(Q16(text));
+    const bool locked = rows.Locked;
     locked_ = locked;
     QFont f = caption->font();
     if (texts.empty()) {
@@ -127,11 +84,10 @@ void TSelPanel::Refresh()
 
 void TSelPanel::PreviewItem(int index)
 {
-    TDoc* doc = SelPanelActiveDoc();
+    TDoc* doc = ActiveDoc();
     if (!doc)
         return;
-    bool locked = false;
-    const std::vector<TTextRange> ranges = SourceRanges(*doc, locked);
+    const std::vector<TTextRange> ranges = SelectionPanelRows(*doc).Ranges;
     if (index < 0 || size_t(index) >= ranges.size()) {
         if (SelectionPreviewRuns(*doc))
             EndSelectionPreview(*doc);
@@ -142,35 +98,8 @@ void TSelPanel::PreviewItem(int index)
 
 void TSelPanel::GoToItem(int index)
 {
-    TDoc* doc = SelPanelActiveDoc();
-    if (!doc)
-        return;
-    bool locked = false;
-    const std::vector<TTextRange> ranges = SourceRanges(*doc, locked);
-    if (index < 0 || size_t(index) >= ranges.size())
-        return;
-    TSelectionPreview& preview = SelectionPreviewOf(*doc);
-    if (preview.State != 0) {
-        // The user's own selection comes back before the caret moves within it.
-        const TCompoundFragment saved = preview.SavedSelection;
-        const TTextPos caret = preview.SavedCaret;
-        FinishSelectionPreview(*doc, false);
-        if (saved.Count() > 0) {
-            SelectRange(*doc, saved[0], ssReplace | ssNoSelectionChanged);
-            doc->Selection->Assign(saved);
-            SelectionChanged(*doc);
-        }
-        doc->Caret = caret;
-    }
-    if (locked && doc->EditedHeaderFooter)
-        RunCommand(cmHeaderFooter);
-    // The caret goes to the fragment's start; the selection stays as it is.
-    doc->Caret = ranges[size_t(index)].Start;
-    if (doc->Form) {
-        ScrollToCaret(*doc, 1);
-        doc->Form->Invalidate();
-        doc->Form->Activate();
-    }
+    if (TDoc* doc = ActiveDoc())
+        GoToSelectionPanelRow(*doc, index);
 }
 
 bool TSelPanel::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 // it in the document; a double click goes there.
 #pragma once
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -14,11 +16,11 @@ namespace vel {
 
 class TDoc;
 
-class TSelPanel final : public QWidget {
+class TSelPanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TSelPanel(QWidget* parent = nullptr);
-    void Refresh();
+    void Refresh() override;
     void GoToItem(int index);
     void PreviewItem(int index);
     bool Locked() const { return locked_; }
@@ -34,8 +36,5 @@ private:
     bool locked_ = false;
     int hoverItem_ = -1;
 };
-
-// An item's text: the range's text within its first paragraph, at most this many characters.
-inline constexpr int kSelItemChars = 100;
 
 } // namespace vel

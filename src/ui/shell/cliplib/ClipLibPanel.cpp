@@ -24,6 +24,7 @@
 #include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/cliplib/ClipCommands.h"
+#include "shell/cliplib/ClipLibHandlers.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/shell/cliplib/SavePictureDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
@@ -247,7 +248,7 @@ void TClipListBox::startDrag(Qt::DropActions)
 // ---- the panel ----
 
 TClipLibPanel::TClipLibPanel(QWidget* parent)
-    : QWidget(parent)
+    : TBoardPanelBase(bpClipLibrary, QString(), parent)
 {
     PanelInstance() = this;
     qApp->installEventFilter(new TClipListKeyFilter(this));
@@ -810,115 +811,69 @@ std::string TPasteSpecialForm::ChosenFormat() const
 
 // ---- commands ----
 
+namespace {
+
+// The panel and the clip dialogs as the clip commands see them: the board makes the panel when it
+// first shows it, so the commands reach it through the board; the dialogs belong to the main window.
+class TQtClipLibUi final : public IClipLibPanel {
+public:
+    QPointer<QMainWindow> owner;
+    bool Exists() const override { return ClipLibPanel() != nullptr; }
+    TClipLibFolder* CurrentFolder() const override
+    {
+        const TClipLibPanel* panel = ClipLibPanel();
+        return panel ? panel->CurrentFolder() : nullptr;
+    }
+    void Refresh() override
+    {
+        if (TClipLibPanel* panel = ClipLibPanel())
+            panel->Refresh();
+    }
+    void ChooseFolder(TClipLibFolder* folder) override
+    {
+        if (TClipLibPanel* panel = ClipLibPanel())
+            panel->ChooseFolder(folder);
+    }
+    bool KeepsClipFormatting() const override
+    {
+        return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    }
+    std::optional<std::u16string> AskClipName(const std::filesystem::path& clip) override
+    {
+        TRenameClipForm form(clip, owner.data());
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.nameEdit->text().trimmed().toStdU16String();
+    }
+    void EditOptions() override
+    {
+        TOrganizeClipLibForm form(owner.data());
+        form.exec();
+    }
+    bool ChooseSavedPicture(TSavePictureRequest& request) override
+    {
+        return vel::ChooseSavedPicture(request, owner.data());
+    }
+    std::optional<std::string> AskPasteFormat() override
+    {
+        TPasteSpecialForm form(owner.data());
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.ChosenFormat();
+    }
+};
+
+} // namespace
+
 void InstallClipLibrary(QMainWindow& window)
 {
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    QPointer<QMainWindow> owner(&window);
-    commands->RegisterHandler(cmInsertClip, [](int) {
-        if (TDoc* doc = TargetDoc())
-            InsertRecentClip(*doc);
-    });
-    commands->RegisterHandler(cmDeleteClip, [](int) {
-        TClipLibPanel* panel = ClipLibPanel();
-        const std::filesystem::path clip = RecentClip();
-        TClipLibFolder* folder = panel ? panel->CurrentFolder() : nullptr;
-        if (clip.empty() || !folder)
-            return;
-        // The clip after it (or before it, for the last) becomes the highlighted one.
-        std::filesystem::path next;
-        for (size_t i = 0; i < folder->Files.size(); ++i)
-            if (folder->ClipPath(i) == clip) {
-                if (i + 1 < folder->Files.size())
-                    next = folder->ClipPath(i + 1);
-                else if (i > 0)
-                    next = folder->ClipPath(i - 1);
-            }
-        if (!DeleteClip(clip))
-            return;
-        SetRecentClip(next);
-        panel->Refresh();
-    });
-    commands->RegisterHandler(cmEditClip, [](int) {
-        const std::filesystem::path clip = RecentClip();
-        TDocDispatcher* docs = GetDocDispatcher();
-        if (clip.empty())
-            return;
-        if (!IsPictureClip(clip) && docs) {
-            docs->OpenFile(clip);
-            return;
-        }
-        IDesktopLauncher* desktop = DesktopLauncher();
-        if (!desktop || !desktop->OpenPath(clip))
-            ShowInfoBoxFmt("Unable to launch editor for clip \"%s\".", clip.filename().string());
-    });
-    commands->RegisterHandler(cmRenameClip, [owner](int) {
-        const std::filesystem::path clip = RecentClip();
-        if (clip.empty())
-            return;
-        TRenameClipForm form(clip, owner.data());
-        if (form.exec() != QDialog::Accepted)
-            return;
-        if (!RenameClip(clip, form.nameEdit->text().trimmed().toStdU16String()).empty())
-            if (TClipLibPanel* panel = ClipLibPanel())
-                panel->Refresh();
-    });
-    commands->RegisterHandler(cmCopyToClipboard, [](int) {
-        const std::filesystem::path clip = RecentClip();
-        TClipboardManager* clipboard = GetClipboardManager();
-        if (clip.empty() || !clipboard)
-            return;
-        std::unique_ptr<TDoc> scratch = NewDocWithoutForm();
-        scratch->Styles->EnsureBuiltInStyles();
-        if (!InsertClip(*scratch, clip))
-            return;
-        SelectAll(*scratch);
-        clipboard->CopySelection(*scratch);
-    });
-    commands->RegisterHandler(cmClipLibraryOptions, [owner](int) {
-        TOrganizeClipLibForm form(owner.data());
-        form.exec();
-        RequestClipLibraryUpdate();
-    });
-    commands->RegisterHandler(cmAddDocumentSelectionToClipLibrary, [](int) {
-        if (TDoc* doc = TargetDoc(); doc && AddSelectionToClipLibrary(*doc))
-            if (TClipLibPanel* panel = ClipLibPanel(); panel && IsControlBoardPanelShown(bpClipLibrary))
-                panel->Refresh();
-    });
-    commands->RegisterHandler(cmEditQuickTables, [](int) {
-        ShowControlBoardPanel(bpClipLibrary);
-        std::error_code ignored;
-        std::filesystem::create_directories(ClipLibrary().Folder() / std::string(kClipTablesFolder), ignored);
-        RequestClipLibraryUpdate(true);
-        if (TClipLibPanel* panel = ClipLibPanel()) {
-            panel->Refresh();
-            panel->ChooseFolder(FindClipFolder(
-                ClipLibrary().Root(), ClipLibrary().Folder() / std::string(kClipTablesFolder)));
-        }
-        ShowInfoBox(
-            "Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be "
-            "inserted directly from the Clip Library panel. Quick Tables can be also edited as any other "
-            "clip of the Clip Library.");
-    });
-    commands->RegisterHandler(cmSavePictureAs, [owner](int) {
-        if (TDoc* doc = TargetDoc())
-            SaveSelectedPictures(*doc,
-                [owner](TSavePictureRequest& request) { return ChooseSavedPicture(request, owner.data()); });
-    });
-    commands->RegisterHandler(cmPasteSpecial, [owner](int) {
-        TDoc* doc = TargetDoc();
-        if (!doc)
-            return;
-        TPasteSpecialForm form(owner.data());
-        if (form.exec() != QDialog::Accepted || form.ChosenFormat().empty())
-            return;
-        TPasteData data;
-        data.Source = psClipboard;
-        data.CommandId = pmPaste;
-        data.ClipFormat = form.ChosenFormat();
-        ExecuteCommand<dcPaste>(*doc, { .Data = &data });
-    });
+    // One set serves the run; the dialogs belong to the latest main window.
+    static TQtClipLibUi ui;
+    ui.owner = &window;
+    RegisterClipLibHandlers(*commands, ui, ControlBoardPanels());
 }
 
 } // namespace vel

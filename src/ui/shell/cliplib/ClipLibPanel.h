@@ -7,6 +7,8 @@
 
 #include "ui/widgets/FormEx.h"
 
+#include "ui/widgets/BoardPanelBase.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QListWidget>
@@ -58,12 +60,12 @@ protected:
     void startDrag(Qt::DropActions actions) override;
 };
 
-class TClipLibPanel final : public QWidget {
+class TClipLibPanel final : public TBoardPanelBase {
     Q_OBJECT
 public:
     explicit TClipLibPanel(QWidget* parent = nullptr);
     // The board's refresh: serves the library's requests (rescan, rebuild, preview).
-    void Refresh();
+    void Refresh() override;
     // The folder of the tree's selected row, or null.
     TClipLibFolder* CurrentFolder() const;
     std::filesystem::path CurrentFolderPath() const { return currentPath_; }

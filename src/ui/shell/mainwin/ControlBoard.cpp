@@ -2,6 +2,7 @@
 
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/panels/BoardLayout.h"
 #include "document/doc/Doc.h"
 #include "editing/selection/SelectionPreview.h"
 #include "find/FindReplace.h"
@@ -44,7 +45,6 @@ namespace vel {
 
 namespace {
 
-constexpr int kSecondBoardPanelItem = kSecondBoardPanelCommands.first;
 // How often the current panels look at the active document while the program idles.
 constexpr int kRefreshMilliseconds = 250;
 constexpr int32_t kHoverPreviewFlag = 0x200;
@@ -315,7 +315,7 @@ struct TBoards {
     QPointer<QMainWindow> window;
     std::array<QPointer<QDockWidget>, 2> docks;
     std::array<QPointer<TControlBoard>, 2> boards;
-    std::array<QPointer<QWidget>, kBoardPanelCount> panels;
+    std::array<QPointer<TBoardPanelBase>, kBoardPanelCount> panels;
     QPointer<QTimer> timer;
     bool installing = false;
 };
@@ -333,54 +333,27 @@ TViewOptions& View()
 
 int Mode()
 {
-    return View().controlBoard[1];
+    return BoardMode(View());
 }
 
 bool IsHidden(int n)
 {
-    return (View().disabledPanels & (1 << n)) != 0;
+    return IsBoardPanelOff(View(), n);
 }
 
 bool IsOnSecond(int n)
 {
-    return Mode() == 2 && (View().secondPanePanels & (1 << n)) != 0;
+    return IsBoardPanelOnSecond(View(), n);
 }
 
 int BoardOf(int n)
 {
-    return IsOnSecond(n) ? 1 : 0;
+    return BoardOfPanel(View(), n);
 }
 
 int32_t& CurrentOf(int board)
 {
-    return board == 0 ? View().cbShownPanel : View().cbSecondPanel;
-}
-
-// The settings rules, then the same for the panels this program has: a board's current panel is
-// one of them.
-void Normalize()
-{
-    TViewOptions& v = View();
-    NormalizeControlBoard(v);
-    for (int board = 0; board < 2; ++board) {
-        if (board == 1 && Mode() != 2)
-            break;
-        int32_t& current = CurrentOf(board);
-        if (IsBoardPanelBuilt(current) && !IsHidden(current) && BoardOf(current) == board)
-            continue;
-        for (int n = kBoardPanelCount - 1; n >= 0; --n)
-            if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == board) {
-                current = n;
-                break;
-            }
-    }
-    bool anyShown = false;
-    for (int n = 0; n < kBoardPanelCount; ++n)
-        anyShown = anyShown || (IsBoardPanelBuilt(n) && !IsHidden(n));
-    if (!anyShown) {
-        v.disabledPanels &= ~(1 << bpHeadings);
-        v.cbShownPanel = bpHeadings;
-    }
+    return CurrentBoardPanel(View(), board);
 }
 
 TDoc* ControlBoardActiveDoc()
@@ -389,7 +362,7 @@ TDoc* ControlBoardActiveDoc()
     return commands ? commands->GetTargetDoc() : nullptr;
 }
 
-QWidget* CreatePanel(int n, QWidget* parent)
+TBoardPanelBase* CreatePanel(int n, QWidget* parent)
 {
     switch (n) {
     case bpHeadings:
@@ -421,31 +394,8 @@ QWidget* CreatePanel(int n, QWidget* parent)
 
 void RefreshPanel(int n)
 {
-    QWidget* panel = Boards().panels[size_t(n)];
-    if (!panel)
-        return;
-    if (auto* map = qobject_cast<TDocMapPanel*>(panel))
-        map->Refresh();
-    else if (auto* styles = qobject_cast<TStylePanel*>(panel))
-        styles->Refresh();
-    else if (auto* lists = qobject_cast<TListPanel*>(panel))
-        lists->Refresh();
-    else if (auto* sel = qobject_cast<TSelPanel*>(panel))
-        sel->Refresh();
-    else if (auto* find = qobject_cast<TFindPanel*>(panel))
-        find->UpdateState();
-    else if (auto* clips = qobject_cast<TClipLibPanel*>(panel))
-        clips->Refresh();
-    else if (auto* bookmarks = qobject_cast<TBookmarkPanel*>(panel))
-        bookmarks->Refresh();
-    else if (auto* index = qobject_cast<TIndexPanel*>(panel))
-        index->Refresh();
-    else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
-        reveal->Refresh();
-    else if (auto* sections = qobject_cast<TSectionPanel*>(panel))
-        sections->Refresh();
-    else if (auto* palette = qobject_cast<TFormatPalManager*>(panel))
-        palette->Refresh();
+    if (TBoardPanelBase* panel = Boards().panels[size_t(n)])
+        panel->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -464,16 +414,12 @@ int MaxBoardWidth()
 
 int ExtraWidth(int board)
 {
-    const uint32_t cx = uint32_t(View().cbCx);
-    return int(board == 0 ? (cx & 0xFFFF) : (cx >> 16));
+    return BoardExtraWidth(View(), board);
 }
 
 void SetExtraWidth(int board, int extra)
 {
-    uint32_t cx = uint32_t(View().cbCx);
-    extra = std::clamp(extra, 0, 0xFFFF);
-    cx = board == 0 ? ((cx & 0xFFFF0000u) | uint32_t(extra)) : ((cx & 0xFFFFu) | (uint32_t(extra) << 16));
-    View().cbCx = int32_t(cx);
+    SetBoardExtraWidth(View(), board, extra);
 }
 
 // Docks and shows the boards as the state says.
@@ -482,7 +428,7 @@ void PlaceBoards()
     TBoards& all = Boards();
     if (!all.window)
         return;
-    Normalize();
+    NormalizeBoardLayout(View());
     const bool on = BoardsWanted();
     for (int board = 0; board < 2; ++board) {
         QDockWidget* dock = all.docks[size_t(board)];
@@ -507,133 +453,6 @@ void EndPreviewOfActive()
 {
     if (TDoc* doc = ControlBoardActiveDoc(); doc && SelectionPreviewRuns(*doc))
         EndSelectionPreview(*doc);
-}
-
-void ToggleBoard()
-{
-    // What the user sees decides: a board the settings switch on but not yet placed counts as off.
-    QDockWidget* dock = Boards().docks[0];
-    View().controlBoard[0] = dock && dock->isVisible() ? 0 : 1;
-    PlaceBoards();
-    if (!View().controlBoard[0] && Boards().window)
-        Boards().window->setFocus();
-}
-
-// Panel items of the board's settings menu (6420 + N on board 0, 6450 + N on board 1).
-void PanelItem(int board, int n)
-{
-    TViewOptions& v = View();
-    const int bit = 1 << n;
-    if (board == 0) {
-        if (IsHidden(n)) {
-            v.disabledPanels &= ~bit;
-            if (IsOnSecond(n))
-                v.secondPanePanels &= ~bit;
-            v.cbShownPanel = n;
-        } else if (IsOnSecond(n)) {
-            v.secondPanePanels &= ~bit;
-            v.cbShownPanel = n;
-        } else {
-            v.disabledPanels |= bit;
-        }
-    } else {
-        if (IsHidden(n)) {
-            v.disabledPanels &= ~bit;
-            v.secondPanePanels |= bit;
-            if (Mode() != 2)
-                v.controlBoard[1] = 2;
-            v.cbSecondPanel = n;
-        } else if (IsOnSecond(n)) {
-            v.disabledPanels |= bit;
-            v.secondPanePanels &= ~bit;
-        } else {
-            v.secondPanePanels |= bit;
-            if (Mode() != 2)
-                v.controlBoard[1] = 2;
-            bool boardZeroEmpty = true;
-            for (int i = 0; i < kBoardPanelCount; ++i)
-                boardZeroEmpty = boardZeroEmpty
-                    && (!IsBoardPanelBuilt(i) || IsHidden(i) || (v.secondPanePanels & (1 << i)));
-            if (boardZeroEmpty) {
-                // The last panel of the left board moved: one board on the right shows it.
-                v.secondPanePanels = 0;
-                v.controlBoard[1] = 1;
-                v.cbShownPanel = n;
-            } else {
-                v.cbSecondPanel = n;
-                if (v.cbShownPanel == n)
-                    for (int i = kBoardPanelCount - 1; i >= 0; --i)
-                        if (IsBoardPanelBuilt(i) && !IsHidden(i) && !(v.secondPanePanels & (1 << i))) {
-                            v.cbShownPanel = i;
-                            break;
-                        }
-            }
-        }
-    }
-    PlaceBoards();
-}
-
-void SetLayoutMode(int mode)
-{
-    TViewOptions& v = View();
-    v.controlBoard[1] = uint8_t(mode);
-    v.secondPanePanels = 0;
-    if (mode == 2) {
-        int hidden = 0;
-        for (int n = 0; n < kBoardPanelCount; ++n)
-            if (IsBoardPanelBuilt(n) && IsHidden(n))
-                hidden |= 1 << n;
-        if (hidden) {
-            v.secondPanePanels = hidden;
-            v.disabledPanels &= ~hidden;
-        } else {
-            // The five highest panels other than the left board's current one go right.
-            int moved = 0;
-            for (int n = kBoardPanelCount - 1; n >= 0 && moved < 5; --n)
-                if (n != v.cbShownPanel && IsBoardPanelBuilt(n)) {
-                    v.secondPanePanels |= 1 << n;
-                    ++moved;
-                }
-        }
-    }
-    PlaceBoards();
-}
-
-void CloseBoard(int board)
-{
-    TViewOptions& v = View();
-    if (Mode() != 2) {
-        ToggleBoard();
-        return;
-    }
-    if (board == 0) {
-        v.controlBoard[1] = 1;
-        for (int n = 0; n < kBoardPanelCount; ++n)
-            if (!(v.secondPanePanels & (1 << n)))
-                v.disabledPanels |= 1 << n;
-        v.secondPanePanels = 0;
-        v.cbShownPanel = v.cbSecondPanel;
-        SetExtraWidth(0, ExtraWidth(1));
-    } else {
-        v.controlBoard[1] = 0;
-        v.disabledPanels |= v.secondPanePanels;
-        v.secondPanePanels = 0;
-    }
-    PlaceBoards();
-}
-
-void SwapSides()
-{
-    TViewOptions& v = View();
-    if (Mode() != 2)
-        return;
-    int others = 0;
-    for (int n = 0; n < kBoardPanelCount; ++n)
-        if (!IsHidden(n) && !(v.secondPanePanels & (1 << n)))
-            others |= 1 << n;
-    v.secondPanePanels = others;
-    std::swap(v.cbShownPanel, v.cbSecondPanel);
-    PlaceBoards();
 }
 
 // Same-word highlighting follows the selection while the program idles: a new selection starts a
@@ -667,13 +486,6 @@ void SyncControlBoard()
     const QDockWidget* dock = Boards().docks[0];
     if (dock && dock->isVisible() != BoardsWanted())
         PlaceBoards();
-}
-
-bool IsBoardPanelBuilt(int panel)
-{
-    return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
-        || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary
-        || panel == bpSections || panel == bpIndex || panel == bpFormatPalette;
 }
 
 int ControlBoardMinWidth()
@@ -839,7 +651,7 @@ void TControlBoard::RefreshCurrentPanel()
         return;
     TBoards& all = Boards();
     QWidget* container = containers_[size_t(panel)];
-    QPointer<QWidget>& instance = all.panels[size_t(panel)];
+    QPointer<TBoardPanelBase>& instance = all.panels[size_t(panel)];
     if (!instance) {
         instance = CreatePanel(panel, container);
         if (instance)
@@ -998,6 +810,44 @@ int ControlBoardFact(int fact, int arg)
     }
 }
 
+namespace {
+
+// The boards' windows as the engine's board commands and panel commands reach them.
+class TQtControlBoard final : public IControlBoard {
+public:
+    bool IsShown(int panel) const override { return IsControlBoardPanelShown(panel); }
+    void Show(int panel) override { ShowControlBoardPanel(panel); }
+    void Refresh(int panel) override
+    {
+        if (panel >= 0 && panel < kBoardPanelCount)
+            RefreshPanel(panel);
+    }
+    bool IsOn() const override
+    {
+        const QDockWidget* dock = Boards().docks[0];
+        return dock && dock->isVisible();
+    }
+    void Place() override { PlaceBoards(); }
+    void FocusMainWindow() override
+    {
+        if (Boards().window)
+            Boards().window->setFocus();
+    }
+};
+
+TQtControlBoard& QtControlBoard()
+{
+    static TQtControlBoard board;
+    return board;
+}
+
+} // namespace
+
+IBoardPanels& ControlBoardPanels()
+{
+    return QtControlBoard();
+}
+
 void InstallControlBoard(QMainWindow& window)
 {
     TBoards& all = Boards();
@@ -1038,26 +888,7 @@ void InstallControlBoard(QMainWindow& window)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(cmControlBoard, [](int) { ToggleBoard(); });
-    commands->RegisterHandler(
-        cmCloseLeftBoard, cmCloseRightBoard, [](int id) { CloseBoard(id - cmCloseLeftBoard); });
-    commands->RegisterHandler(
-        cmPanelsLeft, cmPanelsLeftAndRight, [](int id) { SetLayoutMode(id - cmPanelsLeft); });
-    commands->RegisterHandler(cmPanelsSwapSides, [](int) { SwapSides(); });
-    commands->RegisterHandler(cmPanelsMouseHoverPreviews, [](int) {
-        View().flags ^= kHoverPreviewFlag;
-        EndPreviewOfActive();
-    });
-    for (int n = 0; n < kBoardPanelCount; ++n) {
-        if (!IsBoardPanelBuilt(n))
-            continue;
-        commands->RegisterHandler(cmPanelsHeadings + n, [n](int) { PanelItem(0, n); });
-        commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
-    }
-    // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
-    for (int n = 0; n < kBoardPanelCount; ++n)
-        if (IsBoardPanelBuilt(n))
-            commands->RegisterHandler(cmHeadings + n, [n](int) { ShowControlBoardPanel(n); });
+    RegisterControlBoardHandlers(*commands, QtControlBoard());
     InstallDocMapCommands();
     InstallBookmarkPanelCommands();
     InstallIndexPanelCommands();

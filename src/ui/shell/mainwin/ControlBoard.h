@@ -4,6 +4,8 @@
 // its own panels. The choice of panels, the layout and the widths are kept in the settings.
 #pragma once
 
+#include "commands/panels/BoardLayout.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -17,24 +19,6 @@ class QStackedWidget;
 class QToolButton;
 
 namespace vel {
-
-enum TBoardPanel : int {
-    bpHeadings = 0,
-    bpBookmarks = 1,
-    bpIndex = 2,
-    bpSections = 3,
-    bpStyles = 4,
-    bpLists = 5,
-    bpReveal = 6,
-    bpSelection = 7,
-    bpFind = 8,
-    bpFormatPalette = 9,
-    bpClipLibrary = 10,
-    kBoardPanelCount = 11,
-};
-
-// Whether this program has the panel (the others get their buttons once they are built).
-bool IsBoardPanelBuilt(int panel);
 
 class TControlBoard final : public QWidget {
     Q_OBJECT
@@ -84,6 +68,8 @@ void ShowControlBoardPanel(int panel);
 bool IsControlBoardPanelShown(int panel);
 // The facts of the board and its panels that the command rules ask; -1 for others.
 int ControlBoardFact(int fact, int arg);
+// The boards as the panels' commands reach them.
+IBoardPanels& ControlBoardPanels();
 // The board's minimum width: seven panel buttons.
 int ControlBoardMinWidth();
 

@@ -1,0 +1,57 @@
+// The commands of the control board's Styles and Lists panels: new, modify, import and delete styles,
+// update the highlighted style from the selection, select its paragraphs; select, extend, restart,
+// edit and remove the highlighted list, or start a new one for the selection. The panels say what is
+// highlighted and run the style and list dialogs; the commands change the document, each as one
+// step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TAutoList;
+class TCommandManager;
+class TDoc;
+class TFormatStyleListInfo;
+
+class IStylePanel {
+public:
+    virtual ~IStylePanel() = default;
+    virtual bool Exists() const = 0;
+    // The highlighted style of the active document (-1 none), and highlighting one.
+    virtual int32_t ChosenStyle() const = 0;
+    virtual void ChooseStyle(int32_t index) = 0;
+    // The number of paragraphs of the highlighted style; with `select` they become the selection.
+    virtual int SelectStyleParagraphs(bool select) = 0;
+    // The style editor on `index` of the snapshot (a new style with `isNew`), and Import Styles into
+    // it (`first`: the first style brought in); true on OK.
+    virtual bool EditStyle(TFormatStyleListInfo& info, int32_t index, TDoc& doc, bool isNew) = 0;
+    virtual bool ImportStyles(TFormatStyleListInfo& info, TDoc& doc, int32_t& first) = 0;
+};
+
+class IListPanel {
+public:
+    virtual ~IListPanel() = default;
+    virtual bool Exists() const = 0;
+    // The highlighted list, or null, and highlighting one (null: the first).
+    virtual TAutoList* ChosenList() const = 0;
+    virtual void ChooseList(const TAutoList* list) = 0;
+    // 0 bulleted, 1 numbered, 2 outline, 3 all kinds.
+    virtual int Mode() const = 0;
+    // The list format dialog with its gallery on `list`, under `caption`, showing only the list's kind
+    // with `oneKind`; the chosen definition, or null on Cancel.
+    virtual std::unique_ptr<TAutoList> AskListFormat(
+        const TAutoList& list, TDoc& doc, const std::u16string& caption, bool oneKind)
+        = 0;
+};
+
+// Makes the paragraphs the selection, each as a whole-paragraph range; the caret goes to the first.
+void SelectWholeParagraphs(TDoc& doc, const std::vector<int32_t>& pars);
+
+// The panels must outlive the manager's handlers.
+void RegisterStyleListPanelHandlers(TCommandManager& commands, IStylePanel& styles, IListPanel& lists);
+
+} // namespace vel
