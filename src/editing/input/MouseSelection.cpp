@@ -291,6 +291,18 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
         SelectUnit(doc, LineRange(hit), suLine, false, state);
         return TClickAction::Capture;
     }
+    // A press on an inline picture selects it whole; a drag from there moves it as text.
+    if (hit.OnPicture && !hit.InSelection && !ctrl && !extend) {
+        const TTextPos& at = hit.PictureChar;
+        const TTextRange picture { { at.Par, at.Offset, 0, 0 }, { at.Par, at.Offset + 1, 0, 0 } };
+        DocCaretState(doc).Anchor = picture.Start;
+        Select(doc, picture, false, picture.End);
+        ScrollToCaret(doc, 0);
+        state.AnchorRange = picture;
+        state.MayDragSelection = true;
+        state.KeepOnRelease = true;
+        return TClickAction::Capture;
+    }
     if (hit.InSelection) {
         if (triple) {
             SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, false, state);
@@ -350,10 +362,11 @@ void MouseSelectTo(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
 
 void MouseUp(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
 {
-    if (state.MayDragSelection && hit.HasPosition())
+    if (state.MayDragSelection && !state.KeepOnRelease && hit.HasPosition())
         PlaceCaret(doc, hit.Position);
     state.Selecting = false;
     state.MayDragSelection = false;
+    state.KeepOnRelease = false;
     state.Block = false;
 }
 
