@@ -4,6 +4,7 @@
 // through the load method: the footer holds the page number and nothing else, the footnote the typed
 // words, the body the note's reference. A note put into a document whose footnote story was empty
 // used to take the footer's start with it, so every page's footer showed the note.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/fields/Field.h"
 #include "formats/import/ImportTestSupport.h"

@@ -63,8 +63,9 @@ protected:
         ProgramOnDisplayTest::SetUp();
         folder_ = test::NewDocumentFolder("inline-picture-road");
         file_ = folder_ / "Pictures.docx";
-        fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "docx" / "inline_images.docx"),
-            file_, fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "docx" / "inline_images.docx"), file_,
+            fs::copy_options::overwrite_existing);
         fs::permissions(file_, fs::perms::owner_write, fs::perm_options::add);
         layoutCopy_ = temp / "layout.docx";
         fs::copy_file(file_, layoutCopy_, fs::copy_options::overwrite_existing);
@@ -108,8 +109,8 @@ protected:
         const auto n = [](int v) { return QString::number(v); };
         const QPoint mid = from + (to - from) / 2;
         return Xdo({ "mousemove", "--sync", n(from.x()), n(from.y()), "mousedown", "1", "mousemove", "--sync",
-                   n(from.x() + (to.x() > from.x() ? 6 : -6)), n(from.y()), "mousemove", "--sync", n(mid.x()),
-                   n(mid.y()), "mousemove", "--sync", n(to.x()), n(to.y()), "mouseup", "1" })
+                       n(from.x() + (to.x() > from.x() ? 6 : -6)), n(from.y()), "mousemove", "--sync",
+                       n(mid.x()), n(mid.y()), "mousemove", "--sync", n(to.x()), n(to.y()), "mouseup", "1" })
             .has_value();
     }
     bool Click(QPoint at)
@@ -125,7 +126,8 @@ protected:
         if (!Focus(*window_) || !Keys({ "F12" }))
             return none;
         const std::optional<QString> dialog = Window("Save Document As");
-        if (!dialog || !Focus(*dialog) || !Keys({ "ctrl+a" }) || !Type(saved_.string()) || !Keys({ "Return" }))
+        if (!dialog || !Focus(*dialog) || !Keys({ "ctrl+a" }) || !Type(saved_.string())
+            || !Keys({ "Return" }))
             return none;
         const bool written = WaitFor([&] {
             std::error_code ec;
@@ -207,7 +209,8 @@ TEST_F(InlinePictureRoadTest, DraggedPictureBodyMovesAsText)
     const int32_t lineY = LineBoxOrigin(*laidOut_, last).y + TwipsToPixels(*laidOut_, last.Top)
         + LineBaselineOffset(last) - 4;
     const TRect& r = first.rect;
-    ASSERT_TRUE(Drag(Screen({ (r.left + r.right) / 2, (r.top + r.bottom) / 2 }), Screen({ endX + 30, lineY })));
+    ASSERT_TRUE(
+        Drag(Screen({ (r.left + r.right) / 2, (r.top + r.bottom) / 2 }), Screen({ endX + 30, lineY })));
 
     std::unique_ptr<TDoc> back = SaveAndReadBack();
     ASSERT_TRUE(back);

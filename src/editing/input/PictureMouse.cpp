@@ -70,8 +70,14 @@ bool StartPictureResize(TDoc& doc, const THitRecord& hit, TPoint pointer, TPictu
     out.MaxWidth = std::max(out.MinWidth, MulDiv(width, kMaxPictureScale, 100));
     out.MaxHeight = std::max(out.MinHeight, MulDiv(height, kMaxPictureScale, 100));
     const TRect& r = out.Start;
-    out.Grab = { (MovesLeft(out.Handle) ? r.left : MovesRight(out.Handle) ? r.right : pointer.x) - pointer.x,
-        (MovesTop(out.Handle) ? r.top : MovesBottom(out.Handle) ? r.bottom : pointer.y) - pointer.y };
+    out.Grab = { (MovesLeft(out.Handle)           ? r.left
+                         : MovesRight(out.Handle) ? r.right
+                                                  : pointer.x)
+            - pointer.x,
+        (MovesTop(out.Handle)             ? r.top
+                : MovesBottom(out.Handle) ? r.bottom
+                                          : pointer.y)
+            - pointer.y };
     return true;
 }
 
@@ -99,15 +105,15 @@ TRect TrackPictureResize(const TPictureResize& resize, TPoint pointer, bool keep
     const int64_t w = std::max(1, r.Width()), h = std::max(1, r.Height());
     if (w * ratioH < h * ratioW) {
         // Narrower than the picture: the width follows the height.
-        const int32_t width = std::clamp(
-            int32_t((h * ratioW + ratioH / 2) / ratioH), resize.MinWidth, resize.MaxWidth);
+        const int32_t width
+            = std::clamp(int32_t((h * ratioW + ratioH / 2) / ratioH), resize.MinWidth, resize.MaxWidth);
         if (handle == 1 || handle == 6)
             r.left = r.right - width;
         else
             r.right = r.left + width;
     } else if (w * ratioH > h * ratioW) {
-        const int32_t height = std::clamp(
-            int32_t((w * ratioH + ratioW / 2) / ratioW), resize.MinHeight, resize.MaxHeight);
+        const int32_t height
+            = std::clamp(int32_t((w * ratioH + ratioW / 2) / ratioW), resize.MinHeight, resize.MaxHeight);
         if (handle == 1 || handle == 3)
             r.top = r.bottom - height;
         else
@@ -121,8 +127,14 @@ void PictureResizeScale(TDoc& doc, const TPictureResize& resize, const TRect& fr
     x = y = 100;
     if (!resize.Shape)
         return;
-    x = ScaleOf(doc, frame.Width(), resize.Shape->Props.NaturalWidth);
-    y = ScaleOf(doc, frame.Height(), resize.Shape->Props.NaturalHeight);
+    // At a limit the frame stands for the limit itself, whatever the pixels round to.
+    const auto scale = [&doc](int32_t pixels, int32_t least, int32_t most, int32_t natural) {
+        return pixels >= most ? kMaxPictureScale
+            : pixels <= least ? kMinPictureScale
+                              : ScaleOf(doc, pixels, natural);
+    };
+    x = scale(frame.Width(), resize.MinWidth, resize.MaxWidth, resize.Shape->Props.NaturalWidth);
+    y = scale(frame.Height(), resize.MinHeight, resize.MaxHeight, resize.Shape->Props.NaturalHeight);
 }
 
 std::string PictureResizeStatus(TDoc& doc, const TPictureResize& resize, const TRect& frame)

@@ -1,6 +1,7 @@
 // The document window's input decisions on documents read through the load method, laid out and
 // shown in a headless window the program's way: what lies under a point, where the caret keys take
 // the caret, what clicks and drags select, and what typing and character codes put in the text.
+#include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -14,11 +15,13 @@
 #include "document/paint/lines/LinePainter.h"
 #include "document/pictures/Shape.h"
 #include "document/text/TextExtraction.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
 #include "editing/input/PictureMouse.h"
 #include "editing/input/ScrollHint.h"
 #include "editing/input/TypedInput.h"
+#include "editing/paste/DropText.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
@@ -26,7 +29,6 @@
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
-#include "TestPaths.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -578,6 +580,35 @@ TEST_F(InlinePictureInputTest, PressSelectsHandleResizesAndUndoGivesTheSizeBack)
     EXPECT_EQ(PictureCount(), pictures);
 }
 
+// A picture dragged by its body goes elsewhere as text: it leaves its place, stands at the drop
+// position, and undo puts it back; no picture is lost on the way.
+TEST_F(InlinePictureInputTest, DraggedPictureMovesAsTextAndUndoPutsItBack)
+{
+    ASSERT_TRUE(picture_);
+    const int pictures = PictureCount();
+    const int32_t last = doc_->LastParOfStory(stMain);
+    int32_t targetPar = -1;
+    for (int32_t p = at_.Par + 1; p <= last && targetPar < 0; ++p)
+        if (doc_->ParAt(p)->CharCount > 1)
+            targetPar = p;
+    ASSERT_GE(targetPar, 0);
+    const TTextPos target { targetPar, doc_->ParAt(targetPar)->CharCount - 1, 0, 0 };
+    TDropTextRequest request;
+    request.Source = { at_, { at_.Par, at_.Offset + 1, 0, 0 } };
+    request.Target = target;
+    request.Move = true;
+    doc_->ExecuteCommand(dcDropText, intptr_t(&request));
+    EXPECT_EQ(PictureCount(), pictures);
+    EXPECT_EQ(ShapeAtPos(*doc_, at_.Par, at_.Offset), nullptr) << "the picture left its place";
+    bool moved = false;
+    for (int32_t k = 0; k < doc_->ParAt(targetPar)->CharCount; ++k)
+        moved = moved || ShapeAtPos(*doc_, targetPar, k) != nullptr;
+    EXPECT_TRUE(moved) << "the picture stands in the paragraph it was dropped into";
+    Undo(*doc_);
+    EXPECT_EQ(PictureCount(), pictures);
+    EXPECT_NE(ShapeAtPos(*doc_, at_.Par, at_.Offset), nullptr);
+}
+
 struct TPictureTrackCase {
     const char* name;
     int handle;
@@ -587,7 +618,8 @@ struct TPictureTrackCase {
     bool proportional; // the frame keeps the picture's width-to-height ratio
 };
 
-class PictureTrackTest : public InlinePictureInputTest, public ::testing::WithParamInterface<TPictureTrackCase> { };
+class PictureTrackTest : public InlinePictureInputTest,
+                         public ::testing::WithParamInterface<TPictureTrackCase> { };
 
 TEST_P(PictureTrackTest, FrameKeepsItsLimitsAndProportions)
 {
@@ -597,10 +629,12 @@ TEST_P(PictureTrackTest, FrameKeepsItsLimitsAndProportions)
     hit.Picture = picture_;
     hit.PictureRect = rect_;
     hit.PictureHandle = c.handle;
-    const TPoint corner { c.handle == 1 ? rect_.left : rect_.right, c.handle == 1 ? rect_.top : rect_.bottom };
+    const TPoint corner { c.handle == 1 ? rect_.left : rect_.right,
+        c.handle == 1 ? rect_.top : rect_.bottom };
     TPictureResize resize;
     ASSERT_TRUE(StartPictureResize(*doc_, hit, corner, resize));
-    const TRect frame = TrackPictureResize(resize, { corner.x + c.pointer.x, corner.y + c.pointer.y }, c.keepAspect);
+    const TRect frame
+        = TrackPictureResize(resize, { corner.x + c.pointer.x, corner.y + c.pointer.y }, c.keepAspect);
     int32_t x = 0, y = 0;
     PictureResizeScale(*doc_, resize, frame, x, y);
     if (c.scaleX >= 0)
@@ -618,9 +652,11 @@ TEST_P(PictureTrackTest, FrameKeepsItsLimitsAndProportions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PictureTrackTest,
-    ::testing::Values(TPictureTrackCase { "far out stops at 1000", 8, { 100000, 100000 }, false, 1000, 1000, false },
+    ::testing::Values(
+        TPictureTrackCase { "far out stops at 1000", 8, { 100000, 100000 }, false, 1000, 1000, false },
         TPictureTrackCase { "far in stops at 5", 8, { -100000, -100000 }, false, 5, 5, false },
-        TPictureTrackCase { "top-left far out stops at 1000", 1, { -100000, -100000 }, false, 1000, 1000, false },
+        TPictureTrackCase {
+            "top-left far out stops at 1000", 1, { -100000, -100000 }, false, 1000, 1000, false },
         TPictureTrackCase { "wider at a corner keeps the ratio", 8, { 60, 0 }, true, -1, -1, true },
         TPictureTrackCase { "taller at a corner keeps the ratio", 1, { 0, -60 }, true, -1, -1, true },
         TPictureTrackCase { "without the ratio only the width grows", 8, { 60, 0 }, false, -1, -1, false }),

@@ -284,8 +284,7 @@ protected:
         return std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
                            "{\\footer\\pard\\qr{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
                            "\\pard Body text")
-            + (endnote ? "{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} Old endnote.}}" : "")
-            + ".\\par}";
+            + (endnote ? "{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} Old endnote.}}" : "") + ".\\par}";
     }
     // The footer's paragraphs, each described, joined.
     static std::string Footer(TDoc& doc)
@@ -352,6 +351,7 @@ TEST_P(NoteBesideStoryTest, NoteTextStaysOutOfTheStoryAfterIt)
     save.FileName = saved;
     save.Format = 0;
     save.Flags = sfCopy;
+    save.Range = MainTextRange(*doc);
     ASSERT_EQ(SaveDocument(*doc, save), srOk);
     {
         const auto back = LoadForLayout(saved);

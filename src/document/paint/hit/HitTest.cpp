@@ -10,8 +10,8 @@
 #include "document/model/ParContent.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/pictures/Shape.h"
-#include "platform/Rounding.h"
 #include "document/text/TextExtraction.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <array>

@@ -763,7 +763,8 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
         // A handle of the selected picture in the text sizes it; an unselected picture is taken
         // whole.
         if (hit.PictureHandle || (hit.OnPicture && !hit.InSelection)) {
-            const Qt::CursorShape wanted = hit.PictureHandle ? HandleCursor(hit.PictureHandle) : Qt::SizeAllCursor;
+            const Qt::CursorShape wanted
+                = hit.PictureHandle ? HandleCursor(hit.PictureHandle) : Qt::SizeAllCursor;
             if (view.cursor().shape() != wanted)
                 view.setCursor(wanted);
             return;
@@ -1330,7 +1331,8 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         doc.Form->ShowStatusMessage("");
         if (dragged) {
             const TRect frame = TrackPictureResize(resize, DocPoint(doc, p),
-                (event.modifiers() & Qt::ShiftModifier) || resize.Shape->Props.GetProp(spLockAspectRatio) > 0);
+                (event.modifiers() & Qt::ShiftModifier)
+                    || resize.Shape->Props.GetProp(spLockAspectRatio) > 0);
             ApplyPictureResize(doc, resize, frame);
         }
         form.View().update();
@@ -1516,7 +1518,8 @@ QRect PictureResizeFrame(TDocForm& form)
     if (!st.pictureResize.Shape || st.pressPending || !form.IsReady())
         return {};
     TDoc& doc = *form.Doc();
-    const TRect r = TrackPictureResize(st.pictureResize, DocPoint(doc, st.picturePointer), st.pictureKeepAspect);
+    const TRect r
+        = TrackPictureResize(st.pictureResize, DocPoint(doc, st.picturePointer), st.pictureKeepAspect);
     return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
 }
 
