@@ -291,7 +291,8 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
         SelectUnit(doc, LineRange(hit), suLine, false, state);
         return TClickAction::Capture;
     }
-    // A press on an inline picture selects it whole; a drag from there moves it as text.
+    // A press on an inline picture selects it whole; a release keeps it selected, and a press on the
+    // selected picture may then drag it.
     if (hit.OnPicture && !hit.InSelection && !ctrl && !extend) {
         const TTextPos& at = hit.PictureChar;
         const TTextRange picture { { at.Par, at.Offset, 0, 0 }, { at.Par, at.Offset + 1, 0, 0 } };
@@ -299,8 +300,6 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
         Select(doc, picture, false, picture.End);
         ScrollToCaret(doc, 0);
         state.AnchorRange = picture;
-        state.MayDragSelection = true;
-        state.KeepOnRelease = true;
         return TClickAction::Capture;
     }
     if (hit.InSelection) {
@@ -362,11 +361,10 @@ void MouseSelectTo(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
 
 void MouseUp(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
 {
-    if (state.MayDragSelection && !state.KeepOnRelease && hit.HasPosition())
+    if (state.MayDragSelection && hit.HasPosition())
         PlaceCaret(doc, hit.Position);
     state.Selecting = false;
     state.MayDragSelection = false;
-    state.KeepOnRelease = false;
     state.Block = false;
 }
 

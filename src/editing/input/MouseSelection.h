@@ -33,7 +33,6 @@ enum class TClickAction { None, FollowLink, Capture };
 struct TMouseSelection {
     bool Selecting = false; // the button is held and the selection follows the pointer
     bool MayDragSelection = false; // a press inside the selection: a drag moves it, a release collapses it
-    bool KeepOnRelease = false; // the press selected a picture: a release without a drag keeps it
     bool AddRanges = false; // Ctrl held: ranges join the selection
     TSelectionUnit Unit = suCharacter;
     TTextRange AnchorRange {}; // the word, sentence, line or paragraph the selection grows from
