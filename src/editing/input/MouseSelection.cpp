@@ -291,6 +291,17 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
         SelectUnit(doc, LineRange(hit), suLine, false, state);
         return TClickAction::Capture;
     }
+    // A press on an inline picture selects it whole; a release keeps it selected, and a press on the
+    // selected picture may then drag it.
+    if (hit.OnPicture && !hit.InSelection && !ctrl && !extend) {
+        const TTextPos& at = hit.PictureChar;
+        const TTextRange picture { { at.Par, at.Offset, 0, 0 }, { at.Par, at.Offset + 1, 0, 0 } };
+        DocCaretState(doc).Anchor = picture.Start;
+        Select(doc, picture, false, picture.End);
+        ScrollToCaret(doc, 0);
+        state.AnchorRange = picture;
+        return TClickAction::Capture;
+    }
     if (hit.InSelection) {
         if (triple) {
             SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, false, state);

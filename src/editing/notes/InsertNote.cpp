@@ -184,7 +184,11 @@ TField* InsertNote(TDoc& doc, const TInsertNote_Options& options)
     const TTextPos noteAt { doc.FirstParOfStory(story), 0 };
     InsertContent(doc, std::move(note), noteAt, ifNoMerge, story, 1);
     const int32_t notePar = noteAt.Par;
-    if (doc.StoryOfPar(notePar + 1) == story)
+    // The paragraph went in at offset 0 of the paragraph that stood there, and the starts of the
+    // marks of that paragraph stayed in front of the inserted text. They go back to it whatever story
+    // it belongs to: when this story was empty it is the first endnote or the first header or footer,
+    // which would otherwise take the new note's text into every page's footer.
+    if (notePar + 1 < doc.ParCount())
         HandBackMarkStarts(doc, notePar, 1);
     const TPar* par = doc.ParAt(notePar);
     const TTextRange numberRange { { notePar, 0 }, { notePar, noteLength } };

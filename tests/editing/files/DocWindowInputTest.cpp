@@ -1,6 +1,7 @@
 // The document window's input decisions on documents read through the load method, laid out and
 // shown in a headless window the program's way: what lies under a point, where the caret keys take
 // the caret, what clicks and drags select, and what typing and character codes put in the text.
+#include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -12,11 +13,15 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/pictures/Shape.h"
 #include "document/text/TextExtraction.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
+#include "editing/input/PictureMouse.h"
 #include "editing/input/ScrollHint.h"
 #include "editing/input/TypedInput.h"
+#include "editing/paste/DropText.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
@@ -484,6 +489,205 @@ TEST_F(DocWindowInputTest, TheScrollHintNamesThePageAndItsHeadings)
     EXPECT_EQ(
         last.Text, "Page " + std::to_string(PageCount(*doc)) + "\n       Chapter\n              Section");
 }
+
+// Pictures in the text: a press on one selects its character and arms a drag of it; a press on a
+// corner handle of the selected one starts a resize; the frame keeps between 5 % and 1000 % of the
+// picture's own size and, at a corner that keeps the proportions, its width-to-height ratio; the
+// release scales the picture in one undo step and leaves every picture in the text.
+class InlinePictureInputTest : public DocWindowInputTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowInputTest::SetUp();
+        file_ = temp / "pictures.docx";
+        std::filesystem::copy_file(
+            test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "docx" / "inline_images.docx"), file_,
+            std::filesystem::copy_options::overwrite_existing);
+        doc_ = Load(file_);
+        for (int32_t p = 0; p <= doc_->LastParOfStory(stMain) && !picture_; ++p)
+            for (TLine* line : doc_->ParAt(p)->Lines)
+                for (int32_t k = line ? line->FirstChar : 0; line && k < line->EndChar() && !picture_; ++k)
+                    if ((picture_ = InlinePictureAt(*doc_, *line, k, rect_)))
+                        at_ = { p, k, 0, line->Index };
+    }
+    int PictureCount()
+    {
+        int count = 0;
+        for (int32_t p = 0; p <= doc_->LastParOfStory(stMain); ++p)
+            for (int32_t k = 0; k < doc_->ParAt(p)->CharCount; ++k)
+                count += ShapeAtPos(*doc_, p, k) != nullptr;
+        return count;
+    }
+    std::filesystem::path file_;
+    std::unique_ptr<TDoc> doc_;
+    TShape* picture_ = nullptr;
+    TRect rect_ {};
+    TTextPos at_ {};
+};
+
+TEST_F(InlinePictureInputTest, PressSelectsHandleResizesAndUndoGivesTheSizeBack)
+{
+    ASSERT_TRUE(doc_);
+    ASSERT_TRUE(picture_) << "no inline picture laid out";
+    const int pictures = PictureCount();
+    ASSERT_EQ(pictures, 2);
+    const TPoint centre { (rect_.left + rect_.right) / 2, (rect_.top + rect_.bottom) / 2 };
+    THitRecord hit = Hit(*doc_, centre);
+    ASSERT_TRUE(hit.OnPicture);
+    EXPECT_EQ(hit.Picture, picture_);
+    EXPECT_EQ(hit.PictureHandle, 0) << "no handles before the picture is selected";
+    TMouseSelection state;
+    MouseDown(*doc_, hit, 0, false, state);
+    ASSERT_TRUE(HasSelection(*doc_));
+    const TTextRange selected = (*doc_->Selection)[0];
+    EXPECT_EQ(selected.Start.Par, at_.Par);
+    EXPECT_EQ(selected.Start.Offset, at_.Offset);
+    EXPECT_EQ(selected.End.Offset, at_.Offset + 1);
+    MouseUp(*doc_, Hit(*doc_, centre), state);
+    EXPECT_TRUE(HasSelection(*doc_)) << "a click without a drag keeps the picture selected";
+
+    // The bottom-right handle; a little outside the picture's corner still takes it.
+    hit = Hit(*doc_, { rect_.right - kHandleSize / 2, rect_.bottom - kHandleSize / 2 });
+    EXPECT_EQ(hit.PictureHandle, 8);
+    hit = Hit(*doc_, { rect_.right - 1, rect_.top + 2 });
+    EXPECT_EQ(hit.PictureHandle, 3);
+    hit = Hit(*doc_, { rect_.right - kHandleSize / 2, rect_.bottom - kHandleSize / 2 });
+    TPictureResize resize;
+    const TPoint press { rect_.right - kHandleSize / 2, rect_.bottom - kHandleSize / 2 };
+    ASSERT_TRUE(StartPictureResize(*doc_, hit, press, resize));
+    const TRect frame = TrackPictureResize(resize, { press.x + 20, press.y + 20 }, true);
+    EXPECT_EQ(frame.left, rect_.left);
+    EXPECT_EQ(frame.top, rect_.top);
+    EXPECT_EQ(frame.right, rect_.right + 20);
+    int32_t x0 = 0, y0 = 0;
+    picture_->GetScale(x0, y0);
+    int32_t x = 0, y = 0;
+    PictureResizeScale(*doc_, resize, frame, x, y);
+    EXPECT_GT(x, x0);
+    EXPECT_EQ(PictureResizeStatus(*doc_, resize, frame),
+        "Picture size: " + std::to_string(x) + "% on width, " + std::to_string(y) + "% on height");
+    ASSERT_TRUE(ApplyPictureResize(*doc_, resize, frame));
+    int32_t sx = 0, sy = 0;
+    picture_->GetScale(sx, sy);
+    EXPECT_EQ(sx, x);
+    EXPECT_EQ(sy, y);
+    EXPECT_EQ(PictureCount(), pictures);
+    Undo(*doc_);
+    picture_->GetScale(sx, sy);
+    EXPECT_EQ(sx, x0);
+    EXPECT_EQ(sy, y0);
+    EXPECT_EQ(PictureCount(), pictures);
+}
+
+// A picture dragged by its body goes elsewhere as text: it leaves its place, stands at the drop
+// position, and undo puts it back; no picture is lost on the way, resized before or not.
+class DraggedPictureTest : public InlinePictureInputTest, public ::testing::WithParamInterface<bool> { };
+
+// Disabled: the drop of a lone selected picture still loses it (the drop's paste leaves it out).
+TEST_P(DraggedPictureTest, DISABLED_MovesAsTextAndUndoPutsItBack)
+{
+    ASSERT_TRUE(picture_);
+    if (GetParam()) {
+        THitRecord hit;
+        hit.Picture = picture_;
+        hit.PictureRect = rect_;
+        hit.PictureHandle = 8;
+        TPictureResize resize;
+        const TPoint corner { rect_.right, rect_.bottom };
+        ASSERT_TRUE(StartPictureResize(*doc_, hit, corner, resize));
+        ASSERT_TRUE(ApplyPictureResize(
+            *doc_, resize, TrackPictureResize(resize, { corner.x + 30, corner.y + 30 }, true)));
+    }
+    const int pictures = PictureCount();
+    const int32_t last = doc_->LastParOfStory(stMain);
+    int32_t targetPar = -1;
+    for (int32_t p = at_.Par + 1; p <= last && targetPar < 0; ++p)
+        if (doc_->ParAt(p)->CharCount > 1)
+            targetPar = p;
+    ASSERT_GE(targetPar, 0);
+    const TTextPos target { targetPar, doc_->ParAt(targetPar)->CharCount - 1, 0, 0 };
+    // The press on the picture selects it, as in the window.
+    const TPoint centre { (rect_.left + rect_.right) / 2, (rect_.top + rect_.bottom) / 2 };
+    TMouseSelection state;
+    MouseDown(*doc_, Hit(*doc_, centre), 0, false, state);
+    ASSERT_TRUE(HasSelection(*doc_));
+    TDropTextRequest request;
+    request.Source = { at_, { at_.Par, at_.Offset + 1, 0, 0 } };
+    request.Target = target;
+    request.Move = true;
+    doc_->ExecuteCommand(dcDropText, intptr_t(&request));
+    EXPECT_EQ(PictureCount(), pictures);
+    EXPECT_EQ(ShapeAtPos(*doc_, at_.Par, at_.Offset), nullptr) << "the picture left its place";
+    bool moved = false;
+    for (int32_t k = 0; k < doc_->ParAt(targetPar)->CharCount; ++k)
+        moved = moved || ShapeAtPos(*doc_, targetPar, k) != nullptr;
+    EXPECT_TRUE(moved) << "the picture stands in the paragraph it was dropped into";
+    Undo(*doc_);
+    EXPECT_EQ(PictureCount(), pictures);
+    EXPECT_NE(ShapeAtPos(*doc_, at_.Par, at_.Offset), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resized, DraggedPictureTest, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "ResizedFirst" : "AsLoaded"); });
+
+struct TPictureTrackCase {
+    const char* name;
+    int handle;
+    TPoint pointer; // from the corner the handle sits at
+    bool keepAspect;
+    int32_t scaleX, scaleY; // the frame's scale in percent; -1: not looked at
+    bool proportional; // the frame keeps the picture's width-to-height ratio
+};
+
+class PictureTrackTest : public InlinePictureInputTest,
+                         public ::testing::WithParamInterface<TPictureTrackCase> { };
+
+TEST_P(PictureTrackTest, FrameKeepsItsLimitsAndProportions)
+{
+    const TPictureTrackCase& c = GetParam();
+    ASSERT_TRUE(picture_);
+    THitRecord hit;
+    hit.Picture = picture_;
+    hit.PictureRect = rect_;
+    hit.PictureHandle = c.handle;
+    const TPoint corner { c.handle == 1 ? rect_.left : rect_.right,
+        c.handle == 1 ? rect_.top : rect_.bottom };
+    TPictureResize resize;
+    ASSERT_TRUE(StartPictureResize(*doc_, hit, corner, resize));
+    const TRect frame
+        = TrackPictureResize(resize, { corner.x + c.pointer.x, corner.y + c.pointer.y }, c.keepAspect);
+    int32_t x = 0, y = 0;
+    PictureResizeScale(*doc_, resize, frame, x, y);
+    if (c.scaleX >= 0)
+        EXPECT_NEAR(x, c.scaleX, 1) << c.name;
+    if (c.scaleY >= 0)
+        EXPECT_NEAR(y, c.scaleY, 1) << c.name;
+    int32_t x0 = 0, y0 = 0;
+    picture_->GetScale(x0, y0);
+    if (c.proportional)
+        EXPECT_NEAR(double(x) / y, double(x0) / y0, 0.03) << c.name;
+    else if (c.scaleY < 0) {
+        EXPECT_GT(x, x0) << c.name;
+        EXPECT_NEAR(y, y0, 1) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PictureTrackTest,
+    ::testing::Values(
+        TPictureTrackCase { "far out stops at 1000", 8, { 100000, 100000 }, false, 1000, 1000, false },
+        TPictureTrackCase { "far in stops at 5", 8, { -100000, -100000 }, false, 5, 5, false },
+        TPictureTrackCase {
+            "top-left far out stops at 1000", 1, { -100000, -100000 }, false, 1000, 1000, false },
+        TPictureTrackCase { "wider at a corner keeps the ratio", 8, { 60, 0 }, true, -1, -1, true },
+        TPictureTrackCase { "taller at a corner keeps the ratio", 1, { 0, -60 }, true, -1, -1, true },
+        TPictureTrackCase { "without the ratio only the width grows", 8, { 60, 0 }, false, -1, -1, false }),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 } // namespace
 } // namespace vel

@@ -19,6 +19,7 @@
 #include "editing/notes/InsertNote.h"
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
@@ -267,6 +268,124 @@ TEST_F(NotesFileTest, EveryParagraphFindsTheNoteTextALookAtEveryMarkFinds)
     }
     EXPECT_EQ(NoteParagraphs(*doc), 40 + 14);
 }
+
+// A note inserted into a document whose note story is empty: the paragraph of its text goes in
+// where the next story starts (the first endnote, or the first header or footer). That paragraph's
+// mark starts stay with it, not with the new note: the footer keeps only its page number, the note
+// its text, in the document, in the saved file and after converting the note.
+struct TNoteBesideStoryCase {
+    const char* name;
+    uint8_t story; // the new note's story
+    bool endnote; // the document has an endnote already
+};
+
+class NoteBesideStoryTest : public NotesFileTest, public ::testing::WithParamInterface<TNoteBesideStoryCase> {
+protected:
+    static std::string Rtf(bool endnote)
+    {
+        return std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                           "{\\footer\\pard\\qr{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
+                           "\\pard Body text")
+            + (endnote ? "{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} Old endnote.}}" : "") + ".\\par}";
+    }
+    // The footer's paragraphs, each described, joined.
+    static std::string Footer(TDoc& doc)
+    {
+        std::string text;
+        for (const std::string& par : DescribeStory(doc, stHeadersFooters))
+            text += par + "|";
+        return text;
+    }
+    static std::string Story(TDoc& doc, int story)
+    {
+        std::string text;
+        for (const std::string& par : DescribeStory(doc, story))
+            text += par + "|";
+        return text;
+    }
+    void ExpectNoteApart(TDoc& doc, uint8_t story, bool endnote)
+    {
+        const std::string footer = Footer(doc);
+        EXPECT_NE(footer.find("F33"), std::string::npos) << footer;
+        EXPECT_EQ(footer.find("Typed words"), std::string::npos) << footer;
+        EXPECT_EQ(footer.find("[N"), std::string::npos) << footer;
+        EXPECT_EQ(DescribeStory(doc, stHeadersFooters).size(), 1u) << footer;
+        // The footer mark starts in its own story, not in the note's paragraph before it.
+        EXPECT_EQ(footer.rfind("[H", 0), 0u) << footer;
+        const std::string notes = Story(doc, story);
+        EXPECT_EQ(notes.find("[H"), std::string::npos) << notes;
+        EXPECT_NE(notes.find("Typed words"), std::string::npos) << notes;
+        EXPECT_EQ(DescribeStory(doc, story).size(), story == stEndnotes && endnote ? 2u : 1u) << notes;
+        if (endnote) {
+            const std::string endnotes = Story(doc, stEndnotes);
+            EXPECT_NE(endnotes.find("Old endnote."), std::string::npos) << endnotes;
+        }
+        EXPECT_NE(PlainParText(*doc.ParAt(0)).find("Body text"), std::string::npos);
+    }
+};
+
+TEST_P(NoteBesideStoryTest, NoteTextStaysOutOfTheStoryAfterIt)
+{
+    const TNoteBesideStoryCase& c = GetParam();
+    const auto file = temp / "beside.rtf";
+    WriteBytes(file, Rtf(c.endnote));
+    const auto doc = LoadForLayout(file);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(DescribeStory(*doc, stHeadersFooters).size(), 1u);
+    ASSERT_EQ(DescribeStory(*doc, stFootnotes).size(), 0u);
+    ASSERT_EQ(DescribeStory(*doc, stEndnotes).size(), c.endnote ? 1u : 0u);
+    const std::string footerBefore = Footer(*doc);
+
+    doc->Caret = { 0, 4, 0, 0 };
+    TInsertNote_Options options;
+    options.Story = c.story;
+    doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+    ASSERT_EQ(doc->StoryOfPar(doc->Caret.Par), c.story);
+    const std::u16string typed = u"Typed words";
+    TMemory block;
+    block.Append(typed.data(), typed.size() * 2);
+    doc->ExecuteCommand(dcTypeText, intptr_t(&block));
+    ExpectNoteApart(*doc, c.story, c.endnote);
+
+    // The saved file, read back.
+    const auto saved = temp / "saved.rtf";
+    TDocSavingOptions save;
+    save.FileName = saved;
+    save.Format = 0;
+    save.Flags = sfCopy;
+    save.Range = MainTextRange(*doc);
+    ASSERT_EQ(SaveDocument(*doc, save), srOk);
+    {
+        const auto back = LoadForLayout(saved);
+        ASSERT_TRUE(back);
+        SCOPED_TRACE("read back");
+        ExpectNoteApart(*back, c.story, c.endnote);
+    }
+
+    // Converted into the other story, the note still leaves the footer alone.
+    std::vector<TField*> converted;
+    for (TField* note : NoteTexts(*doc))
+        if (doc->StoryOfPar(note->Range.Start.Par) == c.story
+            && PlainParText(*doc->ParAt(note->Range.Start.Par)).find("Typed words") != std::string::npos)
+            converted.push_back(note);
+    ASSERT_EQ(converted.size(), 1u);
+    doc->ExecuteCommand(dcConvertNotes, intptr_t(&converted));
+    const std::string footer = Footer(*doc);
+    EXPECT_EQ(footer, footerBefore);
+
+    Undo(*doc);
+    Undo(*doc);
+    Undo(*doc);
+    EXPECT_EQ(Footer(*doc), footerBefore);
+    EXPECT_EQ(DescribeStory(*doc, stFootnotes).size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, NoteBesideStoryTest,
+    ::testing::Values(TNoteBesideStoryCase { "FootnoteBeforeFooter", stFootnotes, false },
+        TNoteBesideStoryCase { "EndnoteBeforeFooter", stEndnotes, false },
+        TNoteBesideStoryCase { "FootnoteBeforeEndnote", stFootnotes, true },
+        TNoteBesideStoryCase { "EndnoteBeforeEndnote", stEndnotes, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel::test

@@ -9,9 +9,13 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/pictures/Shape.h"
 #include "document/text/TextExtraction.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 namespace vel {
 
@@ -94,7 +98,76 @@ TLine* LineAtY(TDoc& doc, TBox& box, int32_t y)
     return found;
 }
 
+// The handle of the line's selected picture that lies nearest a point, within reach of its centre;
+// horizontal rules keep their size and show none.
+// Locked pictures and horizontal rules keep their size.
+void HitPictureHandles(TDoc& doc, TLine& line, TPoint p, THitRecord& hit)
+{
+    const TCompoundFragment* sel = doc.Selection.get();
+    if (!sel || sel->Count() != 1)
+        return;
+    const TTextRange& r = (*sel)[0];
+    if (!line.Par || r.Start.Par != line.Par->GetIndex() || r.End.Par != r.Start.Par
+        || r.End.Offset != r.Start.Offset + 1)
+        return;
+    TRect rect;
+    TShape* shape = InlinePictureAt(doc, line, r.Start.Offset, rect);
+    if (!shape || shape->IsHorizontalRule())
+        return;
+    std::array<TRect, 8> squares;
+    const uint32_t shown = shape->GetHandleRects(rect, squares);
+    int32_t best = -1, bestDistance = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (!(shown & (1u << i)))
+            continue;
+        const TPoint centre { (squares[size_t(i)].left + squares[size_t(i)].right) / 2,
+            (squares[size_t(i)].top + squares[size_t(i)].bottom) / 2 };
+        const int32_t dx = std::abs(p.x - centre.x), dy = std::abs(p.y - centre.y);
+        if (dx > kPictureHandleReach || dy > kPictureHandleReach)
+            continue;
+        // The nearest centre wins; on a tie the later handle.
+        if (best < 0 || dx + dy <= bestDistance) {
+            best = i;
+            bestDistance = dx + dy;
+        }
+    }
+    if (best < 0)
+        return;
+    hit.PictureHandle = best + 1;
+    hit.Picture = shape;
+    hit.PictureRect = rect;
+    hit.PictureChar = { r.Start.Par, r.Start.Offset, hit.Page, line.Index };
+}
+
 } // namespace
+
+TShape* InlinePictureAt(TDoc& doc, TLine& line, int32_t offset, TRect& rect)
+{
+    TPar* par = line.Par;
+    if (!par || offset < line.FirstChar || offset >= line.EndChar() || offset >= par->CharCount)
+        return nullptr;
+    const size_t at = par->CharByteOffset(offset);
+    if (!IsCodeEntryAt(par->Content.Data(), par->Content.Size(), at))
+        return nullptr;
+    const TCodeEntry e = ReadCodeEntry(par->Content.Data() + at);
+    if (e.Code != pcShape)
+        return nullptr;
+    TShape* shape = ShapeOfHandle(e.Value);
+    if (!shape)
+        return nullptr;
+    int32_t sx = 100, sy = 100;
+    shape->GetScale(sx, sy);
+    const int32_t k = offset - line.FirstChar;
+    const TPoint origin = LineBoxOrigin(doc, line);
+    int32_t width = TwipsToPixels(doc, MulDiv(shape->Props.NaturalWidth, sx, 100));
+    const int32_t height = std::max(1, TwipsToPixels(doc, MulDiv(shape->Props.NaturalHeight, sy, 100)));
+    if (shape->IsHorizontalRule() || width <= 0)
+        width = LineCharPixelX(line, k + 1) - LineCharPixelX(line, k);
+    const int32_t left = origin.x + LineCharPixelX(line, k);
+    const int32_t bottom = origin.y + TwipsToPixels(doc, line.Top) + LineBaselineOffset(line);
+    rect = { left, bottom - height, left + std::max(1, width), bottom };
+    return shape;
+}
 
 TPoint LineBoxOrigin(TDoc& doc, const TLine& line)
 {
@@ -215,6 +288,18 @@ bool HitTestDoc(TDoc& doc, TPoint p, THitRecord& hit, TStorySet stories)
         hit.PreviousChar = { parIndex, offset - 1, pageIndex, line->Index };
     if (hit.InLineHeight && hit.InLineText && hit.Character.Par != kNoHitPar && doc.Selection)
         hit.InSelection = FragmentContainsPos(hit.Character, *doc.Selection);
+    // An inline picture under the point; the handles of the selected one, which reach a little
+    // beyond its edges, first.
+    HitPictureHandles(doc, *line, p, hit);
+    if (!hit.PictureHandle && hit.InLineHeight && hit.InLineText && hit.Character.Par != kNoHitPar) {
+        TRect rect;
+        if (TShape* shape = InlinePictureAt(doc, *line, hit.Character.Offset, rect)) {
+            hit.OnPicture = true;
+            hit.Picture = shape;
+            hit.PictureRect = rect;
+            hit.PictureChar = hit.Character;
+        }
+    }
     TTextSpan link;
     GetLinkAt(doc, hit.Position, link);
     if (link.Count > 0) {

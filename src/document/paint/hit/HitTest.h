@@ -15,6 +15,7 @@ namespace vel {
 
 class TLine;
 class TPar;
+class TShape;
 
 inline constexpr int32_t kNoHitPar = int32_t(0x80000000u);
 
@@ -57,6 +58,15 @@ struct THitRecord {
     int32_t LinkPar = 0;
     int32_t LinkStart = 0;
     int32_t LinkLength = 0;
+    // The point lies on an inline picture: its shape, its character and its rectangle in document
+    // pixels.
+    bool OnPicture = false;
+    TShape* Picture = nullptr;
+    TTextPos PictureChar { kNoHitPar, 0, -1, 0 };
+    TRect PictureRect {};
+    // 1-8 (top-left, top, top-right, left, right, bottom-left, bottom, bottom-right): the handle of
+    // the selected inline picture under the point; 0 none. The picture fields then describe it.
+    int32_t PictureHandle = 0;
 
     bool HasPosition() const { return Position.Par != kNoHitPar; }
 };
@@ -65,6 +75,12 @@ struct THitRecord {
 // story set (0 = any) limits the text search to boxes of those stories. True when a text position
 // was found.
 bool HitTestDoc(TDoc& doc, TPoint point, THitRecord& hit, TStorySet stories = 0);
+
+// The inline picture at a character of a laid-out line (an offset of its paragraph) and its
+// rectangle in document pixels, as the line painter draws it; null when the character is none.
+TShape* InlinePictureAt(TDoc& doc, TLine& line, int32_t offset, TRect& rect);
+// Half the side of the square around a picture handle's centre in which a press takes the handle.
+inline constexpr int32_t kPictureHandleReach = 8;
 
 // The character boundary of a laid-out line nearest to an x in document pixels (ties go right), and
 // the x of a boundary: the caret's and the vertical moves' one measure.

@@ -291,6 +291,12 @@ void TDocView::paintEvent(QPaintEvent* event)
     TraceFirstPaint();
     if (caretVisible_ != caretWas)
         blinkOn_ = true;
+    if (const QRect frame = PictureResizeFrame(form_); !frame.isEmpty()) {
+        // The frame of a picture being resized: where its new edges would go.
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
     if (const QRect outline = ShapeDragOutline(form_); !outline.isEmpty()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);

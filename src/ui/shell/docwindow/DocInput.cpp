@@ -306,6 +306,12 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             st.shapeDrag = TShapeHit {};
             st.shapeDragging = st.leftDown = false;
             form.View().update();
+        } else if (st.pictureResize.Shape) {
+            st.pictureResize = TPictureResize {};
+            st.leftDown = false;
+            doc.Form->ShowStatusMessage("");
+            form.View().update();
+            form.UpdateCaret();
         } else if (st.anchorDrag) {
             st.anchorDrag = nullptr;
             st.leftDown = false;
@@ -752,6 +758,15 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
                 view.setCursor(wanted);
             return;
         }
+        // A handle of the selected picture in the text sizes it; an unselected picture is taken
+        // whole.
+        if (hit.PictureHandle || (hit.OnPicture && !hit.InSelection)) {
+            const Qt::CursorShape wanted
+                = hit.PictureHandle ? HandleCursor(hit.PictureHandle) : Qt::SizeAllCursor;
+            if (view.cursor().shape() != wanted)
+                view.setCursor(wanted);
+            return;
+        }
         const TTableHit table = TableHitAt(form, at);
         FollowHoveredTable(form, table);
         if (table.Part != tpNone) {
@@ -987,6 +1002,16 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         && (p - st.lastDoubleClickPos).manhattanLength() < QApplication::startDragDistance();
     st.lastDoubleClick = -1;
     const THitRecord hit = HitAt(form, p);
+    // A handle of the selected picture in the text: the drag resizes the picture.
+    if (tool == 0 && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        && StartPictureResize(doc, hit, DocPoint(doc, p), st.pictureResize)) {
+        st.picturePointer = st.pressPos = p;
+        st.leftDown = true;
+        st.pressPending = true;
+        form.HideCaret();
+        form.View().setCursor(HandleCursor(st.pictureResize.Handle));
+        return true;
+    }
     // The box beside a heading collapses or expands what follows it.
     if (tool == 0 && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         && OnCollapseButton(doc, hit)) {
@@ -1141,6 +1166,20 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         form.View().update();
         return true;
     }
+    // The frame of a picture being resized follows the pointer; the status bar gives its scale.
+    if (st.pictureResize.Shape) {
+        if (st.pressPending && (p - st.pressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        st.pressPending = false;
+        st.picturePointer = p;
+        st.pictureKeepAspect = (event.modifiers() & Qt::ShiftModifier)
+            || st.pictureResize.Shape->Props.GetProp(spLockAspectRatio) > 0;
+        const TRect frame = TrackPictureResize(st.pictureResize, DocPoint(doc, p), st.pictureKeepAspect);
+        doc.Form->ShowStatusMessage(PictureResizeStatus(doc, st.pictureResize, frame));
+        form.View().update();
+        ArmAutoScroll(form, p);
+        return true;
+    }
     // A shape drag follows the pointer until the button goes up.
     if (st.shapeDrag.Shape) {
         if ((p - st.pressPos).manhattanLength() < QApplication::startDragDistance())
@@ -1271,6 +1310,23 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         if (ApplyTableDrag(doc, drag, { d.x(), d.y() })
             && (doc.Caret.Par != caret.Par || doc.Caret.Offset != caret.Offset))
             SetCaret(doc, caret.Par, caret.Offset, mcDropSelection, 0);
+        form.View().update();
+        form.UpdateCaret();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
+        return true;
+    }
+    if (st.pictureResize.Shape) {
+        const TPictureResize resize = st.pictureResize;
+        const bool dragged = !st.pressPending;
+        st.pictureResize = TPictureResize {};
+        st.leftDown = st.pressPending = false;
+        doc.Form->ShowStatusMessage("");
+        if (dragged) {
+            const TRect frame = TrackPictureResize(resize, DocPoint(doc, p),
+                (event.modifiers() & Qt::ShiftModifier)
+                    || resize.Shape->Props.GetProp(spLockAspectRatio) > 0);
+            ApplyPictureResize(doc, resize, frame);
+        }
         form.View().update();
         form.UpdateCaret();
         SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
@@ -1445,6 +1501,17 @@ QRect ShapeDragOutline(TDocForm& form)
             DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, st.shapeKeepAspect), drag.Handle,
             st.shapeKeepAspect, st.shapeSnap);
     const TRect r = ShapeRectPixels(doc, *drag.Shape, drag.PixelRect, placed);
+    return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
+}
+
+QRect PictureResizeFrame(TDocForm& form)
+{
+    TDocInputState& st = State(form);
+    if (!st.pictureResize.Shape || st.pressPending || !form.IsReady())
+        return {};
+    TDoc& doc = *form.Doc();
+    const TRect r
+        = TrackPictureResize(st.pictureResize, DocPoint(doc, st.picturePointer), st.pictureKeepAspect);
     return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
 }
 

@@ -9,6 +9,7 @@
 #include "editing/input/CtrlTapGesture.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
+#include "editing/input/PictureMouse.h"
 #include "editing/input/ShapeMouse.h"
 #include "editing/input/TableMouse.h"
 
@@ -66,6 +67,11 @@ public:
     // the pointer is.
     TTableDrag tableDrag;
     QPoint tablePointer;
+    // A handle of the selected inline picture dragged while the button is held (Shape null: none),
+    // and where the pointer is.
+    TPictureResize pictureResize;
+    QPoint picturePointer;
+    bool pictureKeepAspect = false;
     // The selection is being dragged inside the window (a press in it and a move past the threshold),
     // and the drop caret (view pixels) where it would go; empty while there is no place.
     bool selectionDragging = false;
@@ -88,6 +94,8 @@ bool TranslateDocInput(TDocForm& form, QEvent& event);
 // The outline (view pixels) of a shape being moved or resized, drawn over the page while the drag
 // runs; empty when none runs.
 QRect ShapeDragOutline(TDocForm& form);
+// The frame (view pixels) of an inline picture being resized by a handle; empty when none is.
+QRect PictureResizeFrame(TDocForm& form);
 // The line (view pixels) a table border being dragged would move to, or the outline of the table being
 // moved or resized by a handle; empty when no table drag runs. `line` tells which it is.
 QRect TableDragFeedback(TDocForm& form, bool& line);
