@@ -166,7 +166,7 @@ bool ApplyPictureResize(TDoc& doc, const TPictureResize& resize, const TRect& fr
     request.Shapes.push_back(shape.Handle());
     request.Mode = fsmProperties;
     request.Props.push_back(std::move(props));
-    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc, { .Request = &request });
     return true;
 }
 

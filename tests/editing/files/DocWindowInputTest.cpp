@@ -615,7 +615,7 @@ TEST_P(DraggedPictureTest, DISABLED_MovesAsTextAndUndoPutsItBack)
     request.Source = { at_, { at_.Par, at_.Offset + 1, 0, 0 } };
     request.Target = target;
     request.Move = true;
-    doc_->ExecuteCommand(dcDropText, intptr_t(&request));
+    ExecuteCommand<dcDropText>(*doc_, { .Request = &request });
     EXPECT_EQ(PictureCount(), pictures);
     EXPECT_EQ(ShapeAtPos(*doc_, at_.Par, at_.Offset), nullptr) << "the picture left its place";
     bool moved = false;

@@ -339,12 +339,12 @@ TEST_P(NoteBesideStoryTest, NoteTextStaysOutOfTheStoryAfterIt)
     doc->Caret = { 0, 4, 0, 0 };
     TInsertNote_Options options;
     options.Story = c.story;
-    doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+    ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
     ASSERT_EQ(doc->StoryOfPar(doc->Caret.Par), c.story);
     const std::u16string typed = u"Typed words";
     TMemory block;
     block.Append(typed.data(), typed.size() * 2);
-    doc->ExecuteCommand(dcTypeText, intptr_t(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     ExpectNoteApart(*doc, c.story, c.endnote);
 
     // The saved file, read back.
@@ -369,7 +369,7 @@ TEST_P(NoteBesideStoryTest, NoteTextStaysOutOfTheStoryAfterIt)
             && PlainParText(*doc->ParAt(note->Range.Start.Par)).find("Typed words") != std::string::npos)
             converted.push_back(note);
     ASSERT_EQ(converted.size(), 1u);
-    doc->ExecuteCommand(dcConvertNotes, intptr_t(&converted));
+    ExecuteCommand<dcConvertNotes>(*doc, { .Notes = &converted });
     const std::string footer = Footer(*doc);
     EXPECT_EQ(footer, footerBefore);
 
