@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -144,6 +145,35 @@ protected:
                     m.captured(4).toInt());
         return !place.isEmpty()
             && Click(*main, place.topLeft() + QPoint(place.width() / 4, place.height() / 4));
+    }
+
+    // The size of the view of the document whose window title starts with `title`, as the program
+    // traced it last.
+    std::optional<QSize> ViewSize(const std::string& title) const
+    {
+        static const QRegularExpression view(R"(^document view of .* at -?\d+,-?\d+ size (\d+)x(\d+) )");
+        std::optional<QSize> size;
+        for (const std::string& line : run->Trace())
+            if (line.rfind("document view of " + title, 0) == 0)
+                if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
+                    size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        return size;
+    }
+
+    // The size of a window on the screen.
+    std::optional<QSize> WindowSize(const QString& window)
+    {
+        static const QRegularExpression width(R"(WIDTH=(\d+))");
+        static const QRegularExpression height(R"(HEIGHT=(\d+))");
+        const std::optional<std::string> shell = run->Xdo({ "getwindowgeometry", "--shell", window });
+        if (!shell)
+            return std::nullopt;
+        const QString text = QString::fromStdString(*shell);
+        const QRegularExpressionMatch w = width.match(text);
+        const QRegularExpressionMatch h = height.match(text);
+        if (!w.hasMatch() || !h.hasMatch())
+            return std::nullopt;
+        return QSize(w.captured(1).toInt(), h.captured(1).toInt());
     }
 
     // Typed at a quick typist's pace into the window that has the keyboard.
@@ -298,6 +328,14 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
     switch (box) {
     case TStartBox::PersonalizationFinished:
     case TStartBox::PersonalizationCancelled: {
+        // The empty document fills the document area of the main window before the greeting.
+        ASSERT_TRUE(WaitForBox(kGreeting, "^Confirm"));
+        const std::optional<QString> main = run->WaitForWindow("^Velmoria Word Processor$");
+        ASSERT_TRUE(main);
+        const std::optional<QSize> mainBefore = WindowSize(*main);
+        const std::optional<QSize> viewBefore = ViewSize("Doc01");
+        ASSERT_TRUE(mainBefore && viewBefore) << TraceTail();
+        ASSERT_GT(viewBefore->width(), mainBefore->width() / 2);
         ASSERT_TRUE(ClickBoxButton(kGreeting, "^Confirm", "Yes, let's do it right now"));
         const std::optional<QString> wizard = run->WaitForWindow("^Quick Personalization( |$)");
         ASSERT_TRUE(wizard) << "Yes did not open Quick Personalization";
@@ -313,6 +351,16 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
                 "Are you sure that you want to cancel the personalization", "^Confirm", "&Yes"));
             ASSERT_TRUE(WaitForBox("To open the \"Quick Personalization\" dialog again", "^Information"));
         }
+        // The wizard's documents are gone and the user's window is as it was: the main window has
+        // its size again and the document's view fills its area, not the few pixels of a window
+        // never sized.
+        EXPECT_TRUE(test::WaitUntil([&] { return WindowSize(*main) == mainBefore; }))
+            << "main window " << WindowSize(*main).value_or(QSize()).width() << "x"
+            << WindowSize(*main).value_or(QSize()).height();
+        EXPECT_TRUE(test::WaitUntil([&] { return ViewSize("Doc01") == viewBefore; }))
+            << "view " << ViewSize("Doc01").value_or(QSize()).width() << "x"
+            << ViewSize("Doc01").value_or(QSize()).height() << "\n"
+            << TraceTail();
         // The closing hint has the keyboard: the first letter closes it and is the first letter
         // of the document.
         break;
@@ -346,11 +394,10 @@ std::string StartBoxName(const ::testing::TestParamInfo<TStartBox>& info)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, StartBoxesRoadTest, ::testing::Values(TStartBox::SafeCopiesDeclined), StartBoxName);
-// Not passing yet: the wizard is not yet driven to its closing hint on a virtual display.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Personalization, StartBoxesRoadTest,
-    ::testing::Values(TStartBox::PersonalizationFinished, TStartBox::PersonalizationCancelled), StartBoxName);
+INSTANTIATE_TEST_SUITE_P(Boxes, StartBoxesRoadTest,
+    ::testing::Values(TStartBox::PersonalizationFinished, TStartBox::PersonalizationCancelled,
+        TStartBox::SafeCopiesDeclined),
+    StartBoxName);
 
 } // namespace
 } // namespace vel
