@@ -297,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstStartOnDisplayTest, ::testing::Values(fa
 // the user then types at once.
 enum class TStartBox { PersonalizationFinished, PersonalizationCancelled, SafeCopiesDeclined };
 
-class StartBoxesRoadTest : public FirstStartRoadTest, public ::testing::WithParamInterface<TStartBox> {
+// Each box on a bare display and under a window manager.
+class StartBoxesRoadTest : public FirstStartRoadTest,
+                           public ::testing::WithParamInterface<std::tuple<TStartBox, bool>> {
 protected:
     // A Safe Copy that a killed run left in its temp folder: the program's own folder layout.
     void LeaveSafeCopy()
@@ -315,11 +317,10 @@ protected:
 
 TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
 {
-    // On a bare display, as a first start on a fresh machine: under a window manager (openbox) the
-    // Save As dialog that follows these boxes now and then never takes the keyboard, which is not yet
-    // understood, so that case is left out until it is.
-    StartMachine(false);
-    const TStartBox box = GetParam();
+    // A first start on a fresh machine, with or without a window manager: with one (openbox) the
+    // keyboard reaches a dialog a moment after it shows, by way of the window it blocks.
+    StartMachine(std::get<1>(GetParam()));
+    const TStartBox box = std::get<0>(GetParam());
     if (box == TStartBox::SafeCopiesDeclined) {
         WriteSettings("[General]\nRunCount=1\n");
         LeaveSafeCopy();
@@ -382,21 +383,23 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
     EXPECT_EQ(SavedText(file), kFirstWords) << TraceTail();
 }
 
-std::string StartBoxName(const ::testing::TestParamInfo<TStartBox>& info)
+std::string StartBoxName(const ::testing::TestParamInfo<std::tuple<TStartBox, bool>>& info)
 {
-    switch (info.param) {
+    const char* desktop = std::get<1>(info.param) ? "WindowManager" : "BareDisplay";
+    switch (std::get<0>(info.param)) {
     case TStartBox::PersonalizationFinished:
-        return "PersonalizationFinished";
+        return std::string("PersonalizationFinished") + desktop;
     case TStartBox::PersonalizationCancelled:
-        return "PersonalizationCancelled";
+        return std::string("PersonalizationCancelled") + desktop;
     default:
-        return "SafeCopiesDeclined";
+        return std::string("SafeCopiesDeclined") + desktop;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, StartBoxesRoadTest,
-    ::testing::Values(TStartBox::PersonalizationFinished, TStartBox::PersonalizationCancelled,
-        TStartBox::SafeCopiesDeclined),
+    ::testing::Combine(::testing::Values(TStartBox::PersonalizationFinished,
+                           TStartBox::PersonalizationCancelled, TStartBox::SafeCopiesDeclined),
+        ::testing::Bool()),
     StartBoxName);
 
 } // namespace
