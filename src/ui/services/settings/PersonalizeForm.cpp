@@ -576,11 +576,11 @@ void TPersonalizeForm2::ApplyDemoFont()
     if (refreshing_ || demoDocs_.empty())
         return;
     TDoc& doc = *demoDocs_.back();
-    const TCharFormat record = ChosenFont();
-    const TTextRange range = MainTextRange(doc);
-    FormatCharacters(doc, nullptr, &range, record);
-    if (doc.Form)
-        doc.Form->Relayout();
+    TCharFormat record = ChosenFont();
+    TTextRange range = MainTextRange(doc);
+    // Through the executor, whose update after the edit lays the text out again and repaints it:
+    // the bare worker left the sample's lines unmade and its window blank.
+    doc.ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&record));
 }
 
 bool TPersonalizeForm2::SaveTemplateFont()

@@ -605,7 +605,8 @@ void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
     for (QMdiSubWindow* w : mdi_->subWindowList())
         if (w->isVisible() || w == &form)
             ++count;
-    const QSize area = DocumentAreaSize();
+    QSize area = DocumentAreaSize();
+    area.setWidth(std::max(0, area.width() - ControlBoardWidthToCome()));
     const TRect r = cascade_.Next(count, area.width(), area.height(), CascadeStep());
     form.SetNormalRect(TRect::FromBox(
         r.left, r.top, std::max(r.Width(), kMinDocWindowWidth), std::max(r.Height(), kMinDocWindowHeight)));
