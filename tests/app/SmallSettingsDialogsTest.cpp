@@ -5,6 +5,7 @@
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
 #include "document/colors/ColorModes.h"
+#include "document/model/Par.h"
 #include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
@@ -375,6 +376,11 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationButtonsAndSpellingLanguages
         EXPECT_EQ(form.Steps(), (std::vector<int> { 7, 0, 1, 2, 3, 4, 5, 6, 8 }));
         ASSERT_FALSE(form.Picture().pixmap().isNull()) << "the side pane shows its picture";
         EXPECT_EQ(form.Picture().pixmap().width(), form.Picture().width());
+        // The sample text of the first step is laid out in its document, ready to be painted.
+        ASSERT_FALSE(form.DemoDocuments().empty());
+        const TDoc& sample = *form.DemoDocuments().back();
+        ASSERT_GT(sample.ParCount(), 0);
+        EXPECT_FALSE(sample.ParAt(0)->Lines.empty()) << "the sample was left without lines";
         form.NextBtn().click();
         form.NextBtn().click();
         ASSERT_EQ(form.CurrentStep(), TPersonalizeForm2::psToolbarButtons);
