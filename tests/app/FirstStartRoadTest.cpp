@@ -362,8 +362,11 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
             << "view " << ViewSize("Doc01").value_or(QSize()).width() << "x"
             << ViewSize("Doc01").value_or(QSize()).height() << "\n"
             << TraceTail();
-        // The closing hint has the keyboard: the first letter closes it and is the first letter
-        // of the document.
+        // The closing hint is answered with its OK button, and the user types at once.
+        const std::string hint = box == TStartBox::PersonalizationFinished
+            ? "Velmoria Word Processor is ready to be used."
+            : "To open the \"Quick Personalization\" dialog again";
+        ASSERT_TRUE(ClickBoxButton(hint, "^Information", "OK"));
         break;
     }
     case TStartBox::SafeCopiesDeclined: {
