@@ -686,7 +686,9 @@ void TPersonalizeForm2::Restore()
     for (const int id : kSwitchCommands)
         if ((commandsBefore_[id] == 1) != (CommandState(id) == 1))
             RunCommand(id);
-    if (TToolbarManager* toolbars = GetToolbarManager(); toolbars && toolbarsBefore_.size() == 2) {
+    if (TToolbarManager* toolbars = GetToolbarManager(); toolbars && toolbarsBefore_.size() == 2
+        && (toolbars->BandSettings().Build() != toolbarsBefore_[0].Build()
+            || toolbars->ClassicSettings().Build() != toolbarsBefore_[1].Build())) {
         toolbars->BandSettings() = toolbarsBefore_[0];
         toolbars->ClassicSettings() = toolbarsBefore_[1];
         toolbars->ApplyToolbarSettings();
