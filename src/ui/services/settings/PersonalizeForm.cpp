@@ -582,7 +582,7 @@ void TPersonalizeForm2::ApplyDemoFont()
     TTextRange range = MainTextRange(doc);
     // Through the executor, whose update after the edit lays the text out again and repaints it:
     // the bare worker left the sample's lines unmade and its window blank.
-    doc.ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&record));
+    ExecuteCommand<dcFormatCharacters>(doc, { .Range = &range, .Format = &record });
 }
 
 bool TPersonalizeForm2::SaveTemplateFont()
