@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -146,6 +147,35 @@ protected:
             && Click(*main, place.topLeft() + QPoint(place.width() / 4, place.height() / 4));
     }
 
+    // The size of the view of the document whose window title starts with `title`, as the program
+    // traced it last.
+    std::optional<QSize> ViewSize(const std::string& title) const
+    {
+        static const QRegularExpression view(R"(^document view of .* at -?\d+,-?\d+ size (\d+)x(\d+) )");
+        std::optional<QSize> size;
+        for (const std::string& line : run->Trace())
+            if (line.rfind("document view of " + title, 0) == 0)
+                if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
+                    size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        return size;
+    }
+
+    // The size of a window on the screen.
+    std::optional<QSize> WindowSize(const QString& window)
+    {
+        static const QRegularExpression width(R"(WIDTH=(\d+))");
+        static const QRegularExpression height(R"(HEIGHT=(\d+))");
+        const std::optional<std::string> shell = run->Xdo({ "getwindowgeometry", "--shell", window });
+        if (!shell)
+            return std::nullopt;
+        const QString text = QString::fromStdString(*shell);
+        const QRegularExpressionMatch w = width.match(text);
+        const QRegularExpressionMatch h = height.match(text);
+        if (!w.hasMatch() || !h.hasMatch())
+            return std::nullopt;
+        return QSize(w.captured(1).toInt(), h.captured(1).toInt());
+    }
+
     // Typed at a quick typist's pace into the window that has the keyboard.
     bool Type(const QString& text) { return run->Xdo({ "type", "--delay", "60", text }).has_value(); }
 
@@ -267,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstStartOnDisplayTest, ::testing::Values(fa
 // the user then types at once.
 enum class TStartBox { PersonalizationFinished, PersonalizationCancelled, SafeCopiesDeclined };
 
-class StartBoxesRoadTest : public FirstStartRoadTest, public ::testing::WithParamInterface<TStartBox> {
+// Each box on a bare display and under a window manager.
+class StartBoxesRoadTest : public FirstStartRoadTest,
+                           public ::testing::WithParamInterface<std::tuple<TStartBox, bool>> {
 protected:
     // A Safe Copy that a killed run left in its temp folder: the program's own folder layout.
     void LeaveSafeCopy()
@@ -285,11 +317,10 @@ protected:
 
 TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
 {
-    // On a bare display, as a first start on a fresh machine: under a window manager (openbox) the
-    // Save As dialog that follows these boxes now and then never takes the keyboard, which is not yet
-    // understood, so that case is left out until it is.
-    StartMachine(false);
-    const TStartBox box = GetParam();
+    // A first start on a fresh machine, with or without a window manager: with one (openbox) the
+    // keyboard reaches a dialog a moment after it shows, by way of the window it blocks.
+    StartMachine(std::get<1>(GetParam()));
+    const TStartBox box = std::get<0>(GetParam());
     if (box == TStartBox::SafeCopiesDeclined) {
         WriteSettings("[General]\nRunCount=1\n");
         LeaveSafeCopy();
@@ -298,6 +329,14 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
     switch (box) {
     case TStartBox::PersonalizationFinished:
     case TStartBox::PersonalizationCancelled: {
+        // The empty document fills the document area of the main window before the greeting.
+        ASSERT_TRUE(WaitForBox(kGreeting, "^Confirm"));
+        const std::optional<QString> main = run->WaitForWindow("^Velmoria Word Processor$");
+        ASSERT_TRUE(main);
+        const std::optional<QSize> mainBefore = WindowSize(*main);
+        const std::optional<QSize> viewBefore = ViewSize("Doc01");
+        ASSERT_TRUE(mainBefore && viewBefore) << TraceTail();
+        ASSERT_GT(viewBefore->width(), mainBefore->width() / 2);
         ASSERT_TRUE(ClickBoxButton(kGreeting, "^Confirm", "Yes, let's do it right now"));
         const std::optional<QString> wizard = run->WaitForWindow("^Quick Personalization( |$)");
         ASSERT_TRUE(wizard) << "Yes did not open Quick Personalization";
@@ -313,8 +352,21 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
                 "Are you sure that you want to cancel the personalization", "^Confirm", "&Yes"));
             ASSERT_TRUE(WaitForBox("To open the \"Quick Personalization\" dialog again", "^Information"));
         }
-        // The closing hint has the keyboard: the first letter closes it and is the first letter
-        // of the document.
+        // The wizard's documents are gone and the user's window is as it was: the main window has
+        // its size again and the document's view fills its area, not the few pixels of a window
+        // never sized.
+        EXPECT_TRUE(test::WaitUntil([&] { return WindowSize(*main) == mainBefore; }))
+            << "main window " << WindowSize(*main).value_or(QSize()).width() << "x"
+            << WindowSize(*main).value_or(QSize()).height();
+        EXPECT_TRUE(test::WaitUntil([&] { return ViewSize("Doc01") == viewBefore; }))
+            << "view " << ViewSize("Doc01").value_or(QSize()).width() << "x"
+            << ViewSize("Doc01").value_or(QSize()).height() << "\n"
+            << TraceTail();
+        // The closing hint is answered with its OK button, and the user types at once.
+        const std::string hint = box == TStartBox::PersonalizationFinished
+            ? "Velmoria Word Processor is ready to be used."
+            : "To open the \"Quick Personalization\" dialog again";
+        ASSERT_TRUE(ClickBoxButton(hint, "^Information", "OK"));
         break;
     }
     case TStartBox::SafeCopiesDeclined: {
@@ -334,23 +386,24 @@ TEST_P(StartBoxesRoadTest, KeysTypedAsTheBoxCloses)
     EXPECT_EQ(SavedText(file), kFirstWords) << TraceTail();
 }
 
-std::string StartBoxName(const ::testing::TestParamInfo<TStartBox>& info)
+std::string StartBoxName(const ::testing::TestParamInfo<std::tuple<TStartBox, bool>>& info)
 {
-    switch (info.param) {
+    const char* desktop = std::get<1>(info.param) ? "WindowManager" : "BareDisplay";
+    switch (std::get<0>(info.param)) {
     case TStartBox::PersonalizationFinished:
-        return "PersonalizationFinished";
+        return std::string("PersonalizationFinished") + desktop;
     case TStartBox::PersonalizationCancelled:
-        return "PersonalizationCancelled";
+        return std::string("PersonalizationCancelled") + desktop;
     default:
-        return "SafeCopiesDeclined";
+        return std::string("SafeCopiesDeclined") + desktop;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, StartBoxesRoadTest, ::testing::Values(TStartBox::SafeCopiesDeclined), StartBoxName);
-// Not passing yet: the wizard is not yet driven to its closing hint on a virtual display.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Personalization, StartBoxesRoadTest,
-    ::testing::Values(TStartBox::PersonalizationFinished, TStartBox::PersonalizationCancelled), StartBoxName);
+INSTANTIATE_TEST_SUITE_P(Boxes, StartBoxesRoadTest,
+    ::testing::Combine(::testing::Values(TStartBox::PersonalizationFinished,
+                           TStartBox::PersonalizationCancelled, TStartBox::SafeCopiesDeclined),
+        ::testing::Bool()),
+    StartBoxName);
 
 } // namespace
 } // namespace vel

@@ -1,11 +1,13 @@
 // Document projects driven as a user drives them, on a virtual display: two corpus documents opened
 // in the real program, File > Document Project > New with a name typed into its dialog (the caption
 // names the project), a word typed, Save project, Close (its question answered), Open project through
-// its dialog (both documents come back), File > Exit. The project file is read back with the
+// its dialog (both documents come back, each painted with its text in a window that fits the main
+// window), File > Exit. The project file is read back with the
 // program's own project reader (CR LF lines, the active document marked, both paths) and the edited
 // document with our reader.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
+#include "app/ScreenGrab.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "platform/TextConv.h"
@@ -13,7 +15,9 @@
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
 
+#include <QRegularExpression>
 #include <functional>
+#include <map>
 
 namespace vel {
 namespace {
@@ -21,6 +25,90 @@ namespace {
 class ProjectRoadTest : public test::ProgramOnDisplayTest {
 protected:
     std::string Tail() const { return TraceTail(); }
+
+    // A window's place on the screen.
+    std::optional<QRect> ScreenRect(const QString& window) const
+    {
+        static const QRegularExpression number(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
+        const std::optional<std::string> shell = Xdo({ "getwindowgeometry", "--shell", window });
+        if (!shell)
+            return std::nullopt;
+        std::map<QString, int> values;
+        for (auto it = number.globalMatch(QString::fromStdString(*shell)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            values[m.captured(1)] = m.captured(2).toInt();
+        }
+        if (values.size() != 4)
+            return std::nullopt;
+        return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    }
+
+    // Where the view of the document lies in the main window, as the program traced it last after
+    // trace line `after`.
+    std::optional<QRect> ViewOf(const fs::path& file, size_t after) const
+    {
+        static const QRegularExpression place(R"( at (-?\d+),(-?\d+) size (\d+)x(\d+) )");
+        const std::string start = "document view of " + file.filename().string() + " at ";
+        const std::vector<std::string> lines = TraceLines();
+        for (size_t i = lines.size(); i-- > after;)
+            if (lines[i].find(start) != std::string::npos) {
+                const QRegularExpressionMatch m = place.match(QString::fromStdString(lines[i]));
+                if (m.hasMatch())
+                    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                        m.captured(4).toInt());
+            }
+        return std::nullopt;
+    }
+
+    // The dark pixels (text) a grab of the screen shows in the rectangle.
+    int DarkPixels(const QRect& onScreen)
+    {
+        const fs::path file = temp / "grab.xwd";
+        QProcess xwd;
+        xwd.setProcessEnvironment(Environment());
+        xwd.start("xwd", { "-root", "-silent", "-out", QString::fromStdString(file.string()) });
+        std::string why;
+        std::optional<test::TGrab> grab;
+        if (xwd.waitForFinished(kHangLimitMs) && xwd.exitCode() == 0)
+            grab = test::ReadXwd(file, why);
+        if (!grab)
+            return -1;
+        int dark = 0;
+        for (int y = std::max(0, onScreen.top()); y <= onScreen.bottom() && y < grab->height; ++y)
+            for (int x = std::max(0, onScreen.left()); x <= onScreen.right() && x < grab->width; ++x) {
+                const auto [r, g, b] = grab->At(x, y);
+                dark += r < 90 && g < 90 && b < 90;
+            }
+        return dark;
+    }
+
+    // The document's view lies inside the main window and shows its text, once the program has
+    // painted it: the view of a reopened document was left blank, or larger than the area.
+    ::testing::AssertionResult ShowsText(const QString& main, const fs::path& file, size_t after)
+    {
+        std::optional<QRect> frame;
+        std::optional<QRect> view;
+        int dark = 0;
+        WaitFor([&] {
+            frame = ScreenRect(main);
+            view = ViewOf(file, after);
+            if (!frame || !view || !QRect(QPoint(0, 0), frame->size()).contains(*view))
+                return false;
+            dark = DarkPixels(view->translated(frame->topLeft()));
+            return dark > 200;
+        });
+        if (!frame || !view)
+            return ::testing::AssertionFailure() << "no view of " << file.filename() << " traced\n" << Tail();
+        if (!QRect(QPoint(0, 0), frame->size()).contains(*view))
+            return ::testing::AssertionFailure()
+                << "the view of " << file.filename() << " at " << view->x() << "," << view->y() << " size "
+                << view->width() << "x" << view->height() << " leaves the main window of " << frame->width()
+                << "x" << frame->height();
+        if (dark <= 200)
+            return ::testing::AssertionFailure() << "the view of " << file.filename() << " is blank (" << dark
+                                                 << " dark pixels; -1: xwd is missing, package x11-apps)";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
@@ -76,14 +164,27 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
         << "closing the project did not close its documents\n"
         << Tail();
 
-    // Open the project through its dialog: both documents come back.
+    // Open the project through its dialog: both documents come back, each shown with its text in a
+    // window that fits the main window (the active one first, then the other through its tab).
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    const size_t beforeOpen = TraceLines().size();
     ASSERT_TRUE(Keys({ "alt+f", "j", "o" }));
     ASSERT_TRUE(AnswerFileDialog("Open Document Project", project)) << "no open dialog";
     ASSERT_TRUE(WaitFor([&] { return TraceCount("opened", alpha) >= 2 && TraceCount("opened", beta) >= 2; }))
         << "the project did not open its documents\n"
         << Tail();
     ASSERT_TRUE(Window("Project \"Notes\""));
+    EXPECT_TRUE(ShowsText(*main, beta, beforeOpen));
+    const size_t beforeTab = TraceLines().size();
+    const std::optional<QRect> tab = WaitForTracedRect(
+        QRegularExpression(R"(document tab "Alpha.rtf" at (-?\d+),(-?\d+) size (\d+)x(\d+))"));
+    ASSERT_TRUE(tab) << "no tab for the other document\n" << Tail();
+    ASSERT_TRUE(Xdo({ "mousemove", "--window", *main, "--sync", QString::number(tab->center().x()),
+        QString::number(tab->center().y()) }));
+    ASSERT_TRUE(Xdo({ "click", "1" }));
+    ASSERT_TRUE(WaitForTrace("status bar: \"Alpha.rtf\"", beforeTab)) << "the tab did not activate it\n"
+                                                                      << Tail();
+    EXPECT_TRUE(ShowsText(*main, alpha, beforeOpen));
 
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
     ASSERT_TRUE(Keys({ "alt+f", "x" }));
@@ -100,9 +201,9 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     for (const std::u16string& line : lines)
         members.push_back(ParseProjectLine(line, folder));
     EXPECT_EQ(members[0].path, alpha);
-    EXPECT_FALSE(members[0].active);
+    EXPECT_TRUE(members[0].active) << "the document chosen through its tab was the active one at exit";
     EXPECT_EQ(members[1].path, beta);
-    EXPECT_TRUE(members[1].active);
+    EXPECT_FALSE(members[1].active);
 
     // The typed word is in the saved document.
     auto doc = NewDocWithForm();

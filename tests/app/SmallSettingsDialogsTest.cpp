@@ -5,9 +5,14 @@
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
 #include "document/colors/ColorModes.h"
+#include "document/model/Par.h"
+#include "proofing/spelling/DictionaryDownload.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/files/Restart.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/services/settings/BackupFilesForm.h"
 #include "ui/services/settings/CaretOptForm.h"
 #include "ui/services/settings/OptionsForm.h"
@@ -17,9 +22,11 @@
 
 #include "shell/dispatcher/DocDispatcher.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -344,6 +351,93 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     });
     Run(cmQuickPersonalization);
     EXPECT_EQ(cm.General().flagsDOff, flagsDOff ^ (1 << 13));
+}
+
+// The toolbar buttons step changes the bars of the style in use at once and Cancel puts them back;
+// the document text step lists the spelling languages with the installed ones checked, and Finish
+// asks before it removes an unchecked one and queues a checked one for download.
+TEST_F(SmallSettingsDialogsTest, QuickPersonalizationButtonsAndSpellingLanguages)
+{
+    const std::unique_ptr<IToolbarManager> made = shell->CreateToolbarManager();
+    made->ApplyLayout();
+    TToolbarManager* toolbars = GetToolbarManager();
+    ASSERT_NE(toolbars, nullptr);
+    SetSpellcheckManager(nullptr);
+    ResetDictionaryDownloads();
+    OpenText("Personal.rtf", "{\\rtf1\\ansi Text\\par}");
+    std::vector<int32_t> installed;
+    for (const auto& checker : SpellcheckManager().Checkers())
+        if (checker->Ready())
+            installed.push_back(checker->Language());
+    ASSERT_FALSE(installed.empty()) << "the program ships spellcheckers";
+    const TToolbarSettings before = toolbars->ActiveSettings();
+    messages.defaultAnswer = { mrYes, false };
+    WhenShown<TPersonalizeForm2>([&](TPersonalizeForm2& form) {
+        EXPECT_EQ(form.Steps(), (std::vector<int> { 7, 0, 1, 2, 3, 4, 5, 6, 8 }));
+        ASSERT_FALSE(form.Picture().pixmap().isNull()) << "the side pane shows its picture";
+        EXPECT_EQ(form.Picture().pixmap().width(), form.Picture().width());
+        // The sample text of the first step is laid out in its document, ready to be painted.
+        ASSERT_FALSE(form.DemoDocuments().empty());
+        const TDoc& sample = *form.DemoDocuments().back();
+        ASSERT_GT(sample.ParCount(), 0);
+        EXPECT_FALSE(sample.ParAt(0)->Lines.empty()) << "the sample was left without lines";
+        form.NextBtn().click();
+        form.NextBtn().click();
+        ASSERT_EQ(form.CurrentStep(), TPersonalizeForm2::psToolbarButtons);
+        EXPECT_EQ(form.ButtonSizeGroup().checkedId(), before.ButtonSize);
+        EXPECT_EQ(form.ButtonSpacingGroup().checkedId(), before.CompactSpacing ? 0 : 1);
+        const int larger = before.ButtonSize == 2 ? 0 : 2;
+        form.ButtonSizeGroup().button(larger)->click();
+        form.ButtonSpacingGroup().button(before.CompactSpacing ? 1 : 0)->click();
+        EXPECT_EQ(toolbars->ActiveSettings().ButtonSize, larger) << "the bars change at once";
+        EXPECT_EQ(toolbars->ActiveSettings().CompactSpacing, !before.CompactSpacing);
+        form.CancelBtn().click();
+    });
+    Run(cmQuickPersonalization);
+    EXPECT_EQ(toolbars->ActiveSettings().ButtonSize, before.ButtonSize);
+    EXPECT_EQ(toolbars->ActiveSettings().CompactSpacing, before.CompactSpacing);
+
+    const std::vector<int32_t> offered = DownloadableDictionaryLanguages();
+    int32_t fetched = 0;
+    int32_t dropped = 0;
+    messages.defaultAnswer = { mrNo, false };
+    WhenShown<TPersonalizeForm2>([&](TPersonalizeForm2& form) {
+        QListWidget& list = form.SpellingList();
+        EXPECT_GE(list.count(), int(offered.size()));
+        for (int row = 0; row < list.count(); ++row) {
+            QListWidgetItem& item = *list.item(row);
+            const int32_t language = item.data(Qt::UserRole).toInt();
+            const int index = DictionaryDownloadIndex(language);
+            const bool has = std::ranges::any_of(installed, [&](int32_t l) {
+                return l == language || (index >= 0 && DictionaryDownloadIndex(l) == index);
+            });
+            if (has)
+                EXPECT_EQ(item.checkState(), Qt::Checked) << item.text().toStdString();
+            if (has && !dropped) {
+                dropped = language;
+                item.setCheckState(Qt::Unchecked);
+            } else if (!has && item.checkState() == Qt::Unchecked && !fetched) {
+                fetched = language;
+                item.setCheckState(Qt::Checked);
+            }
+        }
+        while (form.CurrentStep() != TPersonalizeForm2::psBackups)
+            form.NextBtn().click();
+        form.NextBtn().click();
+    });
+    Run(cmQuickPersonalization);
+    ASSERT_NE(fetched, 0);
+    ASSERT_NE(dropped, 0);
+    EXPECT_NE(std::ranges::find(DictionaryDownloadQueue(), fetched), DictionaryDownloadQueue().end())
+        << "a checked language without a spellchecker is offered for download";
+    const auto asked = std::ranges::find_if(messages.shown, [](const auto& m) {
+        return m.text.rfind("Are you sure that you want to remove the following spellchecker(s)", 0) == 0;
+    });
+    ASSERT_NE(asked, messages.shown.end());
+    EXPECT_NE(asked->text.find(GetLanguageName(dropped)), std::string::npos);
+    EXPECT_TRUE(SpellcheckManager().HasSpellchecker(dropped)) << "No keeps the spellchecker";
+    ResetDictionaryDownloads();
+    SetSpellcheckManager(nullptr);
 }
 
 // Backup Files: lowering the limit leaves the newest copies; toggling sub-folders and Delete Backup

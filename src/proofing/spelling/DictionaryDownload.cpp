@@ -6,6 +6,7 @@
 #include "services/MessageBox.h"
 #include "services/download/Download.h"
 #include "services/files/TempFiles.h"
+#include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/notify/Notifications.h"
 #include "services/settings/ConfigMan.h"
@@ -118,6 +119,16 @@ int DictionaryDownloadIndex(int32_t language)
         if (whole ? kDownloadable[i].Language == variant : (kDownloadable[i].Language & 0x3FF) == primary)
             return int(i);
     return -1;
+}
+
+std::vector<int32_t> DownloadableDictionaryLanguages()
+{
+    std::vector<int32_t> languages;
+    for (const TDownloadable& entry : kDownloadable)
+        languages.push_back(entry.Language < (1 << kSublanguageShift)
+                ? MakeLanguageId(entry.Language, kSublanguageDefault)
+                : entry.Language);
+    return languages;
 }
 
 std::string DictionaryArchiveCode(int32_t language)

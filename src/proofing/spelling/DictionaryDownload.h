@@ -16,6 +16,9 @@ namespace vel {
 std::string DictionaryArchiveCode(int32_t language);
 // The index of the language in the table of downloadable dictionaries, -1 when none.
 int DictionaryDownloadIndex(int32_t language);
+// The languages of that table, in its order; a primary language alone is given in its main form
+// (Bulgarian as "Bulgarian (Bulgaria)").
+std::vector<int32_t> DownloadableDictionaryLanguages();
 
 void QueueDictionaryDownload(int32_t language);
 void CancelDictionaryDownload(int32_t language);

@@ -161,6 +161,12 @@ private:
         }
         focus_ = window;
         lastFocus_ = window;
+        // Keys kept while the keyboard was on its way (a window manager moves it from the dialog's
+        // owner, which the dialog blocks, to the dialog a moment later) go to the window that has it
+        // now. The toolkit may have made this window its focus window already when the owner took
+        // the keyboard, and then tells of no change when the window manager's focus arrives.
+        if (!kept_.empty())
+            HandOnLater();
     }
 
     // A key read from the display: kept (true) when the window the toolkit would give it to takes

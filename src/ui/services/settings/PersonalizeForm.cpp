@@ -12,19 +12,28 @@
 #include "editing/typing/TypingCommands.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
+#include "proofing/spelling/DictionaryDownload.h"
+#include "proofing/spelling/DictionaryEdit.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/SystemInfo.h"
+#include "services/startup/ProgramTrace.h"
 #include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/commands/toolbars/GuiColorPicker.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/services/settings/CaretOptForm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,7 +55,12 @@ constexpr const char* kHint
       "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can "
       "also "
       "right-click various GUI elements for additional settings.";
+constexpr const char* kRemoveSpellcheckers
+    = "Are you sure that you want to remove the following spellchecker(s) from Velmoria completely:";
 constexpr int32_t kDOffTypingAnimation = 1 << 13;
+// The side pane's picture and the width it is shown at.
+constexpr const char* kPicture = ":/velmoria/PERSONALIZE.jpg";
+constexpr int kPictureWidth = 170;
 // Settings keep colours with red in the low byte; the picker works with red in the high byte.
 uint32_t PersonalizeFormSwapRedBlue(uint32_t c)
 {
@@ -54,9 +68,10 @@ uint32_t PersonalizeFormSwapRedBlue(uint32_t c)
 }
 
 // The steps whose features this program has, in the order they are shown.
-constexpr int kStepOrder[] = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psToolbars,
-    TPersonalizeForm2::psDocumentBar, TPersonalizeForm2::psAutohide, TPersonalizeForm2::psControlBoard,
-    TPersonalizeForm2::psColors, TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
+constexpr int kStepOrder[]
+    = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psToolbars, TPersonalizeForm2::psToolbarButtons,
+          TPersonalizeForm2::psDocumentBar, TPersonalizeForm2::psAutohide, TPersonalizeForm2::psControlBoard,
+          TPersonalizeForm2::psColors, TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
 
 // The commands the steps run: those that switch something on and off, and the groups of which
 // exactly one choice holds. Cancel puts the choices back first, then the switches.
@@ -86,6 +101,8 @@ const char* StepTitle(int id)
         return "Document text";
     case TPersonalizeForm2::psToolbars:
         return "Toolbars style";
+    case TPersonalizeForm2::psToolbarButtons:
+        return "Toolbar buttons";
     case TPersonalizeForm2::psDocumentBar:
         return "Document Bar";
     case TPersonalizeForm2::psAutohide:
@@ -132,9 +149,18 @@ TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
         commandsBefore_[id] = CommandState(id);
     if (TSoundManager* sounds = SoundManager())
         soundsBefore_ = sounds->Settings();
+    if (TToolbarManager* toolbars = GetToolbarManager())
+        toolbarsBefore_ = { toolbars->BandSettings(), toolbars->ClassicSettings() };
 
     auto* outer = new QHBoxLayout(this);
     auto* side = new QVBoxLayout;
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("PictureImg"));
+    if (const QPixmap picture(QString::fromUtf8(kPicture)); !picture.isNull())
+        picture_->setPixmap(picture.scaledToWidth(kPictureWidth, Qt::SmoothTransformation));
+    picture_->setFixedWidth(kPictureWidth);
+    picture_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    side->addWidget(picture_);
     stepText_ = new QLabel(this);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, int(steps_.size()));
@@ -179,7 +205,7 @@ TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
         SetModalResult(2);
         CloseIfResultSet();
     });
-    resize(640, 400);
+    resize(720, 480);
     GoTo(0);
 }
 
@@ -237,6 +263,30 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         layout->addWidget(sounds_);
         layout->addWidget(animation_);
         layout->addWidget(caret, 0, Qt::AlignLeft);
+        BuildSpellingList(page);
+        break;
+    }
+    case psToolbarButtons: {
+        // The choices act on the settings of the toolbar style in use, as the Customize Toolbars
+        // dialog's do.
+        auto group = [this, page, layout](const char* question, std::initializer_list<const char*> choices) {
+            layout->addWidget(new QLabel(QString::fromUtf8(question), page));
+            auto* buttons = new QButtonGroup(page);
+            int id = 0;
+            for (const char* caption : choices) {
+                auto* radio = new QRadioButton(QString::fromUtf8(caption), page);
+                buttons->addButton(radio, id++);
+                layout->addWidget(radio);
+            }
+            connect(buttons, &QButtonGroup::idClicked, this, [this] { ApplyButtonChoice(); });
+            return buttons;
+        };
+        buttonSize_ = group("Choose the size of toolbar buttons:", { "&Small", "Nor&mal", "&Large" });
+        layout->addSpacing(12);
+        buttonSpacing_ = group("Choose the spacing between toolbar buttons:", { "&Compact", "&Uncondensed" });
+        const bool enabled = GetToolbarManager() != nullptr;
+        for (QAbstractButton* button : buttonSize_->buttons() + buttonSpacing_->buttons())
+            button->setEnabled(enabled);
         break;
     }
     case psToolbars:
@@ -337,6 +387,107 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
     return page;
 }
 
+void TPersonalizeForm2::ApplyButtonChoice()
+{
+    TToolbarManager* toolbars = GetToolbarManager();
+    if (refreshing_ || !toolbars)
+        return;
+    TToolbarSettings& settings = toolbars->ActiveSettings();
+    const int size = buttonSize_->checkedId();
+    const bool compact = buttonSpacing_->checkedId() != 1;
+    if (size < 0 || (settings.ButtonSize == size && settings.CompactSpacing == compact))
+        return;
+    settings.ButtonSize = uint8_t(size);
+    settings.CompactSpacing = compact;
+    settings.Modified = true;
+    toolbars->ApplyToolbarSettings();
+}
+
+void TPersonalizeForm2::BuildSpellingList(QWidget* page)
+{
+    // The languages dictionaries can be had for, and any other language a spellchecker is installed
+    // for; the installed ones are checked, and the user's own language is checked and shown.
+    auto* label = new QLabel(QStringLiteral("Spellcheckers you may need:"), page);
+    spelling_ = new QListWidget(page);
+    spelling_->setObjectName(QStringLiteral("SpellLangList"));
+    label->setBuddy(spelling_);
+    TSpellcheckManager& manager = SpellcheckManager();
+    std::vector<int32_t> languages = DownloadableDictionaryLanguages();
+    for (const auto& checker : manager.Checkers()) {
+        if (!checker->Ready())
+            continue;
+        const int index = DictionaryDownloadIndex(checker->Language());
+        const int32_t language = index >= 0 ? languages[size_t(index)] : checker->Language();
+        if (std::ranges::find(installedLanguages_, language) == installedLanguages_.end())
+            installedLanguages_.push_back(language);
+        if (std::ranges::find(languages, language) == languages.end())
+            languages.push_back(language);
+    }
+    std::ranges::sort(
+        languages, [](int32_t a, int32_t b) { return GetLanguageName(a) < GetLanguageName(b); });
+    const int ownIndex = DictionaryDownloadIndex(SystemLanguageId());
+    const int32_t own = ownIndex >= 0 ? DownloadableDictionaryLanguages()[size_t(ownIndex)] : 0;
+    QListWidgetItem* ownItem = nullptr;
+    for (const int32_t language : languages) {
+        auto* item = new QListWidgetItem(QString::fromStdString(GetLanguageName(language)), spelling_);
+        item->setData(Qt::UserRole, language);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const bool installed = std::ranges::find(installedLanguages_, language) != installedLanguages_.end();
+        item->setCheckState(installed || language == own ? Qt::Checked : Qt::Unchecked);
+        if (language == own)
+            ownItem = item;
+    }
+    if (ownItem) {
+        spelling_->setCurrentItem(ownItem);
+        spelling_->scrollToItem(ownItem);
+    }
+    page->layout()->addWidget(label);
+    page->layout()->addWidget(spelling_);
+}
+
+void TPersonalizeForm2::ApplySpellingChoices()
+{
+    std::vector<int32_t> removed;
+    for (int row = 0; row < spelling_->count(); ++row) {
+        const QListWidgetItem* item = spelling_->item(row);
+        const int32_t language = item->data(Qt::UserRole).toInt();
+        const bool installed = std::ranges::find(installedLanguages_, language) != installedLanguages_.end();
+        const bool checked = item->checkState() == Qt::Checked;
+        if (checked && !installed && DictionaryDownloadIndex(language) >= 0)
+            QueueDictionaryDownload(language); // offered for download by the idle work, as usual
+        else if (!checked && installed)
+            removed.push_back(language);
+    }
+    if (removed.empty())
+        return;
+    std::string question = kRemoveSpellcheckers;
+    for (const int32_t language : removed)
+        question += "\r" + GetLanguageName(language);
+    if (!AskYesNo(question))
+        return;
+    TSpellcheckManager& manager = SpellcheckManager();
+    std::vector<std::string> kept;
+    for (const int32_t language : removed) {
+        const int wanted = DictionaryDownloadIndex(language);
+        // Every checker of the language goes (a language may have more than one variant installed).
+        for (size_t i = manager.Checkers().size(); i-- > 0;) {
+            const int32_t has = manager.Checkers()[i]->Language();
+            if (has != language && (wanted < 0 || DictionaryDownloadIndex(has) != wanted))
+                continue;
+            // The user's own dictionaries stay: only the spellchecker was asked to go.
+            for (const fs::path& file : UninstallSpellchecker(i, [](const auto&) { return false; }))
+                kept.push_back(file.filename().string());
+        }
+    }
+    if (!kept.empty()) {
+        std::string names;
+        for (const std::string& name : kept)
+            names += (names.empty() ? "" : "\r") + name;
+        ShowWarningBoxFmt(
+            "These files could not be moved to the trash and stay where they are:\r\r%s", names);
+    }
+}
+
 QAbstractButton* TPersonalizeForm2::AddCommandButton(QWidget* page, const char* caption, int id, bool radio)
 {
     QAbstractButton* button = radio
@@ -427,11 +578,11 @@ void TPersonalizeForm2::ApplyDemoFont()
     if (refreshing_ || demoDocs_.empty())
         return;
     TDoc& doc = *demoDocs_.back();
-    const TCharFormat record = ChosenFont();
-    const TTextRange range = MainTextRange(doc);
-    FormatCharacters(doc, nullptr, &range, record);
-    if (doc.Form)
-        doc.Form->Relayout();
+    TCharFormat record = ChosenFont();
+    TTextRange range = MainTextRange(doc);
+    // Through the executor, whose update after the edit lays the text out again and repaints it:
+    // the bare worker left the sample's lines unmade and its window blank.
+    ExecuteCommand<dcFormatCharacters>(doc, { .Range = &range, .Format = &record });
 }
 
 bool TPersonalizeForm2::SaveTemplateFont()
@@ -493,6 +644,12 @@ void TPersonalizeForm2::Refresh()
     const bool v = RulerShown(1);
     rulers_->setCheckState(h && v ? Qt::Checked : (h || v) ? Qt::PartiallyChecked : Qt::Unchecked);
     backups_->setChecked(cm.LoadSave().flags & kLsfMakeBackups);
+    if (const TToolbarManager* toolbars = GetToolbarManager()) {
+        const TToolbarSettings& settings = toolbars->ActiveSettings();
+        if (QAbstractButton* size = buttonSize_->button(settings.ButtonSize))
+            size->setChecked(true);
+        buttonSpacing_->button(settings.CompactSpacing ? 0 : 1)->setChecked(true);
+    }
     TSoundManager* sounds = SoundManager();
     sounds_->setEnabled(sounds != nullptr);
     sounds_->setChecked(sounds && sounds->IsTypingSoundEnabled() && !sounds->Settings().schemeFile.empty());
@@ -531,6 +688,13 @@ void TPersonalizeForm2::Restore()
     for (const int id : kSwitchCommands)
         if ((commandsBefore_[id] == 1) != (CommandState(id) == 1))
             RunCommand(id);
+    if (TToolbarManager* toolbars = GetToolbarManager(); toolbars && toolbarsBefore_.size() == 2
+        && (toolbars->BandSettings().Build() != toolbarsBefore_[0].Build()
+            || toolbars->ClassicSettings().Build() != toolbarsBefore_[1].Build())) {
+        toolbars->BandSettings() = toolbarsBefore_[0];
+        toolbars->ClassicSettings() = toolbarsBefore_[1];
+        toolbars->ApplyToolbarSettings();
+    }
     if (TSoundManager* sounds = SoundManager();
         sounds && soundsBefore_ && sounds->Settings() != *soundsBefore_) {
         sounds->Settings() = *soundsBefore_;
@@ -551,14 +715,95 @@ void TPersonalizeForm2::CloseDemoDocuments()
     demoDocs_.clear();
 }
 
+namespace {
+
+// The windows as the user left them. The wizard shows what its choices do on a maximised main
+// window, and the documents it opens for that change the state of the others: the document area
+// keeps one maximised window at a time and restores the one maximised before, which then falls back
+// to the size it had before it was maximised. Everything goes back as it was.
+class TWindowsKeeper {
+public:
+    explicit TWindowsKeeper(QWidget* main)
+        : main_(main)
+    {
+        if (TDocDispatcher* docs = GetDocDispatcher()) {
+            active_ = docs->GetActiveDoc();
+            for (const auto& doc : docs->OpenDocs())
+                if (doc->Form)
+                    docs_.push_back({ doc.get(), doc->Form->WindowState(), doc->Form->NormalRect() });
+        }
+        if (!main_)
+            return;
+        maximized_ = main_->isMaximized();
+        normal_ = maximized_ ? main_->normalGeometry() : main_->geometry();
+        if (!maximized_ && !main_->isMinimized())
+            main_->showMaximized();
+    }
+
+    void Restore()
+    {
+        if (main_ && !maximized_ && main_->isMaximized()) {
+            main_->showNormal();
+            if (normal_.isValid())
+                main_->setGeometry(normal_);
+        }
+        TDocDispatcher* docs = GetDocDispatcher();
+        if (!docs)
+            return;
+        auto open = [docs](TDoc* doc) {
+            return std::ranges::any_of(docs->OpenDocs(), [doc](const auto& d) { return d.get() == doc; });
+        };
+        // The windows in their normal state get their place back first; the one that was active
+        // comes last, so that the area maximises it (and only it) when it was maximised.
+        for (const TDocWindowBefore& before : docs_) {
+            if (before.doc == active_ || !open(before.doc) || !before.doc->Form)
+                continue;
+            before.doc->Form->SetNormalRect(before.normal);
+            if (before.state != TDocWindowState::Maximized)
+                before.doc->Form->SetWindowState(before.state);
+        }
+        for (const TDocWindowBefore& before : docs_) {
+            if (before.doc != active_ || !open(before.doc) || !before.doc->Form)
+                continue;
+            docs->ActivateDoc(*before.doc);
+            before.doc->Form->SetNormalRect(before.normal);
+            before.doc->Form->SetWindowState(before.state);
+            Trace("quick personalization gave back the window of "
+                + before.doc->GetFileName().filename().string());
+        }
+    }
+
+private:
+    struct TDocWindowBefore {
+        TDoc* doc;
+        TDocWindowState state;
+        TRect normal;
+    };
+    QPointer<QWidget> main_;
+    bool maximized_ = false;
+    QRect normal_;
+    TDoc* active_ = nullptr;
+    std::vector<TDocWindowBefore> docs_;
+};
+
+} // namespace
+
 void RunQuickPersonalization(bool firstRun, QWidget* parent)
 {
-    TPersonalizeForm2 form(firstRun, parent);
-    const bool finished = form.exec() == 1;
-    // The typeface and size chosen become those of new documents.
-    if (finished)
-        form.SaveTemplateFont();
-    form.CloseDemoDocuments();
+    TWindowsKeeper windows(parent ? parent->window() : nullptr);
+    bool finished = false;
+    {
+        TPersonalizeForm2 form(firstRun, parent);
+        finished = form.exec() == 1;
+        // The typeface and size chosen become those of new documents; the spelling languages are
+        // fetched or removed.
+        if (finished) {
+            form.SaveTemplateFont();
+            form.ApplySpellingChoices();
+        }
+        form.CloseDemoDocuments();
+    }
+    windows.Restore();
     if (finished)
         AutoSaveSettings();
     if (firstRun)

@@ -5,6 +5,7 @@
 #include "services/settings/ConfigMan.h"
 #include "ui/widgets/FormEx.h"
 
+#include "commands/toolbars/ToolbarSettings.h"
 #include "document/model/CharFormat.h"
 #include "services/sound/SoundManager.h"
 
@@ -14,9 +15,11 @@
 #include <vector>
 
 class QAbstractButton;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -34,6 +37,7 @@ public:
     // The steps in the order shown, by their ids.
     enum TStep : int {
         psToolbars = 0,
+        psToolbarButtons = 1,
         psDocumentBar = 2,
         psAutohide = 3,
         psControlBoard = 4,
@@ -57,6 +61,18 @@ public:
     QCheckBox& SoundsBox() const { return *sounds_; }
     QComboBox& FontBox() const { return *font_; }
     QComboBox& SizeBox() const { return *size_; }
+    // The toolbar button size (0 small, 1 normal, 2 large) and spacing (0 compact, 1 uncondensed)
+    // choices.
+    QButtonGroup& ButtonSizeGroup() const { return *buttonSize_; }
+    QButtonGroup& ButtonSpacingGroup() const { return *buttonSpacing_; }
+    // The spelling languages: one checkable row each, its language id in Qt::UserRole; the
+    // installed spellcheckers are checked.
+    QListWidget& SpellingList() const { return *spelling_; }
+    // The picture of the side pane, as shown (scaled to the pane's width).
+    const QLabel& Picture() const { return *picture_; }
+    // On Finish: the checked languages without a spellchecker are queued for download; installed
+    // spellcheckers that were unchecked are removed once the user confirms it.
+    void ApplySpellingChoices();
     // On Finish: a typeface or size other than the template's becomes that of the default template.
     // True when the template was changed.
     bool SaveTemplateFont();
@@ -82,6 +98,8 @@ private:
     bool FontChanged() const;
     TCharFormat ChosenFont() const;
     void ApplyDemoFont();
+    void BuildSpellingList(QWidget* page);
+    void ApplyButtonChoice();
 
     bool firstRun_;
     bool refreshing_ = false;
@@ -90,6 +108,7 @@ private:
     int index_ = 0;
     std::array<uint8_t, 2> rulersBefore_ {};
     QLabel* title_ = nullptr;
+    QLabel* picture_ = nullptr;
     QLabel* stepText_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QStackedWidget* pages_ = nullptr;
@@ -105,12 +124,19 @@ private:
     QCheckBox* sounds_ = nullptr;
     QComboBox* font_ = nullptr;
     QComboBox* size_ = nullptr;
+    QButtonGroup* buttonSize_ = nullptr;
+    QButtonGroup* buttonSpacing_ = nullptr;
+    QListWidget* spelling_ = nullptr;
+    // The languages that had a spellchecker when the wizard opened.
+    std::vector<int32_t> installedLanguages_;
     std::u16string fontBefore_;
     int32_t sizeBefore_ = 0;
     std::map<int, QAbstractButton*> commandButtons_;
     // The state of each command of the steps when the wizard opened (0 off, 1 on).
     std::map<int, int> commandsBefore_;
     std::optional<TSoundSettings> soundsBefore_;
+    // The records of both toolbar styles (button size and spacing among them) as they were.
+    std::vector<TToolbarSettings> toolbarsBefore_;
     std::vector<TDoc*> demoDocs_;
 };
 

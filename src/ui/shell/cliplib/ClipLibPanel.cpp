@@ -76,12 +76,6 @@ int32_t& ClipFlags()
     return GetConfigMan().clipLib.flags;
 }
 
-TDoc* TargetDoc()
-{
-    TCommandManager* commands = GetCommandManager();
-    return commands ? commands->GetTargetDoc() : nullptr;
-}
-
 QImage ImageOf(const TBitmap& bitmap)
 {
     return QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),

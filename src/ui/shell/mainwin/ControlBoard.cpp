@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTimer>
@@ -486,6 +487,22 @@ void SyncControlBoard()
     const QDockWidget* dock = Boards().docks[0];
     if (dock && dock->isVisible() != BoardsWanted())
         PlaceBoards();
+}
+
+int ControlBoardWidthToCome()
+{
+    TBoards& all = Boards();
+    if (!all.window || View().controlBoard[0] == 0 || ControlBoardActiveDoc())
+        return 0;
+    int width = 0;
+    for (int board = 0; board < 2; ++board) {
+        const QDockWidget* dock = all.docks[size_t(board)];
+        if (!dock || dock->isVisible() || (board == 1 && Mode() != 2))
+            continue;
+        width += std::min(MaxBoardWidth(), ControlBoardMinWidth() + ExtraWidth(board))
+            + all.window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, all.window);
+    }
+    return width;
 }
 
 int ControlBoardMinWidth()

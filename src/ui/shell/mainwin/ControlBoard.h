@@ -58,6 +58,10 @@ void InstallControlBoard(QMainWindow& window);
 // Shows or hides the boards as the state and the active document say; the main window calls it when
 // the active document changes, so that the board is in place before the document is first laid out.
 void SyncControlBoard();
+// The width the boards will take from the document area once a document is active, beyond what
+// they take now (they show only with a document): a document window placed before its document
+// becomes the active one is sized for the area that is left then.
+int ControlBoardWidthToCome();
 TControlBoard* GetControlBoard();
 TControlBoard* GetSecondControlBoard();
 QDockWidget* ControlBoardDock(int board);

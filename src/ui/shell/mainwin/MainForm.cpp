@@ -597,22 +597,30 @@ int TMainForm2::CascadeStep() const
 void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
 {
     mdi_->addSubWindow(&form);
-    if (state == TDocWindowState::Maximized) {
+    // Every window gets its place in the cascade, a maximised one too: the area restores a
+    // maximised window when another one is maximised (and the user may restore it), and it falls
+    // back to the place it had before it was maximised; without one that is the few pixels of a
+    // window never sized.
+    int count = 0;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->isVisible() || w == &form)
+            ++count;
+    QSize area = DocumentAreaSize();
+    area.setWidth(std::max(0, area.width() - ControlBoardWidthToCome()));
+    const TRect r = cascade_.Next(count, area.width(), area.height(), CascadeStep());
+    form.SetNormalRect(TRect::FromBox(
+        r.left, r.top, std::max(r.Width(), kMinDocWindowWidth), std::max(r.Height(), kMinDocWindowHeight)));
+    Trace("document window of " + form.windowTitle().toStdString() + " added "
+        + (state == TDocWindowState::Maximized        ? "maximised"
+                : state == TDocWindowState::Minimized ? "minimised"
+                                                      : "normal")
+        + " in an area of " + std::to_string(area.width()) + "x" + std::to_string(area.height()));
+    if (state == TDocWindowState::Maximized)
         form.showMaximized();
-    } else {
-        int count = 0;
-        for (QMdiSubWindow* w : mdi_->subWindowList())
-            if (w->isVisible() || w == &form)
-                ++count;
-        const QSize area = DocumentAreaSize();
-        const TRect r = cascade_.Next(count, area.width(), area.height(), CascadeStep());
-        form.setGeometry(r.left, r.top, std::max(r.Width(), kMinDocWindowWidth),
-            std::max(r.Height(), kMinDocWindowHeight));
-        if (state == TDocWindowState::Minimized)
-            form.showMinimized();
-        else
-            form.show();
-    }
+    else if (state == TDocWindowState::Minimized)
+        form.showMinimized();
+    else
+        form.show();
 }
 
 QSize TMainForm2::DocumentAreaSize() const
