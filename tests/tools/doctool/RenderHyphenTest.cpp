@@ -1,0 +1,133 @@
+// The hyphen of an automatically hyphenated line, seen in the page pictures `doctool render` writes:
+// it stands after the word's last letter, where a hyphen typed into the text at the same place
+// stands, and not on top of that letter. Both documents are read from RTF files and laid out and
+// painted by the command itself; only the ink of the pictures is compared.
+#include "RenderCommand.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/Par.h"
+#include "document/paint/view/ViewPainter.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/graphics/Bitmap.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A narrow left-aligned column of long English words, hyphenated automatically.
+const std::string kWords = "Internationalization responsibilities notwithstanding, extraordinary "
+                           "characterization of communication infrastructure demonstrates considerable "
+                           "administrative accountability throughout representative organizations.";
+
+std::string Rtf(const std::string& text)
+{
+    return "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\froman Liberation Serif;}}\\hyphauto1"
+           "\\paperw12240\\margl4000\\margr4000\\pard\\plain\\ql\\f0\\fs28\\lang1033 "
+        + text + "\\par}";
+}
+
+// The rows holding ink, banded into lines: each band's top and its leftmost and rightmost inked
+// column.
+struct TInkBand {
+    int32_t top, left, right;
+};
+
+std::vector<TInkBand> InkBands(const TBitmap& page)
+{
+    std::vector<TInkBand> bands;
+    bool inBand = false;
+    for (int32_t y = 0; y < page.Height(); ++y) {
+        int32_t left = page.Width(), right = -1;
+        for (int32_t x = 0; x < page.Width(); ++x)
+            if ((page.Pixel(x, y) & 0xFF) < 0xA0) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.push_back({ y, left, right });
+        inBand = true;
+        bands.back().left = std::min(bands.back().left, left);
+        bands.back().right = std::max(bands.back().right, right);
+    }
+    return bands;
+}
+
+std::unique_ptr<TBitmap> Render(const fs::path& source, const fs::path& pages, const char* zoom)
+{
+    std::string sourceArg = source.string(), outArg = pages.string(), zoomFlag = "--zoom", zoomArg = zoom;
+    std::vector<char*> args = { sourceArg.data(), outArg.data(), zoomFlag.data(), zoomArg.data() };
+    if (RunRenderCommand(int(args.size()), args.data()) != 0)
+        return nullptr;
+    return TBitmap::ReadPng(pages / "page-001.png");
+}
+
+class RenderHyphenTest : public test::EngineTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
+{
+    const char* zoom = GetParam();
+    const fs::path folder = test::NewDocumentFolder("render-hyphen");
+    const fs::path automatic = folder / "automatic.rtf";
+    std::ofstream(automatic, std::ios::binary) << Rtf(kWords);
+
+    // Where the layout breaks the words: the end of every line cut at a hyphenation point.
+    std::vector<int32_t> breaks;
+    {
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = automatic;
+        ASSERT_TRUE(LoadDocument(*doc, options));
+        ASSERT_EQ(doc->AutoHyphenation, 1);
+        LayOutForPagePictures(*doc, std::atoi(zoom));
+        for (const TLine* line : doc->Pars[0]->Lines)
+            if (line->Flags & lfHyphenated)
+                breaks.push_back(line->EndChar());
+        FreeLayout(*doc);
+    }
+    ASSERT_GE(breaks.size(), 2u) << "the column breaks too few words to show anything";
+
+    // The same text with a hyphen and a line break typed at each of those places.
+    std::string typed = kWords;
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
+        typed.insert(size_t(*it), "-\\line ");
+    const fs::path manual = folder / "typed.rtf";
+    std::ofstream(manual, std::ios::binary) << Rtf(typed);
+
+    const auto ours = Render(automatic, folder / "automatic", zoom);
+    const auto typedPicture = Render(manual, folder / "typed", zoom);
+    ASSERT_TRUE(ours && typedPicture);
+    const std::vector<TInkBand> a = InkBands(*ours), b = InkBands(*typedPicture);
+    ASSERT_EQ(a.size(), b.size()) << "the two texts broke into different lines";
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].top, b[i].top) << "line " << i + 1;
+        EXPECT_NEAR(a[i].left, b[i].left, 1) << "line " << i + 1;
+        // The hyphen's ink ends a line: drawn over the last letter, the line's ink ends short of
+        // the typed hyphen's by about a hyphen's width.
+        EXPECT_NEAR(a[i].right, b[i].right, 1) << "line " << i + 1;
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, RenderHyphenTest, ::testing::Values("100", "200"),
+    [](const auto& info) { return std::string("Zoom") + info.param; });
+
+} // namespace
+} // namespace vel
