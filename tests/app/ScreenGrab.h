@@ -89,6 +89,20 @@ inline std::optional<TGrab> GrabScreen(
     return ReadXwd(file, why);
 }
 
+// The red pixels of a spelling wave under a text whose line is `text` (screen coordinates): those
+// in the lower half of the line and a little below it.
+inline int RedUnder(const TGrab& grab, const QRect& text)
+{
+    const QRect band(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2 + 4);
+    int red = 0;
+    for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab.height; ++y)
+        for (int x = std::max(0, band.left()); x <= band.right() && x < grab.width; ++x) {
+            const auto [r, g, b] = grab.At(x, y);
+            red += r > 180 && g < 110 && b < 110;
+        }
+    return red;
+}
+
 // Where a text lies in the view (its left, right, top and height in view pixels), laid out here as
 // the program lays the saved file out in a view of the size, zoom and mode of the traced place `m`
 // (SettledViewPlace); the first paragraph that holds the text.

@@ -110,28 +110,14 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
 
     // The background check marks it: red pixels under the word in a grab of the screen.
     int red = 0;
+    std::string why;
     WaitFor([&] {
-        red = 0;
-        QProcess xwd;
-        xwd.setProcessEnvironment(Environment());
-        xwd.start(
-            "xwd", { "-root", "-silent", "-out", QString::fromStdString((temp / "grab.xwd").string()) });
-        if (!xwd.waitForFinished(kHangLimitMs) || xwd.exitCode() != 0)
-            return true; // xwd is missing: said below
-        std::string why;
-        const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd", why);
+        const std::optional<TGrab> grab = test::GrabScreen(Environment(), temp / "grab.xwd", why);
         if (!grab)
-            return true;
-        const QRect band(viewOrigin.x() + word->left(), viewOrigin.y() + word->top() + word->height() / 2,
-            word->width(), word->height() / 2 + 4);
-        for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
-            for (int x = std::max(0, band.left()); x <= band.right() && x < grab->width; ++x) {
-                const auto [r, g, b] = grab->At(x, y);
-                red += r > 180 && g < 110 && b < 110;
-            }
+            return true; // xwd is missing: said below
+        red = test::RedUnder(*grab, word->translated(viewOrigin));
         return red > 3;
     });
-    std::string why;
     ASSERT_TRUE(ReadXwd(temp / "grab.xwd", why))
         << "xwd is missing (package x11-apps) or its grab is unreadable: " << why;
     if (red <= 3 && std::getenv("VEL_KEEP_GRAB"))
@@ -316,23 +302,15 @@ TEST_F(SpellingRoadTest, TypedDoubledWordsGetTheirWave)
         ASSERT_TRUE(at) << "the typed pair is not in the saved file";
         pairs.push_back(at->translated(viewOrigin));
     }
-    // Red pixels in the lower half of each pair's line, under the pair.
+    // A wave under each pair.
     std::vector<int> red(pairs.size());
     std::string why;
     WaitFor([&] {
         const std::optional<TGrab> grab = test::GrabScreen(Environment(), temp / "grab.xwd", why);
         if (!grab)
             return true; // said below
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            const QRect band(pairs[i].left(), pairs[i].top() + pairs[i].height() / 2, pairs[i].width(),
-                pairs[i].height() / 2 + 4);
-            red[i] = 0;
-            for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
-                for (int x = std::max(0, band.left()); x <= band.right() && x < grab->width; ++x) {
-                    const auto [r, g, b] = grab->At(x, y);
-                    red[i] += r > 180 && g < 110 && b < 110;
-                }
-        }
+        for (size_t i = 0; i < pairs.size(); ++i)
+            red[i] = test::RedUnder(*grab, pairs[i]);
         return red[0] > 3 && red[1] > 3;
     });
     ASSERT_TRUE(ReadXwd(temp / "grab.xwd", why)) << why;

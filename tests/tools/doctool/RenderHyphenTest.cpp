@@ -4,6 +4,8 @@
 // painted by the command itself; only the ink of the pictures is compared.
 #include "RenderCommand.h"
 
+#include "tools/doctool/InkBands.h"
+
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
@@ -36,36 +38,6 @@ std::string Rtf(const std::string& text)
     return "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\froman Liberation Serif;}}\\hyphauto1"
            "\\paperw12240\\margl4000\\margr4000\\pard\\plain\\ql\\f0\\fs28\\lang1033 "
         + text + "\\par}";
-}
-
-// The rows holding ink, banded into lines: each band's top and its leftmost and rightmost inked
-// column.
-struct TInkBand {
-    int32_t top, left, right;
-};
-
-std::vector<TInkBand> InkBands(const TBitmap& page)
-{
-    std::vector<TInkBand> bands;
-    bool inBand = false;
-    for (int32_t y = 0; y < page.Height(); ++y) {
-        int32_t left = page.Width(), right = -1;
-        for (int32_t x = 0; x < page.Width(); ++x)
-            if ((page.Pixel(x, y) & 0xFF) < 0xA0) {
-                left = std::min(left, x);
-                right = x;
-            }
-        if (right < 0) {
-            inBand = false;
-            continue;
-        }
-        if (!inBand)
-            bands.push_back({ y, left, right });
-        inBand = true;
-        bands.back().left = std::min(bands.back().left, left);
-        bands.back().right = std::max(bands.back().right, right);
-    }
-    return bands;
 }
 
 std::unique_ptr<TBitmap> Render(const fs::path& source, const fs::path& pages, const char* zoom)
@@ -113,7 +85,7 @@ TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
     const auto ours = Render(automatic, folder / "automatic", zoom);
     const auto typedPicture = Render(manual, folder / "typed", zoom);
     ASSERT_TRUE(ours && typedPicture);
-    const std::vector<TInkBand> a = InkBands(*ours), b = InkBands(*typedPicture);
+    const std::vector<test::TInkBand> a = test::InkBands(*ours), b = test::InkBands(*typedPicture);
     ASSERT_EQ(a.size(), b.size()) << "the two texts broke into different lines";
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].top, b[i].top) << "line " << i + 1;
