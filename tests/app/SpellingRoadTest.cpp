@@ -251,12 +251,6 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     EXPECT_NE(OurText(file).find("the Zorblax the Quibbleton"), std::string::npos) << OurText(file);
 }
 
-} // namespace
-} // namespace vel
-
-namespace vel {
-namespace {
-
 // Doubled words typed into the real program: once the background check has gone over the text, the
 // program says it found the two pairs (its trace of the check's result and marks), and a grab of
 // the screen shows a red wave under each pair where the saved file's layout puts it.

@@ -1,7 +1,7 @@
-// The hyphen of an automatically hyphenated line, seen in the page pictures `doctool render` writes:
-// it stands after the word's last letter, where a hyphen typed into the text at the same place
-// stands, and not on top of that letter. Both documents are read from RTF files and laid out and
-// painted by the command itself; only the ink of the pictures is compared.
+// The hyphen of an automatically hyphenated line, seen in the page pictures `doctool render` writes
+// and in our PDF: it stands after the word's last letter, where a hyphen typed into the text at the
+// same place stands, and not on top of that letter. Both documents are read from RTF files and laid
+// out and painted by the command (or exported) themselves; only the ink of the pictures is compared.
 #include "RenderCommand.h"
 
 #include "tools/doctool/InkBands.h"
@@ -11,6 +11,8 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
 #include "document/paint/view/ViewPainter.h"
+#include "formats/export/pdf/PdfExport.h"
+#include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/graphics/Bitmap.h"
 #include "support/EngineFixture.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,20 +43,47 @@ std::string Rtf(const std::string& text)
         + text + "\\par}";
 }
 
-std::unique_ptr<TBitmap> Render(const fs::path& source, const fs::path& pages, const char* zoom)
+// The first page's picture: doctool's render at a zoom, or our PDF of the file seen through pdftoppm
+// at 150 pixels an inch.
+struct TRoad {
+    const char* name;
+    const char* zoom; // render's zoom; none for the PDF
+};
+
+std::unique_ptr<TBitmap> Picture(const TRoad& road, const fs::path& source, const fs::path& out)
 {
-    std::string sourceArg = source.string(), outArg = pages.string(), zoomFlag = "--zoom", zoomArg = zoom;
-    std::vector<char*> args = { sourceArg.data(), outArg.data(), zoomFlag.data(), zoomArg.data() };
-    if (RunRenderCommand(int(args.size()), args.data()) != 0)
+    if (road.zoom) {
+        std::string sourceArg = source.string(), outArg = out.string(), zoomFlag = "--zoom",
+                    zoomArg = road.zoom;
+        std::vector<char*> args = { sourceArg.data(), outArg.data(), zoomFlag.data(), zoomArg.data() };
+        if (RunRenderCommand(int(args.size()), args.data()) != 0)
+            return nullptr;
+        return TBitmap::ReadPng(out / "page-001.png");
+    }
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = source;
+    if (!LoadDocument(*doc, options))
         return nullptr;
-    return TBitmap::ReadPng(pages / "page-001.png");
+    const fs::path pdf = out.string() + ".pdf";
+    TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
+    if (!ExportToPdf(*doc, pdf, model.Accepted()))
+        return nullptr;
+    const std::string command
+        = "pdftoppm -q -r 150 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + out.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "pdftoppm (package poppler-utils) failed: " << command;
+        return nullptr;
+    }
+    return TBitmap::ReadPng(out.string() + ".png");
 }
 
-class RenderHyphenTest : public test::EngineTest, public ::testing::WithParamInterface<const char*> { };
+class RenderHyphenTest : public test::EngineTest, public ::testing::WithParamInterface<TRoad> { };
 
 TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
 {
-    const char* zoom = GetParam();
+    const TRoad& road = GetParam();
     const fs::path folder = test::NewDocumentFolder("render-hyphen");
     const fs::path automatic = folder / "automatic.rtf";
     std::ofstream(automatic, std::ios::binary) << Rtf(kWords);
@@ -67,7 +97,7 @@ TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
         options.FileName = automatic;
         ASSERT_TRUE(LoadDocument(*doc, options));
         ASSERT_EQ(doc->AutoHyphenation, 1);
-        LayOutForPagePictures(*doc, std::atoi(zoom));
+        LayOutForPagePictures(*doc, road.zoom ? std::atoi(road.zoom) : 100);
         for (const TLine* line : doc->Pars[0]->Lines)
             if (line->Flags & lfHyphenated)
                 breaks.push_back(line->EndChar());
@@ -82,8 +112,8 @@ TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
     const fs::path manual = folder / "typed.rtf";
     std::ofstream(manual, std::ios::binary) << Rtf(typed);
 
-    const auto ours = Render(automatic, folder / "automatic", zoom);
-    const auto typedPicture = Render(manual, folder / "typed", zoom);
+    const auto ours = Picture(road, automatic, folder / "automatic");
+    const auto typedPicture = Picture(road, manual, folder / "typed");
     ASSERT_TRUE(ours && typedPicture);
     const std::vector<test::TInkBand> a = test::InkBands(*ours), b = test::InkBands(*typedPicture);
     ASSERT_EQ(a.size(), b.size()) << "the two texts broke into different lines";
@@ -98,8 +128,9 @@ TEST_P(RenderHyphenTest, HyphenStandsAfterTheLastLetterAsATypedOne)
     fs::remove_all(folder, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, RenderHyphenTest, ::testing::Values("100", "200"),
-    [](const auto& info) { return std::string("Zoom") + info.param; });
+INSTANTIATE_TEST_SUITE_P(Roads, RenderHyphenTest,
+    ::testing::Values(TRoad { "Render100", "100" }, TRoad { "Render200", "200" }, TRoad { "Pdf", nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel
