@@ -4,7 +4,6 @@
 #include "ReadOnlyLoad.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
-#include "document/model/ParContent.h"
 #include "document/text/SpellState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/import/load/DocLoad.h"
@@ -85,11 +84,10 @@ int RunSpellCommand(int argc, char** argv)
             const TMisspeltWordAtCaret word = CheckWordAtPos(*doc, { int32_t(p), m.Start, 0, 0 });
             std::string line = std::to_string(p) + ":" + std::to_string(m.Start) + " ";
             std::u16string text;
-            // Optional hyphens inside the word are no letters of it (and no text for a console).
             for (int32_t i = m.Start; i < m.Start + m.Length; ++i)
-                if (const char16_t c = doc->Pars[p]->GetChar(i); c != scOptionalHyphen)
-                    text += c;
-            line += Utf16ToUtf8(text);
+                text += doc->Pars[p]->GetChar(i);
+            // Optional hyphens inside the word are no letters of it (and no text for a console).
+            line += Utf16ToUtf8(WithoutOptionalHyphens(text));
             for (size_t s = 0; s < word.Suggestions.size() && s < kListedSuggestions; ++s)
                 line += (s ? ", " : "\t") + Utf16ToUtf8(word.Suggestions[s]);
             std::printf("%s\n", line.c_str());

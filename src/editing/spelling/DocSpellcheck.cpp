@@ -714,7 +714,8 @@ TMisspeltWordAtCaret CheckWordAtPos(TDoc& doc, TTextPos pos)
         TParText chars(par);
         text.assign(chars.Data(), size_t(par.CharCount));
     }
-    out.Text = text.substr(size_t(out.Word.Start), size_t(out.Word.Length));
+    out.Text = WithoutOptionalHyphens(
+        std::u16string_view(text).substr(size_t(out.Word.Start), size_t(out.Word.Length)));
     TSpellchecker* checker = manager.FindSpellchecker(out.Word.Language);
     if (!checker) {
         out.NoSpellchecker = out.Word.Language != kLanguageNone;
@@ -730,12 +731,14 @@ TMisspeltWordAtCaret CheckWordAtPos(TDoc& doc, TTextPos pos)
     if (p == out.Word.Start || p == 0)
         return out;
     const TSpellWord prev = manager.WordAt(doc, { pos.Par, p - 1, 0, 0 });
-    if (prev.Length == out.Word.Length && prev.Start + prev.Length == p
+    if (prev.Start + prev.Length == p
         && Lower(text.substr(size_t(prev.Start), size_t(prev.Length))) == Lower(out.Text)
         && !std::all_of(out.Text.begin(), out.Text.end(), [](char16_t c) { return u_isdigit(c); })) {
         out.Misspelt = out.Doubled = true;
         out.DoubledStart = prev.Start;
-        out.Suggestions.assign(1, text.substr(size_t(prev.Start), size_t(prev.Length)));
+        out.Suggestions.assign(1,
+            WithoutOptionalHyphens(
+                std::u16string_view(text).substr(size_t(prev.Start), size_t(prev.Length))));
     }
     return out;
 }

@@ -58,6 +58,16 @@ bool IsExtentChar(char16_t c)
 
 } // namespace
 
+std::u16string WithoutOptionalHyphens(std::u16string_view word)
+{
+    std::u16string out;
+    out.reserve(word.size());
+    for (char16_t c : word)
+        if (c != scOptionalHyphen)
+            out += c;
+    return out;
+}
+
 std::filesystem::path SystemDictionaryFolder()
 {
     return "/usr/share/hunspell";

@@ -438,7 +438,7 @@ TEST_F(SpellcheckFileTest, TypedDoubledWordsAreMarkedAsReadOnes)
 
 // Optional hyphens ("\\-" in RTF, as manual hyphenation writes them) stand inside their words: a word
 // broken by them is checked whole, and a misspelt one is marked whole; the spelling menu's word is
-// the whole word too.
+// the whole word too, without its optional hyphens.
 TEST_F(SpellcheckFileTest, OptionalHyphensStayInsideTheirWords)
 {
     const std::filesystem::path file = temp.Path() / "optional.rtf";
@@ -454,9 +454,12 @@ TEST_F(SpellcheckFileTest, OptionalHyphensStayInsideTheirWords)
     const int32_t volved = int32_t(text.find(u"volved")) + 2;
     const TMisspeltWordAtCaret word = CheckWordAtPos(*doc, { 0, volved, 0, 0 });
     EXPECT_FALSE(word.Misspelt);
-    EXPECT_EQ(Utf16ToUtf8(word.Text),
-        "in\x0F"
-        "volved");
+    EXPECT_EQ(Utf16ToUtf8(word.Text), "involved");
+    // The misspelt one is offered for the dictionary and the dialog as the lexicons know words.
+    const TMisspeltWordAtCaret wrong = CheckWordAtPos(*doc, { 0, int32_t(text.find(u"ory")), 0, 0 });
+    EXPECT_TRUE(wrong.Misspelt);
+    EXPECT_EQ(Utf16ToUtf8(wrong.Text), "tehory");
+    EXPECT_EQ(wrong.Word.Length, 7);
 }
 
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
