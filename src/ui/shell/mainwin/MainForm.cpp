@@ -163,7 +163,12 @@ void TraceSpellingResult(const QString& title, TDoc& doc)
             line += " " + std::to_string(p) + ":" + std::to_string(m.Start) + "+" + std::to_string(m.Length);
         }
     }
-    Trace(line);
+    // A pass that found what the last one found (an edit that changed no mark) says nothing new.
+    static std::string lastTraced;
+    if (line != lastTraced) {
+        lastTraced = line;
+        Trace(line);
+    }
 }
 } // namespace
 
