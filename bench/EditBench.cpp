@@ -10,6 +10,7 @@
 #include "document/model/ParContent.h"
 #include "editing/executor/Executor.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "services/Engine.h"
 
@@ -48,7 +49,7 @@ double TypeThroughExecutor(TDoc& doc, int32_t par, int rounds)
     for (int i = 0; i < kWarmUp + rounds; ++i) {
         doc.Caret = { par, offset, 0, 0 };
         const auto start = std::chrono::steady_clock::now();
-        doc.ExecuteCommand(dcTypeText, PtrArg(&text));
+        ExecuteCommand<dcTypeText>(doc, { .Text = &text });
         if (i >= kWarmUp)
             total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                          .count();
@@ -99,13 +100,13 @@ double TypeParagraphKeyByKey(TDoc& doc, int32_t par)
     const char16_t cr = u'\r';
     enter.Append(&cr, 2);
     doc.Caret = { par, doc.ParAt(par)->CharCount - 1, 0, 0 };
-    doc.ExecuteCommand(dcTypeText, PtrArg(&enter));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &enter });
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCharacters; ++i) {
         const char16_t c = i % 8 == 7 ? u' ' : char16_t(u'a' + i % 7);
         TMemory text;
         text.Append(&c, 2);
-        doc.ExecuteCommand(dcTypeText, PtrArg(&text));
+        ExecuteCommand<dcTypeText>(doc, { .Text = &text });
     }
     const double ms
         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -138,7 +139,7 @@ double DeleteParagraphs(TDoc& doc, int32_t first, int32_t last)
     TTextPos start { first, 10, 0, 0 };
     TTextPos end { last, 10, 0, 0 };
     const auto began = std::chrono::steady_clock::now();
-    doc.ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
+    ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end, .Flags = dfByUser });
     const double ms
         = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     Undo(doc);

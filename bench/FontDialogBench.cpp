@@ -12,6 +12,8 @@
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/graphics/ServiceBitmap.h"
@@ -66,14 +68,15 @@ void BM_FontDialogOkOnThousandPages(benchmark::State& state)
         ClearCharFormat(record);
         record[csSize] = 28;
         record[csBold] = 1;
-        doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&record), 0);
+        ExecuteCommand<dcFormatCharacters>(doc, { .Format = &record });
     });
 }
 BENCHMARK(BM_FontDialogOkOnThousandPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GrowFontSizeOnThousandPages(benchmark::State& state)
 {
-    SelectAllChangePaintUndo(state, [](TDoc& doc) { doc.ExecuteCommand(dcAdjustCharAttr, 0, 0, csSize, 2); });
+    SelectAllChangePaintUndo(
+        state, [](TDoc& doc) { ExecuteCommand<dcAdjustCharAttr>(doc, { .Slot = csSize, .Change = 2 }); });
 }
 BENCHMARK(BM_GrowFontSizeOnThousandPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 #include "editing/executor/Executor.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +92,7 @@ void BM_SelectAllDeleteUndo(benchmark::State& state)
         SelectAll(*doc);
         select = MillisecondsSince(start);
         start = TClock::now();
-        doc->ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
+        ExecuteCommand<dcDeleteText>(*doc, { .Flags = 256 });
         remove = MillisecondsSince(start);
         start = TClock::now();
         Undo(*doc);

@@ -6,6 +6,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/tables/FormatRowsStep.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
@@ -57,7 +58,7 @@ void BM_TablePropertiesOkAndUndo(benchmark::State& state)
         model.Load(*doc);
         model.SetTableWidthTwips(model.TableWidth() / 2);
         const vel::TFormatRows_Request request = model.Request();
-        doc->ExecuteCommand(vel::dcFormatRows, vel::PtrArg(&request));
+        vel::ExecuteCommand<vel::dcFormatRows>(*doc, { .Request = &request });
         vel::Undo(*doc);
         total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }

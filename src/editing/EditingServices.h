@@ -1,5 +1,5 @@
 // The engine services that the editing engine answers: list numbering for the document
-// (IListNumbering) and the command executor behind TDoc::ExecuteCommand (ICommandExecutor).
+// (IListNumbering) and the command executor (ICommandExecutor), told when a document is freed.
 #pragma once
 
 namespace vel {

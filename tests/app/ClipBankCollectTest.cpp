@@ -6,6 +6,7 @@
 #include "app/DocWindowFixture.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipBank.h"
@@ -106,7 +107,7 @@ TEST_F(ClipBankCollectTest, ACollectedCopyStartsFromTheTemplatesDefaultParagraph
     TParFormat centred = UnsetParFormat();
     centred.Set(ppAlignment, 1);
     const TTextRange first { { 0, 0, 0, 0 }, { 0, 1, 0, 0 } };
-    bank.ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&first), PtrArg(&centred));
+    ExecuteCommand<dcFormatParagraphs>(bank, { .Range = &first, .Format = &centred });
     ASSERT_EQ(bank.ParAt(0)->Format.Get(ppAlignment), 1);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Plain words"));

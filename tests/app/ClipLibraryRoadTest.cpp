@@ -10,6 +10,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/cliplib/ClipLibrary.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
@@ -443,7 +444,7 @@ TEST_F(ClipLibraryRoadTest, AnOpenClipWindowFollowsRenameAndDelete)
     const std::u16string typed = u"Changed ";
     TMemory block;
     block.Append(typed.data(), typed.size() * sizeof(char16_t));
-    reopened->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*reopened, { .Text = &block });
     ASSERT_TRUE(reopened->Modified);
     ASSERT_TRUE(panel->ChooseClip("Regards.rtf"));
     messages.shown.clear();

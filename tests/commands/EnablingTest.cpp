@@ -7,6 +7,7 @@
 #include "document/model/CharFormat.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"
@@ -160,7 +161,7 @@ TEST_P(BoldStateTest, StateOfBold)
         ClearCharFormat(bold);
         bold[csBold] = 1;
         TTextRange range { { 0, c.boldFrom, 0, 0 }, { 0, c.boldTo, 0, 0 } };
-        doc->ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&bold));
+        ExecuteCommand<dcFormatCharacters>(*doc, { .Range = &range, .Format = &bold });
     }
     SelectRange(*doc, marks.Range, ssReplace);
     EXPECT_EQ(commands->GetCommandState(cmBold), c.state);

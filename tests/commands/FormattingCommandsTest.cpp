@@ -12,11 +12,13 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/statistics/Statistics.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
@@ -66,7 +68,7 @@ TEST_F(FormattingCommandsTest, UpperCaseWithOnlyACaretChangesTheWordAtIt)
 {
     // The menu command asks for a selection; the executor's worker takes the word at a caret.
     CaretAt(1, 8);
-    loaded->ExecuteCommand(dcConvertText, 0, 0, intptr_t(TCaseMode::Upper));
+    ExecuteCommand<dcConvertText>(*loaded, { .Mode = TCaseMode::Upper });
     EXPECT_EQ(ParTexts(*loaded)[1], "Second LINE<2>");
     RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[1], "Second line<2>");
@@ -116,7 +118,7 @@ TEST_F(FormattingCommandsTest, FormattingCanLeaveTheTextUnselected)
     TCharFormat format;
     ClearCharFormat(format);
     format[csItalic] = 1;
-    loaded->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format), kFormatEmptiesSelection);
+    ExecuteCommand<dcFormatCharacters>(*loaded, { .Format = &format, .Flags = kFormatEmptiesSelection });
     EXPECT_EQ(GetCharAttr(*loaded, 1, 3, csItalic), 1);
     EXPECT_TRUE(IsFragmentEmpty(loaded->Selection.get()));
 }
@@ -186,7 +188,7 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     TMemory block;
     const std::u16string text = u" 12+30 items";
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    loaded->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*loaded, { .Text = &block });
     SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
     // By default the result goes to the clipboard.
     const std::string before = SaveRtf(*loaded);
@@ -215,7 +217,7 @@ TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnT
     ClearPageParams(request);
     request.LeftMargin = 20000;
     request.HeaderDistance = 15000;
-    loaded->ExecuteCommand(dcChangePageSettings, PtrArg(&request));
+    ExecuteCommand<dcChangePageSettings>(*loaded, { .Settings = &request });
     const TPageParams& page = loaded->Sections.front()->PageSetup;
     EXPECT_EQ(page.LeftMargin, 12240 - 1440 - 180);
     EXPECT_EQ(page.HeaderDistance, 15840 * 40 / 100);

@@ -10,6 +10,9 @@
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/paragraphs/ReducePictureColors.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionShapes.h"
@@ -209,7 +212,7 @@ TEST_F(ApplyStyleTest, AHeadingStyleKeepsTheLinksColourAndUnderline)
     const TTextPos inLink = { 0, 7, 0, 0 };
     const int32_t linkColor = GetCharAttrAt(*loaded, inLink, csColor);
     CaretAt(0, 1);
-    loaded->ExecuteCommand(dcApplyStyle, 0, 0, style, 1);
+    ExecuteCommand<dcApplyStyle>(*loaded, { .Style = style, .WithFormats = true });
     EXPECT_EQ(GetCharAttr(*loaded, 0, 2, csSize), 32);
     EXPECT_EQ(GetCharAttrAt(*loaded, inLink, csSize), 32);
     EXPECT_EQ(GetCharAttrAt(*loaded, inLink, csColor), linkColor);
@@ -252,21 +255,21 @@ TEST_F(ListStyleStepTest, AStyleLinkedItemTakesTheStyleOfTheNextLevel)
     const int32_t second = loaded->Styles->FindByDisplayName(u"List 2");
     ASSERT_GE(second, 0);
     CaretAt(1, 1);
-    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 7 /* lower the level */);
+    ExecuteCommand<dcStepParFormat>(*loaded, { .Action = saLowerListLevel });
     EXPECT_EQ(loaded->Pars[1]->StyleIndex(), second);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppListLevel), 1);
     EXPECT_EQ(loaded->Pars[0]->Format.Get(ppListLevel), 0);
     // At the outermost level raising changes nothing.
     const std::string before = SaveRtf(*loaded);
     CaretAt(0, 1);
-    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 6);
+    ExecuteCommand<dcStepParFormat>(*loaded, { .Action = saRaiseListLevel });
     EXPECT_EQ(SaveRtf(*loaded), before);
 }
 
 TEST_F(ListStyleStepTest, AnItemOfAnUnstyledListTakesTheNewLevelsIndents)
 {
     CaretAt(2, 1);
-    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 7);
+    ExecuteCommand<dcStepParFormat>(*loaded, { .Action = saLowerListLevel });
     EXPECT_EQ(loaded->Pars[2]->Format.Get(ppListLevel), 1);
     EXPECT_EQ(loaded->Pars[2]->Format.Get(ppLeftIndent), 1440);
     EXPECT_EQ(loaded->Pars[2]->Format.Get(ppFirstIndent), -360);
@@ -293,7 +296,7 @@ TEST_F(ListStyleUpdateTest, UpdatingAListStyleGivesTheListTheNewIndents)
     TParFormat indent = UnsetParFormat();
     indent.Set(ppLeftIndent, 1080);
     CaretAt(0, 1);
-    loaded->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&indent));
+    ExecuteCommand<dcFormatParagraphs>(*loaded, { .Format = &indent });
     RunUndoable(cmUpdateStyle);
     const TAutoList* list = ListOfHandle(TListHandle(loaded->Pars[0]->Format.Get(ppList)));
     ASSERT_NE(list, nullptr);
@@ -320,7 +323,7 @@ TEST_F(SectionFormattingTest, ALineBetweenColumnsKeepsEachSectionsColumns)
     SetSelection(*loaded, 0, 0, loaded->LastParOfStory(stMain), 1, ssReplace);
     TSectionFormat change = UnsetSectionFormatChange();
     change.LineBetween = 1;
-    loaded->ExecuteCommand(dcFormatSections, 0, PtrArg(&change));
+    ExecuteCommand<dcFormatSections>(*loaded, { .Change = &change });
     EXPECT_EQ(loaded->Sections[0]->SectionFormat.ColumnCount, 3);
     EXPECT_EQ(loaded->Sections[1]->SectionFormat.ColumnCount, 2);
     EXPECT_EQ(loaded->Sections[0]->SectionFormat.LineBetween, 1);
@@ -335,7 +338,7 @@ TEST_F(SectionFormattingTest, UnequalWidthsKeepTheWidthsTheColumnsShowed)
     CaretAt(0, 1);
     TSectionFormat change = UnsetSectionFormatChange();
     change.EvenlySpaced = 0;
-    loaded->ExecuteCommand(dcFormatSections, 0, PtrArg(&change));
+    ExecuteCommand<dcFormatSections>(*loaded, { .Change = &change });
     const TSectionFormat& format = loaded->Sections[0]->SectionFormat;
     EXPECT_EQ(format.EvenlySpaced, 0);
     // (9360 - 2 × 720) / 3 each, the gaps after the first two.
@@ -461,7 +464,7 @@ TEST_F(PictureColorsTest, APhotographReducedToTwoColoursIsBlackAndWhite)
     // Pictures with few enough colours are left alone.
     SetSelection(*loaded, 0, 6, 0, 7, ssReplace);
     const std::string before = SaveRtf(*loaded);
-    loaded->ExecuteCommand(dcReducePictureColors, 3);
+    ExecuteCommand<dcReducePictureColors>(*loaded, { .Level = 3 });
     EXPECT_EQ(SaveRtf(*loaded), before);
 }
 

@@ -6,6 +6,7 @@
 #include "document/lists/AutoList.h"
 #include "document/styles/Style.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
 #include "formats/lists/ListGallery.h"
 #include "services/CommandIds.h"
@@ -112,7 +113,7 @@ TEST_P(StyleDeleteTest, DeletingAStyleWithDerivedStylesFollowsTheAnswer)
         return;
     // The index comes back as the deleted style's based-on style: Normal.
     EXPECT_EQ(index, 0);
-    loaded->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(*loaded, { .Info = std::move(info) });
     EXPECT_EQ(loaded->Styles->Count(), count - c.deletedCount);
     EXPECT_EQ(StyleNameOf(1), u"Normal");
     EXPECT_EQ(StyleNameOf(3), std::u16string(c.sectionStyle));

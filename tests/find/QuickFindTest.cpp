@@ -8,6 +8,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/typing/TypingCommands.h"
 #include "find/QuickFind.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
@@ -80,7 +81,7 @@ TEST_F(QuickFindTest, AnEditStartsTheSearchAgain)
     TMemory block;
     const std::u16string typed = u"cat ";
     block.Append(typed.data(), typed.size() * sizeof(char16_t));
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     EXPECT_FALSE(DocCollapseState(*doc).FindHitsCurrent);
     RunToEnd(*doc, 100);
     EXPECT_EQ(QuickFindState(*doc).Hits.size(), 3u);

@@ -7,6 +7,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
+#include "editing/typing/TypingCommands.h"
 #include "find/SameWordHighlight.h"
 #include "platform/Memory.h"
 
@@ -75,7 +76,7 @@ TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
     block.Append(typed.data(), typed.size() * sizeof(char16_t));
     doc->Caret = { 10, 0, 0, 0 };
     Deselect(*doc, 0);
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     EXPECT_FALSE(SameWordHighlightCurrent(*doc));
     // Select All after a finished search.
     SetSelection(*doc, 0, 2, 0, 5, 0);

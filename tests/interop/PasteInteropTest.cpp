@@ -87,7 +87,7 @@ TEST_F(PasteInterop, LibreOfficeRtfPastesAsItReads)
         auto target = NewDocWithForm();
         target->InitNewDocument();
         TPasteData data;
-        target->ExecuteCommand(dcPaste, PtrArg(&data));
+        ExecuteCommand<dcPaste>(*target, { .Data = &data });
         ++compared;
         const auto ours = OurLines(*target);
         const auto theirs = OurLines(*direct.doc);

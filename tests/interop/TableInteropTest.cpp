@@ -5,6 +5,9 @@
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/Selection.h"
+#include "editing/tables/InsertTableSort.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
@@ -79,23 +82,23 @@ TEST_F(TableInterop, MergedCellsReadBackInLibreOffice)
     open.FileName = in;
     ASSERT_TRUE(LoadDocument(*doc, open, DefaultLoadFlags(*doc)));
     SetCaret(*doc, 1, 0, mcDropSelection, 0);
-    doc->ExecuteCommand(dcInsertTable, 4, 3);
+    ExecuteCommand<dcInsertTable>(*doc, { .Rows = 4, .Columns = 3 });
     // Paragraphs: rows of three cells and a row end, from paragraph 1.
     for (int32_t c = 0; c < 3; ++c) {
         TMemory text;
         const std::u16string cell = u"c" + std::u16string(1, char16_t(u'0' + c));
         text.Append(cell.data(), cell.size() * 2);
         SetCaret(*doc, 1 + c, 0, mcDropSelection, 0);
-        doc->ExecuteCommand(dcTypeText, PtrArg(&text));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &text });
     }
     SetSelection(*doc, 1, 0, 2, 2, ssReplace);
-    doc->ExecuteCommand(dcMergeCells);
+    ExecuteCommand<dcMergeCells>(*doc);
     // The first column of rows 2 to 4 (each row three cells and its end).
     const int32_t second = doc->LastParOfRow(1) + 1;
     SetSelection(*doc, second, 0, second + 8, 0, ssReplace);
-    doc->ExecuteCommand(dcMergeCells);
+    ExecuteCommand<dcMergeCells>(*doc);
     SetCaret(*doc, doc->LastParOfTable(1) - 1, 0, mcDropSelection, 0);
-    doc->ExecuteCommand(dcGoToNextCell);
+    ExecuteCommand<dcGoToNextCell>(*doc);
 
     const fs::path out = folder_ / "tables.rtf";
     TDocSavingOptions save;

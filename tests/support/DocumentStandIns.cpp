@@ -70,10 +70,6 @@ public:
 // Test programs below the editing layer run no editing commands.
 class TNoExecutor final : public ICommandExecutor {
 public:
-    void ExecuteCommand(TDoc&, uint8_t code, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override
-    {
-        throw std::logic_error("editing command " + std::to_string(code) + " run without the editing engine");
-    }
     void DocumentFreed(const TDoc&) override { }
 };
 

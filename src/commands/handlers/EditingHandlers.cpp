@@ -16,18 +16,25 @@
 #include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/input/ShapeMouse.h"
+#include "editing/lists/ListCommands.h"
+#include "editing/marks/DropCaps.h"
 #include "editing/marks/MarkList.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
 #include "editing/sections/HeaderFooterEditing.h"
+#include "editing/sections/SectionSteps.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/statistics/Statistics.h"
+#include "editing/tables/TableCommands.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -73,7 +80,7 @@ void TypeText(TDoc& doc, const std::u16string& text)
 {
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
 void InsertSpecialChar(TCommandManager& commands, int id)
@@ -146,15 +153,14 @@ void InsertSectionBreak(TCommandManager& commands, int id)
     const int32_t before = LastOperationId(*doc);
     bool split = false;
     if (doc->IsParInTable(SelStartOrCaret(*doc).Par)) {
-        doc->ExecuteCommand(dcSplitTable);
+        ExecuteCommand<dcSplitTable>(*doc);
         split = LastOperationId(*doc) != before;
         if (!split)
             return;
     }
     const int32_t afterSplit = LastOperationId(*doc);
-    const intptr_t kind = id - cmInsertSectionBreakContinuous;
-    TMemory none;
-    doc->ExecuteCommand(dcTypeText, PtrArg(&none), 0, kind + 1);
+    const auto kind = uint8_t(id - cmInsertSectionBreakContinuous);
+    ExecuteCommand<dcTypeText>(*doc, { .SectionBreak = kind });
     if (split && LastOperationId(*doc) != afterSplit)
         if (TOperation* op = OperationAtUndoIndex(*doc))
             op->Flags |= ofChained;
@@ -199,14 +205,14 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (!doc)
         return;
     if (HasSelection(*doc)) {
-        doc->ExecuteCommand(dcDeleteText, 0, 0, 0, UserDeletionFlags());
+        ExecuteCommand<dcDeleteText>(*doc, { .Flags = UserDeletionFlags() });
         return;
     }
     // Backspace at the start of a list item takes its label away first; the text stays.
     if (id == cmDeleteSelectionCharacterBeforeCursor && doc->Caret.Offset == 0) {
         const TPar* par = doc->ParAt(doc->Caret.Par);
         if (par && par->Format.List() != kNilHandle) {
-            doc->ExecuteCommand(dcRemoveListFormatting);
+            ExecuteCommand<dcRemoveListFormatting>(*doc);
             if (doc->ParAt(doc->Caret.Par)->Format.List() == kNilHandle)
                 return;
         }
@@ -219,7 +225,7 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (id == cmDeleteSelectionCharacterBeforeCursor)
         std::swap(start, end);
     // One character goes as the user deleted it; spaces are tidied only around deleted selections.
-    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
+    ExecuteCommand<dcDeleteText>(*doc, { .Start = &start, .End = &end, .Flags = dfByUser });
 }
 
 // Delete previous word (3240) and next word (3260): from the caret, or the start of a selection,
@@ -237,8 +243,8 @@ void DeleteWordCommand(TCommandManager& commands, int id)
         return;
     if (ComparePositions(to, from) < 0)
         std::swap(from, to);
-    doc->ExecuteCommand(
-        dcDeleteText, 0, PtrArg(&from), PtrArg(&to), SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u);
+    ExecuteCommand<dcDeleteText>(
+        *doc, { .Start = &from, .End = &to, .Flags = SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u });
 }
 
 void UndoCommand(TCommandManager& commands, int id)
@@ -265,7 +271,7 @@ void UndoCommand(TCommandManager& commands, int id)
 void MoveParagraphs(TCommandManager& commands, int id)
 {
     if (TDoc* doc = Target(commands))
-        ExecuteTyped<dcMoveParagraphs>(*doc, TMoveParagraphsArgs { id == cmMoveParagraphsUp ? -1 : 1 });
+        ExecuteCommand<dcMoveParagraphs>(*doc, TMoveParagraphsArgs { id == cmMoveParagraphsUp ? -1 : 1 });
 }
 
 void AlignParagraphs(TCommandManager& commands, int id)
@@ -275,7 +281,7 @@ void AlignParagraphs(TCommandManager& commands, int id)
         return;
     TParFormat format = UnsetParFormat();
     format.Set(ppAlignment, id - cmLeftAlign);
-    doc->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Format = &format });
 }
 
 // The slot a font toggle switches and the value it switches on.
@@ -319,7 +325,7 @@ void ToggleFontAttribute(TCommandManager& commands, int id)
     TCharFormat format;
     ClearCharFormat(format);
     format[slot] = on ? value : 0;
-    doc->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+    ExecuteCommand<dcFormatCharacters>(*doc, { .Format = &format });
 }
 
 // Font size steps: a point at a time, or to the next size of the font-size list.
@@ -343,7 +349,7 @@ void StepFontSize(TCommandManager& commands, int id)
         change = kNextListedSizeUp;
         break;
     }
-    doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csSize, change);
+    ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csSize, .Change = change });
 }
 
 void StepParagraphs(TCommandManager& commands, int id)
@@ -353,22 +359,22 @@ void StepParagraphs(TCommandManager& commands, int id)
         return;
     switch (id) {
     case cmIncreaseLeftIndent:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, kIndentStep);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saMoveIndent, .Amount = kIndentStep });
         break;
     case cmDecreaseLeftIndent:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, -kIndentStep);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saMoveIndent, .Amount = -kIndentStep });
         break;
     case cmDecreaseSpacingBeforeParagraph:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceBefore);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saLessSpaceBefore });
         break;
     case cmIncreaseSpacingBeforeParagraph:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoreSpaceBefore);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saMoreSpaceBefore });
         break;
     case cmDecreaseSpacingAfterParagraph:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceAfter);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saLessSpaceAfter });
         break;
     default:
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoreSpaceAfter);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saMoreSpaceAfter });
         break;
     }
 }
@@ -376,13 +382,13 @@ void StepParagraphs(TCommandManager& commands, int id)
 void ResetFormats(TCommandManager& commands, int id)
 {
     if (TDoc* doc = Target(commands))
-        doc->ExecuteCommand(dcResetToStyle, 0, 0, id == cmResetFontFormat ? 1 : 0);
+        ExecuteCommand<dcResetToStyle>(*doc, { .Characters = id == cmResetFontFormat });
 }
 
 void ShrinkPages(TCommandManager& commands, int)
 {
     if (TDoc* doc = Target(commands))
-        doc->ExecuteCommand(dcShrinkPageCount);
+        ExecuteCommand<dcShrinkPageCount>(*doc);
 }
 
 // Word Count: the statistics of the selection or the whole text in a message box.
@@ -407,7 +413,7 @@ void ChangeCaseKind(TCommandManager& commands, const TCommandArg& arg)
     const int32_t* kind = std::any_cast<int32_t>(&arg);
     if (!doc || !kind || *kind < int32_t(TCaseMode::Upper) || *kind > int32_t(TCaseMode::Heading))
         return;
-    ExecuteTyped<dcConvertText>(
+    ExecuteCommand<dcConvertText>(
         *doc, TConvertTextArgs { .Mode = TCaseMode(*kind), .Flags = kConvertKeepsSelection });
 }
 
@@ -422,7 +428,7 @@ void MoveShapesInZOrder(TCommandManager& commands, int id)
     request.Shapes = doc->SelectedShapes;
     request.Mode = fsmZOrder;
     request.Direction = uint8_t(id - cmBringForward);
-    doc->ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(*doc, { .Request = &request });
 }
 
 // Format Brush: switching it on picks up the formatting of the selection (or the caret); switching it
@@ -513,7 +519,7 @@ void HeaderFooterCommand(TCommandManager& commands, int id)
                    TMessageKind::Confirm, kMsgRemoveOwnHeaderFooter)
                 != mrYes)
             break;
-        doc->ExecuteCommand(dcToggleSameAsPrevious);
+        ExecuteCommand<dcToggleSameAsPrevious>(*doc);
         break;
     default:
         ToggleHeaderFooterEditing(*doc);
@@ -529,7 +535,7 @@ void ApplyFormatBrushCommand(TCommandManager& commands, int)
     FormatBrush().CharFormat = commands.formatBrush.charFormat;
     FormatBrush().ParFormat = commands.formatBrush.parFormat;
     FormatBrush().StyleName = commands.formatBrush.styleName;
-    doc->ExecuteCommand(dcApplyFormatBrush);
+    ExecuteCommand<dcApplyFormatBrush>(*doc);
     // The brushed text shows its new look at once: the selection goes, the caret stays.
     Deselect(*doc, 0);
     PlayEventSound(kFormatBrushEvent);
@@ -554,7 +560,7 @@ void RegisterEditingHandlers(TCommandManager& commands)
             return;
         const std::vector<TField*> marks = CollectSelectionMarks(*doc, kAnyFieldCode).DropCaps;
         if (!marks.empty())
-            doc->ExecuteCommand(dcFormatDropCaps, PtrArg(&marks), 0, 0);
+            ExecuteCommand<dcFormatDropCaps>(*doc, { .Marks = &marks });
     });
     commands.RegisterHandler(
         cmInsertParagraphEndMark, cmInsert14EmSpace, [manager](int id) { InsertSpecialChar(*manager, id); });
@@ -607,19 +613,19 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmConvertToNextKeyboardLayout, [manager](int) {
         if (TDoc* doc = Target(*manager)) {
             TLayoutRequest request;
-            ExecuteTyped<dcConvertText>(*doc,
+            ExecuteCommand<dcConvertText>(*doc,
                 TConvertTextArgs {
                     .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
         }
     });
     commands.RegisterHandler(cmPicture2Colors, cmPicture256Colors, [manager](int id) {
         if (TDoc* doc = Target(*manager))
-            ExecuteTyped<dcReducePictureColors>(
+            ExecuteCommand<dcReducePictureColors>(
                 *doc, TReducePictureColorsArgs { uint8_t(id - cmPicture2Colors) });
     });
     commands.RegisterHandler(cmUpdateStyle, [manager](int) {
         if (TDoc* doc = Target(*manager))
-            doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
+            ExecuteCommand<dcUpdateStyleFromSelection>(*doc, { .Style = -1 });
     });
     commands.RegisterHandler(cmWordCount, [manager](int id) { WordCount(*manager, id); });
     commands.RegisterHandler(cmShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });

@@ -1,7 +1,7 @@
 // The handlers of the commands that change documents and are built into the program now: special
 // characters and breaks, deleting, undo and redo, moving paragraphs, paragraph alignment and the
 // font toggles. Each acts on the command manager's target document and makes its change through the
-// document's command executor (TDoc::ExecuteCommand), so one command is one undo step. The command
+// document's command executor (ExecuteCommand<code>), so one command is one undo step. The command
 // unit registers them when it creates the manager.
 #pragma once
 

@@ -13,6 +13,8 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/FormatTabsStep.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
@@ -156,16 +158,16 @@ void StepCharAttribute(TCommandManager& commands, int id)
         return;
     switch (id) {
     case cmCompressText:
-        doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csSpacing, -kSpacingStep);
+        ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csSpacing, .Change = -kSpacingStep });
         break;
     case cmExpandText:
-        doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csSpacing, kSpacingStep);
+        ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csSpacing, .Change = kSpacingStep });
         break;
     case cmOffsetUp:
-        doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csVertOffset, kOffsetStep);
+        ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csVertOffset, .Change = kOffsetStep });
         break;
     default:
-        doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csVertOffset, -kOffsetStep);
+        ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csVertOffset, .Change = -kOffsetStep });
         break;
     }
 }
@@ -333,8 +335,9 @@ void TabsCommand(TCommandManager& commands, IFormatDialogs& dialogs, const TComm
         return;
     if (tabs == oldTabs && width == oldWidth)
         return;
-    doc->ExecuteCommand(
-        dcFormatTabs, width == oldWidth ? kUnset32 : width, tabs == oldTabs ? kUnset32 : tabs);
+    ExecuteCommand<dcFormatTabs>(*doc,
+        { .DefaultTabWidth = width == oldWidth ? kUnset32 : width,
+            .TabIndex = tabs == oldTabs ? kUnset32 : tabs });
 }
 
 void BordersCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id)
@@ -362,7 +365,7 @@ void ScaleFontCommand(TCommandManager& commands, IFormatDialogs& dialogs)
     if (!dialogs.ScaleFont(percent))
         return;
     // A size change above the listed-size step scales each run's size to (change - 2000) percent.
-    doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csSize, kNextListedSizeUp + percent);
+    ExecuteCommand<dcAdjustCharAttr>(*doc, { .Slot = csSize, .Change = kNextListedSizeUp + percent });
 }
 
 // The drop cap marks of the paragraphs the selection (or the caret) touches.
@@ -423,11 +426,13 @@ void DropCapCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id)
         general.dropCapFont = font;
     }
     if (record.Position == 0) {
-        doc->ExecuteCommand(dcFormatDropCaps);
+        ExecuteCommand<dcFormatDropCaps>(*doc, {});
         return;
     }
-    doc->ExecuteCommand(dcFormatDropCaps, marks.empty() ? 0 : PtrArg(&marks), PtrArg(&record),
-        font.empty() ? 0 : PtrArg(&font));
+    ExecuteCommand<dcFormatDropCaps>(*doc,
+        { .Marks = marks.empty() ? nullptr : &marks,
+            .DropCap = &record,
+            .Font = font.empty() ? nullptr : &font });
 }
 
 } // namespace
@@ -466,7 +471,7 @@ void ApplyCharChange(TCommandManager& commands, TDoc& doc, int id, TCharFormat r
     record[csLanguage] = kUnset32;
     if (IsCharFormatEmpty(record))
         return;
-    doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&record), flag);
+    ExecuteCommand<dcFormatCharacters>(doc, { .Format = &record, .Flags = flag });
 }
 
 void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat record)
@@ -479,7 +484,7 @@ void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat rec
     RemoveEqualParProps(record, CurrentParFormat(commands, doc, id));
     if (IsParFormatEmpty(record))
         return;
-    doc.ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&record));
+    ExecuteCommand<dcFormatParagraphs>(doc, { .Format = &record });
 }
 
 namespace {

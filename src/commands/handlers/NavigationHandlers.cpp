@@ -24,21 +24,27 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/input/ShapeMouse.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
 #include "editing/navigation/CollapseHeadings.h"
 #include "editing/navigation/GoToItems.h"
+#include "editing/notes/ConvertNotesStep.h"
 #include "editing/notes/InsertNote.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paste/DropText.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
@@ -158,7 +164,7 @@ void InsertText(TDoc& doc, const std::u16string& text)
         return;
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
 // The first range of the selection, or the caret's paragraph.
@@ -181,13 +187,14 @@ void RunParagraphOperation(TDoc& doc, int id)
         --last;
     switch (id) {
     case cmJoinParagraphs:
-        doc.ExecuteCommand(dcJoinParagraphs, range.Start.Par, last);
+        ExecuteCommand<dcJoinParagraphs>(doc, { .First = range.Start.Par, .Last = last });
         break;
     case cmSplitParagraphs:
-        doc.ExecuteCommand(dcSplitParagraphs, range.Start.Par, last);
+        ExecuteCommand<dcSplitParagraphs>(doc, { .First = range.Start.Par, .Last = last });
         break;
     default:
-        doc.ExecuteCommand(dcSortParagraphs, range.Start.Par, last, id == cmSortInDescendingOrder ? 1 : 0);
+        ExecuteCommand<dcSortParagraphs>(
+            doc, { .First = range.Start.Par, .Last = last, .Descending = id == cmSortInDescendingOrder });
         break;
     }
 }
@@ -269,8 +276,8 @@ void DeleteMarks(TDoc& doc, const std::vector<TField*>& marks)
         return;
     const int32_t before = LastOperationId(doc);
     // The marks go first so that the text deletion does not keep their codes.
-    doc.ExecuteCommand(dcDeleteMarks, PtrArg(&marks));
-    doc.ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
+    ExecuteCommand<dcDeleteMarks>(doc, { .Marks = &marks });
+    ExecuteCommand<dcDeleteText>(doc, { .Flags = 256 });
     ChainNewest(doc, before);
 }
 
@@ -302,23 +309,23 @@ void UpdateFieldAtCaret(TDoc& doc)
     TFieldTypeSet types;
     types.Add(code);
     if (HasSelection(doc)) {
-        doc.ExecuteCommand(dcUpdateFields, 0, 0, PtrArg(&types));
+        ExecuteCommand<dcUpdateFields>(doc, { .Types = &types });
         return;
     }
     const TTextRange range = MarkRange(doc, *fields.front());
-    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+    ExecuteCommand<dcUpdateFields>(doc, { .Range = &range, .Types = &types });
 }
 
 void UpdateAllFields(TDoc& doc)
 {
     PaginateToEnd(doc);
     if (HasSelection(doc)) {
-        doc.ExecuteCommand(dcUpdateFields);
+        ExecuteCommand<dcUpdateFields>(doc, {});
         return;
     }
     TTextRange range;
     GetEditableTextRange(doc, range);
-    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range));
+    ExecuteCommand<dcUpdateFields>(doc, { .Range = &range });
 }
 
 void SetGeneralFlag(int32_t bit, bool on)
@@ -333,7 +340,7 @@ void InsertNoteOfKind(TDoc& doc, uint8_t story)
 {
     TInsertNote_Options options;
     options.Story = story;
-    doc.ExecuteCommand(dcInsertNote, PtrArg(&options));
+    ExecuteCommand<dcInsertNote>(doc, { .Options = &options });
 }
 
 void RegisterSelectionCommands(TCommandManager& commands)
@@ -361,12 +368,12 @@ void RegisterInsertionCommands(TCommandManager& commands)
     // The count shows at once: the pages are laid out first.
     On(commands, cmInsertNumberOfPages, [](TDoc& doc, int) {
         PaginateToEnd(doc);
-        doc.ExecuteCommand(dcInsertFieldOfCode, ftNumPages);
+        ExecuteCommand<dcInsertFieldOfCode>(doc, { .Type = ftNumPages });
     });
     // An empty field at the caret (Ctrl+F9): no instruction yet, a blank result.
     On(commands, cmInsertEmptyField, [](TDoc& doc, int) {
         const std::unique_ptr<TField> prepared = NewField(0);
-        doc.ExecuteCommand(dcInsertPreparedField, PtrArg(prepared.get()));
+        ExecuteCommand<dcInsertPreparedField>(doc, { .Field = prepared.get() });
     });
     On(commands, cmInsertFootnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 1); });
     On(commands, cmInsertEndnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 2); });
@@ -386,8 +393,9 @@ void RegisterMarkCommands(TCommandManager& commands)
         MarkState(doc).LinkHistory.clear();
         MarkState(doc).LinkIndex = -1;
     });
-    On(commands, cmDeactivateHyperlink, [](TDoc& doc, int) { doc.ExecuteCommand(dcDeactivateHyperlinks); });
-    On(commands, cmConvertHyperlinkToURL, [](TDoc& doc, int) { doc.ExecuteCommand(dcUpdateHyperlinkTexts); });
+    On(commands, cmDeactivateHyperlink, [](TDoc& doc, int) { ExecuteCommand<dcDeactivateHyperlinks>(doc); });
+    On(commands, cmConvertHyperlinkToURL,
+        [](TDoc& doc, int) { ExecuteCommand<dcUpdateHyperlinkTexts>(doc); });
 
     // Select, Copy, Deactivate and Delete for each kind of mark at the caret.
     struct TMarkFamily {
@@ -416,8 +424,12 @@ void RegisterMarkCommands(TCommandManager& commands)
             const bool keepsText = family.DeactivateKeepsText;
             On(commands, family.Deactivate, [marks, keepsText](TDoc& doc, int) {
                 const std::vector<TField*> list = marks(doc);
-                if (!list.empty())
-                    doc.ExecuteCommand(keepsText ? dcRemoveField : dcDeleteMarks, PtrArg(&list));
+                if (list.empty())
+                    return;
+                if (keepsText)
+                    ExecuteCommand<dcRemoveField>(doc, { .Marks = &list });
+                else
+                    ExecuteCommand<dcDeleteMarks>(doc, { .Marks = &list });
             });
         }
     }
@@ -426,9 +438,10 @@ void RegisterMarkCommands(TCommandManager& commands)
     On(commands, cmLockSelection, [](TDoc& doc, int) {
         UpdateMarks(doc);
         const std::vector<TField*> locked = MarkState(doc).LockedRanges;
-        doc.ExecuteCommand(dcLockSelection, locked.empty() ? 0 : PtrArg(&locked));
+        ExecuteCommand<dcLockSelection>(doc, { .Unlock = locked.empty() ? nullptr : &locked });
     });
-    On(commands, cmIncludeInLockedSelection, [](TDoc& doc, int) { doc.ExecuteCommand(dcLockSelection); });
+    On(commands, cmIncludeInLockedSelection,
+        [](TDoc& doc, int) { ExecuteCommand<dcLockSelection>(doc, {}); });
     commands.RegisterHandler(cmHighlightInstances, cmInstancesMouseHoverPreviews, [](int id) {
         int32_t& flags = GetConfigMan().Edit().flags;
         flags ^= kEfInstanceBits[id - cmHighlightInstances];
@@ -512,8 +525,8 @@ void DeleteInLine(TDoc& doc, int id)
     if (ComparePositions(range.Start, range.End) >= 0)
         return;
     Deselect(doc, 0);
-    doc.ExecuteCommand(
-        dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End), SmartCutAndPaste() ? 320 : 256);
+    ExecuteCommand<dcDeleteText>(
+        doc, { .Start = &range.Start, .End = &range.End, .Flags = SmartCutAndPaste() ? 320u : 256u });
 }
 
 // Cycle through case: lower case becomes title case, title (or mixed) case upper case, upper case
@@ -550,7 +563,7 @@ void UpdateTocPageNumbers(TDoc& doc)
     const TTextRange range = MarkRange(doc, *toc);
     TFieldTypeSet types;
     types.Add(ftPageRef);
-    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+    ExecuteCommand<dcUpdateFields>(doc, { .Range = &range, .Types = &types });
 }
 
 // --- Notes ---
@@ -935,12 +948,12 @@ void PasteAllFormatting(TDoc& doc)
     if (const auto chars = CopiedCharFormat()) {
         TCharFormat format;
         std::copy(chars->begin(), chars->end(), reinterpret_cast<uint32_t*>(format.Slot));
-        doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+        ExecuteCommand<dcFormatCharacters>(doc, { .Format = &format });
     }
     if (const auto par = CopiedParFormat()) {
         TParFormat format;
         std::copy(par->record.begin(), par->record.end(), format.Bytes);
-        doc.ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
+        ExecuteCommand<dcFormatParagraphs>(doc, { .Format = &format });
     }
     const int32_t added = OperationsSince(doc, before);
     if (TOperation* newest = added > 0 ? OperationAtUndoIndex(doc) : nullptr) {
@@ -959,7 +972,7 @@ void DuplicateSelection(TDoc& doc)
     request.Source = (*doc.Selection)[0];
     request.Target = request.Source.End;
     request.Move = false;
-    doc.ExecuteCommand(dcDropText, PtrArg(&request));
+    ExecuteCommand<dcDropText>(doc, { .Request = &request });
 }
 
 void RegisterMoreCommands(TCommandManager& commands)
@@ -989,15 +1002,15 @@ void RegisterMoreCommands(TCommandManager& commands)
     // Convert to footnote acts on the endnotes the selection touches, to endnote on the footnotes.
     On(commands, cmConvertToFootnote, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 2);
-        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+        ExecuteCommand<dcConvertNotes>(doc, { .Notes = &notes });
     });
     On(commands, cmConvertToEndnote, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 1);
-        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+        ExecuteCommand<dcConvertNotes>(doc, { .Notes = &notes });
     });
     On(commands, cmSwapFootnotesAndEndnotes, [](TDoc& doc, int) {
         const std::vector<TField*> notes = TouchedNotes(doc, 3);
-        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+        ExecuteCommand<dcConvertNotes>(doc, { .Notes = &notes });
     });
     // Deleting a note's reference takes the note with it.
     commands.RegisterHandler(cmDeleteFootnotesAndEndnotes, cmDeleteEndnote, [](int id) {
@@ -1008,7 +1021,7 @@ void RegisterMoreCommands(TCommandManager& commands)
         const int kinds
             = id == cmDeleteFootnotesAndEndnotes ? 3 : (id == cmDeleteFootnotesAndEndnotes + 1 ? 1 : 2);
         if (SelectMarks(*doc, References(TouchedNotes(*doc, kinds))))
-            doc->ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
+            ExecuteCommand<dcDeleteText>(*doc, { .Flags = 256 });
     });
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmGoToFootnote, cmNextEndnote, [manager](int id) {

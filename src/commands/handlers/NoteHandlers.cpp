@@ -7,6 +7,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/insert/InsertCommands.h"
+#include "editing/notes/ConvertNotesStep.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
@@ -50,7 +51,7 @@ int ConvertAllNotes(TDoc& doc, int mode)
     if (mode != cnFootnotesToEndnotes)
         NotesOfStory(doc, stEndnotes, notes);
     if (!notes.empty())
-        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+        ExecuteCommand<dcConvertNotes>(doc, { .Notes = &notes });
     return int(notes.size());
 }
 
@@ -86,7 +87,7 @@ void RunNoteDialog(TDoc& doc, INoteDialogs& dialogs, bool optionsMode)
     // Settings that change nothing record no step.
     ApplySectionFormat(doc, request.ApplyTo.Chosen, nullptr, sfkNotes, &change);
     if (result == ndrInsert && request.CanInsert && !optionsMode) {
-        doc.ExecuteCommand(dcInsertNote, PtrArg(&request.Note));
+        ExecuteCommand<dcInsertNote>(doc, { .Options = &request.Note });
         // The settings and the note are undone together.
         if (OperationsSince(doc, firstId) > 1)
             if (TOperation* newest = OperationAt(doc, doc.UndoPos))

@@ -19,7 +19,7 @@ void RegisterPasteHandlers(TCommandManager& commands)
                 return;
             TPasteData data;
             data.CommandId = id;
-            doc->ExecuteCommand(dcPaste, PtrArg(&data));
+            ExecuteCommand<dcPaste>(*doc, { .Data = &data });
         });
 }
 

@@ -13,6 +13,7 @@
 #include "editing/shapes/PictureFormat.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "services/CommandIds.h"
 
 namespace vel {
@@ -92,7 +93,7 @@ bool ApplyPictureLayout(TDoc& doc, int id)
     }
     if (request.Shapes.empty())
         return false;
-    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc, { .Request = &request });
     return true;
 }
 
@@ -182,7 +183,7 @@ void RegisterPictureHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmDeletePicture, [manager](int) {
         TDoc* doc = manager->GetTargetDoc();
         if (doc && SelectPictures(*doc))
-            doc->ExecuteCommand(dcDeleteText, 0, 0, 0, uint32_t(dfWithShapes));
+            ExecuteCommand<dcDeleteText>(*doc, { .Flags = uint32_t(dfWithShapes) });
     });
     commands.RegisterHandler(cmPictureMoveWithText, cmPictureFixPositionOnPage, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())

@@ -9,8 +9,10 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/lists/ListCommands.h"
+#include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/references/Concordance.h"
+#include "editing/references/Index.h"
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
 #include "formats/import/load/DocLoad.h"
@@ -58,7 +60,7 @@ void ToggleList(TCommandManager& commands, int id)
                 && (kind == 0 ? current->IsBulletLevel(CaretLevel(*doc))
                               : current->IsNumberedLevel(CaretLevel(*doc)));
         if (sameKind) {
-            doc->ExecuteCommand(dcRemoveListFormatting);
+            ExecuteCommand<dcRemoveListFormatting>(*doc);
             return;
         }
     }
@@ -67,18 +69,19 @@ void ToggleList(TCommandManager& commands, int id)
     std::unique_ptr<TAutoList> definition
         = gallery ? CopyListWithPictures(*gallery, *doc) : DefaultListDefinition(kind);
     if (TAutoList* list = FindListToContinue(*doc, *definition, nullptr))
-        doc->ExecuteCommand(dcApplyList, PtrArg(list));
+        ExecuteCommand<dcApplyList>(*doc, { .List = list });
     else
         ApplyNewList(*doc, std::move(definition));
 }
 
-void RunOnCaretList(TCommandManager& commands, uint8_t code)
+// Restarts the caret's list, or turns its labels into typed text.
+template <TDocCommand Code> void RunOnCaretList(TCommandManager& commands)
 {
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
     if (TAutoList* list = CaretList(*doc))
-        doc->ExecuteCommand(code, PtrArg(list));
+        ExecuteCommand<Code>(*doc, { .List = list });
 }
 
 void GenerateToc(TCommandManager& commands, bool update)
@@ -91,7 +94,7 @@ void GenerateToc(TCommandManager& commands, bool update)
     const std::u16string& stored = GetConfigMan().General().toc;
     ParseTocInstruction(stored.empty() ? DefaultTocInstruction() : stored, options);
     options.UpdateExisting = update ? 1 : 0;
-    doc->ExecuteCommand(dcGenerateToc, PtrArg(&options));
+    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &options });
 }
 
 void GenerateIndex(TCommandManager& commands, bool update)
@@ -110,7 +113,7 @@ void GenerateIndex(TCommandManager& commands, bool update)
             return;
         instruction = index->Text;
     }
-    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+    ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &instruction });
 }
 
 } // namespace
@@ -123,20 +126,20 @@ void RegisterReferenceHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int) {
             TDoc* doc = manager->GetTargetDoc();
             if (doc && CheckStyleListNumbering(*doc))
-                doc->ExecuteCommand(dcRemoveListFormatting);
+                ExecuteCommand<dcRemoveListFormatting>(*doc);
         });
     // The lists panel's commands, which take its highlighted list, are the panel's.
-    commands.RegisterHandler(cmStartNewList, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
+    commands.RegisterHandler(cmStartNewList, [manager](int) { RunOnCaretList<dcRestartList>(*manager); });
     commands.RegisterHandler(cmResumePreviousList, [manager](int) {
         TDoc* doc = manager->GetTargetDoc();
         if (TAutoList* list = doc ? CaretList(*doc) : nullptr)
-            doc->ExecuteCommand(dcRestartList, PtrArg(list), 1);
+            ExecuteCommand<dcRestartList>(*doc, { .List = list, .Resume = true });
     });
     for (const int id : { cmConvertBulletedToManualList, cmConvertNumberedToManualList })
-        commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcConvertToManualList); });
+        commands.RegisterHandler(id, [manager](int) { RunOnCaretList<dcConvertToManualList>(*manager); });
     commands.RegisterHandler(cmDecreaseBulletSize, cmIncreaseNumberSize, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
-            doc->ExecuteCommand(dcChangeListLabelSize, (id - cmDecreaseBulletSize) % 2);
+            ExecuteCommand<dcChangeListLabelSize>(*doc, { .Larger = (id - cmDecreaseBulletSize) % 2 != 0 });
     });
     commands.RegisterHandler(cmTableOfContents, [manager](int) { GenerateToc(*manager, false); });
     commands.RegisterHandler(cmUpdateEntireTableOfContents, [manager](int) { GenerateToc(*manager, true); });
@@ -180,7 +183,8 @@ int AutoMarkIndexEntries(TDoc& target, const std::filesystem::path& file, const 
         return -1;
     }
     const size_t before = UpdateIndexEntryList(target, false).size();
-    target.ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&pairs.Texts), PtrArg(&pairs.Instructions));
+    ExecuteCommand<dcMarkAllIndexEntries>(
+        target, { .Texts = &pairs.Texts, .Instructions = &pairs.Instructions });
     const size_t after = UpdateIndexEntryList(target, false).size();
     return int(after - std::min(after, before));
 }

@@ -10,6 +10,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/insert/InsertCommands.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/SelectionQueries.h"
@@ -111,14 +112,14 @@ void PageNumberFormatCommand(TDoc& doc, ISectionDialogs& dialogs)
     if (!dialogs.PageNumberFormat(numbers))
         return;
     if (numbers.Format != before.Format || numbers.Start != before.Start)
-        doc.ExecuteCommand(dcSetPageNumbers, PtrArg(&numbers));
+        ExecuteCommand<dcSetPageNumbers>(doc, { .Numbers = &numbers });
 }
 
 void DocPropertiesCommand(TDoc& doc, ISectionDialogs& dialogs)
 {
     TDocProperties props = doc.Properties;
     if (dialogs.DocProperties(props))
-        doc.ExecuteCommand(dcSetDocProps, PtrArg(&props));
+        ExecuteCommand<dcSetDocProps>(doc, { .Props = &props });
 }
 
 } // namespace
@@ -167,7 +168,8 @@ void RegisterSectionHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(cmSectionBreakContinuous, cmSectionBreakContinuous + 3, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
-            doc->ExecuteCommand(dcChangeSectionBreak, doc->Caret.Par, id - cmSectionBreakContinuous);
+            ExecuteCommand<dcChangeSectionBreak>(
+                *doc, { .Par = doc->Caret.Par, .Kind = uint8_t(id - cmSectionBreakContinuous) });
     });
 }
 

@@ -84,7 +84,7 @@ void RegisterStyleHandlers(TCommandManager& commands)
         if (!doc)
             return;
         const bool promote = id == cmPromoteBulletedListItem || id == cmPromoteNumberedListItem;
-        doc->ExecuteCommand(dcStepParFormat, 0, 0, promote ? saRaiseListLevel : saLowerListLevel, 0);
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = promote ? saRaiseListLevel : saLowerListLevel });
     });
     commands.RegisterHandler(cmSelectBulletedList, cmSelectNumberedListLevel, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())

@@ -6,9 +6,11 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/FormatRowsStep.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableCommands.h"
+#include "editing/tables/TableConvert.h"
 #include "editing/tables/TableProps.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -30,28 +32,28 @@ void RunTableCommand(TCommandManager& commands, int id)
         return;
     switch (id) {
     case cmInsertRowsAbove:
-        doc->ExecuteCommand(dcInsertRowsAbove);
+        ExecuteCommand<dcInsertRowsAbove>(*doc);
         break;
     case cmInsertRowsBelow:
-        doc->ExecuteCommand(dcInsertRowsBelow);
+        ExecuteCommand<dcInsertRowsBelow>(*doc);
         break;
     case cmInsertColumnsToLeft:
-        doc->ExecuteCommand(dcInsertColumnsLeft);
+        ExecuteCommand<dcInsertColumnsLeft>(*doc);
         break;
     case cmInsertColumnsToRight:
-        doc->ExecuteCommand(dcInsertColumnsRight);
+        ExecuteCommand<dcInsertColumnsRight>(*doc);
         break;
     case cmMergeCells:
-        doc->ExecuteCommand(dcMergeCells);
+        ExecuteCommand<dcMergeCells>(*doc);
         break;
     case cmSplitTable:
-        doc->ExecuteCommand(dcSplitTable);
+        ExecuteCommand<dcSplitTable>(*doc);
         break;
     case cmDistributeRowsEvenly:
-        doc->ExecuteCommand(dcDistributeRows);
+        ExecuteCommand<dcDistributeRows>(*doc);
         break;
     case cmDistributeColumnsEvenly:
-        doc->ExecuteCommand(dcDistributeColumns);
+        ExecuteCommand<dcDistributeColumns>(*doc);
         break;
     case cmRepeatAsHeaderRow:
         ToggleHeaderRows(*doc);
@@ -87,12 +89,13 @@ void InsertTableCommand(TDoc& doc, ITableDialogs& dialogs)
         return;
     }
     if (args.Convert) {
-        doc.ExecuteCommand(dcTextToTable, args.Columns, args.Rows, args.Separator);
+        ExecuteCommand<dcTextToTable>(
+            doc, { .Columns = args.Columns, .Rows = args.Rows, .Separator = args.Separator });
         return;
     }
     general.tblData[0] = uint8_t(args.Columns);
     general.insTableRows = args.Rows;
-    doc.ExecuteCommand(dcInsertTable, args.Rows, args.Columns);
+    ExecuteCommand<dcInsertTable>(doc, { .Rows = args.Rows, .Columns = args.Columns });
 }
 
 void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int id)
@@ -113,21 +116,24 @@ void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int i
         if (!dialogs.InsertCells(down))
             return;
         setFlag(kInsertCellsDownFlag, down);
-        doc->ExecuteCommand(dcInsertCells, down ? 1 : 0);
+        ExecuteCommand<dcInsertCells>(*doc, { .ShiftDown = down });
         break;
     }
     case cmDeleteCells: {
         // Whole columns, rows or the table say what goes without asking.
         const int type = HasSelection(*doc) ? doc->TableSelectionType() : 0;
         if (type >= 1 && type <= 3) {
-            doc->ExecuteCommand(dcDeleteCells, type == 1 ? dcmShiftLeft : type == 2 ? dcmRows : dcmTable);
+            ExecuteCommand<dcDeleteCells>(*doc,
+                { .Mode = type == 1 ? dcmShiftLeft
+                        : type == 2 ? dcmRows
+                                    : dcmTable });
             return;
         }
         bool left = (general.flags & kDeleteCellsLeftFlag) != 0;
         if (!dialogs.DeleteCells(left))
             return;
         setFlag(kDeleteCellsLeftFlag, left);
-        doc->ExecuteCommand(dcDeleteCells, left ? dcmShiftLeft : dcmShiftUp);
+        ExecuteCommand<dcDeleteCells>(*doc, { .Mode = left ? dcmShiftLeft : dcmShiftUp });
         break;
     }
     case cmSplitCells: {
@@ -141,13 +147,13 @@ void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int i
         if (columns == 1 && rows == 1)
             general.tblData[1] = 2;
         else
-            doc->ExecuteCommand(dcSplitCells, columns, rows);
+            ExecuteCommand<dcSplitCells>(*doc, { .Columns = columns, .Rows = rows });
         break;
     }
     case cmSortTableRows: {
         TSortRowsSettings settings;
         if (dialogs.SortRows(*doc, settings))
-            doc->ExecuteCommand(dcSortTableRows, PtrArg(&settings));
+            ExecuteCommand<dcSortTableRows>(*doc, { .Settings = &settings });
         break;
     }
     case cmConvertTableToText: {
@@ -155,7 +161,7 @@ void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int i
         if (!dialogs.TableToText(separator))
             return;
         general.tableToTextCellSep = separator;
-        doc->ExecuteCommand(dcTableToText, separator);
+        ExecuteCommand<dcTableToText>(*doc, { .Separator = separator });
         break;
     }
     case cmTableProperties: {
@@ -164,7 +170,7 @@ void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int i
             return;
         const TFormatRows_Request request = model.Request();
         if (!request.Rows.empty())
-            doc->ExecuteCommand(dcFormatRows, PtrArg(&request));
+            ExecuteCommand<dcFormatRows>(*doc, { .Request = &request });
         break;
     }
     default:
@@ -211,7 +217,7 @@ bool TabInTable(TDoc& doc)
 {
     if (!doc.IsParInTable(doc.Caret.Par))
         return false;
-    doc.ExecuteCommand(dcGoToNextCell);
+    ExecuteCommand<dcGoToNextCell>(doc);
     return true;
 }
 
@@ -220,7 +226,7 @@ bool EnterOnRowEnd(TDoc& doc)
     if (HasSelection(doc) || !doc.IsRowEndPar(doc.Caret.Par))
         return false;
     const TPendingTableInsert insert = RowEndEnterInsert(doc);
-    doc.ExecuteCommand(dcInsertAtTableMarker, PtrArg(&insert));
+    ExecuteCommand<dcInsertAtTableMarker>(doc, { .Insert = &insert });
     return true;
 }
 

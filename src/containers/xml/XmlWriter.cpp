@@ -190,6 +190,13 @@ void AppendXmlEscaped(std::string& out, std::u16string_view text, TXmlEscapeMode
     }
 }
 
+void AppendXmlChildren(std::string& out, const TXML& node, bool markSpace)
+{
+    TXmlWriter writer(out, markSpace);
+    for (const TXML* child : node.Children())
+        writer.WriteNode(*child);
+}
+
 std::unique_ptr<TMemory> TXML::SaveDocument(
     TXML* root, std::string_view header, size_t capacity, unsigned flags)
 {

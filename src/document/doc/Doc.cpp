@@ -767,11 +767,6 @@ int32_t TDoc::ListLevelFollow(THandle list, int32_t level) const
     return autoList ? autoList->LevelFor(level).Follow : 0;
 }
 
-void TDoc::ExecuteCommand(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
-{
-    EngineService<ICommandExecutor>().ExecuteCommand(*this, code, data, a1, a2, a3, a4);
-}
-
 void TDoc::RenumberListsIfStale()
 {
     if (!Flag(TModeFlag::ListsStale))

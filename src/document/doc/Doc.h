@@ -249,25 +249,6 @@ public:
     template <class T> void DropExtension() const { extensions_.Drop<T>(); }
     size_t ExtensionCount() const { return extensions_.Count(); }
 
-    // --- Command executor (the editing engine's, reached as an engine service) ---
-    // Runs one editing command (a TDocCommand code, 0-87) as one undoable operation: its worker
-    // changes the document through reversible steps, the post-edit update lays out, places the caret
-    // and repaints, and the operation joins the undo history (documents with a window only). A
-    // command whose worker is not built raises ECommandUnavailable and changes nothing.
-    void ExecuteCommand(
-        uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0, intptr_t a4 = 0);
-    void ExecCommand(uint8_t code) { ExecuteCommand(code); }
-    void ExecCommandData(uint8_t code, intptr_t data) { ExecuteCommand(code, data); }
-    void ExecCommandArg(uint8_t code, intptr_t data, intptr_t a1) { ExecuteCommand(code, data, a1); }
-    void ExecCommandArgs2(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2)
-    {
-        ExecuteCommand(code, data, a1, a2);
-    }
-    void ExecCommandArgs3(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3)
-    {
-        ExecuteCommand(code, data, a1, a2, a3);
-    }
-
     // --- Fields ---
     std::array<uint8_t, kModeFlagCount> Flags {};
     std::filesystem::path TempFileName;

@@ -16,14 +16,11 @@ public:
     virtual void RenumberLists(TDoc& doc) = 0;
 };
 
-// The command executor behind TDoc::ExecuteCommand.
+// The command executor as the document tells it of its end. Commands themselves run through
+// ExecuteCommand<code>(doc, record) of the editing engine, which the document does not call.
 class ICommandExecutor {
 public:
     virtual ~ICommandExecutor() = default;
-    // Runs one editing command with its arguments as one undoable operation.
-    virtual void ExecuteCommand(
-        TDoc& doc, uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
-        = 0;
     // The document is being freed: the editing engine drops what it keeps about it.
     virtual void DocumentFreed(const TDoc& doc) = 0;
 };

@@ -24,7 +24,6 @@
 #include "editing/content/InsertContent.h"
 #include "editing/content/ParTextEditStep.h"
 #include "editing/content/SmartSpacing.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -1507,22 +1506,21 @@ bool AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after)
     if (!AutocorrectFollows(typed) || doc.CheckReadOnly())
         return false;
     TTextPos pos = after;
-    doc.ExecuteCommand(dcAutoCorrectTyped, typed, PtrArg(&pos));
+    ExecuteCommand<dcAutoCorrectTyped>(doc, { .Typed = typed, .Pos = &pos });
     return CommandMadeOperation(doc);
 }
 
 void RegisterAutocorrectCommands()
 {
     SetAbbreviationTest(AbbreviationTest);
-    RegisterCommandWorker(dcAutoCorrectTyped, [](TDoc& doc, TCommandCall& call) {
-        const TTextPos* pos = ArgPtr<const TTextPos>(call.Args.A1);
-        if (!pos)
+    RegisterCommandWorker<dcAutoCorrectTyped>([](TDoc& doc, const TAutoCorrectTypedArgs& args) {
+        if (!args.Pos)
             return false;
-        return AutocorrectTypedChar(doc, char16_t(call.Args.Data), *pos);
+        return AutocorrectTypedChar(doc, args.Typed, *args.Pos);
     });
-    RegisterCommandWorker(dcAutoCorrectAt, [](TDoc& doc, TCommandCall& call) {
-        const TTextPos* given = ArgPtr<const TTextPos>(call.Args.Data);
-        const int rule = int(call.Args.A1);
+    RegisterCommandWorker<dcAutoCorrectAt>([](TDoc& doc, const TAutoCorrectAtArgs& args) {
+        const TTextPos* given = args.Pos;
+        const int rule = args.Rule;
         if (!given || rule < 0 || rule >= kAutocorrectRuleCount || rule == arTable)
             return false;
         TTextPos pos = *given;

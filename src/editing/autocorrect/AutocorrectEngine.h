@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <array>
 #include <cstdint>
@@ -102,6 +103,23 @@ bool AutocorrectFollows(char16_t typed);
 bool AutocorrectAfterTyping(TDoc& doc, char16_t typed, const TTextPos& after);
 
 // dcAutoCorrectTyped and dcAutoCorrectAt; the capitalisation exceptions for sentence starts.
+// The record of dcAutoCorrectTyped: the character just typed and the position after it.
+struct TAutoCorrectTypedArgs {
+    char16_t Typed = 0;
+    const TTextPos* Pos = nullptr;
+};
+template <> struct TCommandArgsOf<dcAutoCorrectTyped> {
+    using Type = TAutoCorrectTypedArgs;
+};
+// The record of dcAutoCorrectAt: the position and the one rule to run there.
+struct TAutoCorrectAtArgs {
+    const TTextPos* Pos = nullptr;
+    int Rule = 0;
+};
+template <> struct TCommandArgsOf<dcAutoCorrectAt> {
+    using Type = TAutoCorrectAtArgs;
+};
+
 void RegisterAutocorrectCommands();
 
 } // namespace vel

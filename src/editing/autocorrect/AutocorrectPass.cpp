@@ -197,7 +197,7 @@ private:
     int32_t RunRule(int32_t par, int32_t stop, int rule)
     {
         TTextPos pos { par, stop, 0, 0 };
-        doc_.ExecuteCommand(dcAutoCorrectAt, PtrArg(&pos), rule);
+        ExecuteCommand<dcAutoCorrectAt>(doc_, { .Pos = &pos, .Rule = rule });
         if (!CommandMadeOperation(doc_))
             return stop;
         const TAutocorrectReport report = LastAutocorrect();

@@ -7,6 +7,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
@@ -486,7 +487,7 @@ void CalculateExpression(TDoc& doc, const std::function<bool(const std::u16strin
     if ((GetConfigMan().General().flagsDOff & kCalculateReplacesOption) != 0 || !copyResult) {
         TMemory block;
         block.Append(result.data(), result.size() * sizeof(char16_t));
-        doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(doc, { .Text = &block });
     } else {
         copyResult(result);
     }

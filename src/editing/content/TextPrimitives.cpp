@@ -101,11 +101,8 @@ void UpdateHeaderFieldsUnrecorded(TDoc& doc, const TField& headerFooter)
     for (const int type :
         { 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72 })
         types.Add(type);
-    TTextRange range = headerFooter.Range;
-    TCommandCall call;
-    call.Code = dcUpdateFields;
-    call.Args.A1 = PtrArg(&range);
-    call.Args.A2 = PtrArg(&types);
+    const TTextRange range = headerFooter.Range;
+    TCommandCallOf<dcUpdateFields> call({ .Range = &range, .Types = &types });
     SetCurrentOperation(doc, nullptr);
     entry->Worker(doc, call);
     PopOperation(doc);

@@ -14,7 +14,6 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/content/InsertContent.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
@@ -322,9 +321,9 @@ TFeedOffset EnvelopeFeedOffset(int method, bool faceUp, int32_t freeWidth, int32
 
 void RegisterEnvelopeCommands()
 {
-    RegisterCommandWorker(dcCreateEnvelope, [](TDoc& doc, TCommandCall& call) {
-        if (const auto* request = ArgPtr<const TEnvelopeRequest>(call.Args.Data))
-            InsertEnvelope(doc, *request);
+    RegisterCommandWorker<dcCreateEnvelope>([](TDoc& doc, const TCreateEnvelopeArgs& args) {
+        if (args.Request)
+            InsertEnvelope(doc, *args.Request);
         return true;
     });
 }

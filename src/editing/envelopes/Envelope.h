@@ -6,6 +6,8 @@
 // those styles.
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ struct TEnvelopeGeometry {
 TEnvelopeGeometry EnvelopeGeometryOf(const TEnvelopeOptions& options);
 
 // dcCreateEnvelope.
+// The record of dcCreateEnvelope.
+struct TCreateEnvelopeArgs {
+    const TEnvelopeRequest* Request = nullptr;
+};
+template <> struct TCommandArgsOf<dcCreateEnvelope> {
+    using Type = TCreateEnvelopeArgs;
+};
+
 void RegisterEnvelopeCommands();
 
 } // namespace vel

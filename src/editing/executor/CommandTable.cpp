@@ -45,12 +45,6 @@ TCommandEntry* CommandEntry(uint8_t code)
     return code < kDocCommandCount ? &Table()[code] : nullptr;
 }
 
-void RegisterCommandWorker(uint8_t code, TCommandWorker worker)
-{
-    if (TCommandEntry* entry = CommandEntry(code))
-        entry->Worker = std::move(worker);
-}
-
 bool HasCommandWorker(uint8_t code)
 {
     const TCommandEntry* entry = CommandEntry(code);

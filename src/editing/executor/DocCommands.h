@@ -1,5 +1,5 @@
-// The command codes of the document's command executor (TDoc::ExecuteCommand), 0-88, with the
-// operation kind each records and whether its worker inserts or deletes interactively.
+// The command codes of the document's command executor (ExecuteCommand<code>, TypedCommands.h),
+// 0-88, with the operation kind each records and whether its worker inserts or deletes interactively.
 #pragma once
 
 #include <cstdint>

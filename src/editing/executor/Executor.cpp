@@ -84,14 +84,6 @@ namespace {
 
 class TCommandExecutor final : public ICommandExecutor {
 public:
-    void ExecuteCommand(
-        TDoc& doc, uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) override
-    {
-        TCommandCall call;
-        call.Code = code;
-        call.Args = TCommandArgs { data, a1, a2, a3, a4 };
-        RunCommand(doc, call);
-    }
     void DocumentFreed(const TDoc& doc) override { ForgetFastNavDocument(doc); }
 };
 
@@ -183,15 +175,9 @@ void RunCommand(TDoc& doc, TCommandCall& call)
         doc.Form->UpdateCaret();
 }
 
-void RunFollowUp(TDoc& doc, uint8_t code, const TCommandArgs& args, uint8_t kind)
+void RunFollowUpCall(TDoc& doc, TCommandCall& call, uint8_t kind)
 {
-    if (!HasCommandWorker(code))
-        return;
     SetForcedOperationKind(doc, kind);
-    TCommandCall call;
-    call.Code = code;
-    call.Args = args;
-    call.FollowUp = true;
     RunCommand(doc, call);
     ChainToPreviousOperation(doc);
 }

@@ -1,4 +1,4 @@
-// The command executor: every change a user makes runs as one command through TDoc::ExecuteCommand,
+// The command executor: every change a user makes runs as one command through ExecuteCommand,
 // which opens the operation of the command's kind, runs its worker, runs the post-edit update and
 // commits the operation; a worker that fails is rolled back before the error goes on, so the
 // document is never left half-changed. Follow-up commands run after and are chained to it.
@@ -16,11 +16,11 @@ class TOperation;
 
 // The executor as the document reaches it (an engine service).
 ICommandExecutor& CommandExecutorService();
-// The body of TDoc::ExecuteCommand.
+// Runs one call of a command (the body of ExecuteCommand, TypedCommands.h).
 void RunCommand(TDoc& doc, TCommandCall& call);
-// Runs a command as the follow-up of the one that just committed (the operation takes the given
-// kind) and chains its operation to that one.
-void RunFollowUp(TDoc& doc, uint8_t code, const TCommandArgs& args, uint8_t kind);
+// Runs a call as the follow-up of the command that just committed (the operation takes the given
+// kind) and chains its operation to that one (the body of RunFollowUp).
+void RunFollowUpCall(TDoc& doc, TCommandCall& call, uint8_t kind);
 // The newest operation of the history is undone and redone together with the one before it (when
 // the command just run committed one); otherwise the outer command still counts as recording.
 void ChainToPreviousOperation(TDoc& doc);

@@ -11,10 +11,18 @@
 #include "editing/EditState.h"
 #include "editing/executor/Executor.h"
 #include "editing/executor/PostEditUpdate.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/paragraphs/ConvertCase.h"
+#include "editing/paste/Paste.h"
+#include "editing/references/Index.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -35,20 +43,7 @@ constexpr int kDuplicateParagraphsMessage = 36;
 // The editing option "Format without selection".
 constexpr int32_t kFormatWithoutSelection = 0x80;
 
-// The empty position that a deletion without positions reads.
-TTextPos& SharedEmptyPosition()
-{
-    static TTextPos empty {};
-    empty = TTextPos {};
-    return empty;
-}
-
 // --- Index generation: the entries and the pages they stand on ---
-
-struct TIndexEntryPage {
-    THandle Entry = kNilHandle;
-    int32_t Page = 0;
-};
 
 std::vector<TIndexEntryPage> CollectIndexEntries(TDoc& doc)
 {
@@ -69,35 +64,27 @@ std::vector<TIndexEntryPage> CollectIndexEntries(TDoc& doc)
     return pages;
 }
 
-struct TIndexRun {
-    std::vector<TIndexEntryPage> Before;
-    std::optional<TViewMode> ViewMode; // the view mode to go back to, none when it was Print Layout already
-};
-
-void BeforeIndex(TDoc& doc, TCommandCall& call)
+void BeforeIndex(TDoc& doc, TCommandCallOf<dcGenerateIndex>& call)
 {
-    TIndexRun run;
+    TIndexRun& run = call.Saved;
     if (doc.ViewMode != TViewMode::PrintLayout) {
         run.ViewMode = doc.ViewMode;
         SetViewMode(doc, TViewMode::PrintLayout);
     }
     run.Before = CollectIndexEntries(doc);
-    call.Saved = std::move(run);
 }
 
 // An index whose insertion moved entries to other pages is generated once more, so that its page
 // numbers are right; once only, since a second generation may move them again.
-void AfterIndex(TDoc& doc, TCommandCall& call)
+void AfterIndex(TDoc& doc, TCommandCallOf<dcGenerateIndex>& call)
 {
-    auto* run = std::any_cast<TIndexRun>(&call.Saved);
-    if (!run)
-        return;
+    const TIndexRun& run = call.Saved;
     const std::vector<TIndexEntryPage> after = CollectIndexEntries(doc);
-    bool moved = after.size() != run->Before.size();
+    bool moved = after.size() != run.Before.size();
     for (size_t i = 0; !moved && i < after.size(); ++i)
-        moved = after[i].Entry != run->Before[i].Entry || after[i].Page != run->Before[i].Page;
-    if (run->ViewMode)
-        SetViewMode(doc, *run->ViewMode);
+        moved = after[i].Entry != run.Before[i].Entry || after[i].Page != run.Before[i].Page;
+    if (run.ViewMode)
+        SetViewMode(doc, *run.ViewMode);
     ArrangeDocPages(doc);
     RepaintView(doc);
     if (!moved || call.FollowUp)
@@ -106,7 +93,7 @@ void AfterIndex(TDoc& doc, TCommandCall& call)
         const TPar* before = doc.ParAt(doc.Caret.Par - 1);
         SetCaret(doc, doc.Caret.Par - 1, std::max(before->CharCount - 1, 0), mcDropSelection, 0);
     }
-    RunFollowUp(doc, dcGenerateIndex, call.Args, okIndex);
+    RunFollowUp<dcGenerateIndex>(doc, call.Args, okIndex);
 }
 
 // --- Sorting: offering to select the duplicates ---
@@ -120,12 +107,12 @@ bool SameText(const TPar& a, const TPar& b)
     return std::equal(x.Data(), x.Data() + a.CharCount, y.Data());
 }
 
-void AfterSort(TDoc& doc, TCommandCall& call)
+void AfterSort(TDoc& doc, TCommandCallOf<dcSortParagraphs>& call)
 {
     if (!call.Result)
         return;
-    const int32_t first = int32_t(call.Args.Data);
-    const int32_t last = std::min(int32_t(call.Args.A1), doc.ParCount() - 1);
+    const int32_t first = call.Args.First;
+    const int32_t last = std::min(call.Args.Last, doc.ParCount() - 1);
     std::vector<int32_t> duplicates;
     for (int32_t p = std::max(first + 1, 1); p <= last; ++p)
         if (SameText(*doc.ParAt(p), *doc.ParAt(p - 1)))
@@ -154,25 +141,17 @@ void AfterSort(TDoc& doc, TCommandCall& call)
 
 // --- Inserting a symbol: the symbol takes the format shown for the caret before ---
 
-void BeforeSymbol(TDoc& doc, TCommandCall& call)
+void AfterSymbol(TDoc& doc, TCommandCallOf<dcInsertSymbol>& call)
 {
-    call.Saved = EditState(doc).SelCharFormat;
-}
-
-void AfterSymbol(TDoc& doc, TCommandCall& call)
-{
-    auto* format = std::any_cast<TCharFormat>(&call.Saved);
-    if (!format || !HasCommandWorker(dcFormatCharacters))
+    if (!HasCommandWorker(dcFormatCharacters))
         return;
     int32_t& options = GetConfigMan().Edit().flags;
     const int32_t saved = options;
     options &= ~kFormatWithoutSelection;
     EnsureFragment(doc.Selection);
-    TCommandArgs args;
-    args.Data = PtrArg(doc.Selection.get());
-    args.A2 = PtrArg(format);
     try {
-        RunFollowUp(doc, dcFormatCharacters, args, okInsertSymbol);
+        RunFollowUp<dcFormatCharacters>(
+            doc, { .Ranges = doc.Selection.get(), .Format = &call.Saved }, okInsertSymbol);
     } catch (...) {
         options = saved;
         throw;
@@ -203,19 +182,19 @@ void InstallExecutorSteps()
     for (uint8_t code : { dcFormatCharacters, dcAdjustCharAttr, dcResetToStyle })
         CommandEntry(code)->AfterEnd = RecreateCaretAfterFormat;
 
-    CommandEntry(dcShrinkPageCount)->AfterEnd = [](TDoc& doc, TCommandCall& call) {
+    SetAfterEnd<dcShrinkPageCount>([](TDoc& doc, TCommandCall& call) {
         if (call.Result)
             return;
         RepaintView(doc);
         ShowInfoBox(UiText(kCannotShrinkText));
-    };
-    CommandEntry(dcResetToStyle)->KindOf = [](const TCommandCall& call) {
-        return uint8_t(call.Args.A2 != 0 ? okFontFormat : okFormatParagraph);
-    };
-    CommandEntry(dcStepParFormat)->KindOf = [](const TCommandCall& call) {
-        const uint8_t action = ArgByte(call.Args.A2);
-        return uint8_t(action == 6 || action == 7 ? okLists : okFormatParagraph);
-    };
+    });
+    SetCommandKind<dcResetToStyle>([](const TResetToStyleArgs& args) {
+        return uint8_t(args.Characters ? okFontFormat : okFormatParagraph);
+    });
+    SetCommandKind<dcStepParFormat>([](const TStepParFormatArgs& args) {
+        return uint8_t(
+            args.Action == saRaiseListLevel || args.Action == saLowerListLevel ? okLists : okFormatParagraph);
+    });
     for (uint8_t code : { dcTypeContent, dcTypeText })
         CommandEntry(code)->Before = [](TDoc& doc, TCommandCall&) { UpdateTypingFormat(doc, doc.Caret, 0); };
     for (uint8_t code : { dcPaste, dcDropText })
@@ -223,27 +202,21 @@ void InstallExecutorSteps()
             if (!doc.Flag(TModeFlag::KeepStatusMessage) && doc.Form)
                 doc.Form->ShowStatusMessage("");
         };
-    CommandEntry(dcDeleteText)->Before = [](TDoc& doc, TCommandCall& call) {
+    SetBeforeWorker<dcDeleteText>([](TDoc& doc) {
         if (!doc.SelectedShapes.empty())
             PaginateToEnd(doc);
-        if (call.Args.A1 == 0) {
-            call.Args.A1 = PtrArg(&SharedEmptyPosition());
-            call.Args.A2 = call.Args.A1;
-        }
-    };
-    CommandEntry(dcSortParagraphs)->AfterEnd = AfterSort;
-    CommandEntry(dcConvertText)->KindOf = [](const TCommandCall& call) {
-        return uint8_t(okConvertKeyboardLayout + std::min<int>(ArgByte(call.Args.A2), 5));
-    };
-    CommandEntry(dcConvertText)->Before
-        = [](TDoc& doc, TCommandCall&) { doc.SetFlag(TModeFlag::RepaintsDeferred, false); };
-    CommandEntry(dcInsertSymbol)->Before = BeforeSymbol;
-    CommandEntry(dcInsertSymbol)->AfterCommit = AfterSymbol;
-    CommandEntry(dcSplitCells)->AfterCommit = [](TDoc& doc, TCommandCall&) {
-        RunFollowUp(doc, dcDistributeRows, TCommandArgs {}, okFormatTable);
-    };
-    CommandEntry(dcGenerateIndex)->Before = BeforeIndex;
-    CommandEntry(dcGenerateIndex)->AfterEnd = AfterIndex;
+    });
+    SetAfterEnd<dcSortParagraphs>(AfterSort);
+    SetCommandKind<dcConvertText>([](const TConvertTextArgs& args) {
+        return uint8_t(okConvertKeyboardLayout + std::min<int>(int(args.Mode), 5));
+    });
+    SetBeforeWorker<dcConvertText>([](TDoc& doc) { doc.SetFlag(TModeFlag::RepaintsDeferred, false); });
+    SetBeforeWorker<dcInsertSymbol>(
+        [](TDoc& doc, TCommandCallOf<dcInsertSymbol>& call) { call.Saved = EditState(doc).SelCharFormat; });
+    SetAfterCommit<dcInsertSymbol>(AfterSymbol);
+    SetAfterCommit<dcSplitCells>([](TDoc& doc) { RunFollowUp<dcDistributeRows>(doc, {}, okFormatTable); });
+    SetBeforeWorker<dcGenerateIndex>(BeforeIndex);
+    SetAfterEnd<dcGenerateIndex>(AfterIndex);
 }
 
 } // namespace vel

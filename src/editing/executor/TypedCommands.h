@@ -1,63 +1,52 @@
-// The typed face of the command executor: a command code that has an argument record is run with that
-// record and its worker receives it, so a caller cannot hand a code the wrong arguments: the record of
-// another code, a bare number or a pointer fail to compile. Only the executor still sees the call's
-// slots, which its undo records and follow-up commands keep.
+// Running a command: one call with the command code and its record, checked by the compiler. A record
+// of another code, a bare number or a pointer do not build:
 //
-// A code gets its record by a specialisation beside its worker:
+//     ExecuteCommand<dcMoveParagraphs>(doc, { .Direction = -1 });
+//     ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end, .Flags = dfByUser });
+//     ExecuteCommand<dcMergeCells>(doc);    // a code without arguments
 //
-//     struct TMoveParagraphsArgs { int32_t Direction = 0; };
-//     template <> struct TCommandArgsOf<dcMoveParagraphs> {
-//         using Type = TMoveParagraphsArgs;
-//         static TCommandArgs Pack(const Type& args);
-//         static Type Unpack(const TCommandArgs& slots);
-//     };
-//
-// then runs as ExecuteTyped<dcMoveParagraphs>(doc, TMoveParagraphsArgs { -1 }) and registers its worker
-// with RegisterTypedWorker<dcMoveParagraphs>.
+// A code gets its record by a specialisation of TCommandArgsOf beside its worker (CommandTable.h),
+// and its worker is registered with RegisterCommandWorker<Code>.
 #pragma once
 
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/Executor.h"
 
 #include <concepts>
 #include <type_traits>
+#include <utility>
 
 namespace vel {
 
 class TDoc;
 
-// The argument record of a command code, with its packing into the call's slots (undefined for codes
-// still run through the slots).
-template <TDocCommand Code> struct TCommandArgsOf;
-
-// Whether Args is the record of the command code.
-template <TDocCommand Code, class Args>
-concept CommandTakes = requires
+// Runs the command with its record as one undoable operation: the worker, the post-edit update
+// (reformat, caret and selection, scroll, repaint), the commit to the undo history (documents with a
+// window only) and the command's follow-ups. A command whose worker is not built raises
+// ECommandUnavailable and changes nothing.
+template <TDocCommand Code> void ExecuteCommand(TDoc& doc, std::type_identity_t<TArgsOf<Code>> args)
 {
-    typename TCommandArgsOf<Code>::Type;
+    TCommandCallOf<Code> call(std::move(args));
+    RunCommand(doc, call);
 }
-&&std::same_as<std::remove_cvref_t<Args>, typename TCommandArgsOf<Code>::Type>;
-
-// Runs a command from its slots, as TDoc::ExecuteCommand does.
-void ExecuteCommandSlots(TDoc& doc, TDocCommand code, const TCommandArgs& slots);
-
-// Runs the command with its record, as TDoc::ExecuteCommand runs it.
-template <TDocCommand Code, class Args>
-requires CommandTakes<Code, Args>
-void ExecuteTyped(TDoc& doc, const Args& args)
+template <TDocCommand Code>
+requires std::same_as<TArgsOf<Code>, TNoArgs>
+void ExecuteCommand(TDoc& doc)
 {
-    ExecuteCommandSlots(doc, Code, TCommandArgsOf<Code>::Pack(args));
+    ExecuteCommand<Code>(doc, TNoArgs {});
 }
 
-// Registers the worker of a code with a record: it receives the call and the record read back from it.
-template <TDocCommand Code, class Worker>
-requires std::is_invocable_r_v<bool, Worker, TDoc&, TCommandCall&,
-    const typename TCommandArgsOf<Code>::Type&> void
-RegisterTypedWorker(Worker worker)
+// Runs a command as the follow-up of the one that just committed: its operation takes the given kind
+// and is undone together with that one. Nothing happens when the command's worker is not built.
+template <TDocCommand Code>
+void RunFollowUp(TDoc& doc, std::type_identity_t<TArgsOf<Code>> args, uint8_t kind)
 {
-    RegisterCommandWorker(Code, [worker](TDoc& doc, TCommandCall& call) {
-        return worker(doc, call, TCommandArgsOf<Code>::Unpack(call.Args));
-    });
+    if (!HasCommandWorker(Code))
+        return;
+    TCommandCallOf<Code> call(std::move(args));
+    call.FollowUp = true;
+    RunFollowUpCall(doc, call, kind);
 }
 
 } // namespace vel

@@ -19,7 +19,6 @@
 #include "editing/content/ContentBlock.h"
 #include "editing/content/InsDelOperation.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/fields/PageFieldRefresh.h"
@@ -866,9 +865,9 @@ IPageFieldService& PageFieldService()
 
 void RegisterFieldUpdateCommands()
 {
-    RegisterCommandWorker(dcUpdateFields, [](TDoc& doc, TCommandCall& call) {
-        const TTextRange* given = ArgPtr<const TTextRange>(call.Args.A1);
-        const TFieldTypeSet* givenTypes = ArgPtr<const TFieldTypeSet>(call.Args.A2);
+    RegisterCommandWorker<dcUpdateFields>([](TDoc& doc, const TUpdateFieldsArgs& args) {
+        const TTextRange* given = args.Range;
+        const TFieldTypeSet* givenTypes = args.Types;
         const TFieldTypeSet types = givenTypes ? *givenTypes : UpdatableFieldTypes();
         if (given) {
             UpdateFieldsInRange(doc, *given, types);

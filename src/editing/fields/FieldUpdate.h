@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,16 @@ IPageFieldService& PageFieldService();
 
 // The update-fields command (the range in A1 or the selection, the types in A2 or all updatable
 // types).
+// The record of dcUpdateFields: the fields of these types (null: every type an update may change) in
+// the range (null: in the selected ranges, else at the caret).
+struct TUpdateFieldsArgs {
+    const TTextRange* Range = nullptr;
+    const TFieldTypeSet* Types = nullptr;
+};
+template <> struct TCommandArgsOf<dcUpdateFields> {
+    using Type = TUpdateFieldsArgs;
+};
+
 void RegisterFieldUpdateCommands();
 
 } // namespace vel

@@ -3,7 +3,6 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/styles/StyleList.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -187,7 +186,7 @@ void ApplyFormatBrush(TDoc& doc)
 
 void RegisterFormatBrushCommands()
 {
-    RegisterCommandWorker(dcApplyFormatBrush, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcApplyFormatBrush>([](TDoc& doc) {
         ApplyFormatBrush(doc);
         return true;
     });

@@ -5,6 +5,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
 #include "document/tables/TableRow.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,9 @@ void PickUpFormatBrush(TDoc& doc);
 
 // The worker of dcApplyFormatBrush: the record laid onto the selection, or the caret's paragraph.
 void ApplyFormatBrush(TDoc& doc);
+
+template <> struct TCommandArgsOf<dcApplyFormatBrush> : TTakesNoArgs {
+};
 
 void RegisterFormatBrushCommands();
 

@@ -12,7 +12,6 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/StyleListStep.h"
@@ -690,32 +689,28 @@ void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormattin
 
 void RegisterFormatCommands()
 {
-    RegisterCommandWorker(dcUpdateStyleFromSelection, [](TDoc& doc, TCommandCall& call) {
-        UpdateStyleFromSelection(doc, int32_t(call.Args.Data), call.Args.A1 != 0);
+    RegisterCommandWorker<dcUpdateStyleFromSelection>(
+        [](TDoc& doc, const TUpdateStyleFromSelectionArgs& args) {
+            UpdateStyleFromSelection(doc, args.Style, args.DropDirectFormatting);
+            return true;
+        });
+    RegisterCommandWorker<dcAdjustCharAttr>([](TDoc& doc, const TAdjustCharAttrArgs& args) {
+        AdjustCharAttr(doc, args.Ranges, args.Range, args.Slot, args.Change);
         return true;
     });
-    RegisterCommandWorker(dcAdjustCharAttr, [](TDoc& doc, TCommandCall& call) {
-        AdjustCharAttr(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), int(call.Args.A2), int32_t(call.Args.A3));
+    RegisterCommandWorker<dcStepParFormat>([](TDoc& doc, const TStepParFormatArgs& args) {
+        StepParFormat(doc, args.Ranges, args.Range, args.Action, args.Amount);
         return true;
     });
-    RegisterCommandWorker(dcStepParFormat, [](TDoc& doc, TCommandCall& call) {
-        StepParFormat(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), ArgByte(call.Args.A2), int32_t(call.Args.A3));
+    RegisterCommandWorker<dcResetToStyle>([](TDoc& doc, const TResetToStyleArgs& args) {
+        ResetToStyle(doc, args.Ranges, args.Range, args.Characters);
         return true;
     });
-    RegisterCommandWorker(dcResetToStyle, [](TDoc& doc, TCommandCall& call) {
-        ResetToStyle(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), call.Args.A2 != 0);
+    RegisterCommandWorker<dcApplyStyle>([](TDoc& doc, const TApplyStyleArgs& args) {
+        ApplyStyle(doc, args.Ranges, args.Range, args.Style, args.WithFormats, nullptr, nullptr);
         return true;
     });
-    RegisterCommandWorker(dcApplyStyle, [](TDoc& doc, TCommandCall& call) {
-        ApplyStyle(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), int32_t(call.Args.A2), ArgByte(call.Args.A3) != 0,
-            nullptr, nullptr);
-        return true;
-    });
-    RegisterCommandWorker(dcShrinkPageCount, [](TDoc& doc, TCommandCall&) { return ShrinkPageCount(doc); });
+    RegisterCommandWorker<dcShrinkPageCount>([](TDoc& doc) { return ShrinkPageCount(doc); });
 }
 
 } // namespace vel

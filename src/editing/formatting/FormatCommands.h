@@ -7,6 +7,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/ParFormat.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,59 @@ bool ShrinkPageCount(TDoc& doc);
 // it is based on becomes the style's own formatting. With `dropDirectFormatting` the paragraphs of
 // the style lose their direct formatting.
 void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormatting);
+
+// The records of the commands above. Each works on a range list, else a range, else the selection.
+// dcAdjustCharAttr: the slot (csSize, csSpacing or csVertOffset) and the change (for the size,
+// kNextListedSizeDown and kNextListedSizeUp step through the listed sizes, a value above 2000 scales
+// by value - 2000 percent, others are added).
+struct TAdjustCharAttrArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    int Slot = 0;
+    int32_t Change = 0;
+};
+template <> struct TCommandArgsOf<dcAdjustCharAttr> {
+    using Type = TAdjustCharAttrArgs;
+};
+// dcStepParFormat: the action and its amount (±360 for indents).
+struct TStepParFormatArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    TStepAction Action = saMoveIndent;
+    int32_t Amount = 0;
+};
+template <> struct TCommandArgsOf<dcStepParFormat> {
+    using Type = TStepParFormatArgs;
+};
+// dcResetToStyle: the character format with Characters, else the paragraph format.
+struct TResetToStyleArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    bool Characters = false;
+};
+template <> struct TCommandArgsOf<dcResetToStyle> {
+    using Type = TResetToStyleArgs;
+};
+// dcApplyStyle: the style's index, and whether the paragraphs take its formats.
+struct TApplyStyleArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    int32_t Style = 0;
+    bool WithFormats = false;
+};
+template <> struct TCommandArgsOf<dcApplyStyle> {
+    using Type = TApplyStyleArgs;
+};
+// dcUpdateStyleFromSelection: the style (-1: the selection's), as UpdateStyleFromSelection takes it.
+struct TUpdateStyleFromSelectionArgs {
+    int32_t Style = -1;
+    bool DropDirectFormatting = false;
+};
+template <> struct TCommandArgsOf<dcUpdateStyleFromSelection> {
+    using Type = TUpdateStyleFromSelectionArgs;
+};
+template <> struct TCommandArgsOf<dcShrinkPageCount> : TTakesNoArgs {
+};
 
 void RegisterFormatCommands();
 

@@ -7,7 +7,6 @@
 #include "document/model/ParContent.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
@@ -289,20 +288,17 @@ void ApplyExclusivePairs(TCharFormat& format)
 
 void RegisterFormatFontCommands()
 {
-    RegisterCommandWorker(dcFormatCharacters, [](TDoc& doc, TCommandCall& call) {
-        const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
-        if (!format)
+    RegisterCommandWorker<dcFormatCharacters>([](TDoc& doc, const TFormatCharactersArgs& args) {
+        if (!args.Format)
             return true;
-        FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), *format);
-        // Flag 1: the formatted text is not left selected.
-        if ((ArgByte(call.Args.A3) & kFormatEmptiesSelection) != 0)
+        FormatCharacters(doc, args.Ranges, args.Range, *args.Format);
+        if ((args.Flags & kFormatEmptiesSelection) != 0)
             ResetFragment(*CurrentPostActions(doc).NewFragment);
         return true;
     });
     // A change of nothing but the language is named for what it does in the Undo menu.
-    CommandEntry(dcFormatCharacters)->KindOf = [](const TCommandCall& call) {
-        const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
+    SetCommandKind<dcFormatCharacters>([](const TFormatCharactersArgs& args) {
+        const TCharFormat* format = args.Format;
         if (format && (*format)[csLanguage] != kUnset32) {
             TCharFormat rest = *format;
             rest[csLanguage] = kUnset32;
@@ -310,7 +306,7 @@ void RegisterFormatFontCommands()
                 return uint8_t(okChangeLanguage);
         }
         return kDocCommands[dcFormatCharacters].Kind;
-    };
+    });
 }
 
 } // namespace vel

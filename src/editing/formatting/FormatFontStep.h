@@ -6,6 +6,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/CompoundFragment.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 #include "platform/Memory.h"
 
@@ -56,8 +57,20 @@ private:
 void FormatCharacters(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format);
 
-// dcFormatCharacters flag (argument A3): the post-edit selection is emptied.
+// dcFormatCharacters flag: the post-edit selection is emptied.
 inline constexpr uint8_t kFormatEmptiesSelection = 1;
+
+// The record of dcFormatCharacters: the text (a range list, else a range, else the selection), the
+// change (only its set slots are applied) and flags (kFormatEmptiesSelection).
+struct TFormatCharactersArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    const TCharFormat* Format = nullptr;
+    uint8_t Flags = 0;
+};
+template <> struct TCommandArgsOf<dcFormatCharacters> {
+    using Type = TFormatCharactersArgs;
+};
 
 // Of the pairs that exclude each other (strikethrough and double strikethrough, small and all
 // capitals, shadow or outline and emboss or engrave) only the higher slot switched on stays on.

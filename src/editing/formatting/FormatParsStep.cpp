@@ -3,7 +3,6 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -155,11 +154,9 @@ void FormatParagraphs(
 
 void RegisterFormatParsCommands()
 {
-    RegisterCommandWorker(dcFormatParagraphs, [](TDoc& doc, TCommandCall& call) {
-        const TParFormat* format = ArgPtr<const TParFormat>(call.Args.A2);
-        if (format)
-            FormatParagraphs(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-                ArgPtr<const TTextRange>(call.Args.A1), *format);
+    RegisterCommandWorker<dcFormatParagraphs>([](TDoc& doc, const TFormatParagraphsArgs& args) {
+        if (args.Format)
+            FormatParagraphs(doc, args.Ranges, args.Range, *args.Format);
         return true;
     });
 }

@@ -5,6 +5,7 @@
 
 #include "document/model/CompoundFragment.h"
 #include "document/model/ParFormat.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -40,6 +41,17 @@ public:
 // paragraph); one step holds what changed.
 void FormatParagraphs(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TParFormat& format);
+
+// The record of dcFormatParagraphs: the paragraphs (a range list, else a range, else the selection)
+// and the change (only its set properties are given).
+struct TFormatParagraphsArgs {
+    const TCompoundFragment* Ranges = nullptr;
+    const TTextRange* Range = nullptr;
+    const TParFormat* Format = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatParagraphs> {
+    using Type = TFormatParagraphsArgs;
+};
 
 void RegisterFormatParsCommands();
 

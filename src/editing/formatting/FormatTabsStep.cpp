@@ -3,7 +3,6 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -63,8 +62,8 @@ void FormatTabs(TDoc& doc, int32_t defaultTabWidth, int32_t tabIndex)
 
 void RegisterTabCommands()
 {
-    RegisterCommandWorker(dcFormatTabs, [](TDoc& doc, TCommandCall& call) {
-        FormatTabs(doc, int32_t(call.Args.Data), int32_t(call.Args.A1));
+    RegisterCommandWorker<dcFormatTabs>([](TDoc& doc, const TFormatTabsArgs& args) {
+        FormatTabs(doc, args.DefaultTabWidth, args.TabIndex);
         return true;
     });
 }

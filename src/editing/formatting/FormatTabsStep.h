@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/model/CompoundFragment.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -31,6 +32,15 @@ public:
 // The worker of dcFormatTabs: the default tab width (kUnset32 keeps it) and the tab table of the
 // selected paragraphs (kUnset32 keeps theirs).
 void FormatTabs(TDoc& doc, int32_t defaultTabWidth, int32_t tabIndex);
+
+// The record of dcFormatTabs, as FormatTabs takes it.
+struct TFormatTabsArgs {
+    int32_t DefaultTabWidth = 0;
+    int32_t TabIndex = 0;
+};
+template <> struct TCommandArgsOf<dcFormatTabs> {
+    using Type = TFormatTabsArgs;
+};
 
 void RegisterTabCommands();
 

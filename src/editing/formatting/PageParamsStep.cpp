@@ -6,7 +6,6 @@
 #include "document/layout/view/Zoom.h"
 #include "document/model/CharFormat.h"
 #include "document/pages/Section.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -165,9 +164,9 @@ void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange
 
 void RegisterPageCommands()
 {
-    RegisterCommandWorker(dcChangePageSettings, [](TDoc& doc, TCommandCall& call) {
-        if (const TPageParams* settings = ArgPtr<const TPageParams>(call.Args.Data))
-            ChangePageSettings(doc, *settings, ArgPtr<const TTextRange>(call.Args.A1));
+    RegisterCommandWorker<dcChangePageSettings>([](TDoc& doc, const TChangePageSettingsArgs& args) {
+        if (args.Settings)
+            ChangePageSettings(doc, *args.Settings, args.Range);
         return true;
     });
 }

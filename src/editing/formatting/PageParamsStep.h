@@ -4,6 +4,7 @@
 
 #include "document/model/TextPos.h"
 #include "document/pages/PageParams.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <vector>
@@ -31,6 +32,16 @@ public:
 void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange* range);
 // A request that keeps every value: set the fields to change, then run dcChangePageSettings.
 TPageParams UnsetPageParams();
+
+// The record of dcChangePageSettings: the settings to give (unset fields keep their values) and the
+// range whose sections take them (null: the selection's, else the caret's).
+struct TChangePageSettingsArgs {
+    const TPageParams* Settings = nullptr;
+    const TTextRange* Range = nullptr;
+};
+template <> struct TCommandArgsOf<dcChangePageSettings> {
+    using Type = TChangePageSettingsArgs;
+};
 
 void RegisterPageCommands();
 

@@ -4,7 +4,6 @@
 #include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditServices.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/undo/PostEdit.h"
@@ -207,16 +206,15 @@ void ApplyStyleList(TDoc& doc, std::unique_ptr<TFormatStyleListInfo> info)
 void RegisterStyleCommands()
 {
     // The executor owns the snapshot once the command runs.
-    RegisterCommandWorker(dcApplyStyleList, [](TDoc& doc, TCommandCall& call) {
-        ApplyStyleList(
-            doc, std::unique_ptr<TFormatStyleListInfo>(ArgPtr<TFormatStyleListInfo>(call.Args.Data)));
+    RegisterCommandWorker<dcApplyStyleList>([](TDoc& doc, TCommandCallOf<dcApplyStyleList>& call) {
+        ApplyStyleList(doc, std::move(call.Args.Info));
         return true;
     });
-    CommandEntry(dcApplyStyleList)->KindOf = [](const TCommandCall& call) {
-        const TFormatStyleListInfo* info = ArgPtr<const TFormatStyleListInfo>(call.Args.Data);
+    SetCommandKind<dcApplyStyleList>([](const TApplyStyleListArgs& args) {
+        const TFormatStyleListInfo* info = args.Info.get();
         return uint8_t(
             info && info->Styles && info->Styles->Count() > 0 ? okFormatDocumentStyles : okApplyStyle);
-    };
+    });
 }
 
 } // namespace vel

@@ -5,6 +5,7 @@
 
 #include "document/lists/AutoList.h"
 #include "document/styles/StyleList.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -70,6 +71,14 @@ private:
 
 // The worker of dcApplyStyleList: the snapshot becomes the document's style sheet.
 void ApplyStyleList(TDoc& doc, std::unique_ptr<TFormatStyleListInfo> info);
+
+// The record of dcApplyStyleList: the snapshot, which the command takes over.
+struct TApplyStyleListArgs {
+    std::unique_ptr<TFormatStyleListInfo> Info;
+};
+template <> struct TCommandArgsOf<dcApplyStyleList> {
+    using Type = TApplyStyleListArgs;
+};
 
 void RegisterStyleCommands();
 

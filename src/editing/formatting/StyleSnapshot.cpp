@@ -4,6 +4,8 @@
 #include "document/styles/StyleManager.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/StyleListStep.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 
@@ -121,7 +123,7 @@ bool ApplyStyleByName(TDoc& doc, const std::u16string& name)
     }
     const int32_t found = FindStyleByAnyName(*doc.Styles, name);
     if (found >= 0) {
-        doc.ExecuteCommand(dcApplyStyle, 0, 0, found, 1);
+        ExecuteCommand<dcApplyStyle>(doc, { .Style = found, .WithFormats = true });
         return true;
     }
     const std::string question
@@ -155,7 +157,7 @@ bool ApplyStyleByName(TDoc& doc, const std::u16string& name)
         StyleManager().RecognizeBuiltInStyles(list);
     info->MarkStyleChanged(index);
     info->StyleToApply = index;
-    doc.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(doc, { .Info = std::move(info) });
     return true;
 }
 

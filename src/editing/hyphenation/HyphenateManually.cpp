@@ -11,8 +11,10 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/PostEditUpdate.h"
+#include "editing/hyphenation/HyphenationStep.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
@@ -40,7 +42,7 @@ int32_t LineAt(const TPar& par, int32_t offset)
 TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& options, const TManualHyphAsk& ask)
 {
     TManualHyphResult result;
-    doc.ExecuteCommand(dcChangeHyphOptions, PtrArg(&options));
+    ExecuteCommand<dcChangeHyphOptions>(doc, { .Options = &options });
     std::vector<TTextRange> ranges;
     if (HasSelection(doc)) {
         for (int32_t i = 0; i < doc.Selection->Count(); ++i)
@@ -105,7 +107,7 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
                 for (const int32_t i : ownHyphens) {
                     TTextPos a { p, i, 0, 0 };
                     TTextPos b { p, i + 1, 0, 0 };
-                    doc.ExecuteCommand(dcDeleteText, 0, PtrArg(&a), PtrArg(&b));
+                    ExecuteCommand<dcDeleteText>(doc, { .Start = &a, .End = &b });
                     ++removed;
                 }
                 endOffset -= removed;
@@ -115,7 +117,7 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
                     TMemory block;
                     const char16_t softHyphen = 0x00AD;
                     block.Append(&softHyphen, sizeof softHyphen);
-                    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+                    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
                     ++endOffset;
                 }
                 ++line;

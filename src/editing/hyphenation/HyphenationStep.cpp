@@ -2,7 +2,6 @@
 
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -34,8 +33,8 @@ void TChangeHyphOptionsOperation::Undo()
 
 void RegisterHyphenationCommands()
 {
-    RegisterCommandWorker(dcChangeHyphOptions, [](TDoc& doc, TCommandCall& call) {
-        const THyphenationOptions* options = ArgPtr<const THyphenationOptions>(call.Args.Data);
+    RegisterCommandWorker<dcChangeHyphOptions>([](TDoc& doc, const TChangeHyphOptionsArgs& args) {
+        const THyphenationOptions* options = args.Options;
         if (!options)
             return true;
         const THyphenationOptions now = HyphenationOptionsOf(doc);

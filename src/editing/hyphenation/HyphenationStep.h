@@ -1,6 +1,7 @@
 // The document's hyphenation options as an exchanging step (command dcChangeHyphOptions).
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -32,6 +33,14 @@ public:
     void Undo() override;
 
     THyphenationOptions Options;
+};
+
+// The record of dcChangeHyphOptions.
+struct TChangeHyphOptionsArgs {
+    const THyphenationOptions* Options = nullptr;
+};
+template <> struct TCommandArgsOf<dcChangeHyphOptions> {
+    using Type = TChangeHyphOptionsArgs;
 };
 
 void RegisterHyphenationCommands();

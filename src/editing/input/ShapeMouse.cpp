@@ -64,7 +64,7 @@ bool ApplyProps(TDoc& doc, TShape& shape, const TShapeProps& props)
     request.Shapes.push_back(shape.Handle());
     request.Mode = fsmProperties;
     request.Props.push_back(props);
-    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc, { .Request = &request });
     // The shape stays selected for the next drag.
     doc.SelectedShapes.assign(1, shape.Handle());
     RepaintView(doc);
@@ -288,7 +288,7 @@ bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par)
     request.Shapes.push_back(shape.Handle());
     request.Mode = fsmAnchor;
     request.Target = { par, 0, 0, 0 };
-    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc, { .Request = &request });
     doc.SelectedShapes.assign(1, shape.Handle());
     RepaintView(doc);
     return shape.AnchorPar == target;

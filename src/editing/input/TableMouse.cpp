@@ -499,7 +499,7 @@ bool ApplyTableDrag(TDoc& doc, const TTableDrag& drag, TPoint d)
     }
     if (request.Rows.empty())
         return false;
-    doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+    ExecuteCommand<dcFormatRows>(doc, { .Request = &request });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/typing/OvertypeSelection.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/typing/TypingState.h"
 #include "editing/typing/WritingTime.h"
 #include "editing/undo/KeyUpdateHold.h"
@@ -61,7 +62,7 @@ void TypeText(TDoc& doc, std::u16string_view text)
 {
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
 // The typed character of a code in a mode (0 OEM, 1 ANSI, 2 Unicode).
@@ -239,7 +240,7 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
     // Typing over a selection of several ranges replaces every range at once.
     if (doc.Selection && doc.Selection->Count() > 1 && HasSelection(doc)) {
         SetForcedOperationKind(doc, okTextInput);
-        doc.ExecuteCommand(dcBeginOvertypeMulSelection);
+        ExecuteCommand<dcBeginOvertypeMulSelection>(doc);
         TypingState(doc).OvertypeTyped = 0;
     }
     if (doc.Flag(TModeFlag::OvertypeMultiSelection)) {

@@ -4,8 +4,8 @@
 #include "document/fields/Field.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/pages/Section.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
+#include "editing/fields/FieldUpdate.h"
 #include "editing/paste/Paste.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/selection/DocRanges.h"
@@ -48,14 +48,14 @@ void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format)
     data.Source = psFile;
     data.FileFormat = format;
     data.Name = file.u16string();
-    doc.ExecuteCommand(dcPaste, PtrArg(&data));
+    ExecuteCommand<dcPaste>(doc, { .Data = &data });
 }
 
 namespace {
 
 // After new page numbering the PAGE and PAGEREF fields of the sections concerned show the new
 // numbers: they are updated as a follow-up that one Undo takes back together with the numbering.
-void UpdatePageFieldsAfterNumbering(TDoc& doc, TCommandCall&)
+void UpdatePageFieldsAfterNumbering(TDoc& doc)
 {
     if (!HasCommandWorker(dcUpdateFields) || doc.ParCount() == 0)
         return;
@@ -77,23 +77,19 @@ void UpdatePageFieldsAfterNumbering(TDoc& doc, TCommandCall&)
     TFieldTypeSet types;
     types.Add(ftPage);
     types.Add(ftPageRef);
-    TCommandArgs args;
-    args.A1 = PtrArg(&range);
-    args.A2 = PtrArg(&types);
-    RunFollowUp(doc, dcUpdateFields, args, okPageNumbers);
+    RunFollowUp<dcUpdateFields>(doc, { .Range = &range, .Types = &types }, okPageNumbers);
 }
 
 } // namespace
 
 void RegisterInsertCommands()
 {
-    // Data: the TPageNumbers record.
-    RegisterCommandWorker(dcSetPageNumbers, [](TDoc& doc, TCommandCall& call) {
-        if (const TPageNumbers* numbers = ArgPtr<const TPageNumbers>(call.Args.Data))
-            SetPageNumbers(doc, *numbers);
+    RegisterCommandWorker<dcSetPageNumbers>([](TDoc& doc, const TSetPageNumbersArgs& args) {
+        if (args.Numbers)
+            SetPageNumbers(doc, *args.Numbers);
         return true;
     });
-    CommandEntry(dcSetPageNumbers)->AfterCommit = UpdatePageFieldsAfterNumbering;
+    SetAfterCommit<dcSetPageNumbers>(UpdatePageFieldsAfterNumbering);
 }
 
 } // namespace vel

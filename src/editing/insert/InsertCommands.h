@@ -2,6 +2,8 @@
 // inserted at the caret.
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -22,6 +24,14 @@ static_assert(sizeof(TPageNumbers) == 8);
 void SetPageNumbers(TDoc& doc, const TPageNumbers& numbers);
 // Pastes a file at the caret (a picture file as a picture) as one command.
 void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format = 7);
+
+// The record of dcSetPageNumbers.
+struct TSetPageNumbersArgs {
+    const TPageNumbers* Numbers = nullptr;
+};
+template <> struct TCommandArgsOf<dcSetPageNumbers> {
+    using Type = TSetPageNumbersArgs;
+};
 
 void RegisterInsertCommands();
 

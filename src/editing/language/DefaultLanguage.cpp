@@ -1,7 +1,6 @@
 #include "editing/language/DefaultLanguage.h"
 
 #include "document/doc/Doc.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -29,8 +28,8 @@ int32_t GetInsertLanguage(const TDoc& doc, int32_t fallback)
 
 void RegisterLanguageCommands()
 {
-    RegisterCommandWorker(dcChangeDefaultLanguage, [](TDoc& doc, TCommandCall& call) {
-        ChangeDefaultLanguage(doc, int32_t(call.Args.Data));
+    RegisterCommandWorker<dcChangeDefaultLanguage>([](TDoc& doc, const TChangeDefaultLanguageArgs& args) {
+        ChangeDefaultLanguage(doc, args.Language);
         return true;
     });
 }

@@ -2,6 +2,7 @@
 // undoable step (command dcChangeDefaultLanguage).
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -28,6 +29,14 @@ public:
 void ChangeDefaultLanguage(TDoc& doc, int32_t language);
 // The language inserted text takes: the default language when set, else `fallback`.
 int32_t GetInsertLanguage(const TDoc& doc, int32_t fallback);
+
+// The record of dcChangeDefaultLanguage: the new language id.
+struct TChangeDefaultLanguageArgs {
+    int32_t Language = 0;
+};
+template <> struct TCommandArgsOf<dcChangeDefaultLanguage> {
+    using Type = TChangeDefaultLanguageArgs;
+};
 
 void RegisterLanguageCommands();
 

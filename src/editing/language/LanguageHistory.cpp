@@ -4,6 +4,7 @@
 #include "document/model/CharFormat.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/Spellchecker.h"
 #include "services/languages/LanguageIds.h"
@@ -108,7 +109,7 @@ void SetSelectionLanguage(TDoc& doc, int32_t language)
         return;
     TCharFormat format = UnsetCharFormat();
     format[csLanguage] = language;
-    doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+    ExecuteCommand<dcFormatCharacters>(doc, { .Format = &format });
 }
 
 } // namespace vel

@@ -11,7 +11,6 @@
 #include "document/styles/Style.h"
 #include "editing/EditState.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/StyleListStep.h"
@@ -580,7 +579,7 @@ void EditStyleList(TDoc& doc, int32_t style)
         format->Set(ppListLevel, list ? level : kUnset32);
     }
     info->MarkStyleChanged(style);
-    doc.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(doc, { .Info = std::move(info) });
 }
 
 namespace {
@@ -630,7 +629,7 @@ TAutoList* AddListInStep(TDoc& doc, std::unique_ptr<TAutoList> list)
 
 void ApplyNewList(TDoc& doc, std::unique_ptr<TAutoList> list)
 {
-    doc.ExecuteCommand(dcApplyList, 0, PtrArg(list.release()));
+    ExecuteCommand<dcApplyList>(doc, { .Added = std::move(list) });
 }
 
 void ApplyList(TDoc& doc, TAutoList& list)
@@ -870,41 +869,39 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition)
 void RegisterListEditCommands()
 {
     // Data: a list of the document; or A1: a new list that joins the document in the same step.
-    RegisterCommandWorker(dcApplyList, [](TDoc& doc, TCommandCall& call) {
-        TAutoList* list = ArgPtr<TAutoList>(call.Args.Data);
-        if (TAutoList* added = ArgPtr<TAutoList>(call.Args.A1))
-            list = AddListInStep(doc, std::unique_ptr<TAutoList>(added));
+    RegisterCommandWorker<dcApplyList>([](TDoc& doc, TCommandCallOf<dcApplyList>& call) {
+        TAutoList* list = call.Args.List;
+        if (call.Args.Added)
+            list = AddListInStep(doc, std::move(call.Args.Added));
         if (list)
             ApplyList(doc, *list);
         return true;
     });
-    RegisterCommandWorker(dcRemoveListFormatting, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcRemoveListFormatting>([](TDoc& doc) {
         RemoveListFormatting(doc);
         return true;
     });
-    RegisterCommandWorker(dcRemoveList, [](TDoc& doc, TCommandCall& call) {
-        if (TAutoList* list = ArgPtr<TAutoList>(call.Args.Data))
-            RemoveList(doc, *list);
+    RegisterCommandWorker<dcRemoveList>([](TDoc& doc, const TListArgs& args) {
+        if (args.List)
+            RemoveList(doc, *args.List);
         return true;
     });
-    // A1 = 1: the list's paragraphs continue the nearest earlier list of the same numbering instead.
-    RegisterCommandWorker(dcRestartList, [](TDoc& doc, TCommandCall& call) {
-        if (TAutoList* list = ArgPtr<TAutoList>(call.Args.Data))
-            call.Args.A1 == 1 ? ResumeList(doc, *list) : RestartList(doc, *list);
+    RegisterCommandWorker<dcRestartList>([](TDoc& doc, const TRestartListArgs& args) {
+        if (args.List)
+            args.Resume ? ResumeList(doc, *args.List) : RestartList(doc, *args.List);
         return true;
     });
-    RegisterCommandWorker(dcConvertToManualList, [](TDoc& doc, TCommandCall& call) {
-        if (TAutoList* list = ArgPtr<TAutoList>(call.Args.Data))
-            ConvertToManualList(doc, *list);
+    RegisterCommandWorker<dcConvertToManualList>([](TDoc& doc, const TListArgs& args) {
+        if (args.List)
+            ConvertToManualList(doc, *args.List);
         return true;
     });
-    RegisterCommandWorker(dcChangeListLabelSize,
-        [](TDoc& doc, TCommandCall& call) { return ChangeListLabelSize(doc, call.Args.Data != 0, true); });
-    RegisterCommandWorker(dcFormatAutoList, [](TDoc& doc, TCommandCall& call) {
-        TAutoList* list = ArgPtr<TAutoList>(call.Args.Data);
-        const TAutoList* definition = ArgPtr<const TAutoList>(call.Args.A1);
-        if (list && definition)
-            FormatAutoList(doc, *list, *definition);
+    RegisterCommandWorker<dcChangeListLabelSize>([](TDoc& doc, const TChangeListLabelSizeArgs& args) {
+        return ChangeListLabelSize(doc, args.Larger, true);
+    });
+    RegisterCommandWorker<dcFormatAutoList>([](TDoc& doc, const TFormatAutoListArgs& args) {
+        if (args.List && args.Definition)
+            FormatAutoList(doc, *args.List, *args.Definition);
         return true;
     });
 }

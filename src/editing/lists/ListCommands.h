@@ -9,6 +9,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/ParFormat.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <array>
 #include <cstdint>
@@ -86,8 +87,55 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
 // The label size a step gives (half-points, 8 to 144).
 int32_t SteppedLabelSize(int32_t size, bool increase);
 
+// The record of dcApplyList: the list to apply, or a new list (Added) that the document takes over
+// in the same undo step and applies.
+struct TApplyListArgs {
+    TAutoList* List = nullptr;
+    std::unique_ptr<TAutoList> Added = nullptr;
+};
+template <> struct TCommandArgsOf<dcApplyList> {
+    using Type = TApplyListArgs;
+};
+template <> struct TCommandArgsOf<dcRemoveListFormatting> : TTakesNoArgs {
+};
+// The list dcRemoveList removes from the document and whose labels dcConvertToManualList turns into
+// typed text.
+struct TListArgs {
+    TAutoList* List = nullptr;
+};
+template <> struct TCommandArgsOf<dcRemoveList> {
+    using Type = TListArgs;
+};
+template <> struct TCommandArgsOf<dcConvertToManualList> {
+    using Type = TListArgs;
+};
+// The record of dcRestartList: the list restarts, or with Resume continues the nearest earlier list
+// numbered the same way.
+struct TRestartListArgs {
+    TAutoList* List = nullptr;
+    bool Resume = false;
+};
+template <> struct TCommandArgsOf<dcRestartList> {
+    using Type = TRestartListArgs;
+};
+// The record of dcChangeListLabelSize: larger or smaller.
+struct TChangeListLabelSizeArgs {
+    bool Larger = false;
+};
+template <> struct TCommandArgsOf<dcChangeListLabelSize> {
+    using Type = TChangeListLabelSizeArgs;
+};
+// The record of dcFormatAutoList: the list takes a changed copy of its definition.
+struct TFormatAutoListArgs {
+    TAutoList* List = nullptr;
+    const TAutoList* Definition = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatAutoList> {
+    using Type = TFormatAutoListArgs;
+};
+
 // dcApplyList, dcRemoveListFormatting, dcRemoveList, dcRestartList, dcConvertToManualList,
-// dcChangeListLabelSize.
+// dcChangeListLabelSize, dcFormatAutoList.
 void RegisterListEditCommands();
 
 } // namespace vel

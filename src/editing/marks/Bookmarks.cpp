@@ -9,9 +9,9 @@
 #include "document/paint/caret/Caret.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/text/TextExtraction.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/marks/DropCaps.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
@@ -336,7 +336,7 @@ bool RenameBookmark(TDoc& doc, TField& bookmark, const std::u16string& name)
     if (bookmark.Kind != mkBookmark || bookmark.Text == name || doc.CheckReadOnly())
         return false;
     SetForcedOperationKind(doc, okFormatBookmarks);
-    doc.ExecuteCommand(dcEditFieldInstruction, PtrArg(&bookmark), PtrArg(&name));
+    ExecuteCommand<dcEditFieldInstruction>(doc, { .Field = &bookmark, .Text = &name });
     SetForcedOperationKind(doc, 255);
     return bookmark.Text == name;
 }
@@ -351,7 +351,7 @@ bool RetargetHyperlinks(TDoc& doc, const std::vector<TField*>& links, const std:
         ParseHyperlinkInstruction(link->Text, address, oldLocation, &tip);
         const std::u16string instruction = BuildHyperlinkInstruction(address, location, tip);
         SetForcedOperationKind(doc, okFormatHyperlinks);
-        doc.ExecuteCommand(dcEditFieldInstruction, PtrArg(link), PtrArg(&instruction));
+        ExecuteCommand<dcEditFieldInstruction>(doc, { .Field = link, .Text = &instruction });
         SetForcedOperationKind(doc, 255);
         // The links change together: Undo takes them all back at once.
         if (CommandMadeOperation(doc) && !first)
@@ -371,7 +371,7 @@ bool DeleteBookmarks(TDoc& doc, const std::vector<TField*>& bookmarks)
         if (!bookmark || bookmark->Kind != mkBookmark || !IsMarkInDocument(doc, bookmark))
             continue;
         const std::u16string name = bookmark->Text;
-        doc.ExecuteCommand(dcDeleteBookmark, PtrArg(&name));
+        ExecuteCommand<dcDeleteBookmark>(doc, { .Name = &name });
         if (CommandMadeOperation(doc) && !first)
             if (TOperation* op = OperationAtUndoIndex(doc))
                 op->Flags |= ofChained;
@@ -388,12 +388,12 @@ bool LinkSelectionToBookmark(TDoc& doc, const std::u16string& name)
     bool removed = false;
     if (!CollectSelectionMarks(doc, ftHyperlink).Hyperlinks.empty()) {
         SetForcedOperationKind(doc, okFormatHyperlinks);
-        doc.ExecuteCommand(dcDeactivateHyperlinks);
+        ExecuteCommand<dcDeactivateHyperlinks>(doc);
         SetForcedOperationKind(doc, 255);
         removed = CommandMadeOperation(doc);
     }
     const std::u16string instruction = BuildHyperlinkInstruction(u"", name, u"");
-    doc.ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction), 0);
+    ExecuteCommand<dcInsertHyperlink>(doc, { .Instruction = &instruction });
     if (!CommandMadeOperation(doc))
         return false;
     if (removed)
@@ -405,34 +405,27 @@ bool LinkSelectionToBookmark(TDoc& doc, const std::u16string& name)
 void RegisterBookmarkCommands()
 {
     // Data: the name.
-    RegisterCommandWorker(dcInsertBookmark, [](TDoc& doc, TCommandCall& call) {
-        if (const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data))
-            InsertBookmarks(doc, *name);
+    RegisterCommandWorker<dcInsertBookmark>([](TDoc& doc, const TInsertBookmarkArgs& args) {
+        if (args.Name)
+            InsertBookmarks(doc, *args.Name);
         return true;
     });
-    // Data: the instruction.
-    RegisterCommandWorker(dcMarkIndexEntry, [](TDoc& doc, TCommandCall& call) {
-        if (const std::u16string* instruction = ArgPtr<const std::u16string>(call.Args.Data))
-            MarkIndexEntry(doc, *instruction);
+    RegisterCommandWorker<dcMarkIndexEntry>([](TDoc& doc, const TMarkIndexEntryArgs& args) {
+        if (args.Instruction)
+            MarkIndexEntry(doc, *args.Instruction);
         return true;
     });
-    // Data: the texts; A1: the instructions.
-    RegisterCommandWorker(dcMarkAllIndexEntries, [](TDoc& doc, TCommandCall& call) {
-        const auto* texts = ArgPtr<const std::vector<std::u16string>>(call.Args.Data);
-        const auto* instructions = ArgPtr<const std::vector<std::u16string>>(call.Args.A1);
-        if (texts && instructions)
-            MarkAllIndexEntries(doc, *texts, *instructions);
+    RegisterCommandWorker<dcMarkAllIndexEntries>([](TDoc& doc, const TMarkAllIndexEntriesArgs& args) {
+        if (args.Texts && args.Instructions)
+            MarkAllIndexEntries(doc, *args.Texts, *args.Instructions);
         return true;
     });
-    // Data: the locked-range marks to remove, or nil to lock the selection.
-    RegisterCommandWorker(dcLockSelection, [](TDoc& doc, TCommandCall& call) {
-        LockSelection(doc, ArgPtr<const std::vector<TField*>>(call.Args.Data));
+    RegisterCommandWorker<dcLockSelection>([](TDoc& doc, const TLockSelectionArgs& args) {
+        LockSelection(doc, args.Unlock);
         return true;
     });
-    // Data: the marks or nil; A1: the drop-cap record or nil (remove); A2: the font name or nil.
-    RegisterCommandWorker(dcFormatDropCaps, [](TDoc& doc, TCommandCall& call) {
-        FormatDropCaps(doc, ArgPtr<const std::vector<TField*>>(call.Args.Data),
-            ArgPtr<const TDropCapRecord>(call.Args.A1), ArgPtr<const std::u16string>(call.Args.A2));
+    RegisterCommandWorker<dcFormatDropCaps>([](TDoc& doc, const TFormatDropCapsArgs& args) {
+        FormatDropCaps(doc, args.Marks, args.DropCap, args.Font);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <string>
 #include <string_view>
@@ -57,6 +58,36 @@ bool DeleteBookmarks(TDoc& doc, const std::vector<TField*>& bookmarks);
 bool LinkSelectionToBookmark(TDoc& doc, const std::u16string& name);
 
 // The executor's workers: bookmarks, index entries, locked ranges and drop caps.
+// The record of dcInsertBookmark: the new bookmark's name (an existing one of that name goes).
+struct TInsertBookmarkArgs {
+    const std::u16string* Name = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertBookmark> {
+    using Type = TInsertBookmarkArgs;
+};
+// The record of dcMarkIndexEntry: the XE instruction.
+struct TMarkIndexEntryArgs {
+    const std::u16string* Instruction = nullptr;
+};
+template <> struct TCommandArgsOf<dcMarkIndexEntry> {
+    using Type = TMarkIndexEntryArgs;
+};
+// The record of dcMarkAllIndexEntries: the texts to mark and the instruction of each.
+struct TMarkAllIndexEntriesArgs {
+    const std::vector<std::u16string>* Texts = nullptr;
+    const std::vector<std::u16string>* Instructions = nullptr;
+};
+template <> struct TCommandArgsOf<dcMarkAllIndexEntries> {
+    using Type = TMarkAllIndexEntriesArgs;
+};
+// The record of dcLockSelection: the locked-range marks to remove, or null to lock the selection.
+struct TLockSelectionArgs {
+    const std::vector<TField*>* Unlock = nullptr;
+};
+template <> struct TCommandArgsOf<dcLockSelection> {
+    using Type = TLockSelectionArgs;
+};
+
 void RegisterBookmarkCommands();
 
 } // namespace vel

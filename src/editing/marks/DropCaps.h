@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,16 @@ TDropCapRecord DropCapRecordOf(const TField& mark);
 // paragraphs of the given marks (else of the selected ranges, else the caret's) get a drop cap.
 void FormatDropCaps(TDoc& doc, const std::vector<TField*>* marks, const TDropCapRecord* record,
     const std::u16string* fontName);
+// The record of dcFormatDropCaps, as FormatDropCaps takes it.
+struct TFormatDropCapsArgs {
+    const std::vector<TField*>* Marks = nullptr;
+    const TDropCapRecord* DropCap = nullptr;
+    const std::u16string* Font = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatDropCaps> {
+    using Type = TFormatDropCapsArgs;
+};
+
 // Makes (or remakes) the drop cap of a paragraph; nothing for a paragraph outside the main text, in a
 // table, or starting with a space.
 void ApplyDropCap(TDoc& doc, int32_t par, const TDropCapRecord& record, const std::u16string* fontName);

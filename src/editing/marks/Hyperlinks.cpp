@@ -8,7 +8,6 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/LinkText.h"
@@ -299,26 +298,24 @@ bool LinkHistoryForward(TDoc& doc, IDesktopLauncher& desktop, ILinkTargets& targ
 void RegisterHyperlinkCommands()
 {
     // The hyperlink at the caret (or the one given in Data).
-    RegisterCommandWorker(dcDeactivateHyperlink, [](TDoc& doc, TCommandCall& call) {
-        TField* link = ArgPtr<TField>(call.Args.Data);
+    RegisterCommandWorker<dcDeactivateHyperlink>([](TDoc& doc, const TDeactivateHyperlinkArgs& args) {
+        TField* link = args.Link;
         if (!link)
             link = FindFieldAtCaret(doc, nullptr, ftHyperlink);
         if (link)
             DeactivateHyperlink(doc, *link);
         return true;
     });
-    RegisterCommandWorker(dcDeactivateHyperlinks, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcDeactivateHyperlinks>([](TDoc& doc) {
         DeactivateHyperlinks(doc);
         return true;
     });
-    // Data: the instruction; A1: the display text or nil.
-    RegisterCommandWorker(dcInsertHyperlink, [](TDoc& doc, TCommandCall& call) {
-        const std::u16string* instruction = ArgPtr<const std::u16string>(call.Args.Data);
-        if (instruction && !instruction->empty())
-            InsertHyperlink(doc, *instruction, ArgPtr<const std::u16string>(call.Args.A1));
+    RegisterCommandWorker<dcInsertHyperlink>([](TDoc& doc, const TInsertHyperlinkArgs& args) {
+        if (args.Instruction && !args.Instruction->empty())
+            InsertHyperlink(doc, *args.Instruction, args.Display);
         return true;
     });
-    RegisterCommandWorker(dcUpdateHyperlinkTexts, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcUpdateHyperlinkTexts>([](TDoc& doc) {
         UpdateHyperlinkTexts(doc);
         return true;
     });

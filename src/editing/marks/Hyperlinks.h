@@ -7,6 +7,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 #include "services/links/Links.h"
 
 #include <string>
@@ -47,6 +48,27 @@ bool LinkHistoryBack(TDoc& doc);
 bool LinkHistoryForward(TDoc& doc, IDesktopLauncher& desktop, ILinkTargets& targets);
 
 // The executor's workers of the hyperlink commands.
+// The record of dcDeactivateHyperlink: the link (null: the one at the caret).
+struct TDeactivateHyperlinkArgs {
+    TField* Link = nullptr;
+};
+template <> struct TCommandArgsOf<dcDeactivateHyperlink> {
+    using Type = TDeactivateHyperlinkArgs;
+};
+template <> struct TCommandArgsOf<dcDeactivateHyperlinks> : TTakesNoArgs {
+};
+// The record of dcInsertHyperlink: the HYPERLINK instruction and the display text (or null), as
+// InsertHyperlink takes them.
+struct TInsertHyperlinkArgs {
+    const std::u16string* Instruction = nullptr;
+    const std::u16string* Display = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertHyperlink> {
+    using Type = TInsertHyperlinkArgs;
+};
+template <> struct TCommandArgsOf<dcUpdateHyperlinkTexts> : TTakesNoArgs {
+};
+
 void RegisterHyperlinkCommands();
 
 } // namespace vel

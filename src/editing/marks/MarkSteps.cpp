@@ -8,7 +8,6 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "editing/EditServices.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/selection/SelectionQueries.h"
@@ -230,17 +229,16 @@ TField* FindBookmark(TDoc& doc, const std::u16string& name)
 
 void RegisterMarkCommands()
 {
-    RegisterCommandWorker(dcDeleteBookmark, [](TDoc& doc, TCommandCall& call) {
-        const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data);
+    RegisterCommandWorker<dcDeleteBookmark>([](TDoc& doc, const TDeleteBookmarkArgs& args) {
         BringMarksUpToDate(doc);
-        if (TField* mark = name ? FindBookmark(doc, *name) : nullptr) {
+        if (TField* mark = args.Name ? FindBookmark(doc, *args.Name) : nullptr) {
             DeleteMark(doc, *mark);
             KeepSelectionAfterEdit(doc);
         }
         return true;
     });
-    RegisterCommandWorker(dcDeleteMarks, [](TDoc& doc, TCommandCall& call) {
-        const auto* marks = ArgPtr<const std::vector<TField*>>(call.Args.Data);
+    RegisterCommandWorker<dcDeleteMarks>([](TDoc& doc, const TMarkListArgs& args) {
+        const std::vector<TField*>* marks = args.Marks;
         if (!marks)
             return true;
         for (auto it = marks->rbegin(); it != marks->rend(); ++it)
@@ -249,10 +247,10 @@ void RegisterMarkCommands()
         KeepSelectionAfterEdit(doc);
         return true;
     });
-    // Data: the fields. Each field, and every field nested in its result (the page references and
-    // links of a table of contents), becomes plain text: the result stays, the field codes go.
-    RegisterCommandWorker(dcRemoveField, [](TDoc& doc, TCommandCall& call) {
-        const auto* fields = ArgPtr<const std::vector<TField*>>(call.Args.Data);
+    // Each field, and every field nested in its result (the page references and links of a table of
+    // contents), becomes plain text: the result stays, the field codes go.
+    RegisterCommandWorker<dcRemoveField>([](TDoc& doc, const TMarkListArgs& args) {
+        const std::vector<TField*>* fields = args.Marks;
         if (!fields)
             return true;
         BringMarksUpToDate(doc);
@@ -270,9 +268,9 @@ void RegisterMarkCommands()
         KeepSelectionAfterEdit(doc);
         return true;
     });
-    RegisterCommandWorker(dcEditFieldInstruction, [](TDoc& doc, TCommandCall& call) {
-        TField* field = ArgPtr<TField>(call.Args.Data);
-        const std::u16string* text = ArgPtr<const std::u16string>(call.Args.A1);
+    RegisterCommandWorker<dcEditFieldInstruction>([](TDoc& doc, const TEditFieldInstructionArgs& args) {
+        TField* field = args.Field;
+        const std::u16string* text = args.Text;
         if (!field || !text || field->Text == *text)
             return true;
         // A bookmark that takes the name of another one replaces it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -72,6 +73,33 @@ TField* FindBookmark(TDoc& doc, const std::u16string& name);
 
 // The bookmark commands (insert, delete by name, delete a list of marks) and the edit of a field's
 // instruction.
+// The record of dcDeleteBookmark: the bookmark's name (none of that name: nothing happens).
+struct TDeleteBookmarkArgs {
+    const std::u16string* Name = nullptr;
+};
+template <> struct TCommandArgsOf<dcDeleteBookmark> {
+    using Type = TDeleteBookmarkArgs;
+};
+// The marks dcDeleteMarks deletes with their text kept, and the fields dcRemoveField turns into
+// plain text (with the fields nested in their results).
+struct TMarkListArgs {
+    const std::vector<TField*>* Marks = nullptr;
+};
+template <> struct TCommandArgsOf<dcDeleteMarks> {
+    using Type = TMarkListArgs;
+};
+template <> struct TCommandArgsOf<dcRemoveField> {
+    using Type = TMarkListArgs;
+};
+// The record of dcEditFieldInstruction: the mark and its new instruction (a bookmark's: its name).
+struct TEditFieldInstructionArgs {
+    TField* Field = nullptr;
+    const std::u16string* Text = nullptr;
+};
+template <> struct TCommandArgsOf<dcEditFieldInstruction> {
+    using Type = TEditFieldInstructionArgs;
+};
+
 void RegisterMarkCommands();
 
 } // namespace vel

@@ -13,6 +13,7 @@
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -346,7 +347,7 @@ void DeleteDocMapSections(TDoc& doc, const std::vector<int32_t>& headings, bool 
         return;
     TCompoundFragment ranges = DocMapSectionRanges(doc, headings, withBodies, maxLevel);
     TFragmentPtr fragment = CloneFragment(ranges);
-    doc.ExecuteCommand(dcDeleteText, PtrArg(fragment.get()));
+    ExecuteCommand<dcDeleteText>(doc, { .Ranges = fragment.get() });
 }
 
 std::string DocMapAsText(const std::vector<TDocMapItem>& items, const std::vector<int32_t>& rows)

@@ -3,7 +3,6 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/notes/InsertNote.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -27,15 +26,14 @@ void TConvertNotesOperation::Undo()
 
 void RegisterNoteCommands()
 {
-    RegisterCommandWorker(dcConvertNotes, [](TDoc& doc, TCommandCall& call) {
-        const auto* notes = ArgPtr<const std::vector<TField*>>(call.Args.Data);
-        if (notes && !notes->empty())
-            ConvertNotes(doc, *notes);
+    RegisterCommandWorker<dcConvertNotes>([](TDoc& doc, const TConvertNotesArgs& args) {
+        if (args.Notes && !args.Notes->empty())
+            ConvertNotes(doc, *args.Notes);
         return true;
     });
-    RegisterCommandWorker(dcInsertNote, [](TDoc& doc, TCommandCall& call) {
-        if (const auto* options = ArgPtr<const TInsertNote_Options>(call.Args.Data))
-            InsertNote(doc, *options);
+    RegisterCommandWorker<dcInsertNote>([](TDoc& doc, const TInsertNoteArgs& args) {
+        if (args.Options)
+            InsertNote(doc, *args.Options);
         return true;
     });
 }

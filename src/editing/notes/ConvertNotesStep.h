@@ -2,6 +2,7 @@
 // mark toggles its kind; applying the step again toggles it back.
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <vector>
@@ -10,6 +11,7 @@ namespace vel {
 
 class TDoc;
 class TField;
+struct TInsertNote_Options;
 
 class TConvertNotesOperation final : public TSubOperation {
 public:
@@ -21,6 +23,21 @@ public:
     void Undo() override;
 
     std::vector<TField*> Notes;
+};
+
+// The record of dcInsertNote.
+struct TInsertNoteArgs {
+    const TInsertNote_Options* Options = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertNote> {
+    using Type = TInsertNoteArgs;
+};
+// The record of dcConvertNotes: the notes to convert (footnotes to endnotes and back).
+struct TConvertNotesArgs {
+    const std::vector<TField*>* Notes = nullptr;
+};
+template <> struct TCommandArgsOf<dcConvertNotes> {
+    using Type = TConvertNotesArgs;
 };
 
 void RegisterNoteCommands();

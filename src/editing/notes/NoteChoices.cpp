@@ -9,6 +9,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -96,7 +97,7 @@ std::u16string NoteRefBookmark(TDoc& doc, TField& reference)
     const TFragmentPtr kept = HasSelection(doc) ? CloneFragment(*doc.Selection) : nullptr;
     doc.PushFlagSet(TModeFlag::NoScrollToCaret);
     SelectRange(doc, reference.Range, ssReplace);
-    doc.ExecuteCommand(dcInsertBookmark, PtrArg(&name));
+    ExecuteCommand<dcInsertBookmark>(doc, { .Name = &name });
     if (kept)
         doc.Selection->Assign(*kept);
     else

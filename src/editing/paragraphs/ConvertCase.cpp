@@ -336,7 +336,7 @@ bool ConvertLayout(TDoc& doc, const TCompoundFragment* ranges, const TTextRange*
 
 void RegisterConvertCommands()
 {
-    RegisterTypedWorker<dcConvertText>([](TDoc& doc, TCommandCall&, const TConvertTextArgs& args) {
+    RegisterCommandWorker<dcConvertText>([](TDoc& doc, const TConvertTextArgs& args) {
         if (args.Mode == TCaseMode::KeyboardLayout)
             return ConvertLayout(
                 doc, args.Ranges, args.Range, args.Layout ? *args.Layout : TLayoutRequest {}, args.Flags);

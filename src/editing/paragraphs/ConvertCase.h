@@ -60,16 +60,6 @@ struct TConvertTextArgs {
 };
 template <> struct TCommandArgsOf<dcConvertText> {
     using Type = TConvertTextArgs;
-    static TCommandArgs Pack(const Type& args)
-    {
-        return { PtrArg(args.Ranges), PtrArg(args.Range), intptr_t(args.Mode), intptr_t(args.Flags),
-            PtrArg(args.Layout) };
-    }
-    static Type Unpack(const TCommandArgs& slots)
-    {
-        return { ArgPtr<const TCompoundFragment>(slots.Data), ArgPtr<const TTextRange>(slots.A1),
-            TCaseMode(ArgByte(slots.A2)), uint32_t(slots.A3), ArgPtr<const TLayoutRequest>(slots.A4) };
-    }
 };
 
 void RegisterConvertCommands();

@@ -188,7 +188,7 @@ void MoveParagraphsUpDown(TDoc& doc, int32_t direction)
 
 void RegisterParagraphCommands()
 {
-    RegisterTypedWorker<dcMoveParagraphs>([](TDoc& doc, TCommandCall&, const TMoveParagraphsArgs& args) {
+    RegisterCommandWorker<dcMoveParagraphs>([](TDoc& doc, const TMoveParagraphsArgs& args) {
         MoveParagraphsUpDown(doc, args.Direction);
         return true;
     });

@@ -52,8 +52,6 @@ struct TMoveParagraphsArgs {
 };
 template <> struct TCommandArgsOf<dcMoveParagraphs> {
     using Type = TMoveParagraphsArgs;
-    static TCommandArgs Pack(const Type& args) { return { args.Direction }; }
-    static Type Unpack(const TCommandArgs& slots) { return { int32_t(slots.Data) }; }
 };
 
 void RegisterParagraphCommands();

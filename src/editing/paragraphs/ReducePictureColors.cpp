@@ -110,11 +110,10 @@ bool ReducePictureColors(TDoc& doc, uint8_t level)
 
 void RegisterPictureColorCommands()
 {
-    RegisterTypedWorker<dcReducePictureColors>(
-        [](TDoc& doc, TCommandCall&, const TReducePictureColorsArgs& args) {
-            ReducePictureColors(doc, args.Level);
-            return true;
-        });
+    RegisterCommandWorker<dcReducePictureColors>([](TDoc& doc, const TReducePictureColorsArgs& args) {
+        ReducePictureColors(doc, args.Level);
+        return true;
+    });
 }
 
 } // namespace vel

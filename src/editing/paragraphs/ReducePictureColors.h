@@ -20,8 +20,6 @@ struct TReducePictureColorsArgs {
 };
 template <> struct TCommandArgsOf<dcReducePictureColors> {
     using Type = TReducePictureColorsArgs;
-    static TCommandArgs Pack(const Type& args) { return { args.Level }; }
-    static Type Unpack(const TCommandArgs& slots) { return { ArgByte(slots.Data) }; }
 };
 
 void RegisterPictureColorCommands();

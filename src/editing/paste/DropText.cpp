@@ -5,7 +5,6 @@
 #include "document/interfaces/ExportServices.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -61,9 +60,9 @@ void DropText(TDoc& doc, const TDropTextRequest& request)
 void RegisterDropTextCommand()
 {
     // Data: the TDropTextRequest.
-    RegisterCommandWorker(dcDropText, [](TDoc& doc, TCommandCall& call) {
-        if (const auto* request = ArgPtr<const TDropTextRequest>(call.Args.Data))
-            DropText(doc, *request);
+    RegisterCommandWorker<dcDropText>([](TDoc& doc, const TDropTextArgs& args) {
+        if (args.Request)
+            DropText(doc, *args.Request);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 namespace vel {
 
@@ -17,6 +18,14 @@ struct TDropTextRequest {
 
 // The worker of dcDropText. A move onto the source itself does nothing.
 void DropText(TDoc& doc, const TDropTextRequest& request);
+
+// The record of dcDropText.
+struct TDropTextArgs {
+    const TDropTextRequest* Request = nullptr;
+};
+template <> struct TCommandArgsOf<dcDropText> {
+    using Type = TDropTextArgs;
+};
 
 void RegisterDropTextCommand();
 

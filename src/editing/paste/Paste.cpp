@@ -989,19 +989,17 @@ void Paste(TDoc& doc, const TPasteData& data)
 
 void RegisterPasteCommands()
 {
-    // Data: the TPasteData.
-    RegisterCommandWorker(dcPaste, [](TDoc& doc, TCommandCall& call) {
-        if (const TPasteData* data = ArgPtr<const TPasteData>(call.Args.Data))
-            Paste(doc, *data);
+    RegisterCommandWorker<dcPaste>([](TDoc& doc, const TPasteArgs& args) {
+        if (args.Data)
+            Paste(doc, *args.Data);
         return true;
     });
-    // Data: the character code; A1: the font name (a std::u16string, or nil for the caret's font).
-    RegisterCommandWorker(dcInsertSymbol, [](TDoc& doc, TCommandCall& call) {
+    RegisterCommandWorker<dcInsertSymbol>([](TDoc& doc, const TInsertSymbolArgs& args) {
         TPasteData data;
         data.Source = psSymbol;
-        data.CharCode = char32_t(call.Args.Data);
-        if (const std::u16string* font = ArgPtr<const std::u16string>(call.Args.A1))
-            data.Name = *font;
+        data.CharCode = args.CharCode;
+        if (args.Font)
+            data.Name = *args.Font;
         Paste(doc, data);
         return true;
     });

@@ -5,6 +5,8 @@
 // in, and lists, tables and fields are repaired afterwards. It runs as the executor's dcPaste command.
 #pragma once
 
+#include "document/model/CharFormat.h"
+#include "editing/executor/TypedCommands.h"
 #include "services/CommandIds.h"
 #include "services/clipboard/Clipboard.h"
 
@@ -75,6 +77,29 @@ TPasteState& PasteState();
 
 // The whole paste (the worker of dcPaste); failures end it quietly or with a message.
 void Paste(TDoc& doc, const TPasteData& data);
+
+// The record of dcPaste.
+struct TPasteArgs {
+    const TPasteData* Data = nullptr;
+};
+template <> struct TCommandArgsOf<dcPaste> {
+    using Type = TPasteArgs;
+};
+
+// The record of dcInsertSymbol: the character and its font (null: the caret's font). The executor
+// keeps the character format shown for the caret before the insertion, which the symbol then takes.
+struct TInsertSymbolArgs {
+    char32_t CharCode = 0;
+    const std::u16string* Font = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertSymbol> {
+    using Type = TInsertSymbolArgs;
+    using Saved = TCharFormat;
+};
+
+// dcInsertFromClipBank: the clip bank's content at the caret.
+template <> struct TCommandArgsOf<dcInsertFromClipBank> : TTakesNoArgs {
+};
 
 // Registers dcPaste and the insert commands' workers.
 void RegisterPasteCommands();

@@ -6,7 +6,6 @@
 #include "document/pages/Section.h"
 #include "editing/EditServices.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -89,19 +88,19 @@ void TChangeFieldPropsOperation::Undo()
 
 void RegisterPropertyCommands()
 {
-    RegisterCommandWorker(dcChangeSectionBreak, [](TDoc& doc, TCommandCall& call) {
-        const int32_t par = int32_t(call.Args.Data);
-        const uint8_t kind = ArgByte(call.Args.A1);
+    RegisterCommandWorker<dcChangeSectionBreak>([](TDoc& doc, const TChangeSectionBreakArgs& args) {
+        const int32_t par = args.Par;
+        const uint8_t kind = args.Kind;
         const TSection* section = SectionEndingAt(doc, par);
         if (section && section->SectionFormat.BreakKind != kind)
             ExecuteStep(std::make_unique<TChangeSectBreakOperation>(doc, par, kind));
         return true;
     });
-    // Section A (Data) takes all the properties of section B (A1), then the break that closes the
-    // earlier of the two goes: the later section, which carries on, is the merged one.
-    RegisterCommandWorker(dcMergeSections, [](TDoc& doc, TCommandCall& call) {
-        TSection* a = ArgPtr<TSection>(call.Args.Data);
-        TSection* b = ArgPtr<TSection>(call.Args.A1);
+    // Section A takes all the properties of section B, then the break that closes the earlier of
+    // the two goes: the later section, which carries on, is the merged one.
+    RegisterCommandWorker<dcMergeSections>([](TDoc& doc, const TMergeSectionsArgs& args) {
+        TSection* a = args.Target;
+        TSection* b = args.Source;
         if (!a || !b || a == b)
             return true;
         ExecuteStep(std::make_unique<TAssignSectOperation>(doc, a, b));
@@ -121,15 +120,15 @@ void RegisterPropertyCommands()
         DeleteRange(doc, TTextRange { { last + 1, 0 }, { last + 2, 0 } });
         return true;
     });
-    RegisterCommandWorker(dcSetDocProps, [](TDoc& doc, TCommandCall& call) {
-        if (const TDocProperties* props = ArgPtr<const TDocProperties>(call.Args.Data))
-            ExecuteStep(std::make_unique<TChangeDocPropsOperation>(doc, *props));
+    RegisterCommandWorker<dcSetDocProps>([](TDoc& doc, const TSetDocPropsArgs& args) {
+        if (args.Props)
+            ExecuteStep(std::make_unique<TChangeDocPropsOperation>(doc, *args.Props));
         return true;
     });
-    RegisterCommandWorker(dcChangeFieldProps, [](TDoc& doc, TCommandCall& call) {
-        const auto* fields = ArgPtr<const std::vector<TField*>>(call.Args.Data);
-        const auto* texts = ArgPtr<const std::vector<std::u16string>>(call.Args.A2);
-        const uint8_t type = ArgByte(call.Args.A1);
+    RegisterCommandWorker<dcChangeFieldProps>([](TDoc& doc, const TChangeFieldPropsArgs& args) {
+        const std::vector<TField*>* fields = args.Fields;
+        const std::vector<std::u16string>* texts = args.Texts;
+        const uint8_t type = args.Type;
         if (!fields)
             return true;
         // The instruction is the type's keyword followed by the text the dialog gives (when there is

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/sections/SectionState.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vel {
 
@@ -97,6 +99,42 @@ public:
 
 // Section breaks, document properties and field properties: dcChangeSectionBreak, dcSetDocProps,
 // dcChangeFieldProps.
+// The record of dcChangeSectionBreak: the paragraph that ends the section and the new break kind
+// (0-3).
+struct TChangeSectionBreakArgs {
+    int32_t Par = 0;
+    uint8_t Kind = 0;
+};
+template <> struct TCommandArgsOf<dcChangeSectionBreak> {
+    using Type = TChangeSectionBreakArgs;
+};
+// The record of dcMergeSections: Target takes all the properties of Source, then the break between
+// them goes.
+struct TMergeSectionsArgs {
+    TSection* Target = nullptr;
+    TSection* Source = nullptr;
+};
+template <> struct TCommandArgsOf<dcMergeSections> {
+    using Type = TMergeSectionsArgs;
+};
+// The record of dcSetDocProps.
+struct TSetDocPropsArgs {
+    const TDocProperties* Props = nullptr;
+};
+template <> struct TCommandArgsOf<dcSetDocProps> {
+    using Type = TSetDocPropsArgs;
+};
+// The record of dcChangeFieldProps: the fields, their new type, and per field the text after the
+// type's keyword (none or empty: the keyword alone).
+struct TChangeFieldPropsArgs {
+    const std::vector<TField*>* Fields = nullptr;
+    uint8_t Type = 0;
+    const std::vector<std::u16string>* Texts = nullptr;
+};
+template <> struct TCommandArgsOf<dcChangeFieldProps> {
+    using Type = TChangeFieldPropsArgs;
+};
+
 void RegisterPropertyCommands();
 
 } // namespace vel

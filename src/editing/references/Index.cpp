@@ -15,7 +15,6 @@
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
 #include "editing/content/InsertContent.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
@@ -675,10 +674,8 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
 
 void RegisterIndexCommands()
 {
-    RegisterCommandWorker(dcGenerateIndex, [](TDoc& doc, TCommandCall& call) {
-        const std::u16string* instruction = ArgPtr<const std::u16string>(call.Args.Data);
-        GenerateIndex(doc, instruction ? *instruction : std::u16string(u"INDEX"),
-            ArgPtr<const std::vector<TField*>>(call.Args.A1));
+    RegisterCommandWorker<dcGenerateIndex>([](TDoc& doc, const TGenerateIndexArgs& args) {
+        GenerateIndex(doc, args.Instruction ? *args.Instruction : std::u16string(u"INDEX"), nullptr);
         return true;
     });
 }

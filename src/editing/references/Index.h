@@ -3,7 +3,12 @@
 // field at the caret, indented or run-in, with letter headings and in columns when asked.
 #pragma once
 
+#include "document/doc/ViewMode.h"
+#include "document/model/HandleRegistry.h"
+#include "editing/executor/TypedCommands.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,25 @@ std::u16string FormatIndexPage(TDoc& doc, int32_t page, bool bold, bool italic);
 // The worker of dcGenerateIndex: the INDEX field's instruction and the XE fields to gather (null:
 // all of the document's).
 void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vector<TField*>* entries);
+
+// The record of dcGenerateIndex: the INDEX field's instruction (null: a plain "INDEX").
+struct TGenerateIndexArgs {
+    const std::u16string* Instruction = nullptr;
+};
+// What the executor keeps across a generation: the page each entry stood on before, and the view
+// mode to go back to (none when the document was in Print Layout already).
+struct TIndexEntryPage {
+    THandle Entry = kNilHandle;
+    int32_t Page = 0;
+};
+struct TIndexRun {
+    std::vector<TIndexEntryPage> Before;
+    std::optional<TViewMode> ViewMode;
+};
+template <> struct TCommandArgsOf<dcGenerateIndex> {
+    using Type = TGenerateIndexArgs;
+    using Saved = TIndexRun;
+};
 
 void RegisterIndexCommands();
 

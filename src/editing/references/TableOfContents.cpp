@@ -14,7 +14,6 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleManager.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/fields/FieldUpdate.h"
@@ -634,26 +633,20 @@ void RunSetHeadingLevel(TDoc& doc, int32_t level)
 
 void RegisterTocCommands()
 {
-    RegisterCommandWorker(dcGenerateToc, [](TDoc& doc, TCommandCall& call) {
-        const TTOC_Options* options = ArgPtr<const TTOC_Options>(call.Args.Data);
+    RegisterCommandWorker<dcGenerateToc>([](TDoc& doc, TCommandCallOf<dcGenerateToc>& call) {
         const TTOC_Options defaults;
-        const TTextRange table = GenerateToc(doc, options ? *options : defaults);
-        call.Saved = table;
+        call.Saved = GenerateToc(doc, call.Args.Options ? *call.Args.Options : defaults);
         return true;
     });
     // The page references of the new table are computed once its text stands, chained for undo.
-    CommandEntry(dcGenerateToc)->AfterCommit = [](TDoc& doc, TCommandCall& call) {
-        const auto* table = std::any_cast<TTextRange>(&call.Saved);
-        if (!table || !HasCommandWorker(dcUpdateFields))
+    SetAfterCommit<dcGenerateToc>([](TDoc& doc, TCommandCallOf<dcGenerateToc>& call) {
+        if (!call.Saved)
             return;
-        TTextRange range = *table;
+        const TTextRange range = *call.Saved;
         TFieldTypeSet types;
         types.Add(ftPageRef);
-        TCommandArgs args;
-        args.A1 = PtrArg(&range);
-        args.A2 = PtrArg(&types);
-        RunFollowUp(doc, dcUpdateFields, args, okUpdateFields);
-    };
+        RunFollowUp<dcUpdateFields>(doc, { .Range = &range, .Types = &types }, okUpdateFields);
+    });
 }
 
 } // namespace vel

@@ -9,14 +9,15 @@
 
 #include "document/fields/FieldInstructions.h"
 #include "document/model/TextPos.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vel {
 
 class TDoc;
-struct TCommandCall;
 
 // The worker of dcGenerateToc: builds the table at the caret (replacing a table there). Answers the
 // table's range (empty when nothing was built).
@@ -34,7 +35,17 @@ void RunSetHeadingLevel(TDoc& doc, int32_t level);
 // The name of the table's bookmark: "_Table_Of_Contents", then with "_2", "_3" ... while taken.
 std::u16string TocBookmarkName(TDoc& doc);
 
-// dcGenerateToc (options in Data) with its follow-up that computes the new page references.
+// The record of dcGenerateToc: the table's options (null: the defaults). The worker keeps the range
+// of the table it built for the follow-up that computes the page references.
+struct TGenerateTocArgs {
+    const TTOC_Options* Options = nullptr;
+};
+template <> struct TCommandArgsOf<dcGenerateToc> {
+    using Type = TGenerateTocArgs;
+    using Saved = std::optional<TTextRange>;
+};
+
+// dcGenerateToc with its follow-up that computes the new page references.
 void RegisterTocCommands();
 
 } // namespace vel

@@ -9,6 +9,8 @@
 #include "document/styles/Style.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
@@ -592,12 +594,12 @@ bool ApplyComparedFormatting(TDoc& doc, int from)
     ComparedFormats(doc, source, chars, pars);
     const TCompoundFragment ranges = ToFragment(target);
     int made = 0;
-    doc.ExecuteCommand(dcFormatCharacters, PtrArg(&ranges), 0, PtrArg(&chars));
+    ExecuteCommand<dcFormatCharacters>(doc, { .Ranges = &ranges, .Format = &chars });
     made += CommandMadeOperation(doc) ? 1 : 0;
     TOperation* first = made ? OperationAtUndoIndex(doc) : nullptr;
     if (first)
         first->Kind = kPasteAllFormattingKind;
-    doc.ExecuteCommand(dcFormatParagraphs, PtrArg(&ranges), 0, PtrArg(&pars));
+    ExecuteCommand<dcFormatParagraphs>(doc, { .Ranges = &ranges, .Format = &pars });
     if (CommandMadeOperation(doc)) {
         TOperation* op = OperationAtUndoIndex(doc);
         op->Kind = kPasteAllFormattingKind;

@@ -8,10 +8,12 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/PostEditUpdate.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -38,8 +40,7 @@ TTextPos BreakAt(TDoc& doc, TTextPos pos, uint8_t kind)
     Deselect(doc, 0);
     doc.Caret = pos;
     const int32_t before = LastOperationId(doc);
-    TMemory none;
-    doc.ExecuteCommand(dcTypeText, PtrArg(&none), 0, kind + 1);
+    ExecuteCommand<dcTypeText>(doc, { .SectionBreak = kind });
     return LastOperationId(doc) != before ? doc.Caret : pos;
 }
 
@@ -123,11 +124,11 @@ bool ApplySectionFormat(TDoc& doc, int applyTo, const TTextRange* range, int kin
             CommitOperation(doc, std::move(op));
         }
     } else if (kind == sfkPageSetup)
-        doc.ExecuteCommand(
-            dcChangePageSettings, PtrArg(static_cast<const TPageParams*>(record)), PtrArg(&target));
+        ExecuteCommand<dcChangePageSettings>(
+            doc, { .Settings = static_cast<const TPageParams*>(record), .Range = &target });
     else
-        doc.ExecuteCommand(
-            dcFormatSections, PtrArg(&target), PtrArg(static_cast<const TSectionFormat*>(record)));
+        ExecuteCommand<dcFormatSections>(
+            doc, { .Range = &target, .Change = static_cast<const TSectionFormat*>(record) });
     // The breaks and the change are undone and redone as one.
     const int32_t made = OperationsSince(doc, firstId);
     const int32_t newest = doc.UndoPos;

@@ -23,7 +23,6 @@
 #include "document/styles/StyleList.h"
 #include "editing/EditServices.h"
 #include "editing/content/InsertContent.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkSteps.h"
@@ -186,7 +185,7 @@ bool EnterHeaderFooter(TDoc& doc, int32_t pageIndex, bool footer)
     TField* mark = footer ? page->FooterMark : page->HeaderMark;
     if (!mark) {
         const THeaderFooterSlots slots = SlotsOfPage(doc, *page);
-        doc.ExecuteCommand(dcMakeHeaderFooter, footer ? slots.Footer : slots.Header);
+        ExecuteCommand<dcMakeHeaderFooter>(doc, { .Slot = footer ? slots.Footer : slots.Header });
         page = LaidOutPage(doc, pageIndex);
         if (!page)
             return false;
@@ -367,22 +366,22 @@ bool InsertPageNumberField(TDoc& doc)
 {
     if (doc.CheckReadOnly())
         return false;
-    doc.ExecuteCommand(dcInsertFieldOfCode, ftPage);
+    ExecuteCommand<dcInsertFieldOfCode>(doc, { .Type = ftPage });
     return true;
 }
 
 void RegisterHeaderFooterCommands()
 {
     // Data: the slot (0-5).
-    RegisterCommandWorker(dcMakeHeaderFooter, [](TDoc& doc, TCommandCall& call) {
-        MakeHeaderFooter(doc, int(call.Args.Data));
+    RegisterCommandWorker<dcMakeHeaderFooter>([](TDoc& doc, const TMakeHeaderFooterArgs& args) {
+        MakeHeaderFooter(doc, args.Slot);
         return true;
     });
-    // Data: a field the caller prepared (its type and instruction; the caller keeps it). A copy goes
-    // in at the caret over a blank that stands for its result (an empty mark would leave its codes
-    // for the typing that follows to split), and the caret goes after it.
-    RegisterCommandWorker(dcInsertPreparedField, [](TDoc& doc, TCommandCall& call) {
-        const auto* prepared = ArgPtr<const TField>(call.Args.Data);
+    // A copy of the prepared field goes in at the caret over a blank that stands for its result (an
+    // empty mark would leave its codes for the typing that follows to split), and the caret goes
+    // after it.
+    RegisterCommandWorker<dcInsertPreparedField>([](TDoc& doc, const TInsertPreparedFieldArgs& args) {
+        const TField* prepared = args.Field;
         if (!prepared || prepared->Kind != mkField)
             return false;
         const TTextPos at = doc.Caret;
@@ -395,12 +394,11 @@ void RegisterHeaderFooterCommands()
         CurrentPostActions(doc).NewCaret = end;
         return true;
     });
-    // Data: the field type; A1: the arguments after the field's keyword (a std::u16string), or nil.
     // A page number's result is a placeholder that the layout of each page (or the next field
     // update) replaces; any other field shows its result at once. The field takes the format at the
     // caret.
-    RegisterCommandWorker(dcInsertFieldOfCode, [](TDoc& doc, TCommandCall& call) {
-        const auto type = uint8_t(call.Args.Data);
+    RegisterCommandWorker<dcInsertFieldOfCode>([](TDoc& doc, const TInsertFieldOfCodeArgs& args) {
+        const uint8_t type = args.Type;
         const std::string_view keyword = FieldKeyword(type);
         if (keyword.empty() || keyword == "?")
             return false;
@@ -408,8 +406,8 @@ void RegisterHeaderFooterCommands()
         UpdateTypingFormat(doc, at, tfAtPosition);
         auto field = NewField(type);
         field->Text = u" " + Utf8ToUtf16(keyword);
-        if (const auto* args = ArgPtr<const std::u16string>(call.Args.A1); args && !args->empty())
-            field->Text += u" " + *args;
+        if (args.Arguments && !args.Arguments->empty())
+            field->Text += u" " + *args.Arguments;
         field->Text += u" ";
         std::u16string result = type == ftPage ? std::u16string(u"1") : EvaluateFieldResult(doc, *field);
         // A field needs some text to stand over, so that the user can see and select it.

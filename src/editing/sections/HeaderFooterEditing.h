@@ -4,7 +4,10 @@
 // Page numbers typed into it are PAGE fields, so each page shows its own number.
 #pragma once
 
+#include "editing/executor/TypedCommands.h"
+
 #include <cstdint>
+#include <string>
 
 namespace vel {
 
@@ -57,6 +60,31 @@ bool InsertPageNumberField(TDoc& doc);
 // Whether a point (document pixels) lies in a page's header (1) or footer (2) area: the band above
 // the body's top or below its bottom; 0 elsewhere. `page` receives the page's index.
 int HeaderFooterAreaAt(TDoc& doc, int32_t x, int32_t y, int32_t& page);
+
+// The record of dcMakeHeaderFooter: the header or footer slot of the section to give an empty one.
+struct TMakeHeaderFooterArgs {
+    int32_t Slot = 0;
+};
+template <> struct TCommandArgsOf<dcMakeHeaderFooter> {
+    using Type = TMakeHeaderFooterArgs;
+};
+// The record of dcInsertPreparedField: a field the caller prepared (its type and instruction; the
+// caller keeps it).
+struct TInsertPreparedFieldArgs {
+    const TField* Field = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertPreparedField> {
+    using Type = TInsertPreparedFieldArgs;
+};
+// The record of dcInsertFieldOfCode: the field type and the arguments after the field's keyword (or
+// null).
+struct TInsertFieldOfCodeArgs {
+    uint8_t Type = 0;
+    const std::u16string* Arguments = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertFieldOfCode> {
+    using Type = TInsertFieldOfCodeArgs;
+};
 
 void RegisterHeaderFooterCommands();
 

@@ -8,10 +8,13 @@
 #include "document/pages/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/marks/MarkList.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionState.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 
@@ -78,8 +81,7 @@ bool InsertPageNumbers(TDoc& doc, const TPageNumberPlacement& placement)
     const TFragmentPtr selection = HasSelection(doc) ? CloneFragment(*doc.Selection) : nullptr;
     const int32_t before = LastOperationId(doc);
     // Each command after the first undoes together with the one before it.
-    auto run = [&doc, before](uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0) {
-        doc.ExecuteCommand(code, data, a1, a2);
+    auto chain = [&doc, before] {
         if (OperationsSince(doc, before) > 1)
             if (TOperation* op = OperationAtUndoIndex(doc))
                 op->Flags |= ofChained;
@@ -93,7 +95,8 @@ bool InsertPageNumbers(TDoc& doc, const TPageNumberPlacement& placement)
         request.PageFlag2 = titlePage;
         TTextRange whole;
         MakeRange(0, 0, doc.LastParOfStory(stMain), 0, whole);
-        run(dcChangePageSettings, PtrArg(&request), PtrArg(&whole));
+        ExecuteCommand<dcChangePageSettings>(doc, { .Settings = &request, .Range = &whole });
+        chain();
     }
     // The odd-page slot always, the even-page slot with different odd and even pages.
     const bool facing = std::any_of(doc.Sections.begin(), doc.Sections.end(),
@@ -102,8 +105,10 @@ bool InsertPageNumbers(TDoc& doc, const TPageNumberPlacement& placement)
     if (facing)
         chosen.push_back(slots[0]);
     for (const int slot : chosen)
-        if (!*HeaderFooterSlots(*doc.Sections.front())[size_t(slot)])
-            run(dcMakeHeaderFooter, slot);
+        if (!*HeaderFooterSlots(*doc.Sections.front())[size_t(slot)]) {
+            ExecuteCommand<dcMakeHeaderFooter>(doc, { .Slot = slot });
+            chain();
+        }
 
     for (const int slot : chosen) {
         const uint8_t odd = placement.Alignment == 3 ? 0 : placement.Alignment == 4 ? 2 : placement.Alignment;
@@ -119,16 +124,19 @@ bool InsertPageNumbers(TDoc& doc, const TPageNumberPlacement& placement)
                     continue;
                 const TTextPos start { p, 0, 0, 0 };
                 const TTextPos end { p, length, 0, 0 };
-                run(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+                ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end });
+                chain();
             }
             doc.Caret = mark->Range.Start;
             if (doc.Selection)
                 ResetFragment(*doc.Selection);
-            run(dcInsertFieldOfCode, ftPage);
+            ExecuteCommand<dcInsertFieldOfCode>(doc, { .Type = ftPage });
+            chain();
             TParFormat format = UnsetParFormat();
             format.Set(ppAlignment, alignment);
             const TTextRange range = mark->Range;
-            run(dcFormatParagraphs, 0, PtrArg(&range), PtrArg(&format));
+            ExecuteCommand<dcFormatParagraphs>(doc, { .Range = &range, .Format = &format });
+            chain();
         }
     }
     if (selection)

@@ -5,7 +5,6 @@
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/pages/ColumnGeometry.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/selection/SelectionQueries.h"
@@ -190,10 +189,9 @@ bool FormatNotes(TDoc& doc, const TTextRange& range, const TNoteOptions& footnot
 
 void RegisterSectionFormatCommands()
 {
-    RegisterCommandWorker(dcFormatSections, [](TDoc& doc, TCommandCall& call) {
-        const auto* change = ArgPtr<const TSectionFormat>(call.Args.A1);
-        if (change)
-            FormatSections(doc, ArgPtr<const TTextRange>(call.Args.Data), *change);
+    RegisterCommandWorker<dcFormatSections>([](TDoc& doc, const TFormatSectionsArgs& args) {
+        if (args.Change)
+            FormatSections(doc, args.Range, *args.Change);
         return true;
     });
 }

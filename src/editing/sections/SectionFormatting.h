@@ -7,6 +7,7 @@
 #include "document/model/TextPos.h"
 #include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,15 @@ void ChangeSectionHeaders(TDoc& doc, TSection& section, const std::array<TField*
 // to the current ones record nothing. True when anything changed.
 bool FormatNotes(TDoc& doc, const TTextRange& range, const TNoteOptions& footnotes,
     const TCharFormat& footnoteRef, const TCharFormat& endnoteRef, const TNoteOptions& endnotes);
+
+// The record of dcFormatSections, as FormatSections takes it.
+struct TFormatSectionsArgs {
+    const TTextRange* Range = nullptr;
+    const TSectionFormat* Change = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatSections> {
+    using Type = TFormatSectionsArgs;
+};
 
 // dcFormatSections.
 void RegisterSectionFormatCommands();

@@ -12,7 +12,6 @@
 #include "editing/EditServices.h"
 #include "editing/content/InsertContent.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
@@ -369,12 +368,12 @@ void TChangeSectHeadersOperation::Undo()
 
 void RegisterSectionCommands()
 {
-    RegisterCommandWorker(dcToggleSameAsPrevious, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcToggleSameAsPrevious>([](TDoc& doc) {
         ToggleSameAsPrevious(doc);
         return true;
     });
-    RegisterCommandWorker(dcSetNoteSeparator, [](TDoc& doc, TCommandCall& call) {
-        const uint8_t value = ArgByte(call.Args.Data);
+    RegisterCommandWorker<dcSetNoteSeparator>([](TDoc& doc, const TSetNoteSeparatorArgs& args) {
+        const uint8_t value = args.Separators;
         if (value != doc.NoteSeparators)
             ExecuteStep(std::make_unique<TNoteSeparatorOperation>(doc, value));
         return true;

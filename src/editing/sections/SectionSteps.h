@@ -4,6 +4,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/pages/Section.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <array>
@@ -100,7 +101,17 @@ bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int actio
 // a read-only document).
 bool DeleteSection(TDoc& doc, TSection& section);
 
-// dcSetNoteSeparator.
+template <> struct TCommandArgsOf<dcToggleSameAsPrevious> : TTakesNoArgs {
+};
+// The record of dcSetNoteSeparator: the document's note-separator settings.
+struct TSetNoteSeparatorArgs {
+    uint8_t Separators = 0;
+};
+template <> struct TCommandArgsOf<dcSetNoteSeparator> {
+    using Type = TSetNoteSeparatorArgs;
+};
+
+// dcToggleSameAsPrevious and dcSetNoteSeparator.
 void RegisterSectionCommands();
 
 } // namespace vel

@@ -80,7 +80,7 @@ void InsertHorizontalLine(TDoc& doc, const TShapeProps& props)
     paste.CommandId = pmPaste;
     paste.Data = &data;
     SetForcedOperationKind(doc, okHorizontalLine);
-    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
+    ExecuteCommand<dcPaste>(doc, { .Data = &paste });
 }
 
 std::vector<TShape*> SelectedHorizontalLines(TDoc& doc)
@@ -113,7 +113,7 @@ bool FormatHorizontalLines(TDoc& doc, const std::vector<TShape*>& lines, TShapeP
         request.Props.push_back(own);
     }
     SetForcedOperationKind(doc, okHorizontalLine);
-    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc, { .Request = &request });
     return true;
 }
 

@@ -517,7 +517,7 @@ bool TPictureFormat::Apply()
     }
     if (request.Shapes.empty())
         return false;
-    doc_.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    ExecuteCommand<dcFormatShapes>(doc_, { .Request = &request });
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
 #include "editing/content/TextPrimitives.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/paragraphs/ReplaceSteps.h"
 #include "editing/shapes/ShapeSteps.h"
@@ -274,9 +273,9 @@ void FormatShapes(TDoc& doc, const TFormatShapesRequest& request)
 
 void RegisterShapeCommands()
 {
-    RegisterCommandWorker(dcFormatShapes, [](TDoc& doc, TCommandCall& call) {
-        if (const auto* request = ArgPtr<const TFormatShapesRequest>(call.Args.Data))
-            FormatShapes(doc, *request);
+    RegisterCommandWorker<dcFormatShapes>([](TDoc& doc, const TFormatShapesArgs& args) {
+        if (args.Request)
+            FormatShapes(doc, *args.Request);
         return true;
     });
 }

@@ -8,6 +8,7 @@
 
 #include "document/model/HandleRegistry.h"
 #include "document/pictures/ShapeProps.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,14 @@ struct TFormatShapesRequest {
 
 // The worker of code 85.
 void FormatShapes(TDoc& doc, const TFormatShapesRequest& request);
+// The record of dcFormatShapes.
+struct TFormatShapesArgs {
+    const TFormatShapesRequest* Request = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatShapes> {
+    using Type = TFormatShapesArgs;
+};
+
 void RegisterShapeCommands();
 
 } // namespace vel

@@ -18,6 +18,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/InteractiveCheck.h"
 #include "editing/spelling/WordCompletion.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/typing/TypingState.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
@@ -776,7 +777,7 @@ void ReplaceMisspeltWord(TDoc& doc, const TMisspeltWordAtCaret& word, std::u16st
     SetSelection(doc, start.Par, start.Offset, end.Par, end.Offset, 0);
     TMemory text;
     text.Append(replacement.data(), replacement.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&text));
+    ExecuteCommand<dcReplaceRangeWithText>(doc, { .Start = &start, .End = &end, .Text = &text });
 }
 
 bool GoToNextMisspelling(TDoc& doc)

@@ -12,12 +12,14 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "editing/marks/MarkList.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -313,12 +315,12 @@ void ApplyLanguage(TDoc& doc, int32_t language, bool selection)
     TCharFormat format = UnsetCharFormat();
     format[csLanguage] = language;
     if (selection) {
-        doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+        ExecuteCommand<dcFormatCharacters>(doc, { .Format = &format });
         return;
     }
     TTextRange whole;
     GetEditableTextRange(doc, whole);
-    doc.ExecuteCommand(dcFormatCharacters, 0, PtrArg(&whole), PtrArg(&format));
+    ExecuteCommand<dcFormatCharacters>(doc, { .Range = &whole, .Format = &format });
 }
 
 } // namespace
@@ -480,7 +482,7 @@ void ReplaceSelectionForSpelling(TDoc& doc, std::u16string_view text)
     TTextPos end = bounds.End;
     TMemory memory;
     memory.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&memory));
+    ExecuteCommand<dcReplaceRangeWithText>(doc, { .Start = &start, .End = &end, .Text = &memory });
 }
 
 namespace {

@@ -5,11 +5,13 @@
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/TypeText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/typing/WritingTime.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
@@ -856,7 +858,7 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     SetSelection(doc, start.Par, start.Offset, end.Par, end.Offset, 0);
     TMemory text;
     text.Append(proposal.data(), proposal.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&text));
+    ExecuteCommand<dcReplaceRangeWithText>(doc, { .Start = &start, .End = &end, .Text = &text });
     const TTextRange placed { start, { start.Par, start.Offset + int32_t(proposal.size()), 0, 0 } };
     if (doc.Caret.Par != placed.End.Par || doc.Caret.Offset != placed.End.Offset)
         SetSelection(doc, placed.End.Par, placed.End.Offset, placed.End.Par, placed.End.Offset, 0);
@@ -869,7 +871,7 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     // replacement), as its own undo step.
     if ((AutocorrectFlags() & afAsYouType) && !proposal.empty() && !doc.IsReadOnly()) {
         TTextPos pos = doc.Caret;
-        doc.ExecuteCommand(dcAutoCorrectTyped, proposal.back(), PtrArg(&pos));
+        ExecuteCommand<dcAutoCorrectTyped>(doc, { .Typed = proposal.back(), .Pos = &pos });
     }
     state.Proposals.clear();
     return true;

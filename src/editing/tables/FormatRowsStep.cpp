@@ -3,7 +3,6 @@
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableCommands.h"
@@ -104,7 +103,7 @@ void AlignTableParagraphs(TDoc& doc, uint8_t alignment)
 
 // The separator a conversion was given, or the one last chosen; a stored value below 32 other than
 // paragraph ends stands for tabs.
-char16_t SeparatorOrSetting(intptr_t given)
+char16_t SeparatorOrSetting(char16_t given)
 {
     int32_t value = given != 0 ? int32_t(given) : GetConfigMan().General().tableToTextCellSep;
     if (value < 32 && value != kSeparatorParagraphs)
@@ -239,90 +238,80 @@ void FormatRows(TDoc& doc, const TFormatRows_Request& request)
 
 void RegisterTableCommands()
 {
-    RegisterCommandWorker(dcFormatRows, [](TDoc& doc, TCommandCall& call) {
-        if (const TFormatRows_Request* request = ArgPtr<const TFormatRows_Request>(call.Args.Data))
-            FormatRows(doc, *request);
+    RegisterCommandWorker<dcFormatRows>([](TDoc& doc, const TFormatRowsArgs& args) {
+        if (args.Request)
+            FormatRows(doc, *args.Request);
         return true;
     });
-    // Data: rows, A1: columns, A2: a list of row formats (or null), A3: the join flag.
-    RegisterCommandWorker(dcInsertTable, [](TDoc& doc, TCommandCall& call) {
-        InsertTable(doc, int32_t(call.Args.Data), int32_t(call.Args.A1),
-            ArgPtr<const std::vector<TRowFormat>>(call.Args.A2), call.Args.A3 != 0);
+    RegisterCommandWorker<dcInsertTable>([](TDoc& doc, const TNewTableArgs& args) {
+        InsertTable(doc, args.Rows, args.Columns, args.Formats, args.Join);
         return true;
     });
-    RegisterCommandWorker(dcGoToNextCell, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcGoToNextCell>([](TDoc& doc) {
         GoToNextCell(doc, doc.Caret.Par);
         return true;
     });
-    RegisterCommandWorker(dcMergeCells, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcMergeCells>([](TDoc& doc) {
         MergeCells(doc);
         return true;
     });
-    // Data: columns, A1: rows.
-    RegisterCommandWorker(dcSplitCells, [](TDoc& doc, TCommandCall& call) {
-        SplitCells(doc, int32_t(call.Args.Data), int32_t(call.Args.A1));
+    RegisterCommandWorker<dcSplitCells>([](TDoc& doc, const TSplitCellsArgs& args) {
+        SplitCells(doc, args.Columns, args.Rows);
         return true;
     });
-    RegisterCommandWorker(dcSplitTable, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcSplitTable>([](TDoc& doc) {
         SplitTable(doc);
         return true;
     });
-    RegisterCommandWorker(dcDeleteCells, [](TDoc& doc, TCommandCall& call) {
-        DeleteCells(doc, ArgByte(call.Args.Data));
+    RegisterCommandWorker<dcDeleteCells>([](TDoc& doc, const TDeleteCellsArgs& args) {
+        DeleteCells(doc, args.Mode);
         return true;
     });
-    RegisterCommandWorker(dcDistributeRows, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcDistributeRows>([](TDoc& doc) {
         DistributeRows(doc);
         return true;
     });
-    RegisterCommandWorker(dcDistributeColumns, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcDistributeColumns>([](TDoc& doc) {
         DistributeColumns(doc);
         return true;
     });
-    // Data: the pending insertion; without one, the Enter key's copy of the caret's row.
-    RegisterCommandWorker(dcInsertAtTableMarker, [](TDoc& doc, TCommandCall& call) {
-        if (const auto* insert = ArgPtr<const TPendingTableInsert>(call.Args.Data))
-            InsertAtTableMarker(doc, *insert);
+    RegisterCommandWorker<dcInsertAtTableMarker>([](TDoc& doc, const TInsertAtTableMarkerArgs& args) {
+        if (args.Insert)
+            InsertAtTableMarker(doc, *args.Insert);
         else if (doc.IsParInTable(doc.Caret.Par))
             InsertAtTableMarker(doc, RowEndEnterInsert(doc));
         return true;
     });
-    RegisterCommandWorker(dcInsertRowsAbove, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcInsertRowsAbove>([](TDoc& doc) {
         InsertRows(doc, true);
         return true;
     });
-    RegisterCommandWorker(dcInsertRowsBelow, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcInsertRowsBelow>([](TDoc& doc) {
         InsertRows(doc, false);
         return true;
     });
-    RegisterCommandWorker(dcInsertColumnsLeft,
-        [](TDoc& doc, TCommandCall&) { return InsertColumns(doc, true, nullptr, false); });
-    RegisterCommandWorker(dcInsertColumnsRight,
-        [](TDoc& doc, TCommandCall&) { return InsertColumns(doc, false, nullptr, false); });
-    // Data: 1 to shift the cells down, 0 to shift them right.
-    RegisterCommandWorker(dcInsertCells, [](TDoc& doc, TCommandCall& call) {
-        InsertCells(doc, call.Args.Data != 0);
+    RegisterCommandWorker<dcInsertColumnsLeft>(
+        [](TDoc& doc) { return InsertColumns(doc, true, nullptr, false); });
+    RegisterCommandWorker<dcInsertColumnsRight>(
+        [](TDoc& doc) { return InsertColumns(doc, false, nullptr, false); });
+    RegisterCommandWorker<dcInsertCells>([](TDoc& doc, const TInsertCellsArgs& args) {
+        InsertCells(doc, args.ShiftDown);
         return true;
     });
-    // Data: the first paragraph of the rows to fit (0: the caret's paragraph).
-    RegisterCommandWorker(dcMatchTableAbove, [](TDoc& doc, TCommandCall& call) {
-        MatchTableAbove(doc, call.Args.Data > 0 ? int32_t(call.Args.Data) : doc.Caret.Par);
+    RegisterCommandWorker<dcMatchTableAbove>([](TDoc& doc, const TMatchTableAboveArgs& args) {
+        MatchTableAbove(doc, args.FirstPar > 0 ? args.FirstPar : doc.Caret.Par);
         return true;
     });
-    // Data: the separator (0: the one last chosen).
-    RegisterCommandWorker(dcTableToText, [](TDoc& doc, TCommandCall& call) {
-        TableToText(doc, SeparatorOrSetting(call.Args.Data));
+    RegisterCommandWorker<dcTableToText>([](TDoc& doc, const TTableToTextArgs& args) {
+        TableToText(doc, SeparatorOrSetting(args.Separator));
         return true;
     });
-    // Data: columns, A1: rows (0: as the text needs), A2: the separator (0: the one last chosen).
-    RegisterCommandWorker(dcTextToTable, [](TDoc& doc, TCommandCall& call) {
-        TextToTable(doc, int32_t(call.Args.Data), int32_t(call.Args.A1), SeparatorOrSetting(call.Args.A2));
+    RegisterCommandWorker<dcTextToTable>([](TDoc& doc, const TTextToTableArgs& args) {
+        TextToTable(doc, args.Columns, args.Rows, SeparatorOrSetting(args.Separator));
         return true;
     });
-    // Data: the sort settings (null: the first column, ascending).
-    RegisterCommandWorker(dcSortTableRows, [](TDoc& doc, TCommandCall& call) {
-        const auto* settings = ArgPtr<const TSortRowsSettings>(call.Args.Data);
-        SortTableRows(doc, settings ? *settings : TSortRowsSettings {});
+    RegisterCommandWorker<dcSortTableRows>([](TDoc& doc, const TSortTableRowsArgs& args) {
+        SortTableRows(doc, args.Settings ? *args.Settings : TSortRowsSettings {});
         return true;
     });
 }

@@ -4,6 +4,7 @@
 
 #include "document/model/TextPos.h"
 #include "document/tables/TableRow.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 #include "platform/graphics/Geometry.h"
 
@@ -55,6 +56,14 @@ private:
 
 // The worker of dcFormatRows: the request's formats given to its rows as one step.
 void FormatRows(TDoc& doc, const TFormatRows_Request& request);
+
+// The record of dcFormatRows.
+struct TFormatRowsArgs {
+    const TFormatRows_Request* Request = nullptr;
+};
+template <> struct TCommandArgsOf<dcFormatRows> {
+    using Type = TFormatRowsArgs;
+};
 
 void RegisterTableCommands();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/tables/TableRow.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <array>
 #include <cstdint>
@@ -48,5 +49,23 @@ bool ParseDateKey(const TKeyLocale& locale, const std::u16string& key, double& v
 
 // Sorts the selected rows, or all rows of the caret's table, header rows staying in place.
 void SortTableRows(TDoc& doc, const TSortRowsSettings& settings);
+
+// The record of dcInsertTable, as InsertTable takes it.
+struct TNewTableArgs {
+    int32_t Rows = 0;
+    int32_t Columns = 0;
+    const std::vector<TRowFormat>* Formats = nullptr;
+    bool Join = false;
+};
+template <> struct TCommandArgsOf<dcInsertTable> {
+    using Type = TNewTableArgs;
+};
+// The record of dcSortTableRows (null: by the first column, ascending).
+struct TSortTableRowsArgs {
+    const TSortRowsSettings* Settings = nullptr;
+};
+template <> struct TCommandArgsOf<dcSortTableRows> {
+    using Type = TSortTableRowsArgs;
+};
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/FormatRowsStep.h"
 #include "editing/tables/TableProps.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ void ApplyCellAlignment(TDoc& doc, int n)
     model.SetVAlign(cells, uint8_t(n / 3));
     TFormatRows_Request request = model.Request();
     request.ParAlign = uint8_t(n % 3);
-    doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+    ExecuteCommand<dcFormatRows>(doc, { .Request = &request });
 }
 
 bool ApplyCellShading(TDoc& doc, int32_t colour)
@@ -164,7 +165,7 @@ bool ApplyCellShading(TDoc& doc, int32_t colour)
     model.SetShading(model.TargetCells(false, true), colour);
     const TFormatRows_Request request = model.Request();
     if (!request.Rows.empty())
-        doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+        ExecuteCommand<dcFormatRows>(doc, { .Request = &request });
     return true;
 }
 
@@ -178,7 +179,7 @@ bool ToggleHeaderRows(TDoc& doc)
     model.SetHeaderRow(uint8_t(on ? 1 : 0));
     TFormatRows_Request request = model.Request();
     if (!request.Rows.empty())
-        doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+        ExecuteCommand<dcFormatRows>(doc, { .Request = &request });
     return true;
 }
 

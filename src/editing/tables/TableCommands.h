@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,5 +67,42 @@ public:
     int32_t TabMergeReturn = -1;
 };
 TTableState& TableState(TDoc& doc);
+
+// The records of the table commands.
+template <> struct TCommandArgsOf<dcGoToNextCell> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcMergeCells> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcSplitTable> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcDistributeRows> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcDistributeColumns> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcInsertRowsAbove> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcInsertRowsBelow> : TTakesNoArgs {
+};
+// dcSplitCells: the selected cells split into Columns x Rows cells each.
+struct TSplitCellsArgs {
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+};
+template <> struct TCommandArgsOf<dcSplitCells> {
+    using Type = TSplitCellsArgs;
+};
+struct TDeleteCellsArgs {
+    TDeleteCellsMode Mode = dcmShiftUp;
+};
+template <> struct TCommandArgsOf<dcDeleteCells> {
+    using Type = TDeleteCellsArgs;
+};
+// dcInsertAtTableMarker: the pending insertion; null: the Enter key's copy of the caret's row.
+struct TInsertAtTableMarkerArgs {
+    const TPendingTableInsert* Insert = nullptr;
+};
+template <> struct TCommandArgsOf<dcInsertAtTableMarker> {
+    using Type = TInsertAtTableMarkerArgs;
+};
 
 } // namespace vel

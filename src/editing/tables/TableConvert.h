@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/model/CompoundFragment.h"
+#include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
 
@@ -27,5 +28,40 @@ void TableToText(TDoc& doc, char16_t separator);
 void TextToTable(TDoc& doc, int32_t columns, int32_t rows, char16_t separator);
 // Gives the rows from the one starting at `par` to the table's end the edges of the row above.
 void MatchTableAbove(TDoc& doc, int32_t par);
+
+// The records of the commands above. Separators are kSeparatorParagraphs, kSeparatorTabs,
+// kSeparatorCommas or any other character; 0 takes the one last chosen.
+template <> struct TCommandArgsOf<dcInsertColumnsLeft> : TTakesNoArgs {
+};
+template <> struct TCommandArgsOf<dcInsertColumnsRight> : TTakesNoArgs {
+};
+struct TInsertCellsArgs {
+    bool ShiftDown = false;
+};
+template <> struct TCommandArgsOf<dcInsertCells> {
+    using Type = TInsertCellsArgs;
+};
+struct TTableToTextArgs {
+    char16_t Separator = 0;
+};
+template <> struct TCommandArgsOf<dcTableToText> {
+    using Type = TTableToTextArgs;
+};
+// Rows 0: as many as the text needs.
+struct TTextToTableArgs {
+    int32_t Columns = 0;
+    int32_t Rows = 0;
+    char16_t Separator = 0;
+};
+template <> struct TCommandArgsOf<dcTextToTable> {
+    using Type = TTextToTableArgs;
+};
+// The first paragraph of the rows to fit (0: the caret's paragraph).
+struct TMatchTableAboveArgs {
+    int32_t FirstPar = 0;
+};
+template <> struct TCommandArgsOf<dcMatchTableAbove> {
+    using Type = TMatchTableAboveArgs;
+};
 
 } // namespace vel

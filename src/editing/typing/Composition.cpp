@@ -7,6 +7,7 @@
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/typing/TypingState.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
@@ -22,7 +23,7 @@ void TypeComposition(TDoc& doc, const std::u16string& text)
         return;
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
 // The previous composition string is taken back.
@@ -54,7 +55,7 @@ void UpdateImeComposition(TDoc& doc, const std::u16string* text, bool commit)
         } else {
             if (HasSelection(doc)) {
                 TFragmentPtr ranges = CloneFragment(*doc.Selection);
-                doc.ExecuteCommand(dcDeleteText, PtrArg(ranges.get()));
+                ExecuteCommand<dcDeleteText>(doc, { .Ranges = ranges.get() });
             }
             state.SavedTypingFormat = EditState(doc).TypingFormat;
             state.CompositionStart = doc.Caret;

@@ -2,7 +2,6 @@
 
 #include "document/doc/Doc.h"
 #include "editing/content/ContentBlock.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/sections/SectionBreaks.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
@@ -29,63 +28,53 @@ std::u16string_view TextOf(const TMemory* block)
 
 void RegisterTypingCommands()
 {
-    // Data: UTF-16 text (a TMemory); A1: flags; A2: when above 0, a section break of kind A2 - 1 is
-    // typed instead of text (plain text never carries one).
-    RegisterCommandWorker(dcTypeText, [](TDoc& doc, TCommandCall& call) {
-        if (call.Args.A2 > 0)
-            return TypeSectionBreak(doc, uint8_t(call.Args.A2 - 1), uint32_t(call.Args.A1));
-        TypeText(doc, TextOf(ArgPtr<const TMemory>(call.Args.Data)), uint32_t(call.Args.A1));
+    RegisterCommandWorker<dcTypeText>([](TDoc& doc, const TTypeTextArgs& args) {
+        if (args.SectionBreak)
+            return TypeSectionBreak(doc, *args.SectionBreak, args.Flags);
+        TypeText(doc, TextOf(args.Text), args.Flags);
         return true;
     });
-    // Data: a content block; A1: its paragraph ends; A2: flags.
-    RegisterCommandWorker(dcTypeContent, [](TDoc& doc, TCommandCall& call) {
-        const TMemory* block = ArgPtr<const TMemory>(call.Args.Data);
-        if (block && !block->Empty())
-            TypeContent(doc, *block, ContentBlockParCount(*block), uint32_t(call.Args.A2));
+    RegisterCommandWorker<dcTypeContent>([](TDoc& doc, const TTypeContentArgs& args) {
+        if (args.Block && !args.Block->Empty())
+            TypeContent(doc, *args.Block, ContentBlockParCount(*args.Block), args.Flags);
         return true;
     });
-    // Data: range list or nil; A1, A2: start and end positions; A3: flags. With neither ranges nor
-    // a range between the positions (the executor fills in an empty one), the selection.
-    RegisterCommandWorker(dcDeleteText, [](TDoc& doc, TCommandCall& call) {
-        const TCompoundFragment* ranges = ArgPtr<const TCompoundFragment>(call.Args.Data);
-        const TTextPos* start = ArgPtr<const TTextPos>(call.Args.A1);
-        const TTextPos* end = ArgPtr<const TTextPos>(call.Args.A2);
+    RegisterCommandWorker<dcDeleteText>([](TDoc& doc, const TDeleteTextArgs& args) {
+        const TCompoundFragment* ranges = args.Ranges;
+        // Without a start there is no range between positions, whatever the end says.
+        const TTextPos* start = args.Start;
+        const TTextPos* end = start ? args.End : nullptr;
         TFragmentPtr selection;
         const bool noRange = !start || !end || PositionsEqual(*start, *end);
         if (!ranges && noRange && HasSelection(doc)) {
             selection = CloneFragment(*doc.Selection);
             ranges = selection.get();
         }
-        DeleteText(
-            doc, ranges, start ? *start : TTextPos {}, end ? *end : TTextPos {}, uint32_t(call.Args.A3));
+        DeleteText(doc, ranges, start ? *start : TTextPos {}, end ? *end : TTextPos {}, args.Flags);
         return true;
     });
-    // Data, A1: start and end positions; A2: UTF-16 text; A3: flags.
-    RegisterCommandWorker(dcReplaceRangeWithText, [](TDoc& doc, TCommandCall& call) {
-        const TTextPos* start = ArgPtr<const TTextPos>(call.Args.Data);
-        const TTextPos* end = ArgPtr<const TTextPos>(call.Args.A1);
-        if (start && end)
-            ReplaceRangeWithText(
-                doc, *start, *end, TextOf(ArgPtr<const TMemory>(call.Args.A2)), uint32_t(call.Args.A3));
+    RegisterCommandWorker<dcReplaceRangeWithText>([](TDoc& doc, const TReplaceRangeWithTextArgs& args) {
+        if (args.Start && args.End)
+            ReplaceRangeWithText(doc, *args.Start, *args.End, TextOf(args.Text), args.Flags);
         return true;
     });
-    RegisterCommandWorker(dcJoinParagraphs, [](TDoc& doc, TCommandCall& call) {
-        JoinParagraphs(doc, int32_t(call.Args.Data), int32_t(call.Args.A1));
+    RegisterCommandWorker<dcJoinParagraphs>([](TDoc& doc, const TParagraphSpanArgs& args) {
+        JoinParagraphs(doc, args.First, args.Last);
         return true;
     });
-    RegisterCommandWorker(dcSplitParagraphs, [](TDoc& doc, TCommandCall& call) {
-        SplitParagraphs(doc, int32_t(call.Args.Data), int32_t(call.Args.A1));
+    RegisterCommandWorker<dcSplitParagraphs>([](TDoc& doc, const TParagraphSpanArgs& args) {
+        SplitParagraphs(doc, args.First, args.Last);
         return true;
     });
-    RegisterCommandWorker(dcSortParagraphs, [](TDoc& doc, TCommandCall& call) {
-        return SortParagraphs(doc, int32_t(call.Args.Data), int32_t(call.Args.A1), ArgByte(call.Args.A2));
+    RegisterCommandWorker<dcSortParagraphs>([](TDoc& doc, const TSortParagraphsArgs& args) {
+        return SortParagraphs(doc, args.First, args.Last, args.Descending ? 1 : 0);
     });
-    RegisterCommandWorker(dcBeginOvertypeMulSelection, [](TDoc& doc, TCommandCall&) {
+    RegisterCommandWorker<dcBeginOvertypeMulSelection>([](TDoc& doc) {
         BeginOvertypeMulSelection(doc);
         return true;
     });
-    RegisterCommandWorker(dcSetFastNavSlot, [](TDoc& doc, TCommandCall& call) {
-        SetFastNavSlot(doc, int(call.Args.Data));
+    RegisterCommandWorker<dcSetFastNavSlot>([](TDoc& doc, const TSetFastNavSlotArgs& args) {
+        SetFastNavSlot(doc, args.Slot);
         return true;
     });
 }

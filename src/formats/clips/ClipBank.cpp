@@ -4,10 +4,12 @@
 #include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatCommands.h"
 #include "editing/paste/Paste.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/export/save/DocSave.h"
@@ -60,7 +62,7 @@ void PasteRtf(TDoc& doc, const TMemory& rtf)
     paste.Source = psRtf;
     paste.CommandId = pmPaste;
     paste.Data = &rtf;
-    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
+    ExecuteCommand<dcPaste>(doc, { .Data = &paste });
 }
 
 // The template new documents of the kind start from (the plain-text one for a clip of text only):
@@ -110,7 +112,7 @@ void ApplyTemplateDefaults(TDoc& bank, bool textOnly)
     if (const TStyle* first = templ->ParAt(0) ? templ->ParAt(0)->GetStyle() : nullptr)
         style = std::max<int32_t>(bank.Styles->FindByName(first->Name), 0);
     const TTextRange here { bank.Caret, bank.Caret };
-    bank.ExecuteCommand(dcApplyStyle, 0, PtrArg(&here), style, 1);
+    ExecuteCommand<dcApplyStyle>(bank, { .Range = &here, .Style = style, .WithFormats = true });
 }
 
 } // namespace
@@ -225,7 +227,7 @@ bool TClipBank::Collect(IClipOffer& offer, bool plainText)
         const std::u16string parEnd(1, u'\r');
         TMemory block;
         block.Append(parEnd.data(), parEnd.size() * sizeof(char16_t));
-        doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(doc, { .Text = &block });
         if (before)
             doc.Caret = at;
     }
@@ -235,7 +237,7 @@ bool TClipBank::Collect(IClipOffer& offer, bool plainText)
     paste.Source = psClipboard;
     paste.CommandId = plainText ? pmPasteAsText : pmPaste;
     paste.Offer = &offer;
-    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
+    ExecuteCommand<dcPaste>(doc, { .Data = &paste });
     chain();
     if (OperationsSince(doc, before) == 0)
         return false;
@@ -249,7 +251,7 @@ void TClipBank::Clear()
         return;
     TTextRange range = MainTextRange(*doc_);
     range.End.Offset = std::max(range.End.Offset - 1, 0);
-    doc_->ExecuteCommand(dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End), 0);
+    ExecuteCommand<dcDeleteText>(*doc_, { .Start = &range.Start, .End = &range.End });
 }
 
 bool TClipBank::SaveIfModified()

@@ -89,7 +89,7 @@ void InsertEnvelopes(
         // Each envelope goes at the end of the main text, after the ones before it.
         if (i > 0)
             SetPosBeforeParMark(doc, doc.Caret, doc.LastParOfStory(stMain));
-        doc.ExecuteCommand(dcCreateEnvelope, PtrArg(&request));
+        ExecuteCommand<dcCreateEnvelope>(doc, { .Request = &request });
     }
     // All the envelopes are undone and redone as one.
     const int32_t made = OperationsSince(doc, before);

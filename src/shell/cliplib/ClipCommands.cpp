@@ -213,7 +213,7 @@ bool InsertClip(TDoc& doc, const fs::path& clip, bool keepFormatting)
     data.FileFormat = 7;
     data.Name = clip.u16string();
     const int32_t before = UndoHistoryCount(doc);
-    doc.ExecuteCommand(dcPaste, PtrArg(&data));
+    ExecuteCommand<dcPaste>(doc, { .Data = &data });
     return UndoHistoryCount(doc) != before || !doc.Form;
 }
 

@@ -7,6 +7,7 @@
 #include "document/fields/FieldInstructions.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
 #include "editing/paste/Paste.h"
 #include "editing/statistics/Statistics.h"
 #include "editing/typing/WritingTime.h"
@@ -362,7 +363,7 @@ void RetargetCombinedLinks(TDoc& combined, const std::vector<TDoc*>& sources)
         if (target.empty() || std::find(files.begin(), files.end(), target) == files.end())
             continue;
         const std::u16string instruction = BuildHyperlinkInstruction(u"", location, tip);
-        combined.ExecuteCommand(dcEditFieldInstruction, PtrArg(link), PtrArg(&instruction));
+        ExecuteCommand<dcEditFieldInstruction>(combined, { .Field = link, .Text = &instruction });
     }
 }
 
@@ -399,7 +400,7 @@ TDoc* CombineDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& doc
         paste.CommandId = pmPaste;
         paste.Flags = pfNoSmartSpacing;
         paste.Data = &rtf;
-        combined->ExecuteCommand(dcPaste, PtrArg(&paste));
+        ExecuteCommand<dcPaste>(*combined, { .Data = &paste });
     }
     RetargetCombinedLinks(*combined, docs);
     ClearUndoHistory(*combined);

@@ -17,6 +17,9 @@
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/FormatTabsStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
@@ -69,18 +72,6 @@ int32_t CaretColumnOf(TDoc& doc)
         if (box->Column != kNoColumn)
             return box->Column;
     return 0;
-}
-
-TPageParams UnsetPageParams()
-{
-    TPageParams p;
-    std::memset(&p, 0, sizeof p);
-    p.PageWidth = p.PageHeight = kUnset32;
-    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = kUnset32;
-    p.HeaderDistance = p.FooterDistance = kUnset32;
-    p.LineNumberCountBy = p.LineNumberDistance = p.LineNumberStart = kUnset32;
-    p.PageFlag = p.MirrorMargins = p.FacingPages = p.PageFlag2 = p.PageFlag3 = p.LineNumberRestart = 0x80;
-    return p;
 }
 
 int gTabKind = 0;
@@ -369,7 +360,7 @@ bool ApplyRulerMargin(TDoc& doc, const TRulerSnapshot& s, int which, int32_t val
     TTextRange range { doc.Caret, doc.Caret };
     if (HasSingleRangeSelection(doc))
         range = (*doc.Selection)[0];
-    doc.ExecuteCommand(dcChangePageSettings, PtrArg(&record), PtrArg(&range));
+    ExecuteCommand<dcChangePageSettings>(doc, { .Settings = &record, .Range = &range });
     return true;
 }
 
@@ -384,7 +375,7 @@ bool ApplyRulerIndents(TDoc& doc, int marker, const TIndentDrag& value)
         format.Set(ppFirstIndent, value.First);
         format.Set(ppLeftIndent, value.Left);
     }
-    doc.ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
+    ExecuteCommand<dcFormatParagraphs>(doc, { .Format = &format });
     return true;
 }
 
@@ -411,7 +402,7 @@ bool ApplyRulerTab(TDoc& doc, int32_t tabsIndex, int32_t from, int32_t to, int k
         AddTabStop(table, to, alignment, leader);
     SortTabStops(table);
     const int32_t index = TabManager().InternTable(table);
-    doc.ExecuteCommand(dcFormatTabs, doc.DefaultTabWidth, index);
+    ExecuteCommand<dcFormatTabs>(doc, { .DefaultTabWidth = doc.DefaultTabWidth, .TabIndex = index });
     return true;
 }
 
@@ -430,7 +421,7 @@ bool ApplyRulerColumns(TDoc& doc, const TRulerSnapshot& s)
         change.Columns[i].SpaceAfter = s.ColumnGap[size_t(i)];
     }
     TTextRange range { doc.Caret, doc.Caret };
-    doc.ExecuteCommand(dcFormatSections, PtrArg(&range), PtrArg(&change));
+    ExecuteCommand<dcFormatSections>(doc, { .Range = &range, .Change = &change });
     return true;
 }
 

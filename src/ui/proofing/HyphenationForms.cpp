@@ -5,6 +5,8 @@
 #include "document/measurement/MeasureUnits.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/hyphenation/HyphenationStep.h"
 #include "platform/TextConv.h"
 #include "proofing/hyphenation/HyphManager.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -665,7 +667,7 @@ void HyphenationCommand(QWidget* parent)
     if (answer == 1 || TargetDoc() != doc || doc->CheckReadOnly())
         return;
     if (answer == 0) {
-        doc->ExecuteCommand(dcChangeHyphOptions, PtrArg(&options));
+        ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
         return;
     }
     ManualPlace() = {};
@@ -693,7 +695,7 @@ void ToggleAutomaticHyphenation()
         return;
     THyphenationOptions options = HyphenationOptionsOf(*doc);
     options.Automatic = options.Automatic ? 0 : 1;
-    doc->ExecuteCommand(dcChangeHyphOptions, PtrArg(&options));
+    ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "support/DocBuilder.h"
@@ -79,7 +80,7 @@ protected:
     void RefreshAllMarks() { bookmark->Range = { { 0, 6, 0, 0 }, { 0, 11, 0, 0 } }; }
     void Delete(TTextPos start, TTextPos end, uint32_t flags = 0)
     {
-        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), flags);
+        ExecuteCommand<dcDeleteText>(*doc, { .Start = &start, .End = &end, .Flags = flags });
     }
 
     TField* bookmark = nullptr;
@@ -141,7 +142,7 @@ TEST_F(InsDelTest, BookmarkStartingAtTheInsertionPointStaysBeforeTheText)
     BuildRich();
     doc->Caret = { 0, 6, 0, 0 };
     const TMemory text = Utf16Block(u"big ");
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcTypeText, PtrArg(&text)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcTypeText>(*doc, { .Text = &text }); });
     EXPECT_EQ(bookmark->Range.Start, (TTextPos { 0, 6, 0, 0 }));
     EXPECT_EQ(bookmark->Range.End, (TTextPos { 0, 15, 0, 0 }));
     EXPECT_EQ(Text(*doc->ParAt(0)), "Hello big world!2");
@@ -152,7 +153,7 @@ TEST_F(InsDelTest, TypedParagraphEndsSplitAndUndoJoins)
     BuildRich();
     doc->Caret = { 1, 3, 0, 0 };
     const TMemory text = Utf16Block(u"A\rB\rC");
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcTypeText, PtrArg(&text)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcTypeText>(*doc, { .Text = &text }); });
     EXPECT_EQ(Texts(*doc), "Hello world!2/SecA2/B2/Cond2/Third2/Fourth2/");
     // Both halves of the split paragraph keep its indent.
     EXPECT_EQ(doc->ParAt(1)->Format.Get(ppLeftIndent), 720);

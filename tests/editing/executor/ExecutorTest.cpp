@@ -8,7 +8,16 @@
 #include "editing/EditState.h"
 #include "editing/content/TextPrimitives.h"
 #include "editing/executor/Executor.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/marks/MarkSteps.h"
+#include "editing/paragraphs/ConvertCase.h"
+#include "editing/paste/Paste.h"
+#include "editing/references/Index.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "support/DocBuilder.h"
@@ -32,7 +41,7 @@ protected:
     void Type(std::u16string_view text)
     {
         const TMemory block = Utf16Block(text);
-        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     }
 };
 
@@ -41,20 +50,13 @@ TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
     test::BuildMarked(*doc, u"Text[|]\n");
     const std::string before = test::DumpDoc(*doc);
     const int32_t depth = GuardedWorkDepth();
-    // A command of the table whose worker is not built yet.
-    uint8_t unbuilt = 0;
-    for (int code = 1; code < kDocCommandCount && !unbuilt; ++code)
-        if (const TCommandEntry* entry = CommandEntry(uint8_t(code)); entry && !entry->Worker)
-            unbuilt = uint8_t(code);
-    ASSERT_NE(unbuilt, 0);
-    EXPECT_THROW(doc->ExecuteCommand(unbuilt), ECommandUnavailable);
+    // A command whose worker is not built (the table of this test is set up afresh).
+    CommandEntry(dcMergeCells)->Worker = nullptr;
+    EXPECT_THROW(ExecuteCommand<dcMergeCells>(*doc), ECommandUnavailable);
     EXPECT_EQ(test::DumpDoc(*doc), before);
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
     EXPECT_EQ(GuardedWorkDepth(), depth);
     EXPECT_FALSE(doc->Flag(TModeFlag::CommandRunning));
-    // Codes past the table open and drop an empty operation.
-    EXPECT_NO_THROW(doc->ExecuteCommand(200));
-    EXPECT_EQ(UndoHistoryCount(*doc), 0);
 }
 
 // A worker that fails after it changed the document leaves nothing of its change behind, and the
@@ -67,14 +69,14 @@ TEST_F(ExecutorTest, FailingWorkerIsRolledBackBeforeTheErrorGoesOn)
     const int32_t history = UndoHistoryCount(*doc);
     const int32_t depth = GuardedWorkDepth();
     const int32_t flags = doc->FlagStackUsed();
-    RegisterCommandWorker(dcPaste, [](TDoc& d, TCommandCall&) {
+    RegisterCommandWorker<dcPaste>([](TDoc& d) {
         InsertTextAt(d, d.Caret, u"half\rdone");
         d.PushFlagSet(TModeFlag::NoScrollToCaret);
         DeleteRange(d, TTextRange { { 1, 0 }, { 1, 3 } });
         throw std::runtime_error("clipboard went away");
         return true;
     });
-    EXPECT_THROW(doc->ExecuteCommand(dcPaste), std::runtime_error);
+    EXPECT_THROW(ExecuteCommand<dcPaste>(*doc, {}), std::runtime_error);
     EXPECT_EQ(test::DumpDoc(*doc), before);
     EXPECT_EQ(UndoHistoryCount(*doc), history);
     EXPECT_EQ(GuardedWorkDepth(), depth);
@@ -95,7 +97,7 @@ TEST_F(ExecutorTest, CommandThatChangesNothingLeavesNoTrace)
     TCharFormat bold = UnsetCharFormat();
     bold[csBold] = 1;
     const int32_t scrollUpdates = Window().scrollBarUpdates;
-    doc->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&bold));
+    ExecuteCommand<dcFormatCharacters>(*doc, { .Format = &bold });
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
     EXPECT_FALSE(doc->Modified);
     EXPECT_FALSE(CommandMadeOperation(*doc));
@@ -107,7 +109,7 @@ TEST_F(ExecutorTest, WorkingDocumentChangesButRecordsNothing)
     auto working = NewDocWithoutForm();
     test::BuildMarked(*working, u"ab[|]\n");
     const TMemory block = Utf16Block(u"c");
-    working->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*working, { .Text = &block });
     EXPECT_EQ(working->ParAt(0)->CharCount, 4);
     EXPECT_EQ(UndoHistoryCount(*working), 0);
 }
@@ -117,14 +119,14 @@ TEST_F(ExecutorTest, WorkingDocumentChangesButRecordsNothing)
 TEST_F(ExecutorTest, SymbolFollowUpIsChainedToTheInsertion)
 {
     test::BuildMarked(*doc, u"ab[|]\n");
-    RegisterCommandWorker(dcInsertSymbol, [](TDoc& d, TCommandCall&) {
+    RegisterCommandWorker<dcInsertSymbol>([](TDoc& d) {
         const TTextRange range = InsertTextAt(d, d.Caret, u"\u2022");
         CurrentPostActions(d).NewFragment->SetRange(range);
         return true;
     });
     const std::string before = test::DumpDoc(*doc);
     EditState(*doc).SelCharFormat[csBold] = 1;
-    doc->ExecuteCommand(dcInsertSymbol, 0x2022);
+    ExecuteCommand<dcInsertSymbol>(*doc, { .CharCode = 0x2022 });
     ASSERT_EQ(UndoHistoryCount(*doc), 2);
     EXPECT_EQ(OperationAt(*doc, 0)->Kind, okInsertSymbol);
     EXPECT_EQ(OperationAt(*doc, 1)->Kind, okInsertSymbol);
@@ -145,13 +147,13 @@ TEST_F(ExecutorTest, IndexIsGeneratedAgainAtMostOnce)
         InsertMark(*doc, NewField(ftIndexEntry), { { 60 + i * 20, 0 }, { 60 + i * 20, 1 } });
     PaginateToEnd(*doc);
     int runs = 0;
-    RegisterCommandWorker(dcGenerateIndex, [&runs](TDoc& d, TCommandCall&) {
+    RegisterCommandWorker<dcGenerateIndex>([&runs](TDoc& d) {
         ++runs;
         InsertTextAt(d, { 0, 0, 0, 0 }, std::u16string(40, u'\r'));
         return true;
     });
     const std::string before = test::DumpDoc(*doc);
-    doc->ExecuteCommand(dcGenerateIndex);
+    ExecuteCommand<dcGenerateIndex>(*doc, {});
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(UndoHistoryCount(*doc), 2);
     EXPECT_EQ(OperationAt(*doc, 1)->Kind, okIndex);
@@ -164,34 +166,43 @@ TEST_F(ExecutorTest, IndexIsGeneratedAgainAtMostOnce)
 
 struct TKindCase {
     const char* name;
-    uint8_t code;
-    intptr_t a2;
+    std::function<void(TDoc&)> run;
     uint8_t kind;
 };
+
+// Runs a command with its record over a stand-in worker that types one character.
+template <TDocCommand Code> std::function<void(TDoc&)> WithStandInWorker(TArgsOf<Code> args)
+{
+    return [args](TDoc& doc) {
+        RegisterCommandWorker<Code>([](TDoc& d) {
+            InsertTextAt(d, d.Caret, u"y");
+            return true;
+        });
+        ExecuteCommand<Code>(doc, args);
+    };
+}
 
 class CommandKindTest : public ExecutorTest, public ::testing::WithParamInterface<TKindCase> { };
 
 TEST_P(CommandKindTest, OperationTakesTheKindOfItsCommand)
 {
     test::BuildMarked(*doc, u"x[|]\n");
-    const TKindCase& c = GetParam();
-    RegisterCommandWorker(c.code, [](TDoc& d, TCommandCall&) {
-        InsertTextAt(d, d.Caret, u"y");
-        return true;
-    });
-    doc->ExecuteCommand(c.code, 0, 0, c.a2);
+    GetParam().run(*doc);
     ASSERT_NE(NewestOperation(*doc), nullptr);
-    EXPECT_EQ(NewestOperation(*doc)->Kind, c.kind);
+    EXPECT_EQ(NewestOperation(*doc)->Kind, GetParam().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CommandKindTest,
-    ::testing::Values(TKindCase { "ResetCharacters", dcResetToStyle, 1, okFontFormat },
-        TKindCase { "ResetParagraph", dcResetToStyle, 0, okFormatParagraph },
-        TKindCase { "DemoteListItem", dcStepParFormat, 7, okLists },
-        TKindCase { "StepIndent", dcStepParFormat, 0, okFormatParagraph },
-        TKindCase { "UpperCase", dcConvertText, 1, 29 }, TKindCase { "HeadingCase", dcConvertText, 5, 33 },
-        TKindCase { "EditFieldInstruction", dcEditFieldInstruction, 0, okOperation },
-        TKindCase { "TypeText", dcTypeText, 0, okTextInput }),
+    ::testing::Values(TKindCase { "ResetCharacters",
+                          WithStandInWorker<dcResetToStyle>({ .Characters = true }), okFontFormat },
+        TKindCase { "ResetParagraph", WithStandInWorker<dcResetToStyle>({}), okFormatParagraph },
+        TKindCase {
+            "DemoteListItem", WithStandInWorker<dcStepParFormat>({ .Action = saLowerListLevel }), okLists },
+        TKindCase { "StepIndent", WithStandInWorker<dcStepParFormat>({}), okFormatParagraph },
+        TKindCase { "UpperCase", WithStandInWorker<dcConvertText>({ .Mode = TCaseMode::Upper }), 29 },
+        TKindCase { "HeadingCase", WithStandInWorker<dcConvertText>({ .Mode = TCaseMode::Heading }), 33 },
+        TKindCase { "EditFieldInstruction", WithStandInWorker<dcEditFieldInstruction>({}), okOperation },
+        TKindCase { "TypeText", WithStandInWorker<dcTypeText>({}), okTextInput }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExecutorTest, ForcedKindGoesToTheNextCommittedCommandOnly)
@@ -216,12 +227,12 @@ TEST_F(ExecutorTest, PageSettingsKeepTheScrollPosition)
     ClearPageParams(settings);
     settings.LeftMargin = 1800;
     const TTextRange all { { 0, 0 }, { 149, 0 } };
-    doc->ExecuteCommand(dcChangePageSettings, PtrArg(&settings), PtrArg(&all));
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &settings, .Range = &all });
     ASSERT_EQ(UndoHistoryCount(*doc), 1);
     EXPECT_EQ(doc->ScrollPos[1], 0);
     TParFormat indent = UnsetParFormat();
     indent.Set(ppLeftIndent, 360);
-    doc->ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&all), PtrArg(&indent));
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &indent });
     EXPECT_GT(doc->ScrollPos[1], 0);
 }
 

@@ -1,46 +1,66 @@
-// The typed executor: a command code with an argument record takes that record and nothing else (the
-// checks are at compile time: a wrong record does not build), and the record reaches the worker as
-// the caller wrote it.
+// The typed executor: a command code takes its own argument record and nothing else (the checks are at
+// compile time: a wrong record does not build), and the record reaches the worker as the caller wrote it.
+#include "editing/EditTestSupport.h"
+
+#include "editing/content/TextPrimitives.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
+#include "editing/paste/Paste.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/typing/TypingCommands.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace vel::test {
 namespace {
 
-static_assert(CommandTakes<dcMoveParagraphs, TMoveParagraphsArgs>);
-static_assert(CommandTakes<dcConvertText, const TConvertTextArgs&>);
-// Another code's record, a bare number, a pointer: none is accepted.
-static_assert(!CommandTakes<dcMoveParagraphs, TConvertTextArgs>);
-static_assert(!CommandTakes<dcReducePictureColors, TMoveParagraphsArgs>);
-static_assert(!CommandTakes<dcMoveParagraphs, int>);
-static_assert(!CommandTakes<dcConvertText, const TTextRange*>);
-// Codes still run through the slots have no record at all.
-static_assert(!CommandTakes<dcDeleteText, TMoveParagraphsArgs>);
-
-TEST(TypedCommands, RecordsSurviveTheSlotsWhole)
+template <TDocCommand Code, class... Args>
+concept Runs = requires(TDoc& doc, Args&&... args)
 {
+    ExecuteCommand<Code>(doc, std::forward<Args>(args)...);
+};
+
+static_assert(Runs<dcMoveParagraphs, TMoveParagraphsArgs>);
+static_assert(Runs<dcConvertText, const TConvertTextArgs&>);
+static_assert(Runs<dcMergeCells>);
+// Another code's record, a bare number, a pointer where the record belongs, a missing record: none
+// builds.
+static_assert(!Runs<dcMoveParagraphs, TConvertTextArgs>);
+static_assert(!Runs<dcReducePictureColors, TMoveParagraphsArgs>);
+static_assert(!Runs<dcMoveParagraphs, int>);
+static_assert(!Runs<dcMoveParagraphs>);
+static_assert(!Runs<dcConvertText, const TTextRange*>);
+static_assert(!Runs<dcPaste, const TPasteData*>);
+static_assert(!Runs<dcDeleteText, const TTextPos*, const TTextPos*>);
+static_assert(!Runs<dcMergeCells, TMoveParagraphsArgs>);
+
+class TypedCommandsTest : public EditTest { };
+
+TEST_F(TypedCommandsTest, RecordReachesTheWorkerAsWritten)
+{
+    BuildMarked(*doc, u"ab[|]\n");
     const TTextRange range {};
     const TLayoutRequest layout { 2, 1, 0 };
-    const TConvertTextArgs sent { nullptr, &range, TCaseMode::Sentence, kConvertKeepsSelection, &layout };
-    const TConvertTextArgs got
-        = TCommandArgsOf<dcConvertText>::Unpack(TCommandArgsOf<dcConvertText>::Pack(sent));
-    EXPECT_EQ(got.Ranges, nullptr);
-    EXPECT_EQ(got.Range, &range);
-    EXPECT_EQ(got.Mode, TCaseMode::Sentence);
-    EXPECT_EQ(got.Flags, kConvertKeepsSelection);
-    EXPECT_EQ(got.Layout, &layout);
-    // Moving up is a negative direction: it must not come back as a large positive one.
-    EXPECT_EQ(
-        TCommandArgsOf<dcMoveParagraphs>::Unpack(TCommandArgsOf<dcMoveParagraphs>::Pack({ -1 })).Direction,
-        -1);
-    EXPECT_EQ(
-        TCommandArgsOf<dcReducePictureColors>::Unpack(TCommandArgsOf<dcReducePictureColors>::Pack({ 7 }))
-            .Level,
-        7);
+    std::optional<TConvertTextArgs> got;
+    RegisterCommandWorker<dcConvertText>([&got](TDoc& d, const TConvertTextArgs& args) {
+        got = args;
+        InsertTextAt(d, d.Caret, u"x");
+        return true;
+    });
+    ExecuteCommand<dcConvertText>(*doc,
+        { .Range = &range, .Mode = TCaseMode::Sentence, .Flags = kConvertKeepsSelection, .Layout = &layout });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Ranges, nullptr);
+    EXPECT_EQ(got->Range, &range);
+    EXPECT_EQ(got->Mode, TCaseMode::Sentence);
+    EXPECT_EQ(got->Flags, kConvertKeepsSelection);
+    EXPECT_EQ(got->Layout, &layout);
 }
 
 } // namespace

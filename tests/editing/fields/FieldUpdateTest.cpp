@@ -8,6 +8,7 @@
 #include "editing/content/TextPrimitives.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 
@@ -33,7 +34,7 @@ protected:
     {
         const std::vector<TField*> fields { field };
         const std::vector<std::u16string> texts { text };
-        doc->ExecuteCommand(dcChangeFieldProps, PtrArg(&fields), type, PtrArg(&texts));
+        ExecuteCommand<dcChangeFieldProps>(*doc, { .Fields = &fields, .Type = type, .Texts = &texts });
     }
 };
 
@@ -71,13 +72,13 @@ TEST_F(FieldUpdateTest, UpdateThatChangesNothingRecordsNothing)
     const int32_t before = UndoHistoryCount(*doc);
     TTextRange range = rich.PageField->Range;
     TFieldTypeSet types = UpdatableFieldTypes();
-    doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+    ExecuteCommand<dcUpdateFields>(*doc, { .Range = &range, .Types = &types });
     EXPECT_EQ(UndoHistoryCount(*doc), before);
     EXPECT_EQ(Result(*rich.PageField), "1");
     // A style reference without a paragraph of its style says so, untouched by the case switch.
     rich.PageField->FieldType = ftStyleRef;
     rich.PageField->Text = u"STYLEREF Heading \\* Upper";
-    doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+    ExecuteCommand<dcUpdateFields>(*doc, { .Range = &range, .Types = &types });
     EXPECT_EQ(Result(*rich.PageField), "No paragraph with style \"Heading\" could be found!");
 }
 
@@ -128,10 +129,10 @@ TEST_F(FieldUpdateTest, SectionBreakOfTheSameKindRecordsNothing)
     ASSERT_GE(par, 0);
     const uint8_t kind = rich.First->SectionFormat.BreakKind;
     const int32_t before = UndoHistoryCount(*doc);
-    doc->ExecuteCommand(dcChangeSectionBreak, par, kind);
+    ExecuteCommand<dcChangeSectionBreak>(*doc, { .Par = par, .Kind = kind });
     EXPECT_EQ(UndoHistoryCount(*doc), before);
     const uint8_t other = kind == 0 ? 2 : 0;
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcChangeSectionBreak, par, other); });
+    CheckUndoRedo([&] { ExecuteCommand<dcChangeSectionBreak>(*doc, { .Par = par, .Kind = other }); });
     EXPECT_EQ(rich.First->SectionFormat.BreakKind, other);
 }
 
@@ -148,7 +149,7 @@ TEST_P(MergeSectionsTest, MergedSectionKeepsThePageSetupOfTheSource)
     const int32_t pars = doc->ParCount();
     TSection* target = keepEarlier ? rich.Second : rich.First;
     TSection* source = keepEarlier ? rich.First : rich.Second;
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcMergeSections, PtrArg(target), PtrArg(source)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcMergeSections>(*doc, { .Target = target, .Source = source }); });
     ASSERT_EQ(doc->Sections.size(), 1u);
     EXPECT_EQ(doc->Sections.front()->PageSetup.PageWidth, keepEarlier ? 12240 : 15840);
     EXPECT_EQ(doc->ParCount(), pars);

@@ -17,6 +17,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -102,7 +103,7 @@ protected:
             }
             TMemory block;
             block.Append(&c, 2);
-            doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+            ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
             AutocorrectAfterTyping(*doc, c, doc->Caret);
         }
     }
@@ -114,7 +115,7 @@ protected:
         TMemory block;
         const char16_t cr = 13;
         block.Append(&cr, 2);
-        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
         AutocorrectAfterTyping(*doc, 13, before);
     }
     std::string Text(int32_t par)

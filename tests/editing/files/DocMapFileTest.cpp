@@ -10,6 +10,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/navigation/DocMap.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
@@ -95,7 +96,7 @@ TEST_F(DocMapFileTest, ListsHeadingsWithLevelsAndFoldsSurviveEdits)
     TMemory block;
     const std::u16string typed = u"New ";
     block.Append(typed.data(), typed.size() * sizeof(char16_t));
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     items = BuildDocMapItems(*doc, 8);
     EXPECT_EQ(Utf16ToUtf8(items[0].Text), "New Alpha");
     EXPECT_EQ(VisibleDocMapRows(*doc, items), (std::vector<int32_t> { 0, 2, 3, 4 }));

@@ -11,6 +11,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/pdf/PdfExport.h"
@@ -105,7 +106,7 @@ protected:
         all.End.Par = doc.LastParOfStory(stMain);
         all.End.Offset = doc.ParAt(all.End.Par)->CharCount;
         TFieldTypeSet types = UpdatableFieldTypes();
-        doc.ExecuteCommand(dcUpdateFields, 0, intptr_t(&all), intptr_t(&types));
+        ExecuteCommand<dcUpdateFields>(doc, { .Range = &all, .Types = &types });
     }
 };
 
@@ -230,7 +231,7 @@ TEST_F(FieldUpdateFileTest, DocumentPropertiesReachTheirFields)
     EXPECT_EQ(doc->Properties.Title, u"Old title");
     TDocProperties props = doc->Properties;
     props.Title = u"New title";
-    doc->ExecuteCommand(dcSetDocProps, intptr_t(&props));
+    ExecuteCommand<dcSetDocProps>(*doc, { .Props = &props });
     UpdateAll(*doc);
     EXPECT_EQ(PlainParText(*doc->ParAt(0)), "New title made 2020-05-04 09:15");
     Undo(*doc);

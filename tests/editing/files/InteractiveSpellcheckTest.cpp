@@ -32,7 +32,7 @@ namespace {
 
 struct TClick {
     int button;
-    std::u16string replacement; // empty: the proposed one
+    std::u16string replacement = {}; // empty: the proposed one
     bool typed = false; // the replacement was typed (even empty)
 };
 

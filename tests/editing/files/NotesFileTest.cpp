@@ -15,7 +15,9 @@
 #include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/notes/ConvertNotesStep.h"
 #include "editing/notes/InsertNote.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Memory.h"
@@ -73,7 +75,7 @@ TEST_F(NotesFileTest, InsertedFootnoteGoesFirstAndConvertingKeepsReferenceOrder)
     // "First sentence." is replaced by a footnote reference.
     Select(*doc, { 0, 0 }, { 0, 15 });
     TInsertNote_Options options;
-    doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+    ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
     const auto footnotes = DescribeStory(*doc, stFootnotes);
     ASSERT_EQ(footnotes.size(), 2u);
     EXPECT_NE(footnotes[1].find("Old note."), std::string::npos) << footnotes[1];
@@ -88,7 +90,7 @@ TEST_F(NotesFileTest, InsertedFootnoteGoesFirstAndConvertingKeepsReferenceOrder)
 
     // Both footnotes become endnotes, in the order of their references.
     const std::vector<TField*> notes = NoteTexts(*doc);
-    doc->ExecuteCommand(dcConvertNotes, intptr_t(&notes));
+    ExecuteCommand<dcConvertNotes>(*doc, { .Notes = &notes });
     EXPECT_TRUE(DescribeStory(*doc, stFootnotes).empty());
     const auto endnotes = DescribeStory(*doc, stEndnotes);
     ASSERT_EQ(endnotes.size(), 2u);
@@ -116,7 +118,7 @@ TEST_F(NotesFileTest, CustomMarksAndSymbolMarks)
     TInsertNote_Options options;
     options.Story = stEndnotes;
     options.CustomMark = u"*";
-    doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+    ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
     auto endnotes = DescribeStory(*doc, stEndnotes);
     ASSERT_EQ(endnotes.size(), 1u);
     EXPECT_NE(endnotes[0].find("*"), std::string::npos) << endnotes[0];
@@ -125,7 +127,7 @@ TEST_F(NotesFileTest, CustomMarksAndSymbolMarks)
     options.CustomMark = u"\xF0A7";
     options.MarkFont = u"Symbol";
     doc->Caret = { 1, 0 };
-    doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+    ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
     for (const auto& mark : doc->Marks)
         if (mark->Kind == mkField && mark->FieldType == ftSymbol) {
             ++symbols;
@@ -204,10 +206,10 @@ TEST_F(NotesFileTest, EveryParagraphFindsTheNoteTextALookAtEveryMarkFinds)
         SetCaret(*doc, at.Par, at.Offset, mcDropSelection, 0);
         TMemory block;
         block.Append(text.data(), text.size() * 2);
-        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     };
     auto remove = [&](TTextPos start, TTextPos end) {
-        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+        ExecuteCommand<dcDeleteText>(*doc, { .Start = &start, .End = &end });
     };
     auto paintFirstPage = [&] {
         SetActualSize(*doc);
@@ -236,14 +238,14 @@ TEST_F(NotesFileTest, EveryParagraphFindsTheNoteTextALookAtEveryMarkFinds)
             [&] {
                 SetCaret(*doc, 5, 2, mcDropSelection, 0);
                 TInsertNote_Options options;
-                doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+                ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
             } },
         { "an endnote inserted",
             [&] {
                 SetCaret(*doc, 20, 1, mcDropSelection, 0);
                 TInsertNote_Options options;
                 options.Story = stEndnotes;
-                doc->ExecuteCommand(dcInsertNote, intptr_t(&options));
+                ExecuteCommand<dcInsertNote>(*doc, { .Options = &options });
             } },
         { "paragraphs holding references deleted",
             [&] {

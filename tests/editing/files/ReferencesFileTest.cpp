@@ -11,7 +11,10 @@
 #include "document/lists/AutoList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/references/Index.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/pdf/PdfOptions.h"
@@ -146,7 +149,7 @@ TEST_F(ReferencesFileTest, NumberingTypedListDropsTheTypedNumbersAndSurvivesSavi
     list->Levels[0].ParFormat.Set(ppFirstIndent, -360);
     list->Levels[0].ParFormat.Set(ppLeftIndent, 720);
     doc->Selection->SetRange(0, 0, 2, 3);
-    doc->ExecuteCommand(dcApplyList, PtrArg(list));
+    ExecuteCommand<dcApplyList>(*doc, { .List = list });
     EXPECT_EQ(ParTexts(*doc)[0], "Apples<2>");
     EXPECT_EQ(ParTexts(*doc)[2], "Plums<2>");
     EXPECT_EQ(ParTexts(*doc)[3], "After the list.<2>");
@@ -177,12 +180,12 @@ TEST_F(ReferencesFileTest, TableOfContentsAndIndexShowThePagesOfTheExportedPdf)
     toc.RightAlignKind = 0;
     doc->Selection->SetRange(0, 0, 0, 0);
     doc->Caret = { 0, 0, 0, 0 };
-    doc->ExecuteCommand(dcGenerateToc, PtrArg(&toc));
+    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &toc });
     const int32_t last = doc->StoryCounts[stMain] - 1;
     doc->Caret = { last, 0, 0, 0 };
     doc->Selection->SetRange(last, 0, last, 0);
     const std::u16string instruction = u"INDEX \\c \"1\"";
-    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+    ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &instruction });
 
     // The document with its table and index goes through the save method and back, and what was
     // read back is exported.

@@ -8,6 +8,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/pages/Section.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/sections/SectionSteps.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
@@ -64,7 +65,7 @@ TEST_F(SameAsPreviousFileTest, OffCopiesTheInheritedHeaderAndOnLinksItAgain)
     doc->EditedHeaderFooterPage = PageCount(*doc) - 1;
     ASSERT_EQ(PageAt(*doc, doc->EditedHeaderFooterPage)->Section, second);
 
-    doc->ExecuteCommand(dcToggleSameAsPrevious);
+    ExecuteCommand<dcToggleSameAsPrevious>(*doc);
     ASSERT_NE(second->Header, nullptr);
     EXPECT_NE(second->Header, first->Header);
     EXPECT_EQ(doc->EditedHeaderFooter, second->Header);
@@ -88,7 +89,7 @@ TEST_F(SameAsPreviousFileTest, OffCopiesTheInheritedHeaderAndOnLinksItAgain)
         own += section->Header != nullptr;
     EXPECT_EQ(own, 2);
 
-    doc->ExecuteCommand(dcToggleSameAsPrevious);
+    ExecuteCommand<dcToggleSameAsPrevious>(*doc);
     EXPECT_EQ(second->Header, nullptr);
     EXPECT_EQ(doc->EditedHeaderFooter, first->Header);
     EXPECT_EQ(Headers(*doc), headersBefore);

@@ -8,6 +8,7 @@
 #include "document/pictures/DocShapes.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
@@ -101,7 +102,7 @@ TEST_F(ShapeCopyFileTest, ManualListBulletsBecomePicturesOfTheirOwn)
     const int32_t labelScale = label->BulletSize;
     ASSERT_GT(labelScale, 0);
 
-    doc->ExecuteCommand(dcConvertToManualList, PtrArg(list));
+    ExecuteCommand<dcConvertToManualList>(*doc, { .List = list });
 
     // Each former list paragraph starts with a picture of its own, drawn at the label's scale and
     // read from a data file of its own; the list's picture stays the list's.

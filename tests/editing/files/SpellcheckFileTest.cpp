@@ -13,6 +13,7 @@
 #include "editing/input/TypedInput.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
@@ -307,7 +308,7 @@ TEST_F(SpellcheckFileTest, MarksKeptAcrossAnEditEqualAFullCheck)
         const std::u16string text = Utf8ToUtf16(e.inserted);
         TMemory content;
         content.Append(text.data(), text.size() * sizeof(char16_t));
-        doc->ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&content));
+        ExecuteCommand<dcReplaceRangeWithText>(*doc, { .Start = &start, .End = &end, .Text = &content });
         ASSERT_EQ(doc->Pars[0]->CharCount, charsBefore - e.removed + int32_t(text.size()));
 
         // Away from the edit the marks still hold: the first and the last sentence need no check.

@@ -148,17 +148,17 @@ protected:
         SetSelection(doc, sp, so, ep, eo, ssReplace);
     }
     // Runs a command, checks that one Undo restores the document exactly and one Redo the result.
-    void Run(TDoc& doc, uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0)
+    template <TDocCommand Code> void Run(TDoc& doc, TArgsOf<Code> args = {})
     {
         const std::string before = FullDump(doc);
-        doc.ExecuteCommand(code, data, a1, a2);
+        ExecuteCommand<Code>(doc, std::move(args));
         const std::string after = FullDump(doc);
         if (after == before)
             return;
         Undo(doc);
-        EXPECT_EQ(FullDump(doc), before) << CommandName(code) << " undone";
+        EXPECT_EQ(FullDump(doc), before) << CommandName(Code) << " undone";
         Redo(doc);
-        EXPECT_EQ(FullDump(doc), after) << CommandName(code) << " redone";
+        EXPECT_EQ(FullDump(doc), after) << CommandName(Code) << " redone";
     }
 
     std::filesystem::path folder_;
@@ -171,14 +171,14 @@ TEST_F(TableFileTest, InsertTableStartsAParagraphAndNeverJoinsOrEndsTheStory)
 {
     auto doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 Hello world\\par\n"));
     Caret(*doc, 0, 5);
-    Run(*doc, dcInsertTable, 3, 2);
+    Run<dcInsertTable>(*doc, { .Rows = 3, .Columns = 2 });
     EXPECT_EQ(Shape(*doc), "Hello\n||/||/||/ world\n");
     EXPECT_EQ(doc->Caret.Par, 1);
     Caret(*doc, 10, 0);
-    Run(*doc, dcInsertTable, 1, 1);
+    Run<dcInsertTable>(*doc, { .Rows = 1, .Columns = 1 });
     EXPECT_EQ(Shape(*doc), "Hello\n||/||/||/\n|/ world\n");
     Caret(*doc, 13, 6);
-    Run(*doc, dcInsertTable, 1, 2);
+    Run<dcInsertTable>(*doc, { .Rows = 1, .Columns = 2 });
     auto back = SaveAndReload(*doc);
     EXPECT_EQ(Shape(*back), "Hello\n||/||/||/\n|/ world\n||/\n");
     const std::vector<TRowFormat> rows = RowFormats(*back);
@@ -193,12 +193,12 @@ TEST_F(TableFileTest, TabMovesThroughCellsAndAddsARowAtTheEnd)
         + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell b2\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 1);
-    Run(*doc, dcGoToNextCell);
+    Run<dcGoToNextCell>(*doc);
     EXPECT_EQ(doc->Caret.Par, 1);
     ASSERT_TRUE(HasSelection(*doc));
     EXPECT_EQ((*doc->Selection)[0].End.Offset, 2);
     Caret(*doc, 4, 1);
-    Run(*doc, dcGoToNextCell);
+    Run<dcGoToNextCell>(*doc);
     EXPECT_EQ(Shape(*doc), "a1|b1|/|b2|/||/After.\n");
     const std::vector<TRowFormat> rows = RowFormats(*doc);
     ASSERT_EQ(rows.size(), 3u);
@@ -213,13 +213,13 @@ TEST_F(TableFileTest, InsertRowsAboveBelowAndAtTheRowEnd)
 {
     auto doc = LoadRtf(kGridRtf);
     Select(*doc, 1, 0, 4, 1); // a1 .. a2
-    Run(*doc, dcInsertRowsAbove);
+    Run<dcInsertRowsAbove>(*doc);
     EXPECT_EQ(Shape(*doc), "Before.\n||/||/a1|b1|/a2|b2|/a3|b3|/After.\n");
     Caret(*doc, 15, 0); // a3
-    Run(*doc, dcInsertRowsBelow);
+    Run<dcInsertRowsBelow>(*doc);
     EXPECT_EQ(Shape(*doc), "Before.\n||/||/a1|b1|/a2|b2|/a3|b3|/||/After.\n");
     Caret(*doc, 9, 0); // the row end after a1 b1
-    Run(*doc, dcInsertAtTableMarker);
+    Run<dcInsertAtTableMarker>(*doc, {});
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\n||/||/a1|b1|/||/a2|b2|/a3|b3|/||/After.\n");
 }
 
@@ -230,27 +230,27 @@ TEST_F(TableFileTest, DeleteCellsInAllFourModes)
 {
     auto doc = LoadRtf(kGridRtf);
     Caret(*doc, 4, 0); // a2
-    Run(*doc, dcDeleteCells, dcmRows);
+    Run<dcDeleteCells>(*doc, { .Mode = dcmRows });
     EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/a3|b3|/After.\n");
     Caret(*doc, 1, 0);
-    Run(*doc, dcDeleteCells, dcmShiftLeft);
+    Run<dcDeleteCells>(*doc, { .Mode = dcmShiftLeft });
     EXPECT_EQ(Shape(*doc), "Before.\nb1|/a3|b3|/After.\n");
     std::vector<TRowFormat> rows = RowFormats(*doc);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].CellCount, 1);
     EXPECT_EQ(rows[0].Cells[0].Right, 2000);
-    Run(*doc, dcDeleteCells, dcmTable);
+    Run<dcDeleteCells>(*doc, { .Mode = dcmTable });
     EXPECT_EQ(Shape(*doc), "Before.\nAfter.\n");
 
     doc = LoadRtf(kGridRtf);
     Caret(*doc, 2, 0); // b1
-    Run(*doc, dcDeleteCells, dcmShiftUp);
+    Run<dcDeleteCells>(*doc, { .Mode = dcmShiftUp });
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\na1|b2|/a2|b3|/a3||/After.\n");
 
     doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 Before.\\par\n" + RowRtf("\\cellx2000", "only\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 1, 0);
-    Run(*doc, dcDeleteCells, dcmShiftLeft);
+    Run<dcDeleteCells>(*doc, { .Mode = dcmShiftLeft });
     EXPECT_EQ(Shape(*doc), "Before.\nAfter.\n");
 }
 
@@ -263,14 +263,14 @@ TEST_F(TableFileTest, MergeCellsInARow)
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Select(*doc, 0, 0, 1, 1);
     EXPECT_TRUE(GetMergeBlock(*doc).CanMerge);
-    Run(*doc, dcMergeCells);
+    Run<dcMergeCells>(*doc);
     EXPECT_EQ(Shape(*doc), "|z|/x|y|z|/After.\n");
     std::vector<TRowFormat> rows = RowFormats(*doc);
     EXPECT_EQ(rows[0].CellCount, 2);
     EXPECT_EQ(rows[0].Cells[0].Right, 4000);
     EXPECT_EQ(rows[0].Cells[0].Merged, 0);
     Select(*doc, 3, 0, 4, 2);
-    Run(*doc, dcMergeCells);
+    Run<dcMergeCells>(*doc);
     auto back = SaveAndReload(*doc);
     EXPECT_EQ(Shape(*back), "|z|/x~y|z|/After.\n");
     EXPECT_EQ(RowFormats(*back)[1].Cells[0].Right, 4000);
@@ -285,7 +285,7 @@ TEST_F(TableFileTest, MergeCellsDownAColumn)
     const TMergeBlock block = GetMergeBlock(*doc);
     ASSERT_TRUE(block.CanMerge);
     EXPECT_EQ(block.LastRow - block.FirstRow, 2);
-    Run(*doc, dcMergeCells);
+    Run<dcMergeCells>(*doc);
     EXPECT_EQ(Shape(*doc), "Before.\na1~a2~a3|b1|/|b2|/|b3|/After.\n");
     std::vector<TRowFormat> rows = RowFormats(*doc);
     ASSERT_EQ(rows.size(), 3u);
@@ -301,7 +301,7 @@ TEST_F(TableFileTest, MergeCellsDownAColumn)
         + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell y\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Select(*doc, 1, 0, 4, 1);
-    Run(*doc, dcMergeCells);
+    Run<dcMergeCells>(*doc);
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|x~y|/After.\n");
 
     // b1 and a2 (a Ctrl-selection) form no rectangle: they cannot merge.
@@ -319,7 +319,7 @@ TEST_F(TableFileTest, SplitCellsIntoColumnsAndRows)
         = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "p1\\par p2\\par p3\\par p4\\par p5\\cell b\\cell")
             + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcSplitCells, 2, 1);
+    Run<dcSplitCells>(*doc, { .Columns = 2, .Rows = 1 });
     EXPECT_EQ(Shape(*doc), "p1~p2~p3|p4~p5|b|/After.\n");
     std::vector<TRowFormat> rows = RowFormats(*doc);
     EXPECT_EQ(rows[0].CellCount, 3);
@@ -329,7 +329,7 @@ TEST_F(TableFileTest, SplitCellsIntoColumnsAndRows)
     doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\par b\\cell c\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcSplitCells, 1, 2);
+    Run<dcSplitCells>(*doc, { .Columns = 1, .Rows = 2 });
     EXPECT_EQ(Shape(*doc), "a|c|/b||/After.\n");
     rows = RowFormats(*doc);
     ASSERT_EQ(rows.size(), 2u);
@@ -343,14 +343,14 @@ TEST_F(TableFileTest, SplitTableAndDistributeColumns)
 {
     auto doc = LoadRtf(kGridRtf);
     Caret(*doc, 4, 1);
-    Run(*doc, dcSplitTable);
+    Run<dcSplitTable>(*doc);
     EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/\na2|b2|/a3|b3|/After.\n");
     EXPECT_FALSE(doc->InSameTable(1, 5));
 
     doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx4000\\cellx6000", "a\\cell b\\cell c\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcDistributeColumns);
+    Run<dcDistributeColumns>(*doc);
     const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
     EXPECT_EQ(rows[0].Cells[0].Right, 2000);
     EXPECT_EQ(rows[0].Cells[1].Right, 4000);
@@ -360,7 +360,7 @@ TEST_F(TableFileTest, SplitTableAndDistributeColumns)
     doc = LoadRtf(Rtf(RowRtf("\\cellx2000", "a\\par b\\par c\\par d\\cell") + RowRtf("\\cellx2000", "e\\cell")
         + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcDistributeRows);
+    Run<dcDistributeRows>(*doc);
     const std::vector<TRowFormat> even = RowFormats(*doc);
     ASSERT_EQ(even.size(), 2u);
     EXPECT_GT(even[0].Height, 500);
@@ -396,7 +396,7 @@ TEST_F(TableFileTest, InsertColumnsLeftAndRight)
     auto doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx3000\\cellx6000", "a\\cell b\\cell c\\cell")
         + RowRtf("\\cellx1500\\cellx6000", "d\\cell e\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Select(*doc, 1, 0, 2, 1); // b and c
-    Run(*doc, dcInsertColumnsLeft);
+    Run<dcInsertColumnsLeft>(*doc);
     EXPECT_EQ(Shape(*doc), "a|||b|c|/d|e|/After.\n");
     std::vector<TRowFormat> rows = RowFormats(*doc);
     EXPECT_EQ(rows[0].CellCount, 5);
@@ -404,7 +404,7 @@ TEST_F(TableFileTest, InsertColumnsLeftAndRight)
     EXPECT_EQ(rows[1].CellCount, 2);
     EXPECT_EQ(rows[1].Cells[1].Right, 6000);
     Caret(*doc, 6, 0); // d
-    Run(*doc, dcInsertColumnsRight);
+    Run<dcInsertColumnsRight>(*doc);
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|||b|c|/d||e|/After.\n");
 }
 
@@ -422,7 +422,7 @@ TEST_F(TableFileTest, StructuralCommandsResetTheTableCaches)
     EXPECT_EQ(range.End.Par, 70);
     EXPECT_GT(doc->CellCacheSize(), 0u);
     Caret(*doc, 5, 0);
-    doc->ExecuteCommand(dcInsertRowsAbove);
+    ExecuteCommand<dcInsertRowsAbove>(*doc);
     doc->GetCellRange(10, range);
     EXPECT_EQ(range.Start.Par, 3);
     EXPECT_EQ(range.End.Par, 73);
@@ -438,7 +438,7 @@ TEST_F(TableFileTest, InsertColumnAtTheMarker)
     insert.TablePar = 1;
     insert.EdgeX = 2000;
     Caret(*doc, 1, 0);
-    Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+    Run<dcInsertAtTableMarker>(*doc, { .Insert = &insert });
     EXPECT_EQ(Shape(*doc), "Before.\na1||b1|/a2||b2|/a3||b3|/After.\n");
     const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
     ASSERT_EQ(rows.size(), 3u);
@@ -451,7 +451,7 @@ TEST_F(TableFileTest, InsertColumnAtTheMarker)
     Select(*doc, 1, 0, 8, 2);
     ASSERT_EQ(doc->TableSelectionType(), 3);
     insert.EdgeX = 4000;
-    Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+    Run<dcInsertAtTableMarker>(*doc, { .Insert = &insert });
     const std::vector<TRowFormat> shared = RowFormats(*doc);
     EXPECT_EQ(shared[0].CellCount, 3);
     EXPECT_EQ(shared[0].Cells[0].Right, 1333);
@@ -472,12 +472,12 @@ TEST_F(TableFileTest, InsertColumnsRefusesPastTheCellLimit)
     auto doc = LoadRtf(Rtf(RowRtf(edges, cells) + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     const std::string before = FullDump(*doc);
     Caret(*doc, 0, 0);
-    doc->ExecuteCommand(dcInsertColumnsLeft);
+    ExecuteCommand<dcInsertColumnsLeft>(*doc);
     EXPECT_EQ(FullDump(*doc), before);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_NE(messages.shown.back().text.find("maximum number of columns"), std::string::npos);
     messages.shown.clear();
-    doc->ExecuteCommand(dcInsertCells, 0);
+    ExecuteCommand<dcInsertCells>(*doc, {});
     EXPECT_EQ(FullDump(*doc), before);
     EXPECT_FALSE(messages.shown.empty());
 }
@@ -488,11 +488,11 @@ TEST_F(TableFileTest, InsertCellsShiftingRightAndDown)
 {
     auto doc = LoadRtf(kGridRtf);
     Caret(*doc, 5, 0); // b2
-    Run(*doc, dcInsertCells, 0);
+    Run<dcInsertCells>(*doc, {});
     EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/a2||b2|/a3|b3|/After.\n");
     doc = LoadRtf(kGridRtf);
     Caret(*doc, 2, 0); // b1
-    Run(*doc, dcInsertCells, 1);
+    Run<dcInsertCells>(*doc, { .ShiftDown = true });
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\na1||/a2|b1|/a3|b2|/|b3|/After.\n");
 }
 
@@ -504,15 +504,15 @@ TEST_F(TableFileTest, TableToTextAndBack)
     auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
         + RowRtf("\\cellx2000\\cellx4000", "a2\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcTableToText, ',');
+    Run<dcTableToText>(*doc, { .Separator = ',' });
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a1,b1\na2,b2\nAfter.\n");
     doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
         + RowRtf("\\cellx2000\\cellx4000", "a2\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
-    Run(*doc, dcTableToText, kSeparatorParagraphs);
+    Run<dcTableToText>(*doc, { .Separator = kSeparatorParagraphs });
     EXPECT_EQ(Shape(*doc), "a1\nb1\na2\nb2\nAfter.\n");
     Undo(*doc);
-    Run(*doc, dcTableToText, kSeparatorTabs);
+    Run<dcTableToText>(*doc, { .Separator = kSeparatorTabs });
     auto tabbed = SaveAndReload(*doc);
     EXPECT_EQ(Shape(*tabbed), "a1\tb1\na2\tb2\nAfter.\n");
     const TTabTable* stops = TabManager().Table(tabbed->ParAt(0)->Format.Get(ppTabs));
@@ -522,12 +522,12 @@ TEST_F(TableFileTest, TableToTextAndBack)
 
     doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 one\\par two\\par three\\par four\\par After.\\par\n"));
     Select(*doc, 0, 0, 3, 4);
-    Run(*doc, dcTextToTable, 2, 2, kSeparatorParagraphs);
+    Run<dcTextToTable>(*doc, { .Columns = 2, .Rows = 2, .Separator = kSeparatorParagraphs });
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "one|two|/three|four|/After.\n");
 
     doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 left-right\\par After.\\par\n"));
     Select(*doc, 0, 0, 0, 10);
-    Run(*doc, dcTextToTable, 3, 1, '-');
+    Run<dcTextToTable>(*doc, { .Columns = 3, .Rows = 1, .Separator = '-' });
     EXPECT_EQ(Shape(*doc), "left|right||/After.\n");
     EXPECT_EQ(RowFormats(*doc)[0].CellCount, 3);
 }
@@ -539,7 +539,7 @@ TEST_F(TableFileTest, MatchTableAboveTakesTheUpperEdges)
         + RowRtf("\\cellx2500\\cellx5000", "c\\cell d\\cell")
         + RowRtf("\\cellx2500\\cellx5000", "e\\cell f\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 3, 0);
-    Run(*doc, dcMatchTableAbove, 3);
+    Run<dcMatchTableAbove>(*doc, { .FirstPar = 3 });
     const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].Cells[0].Right, 2000);
@@ -578,7 +578,7 @@ TEST_P(TableSortTest, SortsRowsByTheirKeys)
     settings.Keys = { 0, 0, 0 };
     for (size_t k = 0; k < c.Settings.size(); ++k)
         settings.Keys[k] = c.Settings[k];
-    Run(*doc, dcSortTableRows, PtrArg(&settings));
+    Run<dcSortTableRows>(*doc, { .Settings = &settings });
     auto back = SaveAndReload(*doc);
     std::string order;
     for (int32_t p = 1; p < back->ParCount() && back->IsParInTable(p); p = back->LastParOfRow(p) + 1) {
@@ -610,7 +610,7 @@ TEST_F(TableFileTest, ShortRowSortsFirst)
     Caret(*doc, 1, 0);
     TSortRowsSettings settings;
     settings.Keys = { 2, 0, 0 };
-    Run(*doc, dcSortTableRows, PtrArg(&settings));
+    Run<dcSortTableRows>(*doc, { .Settings = &settings });
     EXPECT_EQ(Shape(*doc), "Before.\n2|/3|a|/1|b|/After.\n");
 }
 
@@ -627,7 +627,7 @@ TEST_F(TableFileTest, SortingKeepsMarksWithTheirRows)
     const size_t marks = doc->Marks.size();
     ASSERT_GE(marks, 3u);
     Caret(*doc, 1, 0);
-    Run(*doc, dcSortTableRows);
+    Run<dcSortTableRows>(*doc, {});
     EXPECT_EQ(Shape(*doc), "Before.\na|one|/b|two|/c|three|/After.\n");
     auto back = SaveAndReload(*doc);
     ASSERT_EQ(back->Marks.size(), marks);
@@ -662,7 +662,7 @@ TEST_F(TableFileTest, FormatRowsSnapsEdgesAndAlignsTheCell)
     request.Formats.push_back(request.Rows[0]->Format);
     request.Formats[0].Cells[0].Right = 2003;
     request.Formats[0].Cells[1].Right = 4500;
-    Run(*doc, dcFormatRows, PtrArg(&request));
+    Run<dcFormatRows>(*doc, { .Request = &request });
     auto back = SaveAndReload(*doc);
     const std::vector<TRowFormat> rows = RowFormats(*back);
     EXPECT_EQ(rows[1].Cells[0].Right, 2000);
@@ -712,7 +712,7 @@ TEST_F(TableFileTest, TableWithoutItsRowEndIsRepairedOnLoad)
                 EXPECT_LE(doc->LastParOfCell(p), last);
             }
         Caret(*doc, 0, 0);
-        Run(*doc, dcInsertRowsBelow);
+        Run<dcInsertRowsBelow>(*doc);
         EXPECT_EQ(TableStructureFault(*doc), "");
     }
 }
@@ -763,52 +763,58 @@ TEST_P(TableRandomEditTest, UndoAllRestoresTheDocument)
         TPendingTableInsert insert = RowEndEnterInsert(*doc);
         switch (action) {
         case 0:
-            Run(*doc, dcInsertTable, 1 + pick(3), 1 + pick(3));
+            Run<dcInsertTable>(*doc, { .Rows = 1 + pick(3), .Columns = 1 + pick(3) });
             break;
         case 1:
-            Run(*doc, dcDeleteCells, pick(4));
+            Run<dcDeleteCells>(*doc, { .Mode = TDeleteCellsMode(pick(4)) });
             break;
         case 2:
-            Run(*doc, dcMergeCells);
+            Run<dcMergeCells>(*doc);
             break;
         case 3:
-            Run(*doc, dcSplitCells, 1 + pick(3), 1 + pick(2));
+            Run<dcSplitCells>(*doc, { .Columns = 1 + pick(3), .Rows = 1 + pick(2) });
             break;
         case 4:
-            Run(*doc, dcSplitTable);
+            Run<dcSplitTable>(*doc);
             break;
         case 5:
-            Run(*doc, dcDistributeColumns);
+            Run<dcDistributeColumns>(*doc);
             break;
         case 6:
-            Run(*doc, pick(2) ? dcInsertRowsAbove : dcInsertRowsBelow);
+            if (pick(2))
+                Run<dcInsertRowsAbove>(*doc);
+            else
+                Run<dcInsertRowsBelow>(*doc);
             break;
         case 7:
-            Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+            Run<dcInsertAtTableMarker>(*doc, { .Insert = &insert });
             break;
         case 8:
-            Run(*doc, pick(2) ? dcInsertColumnsLeft : dcInsertColumnsRight);
+            if (pick(2))
+                Run<dcInsertColumnsLeft>(*doc);
+            else
+                Run<dcInsertColumnsRight>(*doc);
             break;
         case 9:
-            Run(*doc, dcInsertCells, pick(2));
+            Run<dcInsertCells>(*doc, { .ShiftDown = pick(2) != 0 });
             break;
         case 10:
-            Run(*doc, dcGoToNextCell);
+            Run<dcGoToNextCell>(*doc);
             break;
         case 11:
-            Run(*doc, dcSortTableRows, PtrArg(&sort));
+            Run<dcSortTableRows>(*doc, { .Settings = &sort });
             break;
         case 12:
-            Run(*doc, dcTableToText, pick(2) ? ',' : kSeparatorParagraphs);
+            Run<dcTableToText>(*doc, { .Separator = pick(2) ? u',' : kSeparatorParagraphs });
             break;
         case 13:
-            Run(*doc, dcDistributeRows);
+            Run<dcDistributeRows>(*doc);
             break;
         case 14:
-            Run(*doc, dcMatchTableAbove, doc->Caret.Par);
+            Run<dcMatchTableAbove>(*doc, { .FirstPar = doc->Caret.Par });
             break;
         default:
-            Run(*doc, dcTextToTable, 1 + pick(3), 0, kSeparatorParagraphs);
+            Run<dcTextToTable>(*doc, { .Columns = 1 + pick(3), .Separator = kSeparatorParagraphs });
             break;
         }
         ASSERT_FALSE(HasFailure()) << "edit " << i << " action " << action;

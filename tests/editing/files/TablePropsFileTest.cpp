@@ -9,6 +9,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/FormatRowsStep.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
@@ -85,7 +86,7 @@ protected:
     {
         const TFormatRows_Request request = model.Request();
         ASSERT_FALSE(request.Rows.empty());
-        doc.ExecuteCommand(dcFormatRows, PtrArg(&request));
+        ExecuteCommand<dcFormatRows>(doc, { .Request = &request });
         EXPECT_NE(Rows(doc), before);
         applied = Rows(doc);
         Undo(doc);

@@ -24,6 +24,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/typing/Composition.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -116,11 +117,11 @@ protected:
     {
         TMemory block;
         block.Append(text.data(), text.size() * 2);
-        doc.ExecuteCommand(dcTypeText, PtrArg(&block), flags);
+        ExecuteCommand<dcTypeText>(doc, { .Text = &block, .Flags = flags });
     }
     static void Delete(TDoc& doc, TTextPos start, TTextPos end, uint32_t flags = 0)
     {
-        doc.ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), flags);
+        ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end, .Flags = flags });
     }
     static void Caret(TDoc& doc, int32_t par, int32_t offset)
     {
@@ -236,7 +237,7 @@ TEST_F(TypingFileTest, LinksFollowTheirTextAndDeactivate)
     EXPECT_EQ(BrokenHyperlinks(*back).size(), 1u);
 
     Caret(*back, 0, 10);
-    back->ExecuteCommand(dcDeactivateHyperlink);
+    ExecuteCommand<dcDeactivateHyperlink>(*back, {});
     auto again = SaveAndReload(*back);
     links.clear();
     CollectMarks(*again, TTextRange { { 0, 0, 0, 0 }, { 0, 40, 0, 0 } }, links, ftHyperlink, mkField);
@@ -253,8 +254,8 @@ TEST_F(TypingFileTest, BookmarksAreNamedAndHiddenOnesAreNotSaved)
     doc->Selection->AppendRange(TTextRange { { 1, 10, 0, 0 }, { 1, 15, 0, 0 } });
     doc->Selection->AppendRange(TTextRange { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } });
     const std::u16string name = u"Intro";
-    doc->ExecuteCommand(dcInsertBookmark, PtrArg(&name));
-    doc->ExecuteCommand(dcSetFastNavSlot, 1);
+    ExecuteCommand<dcInsertBookmark>(*doc, { .Name = &name });
+    ExecuteCommand<dcSetFastNavSlot>(*doc, { .Slot = 1 });
     EXPECT_EQ(MakeBookmarkName(*doc, TTextRange { { 1, 4, 0, 0 }, { 1, 9, 0, 0 } }), u"quick");
     auto back = SaveAndReload(*doc);
     std::vector<std::string> names;
@@ -370,7 +371,7 @@ TEST_F(TypingFileTest, DropCapsAreFittedToTheLines)
     Caret(*doc, 1, 0);
     TDropCapRecord record;
     record.Lines = 3;
-    doc->ExecuteCommand(dcFormatDropCaps, 0, PtrArg(&record));
+    ExecuteCommand<dcFormatDropCaps>(*doc, { .DropCap = &record });
     TCharFormat letter;
     GetCharFormat(*doc, 1, 0, letter);
     // Three lines of 12-point Arial are about 41 points high; a capital fills about 0.72 of its size,
@@ -383,7 +384,7 @@ TEST_F(TypingFileTest, DropCapsAreFittedToTheLines)
     Caret(*doc, 2, 0);
     Type(*doc, u" ");
     Caret(*doc, 2, 0);
-    doc->ExecuteCommand(dcFormatDropCaps, 0, PtrArg(&record));
+    ExecuteCommand<dcFormatDropCaps>(*doc, { .DropCap = &record });
     caps.clear();
     CollectMarks(*doc, TTextRange { { 2, 0, 0, 0 }, { 2, 2, 0, 0 } }, caps, kAnyFieldCode, mkDropCap);
     EXPECT_TRUE(caps.empty());
@@ -397,8 +398,8 @@ TEST_F(TypingFileTest, SortAndJoinParagraphs)
     auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
 \pard\plain\f0\fs24 banana\par\pard\plain\f0\fs24 \u196?pfel\par\pard\plain\f0\fs24 apple\par
 \pard\plain\f0\fs24 A\par\pard\plain\f0\fs24 \par\pard\plain\f0\fs24 B\par\pard\plain\f0\fs24 C\par})");
-    doc->ExecuteCommand(dcSortParagraphs, 0, 2);
-    doc->ExecuteCommand(dcJoinParagraphs, 3, 6);
+    ExecuteCommand<dcSortParagraphs>(*doc, { .Last = 2 });
+    ExecuteCommand<dcJoinParagraphs>(*doc, { .First = 3, .Last = 6 });
     auto back = SaveAndReload(*doc);
     EXPECT_EQ(MainText(*back), "\xC3\x84pfel/apple/banana/A//B C/");
 }
@@ -430,7 +431,7 @@ TEST_F(TypingFileTest, MultiRangeOvertypeLeavesHiddenPlaceholders)
     auto doc = LoadRtf(kStyledRtf);
     doc->Selection->SetRange(TTextRange { { 1, 4, 0, 0 }, { 1, 9, 0, 0 } });
     doc->Selection->AppendRange(TTextRange { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } });
-    doc->ExecuteCommand(dcBeginOvertypeMulSelection);
+    ExecuteCommand<dcBeginOvertypeMulSelection>(*doc);
     EXPECT_TRUE(doc->Flag(TModeFlag::OvertypeMultiSelection));
     std::vector<TTextPos> holders;
     for (TField* mark : MarkList(*doc))
@@ -462,9 +463,9 @@ TEST_F(TypingFileTest, SplittingMakesAParagraphOfEachLine)
         + words + "\\par}";
     auto doc = LoadRtf(rtf.c_str());
     const int32_t pars = doc->StoryCounts[stMain];
-    doc->ExecuteCommand(dcSplitParagraphs, 0, 0);
+    ExecuteCommand<dcSplitParagraphs>(*doc, {});
     EXPECT_EQ(doc->StoryCounts[stMain], pars);
-    doc->ExecuteCommand(dcSplitParagraphs, 1, 1);
+    ExecuteCommand<dcSplitParagraphs>(*doc, { .First = 1, .Last = 1 });
     auto back = SaveAndReload(*doc);
     const int32_t split = back->StoryCounts[stMain];
     EXPECT_GE(split, pars + 2);
@@ -486,7 +487,7 @@ TEST_F(TypingFileTest, SortingReordersTheFootnotes)
 \pard\plain\f0\fs24 Alpha{\chftn{\footnote\pard\plain\f0\fs20{\chftn} note A}}\par
 })");
     ASSERT_EQ(doc->StoryCounts[stFootnotes], 2);
-    doc->ExecuteCommand(dcSortParagraphs, 0, 1);
+    ExecuteCommand<dcSortParagraphs>(*doc, { .Last = 1 });
     auto back = SaveAndReload(*doc);
     const int32_t notes = back->FirstParOfStory(stFootnotes);
     EXPECT_EQ(ParText(*back, 0).substr(0, 5), "Alpha");

@@ -11,9 +11,20 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/pages/Section.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/FormatTabsStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/hyphenation/HyphenationStep.h"
+#include "editing/language/DefaultLanguage.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/paragraphs/MoveParsStep.h"
+#include "editing/properties/PropertySteps.h"
+#include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -144,10 +155,7 @@ private:
             text += words[Pick(std::size(words))];
         return text;
     }
-    void Run(uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
-    {
-        doc_.ExecuteCommand(code, data, a1, a2, a3);
-    }
+    template <TDocCommand Code> void Run(TArgsOf<Code> args) { ExecuteCommand<Code>(doc_, std::move(args)); }
     void Deselect() { ResetFragment(*doc_.Selection); }
 
     void TypeText()
@@ -160,13 +168,13 @@ private:
         const std::u16string text = RandomText();
         TMemory block;
         block.Append(text.data(), text.size() * 2);
-        Run(dcTypeText, PtrArg(&block));
+        Run<dcTypeText>({ .Text = &block });
     }
     void DeleteText()
     {
         TTextRange range;
         if (RandomRange(Pick(4) == 0 ? 300 : 40, range)) {
-            Run(dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End));
+            Run<dcDeleteText>({ .Start = &range.Start, .End = &range.End });
         }
     }
     void TypeOverSelection()
@@ -178,7 +186,7 @@ private:
         doc_.Caret = range.End;
         TMemory block;
         block.Append(u"new", 6);
-        Run(dcTypeText, PtrArg(&block));
+        Run<dcTypeText>({ .Text = &block });
     }
     void FormatCharacters()
     {
@@ -189,7 +197,7 @@ private:
         static const int slots[] = { csBold, csItalic, csUnderline, csSize, csColor, csStrike };
         const int slot = slots[Pick(std::size(slots))];
         format[slot] = slot == csSize ? 16 + 2 * Pick(10) : slot == csColor ? 0x0000C0 * Pick(2) : Pick(2);
-        Run(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&format));
+        Run<dcFormatCharacters>({ .Range = &range, .Format = &format });
     }
     void FormatParagraphs()
     {
@@ -208,7 +216,7 @@ private:
             format.Set(ppSpaceAfter, 120 * Pick(3));
             break;
         }
-        Run(dcFormatParagraphs, 0, PtrArg(&range), PtrArg(&format));
+        Run<dcFormatParagraphs>({ .Range = &range, .Format = &format });
     }
     void Bookmarks()
     {
@@ -223,14 +231,14 @@ private:
                 return;
             const std::u16string name = u"Edit" + std::u16string(1, char16_t(u'A' + Pick(26)));
             doc_.Selection->SetRange(range);
-            Run(dcInsertBookmark, PtrArg(&name));
+            Run<dcInsertBookmark>({ .Name = &name });
         } else if (what == 1) {
             const std::u16string name = bookmarks[size_t(Pick(int(bookmarks.size())))]->Text;
-            Run(dcDeleteBookmark, PtrArg(&name));
+            Run<dcDeleteBookmark>({ .Name = &name });
         } else {
             const std::u16string name = u"Renamed" + std::u16string(1, char16_t(u'A' + Pick(26)));
-            Run(dcEditFieldInstruction, PtrArg(bookmarks[size_t(Pick(int(bookmarks.size())))]),
-                PtrArg(&name));
+            Run<dcEditFieldInstruction>(
+                { .Field = bookmarks[size_t(Pick(int(bookmarks.size())))], .Text = &name });
         }
     }
     void MoveOrSort()
@@ -241,32 +249,32 @@ private:
         if (Pick(2) == 0) {
             doc_.Caret = { par, 0, 0, 0 };
             Deselect();
-            Run(dcMoveParagraphs, Pick(2) == 0 ? -1 : 1);
+            Run<dcMoveParagraphs>({ .Direction = Pick(2) == 0 ? -1 : 1 });
             return;
         }
         const int32_t last = std::min(par + 1 + Pick(4), MainCount() - 2);
         for (int32_t p = par; p <= last; ++p)
             if (doc_.IsParInTable(p) || doc_.ParAt(p)->GetSectionBreak() != kNilHandle)
                 return;
-        Run(dcSortParagraphs, par, last, Pick(2));
+        Run<dcSortParagraphs>({ .First = par, .Last = last, .Descending = Pick(2) != 0 });
     }
     void DocumentSettings()
     {
         switch (Pick(8)) {
         case 0:
-            Run(dcChangeDefaultLanguage, 1031 + Pick(3));
+            Run<dcChangeDefaultLanguage>({ .Language = 1031 + Pick(3) });
             break;
         case 1: {
             THyphenationOptions options;
             options.Automatic = uint8_t(Pick(2));
             options.Zone = 180 + 90 * Pick(4);
-            Run(dcChangeHyphOptions, PtrArg(&options));
+            Run<dcChangeHyphOptions>({ .Options = &options });
             break;
         }
         case 2: {
             TDocProperties props = doc_.Properties;
             props.Title = u"Title " + std::u16string(1, char16_t(u'0' + Pick(10)));
-            Run(dcSetDocProps, PtrArg(&props));
+            Run<dcSetDocProps>({ .Props = &props });
             break;
         }
         case 3: {
@@ -274,16 +282,16 @@ private:
             ClearPageParams(settings);
             settings.LeftMargin = 1080 + 180 * Pick(4);
             const TTextRange range { { 0, 0, 0, 0 }, { MainCount() - 1, 0, 0, 0 } };
-            Run(dcChangePageSettings, PtrArg(&settings), PtrArg(&range));
+            Run<dcChangePageSettings>({ .Settings = &settings, .Range = &range });
             break;
         }
         case 4:
-            Run(dcFormatTabs, 360 * (1 + Pick(3)), kUnset32);
+            Run<dcFormatTabs>({ .DefaultTabWidth = 360 * (1 + Pick(3)), .TabIndex = kUnset32 });
             break;
         case 5:
             for (int32_t p = 0; p < MainCount(); ++p)
                 if (doc_.ParAt(p)->GetSectionBreak() != kNilHandle) {
-                    Run(dcChangeSectionBreak, p, Pick(4));
+                    Run<dcChangeSectionBreak>({ .Par = p, .Kind = uint8_t(Pick(4)) });
                     break;
                 }
             break;
@@ -296,11 +304,11 @@ private:
                 request.Formats[0].Height = -240 * Pick(4);
                 TTextRange range = row->Range;
                 request.TablePar = std::max(range.Start.Par, 0);
-                Run(dcFormatRows, PtrArg(&request));
+                Run<dcFormatRows>({ .Request = &request });
             }
             break;
         default:
-            Run(dcSetNoteSeparator, Pick(4));
+            Run<dcSetNoteSeparator>({ .Separators = uint8_t(Pick(4)) });
             break;
         }
     }

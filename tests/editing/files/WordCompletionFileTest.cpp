@@ -7,6 +7,7 @@
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
+#include "editing/language/DefaultLanguage.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/WordCompletion.h"
@@ -208,7 +209,7 @@ TEST_F(WordCompletionFileTest, OtherEnglishVariantProposesWordsTheMainCheckerKno
 {
     auto doc = Load(kRtf);
     // Typed in British English (the document's language for new text, as its dialog sets it).
-    doc->ExecuteCommand(dcChangeDefaultLanguage, 2057);
+    ExecuteCommand<dcChangeDefaultLanguage>(*doc, { .Language = 2057 });
     Type(*doc, u" colourful ");
     Type(*doc, u"completion ");
     TSpellchecker* british = SpellcheckManager().FindSpellchecker(2057);
@@ -216,7 +217,7 @@ TEST_F(WordCompletionFileTest, OtherEnglishVariantProposesWordsTheMainCheckerKno
     ASSERT_GE(british->WordUsage().Words.Find(u"colourful"), 0);
     EXPECT_LT(SpellcheckManager().FindSpellchecker(1033)->WordUsage().Words.Find(u"completion"), 0);
     // American English from here: its checker has counts of its own, the British ones join them.
-    doc->ExecuteCommand(dcChangeDefaultLanguage, 1033);
+    ExecuteCommand<dcChangeDefaultLanguage>(*doc, { .Language = 1033 });
     Type(*doc, u"compulsory ");
     Type(*doc, u"comp");
     EXPECT_EQ(Proposals(*doc), (std::vector<std::u16string> { u"compulsory", u"completion" }));

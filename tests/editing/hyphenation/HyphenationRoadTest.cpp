@@ -10,6 +10,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/hyphenation/HyphenateManually.h"
+#include "editing/hyphenation/HyphenationStep.h"
 #include "editing/paste/PasteTestSupport.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
@@ -88,7 +89,7 @@ TEST_F(HyphenationRoadTest, AutomaticHyphenationBreaksAtTheLanguagesPoints)
     EXPECT_TRUE(HyphenatedEnds(*doc).empty());
     THyphenationOptions options = HyphenationOptionsOf(*doc);
     options.Automatic = 1;
-    doc->ExecuteCommand(dcChangeHyphOptions, PtrArg(&options));
+    ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
     PaginateToEnd(*doc);
     const std::vector<THyphenatedEnd> ends = HyphenatedEnds(*doc);
     ASSERT_FALSE(ends.empty());

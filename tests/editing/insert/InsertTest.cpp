@@ -150,7 +150,7 @@ TEST_F(InsertTest, PageNumbersForTheCaretsSection)
     TPageNumbers numbers;
     numbers.Format = 3;
     numbers.Start = 7;
-    doc->ExecuteCommand(dcSetPageNumbers, PtrArg(&numbers));
+    ExecuteCommand<dcSetPageNumbers>(*doc, { .Numbers = &numbers });
     EXPECT_EQ(section->PageNumberStart, 7);
     EXPECT_EQ(section->PageNumberFormat, 3);
     Undo(*doc);
@@ -165,7 +165,7 @@ TEST_F(InsertTest, PageNumbersUpdateThePageFieldsOfTheSection)
     TPageNumbers numbers;
     numbers.Format = 0;
     numbers.Start = 7;
-    doc->ExecuteCommand(dcSetPageNumbers, PtrArg(&numbers));
+    ExecuteCommand<dcSetPageNumbers>(*doc, { .Numbers = &numbers });
     EXPECT_EQ(MainText(*doc).find("Page 7 "), 0u) << MainText(*doc);
     Undo(*doc);
     EXPECT_EQ(MainText(*doc).find("Page 1 "), 0u) << MainText(*doc);

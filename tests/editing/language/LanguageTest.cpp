@@ -5,6 +5,7 @@
 #include "editing/executor/Executor.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/language/GoBack.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Clock.h"
 
@@ -39,7 +40,7 @@ protected:
         TMemory text;
         const char16_t c = u'x';
         text.Append(&c, 2);
-        d.ExecuteCommand(dcTypeText, PtrArg(&text));
+        ExecuteCommand<dcTypeText>(d, { .Text = &text });
     }
     TStepClock clock;
 };
@@ -47,11 +48,11 @@ protected:
 TEST_F(LanguageTest, DefaultLanguageChangeIsUndoneAndTheSameValueRecordsNothing)
 {
     test::BuildMarked(*doc, u"Text[|]\n");
-    doc->ExecuteCommand(dcChangeDefaultLanguage, 1031);
+    ExecuteCommand<dcChangeDefaultLanguage>(*doc, { .Language = 1031 });
     EXPECT_EQ(doc->DefaultLanguage, 1031);
     EXPECT_EQ(NewestOperation(*doc)->Kind, okChangeDefaultLanguage);
     EXPECT_EQ(GetInsertLanguage(*doc, 1033), 1031);
-    doc->ExecuteCommand(dcChangeDefaultLanguage, 1031);
+    ExecuteCommand<dcChangeDefaultLanguage>(*doc, { .Language = 1031 });
     EXPECT_EQ(UndoHistoryCount(*doc), 1);
     Undo(*doc);
     EXPECT_EQ(doc->DefaultLanguage, 0);

@@ -78,7 +78,7 @@ TEST_P(TypedMarkerTest, ApplyingAListRemovesOnlyTypedMarkers)
     test::BuildMarked(*doc, GetParam().Text);
     TAutoList& list = NewList(true);
     Select(0, 0);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcApplyList, PtrArg(&list)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcApplyList>(*doc, { .List = &list }); });
     EXPECT_EQ(Text(0), GetParam().After);
     EXPECT_EQ(doc->ParAt(0)->Format.List(), list.Handle());
 }
@@ -97,7 +97,7 @@ TEST_F(ListCommandsTest, MultilevelListTakesLevelsFromIndentsUnlessThereAreNine)
         SetIndents(par, 0, left);
     TAutoList& list = NewList(false, true);
     Select(0, 3);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcApplyList, PtrArg(&list)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcApplyList>(*doc, { .List = &list }); });
     const int32_t expected[] = { 0, 1, 2, 0 };
     for (int32_t p = 0; p < 4; ++p) {
         EXPECT_EQ(doc->ParAt(p)->Format.Get(ppListLevel), expected[p]) << p;
@@ -108,7 +108,7 @@ TEST_F(ListCommandsTest, MultilevelListTakesLevelsFromIndentsUnlessThereAreNine)
     for (int32_t p = 0; p < 9; ++p)
         SetIndents(p, 0, 360 * p);
     Select(0, 8);
-    doc->ExecuteCommand(dcApplyList, PtrArg(&list));
+    ExecuteCommand<dcApplyList>(*doc, { .List = &list });
     for (int32_t p = 0; p < 9; ++p)
         EXPECT_EQ(doc->ParAt(p)->Format.Get(ppListLevel), 0) << p;
 }
@@ -123,7 +123,7 @@ TEST_F(ListCommandsTest, LeavingAListTakesTheIndentsOfAPlainParagraphNearby)
         SetIndents(p, -360, 720);
     }
     Select(2, 2);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcRemoveListFormatting); });
+    CheckUndoRedo([&] { ExecuteCommand<dcRemoveListFormatting>(*doc); });
     EXPECT_EQ(doc->ParAt(2)->Format.List(), kNilHandle);
     EXPECT_EQ(doc->ParAt(2)->Format.Get(ppFirstIndent), 200);
     EXPECT_EQ(doc->ParAt(2)->Format.Get(ppLeftIndent), 400);
@@ -142,7 +142,7 @@ TEST_F(ListCommandsTest, ConvertingToAManualListTypesTheLabelsAndKeepsTheIndents
     doc->SetFlag(TModeFlag::ListsStale, true);
     doc->RenumberListsIfStale();
     doc->Caret = { 1, 2, 0, 0 };
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcConvertToManualList, PtrArg(&list)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcConvertToManualList>(*doc, { .List = &list }); });
     EXPECT_EQ(Text(0), "1.<9>one<2>");
     EXPECT_EQ(Text(1), "2.<9>two<2>");
     EXPECT_EQ(doc->ParAt(1)->Format.List(), kNilHandle);
@@ -156,7 +156,7 @@ TEST_F(ListCommandsTest, RemovingAListDetachesItsParagraphsAndItsStyle)
     TAutoList& list = NewList(true);
     Attach(0, list);
     Attach(1, list);
-    doc->ExecuteCommand(dcRemoveList, PtrArg(&list));
+    ExecuteCommand<dcRemoveList>(*doc, { .List = &list });
     EXPECT_TRUE(ListParagraphs(*doc, list, lsAll).empty());
     EXPECT_FALSE(IsListUsedByStyle(*doc, list));
     Undo(*doc);
@@ -173,7 +173,7 @@ TEST_F(ListCommandsTest, RestartingAListGivesTheSelectionACopyThatLooksTheSame)
         doc->ParAt(p)->Format.Set(ppSpaceAfter, 120);
     }
     Select(2, 2);
-    doc->ExecuteCommand(dcRestartList, PtrArg(&list));
+    ExecuteCommand<dcRestartList>(*doc, { .List = &list });
     const TAutoList* copy = ListOfHandle(doc->ParAt(2)->Format.List());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, &list);
@@ -194,7 +194,7 @@ TEST_F(ListCommandsTest, LabelSizesStepByFifteenPercentAtLeastFourWithinLimits)
     Attach(0, list);
     list.Levels[0].CharFormat[csSize] = 20;
     doc->Caret = { 0, 0, 0, 0 };
-    doc->ExecuteCommand(dcChangeListLabelSize, 1);
+    ExecuteCommand<dcChangeListLabelSize>(*doc, { .Larger = true });
     EXPECT_EQ(list.Levels[0].CharFormat[csSize], 24);
     Undo(*doc);
     EXPECT_EQ(list.Levels[0].CharFormat[csSize], 20);
@@ -213,7 +213,8 @@ TEST_F(ListCommandsTest, ANewDefinitionMovesTheParagraphsWhoseLevelIndentsChange
     }
     const std::unique_ptr<TAutoList> definition = CloneAutoList(list);
     definition->Levels[0].ParFormat.Set(ppLeftIndent, 1440);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcFormatAutoList, PtrArg(&list), PtrArg(definition.get())); });
+    CheckUndoRedo(
+        [&] { ExecuteCommand<dcFormatAutoList>(*doc, { .List = &list, .Definition = definition.get() }); });
     EXPECT_EQ(list.Levels[0].ParFormat.Get(ppLeftIndent), 1440);
     EXPECT_EQ(doc->ParAt(0)->Format.Get(ppLeftIndent), 1440);
     EXPECT_EQ(doc->ParAt(1)->Format.Get(ppLeftIndent), 1440);

@@ -1,6 +1,7 @@
 // The paste the user's way: a document read from RTF through the load method, content on a fake
 // clipboard (or dragged, or a file, or a symbol), the paste run through the executor, the result
 // checked in the document and undone.
+#include "editing/paste/Paste.h"
 #include "containers/pictures/BmpWriter.h"
 #include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
@@ -294,7 +295,7 @@ TEST_F(PasteTest, SymbolsInSymbolFontsBecomeSymbolFields)
         auto doc = LoadRtf(kPlainRtf);
         SetCaret(*doc, 1, 0);
         const std::u16string font = symbolFont ? u"Test Pictograms" : u"Arial";
-        doc->ExecuteCommand(dcInsertSymbol, 0xF041, PtrArg(&font));
+        ExecuteCommand<dcInsertSymbol>(*doc, { .CharCode = 0xF041, .Font = &font });
         TField* field = nullptr;
         for (const auto& mark : doc->Marks)
             if (mark && mark->Kind == mkField && mark->FieldType == ftSymbol)

@@ -5,6 +5,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/paste/Paste.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/EngineServices.h"
 #include "support/TestFolders.h"
@@ -54,7 +55,7 @@ std::unique_ptr<TDoc> PasteTest::LoadRtf(const std::string& rtf)
 
 void PasteTest::RunPaste(TDoc& doc, TPasteData data)
 {
-    doc.ExecuteCommand(dcPaste, PtrArg(&data));
+    ExecuteCommand<dcPaste>(doc, { .Data = &data });
 }
 
 void PasteTest::SetCaret(TDoc& doc, int32_t par, int32_t offset)

@@ -90,10 +90,10 @@ protected:
         doc->Caret = { par, 0, 0, 0 };
         doc->Selection->SetRange(par, 0, par, 0);
     }
-    void Toc(const TTOC_Options& options) { doc->ExecuteCommand(dcGenerateToc, PtrArg(&options)); }
+    void Toc(const TTOC_Options& options) { ExecuteCommand<dcGenerateToc>(*doc, { .Options = &options }); }
     void Index(const std::u16string& instruction)
     {
-        doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+        ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &instruction });
     }
     // The texts of the paragraphs from `first` to the end of the main text, less the last.
     std::vector<std::string> TextsFrom(int32_t first)

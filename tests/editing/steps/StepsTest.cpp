@@ -7,10 +7,19 @@
 #include "document/pictures/DocGraphic.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FastReplaceStep.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/FormatTabsStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/hyphenation/HyphenationStep.h"
+#include "editing/language/DefaultLanguage.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/lists/ListSteps.h"
+#include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkSteps.h"
+#include "editing/notes/ConvertNotesStep.h"
+#include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReplaceSteps.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
@@ -19,6 +28,7 @@
 #include "editing/typing/DeactivateOvertypeStep.h"
 #include "editing/typing/Paragraphs.h"
 #include "editing/typing/SortParsStep.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/NullOperation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -75,78 +85,85 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                               TCharFormat italic = UnsetCharFormat();
                               italic[csItalic] = 1;
                               italic[csSize] = 30;
-                              d.ExecuteCommand(
-                                  dcFormatCharacters, 0, PtrArg(&kFirstToThird), PtrArg(&italic));
+                              ExecuteCommand<dcFormatCharacters>(
+                                  d, { .Range = &kFirstToThird, .Format = &italic });
                           } },
         TStepCase { "FormatParagraphs",
             [](TDoc& d, test::TRichDoc&) {
                 TParFormat format = UnsetParFormat();
                 format.Set(ppLeftIndent, 720);
                 format.Set(ppBorders, 0);
-                d.ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&kFirstToThird), PtrArg(&format));
+                ExecuteCommand<dcFormatParagraphs>(d, { .Range = &kFirstToThird, .Format = &format });
             } },
-        TStepCase {
-            "SortParagraphs", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSortParagraphs, 6, 9); } },
+        TStepCase { "SortParagraphs",
+            [](TDoc& d, test::TRichDoc&) {
+                ExecuteCommand<dcSortParagraphs>(d, { .First = 6, .Last = 9 });
+            } },
         TStepCase { "MoveParagraphDown",
             [](TDoc& d, test::TRichDoc&) {
                 d.Caret = { 7, 2, 0, 0 };
-                d.ExecuteCommand(dcMoveParagraphs, 1);
+                ExecuteCommand<dcMoveParagraphs>(d, { .Direction = 1 });
             } },
         TStepCase { "InsertBookmark",
             [](TDoc& d, test::TRichDoc&) {
                 const std::u16string name = u"New";
                 d.Selection->SetRange(R(9, 0, 9, 4));
-                d.ExecuteCommand(dcInsertBookmark, PtrArg(&name));
+                ExecuteCommand<dcInsertBookmark>(d, { .Name = &name });
             } },
         TStepCase { "DeleteBookmark",
             [](TDoc& d, test::TRichDoc&) {
                 const std::u16string name = u"Marked";
-                d.ExecuteCommand(dcDeleteBookmark, PtrArg(&name));
+                ExecuteCommand<dcDeleteBookmark>(d, { .Name = &name });
             } },
         TStepCase { "RenameBookmark",
             [](TDoc& d, test::TRichDoc& r) {
                 const std::u16string name = u"Renamed";
-                d.ExecuteCommand(dcEditFieldInstruction, PtrArg(r.Bookmark), PtrArg(&name));
+                ExecuteCommand<dcEditFieldInstruction>(d, { .Field = r.Bookmark, .Text = &name });
             } },
         TStepCase { "ChangeFieldType",
             [](TDoc& d, test::TRichDoc& r) {
                 const std::vector<TField*> fields { r.PageField };
                 const std::vector<std::u16string> texts { u"" };
-                d.ExecuteCommand(dcChangeFieldProps, PtrArg(&fields), ftNumPages, PtrArg(&texts));
+                ExecuteCommand<dcChangeFieldProps>(
+                    d, { .Fields = &fields, .Type = ftNumPages, .Texts = &texts });
             } },
         TStepCase { "ChangeHyphenation",
             [](TDoc& d, test::TRichDoc&) {
                 THyphenationOptions options;
                 options.Automatic = 1;
                 options.Zone = 180;
-                d.ExecuteCommand(dcChangeHyphOptions, PtrArg(&options));
+                ExecuteCommand<dcChangeHyphOptions>(d, { .Options = &options });
             } },
         TStepCase { "SetDocumentProperties",
             [](TDoc& d, test::TRichDoc&) {
                 TDocProperties props = d.Properties;
                 props.Title = u"A title";
-                d.ExecuteCommand(dcSetDocProps, PtrArg(&props));
+                ExecuteCommand<dcSetDocProps>(d, { .Props = &props });
             } },
-        TStepCase {
-            "NoteSeparator", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSetNoteSeparator, 1); } },
+        TStepCase { "NoteSeparator",
+            [](TDoc& d, test::TRichDoc&) { ExecuteCommand<dcSetNoteSeparator>(d, { .Separators = 1 }); } },
         TStepCase { "PageSettings",
             [](TDoc& d, test::TRichDoc&) {
                 TPageParams settings;
                 ClearPageParams(settings);
                 settings.LeftMargin = 1000;
-                d.ExecuteCommand(dcChangePageSettings, PtrArg(&settings), PtrArg(&kFirstToThird));
+                ExecuteCommand<dcChangePageSettings>(d, { .Settings = &settings, .Range = &kFirstToThird });
             } },
         TStepCase { "DefaultTabWidth",
-            [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcFormatTabs, 360, kUnset32); } },
+            [](TDoc& d, test::TRichDoc&) {
+                ExecuteCommand<dcFormatTabs>(d, { .DefaultTabWidth = 360, .TabIndex = kUnset32 });
+            } },
         TStepCase { "StyleSheet",
             [](TDoc& d, test::TRichDoc&) {
                 auto info = std::make_unique<TFormatStyleListInfo>(&d);
                 (*info->Styles)[0].Name = u"Renamed Normal";
                 info->MarkStyleChanged(0);
-                d.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+                ExecuteCommand<dcApplyStyleList>(d, { .Info = std::move(info) });
             } },
         TStepCase { "SectionBreakKind",
-            [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcChangeSectionBreak, 2, sbEvenPage); } },
+            [](TDoc& d, test::TRichDoc&) {
+                ExecuteCommand<dcChangeSectionBreak>(d, { .Par = 2, .Kind = sbEvenPage });
+            } },
         TStepCase { "RowFormat",
             [](TDoc& d, test::TRichDoc& r) {
                 TFormatRows_Request request;
@@ -155,37 +172,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                 request.Formats[0].Height = -600;
                 request.Formats[0].Cells[0].Right = 2500;
                 request.TablePar = 3;
-                d.ExecuteCommand(dcFormatRows, PtrArg(&request));
+                ExecuteCommand<dcFormatRows>(d, { .Request = &request });
             } },
         TStepCase { "ListDefinition",
             [](TDoc& d, test::TRichDoc& r) {
                 auto definition = CloneAutoList(*r.List);
                 definition->Levels[0].NumberFormat = nfUpperRoman;
-                d.ExecuteCommand(dcFormatAutoList, PtrArg(r.List), PtrArg(definition.get()));
+                ExecuteCommand<dcFormatAutoList>(d, { .List = r.List, .Definition = definition.get() });
             } },
         TStepCase { "ConvertNotes",
             [](TDoc& d, test::TRichDoc& r) {
                 const std::vector<TField*> notes { r.NoteText };
-                d.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+                ExecuteCommand<dcConvertNotes>(d, { .Notes = &notes });
             } },
         TStepCase { "DefaultLanguage",
-            [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcChangeDefaultLanguage, 1036); } },
+            [](TDoc& d, test::TRichDoc&) {
+                ExecuteCommand<dcChangeDefaultLanguage>(d, { .Language = 1036 });
+            } },
         TStepCase { "TypeOverASelection",
             [](TDoc& d, test::TRichDoc&) {
                 d.Selection->SetRange(R(1, 2, 6, 3));
                 TMemory text;
                 text.Append(u"new\rtext", 16);
-                d.ExecuteCommand(dcTypeText, PtrArg(&text));
+                ExecuteCommand<dcTypeText>(d, { .Text = &text });
             } },
         TStepCase { "DeleteTheTable",
             [](TDoc& d, test::TRichDoc&) {
                 const TTextPos start { 2, 5 }, end { 6, 1 };
-                d.ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+                ExecuteCommand<dcDeleteText>(d, { .Start = &start, .End = &end });
             } },
         TStepCase { "DeleteIntoTheNotes",
             [](TDoc& d, test::TRichDoc&) {
                 const TTextPos start { 9, 4 }, end { 9, 27 };
-                d.ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+                ExecuteCommand<dcDeleteText>(d, { .Start = &start, .End = &end });
             } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -287,7 +306,7 @@ TEST_F(StepEffectTest, SortingTableCellsKeepsTheCellBoundaries)
     build.Par(u"banana", { .inTable = true });
     build.Cell(u"apple");
     build.RowEnd(2);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcSortParagraphs, 1, 3); });
+    CheckUndoRedo([&] { ExecuteCommand<dcSortParagraphs>(*doc, { .First = 1, .Last = 3 }); });
     EXPECT_EQ(Text(*doc->ParAt(1)), "cherry4");
     EXPECT_EQ(Text(*doc->ParAt(2)), "apple2");
     EXPECT_EQ(Text(*doc->ParAt(3)), "banana4");
@@ -356,7 +375,7 @@ TEST_F(StepEffectTest, FormatOverTheParagraphMarkComesBack)
     TCharFormat plain = UnsetCharFormat();
     plain[csBold] = 0;
     const TTextRange range = R(0, 5, 0, 20);
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&plain)); });
+    CheckUndoRedo([&] { ExecuteCommand<dcFormatCharacters>(*doc, { .Range = &range, .Format = &plain }); });
 }
 
 } // namespace

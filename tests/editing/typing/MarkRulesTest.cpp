@@ -6,7 +6,10 @@
 #include "document/doc/ModeFlags.h"
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/TextConv.h"
 #include "support/DocBuilder.h"
 
@@ -27,7 +30,7 @@ protected:
     }
     void Delete(TTextPos start, TTextPos end)
     {
-        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+        ExecuteCommand<dcDeleteText>(*doc, { .Start = &start, .End = &end });
     }
     int CountMarks(uint8_t kind, uint8_t code = kAnyFieldCode)
     {
@@ -43,10 +46,12 @@ TEST_F(MarkRulesTest, IndexEntriesMarkWholeWordsOnce)
 {
     test::BuildMarked(*doc, u"an art class and art[|]\nparty time\n");
     const std::vector<std::u16string> texts { u"art" }, instructions { u"art" };
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&texts), PtrArg(&instructions)); });
+    CheckUndoRedo([&] {
+        ExecuteCommand<dcMarkAllIndexEntries>(*doc, { .Texts = &texts, .Instructions = &instructions });
+    });
     ASSERT_EQ(CountMarks(mkField, ftIndexEntry), 1);
     EXPECT_TRUE(PositionsEqual(MarkList(*doc)[0]->Range.Start, TTextPos { 0, 3, 0, 0 }));
-    doc->ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&texts), PtrArg(&instructions));
+    ExecuteCommand<dcMarkAllIndexEntries>(*doc, { .Texts = &texts, .Instructions = &instructions });
     EXPECT_EQ(CountMarks(mkField, ftIndexEntry), 1);
 }
 
@@ -56,12 +61,12 @@ TEST_F(MarkRulesTest, LockedRangesAreNotDoubled)
 {
     test::BuildMarked(*doc, u"one two three[|]\n");
     doc->Selection->SetRange(TTextRange { { 0, 0, 0, 0 }, { 0, 7, 0, 0 } });
-    CheckUndoRedo([&] { doc->ExecuteCommand(dcLockSelection); });
+    CheckUndoRedo([&] { ExecuteCommand<dcLockSelection>(*doc, {}); });
     doc->Selection->SetRange(TTextRange { { 0, 0, 0, 0 }, { 0, 7, 0, 0 } });
-    doc->ExecuteCommand(dcLockSelection);
+    ExecuteCommand<dcLockSelection>(*doc, {});
     EXPECT_EQ(CountMarks(mkLocked), 1);
     doc->Selection->SetRange(TTextRange { { 0, 4, 0, 0 }, { 0, 13, 0, 0 } });
-    doc->ExecuteCommand(dcLockSelection);
+    ExecuteCommand<dcLockSelection>(*doc, {});
     EXPECT_EQ(CountMarks(mkLocked), 2);
 }
 
@@ -77,7 +82,7 @@ TEST_F(MarkRulesTest, LinksGoWithTheirText)
         test::BuildMarked(*doc, u"see example[|] now\n");
         doc->Selection->SetRange(TTextRange { { 0, 4, 0, 0 }, { 0, 11, 0, 0 } });
         const std::u16string instruction = u"HYPERLINK \"http://example.org\"";
-        doc->ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction));
+        ExecuteCommand<dcInsertHyperlink>(*doc, { .Instruction = &instruction });
         ASSERT_EQ(CountMarks(mkField, ftHyperlink), 1);
         ResetFragment(*doc->Selection);
         CheckUndoRedo([&] { Delete({ 0, c.from, 0, 0 }, { 0, c.to, 0, 0 }); });

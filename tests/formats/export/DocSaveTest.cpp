@@ -2,6 +2,7 @@
 
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
@@ -85,7 +86,7 @@ TEST_F(DocSave, TheSavedStateIsTheUnmodifiedOneOfTheHistory)
     SetCaret(*doc, 0, 0, mcDropSelection, 0);
     TMemory typed;
     typed.Append(u"Typed ", 12);
-    doc->ExecuteCommand(dcTypeText, PtrArg(&typed));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &typed });
     ASSERT_EQ(doc->Modified, 1);
     ASSERT_EQ(test::SaveToFile(*doc, file, 0), srOk);
     EXPECT_EQ(doc->Modified, 0);

@@ -457,14 +457,13 @@ void TDocxWriter::WriteMainPart()
 
 void TDocxWriter::FlushBody()
 {
-    // The finished elements are serialised under their body element, whose own tags are cut off,
-    // and their nodes go back to the pool: a long document never holds its whole body as nodes.
+    // The finished elements are serialised as they stand under their body element, into text kept
+    // from one batch to the next, and their nodes go back to the pool: a long document never holds
+    // its whole body as nodes.
     if (bodyBatch_->Count() > 0) {
-        const std::unique_ptr<TMemory> bytes = TXML::SaveDocument(bodyBatch_, {}, 0, xsfToMemory);
-        static constexpr size_t kOpen = std::string_view("<w:body>").size();
-        static constexpr size_t kClose = std::string_view("</w:body>").size();
-        if (bytes && bytes->Size() > kOpen + kClose)
-            body_->Append(bytes->Data() + kOpen, bytes->Size() - kOpen - kClose);
+        batchText_.clear();
+        AppendXmlChildren(batchText_, *bodyBatch_, bodyBatch_->space == 1);
+        body_->Append(batchText_.data(), batchText_.size());
     }
     FreeXMLTree(bodyBatch_);
     bodyBatch_ = NewDocxNode("w:body");

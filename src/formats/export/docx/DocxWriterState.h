@@ -220,6 +220,7 @@ private:
     std::vector<TMediaSource> media_;
     // The body of the main part, serialised as each top-level element is finished.
     std::unique_ptr<TMemory> body_;
+    std::string batchText_; // the serialised elements of one batch of the body
 
     // --- styles and lists
     std::vector<std::string> styleIds_;

@@ -5,7 +5,12 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/flow/HiddenPars.h"
+#include "document/layout/flow/NoteNumbers.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
@@ -71,21 +76,96 @@ bool HasTab(const TPar& par)
     return false;
 }
 
+bool HoldsTab(const TPar& par)
+{
+    if (HasTab(par))
+        return true;
+    const TPar* label = par.HasListLabel() ? par.LabelPar() : nullptr;
+    return label && HasTab(*label);
+}
+
 // Whether any paragraph or list label holds a tab: the writer measures tabs on their laid-out lines,
 // and on nothing else.
 bool AnyTab(const TDoc& doc)
 {
-    for (const auto& par : doc.Pars) {
-        if (HasTab(*par))
+    for (const auto& par : doc.Pars)
+        if (HoldsTab(*par))
             return true;
-        if (const TPar* label = par->HasListLabel() ? par->LabelPar() : nullptr; label && HasTab(*label))
-            return true;
-    }
     return false;
 }
 
-// The layout the writer measures tabs against: the document as one long draft page, laid out to its
-// end when it has a tab; the view the document had comes back afterwards.
+bool HasNoteReference(const TPar& par)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && item.Entry.Code == pcMarkStart)
+            if (const TField* mark = MarkOfHandle(item.Entry.Value); mark && mark->Kind == mkNoteReference)
+                return true;
+    return false;
+}
+
+// Gives the note references of the main text the numbers the Draft flow gives them: it never
+// restarts them, so they run on through the text from the start numbers of the first page's
+// section, each paragraph's taken in order from the counters the paragraphs before it left.
+void NumberNoteReferences(TDoc& doc, int32_t mainEnd)
+{
+    const int32_t first = doc.FirstParOfStory(stMain);
+    const TSection* section = PageSectionOfPar(doc, first);
+    if (!section && !doc.Sections.empty())
+        section = doc.Sections.front().get();
+    int32_t nextFootnote = section ? section->FootnoteOptions.StartNumber : 1;
+    int32_t nextEndnote = section ? section->EndnoteOptions.StartNumber : 1;
+    for (int32_t i = first; i < mainEnd; ++i)
+        if (TPar* par = doc.ParAt(i); par && HasNoteReference(*par))
+            RenumberNoteReferences(doc, *par, 0, nextFootnote, nextEndnote);
+}
+
+// Lays out, in Draft view, only the paragraphs whose tabs the writer measures: a paragraph of the
+// main text outside tables is broken into lines against its section's text width, exactly as the
+// page flow of Draft view breaks it, since nothing around it changes its lines there. The lines of
+// a cell depend on the table's layout, a drop cap or a floating shape on the page, and a note's on its
+// reference (the references themselves are numbered first, as the Draft flow numbers them): when a paragraph
+// with a tab meets any of these, false, and the caller lays the whole document out instead. Paragraphs the
+// Draft flow leaves without lines (headers and footers) are left so here too.
+bool LayOutTabParagraphs(TDoc& doc, std::vector<TPar*>& laidOut)
+{
+    if (doc.ViewMode != TViewMode::Draft || PageCount(doc) > 0 || HasCollapsedBlocks(doc))
+        return false;
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == mkShapeAnchor)
+            return false;
+    const bool notes = DocHasNotes(doc);
+    const int32_t mainEnd = doc.FirstParOfStory(stMain) + doc.StoryCounts[stMain];
+    const int32_t notesEnd = mainEnd + doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes];
+    std::vector<std::pair<TPar*, int32_t>> todo;
+    for (int32_t i = 0; i < doc.ParCount(); ++i) {
+        TPar* par = doc.ParAt(i);
+        if (!par || !HoldsTab(*par))
+            continue;
+        if (i >= notesEnd)
+            continue;
+        if (i >= mainEnd || doc.IsParInTable(i))
+            return false;
+        par->Analyze();
+        if (par->Flags & (pfHasDropCap | pfWrapsAround | pfHasShapeAnchors))
+            return false;
+        const TSection* section = SectionOfPar(doc, i);
+        if (!section)
+            return false;
+        todo.emplace_back(par, section->PageSetup.TextWidth);
+    }
+    if (notes)
+        NumberNoteReferences(doc, mainEnd);
+    for (const auto& [par, width] : todo) {
+        ResetLayout(*par, true, width);
+        laidOut.push_back(par);
+    }
+    return true;
+}
+
+// The layout the writer measures tabs against: the document in Draft view, where a paragraph's
+// lines are as wide as its section's text; the view the document had comes back afterwards.
 class TTemporaryDraftView {
 public:
     explicit TTemporaryDraftView(TDoc& doc)
@@ -96,7 +176,7 @@ public:
             doc_.ViewMode = TViewMode::Draft;
             FreeLayout(doc_);
         }
-        if (AnyTab(doc_))
+        if (AnyTab(doc_) && !LayOutTabParagraphs(doc_, laidOut_))
             PaginateToEnd(doc_);
     }
     ~TTemporaryDraftView()
@@ -104,7 +184,11 @@ public:
         if (saved_ != doc_.ViewMode) {
             doc_.ViewMode = saved_;
             FreeLayout(doc_);
+            return;
         }
+        // Lines that stand in no page would only confuse the view's own layout later.
+        for (TPar* par : laidOut_)
+            ResetLayout(*par, false, 0);
     }
     TTemporaryDraftView(const TTemporaryDraftView&) = delete;
     TTemporaryDraftView& operator=(const TTemporaryDraftView&) = delete;
@@ -112,6 +196,7 @@ public:
 private:
     TDoc& doc_;
     TViewMode saved_;
+    std::vector<TPar*> laidOut_;
 };
 
 std::string FormatGeneral(double value)

@@ -7,6 +7,8 @@
 #include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/paste/Paste.h"
 #include "formats/palette/FormatPalette.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
@@ -230,7 +232,7 @@ void THotKeyFilter::InsertSymbol(TDoc& doc, std::u16string_view font, int code)
 {
     // A symbol's hot key inserts it as Insert > Symbol does: one undo step, in its own font.
     const std::u16string name(font);
-    doc.ExecuteCommand(dcInsertSymbol, intptr_t(code), PtrArg(&name));
+    ExecuteCommand<dcInsertSymbol>(doc, { .CharCode = char32_t(code), .Font = &name });
 }
 
 void THotKeyFilter::SetCurrentColor(int kind, int32_t color)

@@ -16,8 +16,10 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
@@ -265,7 +267,7 @@ void TSpotlightForm::DrawPreview()
     page.PageWidth = (kPreviewWidth - 14) * twipsPerPixel;
     page.PageHeight = (kPreviewHeight - 14) * twipsPerPixel;
     page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-    doc->ExecuteCommand(dcChangePageSettings, PtrArg(&page));
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
     const std::u16string previous = u"This is the previous paragraph. ";
     const std::u16string current = u"This is the current paragraph. ";
     const std::u16string line = u"This is the current paragraph line.";
@@ -275,7 +277,7 @@ void TSpotlightForm::DrawPreview()
         + u"\v" + current + u"\r\r" + next + next + next;
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     // The caret in the current line of the third paragraph.
     doc->Caret = { 2, int32_t(current.size() + 1 + line.size()), 0, kNoLinePreference };
 
@@ -500,7 +502,7 @@ void ConvertBetweenLayouts(QWidget* parent)
         request.Kind = 2;
     }
     // Fewer than two layouts: the conversion itself tells the user so.
-    ExecuteTyped<dcConvertText>(*doc,
+    ExecuteCommand<dcConvertText>(*doc,
         TConvertTextArgs {
             .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
     if (request.Kind == 2)

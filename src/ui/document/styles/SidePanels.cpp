@@ -13,6 +13,9 @@
 #include "document/styles/Style.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/selection/Selection.h"
@@ -215,7 +218,7 @@ void StylePanelStyleCommand(int id)
     if (!ok || TargetDoc() != doc)
         return;
     const std::u16string name = info->Styles->IsValidIndex(index) ? (*info->Styles)[index].Name : u"";
-    doc->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(*doc, { std::move(info) });
     panel->ChooseStyle(doc->Styles->FindStyle(name));
 }
 
@@ -229,7 +232,7 @@ void DeleteStylePanelStyle()
     int32_t index = panel->ChosenStyle();
     if (!DeleteStyleFromSnapshot(*info, index, false))
         return;
-    doc->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(*doc, { std::move(info) });
     panel->ChooseStyle(index);
 }
 
@@ -255,7 +258,7 @@ void ListPanelCommand(int id)
                 TMessageKind::Information, mbOKOnly);
             break;
         }
-        doc->ExecuteCommand(dcApplyList, PtrArg(list));
+        ExecuteCommand<dcApplyList>(*doc, { .List = list });
         break;
     case cmNewListForSelection: {
         const int kind = panel->Mode() < kListKindCount ? panel->Mode()
@@ -276,7 +279,7 @@ void ListPanelCommand(int id)
     }
     case cmNewListFromHighlightedTemplate:
         if (list) {
-            doc->ExecuteCommand(dcRestartList, PtrArg(list));
+            ExecuteCommand<dcRestartList>(*doc, { .List = list });
             panel->ChooseList(nullptr);
         }
         break;
@@ -298,12 +301,12 @@ void ListPanelCommand(int id)
                 lffGallery | (panel->Mode() < kListKindCount ? uint32_t(lffOneKind) : 0u), panel->window())
             || !request.Chosen || TargetDoc() != doc)
             break;
-        doc->ExecuteCommand(dcFormatAutoList, PtrArg(list), PtrArg(request.Chosen.get()));
+        ExecuteCommand<dcFormatAutoList>(*doc, { .List = list, .Definition = request.Chosen.get() });
         break;
     }
     case cmRemoveHighlightedListFormat:
         if (list) {
-            doc->ExecuteCommand(dcRemoveList, PtrArg(list));
+            ExecuteCommand<dcRemoveList>(*doc, { .List = list });
             panel->ChooseList(nullptr);
         }
         break;
@@ -664,7 +667,7 @@ void InstallSidePanels(QMainWindow& window)
         if (!doc || !panel || panel->ChosenStyle() < 0)
             return;
         const int32_t index = panel->ChosenStyle();
-        doc->ExecuteCommand(dcUpdateStyleFromSelection, index, 0);
+        ExecuteCommand<dcUpdateStyleFromSelection>(*doc, { .Style = index });
         panel->ChooseStyle(index);
     });
     commands->RegisterHandler(cmSelectParagraphsAssociatedWithHighlightedStyle, [](int) {

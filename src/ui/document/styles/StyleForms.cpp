@@ -8,6 +8,8 @@
 #include "document/styles/StyleManager.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -807,7 +809,7 @@ void TApplyTemplateForm::ApplyChosen()
         request.Requested.push_back(i);
     info->Styles->ImportStyles(request, info.get(), false);
     info->Options |= sloChangedIndexesOnly;
-    doc_.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(doc_, { std::move(info) });
     FreeDocUnlessOpen(source);
     applied_ = true;
 }
@@ -947,7 +949,7 @@ void StyleDialog()
     TEditStyleListForm form(*doc, StyleUiParent().data());
     if (form.exec() != 1 || commands->GetTargetDoc() != doc)
         return;
-    doc->ExecuteCommand(dcApplyStyleList, PtrArg(form.TakeResult().release()));
+    ExecuteCommand<dcApplyStyleList>(*doc, { form.TakeResult() });
 }
 
 void ApplyDocumentTemplate()

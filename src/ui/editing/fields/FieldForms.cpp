@@ -15,13 +15,18 @@
 #include "document/thumbnails/PageThumbnail.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/marks/Bookmarks.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/references/Index.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/PageNumbers.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -220,8 +225,8 @@ void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int le
             args += u" \\* " + std::u16string(kCaseSwitchWords[letterCase]);
         const int32_t saved = doc.DefaultLanguage;
         doc.DefaultLanguage = language;
-        doc.ExecuteCommand(
-            dcInsertFieldOfCode, size_t(formatIndex) >= firstTime ? ftTime : ftDate, PtrArg(&args));
+        ExecuteCommand<dcInsertFieldOfCode>(
+            doc, { .Type = uint8_t(size_t(formatIndex) >= firstTime ? ftTime : ftDate), .Arguments = &args });
         doc.DefaultLanguage = saved;
         return;
     }
@@ -230,7 +235,7 @@ void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int le
         return;
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
 TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
@@ -1165,7 +1170,7 @@ void RunFieldDialog(QWidget* parent, bool modify)
     if (!modify) {
         const std::u16string args = form.Arguments({});
         const int32_t before = LastOperationId(*doc);
-        doc->ExecuteCommand(dcInsertFieldOfCode, form.Code(), PtrArg(&args));
+        ExecuteCommand<dcInsertFieldOfCode>(*doc, { .Type = uint8_t(form.Code()), .Arguments = &args });
         if (OperationsSince(*doc, before) > 0)
             if (TOperation* op = OperationAtUndoIndex(*doc))
                 op->Kind = kInsertFieldKind;
@@ -1176,7 +1181,7 @@ void RunFieldDialog(QWidget* parent, bool modify)
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::u16string keyword = Utf8ToUtf16(std::string(FieldKeyword(form.Code())));
         const std::u16string instruction = u" " + keyword + u" " + form.Arguments(texts[i]) + u" ";
-        doc->ExecuteCommand(dcEditFieldInstruction, PtrArg(fields[i]), PtrArg(&instruction));
+        ExecuteCommand<dcEditFieldInstruction>(*doc, { .Field = fields[i], .Text = &instruction });
         if (OperationsSince(*doc, before) > 1)
             if (TOperation* op = OperationAtUndoIndex(*doc))
                 op->Flags |= ofChained;
@@ -1188,7 +1193,7 @@ void RunFieldDialog(QWidget* parent, bool modify)
     }();
     for (TField* field : fields) {
         const TTextRange range = MarkRange(*doc, *field);
-        doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+        ExecuteCommand<dcUpdateFields>(*doc, { .Range = &range, .Types = &types });
         if (TOperation* op = OperationAtUndoIndex(*doc); op && OperationsSince(*doc, before) > 1)
             op->Flags |= ofChained;
     }
@@ -1243,7 +1248,7 @@ void RunIndexDialog(QWidget* parent, bool modify)
     }
     if (index)
         SelectMarks(*doc, { index });
-    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+    ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &instruction });
 }
 
 void RunIndexEntry(QWidget* parent)
@@ -1269,7 +1274,7 @@ void RunIndexEntry(QWidget* parent)
     const std::u16string instruction = form.Instruction();
     if (form.Answer() == 1) {
         const std::vector<TField*> before = UpdateIndexEntryList(*doc, false);
-        doc->ExecuteCommand(dcMarkIndexEntry, PtrArg(&instruction));
+        ExecuteCommand<dcMarkIndexEntry>(*doc, { .Instruction = &instruction });
         // The new entry becomes the one the index panel shows.
         for (TField* field : UpdateIndexEntryList(*doc, false))
             if (std::ranges::find(before, field) == before.end()) {
@@ -1281,7 +1286,7 @@ void RunIndexEntry(QWidget* parent)
     const size_t before = UpdateIndexEntryList(*doc, false).size();
     const std::vector<std::u16string> texts { form.EntryText() };
     const std::vector<std::u16string> instructions { instruction };
-    doc->ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&texts), PtrArg(&instructions));
+    ExecuteCommand<dcMarkAllIndexEntries>(*doc, { .Texts = &texts, .Instructions = &instructions });
     const size_t after = UpdateIndexEntryList(*doc, false).size();
     ShowInfoBoxFmtInt("New entries added: %d", (long long)(after - std::min(after, before)));
 }

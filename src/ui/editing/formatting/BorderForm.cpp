@@ -5,6 +5,10 @@
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/PageParamsStep.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/MessageBox.h"
@@ -275,11 +279,11 @@ void TBorderForm::RenderPreview()
     page.PageWidth = std::max(kMinPageSide, size.width() * kTwipsPerPixel);
     page.PageHeight = std::max(kMinPageSide, size.height() * kTwipsPerPixel);
     page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = kPreviewMargin * kTwipsPerPixel;
-    doc->ExecuteCommand(dcChangePageSettings, PtrArg(&page));
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
     const std::u16string text = u"    \u00B6\r    \u00B6";
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     TBorderSet shown = set_;
     for (TBorderSide& side : shown.Sides)
         if (Unspecified(side))
@@ -294,7 +298,7 @@ void TBorderForm::RenderPreview()
     format.Set(ppSpaceBefore, 0);
     format.Set(ppSpaceAfter, 0);
     const TTextRange all { { 0, 0, 0, 0 }, { 1, 5, 0, 0 } };
-    doc->ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&all), PtrArg(&format));
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &format });
     std::unique_ptr<TBitmap> picture;
     if (PaintPagePicture(*doc, 0, 100, picture) && picture) {
         QPainter painter(&image);

@@ -7,7 +7,12 @@
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -81,25 +86,25 @@ QImage RenderCharFormatPreview(const std::u16string& sample, const TCharFormat& 
     page.PageWidth = kPreviewPageWidth;
     page.PageHeight = kPreviewPageHeight;
     page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-    doc->ExecuteCommand(dcChangePageSettings, PtrArg(&page));
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
 
     const std::u16string rule = u"_______   ";
     std::u16string line = rule + sample + u"   _______";
     std::replace(line.begin(), line.end(), u' ', char16_t(0xA0));
     TMemory block;
     block.Append(line.data(), line.size() * sizeof(char16_t));
-    doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
 
     TParFormat centred = UnsetParFormat();
     centred.Set(ppAlignment, 1);
     const TTextRange all { { 0, 0, 0, 0 }, { 0, int32_t(line.size()), 0, 0 } };
-    doc->ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&all), PtrArg(&centred));
+    ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &centred });
     TCharFormat shown = format;
     // "(Any)" highlight is a search criterion, not a colour.
     if (shown[csHighlight] == kAnyColor)
         shown[csHighlight] = kAutoColor;
     const TTextRange text { { 0, kRuleLength, 0, 0 }, { 0, int32_t(line.size()) - kRuleLength, 0, 0 } };
-    doc->ExecuteCommand(dcFormatCharacters, 0, PtrArg(&text), PtrArg(&shown));
+    ExecuteCommand<dcFormatCharacters>(*doc, { .Range = &text, .Format = &shown });
 
     std::unique_ptr<TBitmap> picture;
     if (!PaintPagePicture(*doc, 0, 100, picture) || !picture)

@@ -8,7 +8,10 @@
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
 #include "editing/selection/SelectionQueries.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
@@ -162,7 +165,7 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
     connect(otherBookmarkButton, &QPushButton::clicked, this, [this] { BookmarkOfOtherDocument(); });
     connect(deactivateButton, &QPushButton::clicked, this, [this] {
         if (link_)
-            doc_.ExecuteCommand(dcDeactivateHyperlink, PtrArg(link_));
+            ExecuteCommand<dcDeactivateHyperlink>(doc_, { .Link = link_ });
         SetModalResult(2);
         CloseIfResultSet();
     });
@@ -262,10 +265,11 @@ bool THyperlinkForm::Apply()
     const std::u16string instruction
         = BuildHyperlinkInstruction(address, location, tipEdit->text().toStdU16String());
     if (link_) {
-        doc_.ExecuteCommand(dcEditFieldInstruction, PtrArg(link_), PtrArg(&instruction));
+        ExecuteCommand<dcEditFieldInstruction>(doc_, { .Field = link_, .Text = &instruction });
         return true;
     }
-    doc_.ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction), textEditable_ ? PtrArg(&text) : 0);
+    ExecuteCommand<dcInsertHyperlink>(
+        doc_, { .Instruction = &instruction, .Display = textEditable_ ? &text : nullptr });
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "document/fonts/RegFont.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/paste/Paste.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -406,7 +408,7 @@ void TInsertSymbolForm::InsertClick()
     if (!doc)
         return;
     const std::u16string font = U16(FontName());
-    doc->ExecuteCommand(dcInsertSymbol, intptr_t(code), PtrArg(&font));
+    ExecuteCommand<dcInsertSymbol>(*doc, { .CharCode = char32_t(code), .Font = &font });
 }
 
 void TInsertSymbolForm::AddFavourite()

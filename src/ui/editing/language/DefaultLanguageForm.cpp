@@ -4,7 +4,9 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/language/DefaultLanguage.h"
 #include "editing/language/LanguageHistory.h"
 #include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
@@ -76,7 +78,7 @@ bool TDefLangForm::ApplyAsDefault()
                 const TTextRange range = MainTextRange(doc);
                 FormatCharacters(doc, nullptr, &range, record);
             }
-            doc.ExecuteCommand(dcChangeDefaultLanguage, language);
+            ExecuteCommand<dcChangeDefaultLanguage>(doc, { .Language = language });
         });
 }
 
@@ -97,7 +99,7 @@ bool ShowDefaultLanguageDialog(TDoc& doc, QWidget* parent)
         AddRecentLanguage(chosen);
     if (chosen == doc.DefaultLanguage)
         return false;
-    doc.ExecuteCommand(dcChangeDefaultLanguage, chosen);
+    ExecuteCommand<dcChangeDefaultLanguage>(doc, { .Language = chosen });
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "editing/content/TextPrimitives.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/insert/PictureLoader.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/lists/ListNumbering.h"
@@ -1273,16 +1274,16 @@ void ListCommand()
         return;
     }
     if (!request.Chosen) {
-        doc->ExecuteCommand(dcRemoveListFormatting);
+        ExecuteCommand<dcRemoveListFormatting>(*doc);
         return;
     }
     if (old && request.ApplyTo == 1) {
         if (!old->Equals(*request.Chosen))
-            doc->ExecuteCommand(dcFormatAutoList, PtrArg(old), PtrArg(request.Chosen.get()));
+            ExecuteCommand<dcFormatAutoList>(*doc, { .List = old, .Definition = request.Chosen.get() });
         return;
     }
     if (TAutoList* list = FindListToContinue(*doc, *request.Chosen, nullptr))
-        doc->ExecuteCommand(dcApplyList, PtrArg(list));
+        ExecuteCommand<dcApplyList>(*doc, { .List = list });
     else
         ApplyNewList(*doc, std::move(request.Chosen));
 }
@@ -1306,7 +1307,7 @@ void ChooseBulletCommand(bool picture)
     if (!chosen || commands->GetTargetDoc() != doc)
         return;
     if (IsListWithinSelection(*doc, *list, kUnset32)) {
-        doc->ExecuteCommand(dcFormatAutoList, PtrArg(list), PtrArg(copy.get()));
+        ExecuteCommand<dcFormatAutoList>(*doc, { .List = list, .Definition = copy.get() });
         return;
     }
     ApplyNewList(*doc, std::move(copy));

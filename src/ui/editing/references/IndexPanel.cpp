@@ -9,7 +9,9 @@
 #include "editing/EditServices.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "editing/undo/Operation.h"
@@ -404,7 +406,7 @@ void TIndexPanel::ModifyEntry()
     if (form.Answer() != 1 || ActiveDoc() != doc || !IsMarkInDocument(*doc, entry))
         return;
     const std::u16string instruction = form.Instruction();
-    doc->ExecuteCommand(dcEditFieldInstruction, PtrArg(entry), PtrArg(&instruction));
+    ExecuteCommand<dcEditFieldInstruction>(*doc, { .Field = entry, .Text = &instruction });
     doc->SetIndexPanelItem(entry);
     RequestBarRefresh();
 }
@@ -432,7 +434,7 @@ void TIndexPanel::DeleteEntries()
     if (next == nullptr && current < int(entries_.size()) && left(current))
         next = entries_[size_t(current)].second;
     SetForcedOperationKind(*doc, okIndex);
-    doc->ExecuteCommand(dcDeleteMarks, PtrArg(&chosen));
+    ExecuteCommand<dcDeleteMarks>(*doc, { .Marks = &chosen });
     doc->IndexPanelItem = next;
     doc->SetIndexPanelItem(next);
     Refresh();

@@ -10,7 +10,11 @@
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/marks/MarkList.h"
+#include "editing/references/Index.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
@@ -65,20 +69,20 @@ QImage RenderIndexPreview(TDoc* target, const std::u16string& instruction, int32
     page.HeaderDistance = page.FooterDistance = 0;
     page.MirrorMargins = 0;
     page.TextWidth = page.PageWidth - 2 * kPreviewMargin;
-    doc->ExecuteCommand(dcChangePageSettings, PtrArg(&page));
+    ExecuteCommand<dcChangePageSettings>(*doc, { .Settings = &page });
 
     // The index goes at the start of the last paragraph; the sample text before it then goes, so the
     // index stands at the top of the page with the page numbers it was built with.
     doc->Caret = { doc->LastParOfStory(0), 0, 0, 0 };
     std::u16string shown = instruction;
-    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&shown));
+    ExecuteCommand<dcGenerateIndex>(*doc, { .Instruction = &shown });
     TField* index = IndexField(*doc);
     if (!index)
         return {};
     const TTextPos start { 0, 0, 0, 0 };
     const TTextPos end = MarkRange(*doc, *index).Start;
     if (ComparePositions(start, end) < 0)
-        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+        ExecuteCommand<dcDeleteText>(*doc, { .Start = &start, .End = &end });
 
     // The index's columns: equal widths, a narrow gap and the line the target's section draws.
     bool lineBetween = false;

@@ -5,9 +5,11 @@
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -624,7 +626,7 @@ void ReferenceFormsNewBookmark(QWidget* parent)
     if (form.exec() != 1 || commands->GetTargetDoc() != doc)
         return;
     const std::u16string name = form.Name();
-    doc->ExecuteCommand(dcInsertBookmark, PtrArg(&name));
+    ExecuteCommand<dcInsertBookmark>(*doc, { .Name = &name });
     if (TField* mark = BookmarkByName(*doc, name))
         doc->SetBookmarkPanelItem(mark);
     commands->MarkStatesForRefresh();
@@ -652,7 +654,7 @@ void TableOfContents(QWidget* parent, bool modify)
         stored = BuildTocInstruction(chosen);
     TTOC_Options run = chosen;
     run.UpdateExisting = modify ? 1 : 0;
-    doc->ExecuteCommand(dcGenerateToc, PtrArg(&run));
+    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &run });
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include "document/styles/StyleList.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
 #include "editing/marks/MarkList.h"
@@ -1128,7 +1131,7 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
             if (index > 0)
                 any = DeleteStyleFromSnapshot(*info, index, true) || any;
         if (any)
-            doc->ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+            ExecuteCommand<dcApplyStyleList>(*doc, { std::move(info) });
     } else if (id == lkScopeLanguage) {
         withFragment(RevealScopeFragment(*doc, ScopeOf(*doc)), cmLanguage);
     } else if (id == lkFragmentLanguage) {
@@ -1172,7 +1175,7 @@ void TRevealPanel::RemoveDirectFormatting(
                 any = true;
             }
         if (any)
-            doc.ExecuteCommand(dcFormatCharacters, PtrArg(&target), 0, PtrArg(&change));
+            ExecuteCommand<dcFormatCharacters>(doc, { .Ranges = &target, .Format = &change });
         return;
     }
     TParFormat change = DefaultParFormat();
@@ -1190,7 +1193,7 @@ void TRevealPanel::RemoveDirectFormatting(
             any = true;
         }
     if (any)
-        doc.ExecuteCommand(dcFormatParagraphs, PtrArg(&target), 0, PtrArg(&change));
+        ExecuteCommand<dcFormatParagraphs>(doc, { .Ranges = &target, .Format = &change });
 }
 
 void TRevealPanel::IncludeIntoStyle(TDoc& doc, const TRangeList& source, bool paragraph)
@@ -1233,7 +1236,7 @@ void TRevealPanel::IncludeIntoStyle(TDoc& doc, const TRangeList& source, bool pa
     if (!any)
         return;
     info->MarkStyleChanged(index);
-    doc.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+    ExecuteCommand<dcApplyStyleList>(doc, { std::move(info) });
 }
 
 TRevealPanel* RevealPanel()

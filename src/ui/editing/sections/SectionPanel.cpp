@@ -19,8 +19,10 @@
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/insert/InsertCommands.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionHighlight.h"
@@ -825,8 +827,8 @@ void TSectionPanel::ActivateLink(int id)
     } else if (id == lkMirror || id == lkOddEven || id == lkFirstPage || id == lkSuppressEndnotes) {
         TogglePageFlag(*doc, *section, id);
     } else if (id == lkFootnoteSeparator || id == lkEndnoteSeparator) {
-        doc->ExecuteCommand(
-            dcSetNoteSeparator, int(doc->NoteSeparators ^ (id == lkFootnoteSeparator ? 1 : 2)));
+        ExecuteCommand<dcSetNoteSeparator>(
+            *doc, { .Separators = uint8_t(doc->NoteSeparators ^ (id == lkFootnoteSeparator ? 1 : 2)) });
     } else if (id == lkFootnotes || id == lkEndnotes) {
         CaretIntoSection(*doc, *section);
         TQtNoteDialogs dialogs;
@@ -928,7 +930,7 @@ void InstallSectionPanelCommands()
             // The later of the two carries on as the merged section.
             TSection* later = neighbourIndex > section->Index ? neighbour : section;
             const TSectionHandle kept = later->Handle();
-            doc->ExecuteCommand(dcMergeSections, PtrArg(section), PtrArg(neighbour));
+            ExecuteCommand<dcMergeSections>(*doc, { .Target = section, .Source = neighbour });
             UpdateSectionRanges(*doc);
             if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
                 SetHighlightedSection(*doc, merged);

@@ -5,11 +5,13 @@
 #include "document/measurement/MeasureUnits.h"
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/shapes/HorizontalLines.h"
 #include "editing/typing/DeleteText.h"
+#include "editing/typing/TypingCommands.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -309,7 +311,7 @@ void InstallHorizontalLineCommandUi(QWidget& parent)
     commands->RegisterHandler(cmDeleteHorizontalLine, [commands](int) {
         TDoc* doc = commands->GetTargetDoc();
         if (doc && SelectHorizontalLines(*doc))
-            doc->ExecuteCommand(dcDeleteText, 0, 0, 0, uint32_t(dfWithShapes));
+            ExecuteCommand<dcDeleteText>(*doc, { .Flags = uint32_t(dfWithShapes) });
     });
 }
 

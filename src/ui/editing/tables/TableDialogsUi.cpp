@@ -3,7 +3,9 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
+#include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/filecommands/FileCommands.h"
@@ -100,7 +102,7 @@ void TQtTableDialogs::EditDefaultTable()
         // A first default: a 10 x 10 table of the built-in look, written in full before it takes
         // the file's name.
         auto scratch = NewDocWithoutForm();
-        scratch->ExecuteCommand(dcInsertTable, kDefaultTableSize, kDefaultTableSize);
+        ExecuteCommand<dcInsertTable>(*scratch, { .Rows = kDefaultTableSize, .Columns = kDefaultTableSize });
         std::filesystem::create_directories(file.parent_path(), ec);
         const std::filesystem::path temp = file.parent_path() / "Default Table.rtf.new";
         if (SaveCopyToFile(*scratch, temp) != scSaved) {
@@ -122,7 +124,7 @@ void TQtTableDialogs::EditDefaultTable()
             tablePar = p;
     if (tablePar < 0) {
         doc->Caret = { 0, 0, 0, 0 };
-        doc->ExecuteCommand(dcInsertTable, kDefaultTableSize, kDefaultTableSize);
+        ExecuteCommand<dcInsertTable>(*doc, { .Rows = kDefaultTableSize, .Columns = kDefaultTableSize });
         for (int32_t p = 0; p < doc->ParCount() && tablePar < 0; ++p)
             if (doc->IsParInTable(p))
                 tablePar = p;

@@ -5,8 +5,10 @@
 #include "document/model/CharFormat.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/InsertTableSort.h"
 #include "formats/filecommands/FileCommands.h"
 #include "platform/Rounding.h"
 #include "services/MessageBox.h"
@@ -766,7 +768,8 @@ void TTablePropsForm::DefBtnClick()
     int32_t columns = 1;
     for (const TRowFormat& row : model_.Rows)
         columns = std::max(columns, UsableCellCount(row));
-    scratch->ExecuteCommand(dcInsertTable, int32_t(model_.Rows.size()), columns, PtrArg(&model_.Rows));
+    ExecuteCommand<dcInsertTable>(
+        *scratch, { .Rows = int32_t(model_.Rows.size()), .Columns = columns, .Formats = &model_.Rows });
     const std::filesystem::path file = GetDefaultTableFileName();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);

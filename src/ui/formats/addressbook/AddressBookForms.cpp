@@ -4,6 +4,8 @@
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/typing/TypingCommands.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -932,7 +934,7 @@ void RegisterAddressBookCommands(TCommandManager& manager, QWidget* parent)
             text += (i > 0 ? u"\r\n" : u"") + chosen[i].Address + u"\r\n";
         TMemory block;
         block.Append(text.data(), text.size() * sizeof(char16_t));
-        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
     });
     manager.RegisterHandler(cmAddressBooks, [parent](int) {
         TManageAddrBookForm form(parent);

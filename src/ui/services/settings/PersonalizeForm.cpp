@@ -7,7 +7,9 @@
 #include "document/model/Par.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
@@ -471,7 +473,7 @@ void TPersonalizeForm2::GoTo(int index)
                 demoDocs_.push_back(doc);
                 TMemory block;
                 block.Append(kSampleText.data(), kSampleText.size() * sizeof(char16_t));
-                doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+                ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
                 ApplyDemoFont();
             }
     Refresh();

@@ -10,6 +10,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/paste/Paste.h"
 #include "editing/selection/Selection.h"
 #include "formats/cliplib/ClipLibrary.h"
@@ -916,7 +917,7 @@ void InstallClipLibrary(QMainWindow& window)
         data.Source = psClipboard;
         data.CommandId = pmPaste;
         data.ClipFormat = form.ChosenFormat();
-        doc->ExecuteCommand(dcPaste, PtrArg(&data));
+        ExecuteCommand<dcPaste>(*doc, { .Data = &data });
     });
 }
 

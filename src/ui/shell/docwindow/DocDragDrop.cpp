@@ -6,8 +6,11 @@
 #include "document/paint/hit/HitTest.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/paste/Paste.h"
 #include "editing/selection/Selection.h"
+#include "editing/typing/TypingCommands.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/clips/SelectionCopy.h"
 #include "platform/TextConv.h"
@@ -102,7 +105,7 @@ void PasteDropped(TDoc& doc, const QMimeData& data)
     paste.Source = psClipboard;
     paste.CommandId = pmPaste;
     paste.Offer = &offer;
-    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
+    ExecuteCommand<dcPaste>(doc, { .Data = &paste });
 }
 
 // Ctrl held over dropped files: a link to each file at the caret, the links separated by blanks.
@@ -114,12 +117,12 @@ void InsertFileLinks(TDoc& doc, const std::vector<std::filesystem::path>& files)
             const std::u16string blank = u" ";
             TMemory block;
             block.Append(blank.data(), blank.size() * sizeof(char16_t));
-            doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+            ExecuteCommand<dcTypeText>(doc, { .Text = &block });
         }
         first = false;
         const std::u16string address = Utf8ToUtf16(file.string());
         const std::u16string instruction = BuildHyperlinkInstruction(address, u"", u"");
-        doc.ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction), PtrArg(&address));
+        ExecuteCommand<dcInsertHyperlink>(doc, { .Instruction = &instruction, .Display = &address });
     }
 }
 

@@ -26,6 +26,7 @@
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
@@ -1234,7 +1235,7 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
             request.Source = doc.Selection->GetRange(0);
             request.Target = target.Position;
             request.Move = !(event.modifiers() & Qt::ControlModifier);
-            doc.ExecuteCommand(dcDropText, PtrArg(&request));
+            ExecuteCommand<dcDropText>(doc, { .Request = &request });
             CaretFormatsChanged(doc);
         }
         SetHoverCursor(form, p, HitAt(form, p), event.modifiers());

@@ -6,6 +6,7 @@
 #include "containers/pictures/SavePicture.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
@@ -106,6 +107,36 @@ INSTANTIATE_TEST_SUITE_P(Corpus, WebPagesOfRealDocuments,
     ::testing::Values("libreoffice/rtf/notes.rtf", "pandoc/docx/notes.docx", "poi/drawing.docx",
         "libreoffice/rtf/table_header_rowspan.rtf", "pandoc/docx/table_with_list_cell.docx",
         "libreoffice/rtf/0_level_headers.rtf", "libreoffice/rtf/pageref.rtf"));
+
+class TabsOfRealDocuments : public HtmlWriterTest, public ::testing::WithParamInterface<const char*> { };
+
+// The writer lays out only the paragraphs that hold a tab (and no page at all); their tabs come out as
+// wide as on the lines of the whole document laid out in Draft view, so the page is the same byte
+// for byte.
+TEST_P(TabsOfRealDocuments, TabParagraphsLaidOutAloneGiveThePageOfTheWholeLayout)
+{
+    std::string pages[2];
+    for (const bool whole : { false, true }) {
+        loaded = {};
+        loaded = LoadFile(CorpusDir() / GetParam());
+        ASSERT_TRUE(loaded.ok);
+        loaded.doc->ViewMode = TViewMode::Draft;
+        if (whole)
+            PaginateToEnd(*loaded.doc);
+        pages[whole] = std::regex_replace(Save(), std::regex("symbol[0-9]+"), "symbol");
+        if (!whole)
+            EXPECT_EQ(PageCount(*loaded.doc), 0) << "the writer paginated";
+    }
+    // Tabs were measured: some run of them is wider than one space.
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("(&nbsp;){3}|\\.{4}|_{4}|-{4}")));
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
+// Tab stops of every alignment with leaders, list labels followed by tabs, a table of contents with
+// dot leaders.
+INSTANTIATE_TEST_SUITE_P(Corpus, TabsOfRealDocuments,
+    ::testing::Values("libreoffice/rtf/tabs.rtf", "libreoffice/rtf/lists.rtf", "libreoffice/rtf/pageref.rtf",
+        "pandoc/rtf/list_legacy.rtf", "libreoffice/rtf/lists_continuing.rtf"));
 
 // A document laid out in Print Layout (as in its window) is laid out again in Draft view for the
 // tabs: the dot leaders of its table of contents keep their width.
@@ -415,6 +446,32 @@ TEST_F(HtmlWriterTest, WebPageNumbersNotesStraightThroughAndRestoresTheRules)
     const std::string html = Save();
     EXPECT_NE(html.find(">2</a>"), std::string::npos) << html;
     EXPECT_EQ(loaded.doc->Sections.front()->FootnoteOptions.Restart, restart);
+}
+
+// A right tab after note references: its width depends on the numbers they show. A document laid
+// out in Print Layout (as in its window) shows them restarted on every page; the writer gives them
+// the numbers of Draft view, which runs them on through the text (a 10 where the page showed a 1),
+// without laying out a page.
+TEST_F(HtmlWriterTest, TabsAfterNoteReferencesAreMeasuredWithTheirDraftNumbers)
+{
+    std::string rtf = std::string(kRtfHead) + "\\sftnrstpg\\pard\\tqr\\tx6000 ";
+    for (int i = 0; i < 9; ++i)
+        rtf += "a{\\chftn}{\\footnote{\\chftn} note}";
+    rtf += "\\tab c\\par\\page\\pard\\tqr\\tx6000 d{\\chftn}{\\footnote{\\chftn} ten}\\tab e\\par}";
+    std::string pages[2];
+    for (const bool whole : { false, true }) {
+        loaded = {};
+        loaded = LoadMemory(rtf, dfRtf, true);
+        ASSERT_TRUE(loaded.ok);
+        if (whole)
+            loaded.doc->ViewMode = TViewMode::Draft;
+        PaginateToEnd(*loaded.doc);
+        pages[whole] = Save();
+        if (!whole)
+            EXPECT_EQ(PageCount(*loaded.doc), 0) << "the writer left pages";
+    }
+    EXPECT_NE(pages[1].find(">10</a>&nbsp;&nbsp;&nbsp;&nbsp;"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[0], pages[1]);
 }
 
 TEST_F(HtmlWriterTest, RulesAndTheBackgroundPicture)

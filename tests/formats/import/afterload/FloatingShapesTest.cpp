@@ -380,7 +380,10 @@ protected:
                 return s.get();
         return nullptr;
     }
-    void Format(TFormatShapesRequest request) { doc->ExecuteCommand(dcFormatShapes, PtrArg(&request)); }
+    void Format(TFormatShapesRequest request)
+    {
+        ExecuteCommand<dcFormatShapes>(*doc, { .Request = &request });
+    }
 };
 
 TEST_F(ShapeCommandsTest, SendToBackAndBringForwardRestackThePicturesAndUndo)
