@@ -301,7 +301,7 @@ TEST_F(TypingFileTest, LinesHoldTheirTextAfterABookmarkComesAndGoes)
     expectWhole("laid out");
     Caret(*doc, 0, 0);
     const std::u16string name = u"mark1";
-    doc->ExecuteCommand(dcInsertBookmark, PtrArg(&name));
+    ExecuteCommand<dcInsertBookmark>(*doc, { .Name = &name });
     ASSERT_TRUE(BookmarkExists(*doc, name));
     expectWhole("bookmark added");
     Undo(*doc);
