@@ -4,6 +4,7 @@
 // holds the bookmark under its new name and the link pointing at it.
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
+#include "app/ScreenGrab.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/marks/MarkList.h"
@@ -98,6 +99,82 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
             locations.push_back(Utf16ToUtf8(location));
         }
     EXPECT_EQ(locations, std::vector<std::string> { "chapter_one" });
+}
+
+// A bookmark added at the start of a typed line (Home, Shift+Alt+B, a name, Enter): the line still
+// shows its whole text. A grab of the screen must show the line's ink reaching the end of its last
+// word, where the saved file's layout puts it (the file itself keeps the text and the bookmark).
+TEST_F(BookmarkRoadTest, AddingABookmarkKeepsTheWholeLineShown)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("bookmark-line-road");
+    const fs::path file = folder / "Marked.rtf";
+    const std::string empty
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24\\lang1033 \\par}";
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(file, empty, ec)) << ec.message();
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window("Marked.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Type("seven eight nine ten eleven"));
+    ASSERT_TRUE(Keys({ "Home", "shift+alt+b" }));
+    const std::optional<QString> prompt = Window("^New bookmark");
+    ASSERT_TRUE(prompt) << "the bookmark dialog did not show";
+    ASSERT_TRUE(Focus(*prompt));
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type("mark1"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    ASSERT_TRUE(WindowGone("^New bookmark"));
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string saved = WaitForChange(file, empty);
+    ASSERT_NE(saved, empty) << "the document was not saved";
+    const fs::path copy = temp / "saved.rtf";
+    ASSERT_TRUE(WriteFileAtomic(copy, saved, ec));
+    {
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = copy;
+        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        EXPECT_TRUE(BookmarkExists(*doc, u"mark1"));
+    }
+
+    const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+    ASSERT_TRUE(place);
+    const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
+    // AutoCorrect may have capitalised the first word; the rest stands as typed.
+    const std::optional<QRect> text = test::TextInView(copy, u"eight nine ten eleven", *place);
+    ASSERT_TRUE(text) << "the typed text is not in the saved file";
+    const QRect line = text->translated(viewOrigin);
+    // The rightmost inked column of the line; its last letter ends at the text's end.
+    int right = -1;
+    std::string why;
+    WaitFor([&] {
+        const std::optional<test::TGrab> grab = test::GrabScreen(Environment(), temp / "grab.xwd", why);
+        if (!grab)
+            return true; // said below
+        right = -1;
+        for (int y = std::max(0, line.top()); y < line.top() + line.height() && y < grab->height; ++y)
+            for (int x = std::max(0, line.left()); x < line.right() + 20 && x < grab->width; ++x) {
+                const auto [r, g, b] = grab->At(x, y);
+                if (r < 128 && g < 128 && b < 128)
+                    right = std::max(right, x);
+            }
+        return right >= line.right() - 4;
+    });
+    ASSERT_TRUE(test::ReadXwd(temp / "grab.xwd", why)) << why;
+    EXPECT_GE(right, line.right() - 4)
+        << "the line's ink ends at " << right << ", its text at " << line.right();
+    EXPECT_LE(right, line.right() + 2);
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 }
 
 } // namespace

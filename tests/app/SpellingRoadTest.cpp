@@ -40,35 +40,6 @@ using test::TGrab;
 
 class SpellingRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    // Where a word lies in the view (its left, right and baseline in view pixels), laid out here as
-    // the program lays the saved file out in a view of that size, zoom and mode.
-    std::optional<QRect> WordInView(
-        const fs::path& file, const std::u16string& word, const QRegularExpressionMatch& m)
-    {
-        auto doc = test::LaidOutAsInView(
-            file, m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (!doc)
-            return std::nullopt;
-        for (size_t p = 0; p < doc->Pars.size(); ++p) {
-            const TPar* par = doc->Pars[p].get();
-            std::u16string text;
-            for (int32_t i = 0; i < par->CharCount; ++i)
-                text += par->GetChar(i);
-            const size_t at = text.find(word);
-            if (at == std::u16string::npos)
-                continue;
-            TTextPos pos { int32_t(p), int32_t(at), 0, 0 };
-            LocatePos(*doc, pos);
-            TLine* line = par->Lines[size_t(pos.Line)];
-            const int32_t left = LineDocX(*doc, *line, int32_t(at)) - doc->ScrollPos[0];
-            const int32_t right = LineDocX(*doc, *line, int32_t(at + word.size())) - doc->ScrollPos[0];
-            const int32_t top
-                = LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) - doc->ScrollPos[1];
-            return QRect(left, top, right - left, LinePixelHeight(*line));
-        }
-        return std::nullopt;
-    }
-
     std::string OurText(const fs::path& file)
     {
         auto doc = NewDocWithForm();
@@ -134,33 +105,19 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
     ASSERT_TRUE(place);
     const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
-    const std::optional<QRect> word = WordInView(layoutCopy, u"recieve", *place);
+    const std::optional<QRect> word = test::TextInView(layoutCopy, u"recieve", *place);
     ASSERT_TRUE(word) << "the typed word is not in the saved file";
 
     // The background check marks it: red pixels under the word in a grab of the screen.
     int red = 0;
+    std::string why;
     WaitFor([&] {
-        red = 0;
-        QProcess xwd;
-        xwd.setProcessEnvironment(Environment());
-        xwd.start(
-            "xwd", { "-root", "-silent", "-out", QString::fromStdString((temp / "grab.xwd").string()) });
-        if (!xwd.waitForFinished(kHangLimitMs) || xwd.exitCode() != 0)
-            return true; // xwd is missing: said below
-        std::string why;
-        const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd", why);
+        const std::optional<TGrab> grab = test::GrabScreen(Environment(), temp / "grab.xwd", why);
         if (!grab)
-            return true;
-        const QRect band(viewOrigin.x() + word->left(), viewOrigin.y() + word->top() + word->height() / 2,
-            word->width(), word->height() / 2 + 4);
-        for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
-            for (int x = std::max(0, band.left()); x <= band.right() && x < grab->width; ++x) {
-                const auto [r, g, b] = grab->At(x, y);
-                red += r > 180 && g < 110 && b < 110;
-            }
+            return true; // xwd is missing: said below
+        red = test::RedUnder(*grab, word->translated(viewOrigin));
         return red > 3;
     });
-    std::string why;
     ASSERT_TRUE(ReadXwd(temp / "grab.xwd", why))
         << "xwd is missing (package x11-apps) or its grab is unreadable: " << why;
     if (red <= 3 && std::getenv("VEL_KEEP_GRAB"))
@@ -292,6 +249,69 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     EXPECT_NE(LibreOfficeText(checkedCopy, "checked").find("the Zorblax the Quibbleton"), std::string::npos);
     EXPECT_NE(OurText(insertedCopy).find("the Zorblax the glad"), std::string::npos) << OurText(insertedCopy);
     EXPECT_NE(OurText(file).find("the Zorblax the Quibbleton"), std::string::npos) << OurText(file);
+}
+
+// Doubled words typed into the real program: once the background check has gone over the text, the
+// program says it found the two pairs (its trace of the check's result and marks), and a grab of
+// the screen shows a red wave under each pair where the saved file's layout puts it.
+TEST_F(SpellingRoadTest, TypedDoubledWordsGetTheirWave)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("doubled-road");
+    const fs::path file = folder / "doubled.rtf";
+    const std::string empty
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24\\lang1033 \\par}";
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(file, empty, ec)) << ec.message();
+    // The text must stay as typed: AutoCorrect as you type is off in this run's settings.
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
+        << "[Autocorrect]\nFlags=7166\n";
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    const std::optional<QString> window = Window("doubled.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
+    ASSERT_TRUE(Focus(*window));
+    ASSERT_TRUE(Type("We saw the the cat and and the dog. "));
+
+    // "the the" from offset 7, "and and" from 19: the check's result once it has passed them both.
+    const std::optional<QRegularExpressionMatch> found
+        = WaitForTraced(QRegularExpression(R"(spelling of "doubled\.rtf": state 4 marks 0:7\+7 0:19\+7$)"));
+    ASSERT_TRUE(found) << "the check never marked both pairs:\n" << TraceTail();
+
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    const std::string typed = WaitForChange(file, empty);
+    ASSERT_NE(typed, empty) << "the document was not saved";
+    const fs::path layoutCopy = temp / "layout.rtf";
+    ASSERT_TRUE(WriteFileAtomic(layoutCopy, typed, ec));
+    const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+    ASSERT_TRUE(place);
+    const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
+    std::vector<QRect> pairs;
+    for (const std::u16string& pair : { std::u16string(u"the the"), std::u16string(u"and and") }) {
+        const std::optional<QRect> at = test::TextInView(layoutCopy, pair, *place);
+        ASSERT_TRUE(at) << "the typed pair is not in the saved file";
+        pairs.push_back(at->translated(viewOrigin));
+    }
+    // A wave under each pair.
+    std::vector<int> red(pairs.size());
+    std::string why;
+    WaitFor([&] {
+        const std::optional<TGrab> grab = test::GrabScreen(Environment(), temp / "grab.xwd", why);
+        if (!grab)
+            return true; // said below
+        for (size_t i = 0; i < pairs.size(); ++i)
+            red[i] = test::RedUnder(*grab, pairs[i]);
+        return red[0] > 3 && red[1] > 3;
+    });
+    ASSERT_TRUE(ReadXwd(temp / "grab.xwd", why)) << why;
+    EXPECT_GT(red[0], 3) << "no wave under \"the the\"";
+    EXPECT_GT(red[1], 3) << "no wave under \"and and\"";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 }
 
 } // namespace

@@ -86,7 +86,8 @@ int RunSpellCommand(int argc, char** argv)
             std::u16string text;
             for (int32_t i = m.Start; i < m.Start + m.Length; ++i)
                 text += doc->Pars[p]->GetChar(i);
-            line += Utf16ToUtf8(text);
+            // Optional hyphens inside the word are no letters of it (and no text for a console).
+            line += Utf16ToUtf8(WithoutOptionalHyphens(text));
             for (size_t s = 0; s < word.Suggestions.size() && s < kListedSuggestions; ++s)
                 line += (s ? ", " : "\t") + Utf16ToUtf8(word.Suggestions[s]);
             std::printf("%s\n", line.c_str());

@@ -4,6 +4,7 @@
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "editing/EditServices.h"
@@ -166,9 +167,14 @@ void TInsDelFieldOperation::Undo()
         Remove();
     else
         Insert();
+    // The codes moved the paragraphs' content under their laid-out lines: each line's stretch of
+    // content would end short of its text by the codes' bytes, and the painter walks that stretch.
+    // The lines are made again from the new content.
     for (const int32_t p : { StartPar, EndPar })
-        if (TPar* par = Doc.ParAt(p))
+        if (TPar* par = Doc.ParAt(p)) {
             par->ContentChanged();
+            ResetLayout(*par, false, 0);
+        }
     RestartSpellcheck(Doc);
     Doc.SetFlag(TModeFlag::MarksStale, true);
 }

@@ -8,6 +8,7 @@
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/text/SpellState.h"
@@ -80,12 +81,34 @@ bool DocSpellcheckIsTextStop(char16_t c)
     return IsSpellTextStop(c);
 }
 
+// The word lower-cased, without the optional hyphens that only mark where it may break.
 std::u16string Lower(std::u16string_view w)
 {
-    std::u16string out(w);
-    for (char16_t& c : out)
-        c = char16_t(u_tolower(c));
+    std::u16string out;
+    out.reserve(w.size());
+    for (char16_t c : w)
+        if (c != scOptionalHyphen)
+            out += char16_t(u_tolower(c));
     return out;
+}
+
+// The word that ends right before `start` with only spaces between them: its span, or false when
+// there is none. A check that begins at a word (the word just typed, the stretch about an edit) has
+// not met the word before it, and a doubled word is a pair.
+bool WordBefore(TDoc& doc, int32_t index, const std::u16string& text, int32_t start,
+    const TParLanguages* languages, int32_t& wordStart, int32_t& wordEnd)
+{
+    int32_t end = start;
+    while (end > 0 && text[size_t(end - 1)] == u' ')
+        --end;
+    if (end == start || end == 0)
+        return false;
+    const TSpellWord w = SpellcheckManager().WordAt(doc, { index, end - 1, 0, 0 }, languages);
+    if (w.Length == 0 || w.Address || w.Start + w.Length != end)
+        return false;
+    wordStart = w.Start;
+    wordEnd = end;
+    return true;
 }
 
 // A single letter, a number or a Roman numeral followed by ")" or "." at the start of a line: a
@@ -228,6 +251,9 @@ int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to,
             && w.Start >= DocSpelling(doc).PendingStart
             && end <= DocSpelling(doc).PendingStart + DocSpelling(doc).PendingLength)
             CountTypedWord(doc, *checker, { { index, w.Start, 0, 0 }, { index, end, 0, 0 } });
+        if (r == srCorrect && doubled && previousEnd < 0
+            && WordBefore(doc, index, text, w.Start, languages, previousStart, previousEnd))
+            previous.assign(text.data() + previousStart, size_t(previousEnd - previousStart));
         if (r != srCorrect) {
             AddMisspelling(par, w.Start, w.Length, false);
             DocSpelling(doc).MisspellingsFound = true;
@@ -689,7 +715,8 @@ TMisspeltWordAtCaret CheckWordAtPos(TDoc& doc, TTextPos pos)
         TParText chars(par);
         text.assign(chars.Data(), size_t(par.CharCount));
     }
-    out.Text = text.substr(size_t(out.Word.Start), size_t(out.Word.Length));
+    out.Text = WithoutOptionalHyphens(
+        std::u16string_view(text).substr(size_t(out.Word.Start), size_t(out.Word.Length)));
     TSpellchecker* checker = manager.FindSpellchecker(out.Word.Language);
     if (!checker) {
         out.NoSpellchecker = out.Word.Language != kLanguageNone;
@@ -705,12 +732,14 @@ TMisspeltWordAtCaret CheckWordAtPos(TDoc& doc, TTextPos pos)
     if (p == out.Word.Start || p == 0)
         return out;
     const TSpellWord prev = manager.WordAt(doc, { pos.Par, p - 1, 0, 0 });
-    if (prev.Length == out.Word.Length && prev.Start + prev.Length == p
+    if (prev.Start + prev.Length == p
         && Lower(text.substr(size_t(prev.Start), size_t(prev.Length))) == Lower(out.Text)
         && !std::all_of(out.Text.begin(), out.Text.end(), [](char16_t c) { return u_isdigit(c); })) {
         out.Misspelt = out.Doubled = true;
         out.DoubledStart = prev.Start;
-        out.Suggestions.assign(1, text.substr(size_t(prev.Start), size_t(prev.Length)));
+        out.Suggestions.assign(1,
+            WithoutOptionalHyphens(
+                std::u16string_view(text).substr(size_t(prev.Start), size_t(prev.Length))));
     }
     return out;
 }

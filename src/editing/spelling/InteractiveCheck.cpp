@@ -195,7 +195,8 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     }
     if (!checker)
         return true;
-    const std::u16string word = text.substr(size_t(w.Start), size_t(w.Length));
+    const std::u16string word
+        = WithoutOptionalHyphens(std::u16string_view(text).substr(size_t(w.Start), size_t(w.Length)));
     if (word.empty() || InteractiveCheckIsListMarkerWord(text, w.Start, end))
         return true;
     TSpellDialogFinding finding;
@@ -221,7 +222,8 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
         && std::all_of(
             text.begin() + previousEnd_, text.begin() + w.Start, [](char16_t c) { return c == u' '; });
     if (doubled) {
-        finding.Word = text.substr(size_t(previousStart), size_t(end - previousStart));
+        finding.Word = WithoutOptionalHyphens(
+            std::u16string_view(text).substr(size_t(previousStart), size_t(end - previousStart)));
         finding.Doubled = true;
         if (checker->ChangeAllReplacement(finding.Word)) {
             Replace(

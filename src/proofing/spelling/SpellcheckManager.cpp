@@ -45,10 +45,11 @@ bool IsQuote(char16_t c)
         != std::u16string_view::npos;
 }
 
-// Letters, digits and apostrophes make words; so do the characters Unicode counts as word parts.
+// Letters, digits and apostrophes make words; so do the characters Unicode counts as word parts. An
+// optional hyphen only marks where the word may break at a line end: it stands inside the word.
 bool IsWordChar(char16_t c)
 {
-    return IsApostropheChar(c) || (c > 31 && !IsDelimiterChar(c));
+    return IsApostropheChar(c) || c == scOptionalHyphen || (c > 31 && !IsDelimiterChar(c));
 }
 bool IsExtentChar(char16_t c)
 {
@@ -56,6 +57,16 @@ bool IsExtentChar(char16_t c)
 }
 
 } // namespace
+
+std::u16string WithoutOptionalHyphens(std::u16string_view word)
+{
+    std::u16string out;
+    out.reserve(word.size());
+    for (char16_t c : word)
+        if (c != scOptionalHyphen)
+            out += c;
+    return out;
+}
 
 std::filesystem::path SystemDictionaryFolder()
 {
@@ -329,7 +340,7 @@ TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos, const TParLanguag
     };
     auto onlyMarks = [&](int32_t s, int32_t e) {
         for (int32_t i = s; i < e; ++i)
-            if (at(i) != u'-' && at(i) != u'.' && at(i) != 12 && !IsQuote(at(i)))
+            if (at(i) != u'-' && at(i) != u'.' && at(i) != 12 && at(i) != scOptionalHyphen && !IsQuote(at(i)))
                 return false;
         return true;
     };
@@ -339,9 +350,12 @@ TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos, const TParLanguag
         return finish(a, b);
     // Marks around the word are no part of it: leading hyphens, periods and quotes, trailing
     // hyphens and quotes.
-    while (a < b && (at(a) == u'-' || at(a) == u'.' || at(a) == 12 || IsQuote(at(a))))
+    // Optional hyphens beside a cut go with it.
+    while (a < b
+        && (at(a) == u'-' || at(a) == u'.' || at(a) == 12 || at(a) == scOptionalHyphen || IsQuote(at(a))))
         ++a;
-    while (b > a && (at(b - 1) == u'-' || at(b - 1) == 12 || IsQuote(at(b - 1))))
+    while (b > a
+        && (at(b - 1) == u'-' || at(b - 1) == 12 || at(b - 1) == scOptionalHyphen || IsQuote(at(b - 1))))
         --b;
     if (b <= a)
         return out;

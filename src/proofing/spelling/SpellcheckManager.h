@@ -106,5 +106,8 @@ TSpellcheckManager& SpellcheckManager();
 void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager);
 // Where main lexicons are looked for after the spelling folder.
 std::filesystem::path SystemDictionaryFolder();
+// A word's text as the lexicons know it: without the optional hyphens that only mark where it may
+// break ("in\-volved" is "involved" for the dialog, the dictionaries and the ignore lists).
+std::u16string WithoutOptionalHyphens(std::u16string_view word);
 
 } // namespace vel

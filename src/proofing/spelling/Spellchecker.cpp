@@ -1,5 +1,7 @@
 #include "proofing/spelling/Spellchecker.h"
 
+#include "document/model/ParContent.h"
+
 #include "services/languages/LanguageNames.h"
 
 #include "platform/Files.h"
@@ -684,6 +686,9 @@ TSpellResult TSpellchecker::CheckWord(
     char16_t apostrophe = u'\'';
     std::u16string word;
     for (char16_t c : input) {
+        // An optional hyphen is no letter of the word: "in\-volved" is checked as "involved".
+        if (c == scOptionalHyphen)
+            continue;
         if (IsApostropheChar(c) && apostrophe == u'\'' && c != u'\'')
             apostrophe = c;
         word += c == 12 ? u'-' : IsApostropheChar(c) ? u'\'' : c;

@@ -403,6 +403,66 @@ TEST_F(SpellcheckFileTest, AWordBeingTypedIsCheckedOnceComplete)
     EXPECT_EQ(sorted(), marked);
 }
 
+// Doubled words typed into a document, key by key with a paint after each as the window shows them:
+// each pair gets its mark once its second word is complete, though the check of a typed word starts
+// at that word; the same text read from a file is marked alike.
+TEST_F(SpellcheckFileTest, TypedDoubledWordsAreMarkedAsReadOnes)
+{
+    const std::string sentence = "We saw the the cat and and the dog. ";
+    const std::filesystem::path empty = temp.Path() / "empty.rtf";
+    std::ofstream(empty, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 \\par}";
+    auto doc = Load(empty);
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    SpellcheckWholeDocument(*doc);
+    ServiceBitmap()->RecreateDib();
+    const uint32_t flags = AutocorrectFlags();
+    AutocorrectFlags() = 0;
+    for (const char c : sentence) {
+        ASSERT_TRUE(TypeCharacter(*doc, char16_t(c)));
+        PaintDoc(*doc);
+    }
+    AutocorrectFlags() = flags;
+    ASSERT_EQ(Utf16ToUtf8(ParText(*doc, 0)).substr(0, sentence.size()), sentence);
+    SpellcheckWholeDocument(*doc);
+    const std::vector<std::string> pairs { "the the", "and and" };
+    EXPECT_EQ(Marked(*doc), pairs);
+    EXPECT_EQ(DocSpelling(*doc).State, 4);
+
+    const std::filesystem::path file = temp.Path() / "doubled.rtf";
+    std::ofstream(file, std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 " << sentence << "\\par}";
+    auto read = Load(file);
+    SpellcheckWholeDocument(*read);
+    EXPECT_EQ(Marked(*read), pairs);
+}
+
+// Optional hyphens ("\\-" in RTF, as manual hyphenation writes them) stand inside their words: a word
+// broken by them is checked whole, and a misspelt one is marked whole; the spelling menu's word is
+// the whole word too, without its optional hyphens.
+TEST_F(SpellcheckFileTest, OptionalHyphensStayInsideTheirWords)
+{
+    const std::filesystem::path file = temp.Path() / "optional.rtf";
+    std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 "
+                                             "The work in\\-volved a com\\-mit\\-tee and a teh\\-ory.\\par}";
+    auto doc = Load(file);
+    const std::u16string text = ParText(*doc, 0);
+    ASSERT_NE(text.find(u"in\x0Fvolved"), std::u16string::npos) << "the reader lost the optional hyphen";
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marked(*doc),
+        std::vector<std::string> { "teh\x0F"
+                                   "ory" });
+    const int32_t volved = int32_t(text.find(u"volved")) + 2;
+    const TMisspeltWordAtCaret word = CheckWordAtPos(*doc, { 0, volved, 0, 0 });
+    EXPECT_FALSE(word.Misspelt);
+    EXPECT_EQ(Utf16ToUtf8(word.Text), "involved");
+    // The misspelt one is offered for the dictionary and the dialog as the lexicons know words.
+    const TMisspeltWordAtCaret wrong = CheckWordAtPos(*doc, { 0, int32_t(text.find(u"ory")), 0, 0 });
+    EXPECT_TRUE(wrong.Misspelt);
+    EXPECT_EQ(Utf16ToUtf8(wrong.Text), "tehory");
+    EXPECT_EQ(wrong.Word.Length, 7);
+}
+
 // Loading the dictionaries costs more than a page: the first paint of a document just opened leaves
 // its lines unchecked, and the background check, when it starts, loads them and marks the words.
 TEST_F(SpellcheckFileTest, FirstPaintLeavesTheDictionariesToTheBackgroundCheck)

@@ -7,7 +7,9 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/model/ParContent.h"
 #include "document/pages/Section.h"
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
@@ -269,6 +271,45 @@ TEST_F(TypingFileTest, BookmarksAreNamedAndHiddenOnesAreNotSaved)
     Caret(*back, 0, 0);
     ASSERT_TRUE(GoToPreviousBookmark(*back));
     EXPECT_TRUE(PositionsEqual(back->Caret, TTextPos { 2, 0, 0, 0 }));
+}
+
+// A bookmark put at a line's start, taken out by Undo and put back by Redo: after each the laid-out
+// lines hold, in their stretch of content (what the painter walks), every character they count.
+TEST_F(TypingFileTest, LinesHoldTheirTextAfterABookmarkComesAndGoes)
+{
+    auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 Seven eight nine ten eleven\par
+})");
+    const auto expectWhole = [&](const char* when) {
+        PaginateToEnd(*doc);
+        const TPar& par = *doc->ParAt(0);
+        ASSERT_FALSE(par.Lines.empty()) << when;
+        int32_t chars = 0;
+        for (const TLine* line : par.Lines) {
+            const size_t end
+                = std::min(par.Content.Size(), size_t(line->ContentOffset + line->ContentLength));
+            TContentReader reader(par.Content.Data(), end, size_t(line->ContentOffset));
+            TContentItem item;
+            int32_t inStretch = 0;
+            while (reader.Next(item))
+                inStretch += !item.IsCode || IsCharacterCode(item.Entry.Code);
+            EXPECT_EQ(inStretch, line->CharCount) << when << ", line " << line->Index;
+            chars += line->CharCount;
+        }
+        EXPECT_EQ(chars, par.CharCount) << when;
+    };
+    expectWhole("laid out");
+    Caret(*doc, 0, 0);
+    const std::u16string name = u"mark1";
+    ExecuteCommand<dcInsertBookmark>(*doc, { .Name = &name });
+    ASSERT_TRUE(BookmarkExists(*doc, name));
+    expectWhole("bookmark added");
+    Undo(*doc);
+    ASSERT_FALSE(BookmarkExists(*doc, name));
+    expectWhole("bookmark undone");
+    Redo(*doc);
+    ASSERT_TRUE(BookmarkExists(*doc, name));
+    expectWhole("bookmark redone");
 }
 
 // A composition string stands in the text while it changes, commits as typed text, and a cancelled

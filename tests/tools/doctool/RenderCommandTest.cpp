@@ -2,6 +2,8 @@
 // painter makes of the same document, so the fast PNG encoding loses nothing that comparisons need.
 #include "RenderCommand.h"
 
+#include "tools/doctool/InkBands.h"
+
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -166,31 +168,6 @@ TEST_F(RenderCommandLongDocument, PagesLaidOutInTurnAreThoseOfTheWholeLayout)
     std::filesystem::remove_all(folder, ec);
 }
 
-// The horizontal ink extent of each band of rows holding ink, top to bottom.
-std::vector<std::pair<int32_t, int32_t>> InkBands(const TBitmap& page)
-{
-    std::vector<std::pair<int32_t, int32_t>> bands;
-    bool inBand = false;
-    for (int32_t y = 0; y < page.Height(); ++y) {
-        int32_t left = page.Width(), right = -1;
-        for (int32_t x = 0; x < page.Width(); ++x)
-            if ((page.Pixel(x, y) & 0xFF) < 0xA0) {
-                left = std::min(left, x);
-                right = x;
-            }
-        if (right < 0) {
-            inBand = false;
-            continue;
-        }
-        if (!inBand)
-            bands.emplace_back(left, right);
-        inBand = true;
-        bands.back().first = std::min(bands.back().first, left);
-        bands.back().second = std::max(bands.back().second, right);
-    }
-    return bands;
-}
-
 class RenderCommandSmallText : public test::EngineTest { };
 
 // Lines of 7 and 8 point text, whose letters are two or three pixels wide at 96 per inch: the page
@@ -229,7 +206,7 @@ TEST_F(RenderCommandSmallText, LinesEndWhereThePdfsLinesEnd)
     const auto pdf = TBitmap::ReadPng(folder / "pdf.png");
     ASSERT_TRUE(pdf);
 
-    const auto ours = InkBands(*picture), theirs = InkBands(*pdf);
+    const auto ours = test::InkBands(*picture), theirs = test::InkBands(*pdf);
     {
         double diff = 0;
         int64_t n = 0;
@@ -243,8 +220,8 @@ TEST_F(RenderCommandSmallText, LinesEndWhereThePdfsLinesEnd)
     ASSERT_EQ(ours.size(), 4u);
     ASSERT_EQ(theirs.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i) {
-        EXPECT_NEAR(ours[i].first, theirs[i].first, 1) << "line " << i + 1;
-        EXPECT_NEAR(ours[i].second, theirs[i].second, 1) << "line " << i + 1;
+        EXPECT_NEAR(ours[i].left, theirs[i].left, 1) << "line " << i + 1;
+        EXPECT_NEAR(ours[i].right, theirs[i].right, 1) << "line " << i + 1;
     }
     doc.reset();
     std::error_code ec;

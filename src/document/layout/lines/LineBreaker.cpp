@@ -727,7 +727,16 @@ TGlyphResult TBreaker::CutBack()
 
 void TBreaker::AddTrailingHyphen()
 {
-    if (line_.CharCount > 0 && CharAt(line_.FirstChar + line_.CharCount - 1) == scOptionalHyphen
+    if (line_.CharCount <= 0)
+        return;
+    // A line cut at a hyphenation point ends with a letter, and the hyphen the painter draws after
+    // it needs room of its own: the line's end moves past it, as the fit test reserved it. Without
+    // that room the hyphen lands on the letter and alignment leaves it out of the line's width.
+    if (line_.Flags & lfHyphenated) {
+        line_.Positions.back() += HyphenWidth();
+        return;
+    }
+    if (CharAt(line_.FirstChar + line_.CharCount - 1) == scOptionalHyphen
         && line_.Positions.back() == line_.Positions[line_.Positions.size() - 2])
         line_.Positions.back() += HyphenWidth();
 }

@@ -12,6 +12,7 @@
 #include "commands/menus/DynamicMenus.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/ProofingServices.h"
+#include "document/text/SpellState.h"
 #include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/statistics/IdleWordCount.h"
@@ -140,6 +141,35 @@ private:
 };
 
 std::unique_ptr<TStatusProgress> gStatusProgress;
+
+// The program's trace tells what the background check found each time it has gone over the
+// document, or over the paragraphs edited since: its result (2 nothing, 3 words no checker serves, 4
+// misspellings) and the first marked spans as paragraph:start+length, so that whoever follows the running
+// program sees the underlines' places.
+void TraceSpellingResult(const QString& title, TDoc& doc)
+{
+    const uint8_t state = DocSpelling(doc).State;
+    if (state < 2 || state > 4)
+        return;
+    constexpr int kTracedMarks = 20;
+    std::string line
+        = "spelling of \"" + title.toStdString() + "\": state " + std::to_string(state) + " marks";
+    int traced = 0;
+    for (size_t p = 0; p < doc.Pars.size() && traced < kTracedMarks; ++p) {
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc.Pars[p], extra)) {
+            if (++traced > kTracedMarks)
+                break;
+            line += " " + std::to_string(p) + ":" + std::to_string(m.Start) + "+" + std::to_string(m.Length);
+        }
+    }
+    // A pass that found what the last one found (an edit that changed no mark) says nothing new.
+    static std::string lastTraced;
+    if (line != lastTraced) {
+        lastTraced = line;
+        Trace(line);
+    }
+}
 } // namespace
 
 // The main window as its timers see it.
@@ -263,10 +293,15 @@ void TMainForm2::OnSpellingTimer()
     // An opened document's check starts with its first quiet moment.
     if (DocSpelling(*doc).State == 1)
         EngineService<IProofingService>().RestartSpellcheck(*doc);
-    const uint8_t before = DocSpelling(*doc).State;
+    const TDocSpelling& spelling = DocSpelling(*doc);
+    const uint8_t before = spelling.State;
+    const bool underWay = before == 5 || spelling.Rechecking;
     SpellcheckBackgroundSlice(*doc);
-    if (DocSpelling(*doc).State != before)
+    if (spelling.State != before)
         UpdateBarsNow();
+    // A pass over the document (or over the paragraphs edited since) has ended.
+    if (underWay && spelling.State != 5 && !spelling.Rechecking)
+        TraceSpellingResult(form->windowTitle(), *doc);
 }
 
 void TMainForm2::OnFileTimer()
