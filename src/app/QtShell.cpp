@@ -208,7 +208,6 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSectionCommandUi(*form);
     InstallSpellingUi(*form);
     InstallProofingCommandUi(*form);
-    InstallPersonalizeCommand(*form);
     InstallSettingsCommandUi(*form);
     InstallPictureCommandUi(*form);
     InstallHorizontalLineCommandUi(*form);

@@ -33,6 +33,7 @@ public:
     void CloseProgram() override { ++closed; }
     void InstallCopy(bool portable) override { installs.push_back(portable); }
     void HotKeys() override { ++hotKeys; }
+    void QuickPersonalization(bool firstRun) override { personalized.push_back(firstRun); }
 
     std::vector<int> optionPages;
     std::optional<TLoadSaveOptions> backupAnswer;
@@ -42,6 +43,7 @@ public:
     int closed = 0;
     std::vector<bool> installs;
     int hotKeys = 0;
+    std::vector<bool> personalized;
 };
 
 class SettingsHandlersTest : public CommandTest {
@@ -105,6 +107,15 @@ TEST_F(SettingsHandlersTest, OptionsOpenOnTheirCommandsPage)
     RunCommand(cmSpellingMoreOptions);
     RunCommand(cmColorModeCustomize);
     EXPECT_EQ(dialogs.optionPages, (std::vector<int> { kLastOptionsPage, opSpellcheck, opColors }));
+}
+
+// The wizard is offered as the first start's once at most: asked for again, it is an ordinary run.
+TEST_F(SettingsHandlersTest, QuickPersonalizationIsTheFirstStartsOnlyOnce)
+{
+    RunCommand(cmQuickPersonalization);
+    RunCommand(cmQuickPersonalization);
+    ASSERT_EQ(dialogs.personalized.size(), 2u);
+    EXPECT_FALSE(dialogs.personalized[1]);
 }
 
 TEST_F(SettingsHandlersTest, ColorModeCommandsChooseTheMode)

@@ -570,6 +570,24 @@ TEST(SourceRules, CodeNamesCommandsByName)
 
 // ---- Per-document state ----------------------------------------------------------------------------
 
+// A window, dialog or panel answers a record through the interface its engine handler declares; the
+// handler is registered and the edit made beside the engine code, where tests reach them without Qt.
+TEST(SourceRules, WindowsRegisterNoHandlerAndMakeNoEdit)
+{
+    const std::regex forbidden(
+        R"(\bRegister(Arg)?Handlers?\s*\(|\bRegisterCommands\s*\(|\bExecuteCommand\s*<)");
+    for (const std::string& file : SourceFiles()) {
+        if (!StartsWith(file, "ui/"))
+            continue;
+        const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+        for (size_t n = 0; n < lines.size(); ++n)
+            if (std::regex_search(lines[n], forbidden))
+                ADD_FAILURE() << "src/" << file << ":" << n + 1
+                              << ": a window registers a command handler or runs an edit: "
+                              << "declare an interface beside the engine handler and answer it with a record";
+    }
+}
+
 // What a layer keeps about a document is one of the document's extensions, or its window's
 // (document/doc/DocExtensions.h), and goes with it. A table keyed by a document's address or serial
 // number outlives the documents it names: it grows with every document of the run, and a later

@@ -38,11 +38,14 @@ public:
     virtual void InstallCopy(bool portable) = 0;
     // The Hot keys dialog, which edits the hot-key manager's table itself.
     virtual void HotKeys() = 0;
+    // The Quick Personalization wizard, which shows its choices at once and keeps them on Finish;
+    // `firstRun`: offered at the program's first start (it then ends with the first-start hints).
+    virtual void QuickPersonalization(bool firstRun) = 0;
 };
 
 // Registers Change settings, Spelling more options, the colour modes and Customize colours, Sound
 // settings, Backup options, Customize status bar, Document formats and templates, Factory settings,
-// Install copy and Hot keys. The dialogs must outlive the manager's handlers.
+// Install copy, Hot keys and Quick Personalization. The dialogs must outlive the manager's handlers.
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs);
 
 } // namespace vel

@@ -1,5 +1,7 @@
 #include "editing/formatting/PreviewDocs.h"
 
+#include "editing/selection/DocRanges.h"
+
 #include "document/doc/Doc.h"
 #include "document/pages/PageParams.h"
 #include "editing/executor/CommandTable.h"
@@ -42,6 +44,13 @@ void TypePreviewText(TDoc& doc, const std::u16string& text)
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
     ExecuteCommand<dcTypeText>(doc, { .Text = &block });
+}
+
+void FormatPreviewText(TDoc& doc, const TCharFormat& format)
+{
+    TTextRange range;
+    GetMainTextRange(doc, range);
+    ExecuteCommand<dcFormatCharacters>(doc, { .Range = &range, .Format = &format });
 }
 
 std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, const TCharFormat& format)

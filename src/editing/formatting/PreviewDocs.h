@@ -18,6 +18,9 @@ class TDoc;
 std::unique_ptr<TDoc> MakeBlankPreviewDoc(int32_t width, int32_t height, int32_t margin);
 // Types the text at the sample's caret (paragraph marks as "\r", line breaks as "\v").
 void TypePreviewText(TDoc& doc, const std::u16string& text);
+// Gives the whole main text of a sample the character format's set slots, through the executor, whose
+// update after the edit lays the text out again and repaints it.
+void FormatPreviewText(TDoc& doc, const TCharFormat& format);
 
 // Seven underscores and three spaces on each side of a character preview's sample: the rules show
 // the base line and the sample's size against the document's normal text.

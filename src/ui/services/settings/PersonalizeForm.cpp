@@ -9,6 +9,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/PreviewDocs.h"
 #include "editing/typing/TypingCommands.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
@@ -578,11 +579,8 @@ void TPersonalizeForm2::ApplyDemoFont()
     if (refreshing_ || demoDocs_.empty())
         return;
     TDoc& doc = *demoDocs_.back();
-    TCharFormat record = ChosenFont();
-    TTextRange range = MainTextRange(doc);
-    // Through the executor, whose update after the edit lays the text out again and repaints it:
-    // the bare worker left the sample's lines unmade and its window blank.
-    ExecuteCommand<dcFormatCharacters>(doc, { .Range = &range, .Format = &record });
+    // Through the executor (the bare worker left the sample's lines unmade and its window blank).
+    FormatPreviewText(doc, ChosenFont());
 }
 
 bool TPersonalizeForm2::SaveTemplateFont()
@@ -622,9 +620,7 @@ void TPersonalizeForm2::GoTo(int index)
         if (TDocDispatcher* docs = GetDocDispatcher())
             if (TDoc* doc = docs->NewDefaultDoc()) {
                 demoDocs_.push_back(doc);
-                TMemory block;
-                block.Append(kSampleText.data(), kSampleText.size() * sizeof(char16_t));
-                ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
+                TypePreviewText(*doc, std::u16string(kSampleText));
                 ApplyDemoFont();
             }
     Refresh();
@@ -808,21 +804,6 @@ void RunQuickPersonalization(bool firstRun, QWidget* parent)
         AutoSaveSettings();
     if (firstRun)
         ShowInfoBox(finished ? std::string(kReady) + kHint : std::string(kHint));
-}
-
-void InstallPersonalizeCommand(QWidget& mainWindow)
-{
-    TCommandManager* commands = GetCommandManager();
-    if (!commands)
-        return;
-    QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmQuickPersonalization, [owner](int) {
-        // The first start offers the wizard once, before any settings were saved.
-        static bool offeredAtFirstRun = false;
-        const bool firstRun = GetConfigMan().LoadedRunCount() == 0 && !offeredAtFirstRun;
-        offeredAtFirstRun = true;
-        RunQuickPersonalization(firstRun, owner.data());
-    });
 }
 
 } // namespace vel

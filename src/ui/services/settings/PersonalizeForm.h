@@ -142,6 +142,5 @@ private:
 
 // Runs the wizard; on the first run an information box follows it.
 void RunQuickPersonalization(bool firstRun, QWidget* parent);
-void InstallPersonalizeCommand(QWidget& mainWindow);
 
 } // namespace vel

@@ -82,6 +82,11 @@ void TQtSettingsDialogs::HotKeys()
     ShowHotKeysDialog(parent_.data());
 }
 
+void TQtSettingsDialogs::QuickPersonalization(bool firstRun)
+{
+    RunQuickPersonalization(firstRun, parent_.data());
+}
+
 void InstallSettingsCommandUi(QWidget& mainWindow)
 {
     TCommandManager* commands = GetCommandManager();

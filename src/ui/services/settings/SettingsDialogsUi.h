@@ -22,6 +22,7 @@ public:
     void CloseProgram() override;
     void InstallCopy(bool portable) override;
     void HotKeys() override;
+    void QuickPersonalization(bool firstRun) override;
 
 private:
     // The main window may go before the command manager does; the dialogs then have no parent.
