@@ -192,8 +192,7 @@ TEST_F(InlinePictureRoadTest, CornerHandleDragResizesTheClickedPicture)
     EXPECT_NEAR(oy, by, 1);
 }
 
-// Disabled: the drop of a lone selected picture still loses it (the drop's paste leaves it out).
-TEST_F(InlinePictureRoadTest, DISABLED_DraggedPictureBodyMovesAsText)
+TEST_F(InlinePictureRoadTest, DraggedPictureBodyMovesAsText)
 {
     Open();
     if (HasFatalFailure())
@@ -210,8 +209,11 @@ TEST_F(InlinePictureRoadTest, DISABLED_DraggedPictureBodyMovesAsText)
     const int32_t lineY = LineBoxOrigin(*laidOut_, last).y + TwipsToPixels(*laidOut_, last.Top)
         + LineBaselineOffset(last) - 4;
     const TRect& r = first.rect;
-    ASSERT_TRUE(
-        Drag(Screen({ (r.left + r.right) / 2, (r.top + r.bottom) / 2 }), Screen({ endX + 30, lineY })));
+    // A click selects the picture; the drag starts on the selected picture, ten pixels off the click
+    // (two presses in one spot would be a double click).
+    const TPoint centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    ASSERT_TRUE(Click(Screen(centre)));
+    ASSERT_TRUE(Drag(Screen({ centre.x + 10, centre.y }), Screen({ endX + 30, lineY })));
 
     std::unique_ptr<TDoc> back = SaveAndReadBack();
     ASSERT_TRUE(back);

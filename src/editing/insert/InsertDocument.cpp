@@ -210,7 +210,14 @@ void InsertDocument(TDoc& target, TDoc& source, int32_t count, TMemory& block)
 {
     const int32_t mainCount = source.StoryCounts[stMain];
     count = std::clamp(count, 0, mainCount);
-    if (mainCount == 0 || (count == 0 && source.ParAt(0)->CharCount <= 1))
+    if (mainCount == 0)
+        return;
+    // Nothing to take when no paragraph is whole and the first holds no more than its paragraph end.
+    // One character without an end (a lone picture or letter dragged away) is content.
+    const TPar& first = *source.ParAt(0);
+    if (count == 0
+        && (first.CharCount == 0
+            || (first.CharCount == 1 && ContentBeforeParEnd(first) < first.Content.Size())))
         return;
     TGuardedWork guard(target);
     // The paragraphs taken: `count` whole ones and the text of the next one.

@@ -583,8 +583,7 @@ TEST_F(InlinePictureInputTest, PressSelectsHandleResizesAndUndoGivesTheSizeBack)
 // position, and undo puts it back; no picture is lost on the way, resized before or not.
 class DraggedPictureTest : public InlinePictureInputTest, public ::testing::WithParamInterface<bool> { };
 
-// Disabled: the drop of a lone selected picture still loses it (the drop's paste leaves it out).
-TEST_P(DraggedPictureTest, DISABLED_MovesAsTextAndUndoPutsItBack)
+TEST_P(DraggedPictureTest, MovesAsTextAndUndoPutsItBack)
 {
     ASSERT_TRUE(picture_);
     if (GetParam()) {

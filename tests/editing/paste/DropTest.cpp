@@ -22,6 +22,7 @@ const std::string kRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
 struct TDragCase {
     const char* name;
     bool move;
+    int32_t length; // of the selection dragged from the document's start
     const char* text;
 };
 
@@ -31,13 +32,15 @@ TEST_F(DropTest, TheDraggedSelectionMovesOrIsCopiedInOneUndoStep)
 {
     const TDragCase cases[] = {
         // Smart spacing carries the word's blank to its new place, before it.
-        { "move", true, "beta./Second Alpha./" },
-        { "copy with Ctrl", false, "Alpha beta./Second Alpha./" },
+        { "move", true, 6, "beta./Second Alpha./" },
+        { "copy with Ctrl", false, 6, "Alpha beta./Second Alpha./" },
+        // One character without a paragraph end is content too, not an empty clip.
+        { "one letter moved", true, 1, "lpha beta./Second A./" },
     };
     for (const TDragCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto doc = LoadRtf(kRtf);
-        Select(*doc, { { 0, 0, 0, 0 }, { 0, 6, 0, 0 } });
+        Select(*doc, { { 0, 0, 0, 0 }, { 0, c.length, 0, 0 } });
         const int32_t before = doc->UndoPos;
         ASSERT_TRUE(DropSelectionAt(*doc, { 1, 6, 0, 0 }, c.move));
         EXPECT_EQ(MainText(*doc), c.text);
