@@ -114,9 +114,13 @@ std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc)
 
 bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, size_t chosen)
 {
-    if (chosen >= covers.size() || covers[chosen].Current)
+    if (chosen >= covers.size())
         return false;
     const TAvailableCover& cover = covers[chosen];
+    // Without the cover bookmark the picture shown as current is only proposed: the book takes it once
+    // it is recorded. "(None)" proposed for a document without pictures needs nothing.
+    if (cover.Current && (FindBookmark(doc, kCoverBookmark) || (!cover.Shape && cover.File.empty())))
+        return false;
     int32_t width = 0, height = 0;
     GetAvailableSize(doc, width, height);
     // A file is read before anything changes: a picture that cannot be read changes nothing.

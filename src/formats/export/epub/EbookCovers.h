@@ -29,10 +29,10 @@ struct TAvailableCover {
 // empty bookmark makes "(None)" current.
 std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc);
 
-// Records the choice in the document as one "format picture" step (nothing when it is the current
-// entry already). A picture file goes into a new centred Normal paragraph at the start, fit to the
-// page and kept in its own format. True when the document changed; false also when the file cannot
-// be read as a picture.
+// Records the choice in the document as one "format picture" step (nothing when the cover bookmark
+// records it already; a picture only proposed as current, without the bookmark, is recorded). A picture file
+// goes into a new centred Normal paragraph at the start, fit to the page and kept in its own format. True
+// when the document changed; false also when the file cannot be read as a picture.
 bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, size_t chosen);
 
 } // namespace vel

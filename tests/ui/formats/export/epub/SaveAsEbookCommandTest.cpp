@@ -293,6 +293,41 @@ TEST_F(SaveAsEbookCommandTest, ACoverLoadedFromAFileKeepsItsFormatAndIsPutFirstI
     EXPECT_EQ(messages.shown.back().text, "Cannot open file \"" + jpegFile.string() + "\".");
 }
 
+// The picture the dialog proposes as the cover (the first candidate, no cover recorded yet) is the
+// book's cover when the user keeps it, though it does not open the document.
+TEST_F(SaveAsEbookCommandTest, TheProposedCoverKeptIsTheBooksCover)
+{
+    TDoc* doc = Open("Album.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}Opening words.\\par " + PictureRtf()
+            + "\\par Chapter text.\\par}");
+    ASSERT_NE(doc, nullptr);
+    const fs::path target = temp / "out" / "Album.epub";
+    fs::create_directories(target.parent_path());
+    QString shownCover;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* save = dynamic_cast<QFileDialog*>(modal)) {
+            test::ChooseFileInDialog(*save, target);
+            static_cast<QDialog*>(save)->accept();
+        } else if (auto* form = dynamic_cast<TEbookForm*>(modal); form && shownCover.isEmpty()) {
+            shownCover = form->CoverCmbBx->currentText();
+            form->DlgButtons().Button(dbkOK)->click();
+        }
+    });
+    answer.start(10);
+    TCommandManager* commands = GetCommandManager();
+    commands->PushTargetDoc(doc);
+    commands->Execute(cmSaveAsEBook);
+    commands->PopTargetDoc();
+    answer.stop();
+    EXPECT_EQ(shownCover.toStdString(), "Picture 1");
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_NE(FindBookmark(*doc, u"_ebook_cover"), nullptr) << "the kept proposal is recorded";
+    EXPECT_NE(BookEntry(target, "Ops/content.opf").find("name=\"cover\""), std::string::npos)
+        << "the book names its cover";
+}
+
 // The manual-lists and size-limit switches last for the program's run; Cancel puts back what the
 // dialog changed.
 TEST_F(SaveAsEbookCommandTest, TheRunsSwitchesAreKeptAndCancelPutsThemBack)
