@@ -128,17 +128,6 @@ void WordCompletion(TCommandManager& commands, IProofingDialogs& ask)
 
 } // namespace
 
-std::string MissingCheckerMessage(int32_t language)
-{
-    if (language == kLanguageNone || language == 1024)
-        return "Razed Arid is not available for text fragments marked with the \"<none>\" language.";
-    const std::string name = GetLanguageName(language);
-    return "Razed Arid is not available for the \"" + name
-        + "\" language because you do not have a spellchecker for this language. Please install a "
-          "spellchecker for \""
-        + name + "\" first.";
-}
-
 void RegisterProofingHandlers(TCommandManager& commands, IProofingDialogs& dialogs)
 {
     TCommandManager* manager = &commands;

@@ -52,9 +52,6 @@ public:
     virtual void BrowseOverused(bool sentences, bool next) = 0;
 };
 
-// The message about the word-completion list of a language without a spellchecker.
-std::string MissingCheckerMessage(int32_t language);
-
 // Registers Hyphenation, Toggle automatic hyphenation, Thesaurus, Razed Arid and Add to Razed Arid,
 // AutoCorrect options, Add to AutoCorrect More..., the AutoCorrect display and auto-bullet switches,
 // Overused words and its two browse objects. The dialogs must outlive the manager's handlers.

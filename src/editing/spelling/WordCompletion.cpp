@@ -877,21 +877,25 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     return true;
 }
 
+std::string MissingCheckerMessage(int32_t language)
+{
+    if (language == kLanguageNone || language == 1024)
+        return "Razed Arid is not available for text fragments marked with the \"<none>\" language.";
+    const std::string name = GetLanguageName(language);
+    return "Razed Arid is not available for the \"" + name
+        + "\" language because you do not have a spellchecker for this language. Please install a "
+          "spellchecker for \""
+        + name + "\" first.";
+}
+
 std::string AddSelectionToCompletion(TDoc& doc)
 {
     TSpellcheckManager& manager = SpellcheckManager();
     const int32_t language
         = HasSelection(doc) ? manager.LanguageAt(doc, SelStartOrCaret(doc)) : CurrentLanguage(doc);
     TSpellchecker* checker = manager.FindSpellchecker(language);
-    if (!checker) {
-        if (language == kLanguageNone || language == 1024)
-            return "Razed Arid is not available for text fragments marked with the \"<none>\" language.";
-        const std::string name = GetLanguageName(language);
-        return "Razed Arid is not available for the \"" + name
-            + "\" language because you do not have a spellchecker for this language. Please install a "
-              "spellchecker for \""
-            + name + "\" first.";
-    }
+    if (!checker)
+        return MissingCheckerMessage(language);
     std::vector<TTextRange> ranges;
     if (HasSelection(doc) && doc.Selection) {
         for (int32_t i = 0; i < doc.Selection->Count(); ++i)

@@ -47,6 +47,9 @@ bool AcceptCompletion(TDoc& doc, size_t index);
 // The text typed before the caret that a proposal replaces.
 std::u16string CompletionTypedText(const TDoc& doc);
 
+// The message about the word-completion list of a language without a spellchecker.
+std::string MissingCheckerMessage(int32_t language);
+
 // Add to word completion: the selected text (or the word at the caret) joins the word counts of the
 // typing language's checker. Returns an error text to show, empty on success.
 std::string AddSelectionToCompletion(TDoc& doc);
