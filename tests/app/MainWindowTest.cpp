@@ -326,6 +326,55 @@ TEST_F(MainWindowTest, TheOpeningStretchOfALongFileHoldsAWholeFirstPageBehindAHe
     EXPECT_EQ(firstParagraphs[0], firstParagraphs[1]);
 }
 
+TEST_F(MainWindowTest, ALongDocxOpenedAtTheStartShowsItsOpeningStretchThenIsReadWhole)
+{
+    // A long DOCX as the program writes it, and the same file read whole as any later opening reads it.
+    const fs::path source = temp / "Source.rtf";
+    test::WriteBytes(source, bench::MakeLongRtf(400));
+    ASSERT_TRUE(dispatcher->OpenFile(source));
+    const fs::path file = temp / "Long.docx";
+    ASSERT_EQ(SaveCopyToFile(*dispatcher->GetActiveDoc(), file), scSaved);
+    const fs::path copy = temp / "Whole.docx";
+    fs::copy_file(file, copy);
+    ASSERT_TRUE(dispatcher->OpenFile(copy));
+    TDoc& whole = *dispatcher->GetActiveDoc();
+    ASSERT_FALSE(DocBeingRead(whole));
+
+    TCommandLine line;
+    line.mode = TStartMode::Open;
+    line.files = { file };
+    dispatcher->OpenStartupDocuments(line);
+    TDoc* shown = dispatcher->GetActiveDoc();
+    ASSERT_NE(shown, &whole);
+    ASSERT_EQ(shown->FileName, file);
+    ASSERT_TRUE(DocBeingRead(*shown));
+    EXPECT_LT(shown->ParCount() * 4, whole.ParCount()) << "the start of the file, not all of it";
+    // Its pages are the document's own: the section properties that close the file are read with it.
+    ASSERT_FALSE(shown->Sections.empty());
+    EXPECT_EQ(shown->Sections[0]->PageSetup.PageWidth, whole.Sections[0]->PageSetup.PageWidth);
+    EXPECT_EQ(shown->Sections[0]->PageSetup.PageHeight, whole.Sections[0]->PageSetup.PageHeight);
+    PaginateToEnd(*shown);
+    EXPECT_GE(PageCount(*shown), 2);
+    // Paragraph for paragraph the document's start (the stretch's last paragraph may go on in the file).
+    for (int32_t i = shown->FirstParOfStory(stMain); i < shown->LastParOfStory(stMain); ++i)
+        ASSERT_EQ(test::ParText(*shown->ParAt(i)), test::ParText(*whole.ParAt(i))) << i;
+    // Refused while read, like a long RTF file.
+    messages.shown.clear();
+    EXPECT_FALSE(TypeCharacters(*shown, u"Lost"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, DocBeingReadMessage());
+
+    TDocForm& shownForm = *DocFormOf(*shown);
+    ASSERT_TRUE(test::WaitUntil([&] { return shownForm.View().Painted(); }));
+    form->Idle();
+    EXPECT_FALSE(dispatcher->HasDocsBeingRead());
+    TDoc& read = *dispatcher->GetActiveDoc();
+    EXPECT_EQ(read.FileName, file);
+    EXPECT_FALSE(DocBeingRead(read));
+    EXPECT_EQ(test::ParTexts(read), test::ParTexts(whole));
+    EXPECT_TRUE(TypeCharacters(read, u"Kept"));
+}
+
 TEST_F(
     MainWindowTest, ALongFileOpenedAtTheStartShowsItsFirstPageWhileReadAndRefusesEditsAndSavesUntilReadWhole)
 {

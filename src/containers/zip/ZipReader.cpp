@@ -258,6 +258,34 @@ bool TUnpackedZip::ReadEntry(const TZipEntry& entry, std::vector<uint8_t>& out)
         lastError_);
 }
 
+bool TUnpackedZip::ReadEntryEnds(const TZipEntry& entry, size_t headBytes, size_t tailBytes,
+    std::vector<uint8_t>& head, std::vector<uint8_t>& tail)
+{
+    head.clear();
+    tail.clear();
+    head.reserve(headBytes);
+    tail.reserve(2 * tailBytes);
+    const bool ok = InflateEntry(
+        entry,
+        [&](const uint8_t* data, size_t count) {
+            const size_t toHead = std::min(count, headBytes - head.size());
+            head.insert(head.end(), data, data + toHead);
+            // The tail keeps at most twice its length, so each byte is moved about once.
+            tail.insert(tail.end(), data, data + count);
+            if (tail.size() > 2 * tailBytes)
+                tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(tailBytes));
+            return true;
+        },
+        lastError_);
+    if (tail.size() > tailBytes)
+        tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(tailBytes));
+    if (!ok) {
+        head.clear();
+        tail.clear();
+    }
+    return ok;
+}
+
 bool TUnpackedZip::ExtractToFile(std::string_view key, const fs::path& target)
 {
     auto* entry = const_cast<TZipEntry*>(Find(key));

@@ -33,6 +33,11 @@ struct TDocOpeningOptions {
     // Pictures a page names on the web may be downloaded while it is read (http and https only).
     // Off unless the user allowed it: merely opening a file never reaches out to the network.
     bool FetchWebPictures = false;
+    // A long package's opening stretch: only the blocks of about this many bytes of its main text
+    // are read, with the section properties that close it (0: the whole document).
+    size_t OpeningStretch = 0;
+    // Set by the reader when it read only the opening stretch (the file holds more).
+    bool StretchOnly = false;
 };
 
 class IDocLoader {

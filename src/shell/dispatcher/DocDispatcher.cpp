@@ -66,14 +66,19 @@ constexpr int32_t kBackgroundLayoutStep = 5;
 constexpr int32_t kBackgroundLayoutPageLimit = 1000;
 // The page numbers and counts of headers and footers follow the edits after this pause.
 constexpr uint64_t kPageNumbersIdleMs = 5000;
-// A long RTF file opened at the start shows its first pages from its opening stretch, read first;
-// the whole file is read once they are painted. Files shorter than the threshold are read whole.
+// A long RTF or DOCX file opened at the start shows its first pages from its opening stretch, read
+// first; the whole file is read once they are painted. Files shorter than the threshold are read whole.
 // The stretch is short: what it holds is read, numbered, mapped and laid out before the first paint.
 // Where the file's header (styles, lists, a theme) leaves too little text in it for a first page
-// however small its print, the longer stretch is read instead.
+// however small its print, the longer stretch is read instead. A DOCX file is compressed and its
+// markup is wordier than RTF, so its threshold is on the packed file and its stretch is of the
+// unpacked main text.
 constexpr int64_t kReadAheadMinFileBytes = int64_t(1) << 20;
 constexpr size_t kReadAheadShortBytes = size_t(48) << 10;
 constexpr size_t kReadAheadLongBytes = size_t(192) << 10;
+constexpr int64_t kReadAheadMinPackageBytes = int64_t(128) << 10;
+constexpr size_t kReadAheadShortPackageText = size_t(128) << 10;
+constexpr size_t kReadAheadLongPackageText = size_t(512) << 10;
 constexpr int64_t kReadAheadPageText = 12000;
 
 constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
@@ -85,15 +90,45 @@ constexpr int kRevertOptionalMessage = 1;
 
 enum class TStretchRead { NotRead, TooLittleText, Read };
 
+// The main text's characters, up to `minText`.
+int64_t MainTextUpTo(const TDoc& doc, int64_t minText)
+{
+    int64_t text = 0;
+    const int32_t last = doc.LastParOfStory(stMain);
+    for (int32_t i = doc.FirstParOfStory(stMain); i <= last && text < minText; ++i)
+        if (const TPar* par = doc.ParAt(i))
+            text += par->CharCount;
+    return text;
+}
+
+// Reads the opening stretch of a long DOCX file into `doc`: the blocks of the first `length` bytes
+// of its main text. NotRead when the package is short or its main text is not long enough to be
+// worth a stretch (it is then read whole by the usual road).
+TStretchRead LoadPackageStretch(TDoc& doc, const fs::path& path, size_t length, int64_t minText)
+{
+    TDocOpeningOptions opening;
+    opening.Source = 0;
+    opening.Format = dfDocx;
+    opening.FileName = path;
+    opening.OpeningStretch = length;
+    TLoadFlags flags = DefaultLoadFlags(doc);
+    flags.Preview = true;
+    if (!LoadDocument(doc, opening, flags) || !opening.StretchOnly || doc.ParCount() == 0)
+        return TStretchRead::NotRead;
+    return MainTextUpTo(doc, minText) < minText ? TStretchRead::TooLittleText : TStretchRead::Read;
+}
+
 // Reads the opening `length` bytes of a long RTF file into `doc` (quietly: what ends early there is
-// no damage); NotRead when the file is short, is not RTF or the stretch cannot be read, TooLittleText
-// when its main text has fewer than `minText` characters.
-TStretchRead LoadOpeningStretch(TDoc& doc, const fs::path& path, size_t length, int64_t minText)
+// no damage), or the opening stretch of a long DOCX file; NotRead when the file is short, is neither
+// or the stretch cannot be read, TooLittleText when its main text has fewer than `minText`
+// characters. `longer` asks for the longer stretch.
+TStretchRead LoadOpeningStretch(TDoc& doc, const fs::path& path, bool longer, int64_t minText)
 {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec || int64_t(size) < kReadAheadMinFileBytes)
+    if (ec || int64_t(size) < std::min(kReadAheadMinFileBytes, kReadAheadMinPackageBytes))
         return TStretchRead::NotRead;
+    const size_t length = longer ? kReadAheadLongBytes : kReadAheadShortBytes;
     std::vector<uint8_t> bytes(std::min<size_t>(length, size_t(size)));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -108,7 +143,11 @@ TStretchRead LoadOpeningStretch(TDoc& doc, const fs::path& path, size_t length, 
         got += size_t(n);
     }
     ::close(fd);
-    if (got < bytes.size() || std::memcmp(bytes.data(), "{\\rtf", 5) != 0)
+    if (got >= 4 && std::memcmp(bytes.data(), "PK\x03\x04", 4) == 0)
+        return LoadPackageStretch(
+            doc, path, longer ? kReadAheadLongPackageText : kReadAheadShortPackageText, minText);
+    if (int64_t(size) < kReadAheadMinFileBytes || got < bytes.size()
+        || std::memcmp(bytes.data(), "{\\rtf", 5) != 0)
         return TStretchRead::NotRead;
     const TMemory block(bytes);
     TDocOpeningOptions opening;
@@ -119,12 +158,7 @@ TStretchRead LoadOpeningStretch(TDoc& doc, const fs::path& path, size_t length, 
     flags.Preview = true;
     if (!LoadDocument(doc, opening, flags) || doc.ParCount() == 0)
         return TStretchRead::NotRead;
-    int64_t text = 0;
-    const int32_t last = doc.LastParOfStory(stMain);
-    for (int32_t i = doc.FirstParOfStory(stMain); i <= last && text < minText; ++i)
-        if (const TPar* par = doc.ParAt(i))
-            text += par->CharCount;
-    return text < minText ? TStretchRead::TooLittleText : TStretchRead::Read;
+    return MainTextUpTo(doc, minText) < minText ? TStretchRead::TooLittleText : TStretchRead::Read;
 }
 constexpr const char* kSaveChangesText = "Document \"%s\" has been modified. Save changes?";
 constexpr const char* kCannotOpenText = "Cannot open file \"%s\".";
@@ -340,7 +374,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     bool beingRead = false;
     // Only the files named for a start that opens them for the user are read ahead: not a Safe
     // Copy, not a file to print, not a document the previous run left.
-    if (readAhead_ && !(flags & odRestored) && (kind == dfRtf || kind > dfText)) {
+    if (readAhead_ && !(flags & odRestored) && (kind == dfRtf || kind == dfDocx || kind > dfText)) {
         // Whatever a stretch left in the document goes with it.
         const auto freshDoc = [&] {
             const TViewMode mode = doc->ViewMode;
@@ -349,10 +383,10 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
             if (DispatcherState() & dsOpenReadOnly)
                 doc->SetFlag(TModeFlag::ReadOnly, true);
         };
-        TStretchRead stretch = LoadOpeningStretch(*doc, path, kReadAheadShortBytes, kReadAheadPageText);
+        TStretchRead stretch = LoadOpeningStretch(*doc, path, false, kReadAheadPageText);
         if (stretch == TStretchRead::TooLittleText) {
             freshDoc();
-            stretch = LoadOpeningStretch(*doc, path, kReadAheadLongBytes, 0);
+            stretch = LoadOpeningStretch(*doc, path, true, 0);
         }
         beingRead = stretch == TStretchRead::Read;
         if (beingRead) {

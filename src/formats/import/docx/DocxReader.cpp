@@ -342,7 +342,16 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
     const TZipEntry* entry = FindEntry(name);
     if (!entry || entry->size == 0)
         return false;
-    if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
+    // Of a long main part only the ends are kept when only its opening stretch is asked for.
+    const size_t stretch = state_.Options.OpeningStretch;
+    if (stretch > 0 && entry->size >= 4 * stretch && entry->size <= kMaxDocxPartBytes) {
+        std::vector<uint8_t> head;
+        std::vector<uint8_t> tail;
+        if (zip_.ReadEntryEnds(*entry, stretch, kDocxStretchTailBytes, head, tail)
+            && JoinOpeningStretch(head, tail, mainBytes_))
+            state_.Options.StretchOnly = true;
+    }
+    if (!state_.Options.StretchOnly && !ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
         return false;
     const size_t elements = CountXmlStartTags(mainBytes_);
     const uint64_t memory = DocxPartMemory(mainBytes_.size(), elements, true);
@@ -361,6 +370,67 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
     main_.Rels = ParseRelationships(name);
     // A relationship that names the main part again finds it here instead of parsing it twice.
     parts_.emplace(name, main_);
+    return true;
+}
+
+bool JoinOpeningStretch(
+    std::span<const uint8_t> head, std::span<const uint8_t> tail, std::vector<uint8_t>& out)
+{
+    const std::string_view end(reinterpret_cast<const char*>(tail.data()), tail.size());
+    // The body's own section properties are its last element; the stretch keeps them, since they
+    // give the page of every paragraph up to the first section break.
+    const size_t bodyEnd = end.rfind("</w:body>");
+    if (bodyEnd == std::string_view::npos)
+        return false;
+    const size_t sections = end.rfind("<w:sectPr", bodyEnd);
+    if (sections == std::string_view::npos)
+        return false;
+    size_t sectionsEnd = end.rfind("</w:sectPr>", bodyEnd);
+    if (sectionsEnd != std::string_view::npos && sectionsEnd > sections)
+        sectionsEnd += std::string_view("</w:sectPr>").size();
+    else {
+        const size_t close = end.find('>', sections);
+        if (close == std::string_view::npos || close == 0 || end[close - 1] != '/')
+            return false;
+        sectionsEnd = close + 1;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (!std::all_of(end.begin() + std::ptrdiff_t(sectionsEnd), end.begin() + std::ptrdiff_t(bodyEnd), blank))
+        return false;
+    // The stretch ends after the last whole block of the body that ends within the head.
+    const std::string_view start(reinterpret_cast<const char*>(head.data()), head.size());
+    size_t cut = 0;
+    const auto onBlock = [&](TXML*, TXML* container, TXML* block, size_t read) {
+        if (container->name != "w:body" || read >= head.size())
+            return false;
+        const std::string_view upTo = start.substr(0, read);
+        if (upTo.ends_with("/>")
+            || (upTo.ends_with(block->name + ">") && upTo.size() > block->name.size() + 2
+                && upTo.substr(upTo.size() - block->name.size() - 3, 2) == "</"))
+            cut = read;
+        return false;
+    };
+    TXmlTree root(ParseXMLBlocks(head, onBlock));
+    if (cut == 0)
+        return false;
+    out.clear();
+    out.reserve(cut + 1 + tail.size() - sections);
+    out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(cut));
+    out.push_back('\n');
+    out.insert(out.end(), tail.begin() + std::ptrdiff_t(sections), tail.end());
+    return true;
+}
+
+bool CutToOpeningStretch(std::vector<uint8_t>& part, size_t length)
+{
+    if (length == 0 || part.size() < 4 * length)
+        return false;
+    const size_t tailBytes = std::min(kDocxStretchTailBytes, part.size() - length);
+    const std::span<const uint8_t> all(part);
+    std::vector<uint8_t> stretch;
+    if (!JoinOpeningStretch(all.first(length), all.last(tailBytes), stretch))
+        return false;
+    part = std::move(stretch);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -58,5 +60,17 @@ inline constexpr int kMaxDocxLists = 32767;
 inline constexpr size_t kMaxDocxFieldNesting = 64;
 // A field instruction collected from instruction-text elements is cut at this many units.
 inline constexpr size_t kMaxDocxInstructionUnits = 32767;
+
+// Shortens a main part's text (word/document.xml) to its opening stretch: the whole blocks of the
+// body that end within `length` bytes, followed by the body's closing section properties. False,
+// leaving the text as it is, when the part is not at least four times that long or its body does
+// not end in the usual way (section properties as its last element under the "w" prefix).
+bool CutToOpeningStretch(std::vector<uint8_t>& part, size_t length);
+// The same from the part's first and last bytes (as inflated without the rest): the stretch joined
+// into `out`; false when the tail does not end as usual or the head holds no whole block.
+bool JoinOpeningStretch(
+    std::span<const uint8_t> head, std::span<const uint8_t> tail, std::vector<uint8_t>& out);
+// How much of a long main part's end is kept to find its closing section properties.
+inline constexpr size_t kDocxStretchTailBytes = size_t(64) << 10;
 
 } // namespace vel

@@ -10,6 +10,8 @@
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/pages/Section.h"
+#include "formats/import/docx/DocxReader.h"
+#include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/TextConv.h"
 #include "services/DateTime.h"
@@ -507,6 +509,109 @@ TEST_F(DocxTest, PropertiesAndCaretComeFromThePackage)
     EXPECT_EQ(doc.Properties.RevisionTime, 0.0);
     EXPECT_EQ(doc.Caret.Par, 1);
     EXPECT_EQ(doc.Caret.Offset, 2);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// A long body for the opening stretch: numbered paragraphs with a table in their midst, closed by
+// landscape section properties.
+std::string LongBody(int paragraphs, const std::string& closing)
+{
+    std::string body;
+    for (int i = 0; i < paragraphs; ++i) {
+        body += P(R(T("paragraph " + std::to_string(i) + " " + std::string(60, 'x'))));
+        if (i == paragraphs / 20)
+            for (int row = 0; row < 40; ++row)
+                body += "<w:tbl><w:tr><w:tc>" + P(R(T("cell " + std::to_string(row))))
+                    + "</w:tc></w:tr></w:tbl>";
+    }
+    return body + closing;
+}
+
+const std::string kLandscape
+    = "<w:sectPr><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/></w:sectPr>";
+
+TEST_F(DocxTest, OpeningStretchReadsTheFirstBlocksWithTheClosingSectionProperties)
+{
+    const auto file = temp / "long.docx";
+    ASSERT_TRUE(test::WriteDocx(file, { .body = LongBody(2000, kLandscape) }));
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.FileName = file;
+    options.Format = 7;
+    options.OpeningStretch = 16 << 10;
+    // As the program reads a stretch: quietly, without keeping the file (the whole read holds it).
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.Preview = true;
+    ASSERT_TRUE(LoadDocument(*doc, options, flags));
+    EXPECT_TRUE(options.StretchOnly);
+    const auto whole = test::LoadFile(file);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_FALSE(whole.options.StretchOnly);
+    const auto stretch = test::ParTexts(*doc);
+    const auto all = test::ParTexts(*whole.doc);
+    ASSERT_GT(stretch.size(), 50u);
+    ASSERT_LT(stretch.size() * 10, all.size());
+    // The stretch is the document's start, paragraph for paragraph (the last paragraph is the
+    // document's closing mark), and its page is the whole document's.
+    for (size_t i = 0; i + 1 < stretch.size(); ++i)
+        ASSERT_EQ(stretch[i], all[i]) << i;
+    ASSERT_EQ(doc->Sections.size(), 1u);
+    EXPECT_EQ(doc->Sections[0]->PageSetup.PageWidth, 15840);
+    EXPECT_EQ(doc->Sections[0]->PageSetup.PageFlag, 1);
+}
+
+TEST(DocxOpeningStretch, CutsOnlyWholeBodyBlocksOfALongPartThatEndsAsUsual)
+{
+    const auto part = [](const std::string& body) {
+        const std::string text = WmlPart("w:document", "<w:body>" + body + "</w:body>");
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    const struct {
+        const char* name;
+        std::string body;
+        size_t length;
+        bool cut;
+    } cases[] = {
+        { "closed by section properties", LongBody(400, kLandscape), 4000, true },
+        { "closed by empty section properties", LongBody(400, "<w:sectPr/>"), 4000, true },
+        { "stretch inside the tables", LongBody(400, kLandscape), 4500, true },
+        { "no closing section properties", LongBody(400, ""), 4000, false },
+        { "section properties of a paragraph last",
+            LongBody(400, "") + P("<w:pPr>" + kLandscape + "</w:pPr>"), 4000, false },
+        { "part too short for a stretch", LongBody(10, kLandscape), 4000, false },
+        { "stretch before the first block ends", LongBody(400, kLandscape), 200, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = part(c.body);
+        const std::vector<uint8_t> before = bytes;
+        ASSERT_EQ(CutToOpeningStretch(bytes, c.length), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(bytes, before);
+            continue;
+        }
+        ASSERT_LT(bytes.size(), c.length + 600);
+        // What is left is well-formed: every block whole, the section properties last.
+        int blocks = 0;
+        bool sectionsLast = false;
+        TXmlTree root(ParseXMLBlocks(bytes, [&](TXML*, TXML* container, TXML* block, size_t) {
+            if (container->name == "w:body") {
+                ++blocks;
+                sectionsLast = block->name == "w:sectPr";
+            }
+            return false;
+        }));
+        ASSERT_NE(root, nullptr);
+        EXPECT_GT(blocks, 2);
+        EXPECT_TRUE(sectionsLast);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.substr(0, 200), std::string(before.begin(), before.begin() + 200));
+    }
 }
 
 } // namespace
