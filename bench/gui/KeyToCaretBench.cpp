@@ -17,6 +17,11 @@
 //   1.2 at most); busy_on_share: share of the keys with checking on that found the main thread at
 //   work (in a slice, as a rule), busy_on_key_us / busy_on_cpu_us their medians; probes and gave_way:
 //   how often slices asked whether input waits and how often they gave way.
+//
+// BM_KeyToCaretPage1VsPage1000 types the same prose in blocks of keys at the end of the first line
+// (page 1) and at the end of the document (page 1,000) in turn, checking as you type on as a user
+// leaves it: first_key_us / last_key_us and their processor times, ratio and cpu_ratio (page 1,000
+// over page 1, target 1.2 at most). Run with --benchmark_repetitions=10 for min, median and max.
 #include "DictionaryText.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
@@ -144,7 +149,7 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_KeyToCaretAtPage1000(benchmark::State& state)
+void KeyToCaret(benchmark::State& state, bool pages)
 {
     if (!EngineIsUp())
         StartEngine();
@@ -185,12 +190,22 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                 for (int i = 0; i < 50; ++i)
                     QApplication::processEvents();
             };
-            press(Qt::Key_End, Qt::ControlModifier);
-            // The end of the last paragraph with text.
-            if (doc->ParAt(doc->Caret.Par)->CharCount <= 1)
-                press(Qt::Key_Left, Qt::NoModifier);
+            const auto toEnd = [&] {
+                press(Qt::Key_End, Qt::ControlModifier);
+                // The end of the last paragraph with text.
+                if (doc->ParAt(doc->Caret.Par)->CharCount <= 1)
+                    press(Qt::Key_Left, Qt::NoModifier);
+            };
+            const auto toStart = [&] {
+                press(Qt::Key_Home, Qt::ControlModifier);
+                press(Qt::Key_End, Qt::NoModifier);
+            };
+            if (pages)
+                ApplySpellingOptions(0x1F0);
+            toEnd();
             const int32_t caretPar = doc->Caret.Par;
             const int32_t charsBefore = doc->ParAt(caretPar)->CharCount;
+            const int32_t firstParChars = doc->ParAt(0)->CharCount;
 
             clockid_t mainCpu {};
             pthread_getcpuclockid(pthread_self(), &mainCpu);
@@ -200,7 +215,7 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
 
             // What the keys type: the words of a page drawn as the document's, spaced, or "x".
             std::string typing = "x";
-            if (state.range(0) == 0) {
+            if (pages || state.range(0) == 0) {
                 typing.clear();
                 for (const std::string& word : bench::DictionaryProse(1))
                     typing += word + ' ';
@@ -218,10 +233,15 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             for (auto _ : state) {
                 for (int k = 0; k < 2 * 24; ++k) {
                     const int mode = (keys / 24) % 2;
-                    if (keys % 24 == 0)
+                    if (pages && keys % 24 == 0) {
+                        if (mode == 0)
+                            toStart();
+                        else
+                            toEnd();
+                    } else if (keys % 24 == 0)
                         ApplySpellingOptions(mode ? 0x1F0 : 0x170);
                     TDocSpelling& s = DocSpelling(*doc);
-                    if (mode == 1 && s.State != 5) {
+                    if (!pages && mode == 1 && s.State != 5) {
                         // A check under way over every word of the document.
                         SpellcheckManager().InvalidateResults();
                         EngineService<IProofingService>().RestartSpellcheck(*doc);
@@ -252,7 +272,9 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                         loop.exec();
                     watch.loop = nullptr;
                     sender.join();
-                    if (keys == 0 && doc->ParAt(caretPar)->CharCount != charsBefore + 1)
+                    if (keys == 0
+                        && doc->ParAt(pages ? 0 : caretPar)->CharCount
+                            != (pages ? firstParChars : charsBefore) + 1)
                         typedShows = false;
                     ++keys;
                     // A key whose paint was not seen has no figures: those of the key before would
@@ -268,7 +290,7 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
                     cpu[mode].push_back(c);
                     // The main thread worked between the key's arrival and its delivery: it was in
                     // the middle of something (a slice, as a rule).
-                    if (mode == 1 && watch.keyStartCpu - arrivedCpu > 30) {
+                    if (!pages && mode == 1 && watch.keyStartCpu - arrivedCpu > 30) {
                         busyWall.push_back(w);
                         busyCpu.push_back(c);
                     }
@@ -278,25 +300,37 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
             SetSpellingYieldProbe(gWindowProbe);
             if (!typedShows)
                 state.SkipWithError("the key did not type into the document");
-            if (doc->ParAt(caretPar)->CharCount != charsBefore + keys)
+            if (doc->ParAt(0)->CharCount + doc->ParAt(caretPar)->CharCount
+                != firstParChars + charsBefore + keys)
                 state.SkipWithError("not every key typed its character");
             const double off = Median(wall[0]), on = Median(wall[1]);
             const double offCpu = Median(cpu[0]), onCpu = Median(cpu[1]);
-            state.counters["off_key_us"] = off;
-            state.counters["on_key_us"] = on;
-            state.counters["ratio"] = off > 0 ? on / off : 0;
-            state.counters["off_cpu_us"] = offCpu;
-            state.counters["on_cpu_us"] = onCpu;
-            state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
-            state.counters["busy_on_share"]
-                = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
-            state.counters["busy_on_key_us"] = Median(busyWall);
-            state.counters["busy_on_cpu_us"] = Median(busyCpu);
-            state.counters["keys"] = keys;
-            // Keys whose paint was not seen within 2 s (left out of the figures).
-            state.counters["lost"] = lost;
-            state.counters["probes"] = gProbes;
-            state.counters["gave_way"] = gYields;
+            if (pages) {
+                state.counters["first_key_us"] = off;
+                state.counters["last_key_us"] = on;
+                state.counters["ratio"] = off > 0 ? on / off : 0;
+                state.counters["first_cpu_us"] = offCpu;
+                state.counters["last_cpu_us"] = onCpu;
+                state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
+                state.counters["keys"] = keys;
+                state.counters["lost"] = lost;
+            } else {
+                state.counters["off_key_us"] = off;
+                state.counters["on_key_us"] = on;
+                state.counters["ratio"] = off > 0 ? on / off : 0;
+                state.counters["off_cpu_us"] = offCpu;
+                state.counters["on_cpu_us"] = onCpu;
+                state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
+                state.counters["busy_on_share"]
+                    = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
+                state.counters["busy_on_key_us"] = Median(busyWall);
+                state.counters["busy_on_cpu_us"] = Median(busyCpu);
+                state.counters["keys"] = keys;
+                // Keys whose paint was not seen within 2 s (left out of the figures).
+                state.counters["lost"] = lost;
+                state.counters["probes"] = gProbes;
+                state.counters["gave_way"] = gYields;
+            }
         }
         if (boxes.shown)
             state.SkipWithError("the program showed a message box");
@@ -309,6 +343,15 @@ void BM_KeyToCaretAtPage1000(benchmark::State& state)
     SetFolderSetup(DefaultFolderSetup());
     std::filesystem::remove_all(home);
 }
+void BM_KeyToCaretAtPage1000(benchmark::State& state)
+{
+    KeyToCaret(state, false);
+}
+void BM_KeyToCaretPage1VsPage1000(benchmark::State& state)
+{
+    KeyToCaret(state, true);
+}
+BENCHMARK(BM_KeyToCaretPage1VsPage1000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_KeyToCaretAtPage1000)
     ->ArgName("one_word")
     ->Arg(0)
