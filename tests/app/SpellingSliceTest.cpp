@@ -100,9 +100,13 @@ TEST_F(SpellingSliceTest, ASliceMarkingWordsOutsideTheWindowRepaintsNothing)
             n += row.size();
         return n;
     };
+    // Slices run until one has marked words: a slice is bound to get on by a chunk of words, not to
+    // reach a misspelt one before its time is up (on a busy machine it may lose that time unseen).
     const size_t before = markCount();
-    SpellcheckBackgroundSlice(*doc);
-    ASSERT_GT(markCount(), before) << "the slice marked words";
+    for (int i = 0; i < 1000 && s.State == 5 && markCount() == before; ++i)
+        SpellcheckBackgroundSlice(*doc);
+    ASSERT_GT(markCount(), before) << "the slices marked words";
+    ASSERT_LT(s.BackgroundPar, int32_t(doc->Pars.size())) << "still far outside the window";
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
 
