@@ -5,6 +5,7 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "commands/manager/CommandManager.h"
+#include "document/colors/ColorManager.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pages/PaperSizes.h"
@@ -21,9 +22,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -131,6 +133,7 @@ TEST_F(SectionDialogsTest, PageSettingsA4LandscapeWithLineNumbers)
 // pages, and all of it reaches the saved RTF and DOCX and reads back.
 TEST_F(SectionDialogsTest, PageSettingsLayoutAndLineNumbersSaveAndReadBack)
 {
+    ColorManager()->ApplyColorMode(TColorScheme());
     QImage single, facing;
     OnModal<TPageSetupForm>([&](TPageSetupForm& form) {
         ASSERT_EQ(form.tabs->count(), 3);
@@ -252,6 +255,8 @@ TEST_F(SectionDialogsTest, ColumnsPatternsIndividualWidthsAndFiveColumnsSaveAndR
 {
     const int32_t textWidth = First().PageSetup.TextWidth;
     ASSERT_GT(textWidth, 4000);
+    // The screen colours the program starts with: black text on white paper.
+    ColorManager()->ApplyColorMode(TColorScheme());
     QImage before, after;
     OnModal<TColumnEditForm>([&](TColumnEditForm& form) {
         EXPECT_EQ(form.countEdt->text(), QStringLiteral("1"));
@@ -294,8 +299,9 @@ TEST_F(SectionDialogsTest, ColumnsPatternsIndividualWidthsAndFiveColumnsSaveAndR
     int32_t total = 0;
     for (int i = 0; i < 5; ++i) {
         total += f.Columns[i].Width + (i < 4 ? f.Columns[i].SpaceAfter : 0);
-        if (i != 2)
+        if (i != 2) {
             EXPECT_GT(f.Columns[i].Width, f.Columns[2].Width) << i;
+        }
     }
     EXPECT_NEAR(total, textWidth, 5);
     for (const int32_t format : { 0, 2 }) {
@@ -306,8 +312,9 @@ TEST_F(SectionDialogsTest, ColumnsPatternsIndividualWidthsAndFiveColumnsSaveAndR
         EXPECT_EQ(r.EvenlySpaced, 0) << format;
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(r.Columns[i].Width, f.Columns[i].Width) << format << " column " << i;
-            if (i < 4)
+            if (i < 4) {
                 EXPECT_EQ(r.Columns[i].SpaceAfter, f.Columns[i].SpaceAfter) << format << " column " << i;
+            }
         }
     }
 }
@@ -330,7 +337,12 @@ TEST_F(SectionDialogsTest, ColumnsPatternDoubleClickConfirms)
         });
     OnModal<TColumnEditForm>([](TColumnEditForm& form) {
         Choose(form.applyToBox, form.applyToBox->findData(0));
-        QTest::mouseDClick(form.patternBoxes[1], Qt::LeftButton);
+        // The double click itself, as the window system delivers it after the first click.
+        QWidget* box = form.patternBoxes[1];
+        const QPoint centre = box->rect().center();
+        QMouseEvent twice(QEvent::MouseButtonDblClick, centre, box->mapToGlobal(centre), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &twice);
     });
     RunCommand(cmColumns);
     Settle();

@@ -5,11 +5,11 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "document/interfaces/DateFormats.h"
 #include "document/text/TextExtraction.h"
-#include "services/EngineServices.h"
 #include "editing/fields/FieldUpdate.h"
 #include "formats/export/print/PrintJob.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +99,8 @@ public:
     {
         return std::nullopt;
     }
-    TSpoolResult Submit(
-        const std::string&, const std::string&, const std::filesystem::path&, const TPrintOptionList&) override
+    TSpoolResult Submit(const std::string&, const std::string&, const std::filesystem::path&,
+        const TPrintOptionList&) override
     {
         return { false, 0, "unused" };
     }
@@ -158,7 +158,8 @@ protected:
     {
         LoadedDocCommandTest::SetUp();
         LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Pages {\\field{\\*\\fldinst NUMPAGES}"
-                "{\\fldrslt 9}}, printed {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt never}}.\\par}");
+                "{\\fldrslt 9}}, printed {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt "
+                "never}}.\\par}");
         RegisterExportHandlers(*commands, dialogs);
         SetFieldClock([] { return 46370.4375; }); // 14 December 2026, 10:30
         savedFlags = GetConfigMan().General().flags;
@@ -207,7 +208,8 @@ TEST_P(PrintDateTest, PrintingStampsTheDateAndUpdatesFieldsAsTheOptionSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintDateTest,
-    ::testing::Values(TPrintFieldsCase { true, true, "1", nullptr }, TPrintFieldsCase { false, true, "9", nullptr },
+    ::testing::Values(TPrintFieldsCase { true, true, "1", nullptr },
+        TPrintFieldsCase { false, true, "9", nullptr },
         // Cancelled: the fields were updated before the dialog; the document was never printed.
         TPrintFieldsCase { true, false, "1", "(None)" }));
 
@@ -219,10 +221,12 @@ TEST(SecondPassPromptTest, TheCountAndTheFacingFillTheirOwnPlaces)
         const char* text;
     } cases[] = {
         { 3, 1,
-            "When printing of the 3 page(s) is complete, please move the stack of printed pages back into the "
+            "When printing of the 3 page(s) is complete, please move the stack of printed pages back into "
+            "the "
             "input tray with the blank side facing UP, then click OK." },
         { 2, 0,
-            "When printing of the 2 page(s) is complete, please move the stack of printed pages back into the "
+            "When printing of the 2 page(s) is complete, please move the stack of printed pages back into "
+            "the "
             "input tray with the blank side facing DOWN, then click OK." },
         { 1, 1,
             "When printing of the first side is complete, please move the sheet of paper back into the input "

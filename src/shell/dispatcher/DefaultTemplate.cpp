@@ -2,11 +2,11 @@
 
 #include "document/doc/Doc.h"
 #include "document/interfaces/ImportServices.h"
-#include "formats/export/save/DocSave.h"
-#include "platform/Memory.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/insert/InsertCommands.h"
 #include "editing/sections/ApplySectionFormat.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
 #include "services/MessageBox.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/dispatcher/DocFormats.h"
@@ -31,8 +31,8 @@ bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(
 bool MakeDefaultPageSetup(const TPageParams& setup)
 {
     const TPageParams change = PageSetupChange(setup);
-    return ApplyToDefaultTemplate("Do you want the current page settings to become the default page settings?",
-        [&change](TDoc& doc) {
+    return ApplyToDefaultTemplate(
+        "Do you want the current page settings to become the default page settings?", [&change](TDoc& doc) {
             TPageParams copy = change;
             ApplySectionFormat(doc, atWholeDocument, nullptr, sfkPageSetup, &copy);
         });

@@ -4,32 +4,32 @@
 #include "commands/manager/CommandManager.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pages/PaperSizes.h"
-#include "shell/dispatcher/DefaultTemplate.h"
-#include "platform/printing/PrintSpooler.h"
-#include "services/MessageBox.h"
-#include "ui/editing/formatting/FormatControls.h"
-#include "ui/widgets/LabelBuddies.h"
 #include "document/thumbnails/PageThumbnail.h"
 #include "platform/graphics/CairoCanvas.h"
+#include "platform/printing/PrintSpooler.h"
+#include "services/MessageBox.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/dispatcher/DefaultTemplate.h"
+#include "ui/editing/formatting/FormatControls.h"
+#include "ui/widgets/LabelBuddies.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QPainter>
-#include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,6 +63,28 @@ QComboBox* ApplyToBox(QWidget* parent, const TApplyToChoices& applyTo)
         box->addItem(QStringLiteral("Whole document"), 0);
     box->setCurrentIndex(std::max(0, box->findData(applyTo.Chosen)));
     return box;
+}
+
+// Draws the miniature page into the label, on the dialog's button-face colour.
+void ShowPageThumbnail(QLabel& label, const TPageParams& page, const TSectionFormat& columns,
+    const TThumbHeaderFooter& headerFooter, bool singlePage)
+{
+    const QSize size = label.size();
+    if (size.isEmpty())
+        return;
+    TBitmap bitmap(size.width(), size.height());
+    TCairoCanvas canvas(bitmap);
+    const QColor face = label.palette().color(QPalette::Button);
+    canvas.SelectBrush(
+        TBrush::Solid(RGBColor(uint8_t(face.red()), uint8_t(face.green()), uint8_t(face.blue()))));
+    TThumbnailMetrics metrics;
+    metrics.baseUnit = std::max(1, ScaleByUiFont(2));
+    DrawPageThumbnail(
+        canvas, { 0, 0, size.width(), size.height() }, page, columns, headerFooter, singlePage, metrics);
+    canvas.Flush();
+    label.setPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(),
+        bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
+                                           .copy()));
 }
 
 } // namespace
@@ -264,9 +286,9 @@ void TPageSetupForm::ControlChange(QObject* sender)
         return;
     TPageParams& p = setup_;
     const std::pair<TDecimalEdit*, int32_t*> measures[] = { { marginEdts[0], &p.LeftMargin },
-        { marginEdts[1], &p.RightMargin }, { marginEdts[2], &p.TopMargin }, { marginEdts[3], &p.BottomMargin },
-        { headerEdt, &p.HeaderDistance }, { footerEdt, &p.FooterDistance }, { widthEdt, &p.PageWidth },
-        { heightEdt, &p.PageHeight } };
+        { marginEdts[1], &p.RightMargin }, { marginEdts[2], &p.TopMargin },
+        { marginEdts[3], &p.BottomMargin }, { headerEdt, &p.HeaderDistance },
+        { footerEdt, &p.FooterDistance }, { widthEdt, &p.PageWidth }, { heightEdt, &p.PageHeight } };
     for (const auto& [edit, field] : measures)
         if (sender == edit)
             if (const std::optional<int> value = edit->Value())
@@ -291,9 +313,11 @@ void TPageSetupForm::ControlChange(QObject* sender)
     if ((sender == portraitBtn && (orientationUnset || landscape))
         || (sender == landscapeBtn && (orientationUnset || !landscape))) {
         const bool toLandscape = sender == landscapeBtn;
-        if (!orientationUnset && ((!landscape && p.PageWidth < p.PageHeight) || (landscape && p.PageHeight < p.PageWidth)))
+        if (!orientationUnset
+            && ((!landscape && p.PageWidth < p.PageHeight) || (landscape && p.PageHeight < p.PageWidth)))
             std::swap(p.PageWidth, p.PageHeight);
-        p.PageFlag = uint8_t(orientationUnset ? (toLandscape ? 1u : 0u) : ((p.PageFlag & ~1u) | (toLandscape ? 1u : 0u)));
+        p.PageFlag = uint8_t(
+            orientationUnset ? (toLandscape ? 1u : 0u) : ((p.PageFlag & ~1u) | (toLandscape ? 1u : 0u)));
     }
     Refresh(sender);
 }
@@ -303,10 +327,10 @@ void TPageSetupForm::Refresh(QObject* sender)
     const bool ready = ready_;
     ready_ = false;
     const TPageParams& p = setup_;
-    const std::pair<TDecimalEdit*, int32_t> measures[] = { { marginEdts[0], p.LeftMargin },
-        { marginEdts[1], p.RightMargin }, { marginEdts[2], p.TopMargin }, { marginEdts[3], p.BottomMargin },
-        { headerEdt, p.HeaderDistance }, { footerEdt, p.FooterDistance }, { widthEdt, p.PageWidth },
-        { heightEdt, p.PageHeight } };
+    const std::pair<TDecimalEdit*, int32_t> measures[]
+        = { { marginEdts[0], p.LeftMargin }, { marginEdts[1], p.RightMargin }, { marginEdts[2], p.TopMargin },
+              { marginEdts[3], p.BottomMargin }, { headerEdt, p.HeaderDistance },
+              { footerEdt, p.FooterDistance }, { widthEdt, p.PageWidth }, { heightEdt, p.PageHeight } };
     for (const auto& [edit, value] : measures)
         if (edit != sender)
             ShowMeasure(edit, value);
@@ -343,27 +367,15 @@ void TPageSetupForm::Refresh(QObject* sender)
 
 void TPageSetupForm::DrawPreview()
 {
-    const QSize size = previewImg->size();
-    TBitmap bitmap(size.width(), size.height());
-    TCairoCanvas canvas(bitmap);
-    const QColor face = palette().color(QPalette::Button);
-    canvas.SelectBrush(
-        TBrush::Solid(RGBColor(uint8_t(face.red()), uint8_t(face.green()), uint8_t(face.blue()))));
     TSectionFormat columns {};
     DefaultSectionFormat(columns);
     TThumbHeaderFooter hf;
     hf.header = hasHeaders;
     hf.footer = hasHeaders;
-    TThumbnailMetrics metrics;
-    metrics.baseUnit = std::max(1, ScaleByUiFont(2));
     TPageParams page = setup_;
     ClampPageSetup(page);
     page.TextWidth = page.PageWidth - page.LeftMargin - page.RightMargin;
-    DrawPageThumbnail(canvas, { 0, 0, size.width(), size.height() }, page, columns, hf, false, metrics);
-    canvas.Flush();
-    previewImg->setPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)),
-        bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
-                                                 .copy()));
+    ShowPageThumbnail(*previewImg, page, columns, hf, false);
 }
 
 int TPageSetupForm::ApplyTo() const
@@ -395,7 +407,8 @@ void TPageSetupForm::DlgButtonClick(QObject* sender)
     for (int i = 0; i < 4; ++i)
         outside = outside || below(set[i], mins[i]);
     if (hasHeaders)
-        outside = outside || below(setup.HeaderDistance, least->Top) || below(setup.FooterDistance, least->Bottom);
+        outside = outside || below(setup.HeaderDistance, least->Top)
+            || below(setup.FooterDistance, least->Bottom);
     if (!outside)
         return;
     tabs->setCurrentIndex(0);
@@ -513,9 +526,12 @@ void TLineNumForm::Refresh()
     ready_ = false;
     const TPageParams& p = setup_;
     const bool unset = p.LineNumberCountBy == kUnset32;
-    enableCheck->setCheckState(unset ? Qt::PartiallyChecked : p.LineNumberCountBy != 0 ? Qt::Checked : Qt::Unchecked);
+    enableCheck->setCheckState(unset   ? Qt::PartiallyChecked
+            : p.LineNumberCountBy != 0 ? Qt::Checked
+                                       : Qt::Unchecked);
     const bool on = p.LineNumberCountBy != 0;
-    for (QWidget* w : std::initializer_list<QWidget*> { startEdt, distanceEdt, countByEdt, pageBtn, sectionBtn, continuousBtn })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             startEdt, distanceEdt, countByEdt, pageBtn, sectionBtn, continuousBtn })
         w->setEnabled(on);
     if (p.LineNumberStart == kUnset32)
         startEdt->clear();
@@ -790,9 +806,16 @@ void TColumnEditForm::ChoosePattern(int box, bool confirm)
     ready_ = false;
     UpdateControls(nullptr);
     ready_ = true;
+    // The double click confirms once the mouse button is let go: the release still belongs to this
+    // window.
     if (confirm)
-        if (QPushButton* ok = DlgButtons().Button(dbkOK))
-            ok->click();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QPushButton* ok = DlgButtons().Button(dbkOK))
+                    ok->click();
+            },
+            Qt::QueuedConnection);
 }
 
 void TColumnEditForm::ControlChange(QObject* sender)
@@ -879,26 +902,10 @@ void TColumnEditForm::UpdateControls(QObject* sender)
 
 void TColumnEditForm::DrawPreview()
 {
-    const QSize size = previewImg->size();
-    if (size.isEmpty())
-        return;
-    TBitmap bitmap(size.width(), size.height());
-    TCairoCanvas canvas(bitmap);
-    const QColor face = palette().color(QPalette::Button);
-    canvas.SelectBrush(
-        TBrush::Solid(RGBColor(uint8_t(face.red()), uint8_t(face.green()), uint8_t(face.blue()))));
-    TThumbnailMetrics metrics;
-    metrics.baseUnit = std::max(1, ScaleByUiFont(2));
-    const int border = std::max(1, ScaleByUiFont(2));
     TSectionFormat columns = edit_.Format();
     if (!edit_.CountDefined())
         columns.ColumnCount = 1;
-    DrawPageThumbnail(canvas, { -border, -border, size.width() + border, size.height() + border }, page_,
-        columns, {}, true, metrics);
-    canvas.Flush();
-    previewImg->setPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)),
-        bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_RGB32)
-                                                 .copy()));
+    ShowPageThumbnail(*previewImg, page_, columns, {}, true);
 }
 
 void TColumnEditForm::DlgButtonClick(QObject* sender)
@@ -1011,7 +1018,7 @@ bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyT
     const int part = PageSettingsPart();
     if (part != pspLast) {
         form.tabs->setCurrentIndex(part == pspMargins ? 0 : part == pspPaper ? 1 : 2);
-        QWidget* first = part == pspMargins ? static_cast<QWidget*>(form.marginEdts[2])
+        QWidget* first = part == pspMargins ? static_cast<QWidget*>(form.marginEdts[0])
             : part == pspLineNumbers        ? static_cast<QWidget*>(form.lineNumbersBtn)
                                             : static_cast<QWidget*>(form.paperBox);
         first->setFocus();

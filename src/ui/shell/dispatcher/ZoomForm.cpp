@@ -149,7 +149,11 @@ void TZoomForm::DlgButtonClick(QObject* sender)
 bool ShowZoomDialog(TDoc& doc, QWidget* parent)
 {
     TZoomForm form(doc, parent);
-    return form.exec() == 1;
+    const bool ok = form.exec() == 1;
+    // The choices were shown while the dialog ran: the status bar shows what the document has now.
+    if (TDocForm* window = DocFormOf(doc))
+        window->MainForm().RequestUpdateBars();
+    return ok;
 }
 
 } // namespace vel
