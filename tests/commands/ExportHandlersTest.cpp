@@ -205,6 +205,18 @@ TEST_P(PrintDateTest, PrintingStampsTheDateAndUpdatesFieldsAsTheOptionSays)
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(FirstParText(*back.doc), expected);
     EXPECT_NEAR(back.doc->Properties.PrintTime, c.ok ? 46370.4375 : 0.0, 1e-6);
+    // DOCX keeps it among the core properties.
+    TMemory docx;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Output = &docx;
+    options.Format = 2;
+    options.Flags = sfCopy;
+    ASSERT_EQ(SaveDocument(*loaded, options), srOk);
+    TLoaded fromDocx
+        = LoadMemory(std::string_view(reinterpret_cast<const char*>(docx.Data()), docx.Size()), 2, true);
+    ASSERT_TRUE(fromDocx.ok);
+    EXPECT_NEAR(fromDocx.doc->Properties.PrintTime, c.ok ? 46370.4375 : 0.0, 1.0 / 86400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintDateTest,
