@@ -6,6 +6,7 @@
 #include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/text/TextExtraction.h"
 #include "editing/marks/MarkList.h"
@@ -16,7 +17,9 @@
 #include "services/settings/ConfigMan.h"
 #include "ui/editing/fields/FieldForms.h"
 #include "ui/editing/references/ReferenceForms.h"
+#include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/shell/dispatcher/ZoomForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 #include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
@@ -101,6 +104,35 @@ TEST_F(ReferenceDialogsTest, GoToStepsByParagraphsAndKeepsTheSignedStep)
     form.GoClick();
     EXPECT_EQ(doc->Caret.Par, 0);
     form.hide();
+}
+
+// Go To opened by its command on a document of three pages: the number box is empty, so the default
+// button offers the next page, and it takes the caret there.
+TEST_F(ReferenceDialogsTest, GoToOpensEmptyAndNextGoesToTheNextPage)
+{
+    OpenText("pages.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 One\\par\\page Two\\par\\page Three\\par}");
+    PaginateToEnd(*doc);
+    ASSERT_GE(PageCount(*doc), 3);
+    doc->Caret = { 0, 0, 0, 0 };
+    RunCommand(cmGoTo);
+    TGoToForm* form = main->findChild<TGoToForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->typeList->currentItem()->data(Qt::UserRole).toInt(), gtPage);
+    EXPECT_TRUE(form->numberEdit->text().isEmpty());
+    EXPECT_EQ(form->goButton->text(), QStringLiteral("&Next"));
+    ASSERT_TRUE(form->goButton->isEnabled());
+    form->goButton->click();
+    EXPECT_EQ(GoToCurrentItem(*doc, gtPage), 1);
+    form->goButton->click();
+    EXPECT_EQ(GoToCurrentItem(*doc, gtPage), 2);
+    // On the last page there is no next one; Previous goes back.
+    EXPECT_FALSE(form->goButton->isEnabled());
+    EXPECT_TRUE(form->prevButton->isEnabled());
+    form->prevButton->click();
+    EXPECT_EQ(GoToCurrentItem(*doc, gtPage), 1);
+    form->hide();
 }
 
 TEST_F(ReferenceDialogsTest, NewBookmarkRefusesABadNameAndInsertsAGoodOne)
@@ -651,6 +683,71 @@ TEST_F(ReferenceDialogsTest, ZoomShowsEachChoiceAndCancelRestores)
     RunCommand(cmShowZoomDialog);
     EXPECT_EQ(doc->Zoom, 75);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
+}
+
+// A fitting mode chosen and cancelled: the status bar shows the zoom and page the document is back at.
+TEST_F(ReferenceDialogsTest, ZoomCancelLeavesTheStatusBarRight)
+{
+    OpenText("pages.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 One\\par\\page Two\\par\\page Three\\par}");
+    PaginateToEnd(*doc);
+    RunCommandWithArg(cmZoom, TZoomArg { 120, zmPercent });
+    doc->Caret = { 1, 0, 0, 0 };
+    main->UpdateBarsNow();
+    const TStatusBar& bar = main->StatusBar();
+    ASSERT_EQ(bar.CellText(scZoom), QStringLiteral("120%"));
+    const QString page = bar.CellText(scPagePosition);
+    EXPECT_TRUE(page.contains(QStringLiteral("/3"))) << page.toStdString();
+    int32_t fitted = 0;
+    OnModal<TZoomForm>([&](TZoomForm& form) {
+        form.twoPages->click();
+        fitted = doc->Zoom;
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmShowZoomDialog);
+    EXPECT_NE(fitted, 120);
+    EXPECT_EQ(doc->Zoom, 120);
+    // What the program's idle work does once the command is over.
+    Settle();
+    main->UpdateBarsIfRequested();
+    EXPECT_EQ(bar.CellText(scZoom), QStringLiteral("120%"));
+    EXPECT_EQ(bar.CellText(scPagePosition), page);
+
+    // A fitting mode kept with OK shows its own percentage.
+    OnModal<TZoomForm>([](TZoomForm& form) {
+        form.wholePages->click();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmShowZoomDialog);
+    Settle();
+    main->UpdateBarsIfRequested();
+    EXPECT_EQ(doc->ZoomMode, zmWholePage);
+    EXPECT_EQ(bar.CellText(scZoom), QString::number(doc->Zoom) + QStringLiteral("%"));
+}
+
+// "Default..." edits the zoom new documents open at; the document's own zoom is not touched.
+TEST_F(ReferenceDialogsTest, ZoomDefaultButtonSetsTheDefaultZoom)
+{
+    GetConfigMan().View().defZoom = 0;
+    const int32_t zoom = doc->Zoom;
+    bool defaultShown = false;
+    OnModal<TZoomForm>([&](TZoomForm& form) {
+        QTimer::singleShot(0, [&] {
+            auto* def = dynamic_cast<TDefZoomForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(def, nullptr);
+            defaultShown = true;
+            def->AlwaysBox().setChecked(true);
+            def->PercentEdit().setText(QStringLiteral("150"));
+            def->DlgButtons().Button(dbkOK)->click();
+        });
+        EXPECT_FALSE(form.defaultButton->text().isEmpty());
+        form.defaultButton->click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmShowZoomDialog);
+    EXPECT_TRUE(defaultShown);
+    EXPECT_EQ(GetConfigMan().View().defZoom, 150);
+    EXPECT_EQ(doc->Zoom, zoom);
 }
 
 } // namespace

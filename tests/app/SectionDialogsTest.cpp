@@ -5,11 +5,14 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "commands/manager/CommandManager.h"
+#include "document/colors/ColorManager.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
+#include "document/pages/PaperSizes.h"
 #include "document/pages/Section.h"
 #include "editing/selection/Selection.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
@@ -19,9 +22,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -55,13 +62,13 @@ protected:
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
     }
-    std::string Rtf()
+    std::string Rtf(int32_t format = 0)
     {
         TMemory out;
         TDocSavingOptions options;
         options.Destination = 1;
         options.Output = &out;
-        options.Format = 0;
+        options.Format = format;
         options.Flags = sfCopy;
         options.Range = MainTextRange(*doc);
         EXPECT_EQ(SaveDocument(*doc, options), srOk);
@@ -99,22 +106,106 @@ TEST_F(SectionDialogsTest, PageSettingsA4LandscapeWithLineNumbers)
     CheckOkUndoCancel<TPageSetupForm>(
         cmPageSettings,
         [](TPageSetupForm& form) {
-            Choose(form.paperBox, 1); // A4
             form.landscapeBtn->click();
+            Choose(form.paperBox, form.paperBox->findData(kPaperA4));
             EXPECT_EQ(*form.widthEdt->Value(), TwipsToUnits(16838));
             Edit(form.marginEdts[0], "0.5");
-            form.lineNumbersCheck->click();
-            Edit(form.countByEdt, "5");
+            OnModal<TLineNumForm>([](TLineNumForm& lines) {
+                lines.enableCheck->click();
+                Edit(lines.countByEdt, "5");
+                lines.DlgButtons().Button(dbkOK)->click();
+            });
+            form.lineNumbersBtn->click();
             Choose(form.applyToBox, form.applyToBox->findData(0));
         },
         [&] {
             const TPageParams& page = First().PageSetup;
             EXPECT_EQ(page.PageWidth, 16838);
-            EXPECT_EQ(page.PageHeight, 11906);
+            EXPECT_EQ(page.PageHeight, 11905);
             EXPECT_EQ(page.PageFlag & 1, 1);
             EXPECT_EQ(page.LeftMargin, 720);
             EXPECT_EQ(page.LineNumberCountBy, 5);
         });
+}
+
+// Mirror margins (the side labels become inside and outside), different odd and even and first
+// pages, suppressed endnotes, and line numbers 0.3 inch from the text: the preview shows facing
+// pages, and all of it reaches the saved RTF and DOCX and reads back.
+TEST_F(SectionDialogsTest, PageSettingsLayoutAndLineNumbersSaveAndReadBack)
+{
+    ColorManager()->ApplyColorMode(TColorScheme());
+    QImage single, facing;
+    OnModal<TPageSetupForm>([&](TPageSetupForm& form) {
+        ASSERT_EQ(form.tabs->count(), 3);
+        EXPECT_EQ(form.leftLbl->text(), QStringLiteral("&Left:"));
+        single = form.previewImg->pixmap().toImage();
+        form.mirrorCheck->click();
+        EXPECT_EQ(form.leftLbl->text(), QStringLiteral("I&nside:"));
+        EXPECT_EQ(form.rightLbl->text(), QStringLiteral("&Outside:"));
+        facing = form.previewImg->pixmap().toImage();
+        form.oddEvenCheck->click();
+        form.firstPageCheck->click();
+        form.endnotesCheck->click();
+        OnModal<TLineNumForm>([](TLineNumForm& lines) {
+            EXPECT_FALSE(lines.startEdt->isEnabled()) << "numbering is off";
+            EXPECT_EQ(lines.distanceEdt->text(), QStringLiteral("Auto"));
+            lines.enableCheck->click();
+            EXPECT_TRUE(lines.startEdt->isEnabled());
+            Edit(lines.startEdt, "3");
+            Edit(lines.distanceEdt, "0.3");
+            Edit(lines.countByEdt, "2");
+            lines.sectionBtn->click();
+            lines.DlgButtons().Button(dbkOK)->click();
+        });
+        form.lineNumbersBtn->click();
+        Choose(form.applyToBox, form.applyToBox->findData(0));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmPageSettings);
+    Settle();
+    EXPECT_NE(single, facing) << "mirror margins show two facing pages";
+    const auto check = [](const TPageParams& page, const char* where) {
+        EXPECT_EQ(page.MirrorMargins, 1) << where;
+        EXPECT_EQ(page.FacingPages, 1) << where;
+        EXPECT_EQ(page.PageFlag2, 1) << where;
+        EXPECT_EQ(page.PageFlag3, 1) << where;
+        EXPECT_EQ(page.LineNumberCountBy, 2) << where;
+        EXPECT_EQ(page.LineNumberStart, 3) << where;
+        EXPECT_EQ(page.LineNumberDistance, 432) << where;
+        EXPECT_EQ(page.LineNumberRestart, lnrEachSection) << where;
+    };
+    check(First().PageSetup, "document");
+    for (const int32_t format : { 0, 2 }) {
+        TLoaded back = LoadMemory(Rtf(format), format, true);
+        ASSERT_TRUE(back.ok) << format;
+        check(back.doc->SectionsByIndex.front()->PageSetup, format == 0 ? "rtf" : "docx");
+    }
+}
+
+// Copy keeps the setup for Paste in a later run of the dialog; Paste is offered only once something
+// was copied; Cancel changes nothing.
+TEST_F(SectionDialogsTest, PageSettingsCopyThenPasteInAnotherRun)
+{
+    const std::string before = Rtf();
+    OnModal<TPageSetupForm>([](TPageSetupForm& form) {
+        Edit(form.marginEdts[2], "2");
+        form.copyBtn->click();
+        EXPECT_TRUE(form.pasteBtn->isEnabled());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmPageSettings);
+    Settle();
+    EXPECT_EQ(Rtf(), before);
+    OnModal<TPageSetupForm>([](TPageSetupForm& form) {
+        EXPECT_NE(*form.marginEdts[2]->Value(), TwipsToUnits(2880));
+        form.pasteBtn->click();
+        EXPECT_EQ(*form.marginEdts[2]->Value(), TwipsToUnits(2880));
+        Choose(form.applyToBox, form.applyToBox->findData(0));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmPageSettings);
+    Settle();
+    EXPECT_EQ(First().PageSetup.TopMargin, 2880);
 }
 
 TEST_F(SectionDialogsTest, ColumnsTwoWithALineBetween)
@@ -155,6 +246,107 @@ TEST_F(SectionDialogsTest, ColumnsFromThisPointForwardBreakTheSection)
     RunCommand(cmUndo);
     Settle();
     EXPECT_EQ(Rtf(), before);
+}
+
+// The Left pattern, then five individual columns: the scroll bar brings the last three into the rows,
+// the last without a spacing box; the width typed for the third column and the preview follow. The
+// columns reach the saved RTF and DOCX and read back the same.
+TEST_F(SectionDialogsTest, ColumnsPatternsIndividualWidthsAndFiveColumnsSaveAndReadBack)
+{
+    const int32_t textWidth = First().PageSetup.TextWidth;
+    ASSERT_GT(textWidth, 4000);
+    // The screen colours the program starts with: black text on white paper.
+    ColorManager()->ApplyColorMode(TColorScheme());
+    QImage before, after;
+    OnModal<TColumnEditForm>([&](TColumnEditForm& form) {
+        EXPECT_EQ(form.countEdt->text(), QStringLiteral("1"));
+        EXPECT_TRUE(form.lineCheck->isHidden());
+        EXPECT_FALSE(form.widthEdts[0]->isEnabled()) << "one column spans the text";
+        before = form.previewImg->pixmap().toImage();
+        QTest::mouseClick(form.patternBoxes[3], Qt::LeftButton);
+        EXPECT_EQ(form.countEdt->text(), QStringLiteral("2"));
+        EXPECT_EQ(form.equalCheck->checkState(), Qt::Unchecked);
+        EXPECT_EQ(*form.widthEdts[0]->Value(), TwipsToUnits((textWidth - 720) / 3));
+        EXPECT_EQ(*form.widthEdts[1]->Value(), TwipsToUnits((textWidth - 720) * 2 / 3));
+        EXPECT_TRUE(form.spacingEdts[1]->isHidden()) << "no spacing after the last column";
+        after = form.previewImg->pixmap().toImage();
+
+        Edit(form.countEdt, "5");
+        ASSERT_TRUE(form.scrollBar->isVisible());
+        EXPECT_TRUE(form.scrollBar->isEnabled());
+        EXPECT_EQ(form.scrollBar->maximum(), 2);
+        form.scrollBar->setValue(2);
+        EXPECT_EQ(form.RowOffset(), 2);
+        EXPECT_EQ(form.rowLbls[0]->text(), QStringLiteral("3"));
+        EXPECT_EQ(form.rowLbls[2]->text(), QStringLiteral("5"));
+        EXPECT_TRUE(form.spacingEdts[2]->isHidden());
+        EXPECT_TRUE(form.spacingEdts[1]->isVisible());
+        Edit(form.widthEdts[0], "0.5"); // the third column
+        Edit(form.spacingEdts[0], "0.25");
+        EXPECT_EQ(form.Format().Columns[2].Width, 720);
+        EXPECT_EQ(form.Format().Columns[2].SpaceAfter, 360);
+        Choose(form.applyToBox, form.applyToBox->findData(0));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmColumns);
+    Settle();
+    EXPECT_FALSE(before.isNull());
+    EXPECT_NE(before, after) << "the preview shows the chosen columns";
+    const TSectionFormat& f = First().SectionFormat;
+    ASSERT_EQ(f.ColumnCount, 5);
+    EXPECT_EQ(f.EvenlySpaced, 0);
+    // The widths were fitted to the text: the third column stays the narrowest.
+    int32_t total = 0;
+    for (int i = 0; i < 5; ++i) {
+        total += f.Columns[i].Width + (i < 4 ? f.Columns[i].SpaceAfter : 0);
+        if (i != 2) {
+            EXPECT_GT(f.Columns[i].Width, f.Columns[2].Width) << i;
+        }
+    }
+    EXPECT_NEAR(total, textWidth, 5);
+    for (const int32_t format : { 0, 2 }) {
+        TLoaded back = LoadMemory(Rtf(format), format, true);
+        ASSERT_TRUE(back.ok) << format;
+        const TSectionFormat& r = back.doc->SectionsByIndex.front()->SectionFormat;
+        EXPECT_EQ(r.ColumnCount, 5) << format;
+        EXPECT_EQ(r.EvenlySpaced, 0) << format;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(r.Columns[i].Width, f.Columns[i].Width) << format << " column " << i;
+            if (i < 4) {
+                EXPECT_EQ(r.Columns[i].SpaceAfter, f.Columns[i].SpaceAfter) << format << " column " << i;
+            }
+        }
+    }
+}
+
+// A double click on a pattern applies it and confirms the dialog; Cancel leaves the file's bytes.
+TEST_F(SectionDialogsTest, ColumnsPatternDoubleClickConfirms)
+{
+    CheckOkUndoCancel<TColumnEditForm>(
+        cmColumns,
+        [](TColumnEditForm& form) {
+            Choose(form.applyToBox, form.applyToBox->findData(0));
+            form.ChoosePattern(2, false);
+            EXPECT_EQ(form.countEdt->text(), QStringLiteral("3"));
+            EXPECT_FALSE(form.spacingEdts[1]->isEnabled()) << "equal widths: only the first row";
+            EXPECT_TRUE(form.widthEdts[0]->isEnabled());
+        },
+        [&] {
+            EXPECT_EQ(First().SectionFormat.ColumnCount, 3);
+            EXPECT_NE(First().SectionFormat.EvenlySpaced, 0);
+        });
+    OnModal<TColumnEditForm>([](TColumnEditForm& form) {
+        Choose(form.applyToBox, form.applyToBox->findData(0));
+        // The double click itself, as the window system delivers it after the first click.
+        QWidget* box = form.patternBoxes[1];
+        const QPoint centre = box->rect().center();
+        QMouseEvent twice(QEvent::MouseButtonDblClick, centre, box->mapToGlobal(centre), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &twice);
+    });
+    RunCommand(cmColumns);
+    Settle();
+    EXPECT_EQ(First().SectionFormat.ColumnCount, 2);
 }
 
 TEST_F(SectionDialogsTest, PageNumberingFormatFromThePageNumbersDialog)

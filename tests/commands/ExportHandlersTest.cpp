@@ -3,7 +3,14 @@
 // document's own name and completes the chosen name's extension, and Cancel writes nothing.
 #include "commands/handlers/ExportHandlers.h"
 #include "commands/LoadedDocCommandTest.h"
+#include "document/interfaces/DateFormats.h"
+#include "document/text/TextExtraction.h"
+#include "editing/fields/FieldUpdate.h"
+#include "formats/export/print/PrintJob.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
+#include "services/EngineServices.h"
+#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +88,164 @@ TEST_F(ExportHandlersTest, SaveAsEbookProposesTheDocumentsNameAndCompletesTheExt
     RunCommand(cmSaveAsEBook);
     ASSERT_EQ(dialogs.books.size(), 1u);
     EXPECT_EQ(dialogs.books[0], temp.Path() / "Chosen.epub");
+}
+
+// A spooler that is never reached: the job prints to a file.
+class TUnusedSpooler final : public IPrintSpooler {
+public:
+    std::vector<TPrinterInfo> Printers() override { return {}; }
+    TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
+    std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t, int32_t) override
+    {
+        return std::nullopt;
+    }
+    TSpoolResult Submit(const std::string&, const std::string&, const std::filesystem::path&,
+        const TPrintOptionList&) override
+    {
+        return { false, 0, "unused" };
+    }
+};
+
+class TPassingHost final : public IPrintJobHost {
+public:
+    bool ConfirmPass(const std::string&, int32_t, int, const TDuplexInfo&) override { return true; }
+    bool Cancelled() override { return false; }
+};
+
+// The Print dialog answered as a user does: OK prints the whole document to a file, Cancel nothing.
+class TPrintingDialogs final : public IExportDialogs {
+public:
+    explicit TPrintingDialogs(std::filesystem::path pdf)
+        : pdf_(std::move(pdf))
+    {
+    }
+    void Print(TDoc& doc, const std::string&, bool) override
+    {
+        if (!ok)
+            return;
+        TPrintRequest request;
+        request.Printer = "Test";
+        request.ToFile = true;
+        request.File = pdf_;
+        request.Ranges = { { 0, 0 } };
+        TUnusedSpooler spooler;
+        TPassingHost host;
+        result = RunPrintJob(doc, request, spooler, host);
+    }
+    std::optional<TPDFDoc_Options> PdfOptions(const TDoc&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> EbookFile(const std::filesystem::path&) override { return {}; }
+    void SaveAsEbook(TDoc&, const std::filesystem::path&) override { }
+    void SaveAsWebPage(TDoc&) override { }
+    void BatchConversion() override { }
+
+    bool ok = true;
+    std::optional<TPrintJobResult> result;
+
+private:
+    std::filesystem::path pdf_;
+};
+
+struct TPrintFieldsCase {
+    bool updateOption;
+    bool ok; // the Print dialog's answer
+    const char* pages; // NUMPAGES after the command: updated only with the option
+    const char* printed; // PRINTDATE after the command; null: the date of this printing
+};
+
+class PrintDateTest : public LoadedDocCommandTest, public ::testing::WithParamInterface<TPrintFieldsCase> {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Pages {\\field{\\*\\fldinst NUMPAGES}"
+                "{\\fldrslt 9}}, printed {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt "
+                "never}}.\\par}");
+        RegisterExportHandlers(*commands, dialogs);
+        SetFieldClock([] { return 46370.4375; }); // 14 December 2026, 10:30
+        savedFlags = GetConfigMan().General().flags;
+    }
+    void TearDown() override
+    {
+        SetFieldClock(nullptr);
+        GetConfigMan().General().flags = savedFlags;
+        LoadedDocCommandTest::TearDown();
+    }
+    static std::string FirstParText(TDoc& doc)
+    {
+        const TPar* p = doc.ParAt(0);
+        return Utf16ToUtf8(GetRangeTextInPar(doc, { { 0, 0, 0, 0 }, { 0, p->CharCount - 1, 0, 0 } }, 0));
+    }
+
+    TPrintingDialogs dialogs { temp.Path() / "printed.pdf" };
+    int32_t savedFlags = 0;
+};
+
+TEST_P(PrintDateTest, PrintingStampsTheDateAndUpdatesFieldsAsTheOptionSays)
+{
+    const TPrintFieldsCase& c = GetParam();
+    int32_t& flags = GetConfigMan().General().flags;
+    flags = c.updateOption ? (flags | kGfUpdateFieldsOnPrint) : (flags & ~kGfUpdateFieldsOnPrint);
+    dialogs.ok = c.ok;
+    RunCommand(cmPrintDocument);
+    if (c.ok) {
+        ASSERT_TRUE(dialogs.result);
+        EXPECT_EQ(*dialogs.result, TPrintJobResult::Printed);
+        EXPECT_TRUE(std::filesystem::exists(temp.Path() / "printed.pdf"));
+    }
+    // The date as the program's date service writes it in the field's picture.
+    const std::string printedOn = c.printed
+        ? std::string(c.printed)
+        : Utf16ToUtf8(EngineService<IDateFormatService>().FormatDate(u"yyyy-MM-dd", 1033, 46370.4375));
+    const std::string expected = std::string("Pages ") + c.pages + ", printed " + printedOn + ".";
+    EXPECT_EQ(FirstParText(*loaded), expected);
+    EXPECT_EQ(loaded->Properties.PrintTime, c.ok ? 46370.4375 : 0.0);
+
+    // The date and the fields are kept in the saved file.
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(FirstParText(*back.doc), expected);
+    EXPECT_NEAR(back.doc->Properties.PrintTime, c.ok ? 46370.4375 : 0.0, 1e-6);
+    // DOCX keeps it among the core properties.
+    TMemory docx;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Output = &docx;
+    options.Format = 2;
+    options.Flags = sfCopy;
+    ASSERT_EQ(SaveDocument(*loaded, options), srOk);
+    TLoaded fromDocx
+        = LoadMemory(std::string_view(reinterpret_cast<const char*>(docx.Data()), docx.Size()), 2, true);
+    ASSERT_TRUE(fromDocx.ok);
+    EXPECT_NEAR(fromDocx.doc->Properties.PrintTime, c.ok ? 46370.4375 : 0.0, 1.0 / 86400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintDateTest,
+    ::testing::Values(TPrintFieldsCase { true, true, "1", nullptr },
+        TPrintFieldsCase { false, true, "9", nullptr },
+        // Cancelled: the fields were updated before the dialog; the document was never printed.
+        TPrintFieldsCase { true, false, "1", "(None)" }));
+
+TEST(SecondPassPromptTest, TheCountAndTheFacingFillTheirOwnPlaces)
+{
+    struct {
+        int32_t sheets;
+        uint8_t handling;
+        const char* text;
+    } cases[] = {
+        { 3, 1,
+            "When printing of the 3 page(s) is complete, please move the stack of printed pages back into "
+            "the "
+            "input tray with the blank side facing UP, then click OK." },
+        { 2, 0,
+            "When printing of the 2 page(s) is complete, please move the stack of printed pages back into "
+            "the "
+            "input tray with the blank side facing DOWN, then click OK." },
+        { 1, 1,
+            "When printing of the first side is complete, please move the sheet of paper back into the input "
+            "tray with the blank side facing UP, then click OK." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SecondPassPromptText(c.sheets, TDuplexInfo { 0, 0, c.handling }), c.text) << c.sheets;
 }
 
 TEST_F(ExportHandlersTest, AnUnsavedDocumentProposesDocument)

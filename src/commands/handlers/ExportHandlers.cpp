@@ -4,8 +4,14 @@
 #include "document/doc/Doc.h"
 #include "document/interfaces/DocWindow.h"
 #include "document/layout/view/Zoom.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/selection/DocRanges.h"
 #include "formats/export/pdf/PdfCommand.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
 
 namespace vel {
@@ -43,6 +49,13 @@ void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
         TDoc* doc = manager->GetTargetDoc();
         if (!doc)
             return;
+        // The option asks for the main text's fields to be brought up to date before the dialog;
+        // they stay updated when the dialog is cancelled.
+        if (GetConfigMan().General().flags & kGfUpdateFieldsOnPrint) {
+            TTextRange main;
+            GetMainTextRange(*doc, main);
+            ExecuteCommand<dcUpdateFields>(*doc, { .Range = &main });
+        }
         // A start that prints its documents may name the printer, or confirm the dialog itself.
         const TCommandLine& line = CmdLine();
         if (line.mode == TStartMode::PrintAndQuit)

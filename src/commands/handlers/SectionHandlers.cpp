@@ -3,6 +3,8 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/SectionLookup.h"
+#include "document/layout/view/Zoom.h"
+#include "document/pages/ColumnGeometry.h"
 #include "document/pages/PageParams.h"
 #include "document/pages/Section.h"
 #include "document/pages/SectionFormat.h"
@@ -29,7 +31,7 @@ int32_t SectionPar(TDoc& doc)
 }
 
 bool gThisSectionOnly = false;
-int gPageSettingsPart = pspPaper;
+int gPageSettingsPart = pspLast;
 
 TApplyToChoices ApplyToChoices(TDoc& doc, uint32_t preferred)
 {
@@ -60,21 +62,7 @@ void PageSettingsCommand(TDoc& doc, ISectionDialogs& dialogs)
             hasHeaders = hasHeaders || slot != nullptr;
     if (!dialogs.PageSettings(setup, applyTo, hasHeaders))
         return;
-    // Only what the dialog edits is a change; the derived pixel fields are left to the sections.
-    TPageParams change = UnsetPageParams();
-    change.PageWidth = setup.PageWidth;
-    change.PageHeight = setup.PageHeight;
-    change.PageFlag = setup.PageFlag;
-    change.LeftMargin = setup.LeftMargin;
-    change.RightMargin = setup.RightMargin;
-    change.TopMargin = setup.TopMargin;
-    change.BottomMargin = setup.BottomMargin;
-    change.HeaderDistance = setup.HeaderDistance;
-    change.FooterDistance = setup.FooterDistance;
-    change.LineNumberCountBy = setup.LineNumberCountBy;
-    change.LineNumberDistance = setup.LineNumberDistance;
-    change.LineNumberStart = setup.LineNumberStart;
-    change.LineNumberRestart = setup.LineNumberRestart;
+    TPageParams change = PageSetupChange(setup);
     ApplySectionFormat(doc, applyTo.Chosen, nullptr, sfkPageSetup, &change);
 }
 
@@ -88,8 +76,15 @@ void ColumnsCommand(TDoc& doc, ISectionDialogs& dialogs)
     TApplyToChoices applyTo = ApplyToChoices(doc,
         (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections)
             | (1u << atSelectedText));
-    if (!dialogs.Columns(format, section->PageSetup.TextWidth, applyTo))
+    const TPageParams page = section->PageSetup;
+    if (!dialogs.Columns(format, page, applyTo))
         return;
+    // Columns are seen on pages: a draft view shows the document as its pages lay it out.
+    if (doc.ViewMode != TViewMode::PrintLayout)
+        if (TCommandManager* commands = GetCommandManager())
+            commands->Execute(cmPrintLayoutView);
+    // Individual widths fill the text width, whatever was typed.
+    FitColumnWidths(format, page);
     TSectionFormat change = UnsetSectionFormatChange();
     change.ColumnCount = format.ColumnCount;
     change.EvenlySpaced = format.EvenlySpaced;

@@ -28,8 +28,8 @@ public:
     virtual ~ISectionDialogs() = default;
     // `hasHeaders`: some section of the document has a header or a footer.
     virtual bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) = 0;
-    // The columns of a section on a page whose text width is `textWidth`.
-    virtual bool Columns(TSectionFormat& format, int32_t textWidth, TApplyToChoices& applyTo) = 0;
+    // The columns of a section on its page (the page gives the text width and the preview).
+    virtual bool Columns(TSectionFormat& format, const TPageParams& page, TApplyToChoices& applyTo) = 0;
     virtual bool PageNumberFormat(TPageNumbers& numbers) = 0;
     virtual bool DocProperties(TDocProperties& props) = 0;
 };
@@ -39,8 +39,8 @@ public:
 void SetThisSectionOnly(bool on);
 bool ThisSectionOnly();
 // The part of Page settings the dialog opens at (the sections panel's links name one): paper, margins
-// or line numbers; the paper part unless set.
-enum TPageSettingsPart : int { pspPaper = 0, pspMargins = 1, pspLineNumbers = 2 };
+// or line numbers; unless set, the part shown when the dialog was last confirmed.
+enum TPageSettingsPart : int { pspLast = -1, pspPaper = 0, pspMargins = 1, pspLineNumbers = 2 };
 void SetPageSettingsPart(int part);
 int PageSettingsPart();
 

@@ -78,6 +78,7 @@ struct TDocProperties {
     std::u16string Category;
     double CreationTime = 0; // days since 1899-12-30
     double RevisionTime = 0;
+    double PrintTime = 0; // when the whole document was last printed; 0: never
     int32_t Revision = 0; // 0: none recorded
     // The statistics the file recorded when it was written (0: none): pages, words, characters
     // without and with spaces.

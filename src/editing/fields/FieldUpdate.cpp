@@ -592,6 +592,8 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field)
             date = props.CreationTime;
         else if (field.FieldType == ftSaveDate)
             date = props.RevisionTime;
+        else if (field.FieldType == ftPrintDate)
+            date = props.PrintTime;
         else if (field.FieldType == ftDate || field.FieldType == ftTime)
             date = FieldClockNow();
         return field.FormatDateResult(FieldLanguage(doc, field), date).substr(0, kMaxResultLength);

@@ -171,4 +171,27 @@ void RegisterPageCommands()
     });
 }
 
+TPageParams PageSetupChange(const TPageParams& setup)
+{
+    TPageParams change = UnsetPageParams();
+    change.PageWidth = setup.PageWidth;
+    change.PageHeight = setup.PageHeight;
+    change.PageFlag = setup.PageFlag;
+    change.LeftMargin = setup.LeftMargin;
+    change.RightMargin = setup.RightMargin;
+    change.TopMargin = setup.TopMargin;
+    change.BottomMargin = setup.BottomMargin;
+    change.HeaderDistance = setup.HeaderDistance;
+    change.FooterDistance = setup.FooterDistance;
+    change.MirrorMargins = setup.MirrorMargins;
+    change.FacingPages = setup.FacingPages;
+    change.PageFlag2 = setup.PageFlag2;
+    change.PageFlag3 = setup.PageFlag3;
+    change.LineNumberCountBy = setup.LineNumberCountBy;
+    change.LineNumberDistance = setup.LineNumberDistance;
+    change.LineNumberStart = setup.LineNumberStart;
+    change.LineNumberRestart = setup.LineNumberRestart;
+    return change;
+}
+
 } // namespace vel

@@ -32,6 +32,9 @@ public:
 void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange* range);
 // A request that keeps every value: set the fields to change, then run dcChangePageSettings.
 TPageParams UnsetPageParams();
+// The change the Page Settings dialog makes: the fields it edits (an unset one keeps each section's
+// own), the derived pixel fields left to the sections.
+TPageParams PageSetupChange(const TPageParams& setup);
 
 // The record of dcChangePageSettings: the settings to give (unset fields keep their values) and the
 // range whose sections take them (null: the selection's, else the caret's).

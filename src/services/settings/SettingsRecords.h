@@ -25,6 +25,7 @@ inline constexpr int32_t kFlagsDOnDefault = 0x7FFFFFFF;
 inline constexpr int32_t kGfHorizontalLineNoDialog = 1 << 3;
 inline constexpr int32_t kGfListGalleryInSettings = 1 << 9;
 inline constexpr int32_t kGfContinueNewDocNumbering = 1 << 26;
+inline constexpr int32_t kGfUpdateFieldsOnPrint = 1 << 29;
 inline constexpr int32_t kDOnAdjustTextColors = 1 << 20;
 inline constexpr int32_t kDOffClearFileHistories = 1 << 9;
 inline constexpr int32_t kDOffClearFolderHistories = 1 << 10;

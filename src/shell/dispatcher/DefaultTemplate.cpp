@@ -2,6 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/interfaces/ImportServices.h"
+#include "editing/formatting/PageParamsStep.h"
+#include "editing/insert/InsertCommands.h"
+#include "editing/sections/ApplySectionFormat.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/MessageBox.h"
@@ -23,6 +26,16 @@ bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(
     if (!AskYesNo(text))
         return false;
     return ChangeDefaultTemplate(apply);
+}
+
+bool MakeDefaultPageSetup(const TPageParams& setup)
+{
+    const TPageParams change = PageSetupChange(setup);
+    return ApplyToDefaultTemplate(
+        "Do you want the current page settings to become the default page settings?", [&change](TDoc& doc) {
+            TPageParams copy = change;
+            ApplySectionFormat(doc, atWholeDocument, nullptr, sfkPageSetup, &copy);
+        });
 }
 
 bool ChangeDefaultTemplate(const std::function<void(TDoc&)>& apply)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "document/pages/PageParams.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@ class TDoc;
 // that replaces the old one only once complete, so a failed save leaves it as it was. An open
 // document of the template takes the change as an edit instead. True when the change was made.
 bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(TDoc&)>& apply);
+// "&Default..." of Page Settings: asks, then gives the whole default template that page setup.
+bool MakeDefaultPageSetup(const TPageParams& setup);
 // The same without the question (the caller asked already, or the user chose it in a wizard).
 bool ChangeDefaultTemplate(const std::function<void(TDoc&)>& apply);
 

@@ -129,7 +129,7 @@ void TDocWriter::WriteDop()
     const TDocProperties& props = doc_.Properties;
     dop.Set32(20, DateTimeToDttm(props.CreationTime));
     dop.Set32(24, DateTimeToDttm(props.RevisionTime));
-    dop.Set32(28, 0); // the model keeps no printing time
+    dop.Set32(28, DateTimeToDttm(props.PrintTime));
     dop.Set32(38, uint32_t(props.Words));
     dop.Set32(42, uint32_t(props.Characters));
     dop.Set16(46, uint32_t(ClampToInt16(props.Pages)));

@@ -285,6 +285,8 @@ void TDocxWriter::WriteDocProperties()
         AddDateTime(root, "dcterms:created", p.CreationTime);
     if (p.RevisionTime != 0 && p.RevisionTime > p.CreationTime)
         AddDateTime(root, "dcterms:modified", p.RevisionTime);
+    if (p.PrintTime != 0)
+        AddDateTime(root, "cp:lastPrinted", p.PrintTime);
     const std::pair<std::string_view, const std::u16string*> texts[] = { { "dc:title", &p.Title },
         { "dc:subject", &p.Subject }, { "cp:category", &p.Category }, { "cp:keywords", &p.Keywords } };
     for (const auto& [element, text] : texts)

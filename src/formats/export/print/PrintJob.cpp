@@ -1,11 +1,17 @@
 #include "formats/export/print/PrintJob.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/pages/PaperSizes.h"
 #include "document/pages/Section.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/selection/DocRanges.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/export/pdf/PdfCanvas.h"
 #include "formats/export/pdf/PdfExport.h"
@@ -28,6 +34,10 @@ constexpr int kTextShrinkSection = 519;
 constexpr int kTextShrinkSheets = 520;
 constexpr int kTextBookletLandscape = 547;
 constexpr int kTextPrinting = 549;
+constexpr int kTextStepStack = 539;
+constexpr int kTextStepSheet = 540;
+constexpr int kTextUp = 541;
+constexpr int kTextDown = 542;
 constexpr int kOptionalShrinkSection = 19;
 constexpr int kOptionalShrinkSheets = 20;
 constexpr int kPrintJobTextCannotInitPrinter = 513;
@@ -357,9 +367,31 @@ std::string StorePrinterDuplexCode(std::string_view list, std::string_view print
     return out;
 }
 
+std::string SecondPassPromptText(int32_t sheets, const TDuplexInfo& info)
+{
+    const std::string facing = UiText((info.SheetHandling & 1) ? kTextUp : kTextDown);
+    if (sheets == 1)
+        return FormatText(UiText(kTextStepSheet), facing);
+    // The facing goes in first: the count's placeholder would take any "%s" as well.
+    return FormatTextInt(FormatText(UiText(kTextStepStack), facing), sheets);
+}
+
+void StampPrintDate(TDoc& doc)
+{
+    doc.Properties.PrintTime = FieldClockNow();
+    TTextRange whole;
+    GetWholeRange(doc, whole);
+    TFieldTypeSet types;
+    types.Add(ftPrintDate);
+    if (!FieldsOverlapping(doc, whole, types).empty())
+        ExecuteCommand<dcUpdateFields>(doc, { .Range = &whole, .Types = &types });
+}
+
 TPrintJobResult RunPrintJob(
     TDoc& source, const TPrintRequest& request, IPrintSpooler& spooler, IPrintJobHost& host)
 {
+    if (!request.SelectionOnly)
+        StampPrintDate(source);
     // A selection prints from a copy of its own, every page of that copy.
     TScratchCopy copy;
     if (request.SelectionOnly) {

@@ -29,6 +29,14 @@ std::string FindPrinterDuplexCode(std::string_view list, std::string_view printe
 // The list with the printer's entry put first with its new code.
 std::string StorePrinterDuplexCode(std::string_view list, std::string_view printer, std::string_view code);
 
+// The words of the prompt before the second pass of manual two-sided printing: the sheet count and
+// the side of the stack that must face up when it goes back into the tray.
+std::string SecondPassPromptText(int32_t sheets, const TDuplexInfo& info);
+
+// Printing the whole document makes it the document's last printing: the date is kept with the
+// document and every PRINTDATE field shows it.
+void StampPrintDate(TDoc& doc);
+
 struct TPrintRequest {
     std::string Printer;
     bool ToFile = false;

@@ -810,6 +810,8 @@ void TRtfWriter::WriteInfo()
     WriteDateGroup(rk_creatim, p.CreationTime);
     if (p.RevisionTime != p.CreationTime)
         WriteDateGroup(rk_revtim, p.RevisionTime);
+    if (p.PrintTime != 0)
+        WriteDateGroup(rk_printim, p.PrintTime);
     const std::pair<int, const std::u16string*> strings[]
         = { { rk_title, &p.Title }, { rk_subject, &p.Subject }, { rk_author, &p.Author },
               { rk_keywords, &p.Keywords }, { rk_doccomm, &p.Comments } };

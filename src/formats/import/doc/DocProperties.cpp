@@ -138,6 +138,7 @@ void TDocReader::ReadDop()
     doc_.DefaultLanguage = Word16At(d, 18);
     doc_.Properties.CreationTime = DttmToDateTime(Word32At(d, 20));
     doc_.Properties.RevisionTime = DttmToDateTime(Word32At(d, 24));
+    doc_.Properties.PrintTime = DttmToDateTime(Word32At(d, 28));
     const uint16_t view = Word16At(d, 82);
     const int32_t zoom = (view >> 3) & 0x1FF;
     doc_.Zoom = zoom >= 10 && zoom <= 500 ? zoom : 100;

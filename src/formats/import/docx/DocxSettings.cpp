@@ -160,6 +160,8 @@ void TDocxReader::ReadPropertyPart(const TDocxPart& part)
             props.CreationTime = DateOf(child, props.CreationTime);
         else if (name == "dcterms:modified")
             props.RevisionTime = DateOf(child, props.RevisionTime);
+        else if (name == "cp:lastPrinted")
+            props.PrintTime = DateOf(child, props.PrintTime);
         else if (name == "cp:category")
             props.Category = TextOf(child);
         else if (name == "cp:revision")

@@ -296,8 +296,10 @@ void TOdtReader::ReadMetaElement(int name, const TXML* node)
     case OdtName("dc:date"):
         date(props.RevisionTime);
         break;
+    case OdtName("meta:print-date"):
+        date(props.PrintTime);
+        break;
     default:
-        // The print date has no place among the document's properties.
         break;
     }
 }

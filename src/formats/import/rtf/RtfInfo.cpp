@@ -175,6 +175,7 @@ void RtfReadInfo(TRtfProps& props, TLoadInput& in)
             break;
         case rk_printim:
             props.PrintTime = date();
+            doc.Properties.PrintTime = props.PrintTime;
             break;
         case rk_autosavedorigname: {
             const std::u16string name = text();

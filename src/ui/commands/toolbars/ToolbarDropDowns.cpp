@@ -1,4 +1,5 @@
 #include "ui/commands/toolbars/ToolbarDropDowns.h"
+#include "editing/sections/ColumnLayout.h"
 
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/FormatHandlers.h"
@@ -709,24 +710,19 @@ const std::vector<TColumnPreset>& ColumnPresets()
 
 TSectionFormat ColumnPresetFormat(const TColumnPreset& preset, int32_t textWidth)
 {
-    constexpr int32_t kGap = 720;
+    // The Columns dialog's patterns: the same layouts from either place.
+    const int pattern = preset.narrow == 1 ? cpLeft
+        : preset.narrow == 2               ? cpRight
+                                           : std::clamp(preset.count, 1, int(cpSix) + 1) - 1;
+    const TSectionFormat format = ColumnPreset(pattern, textWidth > 0 ? textWidth : 9360);
     TSectionFormat change = UnsetSectionFormatChange();
-    change.ColumnCount = preset.count;
-    change.Spacing = kGap;
+    change.ColumnCount = format.ColumnCount;
+    change.EvenlySpaced = format.EvenlySpaced;
+    change.Spacing = format.Spacing;
     change.LineBetween = 0;
-    if (preset.narrow == 0) {
-        change.EvenlySpaced = 1;
-        return change;
-    }
-    // Left and Right: two columns, the narrow one a third of the width the gap leaves.
-    change.EvenlySpaced = 0;
-    const int32_t usable = std::max<int32_t>(2 * 180, (textWidth > 0 ? textWidth : 9360) - kGap);
-    const int32_t narrow = usable / 3;
-    const int32_t wide = usable - narrow;
-    change.Columns[0].Width = preset.narrow == 1 ? narrow : wide;
-    change.Columns[0].SpaceAfter = kGap;
-    change.Columns[1].Width = preset.narrow == 1 ? wide : narrow;
-    change.Columns[1].SpaceAfter = 0;
+    if (format.EvenlySpaced == 0)
+        for (int i = 0; i < format.ColumnCount; ++i)
+            change.Columns[i] = format.Columns[i];
     return change;
 }
 

@@ -112,6 +112,8 @@ TGoToForm::TGoToForm(QWidget* parent)
     numberLabel = new QLabel(this);
     numberEdit = new TUpDownEdit(this);
     numberEdit->AllowedPrefixes = QStringLiteral("+-");
+    // The box starts empty: with no number the default button offers the next item.
+    numberEdit->SetBlank(true);
     nameBox = new QComboBox(this);
     sortLabel = new QLabel(QStringLiteral("&Sort bookmarks by:"), this);
     sortByName = new QRadioButton(QStringLiteral("Na&me"), this);

@@ -7,6 +7,7 @@
 #include "document/pages/PageParams.h"
 #include "document/pages/SectionFormat.h"
 #include "editing/insert/InsertCommands.h"
+#include "editing/sections/ColumnLayout.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <array>
@@ -14,18 +15,25 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QRadioButton;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
 class QWidget;
 
 namespace vel {
 
 class TDecimalEdit;
 
+// Page Settings: margins (mirrored, with the header and footer distances), the paper and its
+// orientation, the layout of headers and footers, endnotes and line numbers, a preview, and Copy,
+// Paste and Default for the whole setup. Every box is bound to its field of the record.
 class TPageSetupForm final : public TStdDlgForm {
     Q_OBJECT
 public:
     TPageSetupForm(const TPageParams& setup, const TApplyToChoices& applyTo, QWidget* parent = nullptr);
-    TPageParams Setup() const;
+    TPageParams Setup() const { return setup_; }
     int ApplyTo() const;
     void ControlChange(QObject* sender);
     // OK with margins the default printer cannot print asks whether to widen them.
@@ -33,42 +41,104 @@ public:
 
     // Some section of the document has a header or a footer: their distances must be printable too.
     bool hasHeaders = false;
+    QTabWidget* tabs = nullptr;
     QComboBox* paperBox = nullptr;
     TDecimalEdit* widthEdt = nullptr;
     TDecimalEdit* heightEdt = nullptr;
     QRadioButton* portraitBtn = nullptr;
     QRadioButton* landscapeBtn = nullptr;
-    std::array<TDecimalEdit*, 4> marginEdts {}; // left, right, top, bottom
+    std::array<TDecimalEdit*, 4> marginEdts {}; // left (inside), right (outside), top, bottom
+    QLabel* leftLbl = nullptr;
+    QLabel* rightLbl = nullptr;
     TDecimalEdit* headerEdt = nullptr;
     TDecimalEdit* footerEdt = nullptr;
-    QCheckBox* lineNumbersCheck = nullptr;
-    TDecimalEdit* countByEdt = nullptr;
-    TDecimalEdit* startAtEdt = nullptr;
-    QComboBox* restartBox = nullptr;
+    QCheckBox* mirrorCheck = nullptr;
+    QCheckBox* oddEvenCheck = nullptr;
+    QCheckBox* firstPageCheck = nullptr;
+    QCheckBox* endnotesCheck = nullptr;
+    QPushButton* lineNumbersBtn = nullptr;
+    QPushButton* defaultBtn = nullptr;
+    QPushButton* copyBtn = nullptr;
+    QPushButton* pasteBtn = nullptr;
     QComboBox* applyToBox = nullptr;
+    QLabel* previewImg = nullptr;
 
 private:
+    void Refresh(QObject* sender);
+    void DrawPreview();
+    bool BoxesValid();
     TPageParams setup_;
-    int32_t width_;
-    int32_t height_;
     bool ready_ = false;
 };
 
+// Line Numbers: on or off, the first number, the distance from the text ("Auto" for the default) in
+// the user's unit, every how many lines a number shows, and when counting starts again.
+class TLineNumForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TLineNumForm(const TPageParams& setup, QWidget* parent = nullptr);
+    // The record with the dialog's line numbering.
+    TPageParams Setup() const { return setup_; }
+    void DlgButtonClick(QObject* sender) override;
+
+    QCheckBox* enableCheck = nullptr;
+    TDecimalEdit* startEdt = nullptr;
+    TDecimalEdit* distanceEdt = nullptr;
+    TDecimalEdit* countByEdt = nullptr;
+    QRadioButton* pageBtn = nullptr;
+    QRadioButton* sectionBtn = nullptr;
+    QRadioButton* continuousBtn = nullptr;
+
+private:
+    void ControlChange(QObject* sender);
+    void Refresh();
+    TPageParams setup_;
+    bool ready_ = false;
+};
+
+// Runs the Line Numbers dialog on the record's line numbering; true on OK.
+bool ShowLineNumbersDialog(TPageParams& setup, QWidget* parent);
+
+// The Columns dialog: five patterns, the count (1 to 64), the width and spacing of each column (three
+// rows at a time, a scroll bar for more), equal widths, a line between, and a preview of the page.
 class TColumnEditForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TColumnEditForm(const TSectionFormat& format, int32_t textWidth, const TApplyToChoices& applyTo,
+    TColumnEditForm(const TSectionFormat& format, const TPageParams& page, const TApplyToChoices& applyTo,
         QWidget* parent = nullptr);
-    TSectionFormat Format() const;
+    TSectionFormat Format() const { return edit_.Format(); }
     int ApplyTo() const;
+    // OK asks every shown box for a valid value first.
+    void DlgButtonClick(QObject* sender) override;
+    // A pattern box clicked (or given the focus by its label's key); a double click also confirms.
+    void ChoosePattern(int box, bool confirm);
+    // The row offset: the column shown in the first row.
+    int RowOffset() const { return rowOffset_; }
 
+    static constexpr int kRows = 3;
+    static constexpr int kPatterns = 5;
+    std::array<QWidget*, kPatterns> patternBoxes {};
     TDecimalEdit* countEdt = nullptr;
-    TDecimalEdit* spacingEdt = nullptr;
     QCheckBox* lineCheck = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    QLabel* colNoLbl = nullptr;
+    QLabel* colWidthLbl = nullptr;
+    QLabel* colSpacingLbl = nullptr;
+    std::array<QLabel*, kRows> rowLbls {};
+    std::array<TDecimalEdit*, kRows> widthEdts {};
+    std::array<TDecimalEdit*, kRows> spacingEdts {};
+    QCheckBox* equalCheck = nullptr;
     QComboBox* applyToBox = nullptr;
+    QLabel* previewImg = nullptr;
 
 private:
-    TSectionFormat format_;
+    void ControlChange(QObject* sender);
+    void UpdateControls(QObject* sender);
+    void DrawPreview();
+    TColumnLayoutEdit edit_;
+    TPageParams page_;
+    int rowOffset_ = 0;
+    bool ready_ = false;
 };
 
 class TPgnFmtForm final : public TStdDlgForm {
@@ -101,7 +171,7 @@ private:
 class TQtSectionDialogs final : public ISectionDialogs {
 public:
     bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) override;
-    bool Columns(TSectionFormat& format, int32_t textWidth, TApplyToChoices& applyTo) override;
+    bool Columns(TSectionFormat& format, const TPageParams& page, TApplyToChoices& applyTo) override;
     bool PageNumberFormat(TPageNumbers& numbers) override;
     bool DocProperties(TDocProperties& props) override;
 };

@@ -792,7 +792,7 @@ void TSectionPanel::ActivateLink(int id)
     } else if (id == lkPaper || id == lkMargins || id == lkLineNumbers) {
         SetPageSettingsPart(id == lkPaper ? pspPaper : id == lkMargins ? pspMargins : pspLineNumbers);
         RunForSection(*doc, *section, cmPageSettings);
-        SetPageSettingsPart(pspPaper);
+        SetPageSettingsPart(pspLast);
     } else if (id == lkPageNumbering) {
         RunForSection(*doc, *section, cmPageNumberingFormat);
     } else if (id == lkMirror || id == lkOddEven || id == lkFirstPage || id == lkSuppressEndnotes) {

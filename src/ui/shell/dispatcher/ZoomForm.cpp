@@ -4,7 +4,9 @@
 #include "document/doc/Doc.h"
 #include "document/layout/view/Zoom.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
+#include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/widgets/UpDownEdit.h"
 
@@ -29,8 +31,7 @@ void ApplyDocZoom(TDoc& doc, int32_t percent, uint8_t mode)
         form->ApplyZoom(std::clamp(percent, kMinZoom, kMaxZoom));
         return;
     }
-    doc.ZoomMode = mode;
-    form->Relayout();
+    form->ApplyZoomMode(mode);
 }
 
 TZoomForm::TZoomForm(TDoc& doc, QWidget* parent)
@@ -65,6 +66,15 @@ TZoomForm::TZoomForm(TDoc& doc, QWidget* parent)
     row = 0;
     for (QRadioButton* button : { pageWidth, textWidth, wholePages, twoPages })
         layout->addWidget(button, row++, 1);
+    defaultButton = new QPushButton(QStringLiteral("&Default..."), this);
+    layout->addWidget(defaultButton, row, 1, Qt::AlignLeft);
+    connect(defaultButton, &QPushButton::clicked, this, [this] {
+        int32_t zoom = GetConfigMan().View().defZoom;
+        if (ShowDefZoomDialog(zoom, this)) {
+            GetConfigMan().View().defZoom = zoom;
+            AutoSaveSettings();
+        }
+    });
     for (QRadioButton* button : { zoom200, zoom100, zoom75, pageWidth, textWidth, wholePages, twoPages }) {
         group->addButton(button);
         button->setAutoExclusive(false);
@@ -139,7 +149,11 @@ void TZoomForm::DlgButtonClick(QObject* sender)
 bool ShowZoomDialog(TDoc& doc, QWidget* parent)
 {
     TZoomForm form(doc, parent);
-    return form.exec() == 1;
+    const bool ok = form.exec() == 1;
+    // The choices were shown while the dialog ran: the status bar shows what the document has now.
+    if (TDocForm* window = DocFormOf(doc))
+        window->MainForm().RequestUpdateBars();
+    return ok;
 }
 
 } // namespace vel

@@ -32,6 +32,8 @@ public:
     QRadioButton* textWidth = nullptr;
     QRadioButton* wholePages = nullptr;
     QRadioButton* twoPages = nullptr;
+    // Opens the Default Zoom dialog on the zoom new documents open at.
+    QPushButton* defaultButton = nullptr;
 
 private:
     void ApplyChoice(QObject* sender);

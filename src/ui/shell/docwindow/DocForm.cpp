@@ -828,6 +828,15 @@ void TDocForm::ApplyZoom(int32_t percent, const TZoomAnchor* anchor)
     mainForm_.RequestUpdateBars();
 }
 
+void TDocForm::ApplyZoomMode(uint8_t mode)
+{
+    if (!IsReady())
+        return;
+    doc_->ZoomMode = mode;
+    Relayout();
+    mainForm_.RequestUpdateBars();
+}
+
 void TDocForm::ApplyViewMode(TViewMode mode)
 {
     if (!IsReady())

@@ -148,6 +148,9 @@ public:
     // Sets a percentage zoom keeping the anchor's point in place; without one, the caret's line
     // stays where it shows (when it shows).
     void ApplyZoom(int32_t percent, const TZoomAnchor* anchor = nullptr);
+    // A fitting zoom mode (page width, text width, whole pages, two pages): the percentage it gives
+    // shows in the status bar like any other.
+    void ApplyZoomMode(uint8_t mode);
     // The document's view mode from the status bar's buttons.
     void ApplyViewMode(TViewMode mode);
 

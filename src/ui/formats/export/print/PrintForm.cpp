@@ -65,10 +65,6 @@ constexpr int kTextFirstPagesPerSheet = 530;
 constexpr int kTextSameAsDocument = 536;
 constexpr int kTextWizardOther = 537;
 constexpr int kTextWizardDuplex = 538;
-constexpr int kTextStepStack = 539;
-constexpr int kTextStepSheet = 540;
-constexpr int kTextUp = 541;
-constexpr int kTextDown = 542;
 constexpr int kTextTip = 543;
 constexpr int kTextPrinterTest = 544;
 constexpr int kTextMax = 287;
@@ -594,10 +590,7 @@ bool ShowTwoSidedStep(
             "Please place %1 blank paper sheet(s) in the input tray of your printer, then click OK.")
                            .arg(sheets));
     else {
-        const std::string facing = UiText((info.SheetHandling & 1) ? kTextUp : kTextDown);
-        std::string text = sheets == 1 ? FormatText(UiText(kTextStepSheet), facing)
-                                       : FormatText(FormatTextInt(UiText(kTextStepStack), sheets), facing);
-        label->setText(QString::fromStdString(text));
+        label->setText(QString::fromStdString(SecondPassPromptText(sheets, info)));
         auto* tip = new QPushButton(QObject::tr("Important &Tip..."), &form);
         QObject::connect(tip, &QPushButton::clicked, &form, [] { ShowInfoBox(UiText(kTextTip)); });
         layout->addWidget(tip, 0, Qt::AlignLeft);
