@@ -182,7 +182,7 @@ TEST_P(HotKeyFontSizeTest, TheKeysSizeReachesTheSelection)
     SelectAll(*doc);
     const int32_t before = CurrentCharFormat(commands, *doc, cmFontSize)[csSize];
     const THotKey key = MakeHotKey(ssCtrl | ssShift | ssAlt, 0x7A); // F11
-    ASSERT_EQ(keys->FindCommand(key), 0);
+    ASSERT_LT(keys->FindCommand(key), 0); // a key of no command
     keys->AddComplexHotKey(clFontSize, GetParam().points, key);
     EXPECT_TRUE(keys->KeyDown(ssCtrl | ssShift | ssAlt, 0x7A, false));
     EXPECT_EQ(CurrentCharFormat(commands, *doc, cmFontSize)[csSize],

@@ -76,65 +76,52 @@ static_assert(ArgKindOfRecord<std::u16string>() == TArgKind::Text
 
 // The record of each command that takes an argument; a command without a specialisation takes none.
 template <TCommandId Id> struct TCommandArgOf;
+template <typename TRecord> struct TTakesArg {
+    using Type = TRecord;
+};
 // Add favourite link: the link to write.
-template <> struct TCommandArgOf<cmAddFavoriteLink> {
-    using Type = TAddToFavoritesOptions;
+template <> struct TCommandArgOf<cmAddFavoriteLink> : TTakesArg<TAddToFavoritesOptions> {
 };
 // Open link target: the link's target (an address, a file, a bookmark).
-template <> struct TCommandArgOf<cmOpenLinkTarget> {
-    using Type = std::u16string;
+template <> struct TCommandArgOf<cmOpenLinkTarget> : TTakesArg<std::u16string> {
 };
 // Go to a place: 0 a page, 1 a section, 3 a line.
-template <> struct TCommandArgOf<cmGoToPlace> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmGoToPlace> : TTakesArg<int32_t> {
 };
 // Change case to a kind: a TCaseMode from Upper to Heading.
-template <> struct TCommandArgOf<cmChangeCaseKind> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmChangeCaseKind> : TTakesArg<int32_t> {
 };
-// Insert pictures: the folder the picture dialog proposes (empty for the last one used).
-template <> struct TCommandArgOf<cmInsertPictureFiles> {
-    using Type = std::u16string;
+// Insert pictures: the folder the picture dialog proposes (empty: none).
+template <> struct TCommandArgOf<cmInsertPictureFiles> : TTakesArg<std::u16string> {
 };
-template <> struct TCommandArgOf<cmZoom> {
-    using Type = TZoomArg;
+template <> struct TCommandArgOf<cmZoom> : TTakesArg<TZoomArg> {
 };
-template <> struct TCommandArgOf<cmZoomStep> {
-    using Type = TZoomStepArg;
+template <> struct TCommandArgOf<cmZoomStep> : TTakesArg<TZoomStepArg> {
 };
 // Style: the style's name.
-template <> struct TCommandArgOf<cmStyle> {
-    using Type = std::u16string;
+template <> struct TCommandArgOf<cmStyle> : TTakesArg<std::u16string> {
 };
 // The Tabs dialog: the tab stop it selects first (kNoTabPosition for none).
-template <> struct TCommandArgOf<cmTabsAt> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmTabsAt> : TTakesArg<int32_t> {
 };
 // Outline level: 0-8 for levels 1-9, 9 for body text.
-template <> struct TCommandArgOf<cmOutlineLevel> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmOutlineLevel> : TTakesArg<int32_t> {
 };
 // Font: the font's name.
-template <> struct TCommandArgOf<cmFont> {
-    using Type = std::u16string;
+template <> struct TCommandArgOf<cmFont> : TTakesArg<std::u16string> {
 };
 // Font size: in half-points.
-template <> struct TCommandArgOf<cmFontSize> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmFontSize> : TTakesArg<int32_t> {
 };
-// Font colour, underline kind, underline colour and cell shading: the value; -1 leaves the attribute
-// as it is.
-template <> struct TCommandArgOf<cmFontColorValue> {
-    using Type = int32_t;
+// Font colour, underline kind and underline colour: the value; -1 leaves the attribute as it is.
+template <> struct TCommandArgOf<cmFontColorValue> : TTakesArg<int32_t> {
 };
-template <> struct TCommandArgOf<cmUnderlineKindValue> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmUnderlineKindValue> : TTakesArg<int32_t> {
 };
-template <> struct TCommandArgOf<cmUnderlineColorValue> {
-    using Type = int32_t;
+template <> struct TCommandArgOf<cmUnderlineColorValue> : TTakesArg<int32_t> {
 };
-template <> struct TCommandArgOf<cmCellShadingValue> {
-    using Type = int32_t;
+// Cell shading: the colour.
+template <> struct TCommandArgOf<cmCellShadingValue> : TTakesArg<int32_t> {
 };
 
 // The command takes an argument; its record is TCommandArgRecord<Id>.

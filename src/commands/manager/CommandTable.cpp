@@ -458,8 +458,10 @@ constexpr bool NamesAreOwnNames()
         if (row.nameOf == 0)
             return true;
         const TCommandRow* named = RowOf(row.nameOf);
-        // The families are ranges of 3000 ids.
-        return row.nameOf != row.id && row.id / 3000 == row.nameOf / 3000 && (!named || named->nameOf == 0);
+        // The families are ranges of equal width from 0 (the file commands' starts above 0).
+        constexpr int32_t kFamilyWidth = kEditFamily.last + 1 - kEditFamily.first;
+        return row.nameOf != row.id && row.id / kFamilyWidth == row.nameOf / kFamilyWidth
+            && (!named || named->nameOf == 0);
     });
 }
 static_assert(
