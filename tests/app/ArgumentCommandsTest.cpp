@@ -164,12 +164,12 @@ TEST_F(ArgumentCommandsTest, ZoomStepsGoThroughTheStepCommandAndStopAtTheEnds)
     EXPECT_NEAR(after.Offset, before.Offset, 1);
     RunCommand(cmMagnifyingGlass);
 
-    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 500, zmPercent });
+    GetCommandManager()->ExecuteWithArg<cmZoom>(TZoomArg { 500, zmPercent });
     const std::array<int32_t, 2> scroll = doc->ScrollPos;
-    GetCommandManager()->ExecuteWithArg(cmZoomStep, TZoomStepArg { .increase = true, .step = 25 });
+    GetCommandManager()->ExecuteWithArg<cmZoomStep>(TZoomStepArg { .increase = true, .step = 25 });
     EXPECT_EQ(doc->Zoom, 500);
     EXPECT_EQ(doc->ScrollPos, scroll);
-    GetCommandManager()->ExecuteWithArg(cmZoomStep, TZoomStepArg { .increase = false, .step = 495 });
+    GetCommandManager()->ExecuteWithArg<cmZoomStep>(TZoomStepArg { .increase = false, .step = 495 });
     EXPECT_EQ(doc->Zoom, 10);
 }
 
@@ -181,10 +181,9 @@ TEST_F(ArgumentCommandsTest, CaseCommandsGoThroughTheCaseKind)
     SetSelection(*doc, 0, 0, 0, 10, ssReplace);
     RunCommand(cmUppercase);
     EXPECT_EQ(Text(0), "MIXED CASE words");
-    GetCommandManager()->ExecuteWithArg(cmChangeCaseKind, int32_t(2));
+    GetCommandManager()->ExecuteWithArg<cmChangeCaseKind>(int32_t(2));
     EXPECT_EQ(Text(0), "mixed case words");
-    GetCommandManager()->ExecuteWithArg(cmChangeCaseKind, int32_t(9));
-    GetCommandManager()->ExecuteWithArg(cmChangeCaseKind, std::string("1"));
+    GetCommandManager()->ExecuteWithArg<cmChangeCaseKind>(int32_t(9));
     EXPECT_EQ(Text(0), "mixed case words");
     RunCommand(cmUndo);
     EXPECT_EQ(Text(0), "MIXED CASE words");
@@ -259,7 +258,7 @@ TEST_F(ArgumentCommandsTest, ACtrlClickedWebAddressOpensThroughTheLinkCommand)
     QTest::mouseClick(&form->View(), Qt::LeftButton, Qt::ControlModifier, ViewPointOf(0, 12));
     Settle();
     EXPECT_EQ(desktop.urls, (std::vector<std::string> { "https://example.org/page" }));
-    RunCommandWithArg(cmOpenLinkTarget, std::u16string(u"mailto:someone@example.org"));
+    RunCommandWithArg<cmOpenLinkTarget>(std::u16string(u"mailto:someone@example.org"));
     ASSERT_EQ(desktop.urls.size(), 2u);
     EXPECT_EQ(desktop.urls.back(), "mailto:someone@example.org");
 }
@@ -296,10 +295,10 @@ TEST_F(ArgumentCommandsTest, CellShadingFromItsDropDownShadesTheSelectedCells)
     EXPECT_NE(shading(1, 1), picked);
     // "(None)" takes a shading off again.
     doc->Caret = { 5, 0, 0, 0 };
-    GetCommandManager()->ExecuteWithArg(cmCellShadingValue, picked);
+    GetCommandManager()->ExecuteWithArg<cmCellShadingValue>(picked);
     ASSERT_EQ(shading(1, 1), picked);
     doc->Caret = { 5, 0, 0, 0 };
-    GetCommandManager()->ExecuteWithArg(cmCellShadingValue, kAutoColor);
+    GetCommandManager()->ExecuteWithArg<cmCellShadingValue>(kAutoColor);
     EXPECT_EQ(shading(1, 1), kAutoColor);
 }
 

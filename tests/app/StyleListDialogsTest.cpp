@@ -588,7 +588,7 @@ TEST_F(StyleListDialogsTest, ApplyTemplatePreviewRevertKeepsTheRedoHistory)
     OpenCorpus("heading.rtf");
     // A step the user undid: its redo must survive the preview.
     doc->Caret = { 3, 0, 0, 0 };
-    RunCommandWithArg(cmStyle, TCommandArg(std::u16string(u"Heading 1")));
+    RunCommandWithArg<cmStyle>(std::u16string(u"Heading 1"));
     RunCommand(cmUndo);
     ASSERT_TRUE(CanRedo(*doc));
     const std::string before = SaveRtf(*doc);

@@ -166,7 +166,7 @@ TEST_F(WindowViewCommandsTest, SynchronizedScrollingAndSwappedWindows)
     EXPECT_EQ(second.ScrollPos[1] - first.ScrollPos[1], distance) << "the first follows, the distance kept";
 
     // A zoom of one compared document reaches the other while they scroll together.
-    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    GetCommandManager()->ExecuteWithArg<cmZoom>(TZoomArg { 150, zmPercent });
     Settle();
     EXPECT_EQ(first.Zoom, 150);
     EXPECT_EQ(second.Zoom, 150);
@@ -223,15 +223,15 @@ TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocum
     EXPECT_EQ(doc->Zoom, 100);
     Run(cmZoomWholePage);
     EXPECT_EQ(doc->ZoomMode, zmWholePage);
-    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    GetCommandManager()->ExecuteWithArg<cmZoom>(TZoomArg { 150, zmPercent });
     EXPECT_EQ(doc->Zoom, 150);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     // The steps stop at either end.
-    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 495, zmPercent });
+    GetCommandManager()->ExecuteWithArg<cmZoom>(TZoomArg { 495, zmPercent });
     Run(cmIncreaseZoomFactor10);
     Run(cmIncreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 500);
-    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 15, zmPercent });
+    GetCommandManager()->ExecuteWithArg<cmZoom>(TZoomArg { 15, zmPercent });
     Run(cmDecreaseZoomFactor10);
     EXPECT_EQ(doc->Zoom, 10);
 }

@@ -50,12 +50,46 @@ TEST_F(CommandManagerTest, LayoutItemsAreRefusedWithoutAReason)
 TEST_F(CommandManagerTest, IdsWithAnArgumentRunOnlyWithTheirArgument)
 {
     std::vector<int32_t> values;
-    commands->RegisterArgHandler(
-        cmOutlineLevel, [&](int, const TCommandArg& arg) { values.push_back(std::any_cast<int32_t>(arg)); });
+    commands->RegisterArgHandler<cmOutlineLevel>([&](int, int32_t level) { values.push_back(level); });
     RunCommand(cmOutlineLevel);
     EXPECT_TRUE(values.empty());
-    RunCommandWithArg(cmOutlineLevel, int32_t(3));
+    RunCommandWithArg<cmOutlineLevel>(3);
     EXPECT_EQ(values, std::vector<int32_t>({ 3 }));
+}
+
+// A command runs with the record it declares and no other; a command without an argument takes none.
+template <TCommandId Id, typename T>
+concept RunsWith = requires(TCommandManager& commands, const T& arg)
+{
+    commands.ExecuteWithArg<Id>(arg);
+};
+static_assert(
+    RunsWith<cmZoom,
+        TZoomArg> && RunsWith<cmZoomStep, TZoomStepArg> && RunsWith<cmStyle, std::u16string> && RunsWith<cmOutlineLevel, int32_t> && RunsWith<cmAddFavoriteLink, TAddToFavoritesOptions>);
+static_assert(
+    !RunsWith<cmZoom,
+        int32_t> && !RunsWith<cmZoom, TZoomStepArg> && !RunsWith<cmStyle, std::string> && !RunsWith<cmChangeCaseKind, std::string> && !RunsWith<cmOpenLinkTarget, int32_t>);
+static_assert(!RunsWith<cmBold, int32_t> && !RunsWith<cmBold, std::u16string>);
+
+} // namespace
+} // namespace vel::test
+
+// An argument record given to an id whose row in the command table names none: the table and the
+// records disagree, which set-up must refuse loudly rather than leave a handler nobody can reach.
+template <> struct vel::TCommandArgOf<vel::TCommandId(217900)> {
+    using Type = int32_t;
+};
+
+namespace vel::test {
+namespace {
+
+TEST_F(CommandManagerTest, AHandlerWhoseArgumentTheTableDoesNotNameIsRefused)
+{
+    EXPECT_THROW(commands->RegisterArgHandler<TCommandId(217900)>([](int, int32_t) {}), std::logic_error);
+    EXPECT_FALSE(commands->HasHandler(217900));
+    // The table's own argument commands register as they declare.
+    EXPECT_NO_THROW(commands->RegisterArgHandler<cmCellShadingValue>([](int, int32_t) {}));
+    EXPECT_TRUE(commands->HasHandler(cmCellShadingValue));
 }
 
 TEST_F(CommandManagerTest, ACommandWithoutAHandlerIsRefusedWithItsReason)

@@ -197,7 +197,7 @@ TEST_F(DialogHandlersTest, BookmarkAndTableOfContentsTakeTheAnsweredValues)
         listed = listed || text.find("Introduction") != std::string::npos;
     EXPECT_TRUE(listed);
 
-    commands->ExecuteWithArg(cmGoToPlace, int32_t(3));
+    commands->ExecuteWithArg<cmGoToPlace>(int32_t(3));
     RunCommand(cmGoTo);
     EXPECT_EQ(dialogs.goTo, (std::vector<int> { 3, -1 }));
 }

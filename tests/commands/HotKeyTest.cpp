@@ -1,6 +1,7 @@
 // The hot-key manager: single keys and chords, user overrides, the refusal message, fast-navigation
 // digits, Alt+numpad collection, and the override block as stored.
 #include "commands/CommandTestSupport.h"
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "editing/selection/Selection.h"
@@ -165,6 +166,33 @@ TEST_F(HotKeyTest, AltNumpadDigitsAreCollectedUntilAltIsReleased)
     EXPECT_TRUE(keys->SysKeyUp(vkMenu));
     EXPECT_FALSE(keys->Collecting());
 }
+
+// A font-size key keeps its size as a text of points, as the Hot Keys dialog writes it; the selection
+// takes it in half-points, and a text that is no size (or none a font can have) changes nothing.
+struct FontSizeKeyCase {
+    const char* points;
+    int32_t halfPoints; // 0: the size stays
+};
+
+class HotKeyFontSizeTest : public HotKeyTest, public ::testing::WithParamInterface<FontSizeKeyCase> { };
+
+TEST_P(HotKeyFontSizeTest, TheKeysSizeReachesTheSelection)
+{
+    TCommandManager& commands = *GetCommandManager();
+    SelectAll(*doc);
+    const int32_t before = CurrentCharFormat(commands, *doc, cmFontSize)[csSize];
+    const THotKey key = MakeHotKey(ssCtrl | ssShift | ssAlt, 0x7A); // F11
+    ASSERT_LT(keys->FindCommand(key), 0); // a key of no command
+    keys->AddComplexHotKey(clFontSize, GetParam().points, key);
+    EXPECT_TRUE(keys->KeyDown(ssCtrl | ssShift | ssAlt, 0x7A, false));
+    EXPECT_EQ(CurrentCharFormat(commands, *doc, cmFontSize)[csSize],
+        GetParam().halfPoints ? GetParam().halfPoints : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HotKeyFontSizeTest,
+    ::testing::Values(FontSizeKeyCase { "14", 28 }, FontSizeKeyCase { "10.5", 21 },
+        FontSizeKeyCase { "abc", 0 }, FontSizeKeyCase { "0.5", 0 }, FontSizeKeyCase { "1e300", 0 },
+        FontSizeKeyCase { "nan", 0 }));
 
 struct KeyTextCase {
     const char* label;

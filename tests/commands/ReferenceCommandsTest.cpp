@@ -87,7 +87,7 @@ TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
     // A heading one level down takes the next heading style.
     CaretAt(1);
     EXPECT_TRUE(commands->IsCommandEnabled(cmOutlineLevel)) << commands->GetReasonText();
-    commands->ExecuteWithArg(cmOutlineLevel, TCommandArg(int32_t(1)));
+    commands->ExecuteWithArg<cmOutlineLevel>(int32_t(1));
     const TStyle* style = loaded->Styles->At(loaded->Pars[1]->StyleIndex());
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->BuiltInId, bs::kHeading1 + 1);

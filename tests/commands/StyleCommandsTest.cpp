@@ -47,12 +47,12 @@ TEST_F(StyleCommandsTest, ApplyStyleByNameIsOneUndoStepAndHotKeyNamesWork)
     CaretAt(2, 0);
     const std::string before = SaveRtf(*loaded);
     ASSERT_TRUE(commands->IsCommandEnabled(cmStyle)) << commands->GetReasonText();
-    commands->ExecuteWithArg(cmStyle, TCommandArg(std::u16string(u"Quote")));
+    commands->ExecuteWithArg<cmStyle>(std::u16string(u"Quote"));
     EXPECT_EQ(StyleNameOf(2), u"Quote");
     RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*loaded), before);
     // The display name typed in the box finds the style as well.
-    commands->ExecuteWithArg(cmStyle, TCommandArg(std::string("heading 2")));
+    commands->ExecuteWithArg<cmStyle>(u"heading 2");
     EXPECT_EQ(StyleNameOf(2), u"Heading 2");
 }
 
@@ -62,14 +62,14 @@ TEST_F(StyleCommandsTest, UnknownStyleNameAsksAndNoChangesNothing)
     const std::string before = SaveRtf(*loaded);
     const int32_t count = loaded->Styles->Count();
     messages.script.push_back({ mrNo, false });
-    commands->ExecuteWithArg(cmStyle, TCommandArg(std::u16string(u"Fresh")));
+    commands->ExecuteWithArg<cmStyle>(std::u16string(u"Fresh"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("is absent from the document style list"), std::string::npos);
     EXPECT_EQ(loaded->Styles->Count(), count);
     EXPECT_EQ(SaveRtf(*loaded), before);
     // Yes makes the style from the selection and applies it, as one step.
     messages.script.push_back({ mrYes, false });
-    commands->ExecuteWithArg(cmStyle, TCommandArg(std::u16string(u"Fresh")));
+    commands->ExecuteWithArg<cmStyle>(std::u16string(u"Fresh"));
     EXPECT_EQ(loaded->Styles->Count(), count + 1);
     EXPECT_EQ(StyleNameOf(2), u"Fresh");
     RunCommand(cmUndo);
@@ -81,7 +81,7 @@ TEST_F(StyleCommandsTest, EmptyStyleNameIsRefusedWithTheBlankValueMessage)
 {
     CaretAt(2, 0);
     const std::string before = SaveRtf(*loaded);
-    commands->ExecuteWithArg(cmStyle, TCommandArg(std::u16string()));
+    commands->ExecuteWithArg<cmStyle>(std::u16string());
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(SaveRtf(*loaded), before);
 }

@@ -18,7 +18,7 @@ public:
     bool ZoomDialog(TDoc&) override
     {
         for (const TZoomArg& choice : choices)
-            RunCommandWithArg(cmZoom, choice);
+            RunCommandWithArg<cmZoom>(choice);
         return ok;
     }
     void ApplyZoom(TDoc& doc, int32_t percent, uint8_t mode) override
@@ -59,17 +59,17 @@ protected:
 
 TEST_F(ViewHandlersTest, AZoomPercentageIsHeldToTheAllowedRange)
 {
-    RunCommandWithArg(cmZoom, TZoomArg { 5, zmPercent });
-    RunCommandWithArg(cmZoom, TZoomArg { 900, zmPercent });
-    RunCommandWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    RunCommandWithArg<cmZoom>(TZoomArg { 5, zmPercent });
+    RunCommandWithArg<cmZoom>(TZoomArg { 900, zmPercent });
+    RunCommandWithArg<cmZoom>(TZoomArg { 150, zmPercent });
     EXPECT_EQ(windows.applied, (std::vector<int32_t> { kMinZoom, kMaxZoom, 150 }));
-    RunCommandWithArg(cmZoom, TZoomArg { 0, zmWholePage });
+    RunCommandWithArg<cmZoom>(TZoomArg { 0, zmWholePage });
     EXPECT_EQ(loaded->ZoomMode, zmWholePage);
 }
 
 TEST_F(ViewHandlersTest, CancelInTheZoomDialogPutsBackTheZoom)
 {
-    RunCommandWithArg(cmZoom, TZoomArg { 120, zmPercent });
+    RunCommandWithArg<cmZoom>(TZoomArg { 120, zmPercent });
     windows.choices = { { 200, zmPercent }, { 0, zmTwoPages } };
     RunCommand(cmShowZoomDialog);
     EXPECT_EQ(loaded->Zoom, 120);

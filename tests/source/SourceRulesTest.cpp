@@ -588,6 +588,23 @@ TEST(SourceRules, WindowsRegisterNoHandlerAndMakeNoEdit)
     }
 }
 
+// A command's argument is the record its command declares (commands/manager/CommandArgs.h), checked by
+// the compiler from the caller to the handler. A value typed only at run time (std::any) would bring
+// back handlers that guess at what they were given and do nothing when they guess wrong.
+TEST(SourceRules, NoArgumentTravelsUntyped)
+{
+    const std::regex untyped(R"(\bstd::any\b|\bany_cast\b|#\s*include\s*<any>)");
+    for (const std::string& file : SourceFiles()) {
+        const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+        for (size_t n = 0; n < lines.size(); ++n)
+            if (std::regex_search(lines[n], untyped))
+                ADD_FAILURE()
+                    << "src/" << file << ":" << n + 1
+                    << ": a value passed as std::any; give it a record (a command's argument: "
+                    << "TCommandArgOf in commands/manager/CommandArgs.h and its row's argument kind)";
+    }
+}
+
 // What a layer keeps about a document is one of the document's extensions, or its window's
 // (document/doc/DocExtensions.h), and goes with it. A table keyed by a document's address or serial
 // number outlives the documents it names: it grows with every document of the run, and a later

@@ -404,17 +404,16 @@ void ChangeCase(TCommandManager& commands, int id)
 {
     for (const auto& [command, mode] : kCaseCommands)
         if (command == id)
-            commands.ExecuteWithArg(cmChangeCaseKind, int32_t(mode));
+            commands.ExecuteWithArg<cmChangeCaseKind>(int32_t(mode));
 }
 
-void ChangeCaseKind(TCommandManager& commands, const TCommandArg& arg)
+void ChangeCaseKind(TCommandManager& commands, int32_t kind)
 {
     TDoc* doc = Target(commands);
-    const int32_t* kind = std::any_cast<int32_t>(&arg);
-    if (!doc || !kind || *kind < int32_t(TCaseMode::Upper) || *kind > int32_t(TCaseMode::Heading))
+    if (!doc || kind < int32_t(TCaseMode::Upper) || kind > int32_t(TCaseMode::Heading))
         return;
     ExecuteCommand<dcConvertText>(
-        *doc, TConvertTextArgs { .Mode = TCaseMode(*kind), .Flags = kConvertKeepsSelection });
+        *doc, TConvertTextArgs { .Mode = TCaseMode(kind), .Flags = kConvertKeepsSelection });
 }
 
 // Bring forward, Send backward, Bring to front, Send to back: the selected floating shapes move in
@@ -631,8 +630,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
-    commands.RegisterArgHandler(
-        cmChangeCaseKind, [manager](int, const TCommandArg& arg) { ChangeCaseKind(*manager, arg); });
+    commands.RegisterArgHandler<cmChangeCaseKind>(
+        [manager](int, int32_t kind) { ChangeCaseKind(*manager, kind); });
     commands.RegisterHandler(
         cmBringForward, cmSendToBack, [manager](int id) { MoveShapesInZOrder(*manager, id); });
 }

@@ -319,19 +319,18 @@ void ParFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id
     ApplyParChange(commands, *doc, id, record);
 }
 
-void TabsCommand(TCommandManager& commands, IFormatDialogs& dialogs, const TCommandArg& arg)
+void TabsCommand(TCommandManager& commands, IFormatDialogs& dialogs, int32_t index)
 {
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
-    const int32_t* index = std::any_cast<int32_t>(&arg);
     int32_t tabs = CurrentParFormat(commands, *doc, cmTabsAt).Get(ppTabs);
     if (tabs == kUnset32)
         tabs = 0;
     int32_t width = doc->DefaultTabWidth;
     const int32_t oldTabs = tabs;
     const int32_t oldWidth = width;
-    if (!dialogs.Tabs(width, tabs, index ? *index : kNoTabPosition))
+    if (!dialogs.Tabs(width, tabs, index))
         return;
     if (tabs == oldTabs && width == oldWidth)
         return;
@@ -487,39 +486,40 @@ void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat rec
     ExecuteCommand<dcFormatParagraphs>(doc, { .Format = &record });
 }
 
+int32_t FontSizeHalfPointsOfText(const std::u16string& points)
+{
+    double value = 0;
+    try {
+        value = std::stod(std::string(points.begin(), points.end()));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    // Far beyond any size (or not a number at all): no size, rather than a conversion out of range.
+    if (!(value > 0 && value < 100000))
+        return 0;
+    return int32_t(value * 2 + 0.5);
+}
+
 namespace {
 
 // Font (212100) with a font name, from the toolbar's font box and the font hot keys.
-void FontNameCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+void FontNameCommand(TCommandManager& commands, int id, const std::u16string& name)
 {
     TDoc* doc = commands.GetTargetDoc();
-    const std::u16string* name = std::any_cast<std::u16string>(&arg);
     TFontManager* fonts = FontManager();
-    if (!doc || !name || name->empty() || !fonts)
+    if (!doc || name.empty() || !fonts)
         return;
     TCharFormat record = StartCharRecord(commands, id);
-    record.SetFont(fonts->FindOrAddFont(*name, kDefaultCharSet).Handle);
+    record.SetFont(fonts->FindOrAddFont(name, kDefaultCharSet).Handle);
     ApplyCharChange(commands, *doc, id, record, 0);
 }
 
-// Font size (212200) in half-points (an int32_t), or as a text of points from the font-size hot keys.
-void FontSizeCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+// Font size (212200) in half-points.
+void FontSizeCommand(TCommandManager& commands, int id, int32_t halfPoints)
 {
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
-    int32_t halfPoints = 0;
-    if (const int32_t* value = std::any_cast<int32_t>(&arg))
-        halfPoints = *value;
-    else if (const std::u16string* text = std::any_cast<std::u16string>(&arg)) {
-        double points = 0;
-        try {
-            points = std::stod(std::string(text->begin(), text->end()));
-        } catch (const std::exception&) {
-            return;
-        }
-        halfPoints = int32_t(points * 2 + 0.5);
-    }
     if (halfPoints < 2 || halfPoints > 2000)
         return;
     TCharFormat record = StartCharRecord(commands, id);
@@ -529,30 +529,30 @@ void FontSizeCommand(TCommandManager& commands, int id, const TCommandArg& arg)
 
 // Font colour (212300), underline kind (212400) and underline colour (212500): a 32-bit value from
 // the colour and underline drop-downs; -1 leaves the attribute as it is (and takes it off the brush).
-void CharSlotCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+void CharSlotCommand(TCommandManager& commands, int id, int32_t value)
 {
     TDoc* doc = commands.GetTargetDoc();
-    const int32_t* value = std::any_cast<int32_t>(&arg);
-    if (!doc || !value)
+    if (!doc)
         return;
     const int slot = id == cmFontColorValue ? csColor
         : id == cmUnderlineKindValue        ? csUnderline
                                             : csUnderlineColor;
     TCharFormat record = StartCharRecord(commands, id);
-    record[slot] = *value == -1 ? kUnset32 : *value;
+    record[slot] = value == -1 ? kUnset32 : value;
     ApplyCharChange(commands, *doc, id, record, 0);
 }
 
 void RegisterFontArgHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    commands.RegisterArgHandler(
-        cmFont, [manager](int id, const TCommandArg& arg) { FontNameCommand(*manager, id, arg); });
-    commands.RegisterArgHandler(
-        cmFontSize, [manager](int id, const TCommandArg& arg) { FontSizeCommand(*manager, id, arg); });
-    for (const int id : { int(cmFontColorValue), int(cmUnderlineKindValue), int(cmUnderlineColorValue) })
-        commands.RegisterArgHandler(
-            id, [manager](int id, const TCommandArg& arg) { CharSlotCommand(*manager, id, arg); });
+    commands.RegisterArgHandler<cmFont>(
+        [manager](int id, const std::u16string& name) { FontNameCommand(*manager, id, name); });
+    commands.RegisterArgHandler<cmFontSize>(
+        [manager](int id, int32_t halfPoints) { FontSizeCommand(*manager, id, halfPoints); });
+    auto charSlot = [manager](int id, int32_t value) { CharSlotCommand(*manager, id, value); };
+    commands.RegisterArgHandler<cmFontColorValue>(charSlot);
+    commands.RegisterArgHandler<cmUnderlineKindValue>(charSlot);
+    commands.RegisterArgHandler<cmUnderlineColorValue>(charSlot);
 }
 
 } // namespace
@@ -581,7 +581,7 @@ void RegisterFormatHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { LineSpacing(*manager, id); });
     for (const auto& [id, prop] : kParToggles)
         commands.RegisterHandler(id, [manager](int id) { ToggleParFlag(*manager, id); });
-    commands.RegisterHandler(cmTabs, [manager](int) { manager->ExecuteWithArg(cmTabsAt, kNoTabPosition); });
+    commands.RegisterHandler(cmTabs, [manager](int) { manager->ExecuteWithArg<cmTabsAt>(kNoTabPosition); });
 }
 
 void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dialogs)
@@ -592,8 +592,8 @@ void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dia
         cmFontFormat, [manager, shown](int id) { FontFormatCommand(*manager, *shown, id); });
     commands.RegisterHandler(
         cmParagraphFormat, [manager, shown](int id) { ParFormatCommand(*manager, *shown, id); });
-    commands.RegisterArgHandler(
-        cmTabsAt, [manager, shown](int, const TCommandArg& arg) { TabsCommand(*manager, *shown, arg); });
+    commands.RegisterArgHandler<cmTabsAt>(
+        [manager, shown](int, int32_t index) { TabsCommand(*manager, *shown, index); });
     commands.RegisterHandler(
         cmParagraphBordersShading, [manager, shown](int id) { BordersCommand(*manager, *shown, id); });
     commands.RegisterHandler(

@@ -61,6 +61,10 @@ TParFormat CurrentParFormat(TCommandManager& commands, TDoc& doc, int id);
 void ApplyCharChange(TCommandManager& commands, TDoc& doc, int id, TCharFormat record, uint8_t flag = 0);
 void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat record);
 
+// The half-points of a font size written as a text of points ("10.5"), as the font-size hot keys keep
+// it; 0 when the text is no number, which the Font size command refuses like any size out of range.
+int32_t FontSizeHalfPointsOfText(const std::u16string& points);
+
 // The font and paragraph commands that need no dialog (copy and paste of formats, the underline
 // kinds, spacing and offset steps, the colour commands and tools, the paragraph toggles).
 void RegisterFormatHandlers(TCommandManager& commands);

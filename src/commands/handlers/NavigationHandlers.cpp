@@ -544,7 +544,7 @@ void CycleCase(TDoc& doc)
     const bool lower = ConvertCase(text, TCaseMode::Lower) == text;
     const bool upper = ConvertCase(text, TCaseMode::Upper) == text;
     const TCaseMode mode = lower ? TCaseMode::Heading : (upper ? TCaseMode::Lower : TCaseMode::Upper);
-    RunCommandWithArg(cmChangeCaseKind, int32_t(mode));
+    RunCommandWithArg<cmChangeCaseKind>(int32_t(mode));
 }
 
 void CentreHorizontally(TDoc& doc)

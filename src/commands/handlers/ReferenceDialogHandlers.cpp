@@ -59,10 +59,7 @@ void RegisterReferenceDialogHandlers(TCommandManager& commands, IReferenceDialog
 {
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmGoTo, [&dialogs](int) { dialogs.GoTo(-1); });
-    commands.RegisterArgHandler(cmGoToPlace, [&dialogs](int, const TCommandArg& arg) {
-        const int32_t* type = std::any_cast<int32_t>(&arg);
-        dialogs.GoTo(type ? *type : -1);
-    });
+    commands.RegisterArgHandler<cmGoToPlace>([&dialogs](int, int32_t type) { dialogs.GoTo(type); });
     for (const int id : { cmNewBookmark, cmNewBookmarkAlias })
         commands.RegisterHandler(id, [manager, &dialogs](int) { RunNewBookmark(*manager, dialogs); });
     commands.RegisterHandler(

@@ -146,10 +146,9 @@ void RegisterReferenceHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmIndexDialog, [manager](int) { GenerateIndex(*manager, false); });
     commands.RegisterHandler(cmUpdateIndex, [manager](int) { GenerateIndex(*manager, true); });
     // The argument is the outline level, 0-8 for levels 1-9 and 9 for body text.
-    commands.RegisterArgHandler(cmOutlineLevel, [manager](int, const TCommandArg& arg) {
-        const int32_t* level = std::any_cast<int32_t>(&arg);
-        if (TDoc* doc = manager->GetTargetDoc(); doc && level)
-            RunSetHeadingLevel(*doc, *level);
+    commands.RegisterArgHandler<cmOutlineLevel>([manager](int, int32_t level) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            RunSetHeadingLevel(*doc, level);
     });
 }
 

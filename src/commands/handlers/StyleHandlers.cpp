@@ -20,17 +20,6 @@ namespace vel {
 
 namespace {
 
-// The style name an apply-style command carries: UTF-16 from the key table and panels, UTF-8 from
-// typed text.
-std::u16string StyleNameOf(const TCommandArg& arg)
-{
-    if (const auto* wide = std::any_cast<std::u16string>(&arg))
-        return *wide;
-    if (const auto* narrow = std::any_cast<std::string>(&arg))
-        return Utf8ToUtf16(*narrow);
-    return {};
-}
-
 // Every paragraph of the caret's story with the caret's list (and, for `sameLevel`, its level)
 // becomes one range of the selection. A paragraph in a table cell counts only when its whole cell
 // does.
@@ -70,14 +59,14 @@ void SelectCaretList(TDoc& doc, bool sameLevel)
 void RegisterStyleHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    commands.RegisterArgHandler(cmStyle, [manager](int, const TCommandArg& arg) {
+    commands.RegisterArgHandler<cmStyle>([manager](int, const std::u16string& name) {
         if (TDoc* doc = manager->GetTargetDoc())
-            ApplyStyleByName(*doc, StyleNameOf(arg));
+            ApplyStyleByName(*doc, name);
     });
     commands.RegisterHandler(cmApplyStyleToDocumentSelection, [manager](int) {
         const std::string name = manager->Host().StyleChosenName();
         if (!name.empty())
-            manager->ExecuteWithArg(cmStyle, TCommandArg(Utf8ToUtf16(name)));
+            manager->ExecuteWithArg<cmStyle>(Utf8ToUtf16(name));
     });
     commands.RegisterHandler(cmPromoteBulletedListItem, cmDemoteNumberedListItem, [manager](int id) {
         TDoc* doc = manager->GetTargetDoc();

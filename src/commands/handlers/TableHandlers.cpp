@@ -244,10 +244,9 @@ void RegisterTableHandlers(TCommandManager& commands)
             SelectTablePart(*doc, id);
     });
     // Cell shading with a colour (215100), from the cell-shading drop-down.
-    commands.RegisterArgHandler(cmCellShadingValue, [manager](int, const TCommandArg& arg) {
-        TDoc* doc = manager->GetTargetDoc();
-        if (const int32_t* colour = std::any_cast<int32_t>(&arg); doc && colour)
-            ApplyCellShading(*doc, *colour);
+    commands.RegisterArgHandler<cmCellShadingValue>([manager](int, int32_t colour) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            ApplyCellShading(*doc, colour);
     });
 }
 

@@ -23,17 +23,16 @@ void RegisterViewHandlers(TCommandManager& commands, IViewWindows& windows)
         const uint8_t mode = doc->ZoomMode;
         // Every choice was shown at once: Cancel puts the zoom back.
         if (!view->ZoomDialog(*doc))
-            RunCommandWithArg(cmZoom, TZoomArg { uint16_t(percent), mode });
+            RunCommandWithArg<cmZoom>(TZoomArg { uint16_t(percent), mode });
     });
-    commands.RegisterArgHandler(cmZoom, [manager, view](int, const TCommandArg& arg) {
-        const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);
+    commands.RegisterArgHandler<cmZoom>([manager, view](int, const TZoomArg& zoom) {
         TDoc* doc = manager->GetTargetDoc();
-        if (!doc || !zoom)
+        if (!doc)
             return;
-        if (zoom->mode == zmPercent)
-            view->ApplyZoom(*doc, std::clamp(int32_t(zoom->percent), kMinZoom, kMaxZoom), zmPercent);
+        if (zoom.mode == zmPercent)
+            view->ApplyZoom(*doc, std::clamp(int32_t(zoom.percent), kMinZoom, kMaxZoom), zmPercent);
         else
-            view->ApplyZoom(*doc, doc->Zoom, zoom->mode);
+            view->ApplyZoom(*doc, doc->Zoom, zoom.mode);
     });
     commands.RegisterHandler(cmSelectBrowseObject, [manager, view](int) {
         if (TDoc* doc = manager->GetTargetDoc())

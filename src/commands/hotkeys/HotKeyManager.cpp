@@ -2,6 +2,7 @@
 
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -403,10 +404,12 @@ bool THotKeyManager::ExecuteComplex(const TComplexCommand& complex)
     case clFont:
     case clFontSize: {
         const int id = complex.list == clFont ? cmFont : cmFontSize;
-        if (commands->IsCommandEnabled(id))
-            commands->ExecuteWithArg(id, TCommandArg(Utf8ToUtf16(complex.value)));
-        else
+        if (!commands->IsCommandEnabled(id))
             PrepareRefusal(id);
+        else if (id == cmFont)
+            commands->ExecuteWithArg<cmFont>(Utf8ToUtf16(complex.value));
+        else
+            commands->ExecuteWithArg<cmFontSize>(FontSizeHalfPointsOfText(Utf8ToUtf16(complex.value)));
         return true;
     }
     case clFontColor:
@@ -472,7 +475,7 @@ bool THotKeyManager::ExecuteKey(THotKey key)
                 if (style >= 0) {
                     taken = true;
                     if (commands->IsCommandEnabled(cmStyle))
-                        commands->ExecuteWithArg(cmStyle, TCommandArg(doc->Styles->At(style)->Name));
+                        commands->ExecuteWithArg<cmStyle>(doc->Styles->At(style)->Name);
                     else
                         PrepareRefusal(cmStyle);
                 } else if (symbol) {

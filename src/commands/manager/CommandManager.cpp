@@ -132,17 +132,13 @@ ICommandTarget* TCommandManager::GetTarget() const
     return doc ? dynamic_cast<ICommandTarget*>(doc->Form.get()) : nullptr;
 }
 
-// The argument commands that edit the document (their ids mirror the Edit family's).
-constexpr int kFirstEditArgCommand = 203000;
-constexpr int kLastEditArgCommand = 205999;
-
 void TCommandManager::Execute(int id)
 {
     if (ICommandTarget* target = GetTarget()) {
         target->HideTypingPopups();
         target->EndSelectionPreview();
     }
-    // Ids with an argument run only through ExecuteWithArg.
+    // Ids with an argument run only through ExecuteWithArg, with their record.
     if (IsCommandEnabled(id)) {
         if (CommandFamily(id) != TCommandFamily::WithArg)
             Dispatch(id);
@@ -153,7 +149,7 @@ void TCommandManager::Execute(int id)
     StampActivity();
 }
 
-void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
+void TCommandManager::ExecuteArg(int id, const TCommandArg& arg)
 {
     if (ICommandTarget* target = GetTarget()) {
         target->HideTypingPopups();
@@ -162,7 +158,9 @@ void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
     if (CommandFamily(id) == TCommandFamily::WithArg && IsCommandEnabled(id)) {
         const auto it = argHandlers_.find(id);
         if (it != argHandlers_.end()) {
-            if (id >= kFirstEditArgCommand && id <= kLastEditArgCommand)
+            // A command with an argument belongs to the family of its id less 200000: the editing
+            // ones count towards the writing time as every editing command does.
+            if (CommandFamily(id - kArgCommandOffset) == TCommandFamily::Edit)
                 if (TDoc* doc = GetTargetDoc())
                     AddEditingTime(*doc);
             it->second(id, arg);
@@ -215,8 +213,10 @@ void TCommandManager::RegisterHandler(int firstId, int lastId, TCommandHandler h
     rangeHandlers_.push_back({ firstId, lastId, std::move(handler) });
 }
 
-void TCommandManager::RegisterArgHandler(int id, TArgCommandHandler handler)
+void TCommandManager::RegisterAnyArgHandler(int id, TArgKind kind, TAnyArgHandler handler)
 {
+    if (ArgKindOf(id) != kind)
+        throw std::logic_error("the command table names another argument for command " + std::to_string(id));
     argHandlers_[id] = std::move(handler);
 }
 
@@ -290,12 +290,6 @@ void RunCommand(int id)
 {
     if (TCommandManager* manager = GetCommandManager())
         manager->Execute(id);
-}
-
-void RunCommandWithArg(int id, const TCommandArg& arg)
-{
-    if (TCommandManager* manager = GetCommandManager())
-        manager->ExecuteWithArg(id, arg);
 }
 
 bool IsCommandEnabled(int id)

@@ -1,5 +1,6 @@
 // TCommandManager: the one road by which every feature runs. Menus, toolbar buttons, hot keys, panels
-// and dialogs hand it a command id (and, from 200000 up, an argument); it hides the typing pop-ups,
+// and dialogs hand it a command id (and, from 200000 up, the command's argument record, CommandArgs.h);
+// it hides the typing pop-ups,
 // ends a selection preview, asks the enabling check and passes the id to the handler of its family.
 //
 // The handlers of the families live with the features (file commands, editing, view, paragraph,
@@ -8,12 +9,12 @@
 // disabled and a hot key says why, instead of doing nothing.
 #pragma once
 
+#include "commands/manager/CommandArgs.h"
 #include "commands/manager/CommandHost.h"
 #include "document/interfaces/CommandServices.h"
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
 
-#include <any>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,17 +28,11 @@ namespace vel {
 class TDoc;
 class THotKeyManager;
 
-// The argument of a command with an argument (ids from 200000): a std::u16string for names and typed
-// texts, an int32_t for colours, kinds and levels, a TZoomArg for zooms; each command says which.
-using TCommandArg = std::any;
-
-struct TZoomArg {
-    uint16_t percent = 100;
-    uint8_t mode = 0; // 0 a percentage, else a fitting zoom
-};
-
 using TCommandHandler = std::function<void(int id)>;
-using TArgCommandHandler = std::function<void(int id, const TCommandArg& arg)>;
+// The handler of a command with an argument receives the command's own record.
+template <TCommandId Id>
+requires CommandTakesArg<Id>
+using TArgHandlerOf = std::function<void(int id, const TCommandArgRecord<Id>& arg)>;
 
 // The families of command ids, each with its own handlers and enabling rules.
 enum class TCommandFamily : int {
@@ -117,8 +112,13 @@ public:
     // Runs a command id below 200000; a disabled command or an id outside the families does
     // nothing. The last-activity stamp is recorded unless a handler raises.
     void Execute(int id);
-    // Runs a command id from 200000 with its argument.
-    void ExecuteWithArg(int id, const TCommandArg& arg);
+    // Runs a command id from 200000 with its argument, the record the command declares.
+    template <TCommandId Id>
+    requires CommandTakesArg<Id>
+    void ExecuteWithArg(const TCommandArgRecord<Id>& arg)
+    {
+        ExecuteArg(Id, TCommandArg(std::in_place_type<TCommandArgRecord<Id>>, arg));
+    }
     // The click of a menu item or button that carries the id: a pop-up menu's item runs with the
     // context-menu flag set.
     void CommandClick(int id, bool fromPopupMenu);
@@ -127,7 +127,18 @@ public:
     // --- Handlers ---
     void RegisterHandler(int id, TCommandHandler handler);
     void RegisterHandler(int firstId, int lastId, TCommandHandler handler);
-    void RegisterArgHandler(int id, TArgCommandHandler handler);
+    // The handler of a command with an argument. The command's row in the command table must name the
+    // kind of its record: a table that disagrees fails here, at set-up, rather than at the first run.
+    template <TCommandId Id>
+    requires CommandTakesArg<Id>
+    void RegisterArgHandler(TArgHandlerOf<Id> handler)
+    {
+        using TRecord = TCommandArgRecord<Id>;
+        RegisterAnyArgHandler(
+            Id, ArgKindOfRecord<TRecord>(), [handler = std::move(handler)](int id, const TCommandArg& arg) {
+                handler(id, std::get<TRecord>(arg));
+            });
+    }
     void UnregisterHandler(int id);
     bool HasHandler(int id) const;
 
@@ -194,7 +205,12 @@ private:
         int last;
         TCommandHandler handler;
     };
+    // Inside the manager an argument travels as the variant of every record; only the typed calls above
+    // put one in and take one out, so the record a handler gets is always its command's.
+    using TAnyArgHandler = std::function<void(int id, const TCommandArg& arg)>;
     friend class TEnabling;
+    void ExecuteArg(int id, const TCommandArg& arg);
+    void RegisterAnyArgHandler(int id, TArgKind kind, TAnyArgHandler handler);
     const TCommandHandler* FindHandler(int id) const;
     void Dispatch(int id);
 
@@ -203,7 +219,7 @@ private:
     THotKeyManager* hotKeys_ = nullptr;
     std::map<int, TCommandHandler> handlers_;
     std::vector<TRangeHandler> rangeHandlers_;
-    std::map<int, TArgCommandHandler> argHandlers_;
+    std::map<int, TAnyArgHandler> argHandlers_;
     std::vector<TDoc*> targetStack_;
     std::vector<bool> overrideFlags_;
     TDoc* targetOverride_ = nullptr;
@@ -226,7 +242,13 @@ private:
 TCommandManager* GetCommandManager();
 // RunCommand and RunCommandWithArg: the way code starts a feature. Nothing happens without a manager.
 void RunCommand(int id);
-void RunCommandWithArg(int id, const TCommandArg& arg);
+template <TCommandId Id>
+requires CommandTakesArg<Id>
+void RunCommandWithArg(const TCommandArgRecord<Id>& arg)
+{
+    if (TCommandManager* manager = GetCommandManager())
+        manager->ExecuteWithArg<Id>(arg);
+}
 bool IsCommandEnabled(int id);
 
 } // namespace vel

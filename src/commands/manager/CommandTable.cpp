@@ -1,8 +1,10 @@
 #include "commands/manager/CommandTable.h"
 
+#include "commands/manager/CommandArgs.h"
 #include "services/CommandIds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vel {
 
@@ -11,6 +13,7 @@ namespace {
 using E = TEnableRule;
 using S = TStateRule;
 using M = TMenuRule;
+using A = TArgKind;
 
 // clang-format off
 constexpr TCommandRow kCommandRows[] = {
@@ -124,6 +127,7 @@ constexpr TCommandRow kCommandRows[] = {
     { cmGoToBookmark,                  E::None,                    S::None,                M::None,                cfReadOnlyReversed },
     { cmSortBookmarksByName,           E::None,                    S::BookmarkOrder,       M::None,                cfReadOnlyReversed },
     { cmSortBookmarksByLocation,       E::None,                    S::BookmarkOrder,       M::None,                cfReadOnlyReversed },
+    { cmNewBookmarkAlias,              E::None,                    S::None,                M::None,                cfNone, A::None, cmNewBookmark },
     { cmShowBookmarks,                 E::None,                    S::None,                M::None,                cfReadOnlyReversed },
     { cmInsertHyperlink,               E::InsertHyperlink,         S::None,                M::None,                cfNone },
     { cmEditHyperlink,                 E::EditHyperlink,           S::None,                M::None,                cfNone },
@@ -163,6 +167,7 @@ constexpr TCommandRow kCommandRows[] = {
     { cmClipLibraryOptions,            E::None,                    S::None,                M::None,                cfReadOnlyReversed },
     { cmAddDocumentSelectionToClipLibrary, E::SomethingSelected,       S::None,                M::None,                cfReadOnlyReversed },
     { cmEditQuickTables,               E::None,                    S::None,                M::None,                cfReadOnlyReversed },
+    { cmNewIndexEntryAlias,            E::None,                    S::None,                M::None,                cfNone, A::None, cmNewIndexEntry },
     { cmSortIndexEntriesAlphabetically, E::None,                    S::IndexOrder,          M::None,                cfReadOnlyReversed },
     { cmSortIndexEntriesByLocation,    E::None,                    S::IndexOrder,          M::None,                cfReadOnlyReversed },
     { cmGoToIndexEntry,                E::None,                    S::None,                M::None,                cfReadOnlyReversed },
@@ -330,12 +335,22 @@ constexpr TCommandRow kCommandRows[] = {
     { cmDocBarSeparator150333,         E::None,                    S::None,                M::DocBarEmbedded,      cfNone },
     { cmSelectedDocumentsSubmenu,      E::None,                    S::None,                M::SelectedDocumentsSubmenu, cfNone },
     { cmHeadingSubmenu,                E::None,                    S::None,                M::HeadingSubmenu,      cfNone },
-    { cmGoToPlace,                     E::None,                    S::None,                M::None,                cfReadOnlyReversed },
-    { cmStyle,                         E::None,                    S::None,                M::None,                cfFormatBrush },
-    { cmFont,                          E::None,                    S::None,                M::None,                cfFormatBrush },
-    { cmFontSize,                      E::None,                    S::None,                M::None,                cfFormatBrush },
-    { cmUnderlineKindValue,            E::None,                    S::None,                M::None,                cfFormatBrush },
-    { cmUnderlineColorValue,           E::None,                    S::None,                M::None,                cfFormatBrush },
+    { cmAddFavoriteLink,               E::None,                    S::None,                M::None,                cfNone, A::FavoriteLink },
+    { cmOpenLinkTarget,                E::None,                    S::None,                M::None,                cfNone, A::Text },
+    { cmGoToPlace,                     E::None,                    S::None,                M::None,                cfReadOnlyReversed, A::Number },
+    { cmChangeCaseKind,                E::None,                    S::None,                M::None,                cfNone, A::Number },
+    { cmInsertPictureFiles,            E::None,                    S::None,                M::None,                cfNone, A::Text },
+    { cmZoom,                          E::None,                    S::None,                M::None,                cfNone, A::Zoom },
+    { cmZoomStep,                      E::None,                    S::None,                M::None,                cfNone, A::ZoomStep },
+    { cmStyle,                         E::None,                    S::None,                M::None,                cfFormatBrush, A::Text },
+    { cmTabsAt,                        E::None,                    S::None,                M::None,                cfNone, A::Number },
+    { cmOutlineLevel,                  E::None,                    S::None,                M::None,                cfNone, A::Number },
+    { cmFont,                          E::None,                    S::None,                M::None,                cfFormatBrush, A::Text },
+    { cmFontSize,                      E::None,                    S::None,                M::None,                cfFormatBrush, A::Number },
+    { cmFontColorValue,                E::None,                    S::None,                M::None,                cfNone, A::Number },
+    { cmUnderlineKindValue,            E::None,                    S::None,                M::None,                cfFormatBrush, A::Number },
+    { cmUnderlineColorValue,           E::None,                    S::None,                M::None,                cfFormatBrush, A::Number },
+    { cmCellShadingValue,              E::None,                    S::None,                M::None,                cfNone, A::Number },
 };
 // clang-format on
 
@@ -398,6 +413,60 @@ static_assert(EveryRuleUsed(S::TextShadow, [](const TCommandRow& row) { return r
 static_assert(EveryRuleUsed(M::SelectedDocumentsSubmenu, [](const TCommandRow& row) { return row.menu; }),
     "a menu rule has no command");
 
+// Exactly the commands from 200000 take an argument, and each row names the record its command
+// declares (CommandArgs.h): the manager's typed calls carry that record, its handler unpacks it.
+constexpr bool ArgumentsOnlyFrom200000()
+{
+    return std::all_of(std::begin(kCommandRows), std::end(kCommandRows),
+        [](const TCommandRow& row) { return (row.arg != TArgKind::None) == kArgCommands.Holds(row.id); });
+}
+static_assert(ArgumentsOnlyFrom200000(), "a command takes an argument exactly when its id is from 200000");
+
+// The kind of the record the command declares, None when it takes no argument.
+template <TCommandId Id> constexpr TArgKind DeclaredArgKind()
+{
+    if constexpr (CommandTakesArg<Id>)
+        return ArgKindOfRecord<TCommandArgRecord<Id>>();
+    else
+        return TArgKind::None;
+}
+
+template <size_t... Row> constexpr bool RowsNameTheirRecords(std::index_sequence<Row...>)
+{
+    constexpr TArgKind kDeclared[] = { DeclaredArgKind<TCommandId(kCommandRows[Row].id)>()... };
+    for (size_t row = 0; row < sizeof...(Row); ++row)
+        if (kCommandRows[row].arg != kDeclared[row])
+            return false;
+    return true;
+}
+static_assert(RowsNameTheirRecords(std::make_index_sequence<std::size(kCommandRows)>()),
+    "a row's argument kind must be the kind of the record its command declares (TCommandArgOf)");
+
+constexpr const TCommandRow* RowOf(int id)
+{
+    for (const TCommandRow& row : kCommandRows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+// A command shows the name of another only when both are one command under two ids, of one family;
+// the other shows its own name.
+constexpr bool NamesAreOwnNames()
+{
+    return std::all_of(std::begin(kCommandRows), std::end(kCommandRows), [](const TCommandRow& row) {
+        if (row.nameOf == 0)
+            return true;
+        const TCommandRow* named = RowOf(row.nameOf);
+        // The families are ranges of equal width from 0 (the file commands' starts above 0).
+        constexpr int32_t kFamilyWidth = kEditFamily.last + 1 - kEditFamily.first;
+        return row.nameOf != row.id && row.id / kFamilyWidth == row.nameOf / kFamilyWidth
+            && (!named || named->nameOf == 0);
+    });
+}
+static_assert(
+    NamesAreOwnNames(), "a command shows the name of another command of its family, which shows its own");
+
 } // namespace
 
 std::span<const TCommandRow> CommandRows()
@@ -434,6 +503,18 @@ TMenuRule MenuRuleOf(int id)
 {
     const TCommandRow* row = FindCommandRow(id);
     return row ? row->menu : TMenuRule::None;
+}
+
+TArgKind ArgKindOf(int id)
+{
+    const TCommandRow* row = FindCommandRow(id);
+    return row ? row->arg : TArgKind::None;
+}
+
+int NameIdOf(int id)
+{
+    const TCommandRow* row = FindCommandRow(id);
+    return row && row->nameOf != 0 ? row->nameOf : id;
 }
 
 } // namespace vel

@@ -1,5 +1,6 @@
 // The command table: one row for each command that has a rule of its own: the rule that enables it,
-// the rule of its check mark, what its menu item shows, and what it is besides (TCommandFlags). The
+// the rule of its check mark, what its menu item shows, what it is besides (TCommandFlags), the kind
+// of argument it takes (every command from 200000 has a row) and the command whose name it shows. The
 // enabling check, the check states and the menus read the rules from here instead of naming commands
 // in their code: a command that behaves like another takes a row with that command's rules and needs
 // no code of its own. A command without a row follows the rules of its family (the file commands, the
@@ -193,6 +194,16 @@ enum class TMenuRule : uint8_t {
     SectionBreakSubmenu,
     SelectedDocumentsSubmenu,
 };
+
+// The argument a command takes: which record of TCommandArg (CommandArgs.h) its handler receives.
+enum class TArgKind : uint8_t {
+    None, // the command takes no argument
+    Text, // std::u16string: a name, a typed text, a folder
+    Number, // int32_t: a colour, a kind, a level, a size
+    Zoom, // TZoomArg
+    ZoomStep, // TZoomStepArg
+    FavoriteLink, // TAddToFavoritesOptions
+};
 // clang-format on
 
 struct TCommandRow {
@@ -201,6 +212,10 @@ struct TCommandRow {
     TStateRule state;
     TMenuRule menu;
     uint8_t flags; // bits of TCommandFlags
+    TArgKind arg = TArgKind::None;
+    // The command whose name, hint and hot-key text the command shows: a second id of one command
+    // (0: its own).
+    int32_t nameOf = 0;
 };
 
 // What a command is besides its rules.
@@ -222,6 +237,9 @@ const TCommandRow* FindCommandRow(int id);
 TEnableRule EnableRuleOf(int id);
 TStateRule StateRuleOf(int id);
 TMenuRule MenuRuleOf(int id);
+TArgKind ArgKindOf(int id);
+// The id whose name the command shows (the id itself unless its row names another).
+int NameIdOf(int id);
 bool HasCommandFlag(int id, TCommandFlags flag);
 
 } // namespace vel

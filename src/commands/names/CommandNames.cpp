@@ -5,6 +5,7 @@
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/manager/CommandTable.h"
 #include "commands/names/CommandGroups.h"
 #include "document/doc/Doc.h"
 #include "services/CommandIds.h"
@@ -18,19 +19,6 @@
 namespace vel {
 
 namespace {
-
-// Ids named as another: the second New Bookmark and New Index Entry commands.
-int NameAlias(int id)
-{
-    switch (id) {
-    case cmNewBookmarkAlias:
-        return cmNewBookmark;
-    case cmNewIndexEntryAlias:
-        return cmNewIndexEntry;
-    default:
-        return id;
-    }
-}
 
 bool IsParagraphHintCommand(int id)
 {
@@ -130,7 +118,7 @@ std::string TCommandManager::GetHotKeyText(int id)
 
 std::string TCommandManager::GetCommandName(int id, int flags)
 {
-    id = NameAlias(id);
+    id = NameIdOf(id);
     std::string name;
     if (id == cmInstallCopy) {
         name = UiText(ctInstallNameFirst + std::clamp(host_->Fact(THostFact::InstallationKind, 0), 0, 3));
@@ -152,7 +140,7 @@ std::string TCommandManager::GetCommandName(int id, int flags)
 std::string TCommandManager::GetCommandHint(int id, uint32_t& helpTopic)
 {
     helpTopic = 0;
-    id = NameAlias(id);
+    id = NameIdOf(id);
     std::string hint = "^b" + GetCommandName(id) + "^d";
     if (const std::string key = GetHotKeyText(id); !key.empty())
         hint += "     ^b^C" + key + "^d";

@@ -36,7 +36,6 @@
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
-#include <any>
 
 namespace vel {
 

@@ -45,13 +45,12 @@ void TProgramLinkTargets::CopyText(const std::string& text)
 
 void RegisterLinkCommands(TCommandManager& commands)
 {
-    commands.RegisterArgHandler(cmOpenLinkTarget, [](int, const TCommandArg& arg) {
-        const std::u16string* target = std::any_cast<std::u16string>(&arg);
+    commands.RegisterArgHandler<cmOpenLinkTarget>([](int, const std::u16string& target) {
         IDesktopLauncher* desktop = DesktopLauncher();
-        if (!target || target->empty() || !desktop)
+        if (target.empty() || !desktop)
             return;
         TProgramLinkTargets targets;
-        OpenHyperlink(Utf16ToUtf8(*target), GetConfigMan().TopLevelDomains(), *desktop, targets);
+        OpenHyperlink(Utf16ToUtf8(target), GetConfigMan().TopLevelDomains(), *desktop, targets);
     });
 }
 

@@ -140,30 +140,28 @@ void RegisterViewCommands(TCommandManager& commands)
         RelayoutAll();
     });
     commands.RegisterHandler(cmZoomPageWidth, cmZoom100,
-        [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - cmZoomPageWidth)]); });
+        [manager](int id) { manager->ExecuteWithArg<cmZoom>(kZoomTable[size_t(id - cmZoomPageWidth)]); });
     commands.RegisterHandler(cmDecreaseZoomFactor10, cmIncreaseZoomFactor10, [manager](int id) {
-        manager->ExecuteWithArg(
-            cmZoomStep, TZoomStepArg { .increase = id == cmIncreaseZoomFactor10, .step = kZoomFactorStep });
+        manager->ExecuteWithArg<cmZoomStep>(
+            TZoomStepArg { .increase = id == cmIncreaseZoomFactor10, .step = kZoomFactorStep });
     });
     // Ctrl+wheel (through 6195 and 6196) and the Magnifying Glass: a step about a point.
-    commands.RegisterArgHandler(cmZoomStep, [manager](int, const TCommandArg& arg) {
+    commands.RegisterArgHandler<cmZoomStep>([manager](int, const TZoomStepArg& step) {
         TDoc* doc = manager->GetTargetDoc();
-        const TZoomStepArg* step = std::any_cast<TZoomStepArg>(&arg);
-        if (!doc || !step || !StepZoomAnchored(*doc, *step))
+        if (!doc || !StepZoomAnchored(*doc, step))
             return;
         // Compared side by side, the partner follows through the zoom with a value.
         if (TDocDispatcher* dispatcher = GetDocDispatcher()) {
             if (dispatcher->IsComparedSideBySide(*doc) && ComparedScrollingSynchronized())
-                manager->ExecuteWithArg(cmZoom, TZoomArg { uint16_t(doc->Zoom), zmPercent });
+                manager->ExecuteWithArg<cmZoom>(TZoomArg { uint16_t(doc->Zoom), zmPercent });
             dispatcher->RequestUpdateBars();
         }
     });
-    commands.RegisterArgHandler(cmZoom, [manager](int, const TCommandArg& arg) {
+    commands.RegisterArgHandler<cmZoom>([manager](int, const TZoomArg& zoom) {
         TDoc* doc = manager->GetTargetDoc();
-        const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg);
-        if (!doc || !zoom)
+        if (!doc)
             return;
-        ApplyZoom(*doc, *zoom);
+        ApplyZoom(*doc, zoom);
         // Compared side by side with synchronized scrolling, the partner zooms alike, and the next
         // comparison starts at this zoom.
         TDocDispatcher* dispatcher = GetDocDispatcher();
@@ -171,11 +169,11 @@ void RegisterViewCommands(TCommandManager& commands)
             return;
         if (TDoc* other = dispatcher->ComparedDoc(dispatcher->ComparedDoc(0) == doc ? 1 : 0);
             other && other != doc)
-            ApplyZoom(*other, *zoom);
+            ApplyZoom(*other, zoom);
         TGeneralOptions& general = GetConfigMan().General();
-        general.sideBySideZoomKind = zoom->mode;
-        if (zoom->mode == zmPercent)
-            general.sideBySideZoom = std::clamp<int>(zoom->percent, 10, 500);
+        general.sideBySideZoomKind = zoom.mode;
+        if (zoom.mode == zmPercent)
+            general.sideBySideZoom = std::clamp<int>(zoom.percent, 10, 500);
     });
     commands.RegisterHandler(cmDraftView, cmDraftViewWrapToWindow, withDoc([](TDoc& doc, int id) {
         const TViewMode mode = id == cmDraftView ? TViewMode::Draft

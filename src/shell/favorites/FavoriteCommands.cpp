@@ -18,13 +18,10 @@ void RegisterFavoriteHandlers(TCommandManager& commands, IFavoritesDialogs& dial
 {
     TCommandManager* manager = &commands;
     IFavoritesDialogs* ask = &dialogs;
-    commands.RegisterArgHandler(cmAddFavoriteLink, [](int, const TCommandArg& arg) {
-        const auto* options = std::any_cast<TAddToFavoritesOptions>(&arg);
-        if (!options)
-            return;
+    commands.RegisterArgHandler<cmAddFavoriteLink>([](int, const TAddToFavoritesOptions& options) {
         const fs::path link
-            = WriteFavoriteLink(GetConfigMan().favoritesFolder, options->document, options->subfolder);
-        Trace(link.empty() ? "favorites: no link for " + options->document.string()
+            = WriteFavoriteLink(GetConfigMan().favoritesFolder, options.document, options.subfolder);
+        Trace(link.empty() ? "favorites: no link for " + options.document.string()
                            : "favorites: added " + link.string());
     });
     commands.RegisterHandler(cmAddToFavorites, [manager, ask](int) {
@@ -43,7 +40,7 @@ void RegisterFavoriteHandlers(TCommandManager& commands, IFavoritesDialogs& dial
                 return;
             subfolder = *chosen;
         }
-        RunCommandWithArg(cmAddFavoriteLink, TAddToFavoritesOptions { doc->FileName, subfolder });
+        RunCommandWithArg<cmAddFavoriteLink>(TAddToFavoritesOptions { doc->FileName, subfolder });
     });
     commands.RegisterHandler(cmOrganizeFavorites, [ask](int) { ask->OrganizeFavorites(); });
 }

@@ -11,13 +11,6 @@
 
 namespace vel {
 
-// The argument of the command that writes one link: the document and the subfolder (relative to the
-// favourites folder; empty for the folder itself).
-struct TAddToFavoritesOptions {
-    std::filesystem::path document;
-    std::filesystem::path subfolder;
-};
-
 // The favourite's file name for a document: its name with ".desktop"; never a path ("/" and ".."
 // cannot occur), never hidden, no control characters, never empty.
 std::string FavoriteLinkName(const std::filesystem::path& document);

@@ -266,7 +266,7 @@ TEST_F(DialogCommandsTest, InsertFilePastesTheChosenDocument)
     for (const std::string& text : ParTexts(*loaded))
         found = found || text.find("Inserted words") != std::string::npos;
     EXPECT_TRUE(found);
-    commands->ExecuteWithArg(cmInsertPictureFiles, std::u16string(u"/tmp/pictures"));
+    commands->ExecuteWithArg<cmInsertPictureFiles>(std::u16string(u"/tmp/pictures"));
     EXPECT_EQ(dialogs.proposedPicture, u"/tmp/pictures");
 }
 

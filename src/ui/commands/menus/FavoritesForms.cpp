@@ -158,7 +158,7 @@ void TOrgFavForm::AddDocuments()
         && !ChooseFavouritesSubfolder(subfolder, this))
         return;
     for (const fs::path& file : files)
-        RunCommandWithArg(cmAddFavoriteLink, TAddToFavoritesOptions { file, subfolder });
+        RunCommandWithArg<cmAddFavoriteLink>(TAddToFavoritesOptions { file, subfolder });
 }
 
 void TOrgFavForm::RemoveObsolete()

@@ -77,10 +77,10 @@ void RunChoice(const std::function<void()>& action)
     RefreshBars();
 }
 
-void RunArg(int id, int32_t value)
+template <TCommandId Id> void RunArg(const TCommandArgRecord<Id>& value)
 {
     if (TCommandManager* commands = Commands())
-        commands->ExecuteWithArg(id, TCommandArg(value));
+        commands->ExecuteWithArg<Id>(value);
 }
 
 void ClickCommand(int id)
@@ -202,25 +202,25 @@ void DropColours(int id, QWidget* anchor, const std::function<void()>& changed)
                 options.fontCol = value;
                 if (doc && HasSelection(*doc)) {
                     commands->toolMode = tmNone;
-                    RunArg(cmFontColorValue, value);
+                    RunArg<cmFontColorValue>(value);
                 } else {
                     commands->toolMode = tmFontColor;
                 }
                 break;
             case cmUnderlineColor: {
-                RunArg(cmUnderlineColorValue, value);
+                RunArg<cmUnderlineColorValue>(value);
                 // At the caret a colour alone would not show: the text typed next is underlined.
                 doc = TargetDoc();
                 if (doc && !HasSelection(*doc)) {
                     const int32_t kind
                         = CurrentCharFormat(*commands, *doc, cmUnderlineKindValue)[csUnderline];
                     if (kind == 0 || kind == kUnset32)
-                        RunArg(cmUnderlineKindValue, 1);
+                        RunArg<cmUnderlineKindValue>(1);
                 }
                 break;
             }
             default:
-                RunArg(cmCellShadingValue, value);
+                RunArg<cmCellShadingValue>(value);
                 break;
             }
         });
@@ -262,7 +262,7 @@ void DropUnderlineStyles(QWidget* anchor, const std::function<void()>& changed)
         DrawUnderlineSample(p, r.adjusted(5, 0, -5, 0), cell.tag, true, p.pen().color());
     };
     grid->onChoose = [changed](int32_t style) {
-        RunChoice([style] { RunArg(cmUnderlineKindValue, style); });
+        RunChoice([style] { RunArg<cmUnderlineKindValue>(style); });
         if (changed)
             changed();
     };

@@ -537,24 +537,27 @@ void TToolbarManager::ComboCommand(QComboBox& box, int id)
         const TComboParse parsed = ParseZoomText(text);
         if (!parsed.ok)
             return warn(parsed.warning);
-        commands->ExecuteWithArg(cmZoom, TCommandArg(TZoomArg { uint16_t(parsed.value), 0 }));
+        commands->ExecuteWithArg<cmZoom>(TZoomArg { uint16_t(parsed.value), 0 });
         break;
     }
     case cmFontSize: {
         const TComboParse parsed = ParseFontSizeText(text);
         if (!parsed.ok)
             return warn(parsed.warning);
-        commands->ExecuteWithArg(cmFontSize, TCommandArg(parsed.value));
+        commands->ExecuteWithArg<cmFontSize>(parsed.value);
         break;
     }
     case cmStyle:
+        if (!text.empty())
+            commands->ExecuteWithArg<cmStyle>(box.currentText().toStdU16String());
+        break;
     case cmFont:
         if (!text.empty())
-            commands->ExecuteWithArg(id, TCommandArg(box.currentText().toStdU16String()));
+            commands->ExecuteWithArg<cmFont>(box.currentText().toStdU16String());
         break;
     case cmOutlineLevel:
         if (box.currentIndex() >= 0)
-            commands->ExecuteWithArg(cmOutlineLevel, TCommandArg(int32_t(box.currentData().toInt())));
+            commands->ExecuteWithArg<cmOutlineLevel>(int32_t(box.currentData().toInt()));
         break;
     default:
         break;

@@ -135,7 +135,7 @@ void TZoomForm::ApplyChoice(QObject* sender)
     } else if (sender == twoPages) {
         mode = zmTwoPages;
     }
-    RunCommandWithArg(cmZoom, TZoomArg { uint16_t(percent), mode });
+    RunCommandWithArg<cmZoom>(TZoomArg { uint16_t(percent), mode });
     ShowState();
 }
 

@@ -276,7 +276,7 @@ void FollowLinkAt(TDocForm& form, const THitRecord& hit)
             text += chars[size_t(i)];
     }
     // The safe link rules decide; documents the program reads open in it.
-    RunCommandWithArg(cmOpenLinkTarget, text);
+    RunCommandWithArg<cmOpenLinkTarget>(text);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -881,9 +881,8 @@ void ZoomAtPoint(TDocForm&, bool enlarge, Qt::KeyboardModifiers modifiers, QPoin
         step = kMagnifyStepCtrl;
     if (modifiers & Qt::ShiftModifier)
         step = kMagnifyStepShift;
-    RunCommandWithArg(cmZoomStep,
-        TZoomStepArg {
-            .increase = enlarge, .atPoint = true, .x = viewPoint.x(), .y = viewPoint.y(), .step = step });
+    RunCommandWithArg<cmZoomStep>(TZoomStepArg {
+        .increase = enlarge, .atPoint = true, .x = viewPoint.x(), .y = viewPoint.y(), .step = step });
 }
 
 bool MousePress(TDocForm& form, QMouseEvent& event)

@@ -338,7 +338,7 @@ void TStatusBar::SetZoom(int32_t zoom)
     // The zoom is this bar's own control: when the zoom command does not run, the active window
     // zooms itself.
     if (IsCommandEnabled(cmZoom))
-        RunCommandWithArg(cmZoom, TZoomArg { uint16_t(zoom), 0 });
+        RunCommandWithArg<cmZoom>(TZoomArg { uint16_t(zoom), 0 });
     else if (TDocForm* form = mainForm_.ActiveDocForm())
         form->ApplyZoom(zoom);
     state_.zoom = zoom;
@@ -399,7 +399,7 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
         // Go To takes what to go to: 0 a page, 1 a section, 3 a line.
         const int target
             = cell == scLinePosition ? 3 : (!state_.printLayout && rightHalf && state_.sectionCount > 1);
-        RunCommandWithArg(command, int32_t(target));
+        RunCommandWithArg<cmGoToPlace>(int32_t(target));
         return;
     }
     if (command)
