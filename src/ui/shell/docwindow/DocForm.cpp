@@ -7,6 +7,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
@@ -100,13 +101,8 @@ protected:
     {
         if (!form_.IsReady())
             return;
-        TDoc& doc = *form_.Doc();
-        // A window that wraps its text to its width lays the lines out again for the new width.
-        if (doc.ViewMode == TViewMode::DraftWrap) {
-            doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
-            ReformatDoc(doc);
-            doc.PopFlag();
-        }
+        // A window that wraps its text to its width lays the lines out again for the new width
+        // (Relayout does, once the parts have their new places).
         form_.Relayout();
         form_.MainForm().RequestUpdateBars();
     }
@@ -518,6 +514,15 @@ void TDocForm::Relayout()
     if (!IsReady())
         return;
     ArrangeParts(client_->rect());
+    // Text wrapped to the window follows the width of the document area: the area has just taken
+    // its place, so its width is the one the lines must wrap to. The lines are dropped and laid out
+    // again on demand; the parts are arranged again for the new length of the text.
+    if (WrapWidthOutdated(*doc_)) {
+        doc_->PushFlagSet(TModeFlag::ReadClientRectAgain);
+        ReformatDoc(*doc_);
+        doc_->PopFlag();
+        ArrangeParts(client_->rect());
+    }
     const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
     doc_->PushFlagClear(TModeFlag::CaretFollowsView);
     SetZoom(*doc_, doc_->Zoom, &window);
