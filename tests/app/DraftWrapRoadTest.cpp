@@ -2,9 +2,9 @@
 // Draft (wrap to window) view, whether named at the start or handed to the running program in a
 // window of its own, fills the width of its view with whole lines of words, and follows that width
 // when the program's window is made wider and narrower. What the screen shows is read from grabs.
+#include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "app/ScreenGrab.h"
-#include "TestPaths.h"
 #include "support/TestFolders.h"
 
 #include <QRect>
@@ -61,7 +61,8 @@ struct TDraftCase {
     bool maximized = true;
 };
 
-class DraftWrapRoadTest : public test::ProgramOnDisplayTest, public ::testing::WithParamInterface<TDraftCase> {
+class DraftWrapRoadTest : public test::ProgramOnDisplayTest,
+                          public ::testing::WithParamInterface<TDraftCase> {
 protected:
     // Waits until the view of `title`, as the program last traced it after trace line `after` (and
     // of a width `width` accepts), shows wrapped text whose lines end within the last words of the
@@ -110,8 +111,8 @@ TEST_P(DraftWrapRoadTest, LinesFollowTheWidthOfTheViewAtEveryResize)
     {
         std::ofstream out(file, std::ios::binary);
         if (fs::path(c.file).extension() == ".rtf")
-            out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\f0\\fs24 " << LongParagraph()
-                << "\\par}";
+            out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\f0\\fs24 "
+                << LongParagraph() << "\\par}";
         else
             out << LongParagraph() << "\n";
     }
@@ -125,16 +126,19 @@ TEST_P(DraftWrapRoadTest, LinesFollowTheWidthOfTheViewAtEveryResize)
     ASSERT_TRUE(window) << "the program's window did not show";
     ASSERT_TRUE(WaitForTrace("first document paint")) << TraceTail();
 
-    ExpectWrappedToView(c.file, 0, [](int) { return true; }, "opened");
+    ExpectWrappedToView(
+        c.file, 0, [](int) { return true; }, "opened");
 
     // Wider, then narrower: the lines follow each new width.
     if (c.maximized) {
         const size_t before = TraceLines().size();
         ASSERT_TRUE(Xdo({ "windowsize", "--sync", *window, "1250", "950" }));
-        ExpectWrappedToView(c.file, before, [](int w) { return w > 900; }, "made wider");
+        ExpectWrappedToView(
+            c.file, before, [](int w) { return w > 900; }, "made wider");
         const size_t wider = TraceLines().size();
         ASSERT_TRUE(Xdo({ "windowsize", "--sync", *window, "760", "700" }));
-        ExpectWrappedToView(c.file, wider, [](int w) { return w < 700; }, "made narrower");
+        ExpectWrappedToView(
+            c.file, wider, [](int w) { return w < 700; }, "made narrower");
     }
 
     // A second document handed to the running program opens in a window of its own, wrapped to that
@@ -147,7 +151,8 @@ TEST_P(DraftWrapRoadTest, LinesFollowTheWidthOfTheViewAtEveryResize)
     another.start(VELMORIA_PROGRAM, { QString::fromStdString(second.string()) });
     ASSERT_TRUE(another.waitForFinished(kHangLimitMs)) << "the second start did not hand the file over";
     ASSERT_TRUE(WaitForTrace("opened " + second.string(), mark)) << TraceTail();
-    ExpectWrappedToView(second.filename().string(), mark, [](int w) { return w > 300; }, "second window");
+    ExpectWrappedToView(
+        second.filename().string(), mark, [](int w) { return w > 300; }, "second window");
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DraftWrapRoadTest,

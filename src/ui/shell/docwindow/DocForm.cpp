@@ -147,12 +147,20 @@ void TDocView::SetCaretPos(int32_t x, int32_t y)
     if (x == caretX_ && y == caretY_)
         return;
     if (caretVisible_)
-        update(CaretRect());
+        UpdateCaretArea();
     caretX_ = x;
     caretY_ = y;
     blinkOn_ = true;
     if (caretVisible_)
-        update(CaretRect());
+        UpdateCaretArea();
+}
+
+void TDocView::UpdateCaretArea()
+{
+    const QRect caret = CaretRect();
+    if (inPaint_ && QRegion(caret).subtracted(paintRegion_).isEmpty())
+        return;
+    update(caret);
 }
 
 void TDocView::SetCaretVisible(bool visible)
@@ -166,7 +174,7 @@ void TDocView::SetCaretVisible(bool visible)
         blink_.start();
     else
         blink_.stop();
-    update(CaretRect());
+    UpdateCaretArea();
 }
 
 void TDocView::Blink()
@@ -273,8 +281,10 @@ void TDocView::paintEvent(QPaintEvent* event)
     // below, never asks for another paint.
     const bool caretWas = caretVisible_;
     inPaint_ = true;
+    paintRegion_ = event->region();
     PaintDoc(*doc);
     inPaint_ = false;
+    paintRegion_ = QRegion();
     state.HasUpdateRegion = false;
     const TBitmap& bitmap = sb->Bitmap();
     bitmap.BeginDirectAccess();
