@@ -25,7 +25,8 @@ class KeyRepaintTest : public test::DocWindowTest { };
 
 TEST_F(KeyRepaintTest, EachTypedKeyPaintsTheViewOnce)
 {
-    OpenText("keys.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24 Some text.\\par}");
+    OpenText("keys.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24 Some text.\\par}");
     Key(Qt::Key_End);
     Settle();
     TPaintCounter counter;
