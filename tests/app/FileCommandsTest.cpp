@@ -241,6 +241,21 @@ TEST_F(FileCommandsTest, CloseAllAsksEveryModifiedDocumentFirstAndCancelKeepsThe
     EXPECT_EQ(FileLists().recentlyClosed.entries.size(), 2u);
 }
 
+// Saving makes the saved state the unmodified one: undoing back to the state that was read is a
+// change again, and redoing to the saved state is none.
+TEST_F(FileCommandsTest, UndoAfterSaveBackToTheReadStateReadsModified)
+{
+    Open(WriteRtf("Saved.rtf", "text"));
+    Type("Added ");
+    ASSERT_TRUE(doc->Modified);
+    Run(cmSaveDocument);
+    EXPECT_FALSE(doc->Modified);
+    Run(cmUndo);
+    EXPECT_TRUE(doc->Modified) << "the read state differs from the saved file";
+    Run(cmRedo);
+    EXPECT_FALSE(doc->Modified);
+}
+
 TEST_F(FileCommandsTest, SaveAllWritesEveryModifiedDocumentToItsFile)
 {
     const fs::path one = WriteRtf("One.rtf", "one");

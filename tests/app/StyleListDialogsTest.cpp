@@ -1108,7 +1108,10 @@ TEST_F(StyleListDialogsTest, ResumePreviousListContinuesTheEarlierNumbering)
     EXPECT_FALSE(GetCommandManager()->IsCommandEnabled(cmResumePreviousList)) << "nothing to resume yet";
     RunCommand(cmStartNewList);
     const std::vector<std::string> split = Labels();
+    ASSERT_EQ(split.size(), 4u);
     EXPECT_EQ(split[2].substr(0, 1), "1");
+    // The item after the caret goes on from the new start, not from the old list.
+    EXPECT_EQ(split[3].substr(0, 1), "2");
     doc->Caret = { 2, 0, 0, 0 };
     RunCommand(cmResumePreviousList);
     EXPECT_EQ(Labels(), joined);

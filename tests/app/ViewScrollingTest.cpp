@@ -58,6 +58,30 @@ TEST_F(ViewScrollingTest, At200PercentTheHorizontalBarReachesThePagesRightEdge)
     EXPECT_GE(doc->ScrollPos[0] + form->DocAreaWidth(), GetPageViewRect(*doc, 0).right);
 }
 
+// Back at a zoom whose pages fit the window, the view is not left scrolled sideways: the page is
+// whole in the window again, whether the view was scrolled right by hand or by the caret.
+TEST_F(ViewScrollingTest, BackFrom200PercentThePageIsNotLeftScrolledSideways)
+{
+    main->resize(1280, 900); // the page fits the window at 100 %
+    OpenText("pages.rtf", kPages);
+    ASSERT_EQ(doc->ScrollPos[0], 0);
+    ASSERT_LE(DocLayout(*doc).ViewWidth, form->DocAreaWidth()) << "the page must fit the window at 100 %";
+    Key(Qt::Key_End); // the caret at the right end of the first line anchors the zoom
+    form->ApplyZoom(200);
+    Settle();
+    TScrollBarEx* bar = Bar(Qt::Horizontal);
+    ASSERT_NE(bar, nullptr);
+    bar->SetPosition(bar->LastPosition());
+    Settle();
+    ASSERT_GT(doc->ScrollPos[0], 0);
+    form->ApplyZoom(100);
+    Settle();
+    EXPECT_EQ(doc->ScrollPos[0], 0) << "view " << DocLayout(*doc).ViewWidth << " area "
+                                    << form->DocAreaWidth();
+    EXPECT_FALSE(form->Parts().horizontalBar);
+    EXPECT_GE(GetPageViewRect(*doc, 0).left, 0);
+}
+
 TEST_F(ViewScrollingTest, TheVerticalThumbOfAOnePageDocumentScrollsItsWay)
 {
     OpenText("one.rtf", kOnePage);

@@ -716,7 +716,21 @@ void RestartList(TDoc& doc, TAutoList& list)
     std::array<TCharFormat, kListLevelCount> charFormats;
     GetListLevelFormats(doc, list, parFormats, charFormats);
     TAutoList* copy = AddListInStep(doc, CloneAutoList(list));
-    ApplyList(doc, *copy);
+    // Paragraphs chosen together start the new list; otherwise it starts at the caret's paragraph
+    // and takes every later paragraph of the list in that story, so that the numbers after the
+    // caret go on from the new start instead of from the old list.
+    const std::vector<int32_t> selected = ParsOfRanges(doc, *GetSelectionOrParFragment(doc));
+    if (selected.size() > 1)
+        ApplyList(doc, *copy);
+    else {
+        const int32_t from = HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
+        const int story = doc.StoryOfPar(from);
+        TParFormat format = UnsetParFormat();
+        format.SetList(copy->Handle());
+        for (const int32_t p : ListParagraphs(doc, list, lsBeforeHeaders))
+            if (p >= from && doc.StoryOfPar(p) == story)
+                FormatPars(doc, p, p, format);
+    }
     for (const int32_t p : ListParagraphs(doc, *copy, lsBeforeHeaders)) {
         const size_t level = size_t(LevelOfPar(*doc.ParAt(p)));
         if (!IsParFormatEmpty(parFormats[level]))

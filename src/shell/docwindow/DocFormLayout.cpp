@@ -81,8 +81,11 @@ TDocFormParts ArrangeDocFormParts(const TRect& client, const TDocFormPartsInput&
     const bool fitZoom = in.viewMode == TViewMode::PrintLayout && in.zoomMode >= 1 && in.zoomMode <= 4;
     const bool horizontalWanted = !in.customizing && (in.scrollBars & 1) && !fitZoom && !barsHidden;
     if (horizontalWanted) {
-        const TRect area
-            = DocAreaFor(client, in, p.horizontalRuler, p.verticalRuler, p.verticalBarAllowed, false);
+        // The width is compared with the area as the vertical bar leaves it: a document shorter than
+        // the window has no vertical bar, and text wrapped to the window fills the whole width then.
+        const TRect whole = DocAreaFor(client, in, p.horizontalRuler, p.verticalRuler, false, false);
+        const bool tall = p.verticalBarAllowed && in.contentHeight > whole.Height();
+        const TRect area = DocAreaFor(client, in, p.horizontalRuler, p.verticalRuler, tall, false);
         p.horizontalBar = in.contentWidth > area.Width();
     }
     p.panes = SplitPaneRects(client, in.split, in.sideBySide, in.share, in.swapped);

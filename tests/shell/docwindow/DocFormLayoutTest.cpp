@@ -70,6 +70,16 @@ TEST_F(DocFormPartsTest, AShortDocumentHasNoVerticalBar)
     EXPECT_EQ(p.docArea, TRect::FromBox(24, 24, 776, 576));
 }
 
+TEST_F(DocFormPartsTest, TheWidthIsComparedWithTheAreaTheVerticalBarLeaves)
+{
+    // 770 pixels fit the 776 of a short document's area, not the 760 beside a vertical bar.
+    in.contentWidth = 770;
+    in.contentHeight = 300;
+    EXPECT_FALSE(ArrangeDocFormParts(client, in).horizontalBar);
+    in.contentHeight = 5000;
+    EXPECT_TRUE(ArrangeDocFormParts(client, in).horizontalBar);
+}
+
 TEST_F(DocFormPartsTest, TheViewModeDecidesTheRulers)
 {
     in.viewMode = TViewMode::Draft;

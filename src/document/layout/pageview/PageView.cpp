@@ -150,13 +150,31 @@ int32_t DraftSideMargin(const TDoc& doc)
     return std::max(0, base - TwipsToPixelsX(doc, 360));
 }
 
+namespace {
+
+// The text width of a document wrapped to its window, in twips, for the window's width now.
+int32_t WindowTextWidth(const TDoc& doc)
+{
+    return PixelsToTwips(doc, doc.Form->ClientWidth() - 2 * DraftSideMargin(doc)) - 720;
+}
+
+} // namespace
+
+bool WrapWidthOutdated(TDoc& doc)
+{
+    if (doc.ViewMode != TViewMode::DraftWrap || !doc.Form)
+        return false;
+    const TDocLayoutState& st = DocLayout(doc);
+    return st.DraftWidthsValid && st.DraftTextWidth != WindowTextWidth(doc);
+}
+
 void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth)
 {
     TDocLayoutState& st = DocLayout(doc);
     if (!st.DraftWidthsValid) {
         int32_t text = 0;
         if (doc.ViewMode == TViewMode::DraftWrap && doc.Form)
-            text = PixelsToTwips(doc, doc.Form->ClientWidth() - 2 * DraftSideMargin(doc)) - 720;
+            text = WindowTextWidth(doc);
         else
             ForPageStartingSections(
                 doc, [&](const TSection& s) { text = std::max(text, s.PageSetup.TextWidth); });

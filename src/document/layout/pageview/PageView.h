@@ -74,6 +74,9 @@ void ResetPageLayout(TDoc& doc);
 void ScalePageMetrics(TDoc& doc);
 void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth);
 void ClearDraftWidths(TDoc& doc);
+// True when the document wraps its text to the window and its lines were wrapped for another width
+// than the window has now (the window was resized, a ruler or scroll bar came or went).
+bool WrapWidthOutdated(TDoc& doc);
 int32_t DraftSideMargin(const TDoc& doc);
 
 int32_t GetFirstVisiblePage(const TDoc& doc);

@@ -7,6 +7,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
@@ -100,13 +101,8 @@ protected:
     {
         if (!form_.IsReady())
             return;
-        TDoc& doc = *form_.Doc();
-        // A window that wraps its text to its width lays the lines out again for the new width.
-        if (doc.ViewMode == TViewMode::DraftWrap) {
-            doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
-            ReformatDoc(doc);
-            doc.PopFlag();
-        }
+        // A window that wraps its text to its width lays the lines out again for the new width
+        // (Relayout does, once the parts have their new places).
         form_.Relayout();
         form_.MainForm().RequestUpdateBars();
     }
@@ -151,12 +147,20 @@ void TDocView::SetCaretPos(int32_t x, int32_t y)
     if (x == caretX_ && y == caretY_)
         return;
     if (caretVisible_)
-        update(CaretRect());
+        UpdateCaretArea();
     caretX_ = x;
     caretY_ = y;
     blinkOn_ = true;
     if (caretVisible_)
-        update(CaretRect());
+        UpdateCaretArea();
+}
+
+void TDocView::UpdateCaretArea()
+{
+    const QRect caret = CaretRect();
+    if (inPaint_ && QRegion(caret).subtracted(paintRegion_).isEmpty())
+        return;
+    update(caret);
 }
 
 void TDocView::SetCaretVisible(bool visible)
@@ -170,7 +174,7 @@ void TDocView::SetCaretVisible(bool visible)
         blink_.start();
     else
         blink_.stop();
-    update(CaretRect());
+    UpdateCaretArea();
 }
 
 void TDocView::Blink()
@@ -277,8 +281,10 @@ void TDocView::paintEvent(QPaintEvent* event)
     // below, never asks for another paint.
     const bool caretWas = caretVisible_;
     inPaint_ = true;
+    paintRegion_ = event->region();
     PaintDoc(*doc);
     inPaint_ = false;
+    paintRegion_ = QRegion();
     state.HasUpdateRegion = false;
     const TBitmap& bitmap = sb->Bitmap();
     bitmap.BeginDirectAccess();
@@ -518,6 +524,15 @@ void TDocForm::Relayout()
     if (!IsReady())
         return;
     ArrangeParts(client_->rect());
+    // Text wrapped to the window follows the width of the document area: the area has just taken
+    // its place, so its width is the one the lines must wrap to. The lines are dropped and laid out
+    // again on demand; the parts are arranged again for the new length of the text.
+    if (WrapWidthOutdated(*doc_)) {
+        doc_->PushFlagSet(TModeFlag::ReadClientRectAgain);
+        ReformatDoc(*doc_);
+        doc_->PopFlag();
+        ArrangeParts(client_->rect());
+    }
     const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
     doc_->PushFlagClear(TModeFlag::CaretFollowsView);
     SetZoom(*doc_, doc_->Zoom, &window);

@@ -11,6 +11,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,6 +57,9 @@ protected:
 
 private:
     void Blink();
+    // Asks for the caret's place to be painted again, unless the paint under way covers it (the
+    // painter hides and shows the caret around its work, and the paint draws the caret last).
+    void UpdateCaretArea();
 
     TDocForm& form_;
     QTimer blink_;
@@ -67,6 +71,7 @@ private:
     bool caretVisible_ = false;
     bool blinkOn_ = true;
     bool inPaint_ = false;
+    QRegion paintRegion_; // what the paint under way covers
     bool painted_ = false;
 };
 
