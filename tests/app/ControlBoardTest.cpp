@@ -420,6 +420,8 @@ TEST_F(ControlBoardTest, SelectionPanelPreviewGivesBackCaretSelectionAndScroll)
 // them, exclude them from the locked selection, delete them; with none highlighted they say so.
 TEST_F(ControlBoardTest, HighlightedLockedFragmentsAreReselectedCopiedExcludedAndDeleted)
 {
+    // The program's clipboard manager, as its start-up makes it.
+    const std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
     OpenText("Locked.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 alpha beta gamma delta\\par}");
     TSelPanel* panel = ShowPanel<TSelPanel>(bpSelection);
     ASSERT_NE(panel, nullptr);

@@ -5,6 +5,7 @@
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
 #include "commands/manager/CommandManager.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/Par.h"
 #include "document/model/ParFormat.h"
 #include "document/pictures/Shape.h"
@@ -15,6 +16,7 @@
 #include "support/WaitUntil.h"
 #include "ui/editing/sections/SectionForms.h"
 #include "ui/formats/cod/EncPswdForms.h"
+#include "ui/formats/filecommands/QtFileCommandUi.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QDropEvent>
@@ -42,17 +44,23 @@ protected:
         test::DocWindowTest::SetUp();
         folder = test::NewDocumentFolder("new-documents");
         savedFlags = GetConfigMan().LoadSave().flags;
+        // The file dialogs and password prompts, as the program's start installs them.
+        InstallFileCommandUi();
+        InstallPasswordPrompts();
     }
     void TearDown() override
     {
+        UiPresenters().FileUi = nullptr;
+        UiPresenters().Passwords = nullptr;
         GetConfigMan().LoadSave().flags = savedFlags;
         test::DocWindowTest::TearDown();
     }
     // Answers the next modal dialog once it shows; a dialog of another kind than the one expected
-    // is a fault of the program's road: it is cancelled and the test fails.
-    template <typename TDialog> static void WhenShown(std::function<void(TDialog&)> answer)
+    // is a fault of the program's road: it is cancelled and the test fails. The watch ends with the
+    // test's main window.
+    template <typename TDialog> void WhenShown(std::function<void(TDialog&)> answer)
     {
-        auto* timer = new QTimer;
+        auto* timer = new QTimer(main);
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, [timer, answer] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -60,7 +68,7 @@ protected:
                 return;
             timer->stop();
             timer->deleteLater();
-            if (auto* dialog = qobject_cast<TDialog*>(modal)) {
+            if (auto* dialog = dynamic_cast<TDialog*>(modal)) {
                 answer(*dialog);
                 return;
             }
@@ -70,7 +78,7 @@ protected:
         timer->start();
     }
     // The file dialog takes the file's folder and name, as a user types them.
-    static void ChooseFile(const fs::path& file, std::function<void()> then = {})
+    void ChooseFile(const fs::path& file, std::function<void()> then = {})
     {
         WhenShown<QFileDialog>([file, then](QFileDialog& files) {
             const QString wanted = QString::fromStdString(file.string());
@@ -111,6 +119,14 @@ protected:
             text += Utf16ToUtf8(std::u16string(d.ParAt(i)->GetText(), size_t(d.ParAt(i)->CharCount)));
         return text;
     }
+    // The messages the program showed, for a failure's report.
+    std::string Shown() const
+    {
+        std::string all;
+        for (const TMessageBoxRequest& request : messages.shown)
+            all += request.text + "\n";
+        return all;
+    }
     fs::path folder;
     int32_t savedFlags = 0;
 };
@@ -125,7 +141,7 @@ TEST_F(NewDocumentRoadTest, ANewEncryptedDocumentIsSavedBehindThePasswordGivenAt
         dialog.DlgButtons().Button(dbkOK)->click();
     });
     Run(cmCreateNewEncryptedDocument);
-    ASSERT_EQ(dispatcher->OpenDocCount(), 1);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 1) << Shown();
     TakeActive();
     EXPECT_EQ(doc->FormatCode, 4);
     EXPECT_TRUE(HasDocPassword(*doc));
@@ -155,7 +171,8 @@ TEST_F(NewDocumentRoadTest, ANewEncryptedDocumentIsSavedBehindThePasswordGivenAt
 
 TEST_F(NewDocumentRoadTest, CancellingTheNewEncryptedDocumentsPasswordMakesNoDocument)
 {
-    WhenShown<TEncPswdForSavingForm>([](TEncPswdForSavingForm& dialog) { static_cast<QDialog&>(dialog).reject(); });
+    WhenShown<TEncPswdForSavingForm>(
+        [](TEncPswdForSavingForm& dialog) { static_cast<QDialog&>(dialog).reject(); });
     Run(cmCreateNewEncryptedDocument);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
     EXPECT_TRUE(messages.shown.empty());
@@ -178,15 +195,19 @@ TEST_P(PictureDocumentRoadTest, APictureFileBecomesANewDocumentHoldingIt)
         ChooseFile(picture);
         Run(cmOpenDocument);
     } else {
+        // Edit option "accept files dropped from other programs", which the window takes when it is
+        // made (the fixture made it before the test could set the option).
+        GetConfigMan().Edit().flags |= 1;
+        main->setAcceptDrops(true);
         QMimeData data;
         data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(picture.string())) });
         QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(main, &drop);
         Settle();
     }
-    ASSERT_EQ(dispatcher->OpenDocCount(), 1);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 1) << Shown();
     TakeActive();
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
     ASSERT_EQ(doc->Shapes.size(), 1u);
     int32_t width = 0, height = 0;
     doc->Shapes.front()->GetNaturalPixelSize(width, height);
@@ -226,7 +247,7 @@ TEST_F(NewDocumentRoadTest, TheFirstSaveAsksForThePropertiesWhenTheOptionIsOn)
     Type("Harvest report");
     const fs::path file = folder / "Harvest.rtf";
     std::string proposedTitle;
-    WhenShown<TDocPropertiesForm>([&proposedTitle, file](TDocPropertiesForm& dialog) {
+    WhenShown<TDocPropertiesForm>([this, &proposedTitle, file](TDocPropertiesForm& dialog) {
         proposedTitle = dialog.edits[0]->text().toStdString();
         dialog.edits[2]->setText(QStringLiteral("A. Farmer"));
         dialog.comments->setPlainText(QStringLiteral("First line\nSecond line"));

@@ -1077,8 +1077,10 @@ bool TEnabling::ObjectRules(int id)
             return Refuse(rNoPicture);
         return true;
     }
-    if (id == cmPictureFormat || In(id, cmSelectPicture, cmDeletePicture) || id == cmReducePictureQuality
-        || In(id, cmPictureInLineWithText, cmSendToBack) || In(id, cmPictureMoveWithText, cmPictureItem15105)
+    // Picture layout's menu sets the layout of the selected pictures: without one it has nothing to show.
+    if (id == cmPictureFormat || id == cmPictureLayout || In(id, cmSelectPicture, cmDeletePicture)
+        || id == cmReducePictureQuality || In(id, cmPictureInLineWithText, cmSendToBack)
+        || In(id, cmPictureMoveWithText, cmPictureItem15105)
         || In(id, cmPicture2Colors, cmPicture256Colors)) {
         const std::vector<TShape*> pictures = cmdq::SelectedPictures(*doc_);
         if (pictures.empty())

@@ -5,6 +5,7 @@
 // the program (Exit) or start another one (mail, web pages, the updater, installing a copy) are not
 // run; their enabling answer is still checked, so a command without a handler is caught there too.
 #include "app/DocWindowFixture.h"
+#include "commands/handlers/ForeignCommands.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/names/CommandGroups.h"
@@ -12,6 +13,7 @@
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
 #include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CustomizeToolbarsForm.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 
 #include <QApplication>
@@ -50,6 +52,8 @@ protected:
     void SetUp() override
     {
         test::DocWindowTest::SetUp();
+        // The program's clipboard and toolbar managers, as its start-up makes them.
+        clipboard = shell->CreateClipboardManager();
         toolbars = std::make_unique<TToolbarManager>();
         toolbars->ApplyLayout();
         // Questions are declined: nothing is deleted, reset or overwritten on the walk's behalf.
@@ -63,7 +67,11 @@ protected:
     void TearDown() override
     {
         delete closer;
+        // Windows the walk left open that work on the toolbars go before their manager does.
+        for (TCustomizeToolbarsForm* customize : main->findChildren<TCustomizeToolbarsForm*>())
+            delete customize;
         toolbars.reset();
+        clipboard.reset();
         test::DocWindowTest::TearDown();
     }
     // A dialog or pop-up a command opened is closed as a user closes it (Escape).
@@ -75,8 +83,9 @@ protected:
         }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             closedTitles.push_back(modal->windowTitle().toStdString());
+            // done() closes even a dialog whose own reject asks first.
             if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+                dialog->done(QDialog::Rejected);
             else
                 modal->close();
         }
@@ -98,9 +107,13 @@ protected:
     {
         messages.shown.clear();
         TCommandManager& commands = *GetCommandManager();
-        if (!commands.IsCommandEnabled(id) && commands.LastReason() == kReasonNotAvailable)
+        // A command refused for another reason is one the user cannot use here either. The find
+        // window's commands are its own (another fixture makes that window).
+        const bool enabled = commands.IsCommandEnabled(id);
+        if (!enabled && commands.LastReason() == kReasonNotAvailable
+            && ForeignCommandOwner(id) != "find and replace window")
             refusals += where + " " + std::to_string(id) + ": refused, no handler\n";
-        else if (action && !kNotRun.contains(id))
+        else if (enabled && action && !kNotRun.contains(id))
             action();
         Settle();
         for (const TMessageBoxRequest& shown : messages.shown)
@@ -115,7 +128,8 @@ protected:
         QMetaObject::invokeMethod(&menu, "aboutToShow");
         const QList<QAction*> actions = menu.actions();
         for (QAction* action : actions) {
-            if (action->isSeparator())
+            // Hidden items stand for lists that are empty now (recent documents, windows).
+            if (action->isSeparator() || !action->isVisible())
                 continue;
             const std::string caption = path + " > " + action->text().toStdString();
             if (QMenu* sub = action->menu()) {
@@ -132,6 +146,7 @@ protected:
             });
         }
     }
+    std::unique_ptr<IClipboardManager> clipboard;
     std::unique_ptr<TToolbarManager> toolbars;
     QTimer* closer = nullptr;
     std::string refusals;
@@ -151,7 +166,8 @@ TEST_F(NoRefusalWalkTest, NoButtonArrowOrMenuItemSaysItsFeatureIsMissing)
     for (const auto& [name, id] : buttons) {
         Check("toolbar " + name.toStdString(), id, [this, name = name] {
             auto* button = main->findChild<TCommandBarButton*>(name);
-            if (button && button->isEnabled())
+            // A bar that is not shown (a context toolbar) offers nothing to click.
+            if (button && button->isVisible() && button->isEnabled())
                 button->Click();
         });
     }

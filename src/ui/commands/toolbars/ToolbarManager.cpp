@@ -138,6 +138,7 @@ TDropDownInfo DropDownOf(int id)
         { cmInsertItem, "INSTABLEITEM" },
         { cmSelectItem, "TABLESELECT" },
         { cmCellAlignment, "CELLALIGN" },
+        { cmCellAlignmentSubmenu, "CELLALIGN" },
         { cmHelp, "HELP" },
         { cmHomeSite, "WEB" },
         { cmConvertTextBetweenKeyboardLayouts, "KEYLAYOUTS" },
