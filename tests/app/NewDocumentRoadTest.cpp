@@ -201,6 +201,10 @@ TEST_P(PictureDocumentRoadTest, APictureFileBecomesANewDocumentHoldingIt)
         main->setAcceptDrops(true);
         QMimeData data;
         data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(picture.string())) });
+        // Dragged over the window, then dropped, as the desktop delivers a drag from a file manager.
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(main, &enter);
+        ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(main, &drop);
         Settle();
