@@ -97,16 +97,6 @@ protected:
         GetCommandManager()->Execute(id);
         Settle();
     }
-    // The active document as the fixture's document, its window taking the keys.
-    void TakeActive()
-    {
-        doc = dispatcher->GetActiveDoc();
-        ASSERT_NE(doc, nullptr);
-        form = DocFormOf(*doc);
-        ASSERT_NE(form, nullptr);
-        form->View().setFocus();
-        Settle();
-    }
     static std::string Bytes(const fs::path& file)
     {
         std::ifstream in(file, std::ios::binary);
