@@ -1,7 +1,7 @@
-// The managers that are not built yet. Each is an honest empty implementation of its interface: it
+// Empty managers for the slots whose work the program does elsewhere (AutoCorrect runs in its engine)
+// and for shells without windows. Each is an honest empty implementation of its interface: it
 // refuses what it cannot do, answers "none" where it has nothing, and writes into the program trace
-// what it was asked, so nobody mistakes it for the real thing. The start-up creates them in the
-// places the real managers will take.
+// what it was asked, so nobody mistakes it for a working manager.
 #pragma once
 
 #include "shell/ShellManagers.h"

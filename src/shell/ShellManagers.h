@@ -1,6 +1,6 @@
 // The program-wide managers of the shell, reached through ShellManagers(). The start-up creates
-// them in their fixed order and the shut-down frees them in its own; a manager that is not built
-// yet is created as its TPending... class, which says so wherever it is asked to work. The command
+// them in their fixed order and the shut-down frees them in its own; a slot whose work the program
+// does elsewhere holds its empty TPending... class, which says so wherever it is asked to work. The command
 // manager and the hot-key manager are made by their own engine units (GetCommandManager,
 // GetHotKeyManager).
 #pragma once

@@ -14,7 +14,6 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { cmShowMoreSelections, "selection scrolling" },
         { cmToolbarSeparator, "toolbar layout item" },
         { cmToolbarRowBreak, "toolbar layout item" },
     };

@@ -25,6 +25,7 @@
 #include "ui/shell/statusbar/StatusBar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -413,6 +414,48 @@ TEST_F(ControlBoardTest, SelectionPanelPreviewGivesBackCaretSelectionAndScroll)
     Deselect(*doc, 0);
     panel->Refresh();
     EXPECT_EQ(panel->caption->text(), QStringLiteral("<No selected fragments>"));
+}
+
+// The Selection panel's commands act on the highlighted locked fragments: select them again, copy
+// them, exclude them from the locked selection, delete them; with none highlighted they say so.
+TEST_F(ControlBoardTest, HighlightedLockedFragmentsAreReselectedCopiedExcludedAndDeleted)
+{
+    // The program's clipboard manager, as its start-up makes it.
+    const std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
+    OpenText("Locked.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 alpha beta gamma delta\\par}");
+    TSelPanel* panel = ShowPanel<TSelPanel>(bpSelection);
+    ASSERT_NE(panel, nullptr);
+    SelectRange(*doc, { { 0, 0, 0, 0 }, { 0, 5, 0, 0 } }, ssReplace);
+    SaveSelectionAsBase(*doc);
+    SelectRange(*doc, { { 0, 11, 0, 0 }, { 0, 16, 0, 0 } }, ssAddRange);
+    SaveSelectionAsBase(*doc);
+    RunCommand(cmLockSelection);
+    Deselect(*doc, 0);
+    panel->Refresh();
+    ASSERT_EQ(panel->list->count(), 2);
+    TCommandManager& commands = *GetCommandManager();
+    EXPECT_FALSE(commands.IsCommandEnabled(cmCopyLockedFragment));
+    EXPECT_EQ(commands.GetReasonText(), "no fragment selected in the Control Board above");
+
+    panel->list->item(1)->setSelected(true);
+    ASSERT_TRUE(commands.IsCommandEnabled(cmReselectLockedFragment)) << commands.GetReasonText();
+    RunCommand(cmReselectLockedFragment);
+    ASSERT_EQ(doc->Selection->Count(), 1);
+    EXPECT_EQ((*doc->Selection)[0].Start.Offset, 11);
+    EXPECT_EQ((*doc->Selection)[0].End.Offset, 16);
+    Deselect(*doc, 0);
+    RunCommand(cmCopyLockedFragment);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "gamma");
+    EXPECT_TRUE(!doc->Selection || doc->Selection->Count() == 0 || IsFragmentEmpty(doc->Selection.get()))
+        << "the user's own selection (none) comes back";
+
+    RunCommand(cmExcludeFromLockedSelection);
+    panel->Refresh();
+    ASSERT_EQ(panel->list->count(), 1);
+    EXPECT_NE(panel->list->item(0)->text().indexOf(QStringLiteral("alpha")), -1);
+    panel->list->item(0)->setSelected(true);
+    RunCommand(cmDeleteLockedFragment);
+    EXPECT_EQ(Text(0), " beta gamma delta");
 }
 
 } // namespace

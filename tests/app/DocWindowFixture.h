@@ -68,6 +68,11 @@ protected:
     {
         ASSERT_TRUE(dispatcher->OpenFile(file));
         Settle();
+        TakeActive();
+    }
+    // The active document as the fixture's document, its window taking the keys.
+    void TakeActive()
+    {
         doc = dispatcher->GetActiveDoc();
         ASSERT_NE(doc, nullptr);
         form = DocFormOf(*doc);

@@ -90,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(Rules, EnablingTest,
         EnablingCase { "UnknownRangeIsEnabled", TSetting::None, TCommandId(18000), true, 0 }),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The Document Bar's commands that need two open documents say so with one, and that there is no
+// document with none.
+TEST_F(CommandTest, DocumentBarCommandsSayTheyNeedTwoDocuments)
+{
+    host.facts[{ THostFact::DocBarHidesWithSingleDoc, 0 }] = 1;
+    host.facts[{ THostFact::DocBarChosenCount, 0 }] = 1;
+    const TCommandId ids[] = { cmDocBarSelectAllDocuments, cmDocBarReadOnly, cmDocBarDeselectAllDocuments,
+        cmDocumentBar, cmDocBarFileExtensions };
+    for (const TCommandId id : ids) {
+        RecordRuns(id);
+        EXPECT_FALSE(commands->IsCommandEnabled(id)) << id;
+        EXPECT_EQ(commands->GetReasonText(), "you do not have at least two open documents") << id;
+    }
+    NoDocument();
+    for (const TCommandId id : ids) {
+        EXPECT_FALSE(commands->IsCommandEnabled(id)) << id;
+        EXPECT_EQ(commands->GetReasonText(), "there is no active document") << id;
+    }
+}
+
 TEST_F(CommandTest, WithNoDocumentTheReasonTextSaysSo)
 {
     NoDocument();

@@ -94,5 +94,56 @@ TEST_F(LoadedDocCommandTest, ASectionBreakReplacesTheSelection)
     EXPECT_EQ(loaded->Sections.size(), 2u);
 }
 
+// Deleting the section break at the caret merges its two sections: "next into previous" keeps the
+// first section's page settings for the merged text, "previous into next" the second's.
+constexpr std::string_view kTwoSectionsRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\sectd\\pgwsxn12240\\pghsxn15840 First part.\\par"
+      " End of first\\sect\\sectd\\pgwsxn15840\\pghsxn12240 Second part.\\par}";
+
+struct TMergeCase {
+    const char* name;
+    TCommandId command;
+    int32_t pageWidth;
+};
+
+class MergeSectionsTest : public LoadedDocCommandTest, public testing::WithParamInterface<TMergeCase> { };
+
+TEST_P(MergeSectionsTest, DeletingTheBreakAtTheCaretLeavesOneSectionWithTheKeptPageSettings)
+{
+    LoadRtf(kTwoSectionsRtf);
+    ASSERT_EQ(loaded->Sections.size(), 2u);
+    UpdateSectionRanges(*loaded);
+    const int32_t breakPar = loaded->Sections[0]->LastPar;
+    CaretAt(breakPar, 3);
+    RunUndoable(GetParam().command);
+
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.doc->Sections.size(), 1u);
+    EXPECT_EQ(back.doc->Sections[0]->PageSetup.PageWidth, GetParam().pageWidth);
+    const auto texts = ParTexts(*back.doc);
+    std::string all;
+    for (const auto& text : texts)
+        all += text + "|";
+    EXPECT_NE(all.find("End of first"), std::string::npos) << all;
+    EXPECT_NE(all.find("Second part."), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, MergeSectionsTest,
+    testing::Values(TMergeCase { "NextIntoPrevious", cmDeleteSectionBreakMergeNextIntoPrevious, 12240 },
+        TMergeCase { "PreviousIntoNext", cmDeleteSectionBreakMergePreviousIntoNext, 15840 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Away from a section break, neither command is offered: the caret's paragraph ends no section.
+TEST_F(LoadedDocCommandTest, MergingSectionsNeedsTheCaretOnTheBreak)
+{
+    LoadRtf(kTwoSectionsRtf);
+    CaretAt(0, 2);
+    for (const TCommandId id :
+        { cmDeleteSectionBreakMergeNextIntoPrevious, cmDeleteSectionBreakMergePreviousIntoNext }) {
+        EXPECT_FALSE(commands->IsCommandEnabled(id)) << id;
+        EXPECT_EQ(commands->LastReason(), 86) << id; // no section break selected
+    }
+}
 } // namespace
 } // namespace vel::test

@@ -237,6 +237,12 @@ bool TEnabling::NeedDoc()
     return doc_ ? true : Refuse(rNoDocument);
 }
 
+bool TEnabling::NeedTwoDocs()
+{
+    const size_t open = host_.OpenDocs().size();
+    return open >= 2 ? true : Refuse(open == 0 ? rNoDocument : rFewDocuments);
+}
+
 bool TEnabling::NeedNoObjects()
 {
     return NeedDoc() && (cmdq::HasSelectedObjects(*doc_) ? Refuse(rObjects) : true);
@@ -383,14 +389,14 @@ bool TEnabling::FileRules(int id)
             return Refuse(rClipBankDoc);
         return IsNewDocument(*doc_) ? Refuse(rNewDocument) : true;
     case TEnableRule::DocBarSelectAllDocuments:
-        return host_.OpenDocs().size() > 1;
+        return NeedTwoDocs();
     default:
         break;
     }
     if (In(id, cmSaveDocumentProject, cmCloseDocumentProjectKeepDocuments))
         return Fact(THostFact::DocProjectOpen) != 0;
     if (In(id, cmDocBarDeselectAllDocuments, cmDocBarSaveAsDocumentProject) || id == cmDocBarReadOnly)
-        return Fact(THostFact::DocBarChosenCount) > 1;
+        return NeedTwoDocs() && Fact(THostFact::DocBarChosenCount) > 1;
     return NeedDoc();
 }
 
@@ -823,7 +829,7 @@ bool TEnabling::ViewRules(int id)
         || In(id, cmDocBarFileExtensions, cmDocBarMaximumWidth)) {
         if (!doc_)
             return false;
-        if (Fact(THostFact::DocBarHidesWithSingleDoc) && host_.OpenDocs().size() < 2)
+        if (Fact(THostFact::DocBarHidesWithSingleDoc) && !NeedTwoDocs())
             return false;
         const int placement = Fact(THostFact::DocBarPlacement);
         if (!fullScreenAllows(fsDocBar) && placement != 0)
@@ -1071,8 +1077,10 @@ bool TEnabling::ObjectRules(int id)
             return Refuse(rNoPicture);
         return true;
     }
-    if (id == cmPictureFormat || In(id, cmSelectPicture, cmDeletePicture) || id == cmReducePictureQuality
-        || In(id, cmPictureInLineWithText, cmSendToBack) || In(id, cmPictureMoveWithText, cmPictureItem15105)
+    // Picture layout's menu sets the layout of the selected pictures: without one it has nothing to show.
+    if (id == cmPictureFormat || id == cmPictureLayout || In(id, cmSelectPicture, cmDeletePicture)
+        || id == cmReducePictureQuality || In(id, cmPictureInLineWithText, cmSendToBack)
+        || In(id, cmPictureMoveWithText, cmPictureItem15105)
         || In(id, cmPicture2Colors, cmPicture256Colors)) {
         const std::vector<TShape*> pictures = cmdq::SelectedPictures(*doc_);
         if (pictures.empty())

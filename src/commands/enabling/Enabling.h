@@ -37,6 +37,8 @@ public:
 private:
     bool Refuse(int reason);
     bool NeedDoc();
+    // At least two open documents; the reason says whether there is none or only one.
+    bool NeedTwoDocs();
     bool NeedNoObjects();
     bool NeedNoHeaderFooter();
     bool Prop(int prop);

@@ -3,11 +3,14 @@
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/SectionLookup.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/pages/Section.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
+#include "editing/EditServices.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/calculator/Calculator.h"
@@ -25,11 +28,14 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/sections/HeaderFooterEditing.h"
+#include "editing/sections/SectionHighlight.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/statistics/Statistics.h"
 #include "editing/tables/TableCommands.h"
@@ -59,6 +65,8 @@ constexpr std::array<std::pair<int, TCaseMode>, 5> kCaseCommands = { { { cmUpper
     { cmChangeCaseSentences, TCaseMode::Sentence }, { cmChangeCaseHeadings, TCaseMode::Heading } } };
 // The step of the indent commands: the default tab stop's half inch.
 constexpr int32_t kIndentStep = 720;
+// The step of Ctrl+T and Ctrl+Shift+T, a hanging indent a quarter inch at a time.
+constexpr int32_t kOutdentStep = 360;
 
 // The text-input codes of the breaks: paragraph end, line break, page break, column break.
 constexpr char16_t kParEndInput = 13;
@@ -364,6 +372,13 @@ void StepParagraphs(TCommandManager& commands, int id)
     case cmDecreaseLeftIndent:
         ExecuteCommand<dcStepParFormat>(*doc, { .Action = saMoveIndent, .Amount = -kIndentStep });
         break;
+    // Ctrl+T and Ctrl+Shift+T: a hanging indent, the first line kept where it was.
+    case cmIncreaseFirstLineOutdent:
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saHangingIndent, .Amount = kOutdentStep });
+        break;
+    case cmDecreaseFirstLineOutdent:
+        ExecuteCommand<dcStepParFormat>(*doc, { .Action = saHangingIndent, .Amount = -kOutdentStep });
+        break;
     case cmDecreaseSpacingBeforeParagraph:
         ExecuteCommand<dcStepParFormat>(*doc, { .Action = saLessSpaceBefore });
         break;
@@ -561,6 +576,23 @@ void RegisterEditingHandlers(TCommandManager& commands)
         if (!marks.empty())
             ExecuteCommand<dcFormatDropCaps>(*doc, { .Marks = &marks });
     });
+    // Select Drop Cap: the drop caps at the selection become the selection.
+    commands.RegisterHandler(cmSelectDropCap, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        const std::vector<TField*> marks = CollectSelectionMarks(*doc, kAnyFieldCode).DropCaps;
+        if (marks.empty())
+            return;
+        doc->PushFlagSet(TModeFlag::NoRepaint);
+        for (size_t i = 0; i < marks.size(); ++i)
+            SelectRange(*doc, MarkRange(*doc, *marks[i]), i == 0 ? ssReplace : ssAddRange);
+        doc->PopFlag();
+        doc->SelectedShapes.clear();
+        if (IsSelectionOutOfView(*doc))
+            ScrollToSelection(*doc);
+        RepaintView(*doc);
+    });
     commands.RegisterHandler(
         cmInsertParagraphEndMark, cmInsert14EmSpace, [manager](int id) { InsertSpecialChar(*manager, id); });
     // AutoCorrect over the selection, or over the story from the caret round to it.
@@ -570,6 +602,30 @@ void RegisterEditingHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(cmInsertSectionBreakContinuous, cmInsertSectionBreakOddPage,
         [manager](int id) { InsertSectionBreak(*manager, id); });
+    // The section break that ends the caret's paragraph goes: "merge next into previous" keeps the
+    // caret's section's properties for the merged section, "previous into next" those of the next.
+    commands.RegisterHandler(cmDeleteSectionBreakMergeNextIntoPrevious,
+        cmDeleteSectionBreakMergePreviousIntoNext, [manager](int id) {
+            TDoc* doc = manager->GetTargetDoc();
+            if (!doc || doc->CheckReadOnly())
+                return;
+            UpdateSectionRanges(*doc);
+            TSection* caret = SectionOfPar(*doc, doc->Caret.Par);
+            if (!caret || caret->LastPar != doc->Caret.Par
+                || size_t(caret->Index) + 1 >= doc->SectionsByIndex.size())
+                return;
+            TSection* next = doc->SectionsByIndex[size_t(caret->Index) + 1];
+            const TSectionHandle kept = next->Handle();
+            if (id == cmDeleteSectionBreakMergeNextIntoPrevious)
+                ExecuteCommand<dcMergeSections>(*doc, { .Target = next, .Source = caret });
+            else
+                ExecuteCommand<dcMergeSections>(*doc, { .Target = caret, .Source = next });
+            UpdateSectionRanges(*doc);
+            if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
+                SetHighlightedSection(*doc, merged);
+            RequestBarRefresh();
+        });
+
     for (const int id : { cmDelete, cmDeleteSelectionCharacterBeforeCursor })
         commands.RegisterHandler(id, [manager](int id) { DeleteCommand(*manager, id); });
     for (const int id : { cmDeletePreviousWord, cmDeleteNextWord })
@@ -586,9 +642,9 @@ void RegisterEditingHandlers(TCommandManager& commands)
     for (const int id : { cmShrinkFontSize, cmGrowFontSize, cmShrinkFontSizeToNearestPredefined,
              cmGrowFontSizeToNearestPredefined })
         commands.RegisterHandler(id, [manager](int id) { StepFontSize(*manager, id); });
-    for (const int id : { cmIncreaseLeftIndent, cmDecreaseLeftIndent, cmDecreaseSpacingBeforeParagraph,
-             cmIncreaseSpacingBeforeParagraph, cmDecreaseSpacingAfterParagraph,
-             cmIncreaseSpacingAfterParagraph })
+    for (const int id : { cmIncreaseLeftIndent, cmDecreaseLeftIndent, cmIncreaseFirstLineOutdent,
+             cmDecreaseFirstLineOutdent, cmDecreaseSpacingBeforeParagraph, cmIncreaseSpacingBeforeParagraph,
+             cmDecreaseSpacingAfterParagraph, cmIncreaseSpacingAfterParagraph })
         commands.RegisterHandler(id, [manager](int id) { StepParagraphs(*manager, id); });
     for (const int id : { cmResetFontFormat, cmResetParagraphFormat })
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });

@@ -43,6 +43,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/Operation.h"
@@ -347,6 +348,8 @@ void RegisterSelectionCommands(TCommandManager& commands)
 {
     On(commands, cmSelectAll, [](TDoc& doc, int) { SelectAll(doc); });
     On(commands, cmInvertSelection, [](TDoc& doc, int) { InvertSelection(doc); });
+    // Each use brings the next selected range or object that is out of view into it.
+    On(commands, cmShowMoreSelections, [](TDoc& doc, int) { ScrollToSelection(doc); });
     for (const int id : { cmSelectCurrentWord, cmSelectCurrentSentence, cmSelectCurrentParagraph })
         On(commands, id, SelectCurrent);
     On(commands, cmNavigateAmongRecentLocations, [](TDoc& doc, int) { GoBack(doc); });

@@ -118,6 +118,39 @@ void GenerateIndex(TCommandManager& commands, bool update)
 
 } // namespace
 
+void ApplyListGalleryEntry(TDoc& doc, int kind, int32_t entry)
+{
+    if (kind < 0 || kind >= kListKindCount || doc.IsReadOnly() || !CheckStyleListNumbering(doc))
+        return;
+    if (entry < 0) {
+        if (CaretList(doc))
+            ExecuteCommand<dcRemoveListFormatting>(doc);
+        return;
+    }
+    const std::vector<TAutoList*>& lists = LoadListGallery().Kind(kind);
+    if (size_t(entry) >= lists.size())
+        return;
+    std::unique_ptr<TAutoList> definition = CopyListWithPictures(*lists[size_t(entry)], doc);
+    if (TAutoList* list = FindListToContinue(doc, *definition, nullptr))
+        ExecuteCommand<dcApplyList>(doc, { .List = list });
+    else
+        ApplyNewList(doc, std::move(definition));
+}
+
+int32_t ListGalleryEntryAtCaret(TDoc& doc, int kind)
+{
+    const TAutoList* current = CaretList(doc);
+    if (!current)
+        return -1;
+    if (kind < 0 || kind >= kListKindCount || (kind == 0 && !current->IsBulletLevel(CaretLevel(doc))))
+        return -2;
+    const std::vector<TAutoList*>& lists = LoadListGallery().Kind(kind);
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (lists[i]->Equals(*current, leIgnoreStartNumbers))
+            return int32_t(i);
+    return -2;
+}
+
 void RegisterReferenceHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;

@@ -20,6 +20,14 @@ class TCommandManager;
 
 void RegisterReferenceHandlers(TCommandManager& commands);
 
+// A choice in the list gallery that the Bullets, Numbering and Outline list buttons drop (kind 0, 1
+// or 2): entry -1 takes the selected paragraphs out of their lists, any other entry gives them that
+// gallery list of the kind (continuing an equal list nearby), as one undo step.
+void ApplyListGalleryEntry(TDoc& doc, int kind, int32_t entry);
+// The gallery entry of the kind that the caret's paragraph shows: -1 when it is in no list, the
+// entry equal to its list, or -2 when none is (for bullets, also when its level has no bullet).
+int32_t ListGalleryEntryAtCaret(TDoc& doc, int kind);
+
 // Index AutoMark with a concordance file: an open document of that file is read, else the file is
 // loaded into a scratch document; its two-column table's words get index entries in the target.
 // Answers the number of entries added, or -1 after a message when the file cannot be read or holds

@@ -2,14 +2,18 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
+#include "editing/executor/TypedCommands.h"
+#include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
+#include "editing/selection/SelectionRepaint.h"
 #include "services/CommandIds.h"
 
 #include <algorithm>
@@ -95,6 +99,94 @@ void GoToSelectionPanelRow(TDoc& doc, int index)
         doc.Form->Invalidate();
         doc.Form->Activate();
     }
+}
+
+namespace {
+
+// The locked-fragment marks of the highlighted rows (the rows are the locked fragments whenever
+// there are any).
+std::vector<TField*> ChosenLockedMarks(TDoc& doc, const ISelectionPanel& panel)
+{
+    UpdateMarks(doc);
+    std::vector<TField*> shown;
+    for (TField* mark : MarkState(doc).LockedRanges)
+        if (mark && !IsRangeEmpty(mark->Range))
+            shown.push_back(mark);
+    std::vector<TField*> chosen;
+    for (const int row : panel.ChosenRows())
+        if (row >= 0 && size_t(row) < shown.size())
+            chosen.push_back(shown[size_t(row)]);
+    return chosen;
+}
+
+// The selection becomes the fragments of the marks, without repainting each step.
+void SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
+{
+    doc.PushFlagSet(TModeFlag::NoRepaint);
+    for (size_t i = 0; i < marks.size(); ++i)
+        SelectRange(doc, marks[i]->Range, i == 0 ? ssReplace : ssAddRange);
+    doc.PopFlag();
+}
+
+} // namespace
+
+void RegisterSelectionPanelHandlers(TCommandManager& commands, ISelectionPanel& selectionPanel)
+{
+    TCommandManager* manager = &commands;
+    ISelectionPanel* panel = &selectionPanel;
+    // Each handler works on the highlighted fragments; none highlighted, nothing happens.
+    auto chosen = [manager, panel](TDoc*& doc) {
+        doc = manager->GetTargetDoc();
+        return doc ? ChosenLockedMarks(*doc, *panel) : std::vector<TField*> {};
+    };
+    commands.RegisterHandler(cmExcludeFromLockedSelection, [chosen](int) {
+        TDoc* doc = nullptr;
+        const std::vector<TField*> marks = chosen(doc);
+        if (!marks.empty())
+            ExecuteCommand<dcLockSelection>(*doc, { .Unlock = &marks });
+    });
+    commands.RegisterHandler(cmDeleteLockedFragment, [manager, chosen](int) {
+        TDoc* doc = nullptr;
+        const std::vector<TField*> marks = chosen(doc);
+        if (marks.empty())
+            return;
+        SelectMarks(*doc, marks);
+        manager->Execute(cmDeleteSelectionCharacterBeforeCursor);
+    });
+    commands.RegisterHandler(cmCopyLockedFragment, [manager, chosen](int) {
+        TDoc* doc = nullptr;
+        const std::vector<TField*> marks = chosen(doc);
+        if (marks.empty())
+            return;
+        // The fragments alone go to the clipboard; the user's selection comes back afterwards.
+        const TCompoundFragment saved = doc->Selection ? *doc->Selection : TCompoundFragment {};
+        const TTextPos caret = doc->Caret;
+        SelectMarks(*doc, marks);
+        manager->Execute(cmCopy);
+        doc->PushFlagSet(TModeFlag::NoRepaint);
+        if (saved.Count() == 0)
+            SelectRange(*doc, { caret, caret }, ssReplace);
+        for (int32_t i = 0; i < saved.Count(); ++i)
+            SelectRange(*doc, saved[i], i == 0 ? ssReplace : ssAddRange);
+        doc->Caret = caret;
+        doc->PopFlag();
+        RepaintView(*doc);
+    });
+    commands.RegisterHandler(cmReselectLockedFragment, [manager, chosen](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        if (doc->EditedHeaderFooter)
+            manager->LeaveHeaderFooterEditing();
+        const std::vector<TField*> marks = chosen(doc);
+        if (marks.empty())
+            return;
+        SelectMarks(*doc, marks);
+        doc->Caret = marks.front()->Range.Start;
+        if (doc->Form)
+            ScrollToCaret(*doc, 1);
+        RepaintView(*doc);
+    });
 }
 
 } // namespace vel

@@ -10,6 +10,7 @@
 
 namespace vel {
 
+class TCommandManager;
 class TDoc;
 
 // An item's text: the range's text within its first paragraph, at most this many characters.
@@ -26,5 +27,18 @@ TSelectionPanelRows SelectionPanelRows(TDoc& doc);
 // own selection comes back first when a preview shows another); a header or footer being edited is
 // left for a locked fragment of the main text.
 void GoToSelectionPanelRow(TDoc& doc, int index);
+
+// The panel as the locked-fragment commands see it: which rows the user highlighted.
+class ISelectionPanel {
+public:
+    virtual ~ISelectionPanel() = default;
+    // The highlighted rows of the active document's list, in list order (empty when the panel is
+    // not shown).
+    virtual std::vector<int> ChosenRows() const = 0;
+};
+
+// The commands of the panel's highlighted locked fragments: exclude them from the locked selection,
+// delete them, copy them, select them again. The panel must outlive the manager's handlers.
+void RegisterSelectionPanelHandlers(TCommandManager& commands, ISelectionPanel& panel);
 
 } // namespace vel

@@ -48,8 +48,10 @@ std::vector<int> RegisterToolbarHandlers(TCommandManager& commands, IToolbarWind
     add(cmCustomizeFirst, cmCustomizeLast, [bars](int id) { bars->ChangeToolbarOption(id); });
     // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
     add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [bars](int) { bars->CustomizeToolbars(); });
-    for (const int id :
-        { int(cmChangeCase), int(cmSplitSettings), int(cmUnderlineColor), int(cmCellShading) })
+    // The commands whose button drops a menu drop it, from their key or menu item too.
+    for (const int id : { int(cmChangeCase), int(cmSplitSettings), int(cmUnderlineColor), int(cmCellShading),
+             int(cmSpacingBeforeAfter), int(cmChangeSectionBreakType), int(cmPictureLayout),
+             int(cmCellAlignmentSubmenu) })
         add(id, id, [bars](int id) { bars->DropButtonContent(id); });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },

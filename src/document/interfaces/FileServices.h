@@ -10,6 +10,7 @@
 namespace vel {
 
 class TDoc;
+struct TDocProperties;
 class TOpenPasswordModel;
 class TSavePasswordModel;
 
@@ -47,8 +48,8 @@ public:
     virtual bool RunSaveDialog(TSaveDialogRequest& request) = 0;
     // Shows the text-encoding dialog in its saving mode; false on Cancel.
     virtual bool AskTextSaveEncoding(TTextSaveEncodingRequest& request) = 0;
-    // Shows the document-properties dialog on the document; false on Cancel.
-    virtual bool EditDocProperties(TDoc& doc) = 0;
+    // Shows the document-properties dialog on the properties (written back on OK); false on Cancel.
+    virtual bool EditDocProperties(TDocProperties& properties) = 0;
     // The recent-documents list: a file saved as a copy joins it; a moved file changes its name.
     virtual void AddRecentDocument(const std::filesystem::path& file) = 0;
     virtual void RenameRecentDocument(const std::filesystem::path& from, const std::filesystem::path& to) = 0;

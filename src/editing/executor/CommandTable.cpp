@@ -35,7 +35,7 @@ VEL_ENGINE_UNIT(static_cast<TEngineUnitOrder>(int(TEngineUnitOrder::DocumentEngi
 
 ECommandUnavailable::ECommandUnavailable(uint8_t code)
     : std::runtime_error("The command " + CommandName(code) + " (code " + std::to_string(int(code))
-        + ") is not available in this version of the program.")
+        + ") cannot run: no worker is registered for it.")
     , Code(code)
 {
 }

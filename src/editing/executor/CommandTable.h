@@ -128,7 +128,7 @@ struct TCommandEntry {
     TCommandHook AfterEnd;
 };
 
-// Raised for a command whose worker is not built: nothing was changed.
+// Raised for a command whose code has no worker registered: nothing was changed.
 class ECommandUnavailable : public std::runtime_error {
 public:
     explicit ECommandUnavailable(uint8_t code);

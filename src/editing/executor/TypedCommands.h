@@ -23,7 +23,7 @@ class TDoc;
 
 // Runs the command with its record as one undoable operation: the worker, the post-edit update
 // (reformat, caret and selection, scroll, repaint), the commit to the undo history (documents with a
-// window only) and the command's follow-ups. A command whose worker is not built raises
+// window only) and the command's follow-ups. A command whose code has no worker registered raises
 // ECommandUnavailable and changes nothing.
 template <TDocCommand Code> void ExecuteCommand(TDoc& doc, std::type_identity_t<TArgsOf<Code>> args)
 {
@@ -38,7 +38,7 @@ void ExecuteCommand(TDoc& doc)
 }
 
 // Runs a command as the follow-up of the one that just committed: its operation takes the given kind
-// and is undone together with that one. Nothing happens when the command's worker is not built.
+// and is undone together with that one. Nothing happens when the command's code has no worker.
 template <TDocCommand Code>
 void RunFollowUp(TDoc& doc, std::type_identity_t<TArgsOf<Code>> args, uint8_t kind)
 {

@@ -231,7 +231,11 @@ bool EditPropertiesOnSave(TDoc& doc, bool force)
     if (doc.Properties.Title.empty())
         doc.Properties.Title = doc.SuggestFileName({}, true).u16string();
     state.PropertiesEdited = true;
-    return ui->EditDocProperties(doc);
+    TDocProperties properties = doc.Properties;
+    if (!ui->EditDocProperties(properties))
+        return false;
+    doc.Properties = std::move(properties);
+    return true;
 }
 
 bool IsInTempFolder(const TDoc& doc)

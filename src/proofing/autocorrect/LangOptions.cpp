@@ -139,7 +139,7 @@ std::string ListName(const char* kind, int32_t primary)
     return std::string(kind) + "_" + std::to_string(primary);
 }
 
-// Items of the record that are not built in, and built-in items the record lacks.
+// Items of the record that are none of the built-in ones, and built-in items the record lacks.
 void WriteListDelta(TSettingsStorage& store, const char* key, const std::vector<std::u16string>& own,
     std::vector<std::u16string> builtIn, bool pairs)
 {

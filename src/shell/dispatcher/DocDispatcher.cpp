@@ -16,10 +16,14 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/insert/InsertCommands.h"
 #include "editing/selection/Selection.h"
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
+#include "formats/cod/EncryptionManager.h"
+#include "formats/cod/PasswordPrompts.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Clock.h"
@@ -327,11 +331,36 @@ bool TDocDispatcher::OpenFile(const fs::path& path)
 
 bool TDocDispatcher::OpenPictureAsDocument(const fs::path& path)
 {
-    // A picture becomes the content of a new document once the editing engine can insert it; until
-    // then the user is told rather than given an empty document.
-    Trace("picture not opened as a document (inserting pictures is not built yet): " + PathText(path));
-    ShowInfoBoxFmt("Pictures cannot be opened as documents yet: \"%s\".", PathText(path));
-    return false;
+    // A picture opened (or dropped on the window) becomes a new document holding it, centred, as
+    // Insert > Picture puts it in; the document starts unmodified and named after the picture.
+    TDoc* doc = NewDefaultDoc();
+    if (!doc)
+        return false;
+    TCommandManager* commands = GetCommandManager();
+    if (commands)
+        commands->PushTargetDoc(doc);
+    try {
+        if (commands) {
+            commands->Execute(cmCenteredAlign);
+            commands->Execute(cmCenterDocumentWindowHorizontally);
+        }
+        InsertFile(*doc, path);
+    } catch (...) {
+        if (commands)
+            commands->PopTargetDoc();
+        throw;
+    }
+    if (commands)
+        commands->PopTargetDoc();
+    doc->SetModified(false);
+    fs::path named = doc->FileName.parent_path() / path.filename();
+    named.replace_extension(doc->FileName.extension());
+    if (!FindOpenDoc(named, true))
+        doc->FileName = named;
+    Trace("picture opened as a new document: " + PathText(path));
+    UpdateDocCaptions(doc);
+    host_.RequestUpdateBars();
+    return true;
 }
 
 bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags)
@@ -644,10 +673,12 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     if (!LoadDocument(*doc, opening))
         return false;
     if (newFormat == 4) {
-        // A new encrypted document needs its password first; that dialog comes with the encrypted
-        // format's saving.
-        ShowInfoBox("New encrypted documents cannot be created yet.");
-        return false;
+        // A new password-protected document gets its password now; its first save writes it behind
+        // that password without asking again.
+        TSecret password;
+        if (!AskSavePassword(password))
+            return false;
+        DocFileState(*doc).Password = EncryptionManager().ScramblePassword(password);
     }
     doc->FormatCode = newFormat == kUnknownFormat ? 0 : newFormat;
     doc->InitNewDocument();

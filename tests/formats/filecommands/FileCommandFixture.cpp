@@ -41,9 +41,12 @@ bool TFakeFileCommandUi::AskTextSaveEncoding(TTextSaveEncodingRequest& request)
     return true;
 }
 
-bool TFakeFileCommandUi::EditDocProperties(TDoc&)
+bool TFakeFileCommandUi::EditDocProperties(TDocProperties& properties)
 {
     ++propertiesShown;
+    propertiesSeen = properties;
+    if (propertiesAnswer && propertiesTyped)
+        properties = *propertiesTyped;
     return propertiesAnswer;
 }
 

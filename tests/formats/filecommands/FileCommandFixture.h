@@ -32,7 +32,7 @@ public:
     };
     bool RunSaveDialog(TSaveDialogRequest& request) override;
     bool AskTextSaveEncoding(TTextSaveEncodingRequest& request) override;
-    bool EditDocProperties(TDoc& doc) override;
+    bool EditDocProperties(TDocProperties& properties) override;
     void AddRecentDocument(const std::filesystem::path& file) override { recentAdded.push_back(file); }
     void RenameRecentDocument(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
@@ -48,6 +48,9 @@ public:
     std::vector<TTextSaveEncodingRequest> encodingRequests;
     bool propertiesAnswer = true;
     int propertiesShown = 0;
+    // What the dialog was shown, and what the user types into it (nothing: OK as shown).
+    TDocProperties propertiesSeen;
+    std::optional<TDocProperties> propertiesTyped;
     std::vector<std::filesystem::path> recentAdded;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> recentRenamed;
     int captionUpdates = 0;

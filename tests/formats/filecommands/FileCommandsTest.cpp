@@ -478,5 +478,40 @@ TEST_F(FileCommands, EachFileCommandIdRunsItsCommandOnTheTargetDocument)
     EXPECT_EQ(MainText(*saved), "Saved by id");
 }
 
+// With "Prompt for document properties" on, a new document's first save asks for its properties (the
+// title proposed from its text) before the file dialog; Cancel saves nothing, what is typed is written
+// with the file, and later saves do not ask again.
+TEST_F(FileCommands, TheFirstSaveAsksForThePropertiesWhenTheOptionIsOn)
+{
+    constexpr int32_t kPromptForProperties = 1 << 2;
+    const int32_t flags = GetConfigMan().LoadSave().flags;
+    GetConfigMan().LoadSave().flags |= kPromptForProperties;
+    auto doc = NewDocument(u"Harvest report");
+    ui.dialogAnswers = { { true, Path("harvest.rtf") } };
+    ui.propertiesAnswer = false;
+    EXPECT_EQ(FileSave(*doc), scCancelled);
+    EXPECT_EQ(ui.propertiesShown, 1);
+    EXPECT_TRUE(ui.dialogs.empty()) << "cancelled before the file dialog";
+    EXPECT_EQ(ui.propertiesSeen.Title, u"Harvest report");
+
+    ui.propertiesAnswer = true;
+    TDocProperties typed = ui.propertiesSeen;
+    typed.Author = u"A. Farmer";
+    typed.Keywords = u"wheat, barley";
+    ui.propertiesTyped = typed;
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    EXPECT_EQ(ui.propertiesShown, 2);
+    Edit(*doc, u"Final ");
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    EXPECT_EQ(ui.propertiesShown, 2) << "asked once per document";
+    doc.reset();
+    GetConfigMan().LoadSave().flags = flags;
+    auto back = OpenFile(Path("harvest.rtf"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Properties.Author, u"A. Farmer");
+    EXPECT_EQ(back->Properties.Keywords, u"wheat, barley");
+    EXPECT_EQ(back->Properties.Title, u"Harvest report");
+}
+
 } // namespace
 } // namespace vel

@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -83,54 +84,71 @@ bool SlotOn(const TCharFormat& format, int slot)
     return format[slot] != kUnset32 && format[slot] != 0;
 }
 
-// Draws an item as its formatted name in a framed box: red frames while it is the Format Brush's
-// format, blue around the highlighted item.
+} // namespace
+
+// Red frames while the item is the Format Brush's format, blue around the highlighted item.
+void PaintFormatPaletteItem(
+    QPainter& painter, const QRect& rect, int32_t item, const QFont& base, bool highlighted)
+{
+    const TStyle* style = FormatPalette().Item(item);
+    if (!style)
+        return;
+    painter.save();
+    painter.fillRect(rect.adjusted(2, 2, -2, -2), Qt::white);
+    const TCharFormat& format = style->CharFormat;
+    painter.setFont(SampleFont(format, base));
+    QColor text = Qt::black;
+    if (format[csColor] != kUnset32 && format[csColor] != kAutoColor)
+        text = ColorOf(format[csColor]);
+    const QRect textRect = rect.adjusted(10, 3, -3, -3);
+    painter.setClipRect(rect.adjusted(3, 3, -3, -3));
+    const QString name = Q16(style->Name);
+    if (SlotOn(format, csShadow) || SlotOn(format, csEmboss) || SlotOn(format, csEngrave)) {
+        painter.setPen(SlotOn(format, csEngrave) ? QColor(Qt::white) : QColor(Qt::gray));
+        painter.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+    if (SlotOn(format, csOutline)) {
+        painter.setPen(text);
+        painter.drawText(textRect.translated(-1, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter.setPen(Qt::white);
+    } else {
+        painter.setPen(text);
+    }
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.setClipping(false);
+    painter.setPen(QColor(0xD0, 0xD0, 0xD0));
+    painter.drawRect(rect.adjusted(1, 1, -2, -2));
+    if (IsFormatPaletteBrushEntry(item)) {
+        painter.setPen(Qt::red);
+        for (int inset = 0; inset < 3; ++inset)
+            painter.drawRect(rect.adjusted(inset, inset, -1 - inset, -1 - inset));
+    } else if (highlighted) {
+        painter.setPen(Qt::blue);
+        painter.drawRect(rect.adjusted(1, 1, -2, -2));
+    }
+    painter.restore();
+}
+
+int FormatPaletteItemWidth(int32_t item, const QFont& base)
+{
+    const TStyle* style = FormatPalette().Item(item);
+    if (!style)
+        return 0;
+    return QFontMetrics(SampleFont(style->CharFormat, base)).horizontalAdvance(Q16(style->Name)) + 13;
+}
+
+namespace {
+
+// Draws an item as its formatted name in a framed box: the list and the Format Brush's drop-down
+// draw it alike.
 class TPaletteDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const int32_t item = index.row() + 1;
-        const TStyle* style = FormatPalette().Item(item);
-        if (!style)
-            return;
-        painter->save();
-        const QRect rect = option.rect;
-        painter->fillRect(rect.adjusted(2, 2, -2, -2), Qt::white);
-        const TCharFormat& format = style->CharFormat;
-        painter->setFont(SampleFont(format, option.font));
-        QColor text = Qt::black;
-        if (format[csColor] != kUnset32 && format[csColor] != kAutoColor)
-            text = ColorOf(format[csColor]);
-        const QRect textRect = rect.adjusted(10, 3, -3, -3);
-        painter->setClipRect(rect.adjusted(3, 3, -3, -3));
-        const QString name = Q16(style->Name);
-        if (SlotOn(format, csShadow) || SlotOn(format, csEmboss) || SlotOn(format, csEngrave)) {
-            painter->setPen(SlotOn(format, csEngrave) ? QColor(Qt::white) : QColor(Qt::gray));
-            painter->drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, name);
-        }
-        if (SlotOn(format, csOutline)) {
-            painter->setPen(text);
-            painter->drawText(textRect.translated(-1, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
-            painter->setPen(Qt::white);
-        } else {
-            painter->setPen(text);
-        }
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
-        painter->setClipping(false);
-        painter->setPen(QColor(0xD0, 0xD0, 0xD0));
-        painter->drawRect(rect.adjusted(1, 1, -2, -2));
-        const bool brush = IsFormatPaletteBrushEntry(item);
-        if (brush) {
-            painter->setPen(Qt::red);
-            for (int inset = 0; inset < 3; ++inset)
-                painter->drawRect(rect.adjusted(inset, inset, -1 - inset, -1 - inset));
-        } else if (option.state & QStyle::State_Selected) {
-            painter->setPen(Qt::blue);
-            painter->drawRect(rect.adjusted(1, 1, -2, -2));
-        }
-        painter->restore();
+        PaintFormatPaletteItem(*painter, option.rect, index.row() + 1, option.font,
+            (option.state & QStyle::State_Selected) != 0);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override

@@ -12,6 +12,9 @@
 #include <string>
 
 class QCheckBox;
+class QFont;
+class QPainter;
+class QRect;
 class QLineEdit;
 class QToolButton;
 
@@ -68,6 +71,12 @@ private:
 
 // The Format Picker's click: the character format at the position becomes a new palette item.
 void PickFormatIntoPalette(TDoc& doc, int32_t par, int32_t offset);
+
+// Draws palette item `item` (1..n) as its formatted name in a framed box filling `rect`; the width
+// the item's sample needs.
+void PaintFormatPaletteItem(
+    QPainter& painter, const QRect& rect, int32_t item, const QFont& base, bool highlighted);
+int FormatPaletteItemWidth(int32_t item, const QFont& base);
 
 // The panel, or null before it was first shown.
 TFormatPalManager* FormatPalPanel();

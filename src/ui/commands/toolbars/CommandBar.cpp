@@ -390,8 +390,6 @@ bool TCommandBarButton::event(QEvent* event)
         QString text;
         const bool isScroll
             = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
-        if (!IsSeparator() && !disabledReason_.isEmpty())
-            text = disabledReason_;
         uint32_t topic = 0;
         // The advanced tooltip takes the place of the brief one: in advanced-only mode, and once it
         // shows in the mode that shows it after a delay.
@@ -401,7 +399,7 @@ bool TCommandBarButton::event(QEvent* event)
         const bool advanced = ownWindow
             && (bar_.TooltipMode() == ttAdvanced
                 || (TCommandBar::AdvancedHintWindow() && bar_.TooltipMode() == ttBriefThenAdvanced));
-        if (text.isEmpty() && !IsSeparator() && disabledReason_.isEmpty() && !isScroll && !advanced)
+        if (text.isEmpty() && !IsSeparator() && !isScroll && !advanced)
             text = bar_.Manager().ButtonHint(id_, ownWindow ? ttBrief : bar_.TooltipMode(), &topic);
         else if (advanced && text.isEmpty() && !IsSeparator() && !isScroll) {
             // The pointer has rested long enough for a tooltip: the advanced hint shows now if its
@@ -846,18 +844,10 @@ void TCommandBar::BuildButtons(
         if (placed.arrowWidth > 0) {
             auto* arrow = new TCommandBarButton(*this, id, true, this);
             arrow->setGeometry(r.right() + 1, r.top(), placed.arrowWidth, r.height());
-            const TDropDownInfo info = DropDownOf(id);
-            if (info.menuName.empty())
-                arrow->SetDisabledReason(QString::fromStdString(info.disabledReason.empty()
-                        ? "This drop-down is not part of this version yet."
-                        : info.disabledReason));
             controls_.push_back(arrow);
             layoutLeft_.push_back(r.right() + 1);
             listIndex_.push_back(listOffset + placed.index);
             arrow->show();
-        } else if (IsMenuButton(id) && DropDownOf(id).menuName.empty()) {
-            const TDropDownInfo info = DropDownOf(id);
-            button->SetDisabledReason(QString::fromStdString(info.disabledReason));
         }
     }
     overflow_.clear();
@@ -1169,9 +1159,7 @@ void TCommandBar::UpdateButtons()
                 continue;
             bool enabled = commands && commands->IsCommandEnabled(button->Id());
             if (button->IsArrow())
-                enabled = (enabled || button->Id() == cmAddToFavorites) && button->DisabledReason().isEmpty();
-            else if (!button->DisabledReason().isEmpty())
-                enabled = false;
+                enabled = (enabled || button->Id() == cmAddToFavorites) && button->HasDropDown();
             if (button->isEnabled() != enabled)
                 button->setEnabled(enabled);
             if (!button->IsArrow())

@@ -79,11 +79,10 @@ public:
     bool IsArrow() const { return isArrow_; }
     void SetCheckState(int state);
     int CheckState() const { return checkState_; }
-    // Why the drop-down cannot open (a disabled arrow says so in its tooltip).
-    void SetDisabledReason(const QString& reason) { disabledReason_ = reason; }
-    const QString& DisabledReason() const { return disabledReason_; }
     // Runs the click: the command, or the drop-down.
     void Click();
+    // The arrow (or menu button) opens a drop-down.
+    bool HasDropDown() const;
     // A pressed look for drop-downs that are open.
     bool IsSeparator() const;
     // The picture the button paints: its image id and size in device-independent pixels (id 0 for
@@ -99,7 +98,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    bool HasDropDown() const;
     void DropDown();
     TCommandBar& bar_;
     int id_;
@@ -107,7 +105,6 @@ private:
     bool hot_ = false;
     bool pressed_ = false;
     int checkState_ = 0;
-    QString disabledReason_;
     std::unique_ptr<TQtMenu> menu_;
 };
 

@@ -4,8 +4,10 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
+#include "commands/handlers/ReferenceHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/palette/FormatPaletteUse.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "editing/fields/FieldUpdate.h"
@@ -14,11 +16,15 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/TableArgs.h"
 #include "formats/cliplib/ClipLibrary.h"
+#include "formats/lists/ListGallery.h"
+#include "formats/palette/FormatPalette.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/cliplib/ClipCommands.h"
+#include "ui/commands/palette/FormatPalPanel.h"
 #include "ui/editing/formatting/FormatControls.h"
 #include "ui/editing/formatting/UnderlineSample.h"
+#include "ui/editing/lists/ListForm.h"
 #include "ui/shell/cliplib/ClipLibPanel.h"
 #include "ui/shell/mainwin/MainForm.h"
 
@@ -538,6 +544,94 @@ void DropDateTimeFormats(int id, QWidget* anchor)
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
+// ---- list gallery --------------------------------------------------------------------------------
+
+// The cell of a gallery list of each kind (bulleted, numbered, outline), at 96 DPI.
+constexpr QSize kGalleryCells[kListKindCount] = { { 70, 50 }, { 90, 120 }, { 120, 200 } };
+
+void DropListGallery(int id, QWidget* anchor, const std::function<void()>& changed)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    const int kind = id - cmBullets;
+    TListGallery& gallery = LoadListGallery();
+    const std::vector<TAutoList*>& lists = gallery.Kind(kind);
+    const int32_t current = ListGalleryEntryAtCaret(*doc, kind);
+    TDropGrid* grid = nullptr;
+    QWidget* popup = NewPopup(anchor, grid);
+    grid->cellSize = kGalleryCells[kind];
+    const QSize inner = grid->cellSize - QSize(6, 6);
+    // The first cell takes the paragraphs out of their list.
+    grid->cells.push_back({ QStringLiteral("None"), -1, current == -1, {} });
+    for (size_t i = 0; i < lists.size(); ++i)
+        grid->cells.push_back({ QString(), int32_t(i), current == int32_t(i),
+            ListThumbnail(gallery.Doc(), lists[i], -1, inner, gallery.IsDefault(*lists[i])).toImage() });
+    grid->rows = DropDownRows(int(grid->cells.size()), grid->cellSize.height(), FreeSpace(anchor));
+    grid->paintCell = [](QPainter& p, const QRect& r, const TDropGrid::TCell& cell) {
+        const QRect inside = r.adjusted(3, 3, -3, -3);
+        p.fillRect(inside, Qt::white);
+        if (cell.picture.isNull())
+            p.drawText(inside, Qt::AlignCenter, cell.caption);
+        else
+            p.drawImage(inside.topLeft(), cell.picture);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawRect(inside.adjusted(0, 0, -1, -1));
+        if (cell.checked) {
+            // The list the caret's paragraph has now.
+            p.setPen(QColor(0, 255, 255));
+            p.drawRect(r.adjusted(1, 1, -2, -2));
+            p.drawRect(r.adjusted(2, 2, -3, -3));
+        }
+    };
+    grid->onChoose = [kind, changed](int32_t entry) {
+        RunChoice([kind, entry] {
+            if (TDoc* target = TargetDoc())
+                ApplyListGalleryEntry(*target, kind, entry);
+        });
+        if (changed)
+            changed();
+    };
+    grid->Relayout();
+    ShowUnder(anchor, popup, grid);
+}
+
+// ---- Format Brush --------------------------------------------------------------------------------
+
+constexpr int kPaletteItemHeight = 28;
+
+void DropFormatPalette(QWidget* anchor, const std::function<void()>& changed)
+{
+    TDropGrid* grid = nullptr;
+    QWidget* popup = NewPopup(anchor, grid);
+    const int32_t count = FormatPalette().Count();
+    int width = 50;
+    for (int32_t item = 1; item <= count; ++item) {
+        grid->cells.push_back({ QString(), item, false, {} });
+        width = std::max(width, std::min(300, FormatPaletteItemWidth(item, grid->font())));
+    }
+    grid->cellSize = QSize(width, kPaletteItemHeight);
+    grid->rows = DropDownRows(int(grid->cells.size()), kPaletteItemHeight, FreeSpace(anchor));
+    const QFont font = grid->font();
+    grid->paintCell = [font](QPainter& p, const QRect& r, const TDropGrid::TCell& cell) {
+        PaintFormatPaletteItem(p, r, cell.tag, font, false);
+    };
+    // With a selection the item formats it at once; without one it becomes the brush's format.
+    grid->onChoose = [changed](int32_t item) {
+        RunChoice([item] {
+            TDoc* doc = TargetDoc();
+            if (doc && HasSelection(*doc))
+                ApplyFormatPaletteEntry(item);
+            else
+                LoadFormatPaletteEntryIntoBrush(item);
+        });
+        if (changed)
+            changed();
+    };
+    grid->Relayout();
+    ShowUnder(anchor, popup, grid);
+}
+
 } // namespace
 
 // ---- the grid ------------------------------------------------------------------------------------
@@ -795,6 +889,14 @@ bool DropToolbarContent(int id, QWidget* anchor, std::function<void()> changed)
     case cmInsertCurrentDate:
     case cmInsertCurrentTime:
         DropDateTimeFormats(id, anchor);
+        return true;
+    case cmBullets:
+    case cmNumbering:
+    case cmOutlineList:
+        DropListGallery(id, anchor, changed);
+        return true;
+    case cmFormatBrush:
+        DropFormatPalette(anchor, changed);
         return true;
     default:
         return false;

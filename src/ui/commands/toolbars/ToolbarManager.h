@@ -36,13 +36,12 @@ class TMainForm2;
 // What a drop-down arrow or a drop-down button offers when it opens.
 struct TDropDownInfo {
     std::string menuName; // a built-in menu resource; empty when none
-    std::string disabledReason; // set when the drop-down's content is not in the program yet
 };
 TDropDownInfo DropDownOf(int id);
 // The drop-down name of the colour tools: a colour grid instead of a menu.
 inline constexpr const char* kColourDropDown = "*COLOUR";
 // The drop-downs the program draws itself (underline styles, column presets, Quick Tables, date and
-// time formats).
+// time formats, the list gallery, the Format Brush's palette).
 inline constexpr const char* kDrawnDropDown = "*DRAWN";
 
 // The result of reading a toolbar combo box's text.

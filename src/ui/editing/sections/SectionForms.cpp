@@ -24,12 +24,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -979,21 +982,49 @@ TPageNumbers TPgnFmtForm::Numbers() const
 
 // --- Document Properties ---
 
+namespace {
+
+// The comments as the box shows them: any kind of line end as a new line, at most the longest text
+// the box takes.
+QString ShownComments(const std::u16string& comments)
+{
+    QString text = QString::fromStdU16String(comments);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.left(TDocPropertiesForm::kMaxLength);
+}
+
+} // namespace
+
 TDocPropertiesForm::TDocPropertiesForm(const TDocProperties& props, QWidget* parent)
     : TStdDlgForm(parent)
     , props_(props)
 {
     setWindowTitle(QStringLiteral("Document Properties"));
     auto* form = new QFormLayout(this);
-    const char* names[8] = {
-        "&Title:", "&Subject:", "&Author:", "&Manager:", "C&ompany:", "Cat&egory:", "&Keywords:", "&Comments:"
-    };
-    const std::u16string* values[8] = { &props.Title, &props.Subject, &props.Author, &props.Manager,
-        &props.Company, &props.Category, &props.Keywords, &props.Comments };
-    for (int i = 0; i < 8; ++i) {
-        edits[i] = new QLineEdit(QString::fromStdU16String(*values[i]), this);
+    const char* names[7]
+        = { "&Title:", "&Subject:", "&Author:", "&Manager:", "C&ompany:", "Cat&egory:", "&Keywords:" };
+    const std::u16string* values[7] = { &props.Title, &props.Subject, &props.Author, &props.Manager,
+        &props.Company, &props.Category, &props.Keywords };
+    for (int i = 0; i < 7; ++i) {
+        edits[i] = new QLineEdit(QString::fromStdU16String(values[i]->substr(0, kMaxLength)), this);
+        edits[i]->setMaxLength(kMaxLength);
         form->addRow(QString::fromUtf8(names[i]), edits[i]);
     }
+    comments = new QPlainTextEdit(ShownComments(props.Comments), this);
+    comments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    comments->setTabChangesFocus(true);
+    comments->setFixedHeight(comments->fontMetrics().lineSpacing() * 4 + 10);
+    // A plain-text box has no length limit of its own: typing past it is undone at once.
+    connect(comments, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = comments->toPlainText();
+        if (text.size() <= kMaxLength)
+            return;
+        QSignalBlocker block(comments);
+        comments->setPlainText(text.left(kMaxLength));
+        comments->moveCursor(QTextCursor::End);
+    });
+    form->addRow(QStringLiteral("&Comments:"), comments);
     form->addItem(new QSpacerItem(0, DlgButtons().ReservedHeight()));
     BuddyLabels(*this);
 }
@@ -1001,10 +1032,14 @@ TDocPropertiesForm::TDocPropertiesForm(const TDocProperties& props, QWidget* par
 TDocProperties TDocPropertiesForm::Props() const
 {
     TDocProperties props = props_;
-    std::u16string* values[8] = { &props.Title, &props.Subject, &props.Author, &props.Manager, &props.Company,
-        &props.Category, &props.Keywords, &props.Comments };
-    for (int i = 0; i < 8; ++i)
+    std::u16string* values[7] = { &props.Title, &props.Subject, &props.Author, &props.Manager, &props.Company,
+        &props.Category, &props.Keywords };
+    for (int i = 0; i < 7; ++i)
         *values[i] = edits[i]->text().toStdU16String();
+    // Comments left as they were keep their own line ends.
+    const QString shown = comments->toPlainText();
+    if (shown != ShownComments(props_.Comments))
+        props.Comments = shown.toStdU16String();
     return props;
 }
 

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QLabel;
+class QPlainTextEdit;
 class QRadioButton;
 class QPushButton;
 class QScrollBar;
@@ -161,8 +162,11 @@ class TDocPropertiesForm final : public TStdDlgForm {
 public:
     TDocPropertiesForm(const TDocProperties& props, QWidget* parent = nullptr);
     TDocProperties Props() const;
-    // Title, subject, author, manager, company, category, keywords, comments.
-    std::array<QLineEdit*, 8> edits {};
+    // Title, subject, author, manager, company, category, keywords; the comments take several lines.
+    std::array<QLineEdit*, 7> edits {};
+    QPlainTextEdit* comments = nullptr;
+    // The longest text each box takes.
+    static constexpr int kMaxLength = 2048;
 
 private:
     TDocProperties props_;

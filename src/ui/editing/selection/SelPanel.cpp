@@ -14,6 +14,7 @@
 #include "editing/selection/SelectionPreview.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/DialogSupport.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ TSelPanel::TSelPanel(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     caption = new QLabel(this);
     list = new QListWidget(this);
+    // Several locked fragments may be highlighted for the panel's commands (Ctrl and Shift clicks).
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setMouseTracking(true);
     list->viewport()->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
@@ -120,6 +123,42 @@ bool TSelPanel::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::vector<int> TSelPanel::ChosenRows() const
+{
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : list->selectedItems())
+        rows.push_back(list->row(item));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> SelectionPanelChosenRows()
+{
+    auto* panel = qobject_cast<TSelPanel*>(BoardPanel(bpSelection));
+    if (!panel || !IsControlBoardPanelShown(bpSelection) || panel->list->isHidden())
+        return {};
+    return panel->ChosenRows();
+}
+
+namespace {
+
+class TQtSelectionPanelUi final : public ISelectionPanel {
+public:
+    std::vector<int> ChosenRows() const override { return SelectionPanelChosenRows(); }
+};
+
+} // namespace
+
+void InstallSelectionPanelCommands()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    // The panel is found through the board each time, so one serves every main window of the run.
+    static TQtSelectionPanelUi ui;
+    RegisterSelectionPanelHandlers(*commands, ui);
 }
 
 } // namespace vel

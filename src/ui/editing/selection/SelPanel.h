@@ -24,6 +24,8 @@ public:
     void GoToItem(int index);
     void PreviewItem(int index);
     bool Locked() const { return locked_; }
+    // The highlighted rows, in list order.
+    std::vector<int> ChosenRows() const;
 
     QLabel* caption = nullptr;
     QListWidget* list = nullptr;
@@ -36,5 +38,10 @@ private:
     bool locked_ = false;
     int hoverItem_ = -1;
 };
+
+// The panel's highlighted rows as the locked-fragment commands ask for them (none while the panel is
+// hidden); registers those commands.
+std::vector<int> SelectionPanelChosenRows();
+void InstallSelectionPanelCommands();
 
 } // namespace vel

@@ -15,6 +15,7 @@
 #include "services/startup/ProgramTrace.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/dispatcher/DocFormats.h"
+#include "ui/editing/sections/SectionForms.h"
 #include "ui/formats/filecommands/TextConvForm.h"
 
 #include <QApplication>
@@ -124,10 +125,13 @@ bool TQtFileCommandUi::AskTextSaveEncoding(TTextSaveEncodingRequest& request)
     return true;
 }
 
-bool TQtFileCommandUi::EditDocProperties(TDoc&)
+bool TQtFileCommandUi::EditDocProperties(TDocProperties& properties)
 {
-    // The document-properties dialog comes with the document dialogs; until then the save goes on.
-    Trace("save: the document-properties dialog is not built, the properties are kept");
+    TDocPropertiesForm form(properties, QApplication::activeWindow());
+    Trace("save: document properties asked");
+    if (form.exec() != 1)
+        return false;
+    properties = form.Props();
     return true;
 }
 

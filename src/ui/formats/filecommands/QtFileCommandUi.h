@@ -32,7 +32,7 @@ class TQtFileCommandUi final : public IFileCommandUi {
 public:
     bool RunSaveDialog(TSaveDialogRequest& request) override;
     bool AskTextSaveEncoding(TTextSaveEncodingRequest& request) override;
-    bool EditDocProperties(TDoc& doc) override;
+    bool EditDocProperties(TDocProperties& properties) override;
     void AddRecentDocument(const std::filesystem::path& file) override;
     void RenameRecentDocument(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void UpdateDocCaptions(TDoc& doc) override;

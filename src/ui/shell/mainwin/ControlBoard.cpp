@@ -811,7 +811,7 @@ int ControlBoardFact(int fact, int arg)
     case THostFact::SectionsPanelChosen:
         return SectionPanelChosen();
     case THostFact::SelectionPanelChosen:
-        return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
+        return int(SelectionPanelChosenRows().size());
     case THostFact::ToggleSetting:
         if (arg == cmPanelsMouseHoverPreviews)
             return (View().flags & kHoverPreviewFlag) ? 1 : 0;
@@ -911,6 +911,7 @@ void InstallControlBoard(QMainWindow& window)
     InstallIndexPanelCommands();
     InstallRevealPanelCommands();
     InstallSectionPanelCommands();
+    InstallSelectionPanelCommands();
     InstallFormatPaletteCommands();
 }
 

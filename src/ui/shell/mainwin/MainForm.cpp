@@ -510,11 +510,11 @@ void TMainForm2::ShowFirstRunGreeting()
     if (GetConfigMan().LoadedRunCount() != 0 || ProcessState().terminate
         || CmdLine().mode == TStartMode::PrintAndQuit)
         return;
-    // The greeting offers the personalisation dialog; until that dialog exists, offering it would
-    // only lead to a refusal.
+    // The greeting offers the personalisation dialog: a window made without the program's commands
+    // (a test's) has nothing to offer.
     const TCommandManager* commands = GetCommandManager();
     if (!commands || !commands->HasHandler(cmQuickPersonalization)) {
-        Trace("first-run greeting not shown: the personalisation dialog is not built");
+        Trace("first-run greeting not shown: quick personalisation has no handler here");
         return;
     }
     TMessageBoxService& boxes = MessageBoxes();

@@ -3,19 +3,24 @@
 // Table toolbar comes when the caret enters a table, and the Document Bar follows the documents.
 #include "../../../app/DocWindowFixture.h"
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/palette/FormatPaletteUse.h"
 #include "commands/toolbars/ToolbarTables.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/pages/SectionLookup.h"
+#include "document/lists/AutoList.h"
 #include "document/pages/Section.h"
 #include "editing/language/LanguageHistory.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipboardManager.h"
+#include "formats/lists/ListGallery.h"
+#include "formats/palette/FormatPalette.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
@@ -270,17 +275,87 @@ TEST_F(ToolbarWindowTest, TheTableToolbarAppearsInATableAndItsButtonsWork)
     EXPECT_NE(gridlines->CheckState(), before);
 }
 
-TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirReason)
+// Bullets, Numbering and Outline list drop their kind's list gallery: the paragraph's own list is
+// marked, a chosen entry becomes the paragraph's list and "None" takes it out of its list again.
+struct TGalleryArrowCase {
+    const char* name;
+    int command;
+    int kind;
+};
+
+class ListGalleryArrowTest : public ToolbarWindowTest,
+                             public ::testing::WithParamInterface<TGalleryArrowCase> { };
+
+TEST_P(ListGalleryArrowTest, TheArrowDropsTheKindsGalleryAndAppliesTheChosenList)
 {
+    const TGalleryArrowCase& c = GetParam();
     Open(Corpus("formatting.rtf"));
     UpdateBars();
-    TCommandBarButton* arrow = ArrowOf(cmBullets);
+    TCommandBarButton* arrow = ArrowOf(c.command);
     ASSERT_NE(arrow, nullptr);
-    EXPECT_FALSE(arrow->isEnabled());
-    EXPECT_NE(arrow->DisabledReason().toStdString().find("list gallery"), std::string::npos);
-    auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
-    ASSERT_NE(open, nullptr);
-    EXPECT_TRUE(open->isEnabled());
+    ASSERT_TRUE(arrow->isEnabled());
+    QWidget* popup = Drop(arrow);
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const std::vector<TAutoList*>& lists = LoadListGallery().Kind(c.kind);
+    ASSERT_GT(lists.size(), 2u);
+    ASSERT_EQ(grid->cells.size(), lists.size() + 1);
+    EXPECT_TRUE(grid->cells[0].checked) << "the paragraph is in no list";
+    EXPECT_FALSE(grid->cells[2].picture.isNull());
+    Shot(grid->grab(), QStringLiteral("gallery-%1.png").arg(c.kind));
+    ASSERT_TRUE(ChooseTag(*grid, 1));
+    const TAutoList* list = ListOfHandle(doc->ParAt(doc->Caret.Par)->Format.List());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Equals(*lists[1], leIgnoreStartNumbers));
+
+    popup = Drop(ArrowOf(c.command));
+    ASSERT_NE(popup, nullptr);
+    grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->cells[0].checked);
+    EXPECT_TRUE(grid->cells[2].checked) << "the list just chosen is the paragraph's";
+    ASSERT_TRUE(ChooseTag(*grid, -1));
+    EXPECT_EQ(ListOfHandle(doc->ParAt(doc->Caret.Par)->Format.List()), nullptr);
+    Undo(*doc);
+    EXPECT_NE(ListOfHandle(doc->ParAt(doc->Caret.Par)->Format.List()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ListGalleryArrowTest,
+    ::testing::Values(TGalleryArrowCase { "Bullets", cmBullets, 0 },
+        TGalleryArrowCase { "Numbering", cmNumbering, 1 }, TGalleryArrowCase { "Outline", cmOutlineList, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Format Brush's arrow drops the Format Palette's items: with a selection the chosen item formats it
+// at once; without one it becomes the brush's format and the brush comes on.
+TEST_F(ToolbarWindowTest, TheFormatBrushArrowOffersThePaletteItems)
+{
+    Open(Corpus("formatting.rtf"));
+    SelectFirstWord();
+    QWidget* popup = Drop(ArrowOf(cmFormatBrush));
+    ASSERT_NE(popup, nullptr);
+    auto* grid = popup->findChild<TDropGrid*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(int(grid->cells.size()), FormatPalette().Count());
+    int32_t boldRed = 0;
+    for (int32_t item = 1; item <= FormatPalette().Count(); ++item)
+        if (FormatPalette().Item(item)->Name == u"Bold Red")
+            boldRed = item;
+    ASSERT_GT(boldRed, 0);
+    Shot(grid->grab(), QStringLiteral("format-brush-palette.png"));
+    ASSERT_TRUE(ChooseTag(*grid, boldRed));
+    EXPECT_EQ(GetCharAttr(*doc, 0, 1, csBold), 1);
+    EXPECT_EQ(GetCharAttr(*doc, 0, 1, csColor), 0x0000FF);
+    EXPECT_EQ(GetCommandManager()->toolMode, tmNone);
+
+    Key(Qt::Key_End);
+    UpdateBars();
+    popup = Drop(ArrowOf(cmFormatBrush));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(ChooseTag(*popup->findChild<TDropGrid*>(), boldRed));
+    EXPECT_EQ(GetCommandManager()->toolMode, tmFormatBrush);
+    EXPECT_TRUE(IsFormatPaletteBrushEntry(boldRed));
+    RunCommand(cmFormatBrush);
 }
 
 // The Font color arrow drops the colour grid: a swatch picked colours the selection at once and
@@ -294,7 +369,7 @@ TEST_F(ToolbarWindowTest, TheFontColourArrowDropsTheColourGrid)
     UpdateBars();
     TCommandBarButton* arrow = ArrowOf(cmFontColor);
     ASSERT_NE(arrow, nullptr);
-    ASSERT_TRUE(arrow->isEnabled()) << arrow->DisabledReason().toStdString();
+    ASSERT_TRUE(arrow->isEnabled());
     QTest::mouseClick(arrow, Qt::LeftButton);
     Settle();
     QWidget* popup = QApplication::activePopupWidget();
