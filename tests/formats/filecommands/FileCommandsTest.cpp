@@ -197,6 +197,22 @@ TEST_F(FileCommands, SaveAsRefusesTheNameOfAnotherOpenDocument)
     services.openDocs.clear();
 }
 
+// A document read from RTF, saved as text, is offered UTF-8 without a byte-order mark first, as the
+// tools of this system expect; taking the offer writes no mark.
+TEST_F(FileCommands, TextSaveOfAnRtfDocumentOffersUtf8WithoutAMark)
+{
+    auto doc = OpenFile(test::CorpusDir() / "libreoffice" / "rtf" / "unicode.rtf");
+    ASSERT_TRUE(doc);
+    ui.dialogAnswers = { { true, Path("unicode.txt"), 6 } };
+    ui.encodingAnswer = 0;
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    ASSERT_EQ(ui.encodingRequests.size(), 1u);
+    EXPECT_EQ(ui.encodingRequests[0].Encoding, 0) << "UTF-8 without a byte-order mark";
+    const std::string written = ReadBytes(Path("unicode.txt"));
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_NE(written.substr(0, 3), "\xEF\xBB\xBF");
+}
+
 TEST_F(FileCommands, SaveCopyAsLeavesNameFormatAndModifiedStateAlone)
 {
     auto doc = Open("original.rtf", SmallRtf({ "copy me" }));
