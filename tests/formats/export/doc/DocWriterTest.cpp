@@ -474,6 +474,45 @@ INSTANTIATE_TEST_SUITE_P(Corpus, DocWriterNoteBookmarks,
     ::testing::Values(
         "pandoc/docx/notes.docx", "pandoc/docx/link_in_notes.docx", "libreoffice/rtf/sdt_in_footnote.rtf"));
 
+// The document information a DOC carries comes back in the slots the other readers fill: manager,
+// company, category, version and the statistics, written by us or by another program.
+TEST_F(DocWriter, DocumentInformationComesBack)
+{
+    auto doc = FromRtf(Rtf("\\pard text\\par"));
+    // As the properties dialog sets them.
+    TDocProperties& set = doc->Properties;
+    set.Manager = u"Ann Boss";
+    set.Company = u"Velmoria Works";
+    set.Category = u"Reports";
+    set.Revision = 7;
+    set.Pages = 3;
+    set.Words = 120;
+    set.Characters = 600;
+    set.CharactersWithSpaces = 720;
+    const TSavedDoc saved = SaveDoc(*doc);
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    const TDocProperties& p = back.doc->Properties;
+    EXPECT_EQ(p.Manager, u"Ann Boss");
+    EXPECT_EQ(p.Company, u"Velmoria Works");
+    EXPECT_EQ(p.Category, u"Reports");
+    EXPECT_EQ(p.Revision, 7);
+    EXPECT_EQ(p.Pages, 3);
+    EXPECT_EQ(p.Words, 120);
+    EXPECT_EQ(p.Characters, 600);
+    EXPECT_EQ(p.CharactersWithSpaces, 720);
+
+    test::TLoaded other = test::LoadFile(test::CorpusDir() / "poi" / "Bug45473.doc");
+    ASSERT_TRUE(other.ok);
+    const TDocProperties& q = other.doc->Properties;
+    EXPECT_EQ(q.Company, u"IBM");
+    EXPECT_EQ(q.Revision, 12);
+    EXPECT_EQ(q.Words, 74);
+    EXPECT_EQ(q.Characters, 427);
+    EXPECT_EQ(q.CharactersWithSpaces, 500);
+    EXPECT_EQ(q.Pages, 1);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Fields
 
