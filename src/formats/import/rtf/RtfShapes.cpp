@@ -152,15 +152,7 @@ void TRtfShapeReader::ReadShape()
     if (!ShapesAllowed()) {
         // Read as an ordinary group: only its picture property is taken, as an inline picture, and
         // its text, as in the body.
-        const bool saved = inPlainShape_;
-        inPlainShape_ = true;
-        try {
-            core_.ReadGroup(true);
-        } catch (...) {
-            inPlainShape_ = saved;
-            throw;
-        }
-        inPlainShape_ = saved;
+        ReadGroupWhile(inPlainShape_);
         return;
     }
     auto shape = std::make_unique<TShape>(&core_.LoadState().Doc);
@@ -287,15 +279,21 @@ void TRtfShapeReader::ReadDrawingObject()
         core_.SkipGroup(true);
         return;
     }
-    const bool saved = inDrawingObject_;
-    inDrawingObject_ = true;
+    ReadGroupWhile(inDrawingObject_);
+}
+
+// Reads a group as ordinary content with the flag set, restoring the flag however the read ends.
+void TRtfShapeReader::ReadGroupWhile(bool& flag)
+{
+    const bool saved = flag;
+    flag = true;
     try {
         core_.ReadGroup(true);
     } catch (...) {
-        inDrawingObject_ = saved;
+        flag = saved;
         throw;
     }
-    inDrawingObject_ = saved;
+    flag = saved;
 }
 
 void TRtfShapeReader::ReadDrawingObjectText()

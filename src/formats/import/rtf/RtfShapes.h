@@ -79,6 +79,7 @@ private:
     bool MakeDrawingPicture(TShape& shape);
     bool ReadDrawingValue();
     void ReadTextIntoBody();
+    void ReadGroupWhile(bool& flag);
 
     IRtfReaderCore& core_;
     // The shape that properties and pictures go to: that of the "shp" group being read, or the one

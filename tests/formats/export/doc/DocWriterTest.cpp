@@ -25,6 +25,7 @@
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/doc/DocStorage.h"
 #include "platform/Files.h"
+#include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
 #include "support/CorpusCopy.h"
@@ -474,6 +475,15 @@ INSTANTIATE_TEST_SUITE_P(Corpus, DocWriterNoteBookmarks,
     ::testing::Values(
         "pandoc/docx/notes.docx", "pandoc/docx/link_in_notes.docx", "libreoffice/rtf/sdt_in_footnote.rtf"));
 
+// Manager, company, category, version, pages, words, characters and characters with spaces.
+std::string InformationOf(const TDoc& doc)
+{
+    const TDocProperties& p = doc.Properties;
+    return Utf16ToUtf8(p.Manager) + "|" + Utf16ToUtf8(p.Company) + "|" + Utf16ToUtf8(p.Category) + "|"
+        + std::to_string(p.Revision) + "|" + std::to_string(p.Pages) + "|" + std::to_string(p.Words) + "|"
+        + std::to_string(p.Characters) + "|" + std::to_string(p.CharactersWithSpaces);
+}
+
 // The document information a DOC carries comes back in the slots the other readers fill: manager,
 // company, category, version and the statistics, written by us or by another program.
 TEST_F(DocWriter, DocumentInformationComesBack)
@@ -492,25 +502,11 @@ TEST_F(DocWriter, DocumentInformationComesBack)
     const TSavedDoc saved = SaveDoc(*doc);
     test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
     ASSERT_TRUE(back.ok);
-    const TDocProperties& p = back.doc->Properties;
-    EXPECT_EQ(p.Manager, u"Ann Boss");
-    EXPECT_EQ(p.Company, u"Velmoria Works");
-    EXPECT_EQ(p.Category, u"Reports");
-    EXPECT_EQ(p.Revision, 7);
-    EXPECT_EQ(p.Pages, 3);
-    EXPECT_EQ(p.Words, 120);
-    EXPECT_EQ(p.Characters, 600);
-    EXPECT_EQ(p.CharactersWithSpaces, 720);
+    EXPECT_EQ(InformationOf(*back.doc), "Ann Boss|Velmoria Works|Reports|7|3|120|600|720");
 
     test::TLoaded other = test::LoadFile(test::CorpusDir() / "poi" / "Bug45473.doc");
     ASSERT_TRUE(other.ok);
-    const TDocProperties& q = other.doc->Properties;
-    EXPECT_EQ(q.Company, u"IBM");
-    EXPECT_EQ(q.Revision, 12);
-    EXPECT_EQ(q.Words, 74);
-    EXPECT_EQ(q.Characters, 427);
-    EXPECT_EQ(q.CharactersWithSpaces, 500);
-    EXPECT_EQ(q.Pages, 1);
+    EXPECT_EQ(InformationOf(*other.doc), "|IBM||12|1|74|427|500");
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -78,6 +78,19 @@ std::string Pad(std::string bytes)
     return bytes;
 }
 
+// The file header: the magic words, the end of the text, the first paragraph property page, the
+// font table's page (also the end of the property pages) and the file's page count.
+void PutFileHeader(std::string& body, uint32_t fcMac, size_t parPage, size_t fontPage)
+{
+    Put16(body, 0, 0xBE31);
+    Put16(body, 4, 0xAB00);
+    Put32(body, 14, fcMac);
+    Put16(body, 18, uint16_t(parPage));
+    Put16(body, 20, uint16_t(fontPage));
+    Put16(body, 28, uint16_t(fontPage));
+    Put16(body, 96, uint16_t(body.size() / 128));
+}
+
 // The file: a running head (skipped), a Cyrillic letter then subscript text with a page break, a
 // paragraph of 20 tab stops, a line feed inside a paragraph, an embedded object's paragraph
 // (skipped), and a last paragraph.
@@ -132,13 +145,7 @@ std::string MakeWriteFile()
     Put16(fonts, 0, 2);
     body += Pad(fonts);
 
-    Put16(body, 0, 0xBE31);
-    Put16(body, 4, 0xAB00);
-    Put32(body, 14, fcMac);
-    Put16(body, 18, uint16_t(parPage));
-    Put16(body, 20, uint16_t(fontPage));
-    Put16(body, 28, uint16_t(fontPage));
-    Put16(body, 96, uint16_t(body.size() / 128));
+    PutFileHeader(body, fcMac, parPage, fontPage);
     (void)charPage;
     return body;
 }
@@ -172,13 +179,7 @@ std::string MakeSpacingFile(const std::vector<int16_t>& spacings)
         9);
     fonts += std::string(2, '\0');
     body += Pad(fonts);
-    Put16(body, 0, 0xBE31);
-    Put16(body, 4, 0xAB00);
-    Put32(body, 14, fcMac);
-    Put16(body, 18, uint16_t(parPage));
-    Put16(body, 20, uint16_t(fontPage));
-    Put16(body, 28, uint16_t(fontPage));
-    Put16(body, 96, uint16_t(body.size() / 128));
+    PutFileHeader(body, fcMac, parPage, fontPage);
     return body;
 }
 
