@@ -143,7 +143,8 @@ TDoc::TDoc(bool withWindow)
 {
     serialNumber_ = ++gSerialCounter;
     const int32_t encoding = EngineService<IDocSettings>().NewTextEncoding();
-    TextEncoding = encoding < 0 ? 1 : encoding;
+    // Without a setting, UTF-8 without a byte-order mark (0), as the tools of this system expect.
+    TextEncoding = encoding < 0 ? 0 : encoding;
 
     Selection = AcquireFragment();
     for (TFragmentPtr& fragment : WorkFragments)

@@ -265,7 +265,7 @@ public:
     uint8_t Spotlight = 0;
     std::filesystem::path FileName;
     int32_t FormatCode = 0;
-    int32_t TextEncoding = 1;
+    int32_t TextEncoding = 0; // UTF-8 without a byte-order mark
     uint8_t ZoomMode = 0;
     std::unique_ptr<IDocWindow> Form; // null for a working document
     TDocProperties Properties;

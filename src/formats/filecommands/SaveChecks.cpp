@@ -5,7 +5,6 @@
 #include "document/interfaces/UiPresenters.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "editing/marks/MarkList.h"
 #include "formats/export/doc/DocPictures.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -87,14 +86,6 @@ std::string LostInDocFormat(TDoc& doc)
     }
     if (lostShapes)
         parts.push_back("drawings, text boxes or floating pictures in notes");
-    // Fields are written, except tables of contents, indexes and those whose result spans paragraphs.
-    for (const TField* mark : MarkList(doc))
-        if (mark->Kind == mkField && !docwrite::KeepsFieldCode(*mark)) {
-            parts.push_back(
-                "tables of contents, indexes or fields over several paragraphs (only their current "
-                "results are kept)");
-            break;
-        }
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i)
         text += (i == 0 ? "" : " and ") + parts[i];

@@ -57,7 +57,9 @@ constexpr std::array<TDownloadable, 30> kDownloadable { {
     { 34, "ua" },
 } };
 
-constexpr const char* kDefaultServer = "https://www.velmoria.org";
+// No server is set until the settings name one ("SpellServer" in section "General"): dictionaries
+// then come from the system (SpellcheckManager offers every Hunspell dictionary installed there).
+constexpr const char* kDefaultServer = "";
 // The optional message that offers a download.
 constexpr int kMsgOfferDownload = 40;
 // An archive bigger than this is no dictionary.
@@ -279,7 +281,13 @@ bool DownloadQueued(bool silent, bool ask, bool single)
         const std::string code = DictionaryArchiveCode(language);
         const std::string server = DictionaryServer();
         if (code.empty() || !IsAllowedDictionaryServer(server)) {
-            if (!silent)
+            if (!silent && server.empty())
+                ShowWarningBoxFmt("No spellchecker is installed for language %s, and no server to download "
+                                  "dictionaries from is set.\r\rThe dictionaries installed on this system "
+                                  "(in /usr/share/hunspell) are offered for every language they serve: "
+                                  "install the system's Hunspell dictionary for this language to check it.",
+                    name);
+            else if (!silent)
                 ShowWarningBoxFmt("No spellchecker is installed for language %s.", name);
             if (silent)
                 return false;

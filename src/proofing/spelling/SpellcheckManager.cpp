@@ -10,6 +10,7 @@
 #include "proofing/autocorrect/LangOptions.h"
 #include "services/folders/AppFolders.h"
 #include "services/languages/LanguageIds.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void TSpellcheckManager::ScanSpellcheckers()
         s.MainLexicons.push_back(shipped.Dictionary);
         WriteFileAtomic(file, SpellcheckerSettingsBytes(s), ec);
     }
+    OfferSystemDictionaries();
     std::vector<std::filesystem::path> files;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
@@ -127,6 +129,48 @@ void TSpellcheckManager::ScanSpellcheckers()
         if (checker->LoadSettings()) {
             checker->SetOptions(options_);
             checkers_.push_back(std::move(checker));
+        }
+    }
+}
+
+// Every Hunspell dictionary of the system's folders (a ".dic" with its ".aff", named after its
+// locale, such as "pt_BR.dic") gets a checker for its language, unless one of the shipped checkers
+// or an earlier one already serves that language. The settings file is written once; removing the
+// dictionary leaves a checker that is not ready, as for any missing lexicon.
+void TSpellcheckManager::OfferSystemDictionaries()
+{
+    std::vector<int32_t> served;
+    for (const TShippedChecker& shipped : kShippedCheckers)
+        served.push_back(SpellingVariant(shipped.Language));
+    std::error_code ec;
+    for (size_t f = 1; f < folders_.size(); ++f) {
+        std::vector<std::filesystem::path> dictionaries;
+        for (auto it = std::filesystem::directory_iterator(folders_[f], ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::filesystem::path& path = it->path();
+            if (path.extension() == ".dic" && it->is_regular_file(ec)
+                && std::filesystem::exists(std::filesystem::path(path).replace_extension(".aff"), ec))
+                dictionaries.push_back(path);
+        }
+        ec.clear();
+        std::sort(dictionaries.begin(), dictionaries.end());
+        for (const std::filesystem::path& dictionary : dictionaries) {
+            const std::string locale = dictionary.stem().string();
+            const int32_t language = LanguageOfLocaleName(locale);
+            if (language <= 0)
+                continue;
+            const int32_t variant = SpellingVariant(language);
+            if (std::find(served.begin(), served.end(), variant) != served.end())
+                continue;
+            served.push_back(variant);
+            const std::filesystem::path file = folders_.front() / (locale + ".asc");
+            if (std::filesystem::exists(file, ec))
+                continue;
+            TSpellcheckerSettings settings;
+            settings.Language = language;
+            settings.Engine = true;
+            settings.MainLexicons.push_back(dictionary.filename().string());
+            WriteFileAtomic(file, SpellcheckerSettingsBytes(settings), ec);
         }
     }
 }

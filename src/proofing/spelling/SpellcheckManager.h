@@ -92,6 +92,7 @@ public:
     const std::filesystem::path& SpellingFolder() const { return folders_.front(); }
 
 private:
+    void OfferSystemDictionaries();
     std::vector<std::filesystem::path> folders_;
     std::vector<std::unique_ptr<TSpellchecker>> checkers_;
     std::vector<std::string> errors_;

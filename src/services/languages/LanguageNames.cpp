@@ -62,6 +62,14 @@ int32_t SystemLanguageId()
     return id > 0 && id <= 0xFFFF && !LanguageIdToLocaleName(id).empty() ? id : kLanguageEnglishUs;
 }
 
+int32_t LanguageOfLocaleName(const std::string& name)
+{
+    if (name.empty() || name.size() > 32)
+        return 0;
+    const int32_t id = int32_t(uloc_getLCID(name.c_str()));
+    return id > 0 && id <= 0xFFFF ? id : 0;
+}
+
 std::string LanguageIdToLocaleName(int32_t id)
 {
     if (id <= 0 || id > 0xFFFF)

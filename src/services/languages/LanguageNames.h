@@ -21,6 +21,9 @@ std::vector<int32_t> KnownLanguageIds();
 // The language of the user's locale (LANG and its kin), English (United States) when it has none.
 int32_t SystemLanguageId();
 
+// The language id of a locale name such as "pt_BR" or "fr" (as dictionary files are named); 0 when the
+// name is no locale ICU knows.
+int32_t LanguageOfLocaleName(const std::string& name);
 // The locale name of a language id ("de_DE" for 1031), empty when the id names no language.
 std::string LanguageIdToLocaleName(int32_t id);
 

@@ -74,7 +74,7 @@ TEST_F(DocTest, NewWorkingDocument)
     EXPECT_EQ(doc->UndoPos, -1);
     EXPECT_EQ(doc->PostActions.RepaginateFrom, kUnset32);
     EXPECT_EQ(doc->FlagStackCapacity(), 32);
-    EXPECT_EQ(doc->TextEncoding, 1) << "a negative setting gives UTF-8";
+    EXPECT_EQ(doc->TextEncoding, 0) << "a negative setting gives UTF-8 without a byte-order mark";
     EXPECT_TRUE(IsFragmentEmpty(doc->Selection.get()));
     ASSERT_NE(doc->Styles, nullptr);
     EXPECT_EQ(doc->Styles->Doc, doc.get());

@@ -247,5 +247,47 @@ TEST_F(DictionaryDownloadTest, ArchiveCodesAndCancelMovesTheNextIndexBack)
     EXPECT_EQ(DictionaryDownloadQueue(), (std::vector<int32_t> { 1036 }));
 }
 
+// With no server set the user is told so plainly, and nothing is fetched; the dictionaries of the
+// system serve every language they are installed for: a Dutch Hunspell dictionary in the system's
+// folder becomes a checker that checks Dutch words, beside the shipped languages; a dictionary
+// without its affix file and a name that is no locale are passed over.
+TEST_F(DictionaryDownloadTest, WithoutAServerTheSystemsDictionariesServeEveryLanguage)
+{
+    std::error_code ec;
+    const std::filesystem::path system = temp.Path() / "hunspell";
+    std::filesystem::create_directories(system);
+    WriteFileAtomic(system / "nl_NL.aff", "SET UTF-8\n", ec);
+    WriteFileAtomic(system / "nl_NL.dic", "3\nfiets\nhuis\nboom\n", ec);
+    WriteFileAtomic(system / "pt_BR.dic", "1\ncasa\n", ec); // no affix file
+    WriteFileAtomic(system / "notalocale.aff", "SET UTF-8\n", ec);
+    WriteFileAtomic(system / "notalocale.dic", "1\nword\n", ec);
+    auto manager
+        = std::make_unique<TSpellcheckManager>(std::vector<std::filesystem::path> { folder, system });
+    manager->ScanSpellcheckers();
+    SetSpellcheckManager(std::move(manager));
+
+    TSpellchecker* dutch = SpellcheckManager().FindSpellchecker(kDutch);
+    ASSERT_NE(dutch, nullptr);
+    EXPECT_EQ(dutch->CheckWord(u"fiets", false, nullptr, kDutch), srCorrect);
+    EXPECT_EQ(dutch->CheckWord(u"fietz", false, nullptr, kDutch), srMisspelt);
+    EXPECT_TRUE(std::filesystem::exists(folder / "nl_NL.asc"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "pt_BR.asc"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "notalocale.asc"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "en-US.asc")) << "the shipped checkers stay";
+
+    // No server in the settings: asked for Portuguese, the user learns why nothing comes.
+    WriteFileAtomic(temp.Path() / "settings.ini", "[General]\r\n", ec);
+    SetSettingsStorage(std::make_unique<TIniFile>(temp.Path() / "settings.ini", false));
+    EXPECT_EQ(DictionaryServer(), "");
+    QueueDictionaryDownload(1046);
+    messages.script = { { mrYes, false } }; // yes to the download question
+    EXPECT_FALSE(DownloadQueuedDictionary(false));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(
+        messages.shown.back().text.find("no server to download dictionaries from is set"), std::string::npos)
+        << messages.shown.back().text;
+    EXPECT_NE(messages.shown.back().text.find("/usr/share/hunspell"), std::string::npos);
+}
+
 } // namespace
 } // namespace vel

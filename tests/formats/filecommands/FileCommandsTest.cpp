@@ -3,8 +3,10 @@
 // and what is on disk afterwards.
 #include "formats/filecommands/FileCommands.h"
 #include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandHandlers.h"
+#include "formats/import/ImportTestSupport.h"
 
 #include "FileCommandFixture.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -195,6 +197,22 @@ TEST_F(FileCommands, SaveAsRefusesTheNameOfAnotherOpenDocument)
     services.openDocs.clear();
 }
 
+// A document read from RTF, saved as text, is offered UTF-8 without a byte-order mark first, as the
+// tools of this system expect; taking the offer writes no mark.
+TEST_F(FileCommands, TextSaveOfAnRtfDocumentOffersUtf8WithoutAMark)
+{
+    auto doc = OpenFile(test::CorpusDir() / "libreoffice" / "rtf" / "unicode.rtf");
+    ASSERT_TRUE(doc);
+    ui.dialogAnswers = { { true, Path("unicode.txt"), 6 } };
+    ui.encodingAnswer = 0;
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    ASSERT_EQ(ui.encodingRequests.size(), 1u);
+    EXPECT_EQ(ui.encodingRequests[0].Encoding, 0) << "UTF-8 without a byte-order mark";
+    const std::string written = ReadBytes(Path("unicode.txt"));
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_NE(written.substr(0, 3), "\xEF\xBB\xBF");
+}
+
 TEST_F(FileCommands, SaveCopyAsLeavesNameFormatAndModifiedStateAlone)
 {
     auto doc = Open("original.rtf", SmallRtf({ "copy me" }));
@@ -321,10 +339,8 @@ TEST_F(FileCommands, PlainTextThatWouldLoseFormattingAsksFirst)
     EXPECT_EQ(other->FormatCode, 6);
 }
 
-TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
+TEST_F(FileCommands, WordDocumentAsksOnlyWhenSomethingWouldBeLost)
 {
-    // A table of contents keeps only its result: the question names it; No chooses another format
-    // and writes no .doc.
     TBitmap pixels(2, 2);
     pixels.Fill(0xFF3070B0u);
     std::string hex;
@@ -337,19 +353,25 @@ TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
         = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1440\\shpbottom1440\\shpwr2{\\sp{\\sn "
           "shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal1440\\pichgoal1440 "
         + hex + "}}}}}";
+    // A table of contents is written as a field over its paragraphs: no question, and the file
+    // read back holds it as a field again.
     auto doc = Open("contents.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt one\\par "
         "two}}\\par"
         "\\pard body\\par}");
-    messages.script = { { mrNo, false } };
-    ui.dialogAnswers = { { true, Path("image.doc"), 1 }, { true, Path("image-kept.rtf") } };
+    ui.dialogAnswers = { { true, Path("contents.doc"), 1 } };
     ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find("tables of contents, indexes or fields over several paragraphs"),
-        std::string::npos)
-        << messages.shown[0].text;
-    EXPECT_FALSE(fs::exists(Path("image.doc")));
-    EXPECT_EQ(doc->FileName, Path("image-kept.rtf"));
+    EXPECT_TRUE(messages.shown.empty());
+    doc.reset(); // gives up the file and its lock
+    test::TLoaded back = test::LoadFile(Path("contents.doc"));
+    ASSERT_TRUE(back.ok);
+    int contents = 0;
+    for (const auto& mark : back.doc->Marks)
+        if (mark && mark->Kind == mkField && mark->FieldType == ftToc) {
+            ++contents;
+            EXPECT_LT(mark->Range.Start.Par, mark->Range.End.Par) << "the field spans its paragraphs";
+        }
+    EXPECT_EQ(contents, 1);
 
     // A floating picture in a header is written: no question.
     auto header = Open("header-picture.rtf",

@@ -183,8 +183,8 @@ void TDocWriter::WriteRange(const TTextRange& range)
     }
     if (groupChars_)
         CloseCharRun();
-    // Bookmarks the range leaves open end with it.
-    if (!inSubStory_)
+    // Bookmarks the range leaves open end with it (a note's with the note).
+    if (WritesBookmarks())
         for (size_t i = 0; i < bookmarks_.size(); ++i)
             if (bookmarks_[i].EndIndex < 0) {
                 bookmarks_[i].EndIndex = int32_t(bookmarkEnds_.size());
@@ -194,8 +194,9 @@ void TDocWriter::WriteRange(const TTextRange& range)
 
 void TDocWriter::BookmarkAt(const TField& mark, bool starts)
 {
-    // Bookmarks of the main text only; hidden ones are never written.
-    if (inSubStory_ || (mark.MarkFlags & mfHiddenBookmark) || mark.Text.empty())
+    // Bookmarks of the main text and the notes (their CPs count on from the main text's, so they
+    // keep the order of the table); headers keep none, and hidden ones are never written.
+    if (!WritesBookmarks() || (mark.MarkFlags & mfHiddenBookmark) || mark.Text.empty())
         return;
     if (starts) {
         bookmarks_.push_back({ &mark, CpCount(), -1, {} });
@@ -217,10 +218,6 @@ void TDocWriter::FieldAt(const TField& mark, bool starts)
     if (starts) {
         // A field that ends after the saved range keeps only its result: its end mark never comes.
         if (mark.Range.End.Par >= 0 && ComparePositions(mark.Range.End, range_.End) > 0)
-            return;
-        // So do tables of contents, indexes and any field whose result spans paragraphs: read back,
-        // their paragraphs would not keep their own styles.
-        if (!KeepsFieldCode(mark))
             return;
         // An index entry is hidden text between field marks, with no entry in the field table.
         if (!indexEntry) {

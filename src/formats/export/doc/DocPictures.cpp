@@ -357,13 +357,6 @@ void TDocWriter::WritePictureBullets()
     bookmarkEnds_.push_back(CpCount());
 }
 
-bool KeepsFieldCode(const TField& mark)
-{
-    if (mark.FieldType == ftIndexEntry)
-        return true;
-    return mark.FieldType != ftIndex && mark.FieldType != ftToc && mark.Range.Start.Par == mark.Range.End.Par;
-}
-
 bool IsWrittenFloatingPicture(const TShape& shape)
 {
     return shape.Props.WrapKind != wkInline && shape.Graphic && shape.Graphic->PictureKind != pkNone

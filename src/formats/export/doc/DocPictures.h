@@ -44,9 +44,6 @@ TPictureGoal InlinePictureGoal(const TShape& shape);
 void PutInlinePictureBlock(
     const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data);
 
-// Whether the writer keeps a field as a field; otherwise only its result is written.
-bool KeepsFieldCode(const TField& mark);
-
 // Whether the writer keeps a floating shape: a picture (not a drawing or a text box).
 bool IsWrittenFloatingPicture(const TShape& shape);
 

@@ -300,6 +300,9 @@ private:
     };
     std::array<TFieldTable, 4> fieldTables_;
     int storyKind_ = 0;
+    // Whether bookmarks of the story being written go to the bookmark tables: the main text's and the
+    // notes' do (footnotes 2, endnotes 3), the header story's do not.
+    bool WritesBookmarks() const { return !inSubStory_ || storyKind_ >= 2; }
     uint32_t storyStartCp_ = 0;
     std::vector<const TField*> openFields_;
     bool inSubStory_ = false; // writing a note or header story

@@ -13,6 +13,7 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
+#include "document/lists/AutoList.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -561,6 +562,73 @@ bool DraftLaysOut(const TDoc& doc, int32_t index)
     return doc.StoryOfPar(index) != stHeadersFooters;
 }
 
+// Where a paragraph stands in a list: written as an item (<li>) of a numbered (<ol>) or bulleted
+// (<ul>) list of its level. Paragraphs with borders, shading or a rule, and those of tables, keep
+// their own wrappers and are written as paragraphs.
+struct THtmlListPlace {
+    bool Item = false;
+    uint32_t List = 0;
+    int32_t Level = 0;
+    bool Ordered = false;
+};
+
+THtmlListPlace ListPlaceOf(const TDoc& doc, const TPar& par, int32_t index)
+{
+    THtmlListPlace place;
+    const TAutoList* list = ListOfHandle(par.Format.List());
+    if (!list || !par.HasListLabel() || doc.IsParInTable(index) || par.Format.Get(ppBorders) > 0
+        || (!par.Format.IsUnset(ppShading) && par.Format.Get(ppShading) >= 0) || LeadingRule(par))
+        return place;
+    place.Item = true;
+    place.List = uint32_t(par.Format.List());
+    place.Level = std::clamp(par.Format.Get(ppListLevel), 0, kListLevelCount - 1);
+    place.Ordered = !list->IsBulletLevel(place.Level);
+    return place;
+}
+
+void CloseHtmlList(THtmlWriteState& w)
+{
+    const THtmlWriteState::TOpenList& top = w.OpenLists.back();
+    if (top.ItemOpen)
+        w.WriteLine("</li>");
+    w.WriteLine(top.Ordered ? "</ol>" : "</ul>");
+    w.OpenLists.pop_back();
+}
+
+// Opens what the item needs: closes deeper lists and another list at its level, ends the
+// item before it at its level, or opens a list of its level (inside the open item of a shallower one).
+// The label stays the paragraph's own text, so the lists show no markers of their own and add no
+// indent of their own.
+void OpenHtmlListItem(THtmlWriteState& w, const THtmlListPlace& place)
+{
+    auto& open = w.OpenLists;
+    while (!open.empty()
+        && (open.back().Level > place.Level
+            || (open.back().Level == place.Level
+                && (open.back().Ordered != place.Ordered || open.back().List != place.List))))
+        CloseHtmlList(w);
+    if (!open.empty() && open.back().Level == place.Level) {
+        if (open.back().ItemOpen)
+            w.WriteLine("</li>");
+        open.back().ItemOpen = false;
+        return;
+    }
+    w.WriteLine(
+        std::string(place.Ordered ? "<ol" : "<ul") + " style=\"list-style-type:none;margin:0;padding:0\">");
+    open.push_back({ place.List, place.Level, place.Ordered, false });
+}
+
+// Whether the paragraph after this one goes on with the lists open (in the same story and range).
+bool ListGoesOn(const THtmlWriteState& w, int32_t index)
+{
+    const TDoc& doc = w.Doc;
+    const int32_t next = index + 1;
+    const int story = doc.StoryOfPar(index);
+    if (next > doc.LastParOfStory(story) || (story == stMain && next > w.LastMainPar))
+        return false;
+    return ListPlaceOf(doc, *doc.Pars[size_t(next)], next).Item;
+}
+
 } // namespace
 
 int32_t DraftSpaceBefore(const TDoc& doc, const TPar& par)
@@ -621,6 +689,13 @@ void WriteHtmlParagraph(THtmlWriteState& w)
     if (shaded)
         w.WriteLine("<div style=\"background:" + ColorToCss(shading) + "\">");
 
+    const THtmlListPlace listPlace = ListPlaceOf(doc, par, index);
+    if (listPlace.Item)
+        OpenHtmlListItem(w, listPlace);
+    else
+        while (!w.OpenLists.empty())
+            CloseHtmlList(w);
+
     const int32_t before = DraftSpaceBefore(doc, par);
     const int32_t after = DraftSpaceAfter(doc, par);
     const TShape* rule = LeadingRule(par);
@@ -632,7 +707,8 @@ void WriteHtmlParagraph(THtmlWriteState& w)
         format.Set(ppSpaceAfter, after);
         RemoveEqualParProps(format, w.BasePar);
         const std::string css = HtmlParFormatCss(format);
-        w.Write(css.empty() ? std::string("<p>") : "<p style=\"" + css + "\">");
+        const std::string element = listPlace.Item ? "li" : "p";
+        w.Write("<" + element + (css.empty() ? std::string() : " style=\"" + css + "\"") + ">");
 
         // Floating pictures anchored here come first.
         for (THandle handle : par.Extras().ShapeAnchors)
@@ -708,7 +784,15 @@ void WriteHtmlParagraph(THtmlWriteState& w)
             w.Write("</span>");
         if (empty)
             WriteEmptyParagraph(p);
-        w.WriteLine("</p>");
+        if (listPlace.Item)
+            w.OpenLists.back().ItemOpen = true;
+        else
+            w.WriteLine("</p>");
+    }
+    // An item ends with the next one; the lists end with the last item.
+    if (listPlace.Item && !ListGoesOn(w, index)) {
+        while (!w.OpenLists.empty())
+            CloseHtmlList(w);
     }
     if (shaded)
         w.WriteLine("</div>");

@@ -38,6 +38,16 @@ public:
     TDoc& Doc;
     int32_t CurPar = 0; // the next paragraph to write
     int32_t LastMainPar = 0; // the last paragraph of the main text to write
+    // The lists open around the paragraphs being written, outermost first: each one's list handle
+    // and level, whether it is numbered (<ol>) or bulleted (<ul>), and whether its last item (<li>)
+    // is still open, so that a deeper list stands inside it.
+    struct TOpenList {
+        uint32_t List = 0;
+        int32_t Level = 0;
+        bool Ordered = false;
+        bool ItemOpen = false;
+    };
+    std::vector<TOpenList> OpenLists;
     TParFormat BasePar {};
     TCharFormat BaseChar {};
     std::string StyleRule;

@@ -139,6 +139,17 @@ void TDocReader::ReadDop()
     doc_.Properties.CreationTime = DttmToDateTime(Word32At(d, 20));
     doc_.Properties.RevisionTime = DttmToDateTime(Word32At(d, 24));
     doc_.Properties.PrintTime = DttmToDateTime(Word32At(d, 28));
+    // The statistics the file recorded (the property sets, read later, may name them too).
+    if (word97_) {
+        auto count = [](uint32_t value, int32_t& field) {
+            if (value > 0 && value <= 0x7FFFFFFF)
+                field = int32_t(value);
+        };
+        count(Word32At(d, 38), doc_.Properties.Words);
+        count(Word32At(d, 42), doc_.Properties.Characters);
+        count(Word16At(d, 46), doc_.Properties.Pages);
+        count(Word32At(d, 426), doc_.Properties.CharactersWithSpaces);
+    }
     const uint16_t view = Word16At(d, 82);
     const int32_t zoom = (view >> 3) & 0x1FF;
     doc_.Zoom = zoom >= 10 && zoom <= 500 ? zoom : 100;
@@ -203,6 +214,36 @@ void TDocReader::ReadPropertySets()
     take(5, doc_.Properties.Keywords);
     take(6, doc_.Properties.Comments);
     take(8, doc_.Properties.LastSavedBy);
+    // The version (revision number, a text) and the statistics recorded when the file was written.
+    TDocProperties& props = doc_.Properties;
+    if (const auto it = summary.Strings.find(9); it != summary.Strings.end()) {
+        int32_t revision = 0;
+        for (const char16_t c : it->second) {
+            if (c < u'0' || c > u'9' || revision > 99999999)
+                break;
+            revision = revision * 10 + (c - u'0');
+        }
+        props.Revision = revision;
+    }
+    auto count = [](const TPropertySet& set, uint32_t id, int32_t& field) {
+        const auto it = set.Integers.find(id);
+        if (it != set.Integers.end() && it->second > 0)
+            field = it->second;
+    };
+    count(summary, 14, props.Pages);
+    count(summary, 15, props.Words);
+    count(summary, 16, props.Characters);
+    // The document summary: category, manager, company and the characters counted with spaces.
+    const TPropertySet documentSummary = ParsePropertySet(streams_.DocSummaryInfo);
+    auto text = [&](uint32_t id, std::u16string& field) {
+        const auto it = documentSummary.Strings.find(id);
+        if (it != documentSummary.Strings.end() && !it->second.empty())
+            field = it->second;
+    };
+    text(2, props.Category);
+    text(14, props.Manager);
+    text(15, props.Company);
+    count(documentSummary, 17, props.CharactersWithSpaces);
 }
 
 } // namespace docread

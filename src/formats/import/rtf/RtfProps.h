@@ -138,6 +138,9 @@ struct TRtfProps {
     // Sections.
     TSection* Section = nullptr;
     int32_t Column = 0;
+    // How the current section begins ("sbknone" ... "sbkodd"): a section that follows without
+    // "sectd" begins the same way, so the break that ends this one takes it over.
+    uint8_t SectionStart = 1; // sbNewPage
     // Reading state the core keeps up to date.
     bool InNote = false;
     bool InHeaderFooter = false;

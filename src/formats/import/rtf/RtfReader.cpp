@@ -765,6 +765,12 @@ private:
         case rk_shptxt:
             shapes_.ReadShapeText();
             break;
+        case rk_do:
+            shapes_.ReadDrawingObject();
+            break;
+        case rk_dptxbxtext:
+            shapes_.ReadDrawingObjectText();
+            break;
         case rk_sn:
             shapes_.ReadPropertyName();
             break;

@@ -67,6 +67,7 @@ TSection* RtfBreakSection(TRtfProps& props, bool paragraphInTable)
     TSection* last = doc.Sections.back().get();
     auto next = std::make_unique<TSection>(&doc);
     next->Assign(*last);
+    last->SectionFormat.BreakKind = props.SectionStart;
     next->Index = int32_t(doc.Sections.size());
     props.Section = doc.AddSection(std::move(next));
     props.Column = 0;
@@ -81,7 +82,12 @@ bool RtfApplySectionWord(TRtfProps& props, int keyword, const TRtfToken& token)
     switch (keyword) {
     case rk_sectd: {
         TDoc& doc = props.Doc;
-        if (doc.Sections.size() < 2 || props.InNote || props.InHeaderFooter)
+        if (props.InNote || props.InHeaderFooter)
+            return true;
+        props.SectionStart = sbNewPage;
+        if (TSection* before = SectionBeforeCurrent(props))
+            before->SectionFormat.BreakKind = sbNewPage;
+        if (doc.Sections.size() < 2)
             return true;
         TSection& s = Current(props);
         const TPageParams kept = s.PageSetup;
@@ -104,11 +110,14 @@ bool RtfApplySectionWord(TRtfProps& props, int keyword, const TRtfToken& token)
     case rk_sbkpage:
     case rk_sbkeven:
     case rk_sbkodd:
+        if (props.InNote || props.InHeaderFooter)
+            return true;
+        props.SectionStart = uint8_t(keyword == rk_sbknone ? sbContinuous
+                : keyword == rk_sbkpage                    ? sbNewPage
+                : keyword == rk_sbkeven                    ? sbEvenPage
+                                                           : sbOddPage);
         if (TSection* before = SectionBeforeCurrent(props))
-            before->SectionFormat.BreakKind = uint8_t(keyword == rk_sbknone ? sbContinuous
-                    : keyword == rk_sbkpage                                 ? sbNewPage
-                    : keyword == rk_sbkeven                                 ? sbEvenPage
-                                                                            : sbOddPage);
+            before->SectionFormat.BreakKind = props.SectionStart;
         return true;
     case rk_paperw:
     case rk_pgwsxn:

@@ -150,8 +150,9 @@ bool TRtfShapeReader::LastOpenMarkIsShapeField() const
 void TRtfShapeReader::ReadShape()
 {
     if (!ShapesAllowed()) {
-        // Read as an ordinary group: only its picture property is taken, as an inline picture.
-        core_.ReadGroup(true);
+        // Read as an ordinary group: only its picture property is taken, as an inline picture, and
+        // its text, as in the body.
+        ReadGroupWhile(inPlainShape_);
         return;
     }
     auto shape = std::make_unique<TShape>(&core_.LoadState().Doc);
@@ -261,12 +262,51 @@ bool TRtfShapeReader::ApplyShapeWord(int keyword, int32_t value)
 // frames and callouts this way, and leaving it out would lose it.
 void TRtfShapeReader::ReadShapeText()
 {
-    if (!current_ || current_->Props.GetProp(spShapeType) == kShapeTypePictureFrame) {
+    if (current_ ? current_->Props.GetProp(spShapeType) == kShapeTypePictureFrame : !inPlainShape_) {
         core_.SkipGroup(true);
         return;
     }
     // A shape with text is a text box: its text is what it shows.
     drawing_.HasText = true;
+    ReadTextIntoBody();
+}
+
+// Older files draw shapes as "do" groups; a text box among them holds its text in "dptxbxtext",
+// which is read like the text of a "shp" text box. Everything else of the group only draws.
+void TRtfShapeReader::ReadDrawingObject()
+{
+    if (core_.SkipText() || core_.InFieldInstruction()) {
+        core_.SkipGroup(true);
+        return;
+    }
+    ReadGroupWhile(inDrawingObject_);
+}
+
+// Reads a group as ordinary content with the flag set, restoring the flag however the read ends.
+void TRtfShapeReader::ReadGroupWhile(bool& flag)
+{
+    const bool saved = flag;
+    flag = true;
+    try {
+        core_.ReadGroup(true);
+    } catch (...) {
+        flag = saved;
+        throw;
+    }
+    flag = saved;
+}
+
+void TRtfShapeReader::ReadDrawingObjectText()
+{
+    if (!inDrawingObject_) {
+        core_.SkipGroup(true);
+        return;
+    }
+    ReadTextIntoBody();
+}
+
+void TRtfShapeReader::ReadTextIntoBody()
+{
     TRtfProps& props = core_.Props();
     TDocLoadState& state = core_.LoadState();
     TPar* const first = state.CurPar;

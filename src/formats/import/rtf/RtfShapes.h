@@ -56,6 +56,8 @@ public:
     void ReadPicture(); // "pict"
     void ReadShape(); // "shp"
     void ReadShapeText(); // "shptxt"
+    void ReadDrawingObject(); // "do": an older form of drawn shape
+    void ReadDrawingObjectText(); // "dptxbxtext": the text of a "do" text box
     void ReadPropertyName(); // "sn"
     void ReadPropertyValue(); // "sv"
     void ReadObject(); // "object"
@@ -76,12 +78,18 @@ private:
     void FinishShape(std::unique_ptr<TShape> shape);
     bool MakeDrawingPicture(TShape& shape);
     bool ReadDrawingValue();
+    void ReadTextIntoBody();
+    void ReadGroupWhile(bool& flag);
 
     IRtfReaderCore& core_;
     // The shape that properties and pictures go to: that of the "shp" group being read, or the one
     // a "pict" group read alone makes for itself.
     TShape* current_ = nullptr;
     bool inShape_ = false;
+    // A "shp" group read as an ordinary group (in notes, where shapes cannot float): its text is
+    // still read into the body.
+    bool inPlainShape_ = false;
+    bool inDrawingObject_ = false;
     bool inPictureProps_ = false;
     bool inListPicture_ = false;
     std::string propName_;

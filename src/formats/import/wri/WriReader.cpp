@@ -18,6 +18,18 @@ namespace vel {
 
 namespace {
 
+// Write offers single, one-and-a-half and double line spacing, stored as 240, 360 and 480 (240ths of
+// the line's own height). Files of other programs also hold negative and huge values; the format
+// means their size, so the magnitude is taken, within what Write offers: less than single spacing
+// would draw lines over each other, more than double would let a few lines fill a page.
+constexpr int32_t kWriSingleSpacing = 240;
+constexpr int32_t kWriDoubleSpacing = 480;
+
+int32_t WriLineSpacing(int32_t stored)
+{
+    return std::clamp(std::abs(stored), kWriSingleSpacing, kWriDoubleSpacing);
+}
+
 constexpr size_t kPage = 128;
 constexpr size_t kTextStart = 128;
 // Default property bytes of a character run and of a paragraph run.
@@ -234,7 +246,7 @@ private:
         par_.Set(ppRightIndent, S16(&p[4]));
         par_.Set(ppLeftIndent, S16(&p[6]));
         par_.Set(ppFirstIndent, S16(&p[8]));
-        par_.Set(ppLineSpacing, S16(&p[10]));
+        par_.Set(ppLineSpacing, WriLineSpacing(S16(&p[10])));
         if (U16Of(p, 22) != 0) {
             TTabTable tabs;
             for (int i = 0; i < kMaxWriTabs; ++i) {

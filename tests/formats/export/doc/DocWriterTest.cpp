@@ -25,6 +25,7 @@
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/doc/DocStorage.h"
 #include "platform/Files.h"
+#include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
 #include "support/CorpusCopy.h"
@@ -439,6 +440,75 @@ TEST_F(DocWriter, BookmarksComeBackWithTheirNamesAndPlaces)
     EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
 }
 
+// Bookmarks inside notes are kept too: real documents with one, read through the load method, saved as
+// DOC and read back, keep every bookmark with its name in its story.
+class DocWriterNoteBookmarks : public DocWriter, public ::testing::WithParamInterface<const char*> { };
+
+std::vector<std::pair<int, std::u16string>> BookmarksByStory(const TDoc& doc)
+{
+    std::vector<std::pair<int, std::u16string>> out;
+    for (const int story : { stMain, stFootnotes, stEndnotes })
+        for (int32_t p = doc.FirstParOfStory(story); p >= 0 && p <= doc.LastParOfStory(story); ++p) {
+            TContentReader reader(doc.ParAt(p)->Content);
+            TContentItem item;
+            while (reader.Next(item))
+                if (item.IsCode && item.Entry.Code == pcMarkStart)
+                    if (const TField* mark = MarkOfHandle(item.Entry.Value); mark && mark->Kind == mkBookmark)
+                        out.emplace_back(story, mark->Text);
+        }
+    return out;
+}
+
+TEST_P(DocWriterNoteBookmarks, BookmarkInANoteComesBack)
+{
+    test::TLoaded source = test::LoadFile(test::CorpusDir() / GetParam());
+    ASSERT_TRUE(source.ok);
+    const auto before = BookmarksByStory(*source.doc);
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& b) { return b.first != stMain; }));
+    const TSavedDoc saved = SaveDoc(*source.doc);
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(BookmarksByStory(*back.doc), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocWriterNoteBookmarks,
+    ::testing::Values(
+        "pandoc/docx/notes.docx", "pandoc/docx/link_in_notes.docx", "libreoffice/rtf/sdt_in_footnote.rtf"));
+
+// Manager, company, category, version, pages, words, characters and characters with spaces.
+std::string InformationOf(const TDoc& doc)
+{
+    const TDocProperties& p = doc.Properties;
+    return Utf16ToUtf8(p.Manager) + "|" + Utf16ToUtf8(p.Company) + "|" + Utf16ToUtf8(p.Category) + "|"
+        + std::to_string(p.Revision) + "|" + std::to_string(p.Pages) + "|" + std::to_string(p.Words) + "|"
+        + std::to_string(p.Characters) + "|" + std::to_string(p.CharactersWithSpaces);
+}
+
+// The document information a DOC carries comes back in the slots the other readers fill: manager,
+// company, category, version and the statistics, written by us or by another program.
+TEST_F(DocWriter, DocumentInformationComesBack)
+{
+    auto doc = FromRtf(Rtf("\\pard text\\par"));
+    // As the properties dialog sets them.
+    TDocProperties& set = doc->Properties;
+    set.Manager = u"Ann Boss";
+    set.Company = u"Velmoria Works";
+    set.Category = u"Reports";
+    set.Revision = 7;
+    set.Pages = 3;
+    set.Words = 120;
+    set.Characters = 600;
+    set.CharactersWithSpaces = 720;
+    const TSavedDoc saved = SaveDoc(*doc);
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(InformationOf(*back.doc), "Ann Boss|Velmoria Works|Reports|7|3|120|600|720");
+
+    test::TLoaded other = test::LoadFile(test::CorpusDir() / "poi" / "Bug45473.doc");
+    ASSERT_TRUE(other.ok);
+    EXPECT_EQ(InformationOf(*other.doc), "|IBM||12|1|74|427|500");
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Fields
 
@@ -460,21 +530,24 @@ TEST_F(DocWriter, PageFieldWritesItsThreeMarksToTheFieldTable)
     EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
 }
 
-TEST_F(DocWriter, FieldOverParagraphsKeepsItsResultAndTheirStyles)
+TEST_F(DocWriter, FieldOverParagraphsStaysAFieldWithTheirStyles)
 {
     auto doc
         = FromRtf(Rtf("\\pard before {\\field{\\*\\fldinst TOC \\\\o \"1-3\"}{\\fldrslt \\pard\\s1 One\\par "
                       "\\pard\\s0 Two}}\\par\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par"));
     const TSavedDoc saved = SaveDoc(*doc);
-    // Only the page number is a field of the file.
-    EXPECT_EQ(saved.TableBlock(282).size(), 4u * 4 + 3 * 2);
+    // Both are fields of the file: the table of contents' begin, separator and end lie in different
+    // paragraphs.
+    const std::vector<uint8_t> plc = saved.TableBlock(282);
+    ASSERT_EQ(plc.size(), 7u * 4 + 6 * 2);
+    EXPECT_EQ(
+        Slice(plc, 28, 12), Bytes({ 0x13, 13, 0x14, 0xFF, 0x15, 0x80, 0x13, 33, 0x14, 0xFF, 0x15, 0x80 }));
     test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
     // The table of contents keeps its text and paragraphs without its field marks; the page number
     // stays a field.
-    EXPECT_EQ(test::DescribeStory(*back.doc, stMain),
-        (std::vector<std::string> { "before One<2>", "Two<2>", "Page [F331]F33<2>" }));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
 }
 
 TEST_F(DocWriter, IndexEntryIsHiddenTextOutsideTheFieldTable)

@@ -236,6 +236,28 @@ TEST_F(HtmlWriterTest, NormalTextInABoldBaseSaysSo)
     EXPECT_NE(html.find("<span style=\"font-weight:normal;\">plain</span>"), std::string::npos) << html;
 }
 
+// Lists are written as lists: numbered ones as <ol>, bulleted ones as <ul>, a paragraph an item, a
+// deeper level a list inside the item before it, another list a list of its own. The items keep the
+// labels the document shows, so the lists add no markers of their own.
+TEST_F(HtmlWriterTest, ListsOfARealDocumentAreListsOfItems)
+{
+    loaded = LoadFile(CorpusDir() / "libreoffice/rtf/lists.rtf");
+    ASSERT_TRUE(loaded.ok);
+    const std::string html = Save();
+    std::string tags;
+    const std::regex tag("<(/?)(ol|ul|li)[ >]");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it)
+        tags += (*it)[1].str() + (*it)[2].str() + " ";
+    EXPECT_EQ(tags,
+        "ol li /li li ol li /li li /li /ol /li /ol "
+        "ul li /li li ul li ul li /li /ul /li /ul /li /ul "
+        "ul li /li /ul ul li /li /ul ")
+        << html;
+    EXPECT_NE(html.find("<li>1.&nbsp;&nbsp;&nbsp;one</li>"), std::string::npos) << html;
+    EXPECT_EQ(Count(html, "<ol style=\"list-style-type:none;margin:0;padding:0\">"), 2u);
+    EXPECT_EQ(Count(html, "<p>") + Count(html, "<p "), Count(html, "</p>"));
+}
+
 TEST_F(HtmlWriterTest, ABorderGroupIsOneBoxWithSeparators)
 {
     const std::string border

@@ -47,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SectionBreaksTest,
         TBreakCase { "NewPage", "One\\sect\\sbkpage Two\\par", 2, 2 },
         TBreakCase { "OddAfterPageOne", "One\\sect\\sbkodd Two\\par", 3, 3 },
         TBreakCase { "EvenAfterPageOne", "One\\sect\\sbkeven Two\\par", 2, 2 },
-        TBreakCase { "ContinuousThenNewPage", "One\\sect\\sbknone Two\\sect\\sbkpage Three\\par", 2, 2 }),
+        TBreakCase { "ContinuousThenNewPage", "One\\sect\\sbknone Two\\sect\\sbkpage Three\\par", 2, 2 },
+        // A section that follows without "sectd" begins as the one before it began; "sectd" brings
+        // back the new page.
+        TBreakCase { "ContinuousCarriesOver", "\\sectd\\sbknone One\\par\\sect Two\\par", 1, 1 },
+        TBreakCase { "SectdStartsANewPage", "\\sectd\\sbknone One\\par\\sect\\sectd Two\\par", 2, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a placed line stands on its page, in twips.

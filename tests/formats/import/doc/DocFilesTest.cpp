@@ -16,6 +16,7 @@
 #include "formats/export/ExportTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/doc/DocTestSupport.h"
+#include "formats/import/rtf/PictureTestSupport.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
@@ -211,6 +212,28 @@ TEST_F(DocFiles, UnnumberedHeadingDoesNotCountInTheHeadingNumbers)
 
 // Drawn shapes (a red outlined rectangle, a teal filled one and a navy banner) are kept as
 // pictures of themselves and painted where they stand.
+// A floating picture another program saved from a VML drawing stays a picture, as its RTF twin holds
+// one (there inline, in a SHAPE field): the DOC's JPEG at the size of its anchor's rectangle.
+TEST_F(DocFiles, FloatingPictureSavedFromVmlIsKept)
+{
+    const test::TLoaded doc = test::LoadFile(test::CorpusDir() / "libreoffice" / "doc" / "image_vml.doc");
+    const test::TLoaded rtf = test::LoadFile(test::CorpusDir() / "libreoffice" / "rtf" / "image_vml.rtf");
+    ASSERT_TRUE(doc.ok);
+    ASSERT_TRUE(rtf.ok);
+    const auto pictures = test::PicturesInText(*doc.doc);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(test::PicturesInText(*rtf.doc).size(), 1u);
+    EXPECT_TRUE(pictures[0].floating);
+    const TShapeProps& props = pictures[0].shape->Props;
+    EXPECT_EQ(props.PositionRect.Width(), 2525);
+    EXPECT_EQ(props.PositionRect.Height(), 3747);
+    EXPECT_EQ(pictures[0].shape->Graphic->PictureKind, pkJpeg);
+    const std::vector<uint8_t> bytes = test::DataFileBytes(*pictures[0].shape->Graphic);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8) << "a JPEG starts with its SOI marker";
+}
+
 TEST_F(DocFiles, DrawnShapesArePainted)
 {
     auto doc = Open("drawn-shapes.doc");

@@ -392,6 +392,41 @@ TEST_F(RtfPictures, TextOfOtherDrawingShapesIsKeptToo)
     EXPECT_TRUE(loaded.doc->Shapes.empty());
 }
 
+// Where shapes cannot float (in notes) and in the older "do" form, the text a drawn shape holds is
+// still read where the shape stands.
+struct TShapeTextCase {
+    const char* name;
+    const char* body;
+    std::vector<std::string> pars;
+};
+
+class RtfShapeText : public RtfPictures, public ::testing::WithParamInterface<TShapeTextCase> { };
+
+TEST_P(RtfShapeText, TextStaysWhereTheShapeStands)
+{
+    auto loaded = LoadMemory(Rtf(GetParam().body), 0);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::ParTexts(*loaded.doc), GetParam().pars);
+    EXPECT_TRUE(loaded.doc->Shapes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RtfShapeText,
+    ::testing::Values(TShapeTextCase { "TextBoxInFootnote",
+                          "a{\\footnote\\pard n {\\shp{\\*\\shpinst\\shpwr2{\\sp{\\sn shapeType}{\\sv 202}}"
+                          "{\\shptxt \\pard boxed\\par}}} end}b",
+                          { "ab", "n boxed<2>", " end<2>" } },
+        TShapeTextCase { "DrawingObjectTextBox",
+            "a{\\*\\do\\dobxcolumn\\dobypara\\dptxbx{\\dptxbxtext\\pard old box\\par}"
+            "\\dpx0\\dpy0\\dpxsize1440\\dpysize1440}b",
+            { "aold box<2>", "b" } },
+        TShapeTextCase { "DrawingObjectLineHasNoText",
+            "a{\\*\\do\\dobxcolumn\\dobypara\\dpline\\dpptx0\\dppty0\\dpptx1440\\dppty0}b", { "ab" } },
+        TShapeTextCase { "ResultOfAShapeIsNotReadTwice",
+            "a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard boxed\\par}}"
+            "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext\\pard boxed\\par}}}}b",
+            { "aboxed<2>", "b" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RtfPictures, TextOfAPictureShapeIsSkipped)
 {
     auto loaded

@@ -4,7 +4,12 @@
 #include "../ImportTestSupport.h"
 
 #include "document/fonts/FontManager.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/CharClasses.h"
+#include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "formats/import/load/DocLoadState.h"
@@ -73,6 +78,19 @@ std::string Pad(std::string bytes)
     return bytes;
 }
 
+// The file header: the magic words, the end of the text, the first paragraph property page, the
+// font table's page (also the end of the property pages) and the file's page count.
+void PutFileHeader(std::string& body, uint32_t fcMac, size_t parPage, size_t fontPage)
+{
+    Put16(body, 0, 0xBE31);
+    Put16(body, 4, 0xAB00);
+    Put32(body, 14, fcMac);
+    Put16(body, 18, uint16_t(parPage));
+    Put16(body, 20, uint16_t(fontPage));
+    Put16(body, 28, uint16_t(fontPage));
+    Put16(body, 96, uint16_t(body.size() / 128));
+}
+
 // The file: a running head (skipped), a Cyrillic letter then subscript text with a page break, a
 // paragraph of 20 tab stops, a line feed inside a paragraph, an embedded object's paragraph
 // (skipped), and a last paragraph.
@@ -127,18 +145,87 @@ std::string MakeWriteFile()
     Put16(fonts, 0, 2);
     body += Pad(fonts);
 
-    Put16(body, 0, 0xBE31);
-    Put16(body, 4, 0xAB00);
-    Put32(body, 14, fcMac);
-    Put16(body, 18, uint16_t(parPage));
-    Put16(body, 20, uint16_t(fontPage));
-    Put16(body, 28, uint16_t(fontPage));
-    Put16(body, 96, uint16_t(body.size() / 128));
+    PutFileHeader(body, fcMac, parPage, fontPage);
     (void)charPage;
     return body;
 }
 
+// A file of one-letter paragraphs, each with the line spacing given (and one font).
+std::string MakeSpacingFile(const std::vector<int16_t>& spacings)
+{
+    std::string text;
+    for (size_t i = 0; i < spacings.size(); ++i)
+        text += "a\r\n";
+    const uint32_t start = 128;
+    const uint32_t fcMac = start + uint32_t(text.size());
+    std::string body = Pad(std::string(128, '\0') + text);
+    body += PropertyPage(start, { { fcMac, std::string() } });
+    const size_t parPage = body.size() / 128;
+    // Four paragraphs to a page, so that their properties fit.
+    for (size_t first = 0; first < spacings.size(); first += 4) {
+        std::vector<TFod> fods;
+        for (size_t i = first; i < std::min(first + 4, spacings.size()); ++i) {
+            std::string props = ParProps(12, {});
+            Put16(props, 10, uint16_t(spacings[i]));
+            fods.push_back({ start + uint32_t(3 * (i + 1)), props });
+        }
+        body += PropertyPage(start + uint32_t(3 * first), fods);
+    }
+    const size_t fontPage = body.size() / 128;
+    std::string fonts(2, '\0');
+    Put16(fonts, 0, 1);
+    fonts += std::string("\x07\x00\x02"
+                         "Arial\0",
+        9);
+    fonts += std::string(2, '\0');
+    body += Pad(fonts);
+    PutFileHeader(body, fcMac, parPage, fontPage);
+    return body;
+}
+
 class WriReader : public test::ImportTest { };
+
+// Line spacing is Write's single, one-and-a-half or double spacing (240, 360, 480): negative and huge
+// values of other programs' files count by their size, within that range.
+TEST_F(WriReader, LineSpacingIsAMagnitudeWithinWhatWriteOffers)
+{
+    const std::vector<int16_t> stored { 240, 360, -80, -360, -1792, 29184, 0 };
+    auto loaded = test::LoadMemory(MakeSpacingFile(stored), dfWri, true);
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_GE(loaded.doc->ParCount(), int32_t(stored.size()));
+    const std::vector<int32_t> expected { 240, 360, 240, 360, 480, 480, 240 };
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(loaded.doc->ParAt(int32_t(i))->Format.Get(ppLineSpacing), expected[i]) << stored[i];
+}
+
+// The corpus file's title lines carry a spacing of -80: laid out, no line of the main text starts
+// above the end of the line before it on its page.
+TEST_F(WriReader, LinesOfARealFileDoNotOverprint)
+{
+    auto doc = test::LoadForLayout(test::PrivateCopy(test::CorpusDir() / "poi" / "MSWriteOld.wri"));
+    ASSERT_TRUE(doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    const TBox* page = nullptr;
+    int32_t bottom = 0;
+    int checked = 0;
+    for (int32_t p = doc->FirstParOfStory(stMain); p <= doc->LastParOfStory(stMain); ++p) {
+        for (const TLine* line : doc->ParAt(p)->Lines) {
+            if (!line->Box || doc->IsParInTable(p))
+                continue;
+            const TBox* box = line->Box->Page();
+            const int32_t top
+                = OffsetToAncestorTwips(*line->Box, { 0, 0 }, nullptr).y + line->Box->Inset.top + line->Top;
+            if (box == page) {
+                EXPECT_GE(top, bottom) << "paragraph " << p << ": " << test::ParText(*doc->ParAt(p));
+                ++checked;
+            }
+            page = box;
+            bottom = top + line->Height;
+        }
+    }
+    EXPECT_GT(checked, 400);
+    FreeLayout(*doc);
+}
 
 TEST_F(WriReader, ReadsTextFontsRunsAndTabsAndSkipsHeadsAndObjects)
 {
