@@ -9,15 +9,16 @@
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/formats/export/print/PrintForm.h"
 
 #include <QAbstractButton>
-#include <QTextDocument>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <map>
@@ -67,7 +68,8 @@ bool LiteralAccessKey(const QLabel& label)
         return false;
     const QString text = label.text();
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == QLatin1Char('&') && (text[i + 1] == QLatin1Char('&') || text[i + 1].isLetterOrNumber()))
+        if (text[i] == QLatin1Char('&')
+            && (text[i + 1] == QLatin1Char('&') || text[i + 1].isLetterOrNumber()))
             return true;
     return false;
 }
@@ -77,8 +79,8 @@ std::string Faults(QWidget& window, bool dark)
 {
     std::string faults;
     auto fault = [&](const QWidget& w, const QString& text, const char* what) {
-        faults += std::string("  ") + what + ": \"" + text.toStdString() + "\" (" + w.metaObject()->className()
-            + " " + std::to_string(w.width()) + " wide)\n";
+        faults += std::string("  ") + what + ": \"" + text.toStdString() + "\" ("
+            + w.metaObject()->className() + " " + std::to_string(w.width()) + " wide)\n";
     };
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty() || label->window() != &window)
@@ -128,7 +130,8 @@ std::string Faults(QWidget& window, bool dark)
         }
     if (uniform)
         faults += "  not drawn: one colour\n";
-    const long long samples = std::max(1LL, (long long)((picture.width() + 1) / 2) * ((picture.height() + 1) / 2));
+    const long long samples
+        = std::max(1LL, (long long)((picture.width() + 1) / 2) * ((picture.height() + 1) / 2));
     if (dark && lightness / samples > 128)
         faults += "  light in the dark mode (mean grey " + std::to_string(lightness / samples) + ")\n";
     return faults;
@@ -203,8 +206,9 @@ protected:
 
 TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLightAndDark)
 {
-    OpenText("Walk.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
-                         "dialog walk.\\par Second paragraph.\\par}");
+    OpenText("Walk.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
+        "dialog walk.\\par Second paragraph.\\par}");
     std::set<int> ids;
     for (const std::string& name : BuiltInMenuNames()) {
         TMenu menu;
@@ -240,6 +244,26 @@ TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLig
     }
     ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
     ApplyColorMode();
+}
+
+TEST_F(DialogWalkTest, TheTwoSidedPrintingWizardWrapsItsChoicesToAScreensWidth)
+{
+    // Its choices are sentences: on one line each they made the wizard wider than most screens.
+    int width = 0;
+    std::string faults = "not shown";
+    QTimer::singleShot(0, [&] {
+        QWidget* wizard = QApplication::activeModalWidget();
+        if (!wizard)
+            return;
+        width = wizard->width();
+        faults = Faults(*wizard, false);
+        qobject_cast<QDialog*>(wizard)->reject();
+    });
+    TDuplexInfo info;
+    RunTwoSidePrnOptDialog(info, "Office printer", main);
+    EXPECT_GT(width, 200);
+    EXPECT_LE(width, 760);
+    EXPECT_EQ(faults, "");
 }
 
 } // namespace

@@ -127,7 +127,8 @@ TEST_F(WindowLookRoadTest, ABoxAskedInsideTheEnvelopesDialogIsDrawnAboveItAndThe
     ASSERT_TRUE(run->Xdo({ "key", "alt+t", "e" }));
     const std::optional<QString> dialog = run->WaitForWindow("^Envelopes$");
     ASSERT_TRUE(dialog) << "the Envelopes dialog did not show";
-    EXPECT_EQ(run->Xdo({ "getwindowname", *dialog }).value_or(""), "Envelopes\n") << "a dialog's title is its own";
+    EXPECT_EQ(run->Xdo({ "getwindowname", *dialog }).value_or(""), "Envelopes\n")
+        << "a dialog's title is its own";
     const std::optional<QRect> dialogRect = Geometry(*dialog);
     ASSERT_TRUE(dialogRect);
     const std::optional<test::TGrab> before = SettledScreen(*dialogRect);
