@@ -106,11 +106,13 @@ void ApplyInterfaceColors()
     TDesktopLook& look = DesktopLook();
     look.applying = true;
     if (mode == cmiLight) {
-        // The light mode is the desktop's own look: an empty palette gives the application the
-        // desktop's palette back, and later changes of the desktop's reach it again.
+        // The light mode is the desktop's own look. The palette kept resolves against the
+        // desktop's as it was: one nobody set gives the desktop's own back, and later changes of
+        // the desktop reach the program again.
         if (look.palette) {
+            const QPalette desktop = *look.palette;
             look.palette.reset();
-            QApplication::setPalette(QPalette());
+            QApplication::setPalette(desktop);
             UsePaletteStyle(false);
         }
     } else {
@@ -156,16 +158,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The program's own palette (the dark and custom modes) is no news of the desktop's.
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !DesktopLook().applying
-            && !DesktopLook().palette) {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !DesktopLook().applying) {
+            TDesktopLook& look = DesktopLook();
+            // Another palette replaced the program's own: it is the desktop's from now on.
+            const bool ownReplaced = look.palette.has_value();
+            if (ownReplaced)
+                look.palette = QGuiApplication::palette();
             TColorSchemeOptions& options = GetConfigMan().colorScheme;
-            if (FollowsDesktopScheme(options)) {
-                const int before = options.currentMode;
+            const int before = options.currentMode;
+            if (FollowsDesktopScheme(options))
                 ChooseColorMode(
                     options, ChosenColorMode(options), true, SystemInfoRelay().IsSystemDarkTheme());
-                if (options.currentMode != before)
-                    ApplyColorMode();
-            }
+            if (options.currentMode != before)
+                ApplyColorMode();
+            else if (ownReplaced)
+                ApplyInterfaceColors();
         }
         return false;
     }
