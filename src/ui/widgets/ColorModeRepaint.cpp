@@ -105,7 +105,9 @@ void ApplyInterfaceColors()
     const int mode = std::clamp(int(options.currentMode), 0, kColorModeCount - 1);
     TDesktopLook& look = DesktopLook();
     look.applying = true;
-    if (mode == cmiLight) {
+    // A mode that follows the desktop finds the desktop's look already light or dark: the desktop's
+    // palette stays. A mode the user chose brings its own colours.
+    if (mode == cmiLight || FollowsDesktopScheme(options)) {
         // The light mode is the desktop's own look. The palette kept resolves against the
         // desktop's as it was: one nobody set gives the desktop's own back, and later changes of
         // the desktop reach the program again.

@@ -16,8 +16,9 @@ QEvent::Type ColorModeChangeEventType();
 // The palette of the whole interface in a mode of the program's own colours: the interface colour
 // (0x00BBGGRR) as the windows' colour, light text on a dark one and black on a light one.
 QPalette InterfacePalette(int32_t interfaceColor);
-// Gives the application the palette of the mode in force: the desktop's for the light mode, the
-// interface colour's for the dark and custom modes (menus, bars, panels and dialogs alike).
+// Gives the application the palette of the mode in force: the desktop's for the light mode and
+// while the mode follows the desktop, the interface colour's for a dark or custom mode the user
+// chose (menus, bars, panels and dialogs alike).
 void ApplyInterfaceColors();
 // The desktop's palette, also while a mode of the program's own colours is in force.
 QPalette DesktopPalette();
