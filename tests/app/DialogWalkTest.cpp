@@ -6,6 +6,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/Menu.h"
+#include "commands/menus/MenuUpdate.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -264,6 +265,19 @@ TEST_F(DialogWalkTest, TheTwoSidedPrintingWizardWrapsItsChoicesToAScreensWidth)
     EXPECT_GT(width, 200);
     EXPECT_LE(width, 760);
     EXPECT_EQ(faults, "");
+}
+
+TEST_F(DialogWalkTest, TheInstallItemHasItsKeyAndNamesTheKindItsDialogOffers)
+{
+    // This copy is not portable: the item offers a portable copy, as its dialog does, and Alt+T, I
+    // reaches it.
+    TMenu menu;
+    ASSERT_TRUE(LoadMenu(menu, "MAIN"));
+    PrepareMenu(*GetCommandManager(), menu);
+    TMenuItem* item = FindMenuItemById(menu.root, cmInstallCopy);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, "&Install as Portable...");
+    EXPECT_EQ(AccessKeyOf(item->caption), U'I');
 }
 
 } // namespace
