@@ -5,6 +5,7 @@
 #include "ui/editing/language/ChooseLanguageForm.h"
 #include "ui/proofing/ProofingCommandUi.h"
 #include "ui/proofing/SpellcheckForm.h"
+#include "ui/services/MessageDlgForm.h"
 #include "ui/services/install/InstallToForm.h"
 
 #include "commands/manager/CommandManager.h"
@@ -161,7 +162,11 @@ void TQtShell::ScaleInterface(int percent)
 
 void TQtShell::SetApplicationTitle(std::string_view title)
 {
-    QApplication::setApplicationDisplayName(QString::fromUtf8(title.data(), qsizetype(title.size())));
+    // The title names the program in the main window's caption, which the main window composes
+    // itself ("<title> - [<document>]"), and in the boxes shown after the windows are gone. It is
+    // not made Qt's display name: the X11 platform appends that to every window title that does not
+    // end with it, so the main window would name the program twice and each dialog would carry it.
+    SetFallbackBoxTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
 }
 
 std::unique_ptr<ISoundManager> TQtShell::CreateSoundManager()

@@ -15,6 +15,7 @@
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipFormats.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/ShellManagers.h"
 #include "shell/dispatcher/ClipBankWindow.h"
@@ -96,6 +97,9 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     // The toolbars and the Document Bar: the bytes of the View section's "Toolbars" and "DocBar".
     case THostFact::CustomizeToolbarsOpen:
         return ShellRequests().customizeToolbarsOpen ? 1 : 0;
+    case THostFact::InstallationKind:
+        // The menu offers the other kind of copy than the one running, as its dialog does.
+        return IsPortableCopy() ? 1 : 0;
     case THostFact::ToolbarMode:
         return cm.View().toolbars[0];
     case THostFact::ToolbarStyle:

@@ -169,6 +169,29 @@ TEST_F(ControlBoardTest, NarrowBoardShowsEveryBottomCommandWholeAndNamesEveryPan
     }
 }
 
+TEST_F(ControlBoardTest, StylesAndListsPanelsShowTheirButtonsWholeOnTheDefaultBoard)
+{
+    OpenCorpus("libreoffice/doc/headers.doc");
+    for (const int panel : { bpStyles, bpLists }) {
+        SCOPED_TRACE("panel " + std::to_string(panel));
+        QWidget* shown = ShowPanel<QWidget>(panel);
+        ASSERT_NE(shown, nullptr);
+        TControlBoard* board = GetControlBoard();
+        ASSERT_LE(board->width(), ControlBoardMinWidth() + 8);
+        int buttons = 0;
+        for (QToolButton* button : shown->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            ++buttons;
+            // Whole and inside the board: the bar wraps to another row instead of squeezing.
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            const QRect inBoard(button->mapTo(board, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(board->rect().contains(inBoard)) << button->text().toStdString();
+        }
+        EXPECT_GE(buttons, 6);
+    }
+}
+
 TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
 {
     OpenCorpus("libreoffice/rtf/enumerated_headings.rtf");

@@ -29,7 +29,13 @@ TProgramOnDisplay::~TProgramOnDisplay()
 
 bool TProgramOnDisplay::StartDisplay(const QString& screen)
 {
-    display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
+    // The screen's pixels are kept in a file (-fbdir) as the display shows them: a grab through the
+    // X protocol (xwd -root) reads a window that lies wholly inside another window with its own
+    // colour map as black, though the screen shows it painted.
+    fs::create_directories(folder_ / "screen");
+    display_.start("Xvfb",
+        { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-fbdir",
+            QString::fromStdString((folder_ / "screen").string()) });
     if (!display_.waitForStarted(kHangLimitMs))
         return false;
     // Xvfb writes its display number once it listens.

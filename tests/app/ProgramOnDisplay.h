@@ -65,6 +65,8 @@ public:
         return freshHome_ ? Home() / ".local" / "share" : folder_ / "data";
     }
     std::filesystem::path TempHome() const { return folder_ / "tmp"; }
+    // The display's screen as it shows it, in the X window dump format (kept by Xvfb as it draws).
+    std::filesystem::path ScreenFile() const { return folder_ / "screen" / "Xvfb_screen0"; }
 
 private:
     std::filesystem::path folder_;

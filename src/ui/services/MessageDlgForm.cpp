@@ -242,11 +242,26 @@ TMessageBoxAnswer TQtMessageBoxPresenter::Present(const TMessageBoxRequest& requ
     return form.Answer();
 }
 
+namespace {
+
+QString& FallbackBoxTitle()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+void SetFallbackBoxTitle(const QString& title)
+{
+    FallbackBoxTitle() = title;
+}
+
 void TQtMessageBoxPresenter::PresentFallback(std::string_view text)
 {
     std::fprintf(stderr, "Velmoria: %.*s\n", int(text.size()), text.data());
     if (qApp)
-        QMessageBox::critical(nullptr, QString(), MessageText(text));
+        QMessageBox::critical(nullptr, FallbackBoxTitle(), MessageText(text));
 }
 
 } // namespace vel

@@ -53,6 +53,10 @@ private:
 
 // Shows boxes in a TMessageDlgForm; after the program's loop has ended, and when the window cannot
 // be made, the text goes to the standard error output and a plain system box.
+// The title of the plain system box that shows a message once the program's windows are gone (the
+// program's title).
+void SetFallbackBoxTitle(const QString& title);
+
 class TQtMessageBoxPresenter final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override;

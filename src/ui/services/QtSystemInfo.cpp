@@ -1,4 +1,5 @@
 #include "ui/services/QtSystemInfo.h"
+#include "ui/widgets/ColorModeRepaint.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -31,7 +32,8 @@ std::vector<TScreenRect> TQtSystemInfo::Monitors() const
 
 bool TQtSystemInfo::IsSystemDarkTheme() const
 {
-    const QPalette palette = QGuiApplication::palette();
+    // The desktop's palette: while the dark or custom mode is in force the application has its own.
+    const QPalette palette = DesktopPalette();
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/FormEx.h"
 
 #include "shell/ShellManagers.h"
+#include "ui/widgets/LabelBuddies.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -46,6 +47,12 @@ bool TFormEx::Validate()
 bool TFormEx::event(QEvent* event)
 {
     // The title bar's help button opens the form's topic instead of the pointer's help mode.
+    // Every label that names a control takes its access key to it, whichever way the form built it;
+    // labels are complete once the form is first shown.
+    if (event->type() == QEvent::Show && !labelsBound_) {
+        labelsBound_ = true;
+        BuddyLabels(*this);
+    }
     if (event->type() == QEvent::EnterWhatsThisMode) {
         QWhatsThis::leaveWhatsThisMode();
         ShowHelp();

@@ -54,6 +54,7 @@ private:
     uint32_t helpTopic_ = 0;
     int modalResult_ = 0;
     bool closing_ = false;
+    bool labelsBound_ = false;
 };
 
 // Creates the form without an owner, shows it modally and frees it; true when it closed with OK.

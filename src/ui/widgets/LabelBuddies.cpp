@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace vel {
@@ -49,12 +50,43 @@ QWidget* ControlAfter(QLayout* layout, QLabel* label, bool& found)
     return nullptr;
 }
 
+// A plain label's text: rich text keeps its ampersands as entities and shows them itself.
+bool IsPlainText(const QLabel& label)
+{
+    return label.textFormat() == Qt::PlainText
+        || (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+}
+
 } // namespace
+
+QString WithoutAccessKeyMarks(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&') && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            // "&&" is one ampersand; "&x" marks x; an ampersand before a space or at the end is
+            // one as written ("Tom & Jerry").
+            if (next == QLatin1Char('&')) {
+                shown += next;
+                ++i;
+                continue;
+            }
+            if (next.isLetterOrNumber())
+                continue;
+        }
+        shown += c;
+    }
+    return shown;
+}
 
 void BuddyLabels(QWidget& root)
 {
     for (QLabel* label : root.findChildren<QLabel*>()) {
-        if (label->buddy() || !label->text().contains(QLatin1Char('&')) || !label->parentWidget())
+        if (label->buddy() || !label->text().contains(QLatin1Char('&')) || !label->parentWidget()
+            || !IsPlainText(*label))
             continue;
         bool found = false;
         QWidget* control = ControlAfter(label->parentWidget()->layout(), label, found);
@@ -63,6 +95,9 @@ void BuddyLabels(QWidget& root)
             control = ControlAfter(w->layout(), label, found);
         if (control && control->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(control))
             label->setBuddy(control);
+        else
+            // Without a control to take its key, the label would show its marks as they stand.
+            label->setText(WithoutAccessKeyMarks(label->text()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/DockDrag.h"
+#include "ui/widgets/FontFamilies.h"
 
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/SpellingHandlers.h"
@@ -571,7 +572,7 @@ void TCommandBarComboBox::ShowPreview(int index)
         const QString family = itemText(index);
         if (text.isEmpty())
             text = family;
-        if (!QFontDatabase::families().contains(family)) {
+        if (!FontFamilyNames().contains(family)) {
             window->unavailable = true;
             text = QStringLiteral("The \"%1\" font is unavailable on this system").arg(family);
             break;
@@ -639,7 +640,7 @@ void TCommandBarComboBox::Fill()
     switch (id_) {
     case cmFont:
         // Each name in its own face, where the face writes Latin letters.
-        for (const QString& family : QFontDatabase::families()) {
+        for (const QString& family : FontFamilyNames()) {
             addItem(family);
             if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin)
                 && !QFontDatabase::isPrivateFamily(family)) {

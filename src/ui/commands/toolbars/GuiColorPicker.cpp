@@ -329,6 +329,10 @@ TGuiColorComboBox::TGuiColorComboBox(QWidget* parent)
     : QComboBox(parent)
 {
     addItem(QString());
+    // The box shows a swatch, not a text: without a width of its own it would be as narrow as its
+    // empty item, a sliver beside its arrow.
+    setMinimumContentsLength(10);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     form_ = new TGuiColorPalForm(*this);
     form_->hide();
 }

@@ -32,9 +32,11 @@
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/DialogSupport.h"
 
+#include "ui/widgets/FlowLayout.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -106,7 +108,9 @@ template <size_t N>
 std::vector<QToolButton*> MakeBar(QWidget* owner, QLayout* layout, const TBarButton (&entries)[N])
 {
     std::vector<QToolButton*> made;
-    auto* row = new QHBoxLayout;
+    // The buttons wrap to a second row on a narrow board rather than being squeezed to fragments.
+    auto* bar = new QWidget(owner);
+    auto* row = new TFlowLayout(bar, 2);
     for (const TBarButton& entry : entries) {
         auto* button = new QToolButton(owner);
         button->setText(QString::fromUtf8(entry.Text));
@@ -119,8 +123,10 @@ std::vector<QToolButton*> MakeBar(QWidget* owner, QLayout* layout, const TBarBut
         row->addWidget(button);
         made.push_back(button);
     }
-    row->addStretch();
-    layout->addItem(row);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    bar->setSizePolicy(policy);
+    layout->addWidget(bar);
     return made;
 }
 

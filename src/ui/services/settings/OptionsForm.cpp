@@ -1,5 +1,6 @@
 #include "ui/services/settings/OptionsForm.h"
 #include "ui/formats/addressbook/AddressBookForms.h"
+#include "ui/widgets/FontFamilies.h"
 
 #include "commands/manager/CommandManager.h"
 #include "document/colors/ColorModes.h"
@@ -43,6 +44,7 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,9 +53,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -239,7 +243,18 @@ TOptionsForm6::TOptionsForm6(int page, QWidget* parent)
         if (row >= 0)
             SetPage(row);
     });
-    resize(760, 560);
+    // Wide enough that no page scrolls sideways (its widest row whole beside the category list and
+    // a vertical scroll bar), as far as the screen allows.
+    int widest = 0;
+    for (int i = 0; i < pages_->count(); ++i)
+        if (auto* scroll = qobject_cast<QScrollArea*>(pages_->widget(i)); scroll && scroll->widget())
+            widest = std::max(widest, scroll->widget()->sizeHint().width());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int width = std::max(
+        760, 11 + categories_->maximumWidth() + std::max(6, body->spacing()) + widest + scrollBar + 4 + 11);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    resize(width, 560);
     SetPage(std::clamp(page, 0, int(opPageCount) - 1));
     UpdateControls();
 }
@@ -434,7 +449,7 @@ void TOptionsForm6::BuildEdit(QWidget* page)
         TStringListEditorOptions options;
         options.title = QStringLiteral("Favorite Fonts");
         options.label = QStringLiteral("&Favorite Fonts:");
-        options.predefined = QFontDatabase::families();
+        options.predefined = FontFamilyNames();
         if (EditStringList(favoriteFonts_, options, this))
             fontsChanged_ = true;
     });

@@ -22,9 +22,11 @@
 #include "ui/find/FindPanel.h"
 #include "ui/shell/cliplib/ClipLibPanel.h"
 
+#include "ui/widgets/FlowLayout.h"
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QGuiApplication>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,88 +230,6 @@ protected:
 
 private:
     int width_ = 0;
-};
-
-// Lays its buttons out left to right and starts another row when the next one does not fit, so that
-// a narrow board shows every command of its bottom bar whole.
-class TFlowLayout final : public QLayout {
-public:
-    explicit TFlowLayout(QWidget* parent)
-        : QLayout(parent)
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(kGap);
-    }
-    ~TFlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.push_back(item); }
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override
-    {
-        return index >= 0 && index < count() ? items_[size_t(index)] : nullptr;
-    }
-    QLayoutItem* takeAt(int index) override
-    {
-        if (index < 0 || index >= count())
-            return nullptr;
-        QLayoutItem* item = items_[size_t(index)];
-        items_.erase(items_.begin() + index);
-        return item;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        Arrange(rect, true);
-    }
-    QSize sizeHint() const override
-    {
-        // One row when there is room for it.
-        QSize size;
-        for (const QLayoutItem* item : items_) {
-            size.rwidth() += item->sizeHint().width() + (size.width() > 0 ? spacing() : 0);
-            size.setHeight(std::max(size.height(), item->sizeHint().height()));
-        }
-        return size;
-    }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : items_)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    // The height the rows take in `rect`; places the items when `place` is set.
-    int Arrange(const QRect& rect, bool place) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int rowHeight = 0;
-        for (QLayoutItem* item : items_) {
-            if (item->isEmpty())
-                continue;
-            QSize size = item->sizeHint();
-            size.setWidth(std::min(size.width(), rect.width()));
-            if (x > rect.x() && x + size.width() > rect.x() + rect.width()) {
-                x = rect.x();
-                y += rowHeight + spacing();
-                rowHeight = 0;
-            }
-            if (place)
-                item->setGeometry(QRect(QPoint(x, y), size));
-            x += size.width() + spacing();
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-    std::vector<QLayoutItem*> items_;
 };
 
 struct TBoards {
@@ -545,7 +465,7 @@ TControlBoard::TControlBoard(int number, QWidget* parent)
     }
     layout->addWidget(stack_, 1);
     bottomBar_ = new QWidget(this);
-    bottomLayout_ = new TFlowLayout(bottomBar_);
+    bottomLayout_ = new TFlowLayout(bottomBar_, kGap);
     layout->addWidget(bottomBar_);
     setMinimumWidth(ControlBoardMinWidth());
     setMaximumWidth(MaxBoardWidth());

@@ -358,10 +358,21 @@ void TMainForm2::Activate()
 
 void TMainForm2::BringToFront()
 {
-    if (isVisible() && !isMinimized()) {
-        raise();
-        activateWindow();
+    if (!isVisible() || isMinimized())
+        return;
+    // The program comes forward as it stands: a modal dialog open over this window (and one over
+    // that) stays above the window it blocks. Raising only this window would cover the dialog the
+    // coming box belongs to, and the box, tied to a window now stacked below another, would be
+    // mapped but never drawn.
+    std::vector<QWidget*> chain { this };
+    for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this;
+         modal = modal->parentWidget() ? modal->parentWidget()->window() : nullptr) {
+        if (modal->isVisible())
+            chain.insert(chain.begin() + 1, modal);
     }
+    for (QWidget* window : chain)
+        window->raise();
+    chain.back()->activateWindow();
 }
 
 void TMainForm2::Minimize()

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -468,6 +469,45 @@ void TPrintForm::DlgButtonClick(QObject* sender)
 
 // ---- two-sided printing
 
+namespace {
+
+// The text of a choice, wrapped to the dialog's width; a click on it chooses as a click on the
+// button does. A radio button would keep its sentences on one line and make the wizard wider than
+// most screens.
+class TChoiceText final : public QLabel {
+public:
+    TChoiceText(const QString& text, QRadioButton& button, QWidget* parent)
+        : QLabel(text, parent)
+        , button_(button)
+    {
+        setWordWrap(true);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (button_.isEnabled())
+            button_.click();
+    }
+
+private:
+    QRadioButton& button_;
+};
+
+QRadioButton* WrappedChoice(const QString& text, QVBoxLayout& layout, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    auto* button = new QRadioButton(parent);
+    button->setAccessibleName(text);
+    row->addWidget(button, 0, Qt::AlignTop);
+    row->addWidget(new TChoiceText(text, *button, parent), 1);
+    layout.addLayout(row);
+    return button;
+}
+
+} // namespace
+
 bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent)
 {
     TFormEx form(parent);
@@ -487,14 +527,12 @@ bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidg
                     QWidget** extra = nullptr) {
         auto* w = new QWidget(pages);
         auto* v = new QVBoxLayout(w);
-        auto* a = new QRadioButton(first, w);
-        auto* b = new QRadioButton(second, w);
+        auto* a = WrappedChoice(first, *v, w);
+        auto* b = WrappedChoice(second, *v, w);
         a->setChecked(get());
         b->setChecked(!get());
         QObject::connect(a, &QRadioButton::clicked, w, [set] { set(true); });
         QObject::connect(b, &QRadioButton::clicked, w, [set] { set(false); });
-        v->addWidget(a);
-        v->addWidget(b);
         if (extra) {
             auto* help = new QPushButton(QObject::tr("&Help..."), w);
             QObject::connect(help, &QPushButton::clicked, w, [] { ShowInfoBox(UiText(kTextPrinterTest)); });

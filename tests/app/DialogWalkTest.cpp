@@ -1,0 +1,284 @@
+// Every dialog the program's menus open ("..." items of every built-in menu), opened by its command
+// in the program's own main window with a document from a file, at its default size, in the light
+// mode and in the dark mode: no label or button shows its text cut, no label shows an access-key
+// mark as a literal "&", every dialog draws itself (its picture is not one colour), and in the dark
+// mode its face is dark.
+#include "app/DocWindowFixture.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/menus/Menu.h"
+#include "commands/menus/MenuUpdate.h"
+#include "document/colors/ColorModes.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "ui/formats/export/print/PrintForm.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <map>
+#include <set>
+
+namespace vel {
+namespace {
+
+// Items that leave the program when they run, whose dialog would only be closed again.
+const std::map<int, const char*>& NotWalked()
+{
+    static const std::map<int, const char*> table {
+        { cmCheckForUpdates, "asks the update server over the network" },
+        { cmSendDocumentByEmail, "hands the document to the desktop's mail program" },
+        { cmSendDocumentByEmailZipped, "hands the document to the desktop's mail program" },
+        { cmSendAllDocumentsByEmail, "hands the documents to the desktop's mail program" },
+        { cmSendAllDocumentsByEmailZipped, "hands the documents to the desktop's mail program" },
+    };
+    return table;
+}
+
+void CollectDialogCommands(const TMenuItem& item, std::set<int>& ids)
+{
+    const bool opensDialog = item.caption.size() > 3 && item.caption.ends_with("...");
+    if (opensDialog && item.click == TMenuClick::Command && item.tag > 0 && item.tag < 200000)
+        ids.insert(item.tag);
+    for (const auto& child : item.items)
+        CollectDialogCommands(*child, ids);
+}
+
+// The text a control shows: without its access-key marks.
+QString Shown(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+bool LiteralAccessKey(const QLabel& label)
+{
+    if (label.buddy() || label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+        return false;
+    const QString text = label.text();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == QLatin1Char('&')
+            && (text[i + 1] == QLatin1Char('&') || text[i + 1].isLetterOrNumber()))
+            return true;
+    return false;
+}
+
+// What is wrong with the window as it shows now; empty when nothing.
+std::string Faults(QWidget& window, bool dark)
+{
+    std::string faults;
+    auto fault = [&](const QWidget& w, const QString& text, const char* what) {
+        faults += std::string("  ") + what + ": \"" + text.toStdString() + "\" ("
+            + w.metaObject()->className() + " " + std::to_string(w.width()) + " wide)\n";
+    };
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->window() != &window)
+            continue;
+        if (LiteralAccessKey(*label))
+            fault(*label, label->text(), "literal &");
+        if (label->wordWrap() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const QString shown = label->buddy() ? Shown(label->text()) : label->text();
+        int widest = 0;
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        if (widest > label->contentsRect().width() - 2 * label->margin() - label->indent() * 0)
+            fault(*label, label->text(), "cut label");
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || button->window() != &window)
+            continue;
+        if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QCheckBox*>(button)
+            && !qobject_cast<QRadioButton*>(button))
+            continue;
+        if (auto* push = qobject_cast<QPushButton*>(button)) {
+            // The text within the button's margins (the style's smallest width for a button with a
+            // text is a look, not a need).
+            const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
+            const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+            int text = 0;
+            for (const QString& line : Shown(push->text()).split(QLatin1Char('\n')))
+                text = std::max(text, push->fontMetrics().horizontalAdvance(line));
+            if (text + icon + margin > push->contentsRect().width())
+                fault(*button, button->text(), "cut button");
+            continue;
+        }
+        // A check box or radio button: its own measure of its indicator and text.
+        if (button->sizeHint().width() > button->width() + 1)
+            fault(*button, button->text(), "cut button");
+    }
+    const QImage picture = window.grab().toImage();
+    bool uniform = !picture.isNull();
+    long long lightness = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QRgb pixel = picture.pixel(x, y);
+            uniform = uniform && pixel == picture.pixel(0, 0);
+            lightness += qGray(pixel);
+        }
+    if (uniform)
+        faults += "  not drawn: one colour\n";
+    const long long samples
+        = std::max(1LL, (long long)((picture.width() + 1) / 2) * ((picture.height() + 1) / 2));
+    if (dark && lightness / samples > 128)
+        faults += "  light in the dark mode (mean grey " + std::to_string(lightness / samples) + ")\n";
+    return faults;
+}
+
+class DialogWalkTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::DocWindowTest::SetUp();
+        // Questions a dialog asks as it closes are answered No.
+        messages.defaultAnswer = { mrNo, false };
+    }
+
+    // Runs the command; each window it opens (modal ones while they are up, the others once it
+    // returns) is looked at and closed. The windows and their faults.
+    std::string Walk(int id, bool dark, int& windows)
+    {
+        std::string report;
+        std::set<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        std::set<QWidget*> seen;
+        auto look = [&](QWidget& w) {
+            if (!seen.insert(&w).second)
+                return;
+            ++windows;
+            const std::string faults = Faults(w, dark);
+            if (!faults.empty())
+                report += w.windowTitle().toStdString() + " (" + w.metaObject()->className() + ")\n" + faults;
+        };
+        // Each new window is looked at once it shows and closed: a modal one from inside its own
+        // loop, the others (a wizard running a loop of its own, a tool window) alike.
+        auto closeNew = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            std::vector<QPointer<QWidget>> shown;
+            if (modal && modal->isVisible())
+                shown.push_back(modal);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != modal && w->isVisible() && !before.contains(w)
+                    && (w->windowFlags() & Qt::Popup) != Qt::Popup
+                    && (w->windowFlags() & Qt::ToolTip) != Qt::ToolTip)
+                    shown.push_back(w);
+            for (const QPointer<QWidget>& w : shown) {
+                // Closing one window may have taken another with it.
+                if (!w || !w->isVisible())
+                    continue;
+                look(*w);
+                if (auto* dialog = qobject_cast<QDialog*>(w.data())) {
+                    dialog->reject();
+                    // A dialog that asks before it cancels (answered No here) still closes.
+                    if (dialog->isVisible())
+                        dialog->done(QDialog::Rejected);
+                }
+                if (w && w->isVisible())
+                    w->close();
+            }
+        };
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, closeNew);
+        closer.start();
+        GetCommandManager()->Execute(id);
+        closer.stop();
+        Settle();
+        closeNew();
+        Settle();
+        return report;
+    }
+};
+
+TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLightAndDark)
+{
+    OpenText("Walk.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
+        "dialog walk.\\par Second paragraph.\\par}");
+    std::set<int> ids;
+    for (const std::string& name : BuiltInMenuNames()) {
+        TMenu menu;
+        if (LoadMenu(menu, name))
+            CollectDialogCommands(menu.root, ids);
+    }
+    TCommandManager& commands = *GetCommandManager();
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark mode" : "light mode");
+        TColorSchemeOptions& options = GetConfigMan().colorScheme;
+        ChooseColorMode(options, dark ? cmiDark : cmiLight, false, false);
+        ApplyColorMode();
+        Settle();
+        std::string report;
+        int windows = 0;
+        for (const int id : ids) {
+            if (NotWalked().contains(id))
+                continue;
+            // A word selected, as most formatting dialogs want one.
+            doc->Caret = { 0, 0, 0, 0 };
+            if (!commands.IsCommandEnabled(id))
+                continue;
+            const std::string faults = Walk(id, dark, windows);
+            if (!faults.empty())
+                report += std::to_string(id) + " " + commands.GetCommandName(id) + ": " + faults;
+            // A dialog may have closed the document; the walk goes on with one.
+            if (!dispatcher->GetActiveDoc())
+                OpenText("Walk2.rtf", "{\\rtf1\\ansi Walked again.\\par}");
+            doc = dispatcher->GetActiveDoc();
+        }
+        EXPECT_GT(windows, 40) << "the walk opened hardly any dialog";
+        EXPECT_EQ(report, "");
+    }
+    ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
+    ApplyColorMode();
+}
+
+TEST_F(DialogWalkTest, TheTwoSidedPrintingWizardWrapsItsChoicesToAScreensWidth)
+{
+    // Its choices are sentences: on one line each they made the wizard wider than most screens.
+    int width = 0;
+    std::string faults = "not shown";
+    QTimer::singleShot(0, [&] {
+        QWidget* wizard = QApplication::activeModalWidget();
+        if (!wizard)
+            return;
+        width = wizard->width();
+        faults = Faults(*wizard, false);
+        qobject_cast<QDialog*>(wizard)->reject();
+    });
+    TDuplexInfo info;
+    RunTwoSidePrnOptDialog(info, "Office printer", main);
+    EXPECT_GT(width, 200);
+    EXPECT_LE(width, 760);
+    EXPECT_EQ(faults, "");
+}
+
+TEST_F(DialogWalkTest, TheInstallItemHasItsKeyAndNamesTheKindItsDialogOffers)
+{
+    // This copy is not portable: the item offers a portable copy, as its dialog does, and Alt+T, I
+    // reaches it.
+    TMenu menu;
+    ASSERT_TRUE(LoadMenu(menu, "MAIN"));
+    PrepareMenu(*GetCommandManager(), menu);
+    TMenuItem* item = FindMenuItemById(menu.root, cmInstallCopy);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, "&Install as Portable...");
+    EXPECT_EQ(AccessKeyOf(item->caption), U'I');
+}
+
+} // namespace
+} // namespace vel
