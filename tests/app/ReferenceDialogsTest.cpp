@@ -691,7 +691,7 @@ TEST_F(ReferenceDialogsTest, ZoomCancelLeavesTheStatusBarRight)
     OpenText("pages.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 One\\par\\page Two\\par\\page Three\\par}");
     PaginateToEnd(*doc);
-    RunCommandWithArg(cmZoom, TZoomArg { 120, zmPercent });
+    RunCommandWithArg<cmZoom>(TZoomArg { 120, zmPercent });
     doc->Caret = { 1, 0, 0, 0 };
     main->UpdateBarsNow();
     const TStatusBar& bar = main->StatusBar();
