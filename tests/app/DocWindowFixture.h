@@ -19,6 +19,7 @@
 #include "support/EngineFixture.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
+#include "ui/widgets/ColorModeRepaint.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,6 +37,9 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
+        // The application's palette is the process's: a test that chose a dark or custom colour mode
+        // leaves it behind, while every test starts with the settings' own (light) mode.
+        ApplyInterfaceColors();
         shell = std::make_unique<TQtShell>();
         window = shell->CreateMainWindow();
         main = dynamic_cast<TMainForm2*>(window.get());

@@ -219,7 +219,8 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     ASSERT_TRUE(toMain());
     ASSERT_TRUE(Keys({ "alt+f", "g" }));
     ASSERT_TRUE(InDialog("^Page Settings$")) << "Page Settings did not open";
-    ASSERT_TRUE(Keys({ "alt+z" }));
+    // The paper and its orientation are on the dialog's second page.
+    ASSERT_TRUE(Keys({ "ctrl+Tab", "alt+f" }));
     ASSERT_TRUE(Type("A4"));
     ASSERT_TRUE(Keys({ "alt+l", "Return" }));
     ASSERT_TRUE(Closed("^Page Settings$"));
