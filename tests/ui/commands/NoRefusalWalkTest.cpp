@@ -70,6 +70,10 @@ protected:
         // Windows the walk left open that work on the toolbars go before their manager does.
         for (TCustomizeToolbarsForm* customize : main->findChildren<TCustomizeToolbarsForm*>())
             delete customize;
+        // The window's bars draw their buttons through the toolbar manager: the window goes first, as
+        // at the program's end.
+        ownedDispatcher.reset();
+        window.reset();
         toolbars.reset();
         clipboard.reset();
         test::DocWindowTest::TearDown();

@@ -51,6 +51,9 @@ protected:
         if (CustomizeToolbarsForm())
             CustomizeToolbarsForm()->DlgButtons().Button(dbkCancel)->click();
         Settle();
+        // The window's bars draw through the manager: the window goes first, as at the program's end.
+        ownedDispatcher.reset();
+        window.reset();
         manager.reset();
         test::DocWindowTest::TearDown();
     }

@@ -65,6 +65,9 @@ protected:
     }
     void TearDown() override
     {
+        // The window's bars draw through the manager: the window goes first, as at the program's end.
+        ownedDispatcher.reset();
+        window.reset();
         manager.reset();
         test::DocWindowTest::TearDown();
     }
