@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 namespace vel::test {
@@ -43,6 +44,9 @@ protected:
 
     void TearDown() override
     {
+        // A failed wait says little by itself: the program's own account of its last steps goes with it.
+        if (HasFailure())
+            std::cerr << "The program's last trace lines:\n" << TraceTail(40);
         for (QProcess* process : { &program_, &display_ }) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
