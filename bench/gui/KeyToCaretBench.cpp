@@ -305,29 +305,22 @@ void KeyToCaret(benchmark::State& state, bool pages)
                 state.SkipWithError("not every key typed its character");
             const double off = Median(wall[0]), on = Median(wall[1]);
             const double offCpu = Median(cpu[0]), onCpu = Median(cpu[1]);
-            if (pages) {
-                state.counters["first_key_us"] = off;
-                state.counters["last_key_us"] = on;
-                state.counters["ratio"] = off > 0 ? on / off : 0;
-                state.counters["first_cpu_us"] = offCpu;
-                state.counters["last_cpu_us"] = onCpu;
-                state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
-                state.counters["keys"] = keys;
-                state.counters["lost"] = lost;
-            } else {
-                state.counters["off_key_us"] = off;
-                state.counters["on_key_us"] = on;
-                state.counters["ratio"] = off > 0 ? on / off : 0;
-                state.counters["off_cpu_us"] = offCpu;
-                state.counters["on_cpu_us"] = onCpu;
-                state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
+            // The two blocks of keys: page 1 and page 1,000, or checking off and on.
+            const std::string first = pages ? "first" : "off", second = pages ? "last" : "on";
+            state.counters[first + "_key_us"] = off;
+            state.counters[second + "_key_us"] = on;
+            state.counters["ratio"] = off > 0 ? on / off : 0;
+            state.counters[first + "_cpu_us"] = offCpu;
+            state.counters[second + "_cpu_us"] = onCpu;
+            state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
+            state.counters["keys"] = keys;
+            // Keys whose paint was not seen within 2 s (left out of the figures).
+            state.counters["lost"] = lost;
+            if (!pages) {
                 state.counters["busy_on_share"]
                     = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());
                 state.counters["busy_on_key_us"] = Median(busyWall);
                 state.counters["busy_on_cpu_us"] = Median(busyCpu);
-                state.counters["keys"] = keys;
-                // Keys whose paint was not seen within 2 s (left out of the figures).
-                state.counters["lost"] = lost;
                 state.counters["probes"] = gProbes;
                 state.counters["gave_way"] = gYields;
             }
