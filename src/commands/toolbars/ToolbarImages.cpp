@@ -66,6 +66,7 @@ struct TToolbarImageSource::TPrefetchJob {
     std::string svg;
     TState state = TState::Waiting;
     TToolbarBitmap bitmap;
+    bool kept = false; // in the cache
 };
 
 struct TToolbarImageSource::TPrefetch {
@@ -98,12 +99,45 @@ void TToolbarImageSource::UseCacheFile(const fs::path& file)
 bool TToolbarImageSource::SaveCache(std::error_code& ec)
 {
     ec.clear();
+    KeepDrawnAhead();
     return !cache_ || cache_->Save(ec);
 }
 
 bool TToolbarImageSource::CacheDirty() const
 {
-    return cache_ && cache_->Dirty();
+    if (!cache_)
+        return false;
+    if (cache_->Dirty())
+        return true;
+    if (!prefetch_)
+        return false;
+    std::lock_guard lock(prefetch_->mutex);
+    return std::any_of(prefetch_->jobs.begin(), prefetch_->jobs.end(),
+        [](const TPrefetchJob& job) { return job.state == TPrefetchJob::TState::Done && !job.kept; });
+}
+
+bool TToolbarImageSource::DrawingAhead() const
+{
+    if (!prefetch_)
+        return false;
+    std::lock_guard lock(prefetch_->mutex);
+    return std::any_of(prefetch_->jobs.begin(), prefetch_->jobs.end(),
+        [](const TPrefetchJob& job) { return job.state != TPrefetchJob::TState::Done; });
+}
+
+void TToolbarImageSource::KeepDrawnAhead()
+{
+    // The helper draws what the shown bars hold, also buttons no one paints (a bar wider than the
+    // window): kept only when asked for, those would be drawn again at every start.
+    if (!cache_ || !prefetch_)
+        return;
+    std::lock_guard lock(prefetch_->mutex);
+    for (TPrefetchJob& job : prefetch_->jobs)
+        if (job.state == TPrefetchJob::TState::Done && !job.kept) {
+            job.kept = true;
+            if (!cache_->Find(job.key, job.stamp))
+                cache_->Put(job.key, job.stamp, job.bitmap);
+        }
 }
 
 namespace {
@@ -277,6 +311,7 @@ TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32
             else
                 prefetch_->drawn.wait(lock, [&] { return job->state == TPrefetchJob::TState::Done; });
             cache_->Put(key, job->stamp, job->bitmap);
+            job->kept = true;
             return job->bitmap;
         }
     }

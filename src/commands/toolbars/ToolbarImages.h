@@ -60,8 +60,8 @@ public:
     ~TToolbarImageSource();
     // Keeps the drawn images in the file (read when the first image is asked for).
     void UseCacheFile(const std::filesystem::path& file);
-    // Writes the cache file when images were drawn since it was read or written; false (with the
-    // error) when the write failed, the old file then stays as it was.
+    // Writes the cache file when images were drawn since it was read or written (those drawn ahead
+    // included); false (with the error) when the write failed, the old file then stays as it was.
     bool SaveCache(std::error_code& ec);
     bool CacheDirty() const;
     TToolbarIconCache* Cache() const { return cache_.get(); }
@@ -81,12 +81,16 @@ public:
     // its first window. RenderName takes a drawn image from there, waits for one being drawn, or
     // draws one not yet begun itself. Once per source; does nothing without a cache file.
     void Prefetch(const std::vector<std::pair<std::string, int32_t>>& images, bool dark);
+    // Whether images asked for ahead are still waiting or being drawn.
+    bool DrawingAhead() const;
 
 private:
     struct TPrefetch;
     struct TPrefetchJob;
     // Draws a waiting job of the helper's list; `lock` holds the list's mutex, let go while drawing.
     void DrawJob(TPrefetch& state, TPrefetchJob& job, std::unique_lock<std::mutex>& lock);
+    // Puts the images the helper has drawn into the cache, asked for or not.
+    void KeepDrawnAhead();
     void ListFolders(bool dark);
     TToolbarBitmap Draw(const std::string& svg, int32_t size);
     // The stamp of what an image name is drawn from; `svg` gets a built-in drawing's text.

@@ -146,6 +146,33 @@ TEST_F(ToolbarIconCacheTest, ImagesDrawnAheadOnAHelperThreadAreTheSameAndDrawnOn
     ended.Prefetch(light, false);
 }
 
+TEST_F(ToolbarIconCacheTest, ImagesDrawnAheadThatNoOneAskedForAreKeptForTheNextStart)
+{
+    // A bar wider than the window: its far buttons are drawn ahead but never painted.
+    std::vector<std::pair<std::string, int32_t>> light;
+    for (const TAsk& ask : asks)
+        if (!ask.dark)
+            light.emplace_back(ask.name, ask.size);
+    {
+        TToolbarImageSource first(root.Path());
+        first.UseCacheFile(cacheFile);
+        first.Prefetch(light, false);
+        ASSERT_TRUE(test::WaitUntil([&first] { return !first.DrawingAhead(); }));
+        EXPECT_EQ(first.SvgRenders(), kDrawn - 2);
+        EXPECT_TRUE(first.CacheDirty()) << "what the helper drew is worth writing";
+        std::error_code ec;
+        ASSERT_TRUE(first.SaveCache(ec)) << ec.message();
+        EXPECT_FALSE(first.CacheDirty());
+    }
+    TToolbarImageSource next(root.Path());
+    next.UseCacheFile(cacheFile);
+    next.Prefetch(light, false);
+    EXPECT_FALSE(next.DrawingAhead()) << "nothing left to draw ahead";
+    for (const auto& [name, size] : light)
+        next.RenderName(name, size, false);
+    EXPECT_EQ(next.SvgRenders(), 0);
+}
+
 TEST_F(ToolbarIconCacheTest, AChangedOrNewThemeFileIsDrawnAfresh)
 {
     WriteCache();
