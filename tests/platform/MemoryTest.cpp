@@ -123,8 +123,9 @@ TEST(PageRelease, ReleasesOnlyWholePagesOfTheReadPart)
     // Inside the released pages the bytes are gone; around them, and past the read part, they stay.
     EXPECT_EQ(buffer[firstWhole], 0);
     EXPECT_EQ(buffer[lastWhole - 1], 0);
-    if (firstWhole > 0)
+    if (firstWhole > 0) {
         EXPECT_EQ(buffer[firstWhole - 1], 0xAB);
+    }
     EXPECT_EQ(buffer[lastWhole], 0xAB);
     EXPECT_EQ(buffer[read], 0xAB);
     EXPECT_EQ(buffer.back(), 0xAB);

@@ -146,7 +146,7 @@ void ChooseColorMode(TColorSchemeOptions& options, int mode, bool followDesktop,
 {
     options.colorMode[0] = uint8_t(std::clamp(mode, 0, kColorModeCount - 1));
     options.colorMode[1] = followDesktop ? 1 : 0;
-    options.currentMode = followDesktop ? (desktopDark ? cmiDark : cmiLight) : options.colorMode[0];
+    options.currentMode = followDesktop ? int(desktopDark ? cmiDark : cmiLight) : int(options.colorMode[0]);
 }
 
 bool DesktopReportsColorScheme()

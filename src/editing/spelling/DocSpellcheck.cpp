@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <unicode/uchar.h>
 #include <utility>
@@ -584,7 +585,7 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
         std::u16string Text;
         TParLanguages Languages;
     };
-    std::optional<THeld> held;
+    std::unique_ptr<THeld> held;
     // The paragraph under way, with its marks as the slice found them, and whether a paragraph whose
     // marks changed shows in the window: only then does the slice repaint.
     int32_t markedPar = -1;
@@ -673,8 +674,8 @@ bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
             noteMarks();
             markedPar = s.BackgroundPar;
             marksBefore = MarksFingerprint(par);
-            held.reset();
-            held.emplace(par);
+            held.reset(); // the old paragraph's scope ends before the next one's begins
+            held = std::make_unique<THeld>(par);
             // Reading the paragraph is a step of its own: its time counts in the longest step.
             justRead = true;
             continue;

@@ -69,8 +69,9 @@ TEST_P(XmlPullTrees, AgreeWithTheWholeReader)
     TXmlTree whole = Parse(c.xml);
     TXmlTree pulled = PullTree(c.xml);
     ASSERT_EQ(bool(whole), bool(pulled));
-    if (whole)
+    if (whole) {
         EXPECT_EQ(Dump(pulled.get()), Dump(whole.get()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlPullTrees,

@@ -657,10 +657,12 @@ TEST_P(PictureTrackTest, FrameKeepsItsLimitsAndProportions)
         = TrackPictureResize(resize, { corner.x + c.pointer.x, corner.y + c.pointer.y }, c.keepAspect);
     int32_t x = 0, y = 0;
     PictureResizeScale(*doc_, resize, frame, x, y);
-    if (c.scaleX >= 0)
+    if (c.scaleX >= 0) {
         EXPECT_NEAR(x, c.scaleX, 1) << c.name;
-    if (c.scaleY >= 0)
+    }
+    if (c.scaleY >= 0) {
         EXPECT_NEAR(y, c.scaleY, 1) << c.name;
+    }
     int32_t x0 = 0, y0 = 0;
     picture_->GetScale(x0, y0);
     if (c.proportional)

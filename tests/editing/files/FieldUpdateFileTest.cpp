@@ -326,8 +326,9 @@ TEST_F(FieldUpdateFileTest, FieldsOfARangeAreThoseALookThroughEveryMarkFinds)
         Paginate(*doc, 0, 0x7FFFFFFF);
         for (int32_t page = -1; page < PageCount(*doc); ++page) {
             std::unique_ptr<TBitmap> bitmap;
-            if (page >= 0)
+            if (page >= 0) {
                 ASSERT_TRUE(PaintPagePicture(*doc, page, 50, bitmap));
+            }
             for (const TTextRange& range : ranges) {
                 const auto expected = allMarks(*doc, range);
                 ASSERT_EQ(FieldsOverlapping(*doc, range, types), expected)

@@ -127,8 +127,9 @@ TEST_P(WaveTest, FindsTheSoundDataWithinTheImage)
     const TWaveInfo info = ParseWave(GetParam().image);
     EXPECT_EQ(info.dataSize, GetParam().dataSize);
     EXPECT_EQ(info.Playable(), GetParam().playable);
-    if (info.dataSize > 0)
+    if (info.dataSize > 0) {
         EXPECT_LE(info.dataOffset + info.dataSize, GetParam().image.size());
+    }
 }
 
 std::string WithFmt(std::string fmt, std::string data = std::string(8, '\1'))

@@ -128,7 +128,8 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidge
     };
     connect(otherBookmarkButton, &QPushButton::clicked, this, [this] { BookmarkOfOtherDocument(); });
     connect(deactivateButton, &QPushButton::clicked, this, [this] {
-        answer_ = THyperlinkAnswer { .Deactivate = true };
+        answer_ = THyperlinkAnswer();
+        answer_->Deactivate = true;
         SetModalResult(2);
         CloseIfResultSet();
     });

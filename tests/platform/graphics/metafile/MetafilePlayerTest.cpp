@@ -528,7 +528,7 @@ Bytes EmfPatternFillBeyondTheDevice()
     for (uint32_t v : { 0x447A0000u, 0u, 0u, 0x447A0000u, 0u, 0u }) // 1000, 0, 0, 1000, 0, 0
         TEmfBuilder::Append32(transform, v);
     emf.Raw(35, transform);
-    for (const auto [at, size] : { std::pair { INT32_MIN, INT32_MAX }, std::pair { -(1 << 26), 1 << 27 } }) {
+    for (const auto& [at, size] : { std::pair { INT32_MIN, INT32_MAX }, std::pair { -(1 << 26), 1 << 27 } }) {
         Bytes blt;
         for (int32_t v : { 0, 0, -1, -1, at, at, size, size, 0x00F00021, 0, 0 })
             TEmfBuilder::Append32(blt, uint32_t(v));
