@@ -1,6 +1,7 @@
-// Pictures of DOCX: DrawingML pictures inline or anchored, VML pictures and horizontal rules, the
-// SVG version of a picture with its fallback, and linked pictures, which become INCLUDEPICTURE
-// fields: nothing outside the package is opened or fetched while a document is read.
+// Pictures of DOCX: DrawingML pictures inline or anchored, VML pictures, horizontal rules and WordArt
+// (drawn as a picture of its words), the SVG version of a picture with its fallback, and linked
+// pictures, which become INCLUDEPICTURE fields: nothing outside the package is opened or fetched
+// while a document is read.
 #include "containers/ooxml/OoxmlValues.h"
 #include "containers/ooxml/PackagePath.h"
 #include "containers/pictures/SvgImage.h"
@@ -446,10 +447,10 @@ TShape* TDocxReader::ReadVmlWordArt(const TXML* node, const TXML* textPath, int6
         leftOut_ = true;
         return nullptr;
     }
-    const int32_t w = int32_t(std::clamp<int64_t>(width / kEmuPerTwip, 1, kMaxPictureTwips));
-    const int32_t h = int32_t(std::clamp<int64_t>(height / kEmuPerTwip, 1, kMaxPictureTwips));
     if (width <= 0 || height <= 0)
         return nullptr;
+    const int32_t w = int32_t(std::clamp<int64_t>(width / kEmuPerTwip, 1, kMaxPictureTwips));
+    const int32_t h = int32_t(std::clamp<int64_t>(height / kEmuPerTwip, 1, kMaxPictureTwips));
     const std::string style = DocxAttrAscii(textPath, "style");
     TRtfDrawing drawing;
     drawing.WordArtText = DocxAttrText(textPath, "string");
