@@ -2,7 +2,8 @@
 //
 //   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
 //                       with its label and a tab), then a summary line with the counts of paragraphs,
-//                       sections, tables, notes, fields, bookmarks and pictures. The password of an
+//                       sections, tables, notes, fields, bookmarks and pictures (inline and floating
+//                       pictures, then each count apart). The password of an
 //                       encrypted document is read from standard input.
 //   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
 //                       PDF or EPUB (ConvertCommand.cpp).
@@ -19,6 +20,7 @@
 #include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "FindCommand.h"
+#include "PictureCount.h"
 #include "ReadOnlyLoad.h"
 #include "RenderCommand.h"
 #include "SpellCommand.h"
@@ -131,18 +133,6 @@ std::string LabelPrefix(const TDoc& doc, const TPar& par)
     return text + '\t';
 }
 
-int CountCodes(const TDoc& doc, uint8_t code)
-{
-    int count = 0;
-    for (const auto& par : doc.Pars) {
-        TContentReader reader(par->Content);
-        TContentItem item;
-        while (reader.Next(item))
-            count += item.IsCode && item.Entry.Code == code;
-    }
-    return count;
-}
-
 int Dump(const char* file)
 {
     TConsoleMessages messages;
@@ -177,10 +167,12 @@ int Dump(const char* file)
         fields += mark->Kind == mkField;
         bookmarks += mark->Kind == mkBookmark;
     }
+    const TPictureCount pictures = CountPictures(*doc);
     std::printf(
-        "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
+        "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d "
+        "(inline %d, floating %d)\n",
         doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
-        CountCodes(*doc, pcShape));
+        pictures.Inline + pictures.Floating, pictures.Inline, pictures.Floating);
     UiPresenters().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
     return 0;

@@ -68,6 +68,22 @@ TColor NoteColor()
     return CurrentControlColors().dark ? RGBColor(0xFF, 0xA0, 0x50) : RGBColor(0xC0, 0x40, 0x00);
 }
 
+// The report's bands: the shade that panels give alternate blocks, and the board colour itself. On a
+// dark board the shade is a fixed grey; on any other it is the board a little darker.
+TColor BoardColor()
+{
+    return CurrentControlColors().background;
+}
+
+TColor ShadeColor()
+{
+    const TColor board = BoardColor();
+    const int r = int(board & 0xFF), g = int((board >> 8) & 0xFF), b = int((board >> 16) & 0xFF);
+    if (r <= 80 && g <= 80 && b <= 80)
+        return RGBColor(96, 96, 96);
+    return RGBColor(uint8_t(r * 97 / 100), uint8_t(g * 97 / 100), uint8_t(b * 97 / 100));
+}
+
 int32_t& GeneralFlags()
 {
     return GetConfigMan().General().flags;
@@ -349,6 +365,8 @@ std::u16string BuildText(TDoc& doc, TRevealReport& report)
             + Id(section, 0) + U(kSectionTitles[section]) + (open ? U(":") : U("")) + kBold + kDoubleLink;
     };
     auto rule = [] { return U("\r") + kBackColor + kBackColor + kRule + U("\r"); };
+    // Lines from here on have this background.
+    auto band = [](TColor color) { return kBackColor + U(std::to_string(color)) + kBackColor; };
     auto icon = [](int id, int param, int glyph) {
         return Link(id, param, kImage + U(std::to_string(glyph)) + kImage);
     };
@@ -501,10 +519,15 @@ std::u16string BuildText(TDoc& doc, TRevealReport& report)
                     + Link(pass == 0 ? lkScopeFont : lkScopeParagraph, 0, whole) + wholeNote + U(".");
             if (!groups.empty())
                 out += U("\r") + includes;
+            // The groups of one property share a band; shade and board alternate from property to
+            // property.
             int lastKind = -1;
+            bool shade = true;
             for (const TRevealGroup* g : groups) {
-                if (g->Kind != lastKind && lastKind >= 0)
-                    out += U("\r");
+                if (g->Kind != lastKind) {
+                    out += (lastKind >= 0 ? U("\r\r") : U("\r")) + band(shade ? ShadeColor() : BoardColor());
+                    shade = !shade;
+                }
                 lastKind = g->Kind;
                 out += groupLine({ g });
             }
@@ -538,8 +561,10 @@ std::u16string BuildText(TDoc& doc, TRevealReport& report)
                 const TRangeList styleRanges
                     = it != styleFragments.end() ? NormalizeRanges(it->second) : TRangeList {};
                 const int sf = fragment(styleRanges, styleRanges);
-                const std::u16string intro = U("\r\rThe ") + Bold(Link(lkStyleHeader, style + 1, name))
-                    + U(" ") + Link(lkStyleParagraphs, sf, U("paragraphs"));
+                // Each style's header stands on a shaded band, its groups below it on the board.
+                const std::u16string intro = U("\r") + band(ShadeColor()) + U("\rThe ")
+                    + Bold(Link(lkStyleHeader, style + 1, name)) + U(" ")
+                    + Link(lkStyleParagraphs, sf, U("paragraphs"));
                 auto entire = std::ranges::find_if(sets, [&](const auto& set) {
                     return !styleRanges.empty() && NormalizeRanges(set.front()->Ranges) == styleRanges;
                 });
@@ -548,8 +573,8 @@ std::u16string BuildText(TDoc& doc, TRevealReport& report)
                     // style's own.
                     out += intro + U(" are ") + kTextColor + U(std::to_string(NoteColor())) + kTextColor
                         + U("entirely formatted") + kTextColor + kTextColor
-                        + U(" with the following direct formatting:\r") + kIndent + U("\r")
-                        + Link(pass == 0 ? lkStyleFont : lkStyleParagraph, sf, describe(*entire))
+                        + U(" with the following direct formatting:\r\r") + band(BoardColor()) + kIndent
+                        + U("\r") + Link(pass == 0 ? lkStyleFont : lkStyleParagraph, sf, describe(*entire))
                         + (pass == 0 ? fontNote(charsOf(*entire)) : std::u16string()) + U(" ")
                         + icon(removeLink, sf, kGlyphRemoveFormat) + U(" ")
                         + icon(includeLink, sf, kGlyphInclude) + kIndent;
@@ -559,7 +584,7 @@ std::u16string BuildText(TDoc& doc, TRevealReport& report)
                             + U(" paragraphs are also partially formatted with the following direct "
                                 "formatting:\r");
                 } else {
-                    out += intro + U(" include fragments with direct formatting:\r");
+                    out += intro + U(" include fragments with direct formatting:\r\r") + band(BoardColor());
                 }
                 if (sets.empty())
                     continue;

@@ -3,6 +3,7 @@
 // hints, and a link that removes direct formatting as one undo step.
 #include "commands/panels/RevealReport.h"
 #include "commands/LoadedDocCommandTest.h"
+#include "commands/controls/ControlColors.h"
 #include "commands/controls/HyperText.h"
 #include "commands/panels/RevealHandlers.h"
 #include "editing/selection/SelectionFormats.h"
@@ -25,7 +26,7 @@ std::string Plain(const std::u16string& markup)
     std::u16string text;
     for (size_t i = 0; i < markup.size(); ++i) {
         const char16_t c = markup[i];
-        if (c == hb::kIdStart || c == hb::kImage || c == hb::kTextColor) {
+        if (c == hb::kIdStart || c == hb::kImage || c == hb::kTextColor || c == hb::kBackColor) {
             const char16_t end = c == hb::kIdStart ? hb::kIdEnd : c;
             const size_t close = markup.find(end, i + 1);
             i = close == std::u16string::npos ? markup.size() : close;
@@ -47,6 +48,40 @@ int ParamOf(const TRevealReport& report, int id, const std::u16string& after = {
     for (const THyperBoxHLink& link : CollectHyperLinks(report.Text))
         if (link.id == id && size_t(link.start) >= from)
             return link.param;
+    return -1;
+}
+
+// Every character 7 pixels wide: wide boxes keep each report line on one line.
+class TFixedWidths final : public IHyperMeasure {
+public:
+    int32_t CharWidth(char16_t, bool) override { return 7; }
+};
+
+// The background of each line of the report as the hyper box lays it out, with the line's text.
+std::vector<std::pair<std::string, TColor>> LineBackgrounds(const std::u16string& markup)
+{
+    TFixedWidths widths;
+    THBState initial;
+    initial.back = CurrentControlColors().background;
+    std::vector<std::pair<std::string, TColor>> out;
+    for (const THBLine& line : LayoutHyperText(markup, 100000, THyperMetrics(), widths, initial))
+        out.emplace_back(Plain(markup.substr(size_t(line.first), size_t(line.count))), line.background);
+    return out;
+}
+
+TColor Shade()
+{
+    const TColor board = CurrentControlColors().background;
+    return RGBColor(uint8_t((board & 0xFF) * 97 / 100), uint8_t(((board >> 8) & 0xFF) * 97 / 100),
+        uint8_t(((board >> 16) & 0xFF) * 97 / 100));
+}
+
+// The background of the first line that holds `text`; -1 when none does.
+int64_t BackgroundOf(const std::vector<std::pair<std::string, TColor>>& lines, const std::string& text)
+{
+    for (const auto& [line, background] : lines)
+        if (line.find(text) != std::string::npos)
+            return int64_t(background);
     return -1;
 }
 
@@ -89,6 +124,34 @@ TEST_F(RevealReportTest, TheWholeDocumentsDirectFormattingByStyle)
     EXPECT_EQ(Utf16ToUtf8(RevealLinkHint(loaded.get(), report, lkIncludeFont, remove)),
         "Click to include this direct formatting into the default formatting of the \"Normal\" style");
     EXPECT_EQ(RevealPreviewRanges(report, lkRemoveFont, remove), nullptr) << "only fragment links preview";
+}
+
+// Each style's header stands on a shaded band and its groups on the board below it; in the normal
+// mode the groups of one property share a band, alternating shade and board from property to property.
+TEST_F(RevealReportTest, StylesAndPropertiesStandOnAlternatingBands)
+{
+    const TColor board = CurrentControlColors().background;
+    auto lines = LineBackgrounds(BuildRevealReport(*loaded).Text);
+    EXPECT_EQ(BackgroundOf(lines, "The Normal paragraphs are entirely formatted"), int64_t(Shade()));
+    EXPECT_EQ(BackgroundOf(lines, "The Heading 1 paragraphs include fragments"), int64_t(Shade()));
+    EXPECT_EQ(BackgroundOf(lines, "2 fragments formatted with"), int64_t(board));
+    EXPECT_EQ(BackgroundOf(lines, "Font formatting"), int64_t(board)) << "a section's header is on the board";
+
+    GetConfigMan().General().flags &= ~0x40;
+    lines = LineBackgrounds(BuildRevealReport(*loaded).Text);
+    // The font groups (bold, italic, size) before the paragraph section.
+    std::vector<int64_t> groups;
+    for (const auto& [line, background] : lines) {
+        if (line.find("Paragraph formatting") != std::string::npos)
+            break;
+        if (line.find(" formatted with ") != std::string::npos && line.find("fragment") != std::string::npos)
+            groups.push_back(int64_t(background));
+    }
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(groups[0], int64_t(Shade()));
+    EXPECT_NE(std::ranges::find(groups, int64_t(board)), groups.end()) << "the next property's band";
+    EXPECT_EQ(std::ranges::count(groups, int64_t(Shade())) + std::ranges::count(groups, int64_t(board)),
+        int64_t(groups.size()));
 }
 
 TEST_F(RevealReportTest, ASelectionIsReportedAsTheSelection)

@@ -8,6 +8,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/fonts/SymbolEncoding.h"
 #include "document/layout/flow/ParGroups.h"
 #include "document/layout/flow/ParSpacing.h"
 #include "document/layout/lines/Line.h"
@@ -311,8 +312,31 @@ void WriteEmptyParagraph(THtmlParState& p)
     p.W->Write(close);
 }
 
-// A stretch of text: leading blanks at a line's start kept as no-break spaces, symbol fonts as
-// pictures, the rest escaped.
+// The symbol encoding of the run's font ("Symbol", "Wingdings"), by its name: a browser shows the
+// encoding's codes as other characters or boxes, whether the font is installed here or not.
+const TSymbolTable* RunSymbolTable(int32_t fontSlot)
+{
+    if (fontSlot == kUnset32)
+        return nullptr;
+    const TFontManager* fonts = FontManager();
+    const TRegFont* font = fonts ? fonts->Font(TFontHandle(fontSlot)) : nullptr;
+    return font ? SymbolTableOf(font->Name) : nullptr;
+}
+
+void AppendUtf16(std::u16string& text, char32_t c)
+{
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        text += char16_t(0xD800 + (c >> 10));
+        text += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+        text += char16_t(c);
+    }
+}
+
+// A stretch of text: leading blanks at a line's start kept as no-break spaces, the codes of a symbol
+// encoding (bullets, arrows, Greek letters) as the Unicode characters of the same shape, other
+// characters of symbol fonts as pictures, the rest escaped.
 void WriteStretch(THtmlParState& p, std::u16string& stretch, bool& lineStart)
 {
     if (stretch.empty())
@@ -322,16 +346,35 @@ void WriteStretch(THtmlParState& p, std::u16string& stretch, bool& lineStart)
         if (lineStart)
             while (lead < stretch.size() && stretch[lead] == u' ')
                 ++lead;
-        if (IsSymbolFontSlot(p.Cur[csFont])) {
+        std::u16string face;
+        if (p.OpenSymbol)
+            ParseSymbolInstruction(p.OpenSymbol->Text, face);
+        // A SYMBOL field's face decides the encoding of its character, else the run's font does.
+        const TSymbolTable* table = face.empty() ? RunSymbolTable(p.Cur[csFont]) : SymbolTableOf(face);
+        const bool symbolFont = IsSymbolFontSlot(p.Cur[csFont]);
+        if (table) {
+            for (size_t i = 0; i < lead; ++i)
+                p.Run += kNbsp;
+            std::u16string text;
+            for (const char16_t c : std::u16string_view(stretch).substr(lead)) {
+                if (const char32_t unicode = SymbolToUnicode(*table, c)) {
+                    AppendUtf16(text, unicode);
+                } else if (symbolFont) {
+                    p.Run += EscapeHtmlText(text);
+                    text.clear();
+                    WriteSymbolImage(p, c);
+                } else {
+                    text += c;
+                }
+            }
+            p.Run += EscapeHtmlText(text);
+        } else if (symbolFont) {
             for (char16_t c : stretch)
                 WriteSymbolImage(p, c);
         } else {
             for (size_t i = 0; i < lead; ++i)
                 p.Run += kNbsp;
             const std::string text = EscapeHtmlText(std::u16string_view(stretch).substr(lead));
-            std::u16string face;
-            if (p.OpenSymbol)
-                ParseSymbolInstruction(p.OpenSymbol->Text, face);
             if (!face.empty())
                 p.Run += "<span face=\"" + HtmlAttrText(face) + "\">" + text + "</span>";
             else

@@ -250,6 +250,9 @@ constexpr uint16_t kFillBooleans = 447;
 constexpr uint16_t kLineColor = 448;
 constexpr uint16_t kLineWidth = 459;
 constexpr uint16_t kLineBooleans = 511;
+constexpr uint16_t kWordArtText = 192;
+constexpr uint16_t kWordArtFont = 197;
+constexpr uint16_t kWordArtBooleans = 255;
 // Shape types drawn as pictures of themselves.
 constexpr uint16_t kRectangle = 1;
 constexpr uint16_t kRoundRectangle = 2;
@@ -374,13 +377,16 @@ void TDocReader::ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeR
             const size_t size = value <= table.size() - std::min(complexAt, table.size()) ? value : 0;
             const TBytes data = size ? table.subspan(complexAt, size) : TBytes();
             complexAt += size;
-            if (id == spDescription) {
-                out.Description.clear();
+            if (id == spDescription || id == kWordArtText || id == kWordArtFont) {
+                std::u16string& text = id == spDescription ? out.Description
+                    : id == kWordArtText                   ? out.WordArtText
+                                                           : out.WordArtFont;
+                text.clear();
                 for (size_t k = 0; k + 1 < data.size(); k += 2) {
                     const char16_t c = char16_t(Word16(data.data() + k));
                     if (c == 0)
                         break;
-                    out.Description.push_back(c);
+                    text.push_back(c);
                 }
             } else if (id == spWrapPolygonVertices && data.size() >= 6) {
                 // A count, the count allocated and the size of one vertex (8, or 0xFFF0 for 4).
@@ -422,7 +428,10 @@ void TDocReader::ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeR
             out.Props.emplace_back(spFilled, flag(4));
         else if (id == kLineBooleans && flag(3) >= 0)
             out.Props.emplace_back(spLine, flag(3));
-        else if (id == kLineColor)
+        else if (id == kWordArtBooleans) {
+            out.WordArtBold = flag(5) == 1;
+            out.WordArtItalic = flag(4) == 1;
+        } else if (id == kLineColor)
             out.LineColor = int32_t(value);
         else if (id == kLineWidth)
             out.LineWidth = int32_t(std::min<uint32_t>(value, 20000u * 635u));
@@ -495,7 +504,8 @@ bool TDocReader::IsDrawn(const TDocShapeRecord& record)
 {
     return record.TextBox < 0
         && (record.Type == kRectangle || record.Type == kRoundRectangle || record.Type == kEllipse
-            || record.Type == kStraightLine);
+            || record.Type == kStraightLine
+            || (IsWordArtShapeType(record.Type) && !record.WordArtText.empty()));
 }
 
 bool TDocReader::DrawShapePicture(const TDocShapeRecord& record, TShape& shape, TRect& place)
@@ -509,18 +519,16 @@ bool TDocReader::DrawShapePicture(const TDocShapeRecord& record, TShape& shape, 
     drawing.LineWidth = record.LineWidth;
     drawing.FlipH = record.FlipH;
     drawing.FlipV = record.FlipV;
+    drawing.WordArtText = record.WordArtText;
+    drawing.WordArtFont = record.WordArtFont;
+    drawing.WordArtBold = record.WordArtBold;
+    drawing.WordArtItalic = record.WordArtItalic;
     // A straight line has no height (or width): its picture is as thick as the line, centred on it.
     const int32_t thickness = std::max(drawing.LineWidth / 635, 15);
     const int32_t w = std::max(int32_t(width), thickness);
     const int32_t h = std::max(int32_t(height), thickness);
-    const std::string svg = DrawnShapeSvg(record.Type, w, h, drawing, shape.Props);
-    TDocGraphic& graphic = *shape.Graphic;
-    if (svg.empty() || !graphic.SetDataFile(nullptr, std::vector<uint8_t>(svg.begin(), svg.end()), false))
+    if (!SetDrawingPicture(shape, DrawnShapeSvg(record.Type, w, h, drawing, shape.Props), w, h))
         return false;
-    graphic.PictureKind = pkSvg;
-    graphic.SourceWidth = std::max(w * 96 / 1440, 1);
-    graphic.SourceHeight = std::max(h * 96 / 1440, 1);
-    shape.Props.SetProp(spShapeType, kShapeTypePictureFrame);
     place = TRect { place.left, place.top, place.left + w, place.top + h };
     if (height < thickness)
         place = place.Offset(0, -(h - int32_t(height)) / 2);

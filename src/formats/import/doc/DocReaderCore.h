@@ -312,6 +312,11 @@ public:
         int32_t LineWidth = 9525;
         bool FlipH = false;
         bool FlipV = false;
+        // WordArt: its text, font and style.
+        std::u16string WordArtText;
+        std::u16string WordArtFont;
+        bool WordArtBold = false;
+        bool WordArtItalic = false;
     };
     bool ShapeOfSpid(uint32_t spid, TDocShapeRecord& out);
     // Reads the property tables of one shape's records (FOPT and its secondary tables).

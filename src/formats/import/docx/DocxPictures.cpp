@@ -1,6 +1,7 @@
-// Pictures of DOCX: DrawingML pictures inline or anchored, VML pictures and horizontal rules, the
-// SVG version of a picture with its fallback, and linked pictures, which become INCLUDEPICTURE
-// fields: nothing outside the package is opened or fetched while a document is read.
+// Pictures of DOCX: DrawingML pictures inline or anchored, VML pictures, horizontal rules and WordArt
+// (drawn as a picture of its words), the SVG version of a picture with its fallback, and linked
+// pictures, which become INCLUDEPICTURE fields: nothing outside the package is opened or fetched
+// while a document is read.
 #include "containers/ooxml/OoxmlValues.h"
 #include "containers/ooxml/PackagePath.h"
 #include "containers/pictures/SvgImage.h"
@@ -16,6 +17,8 @@
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
+#include "formats/import/rtf/RtfShapes.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 
@@ -104,10 +107,10 @@ int64_t VmlLengthEmu(std::string_view value)
     return int64_t(std::clamp(emu, 0.0, double(kMaxPictureTwips * kEmuPerTwip)));
 }
 
-// The width and height a VML style gives ("width:449.25pt;height:337.5pt"), in EMU.
-void VmlStyleSize(const std::string& style, int64_t& width, int64_t& height)
+// The value of one declaration of a VML style ("width:449.25pt;height:337.5pt"), blanks and quotes
+// around it removed; empty when the style has none.
+std::string VmlStyleValue(const std::string& style, std::string_view wanted)
 {
-    width = height = 0;
     size_t start = 0;
     while (start < style.size()) {
         const size_t end = std::min(style.find(';', start), style.size());
@@ -119,13 +122,26 @@ void VmlStyleSize(const std::string& style, int64_t& width, int64_t& height)
                 name.remove_prefix(1);
             while (!name.empty() && name.back() == ' ')
                 name.remove_suffix(1);
-            if (name == "width")
-                width = VmlLengthEmu(pair.substr(colon + 1));
-            else if (name == "height")
-                height = VmlLengthEmu(pair.substr(colon + 1));
+            if (name == wanted) {
+                std::string_view value = pair.substr(colon + 1);
+                while (
+                    !value.empty() && (value.front() == ' ' || value.front() == '"' || value.front() == '\''))
+                    value.remove_prefix(1);
+                while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\''))
+                    value.remove_suffix(1);
+                return std::string(value);
+            }
         }
         start = end + 1;
     }
+    return {};
+}
+
+// The width and height a VML style gives, in EMU.
+void VmlStyleSize(const std::string& style, int64_t& width, int64_t& height)
+{
+    width = VmlLengthEmu(VmlStyleValue(style, "width"));
+    height = VmlLengthEmu(VmlStyleValue(style, "height"));
 }
 
 // A VML colour: "#RRGGBB" or a colour name; nothing for anything else.
@@ -393,6 +409,9 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks)
             shape->Props.SetProp(spLockAspectRatio, 1);
         return shape;
     }
+    const TXML* textPath = node->FindChild("v:textpath");
+    if (textPath->Exists() && !DocxAttrText(textPath, "string").empty())
+        return ReadVmlWordArt(node, textPath, width, height);
     if (!DocxAttrIs(node, "o:hr", "t"))
         return nullptr;
     // A horizontal rule: drawn from its properties, its picture one pixel of its colour.
@@ -418,6 +437,33 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks)
     if (!rule->SetSolidColorPicture())
         return nullptr;
     return doc_.AddShape(std::move(rule));
+}
+
+// WordArt drawn by VML (a shape with a text path) becomes a picture of its text, in its font and
+// fill colour, at the shape's size.
+TShape* TDocxReader::ReadVmlWordArt(const TXML* node, const TXML* textPath, int64_t width, int64_t height)
+{
+    if (doc_.Shapes.size() >= kMaxDocxPictures) {
+        leftOut_ = true;
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const int32_t w = int32_t(std::clamp<int64_t>(width / kEmuPerTwip, 1, kMaxPictureTwips));
+    const int32_t h = int32_t(std::clamp<int64_t>(height / kEmuPerTwip, 1, kMaxPictureTwips));
+    const std::string style = DocxAttrAscii(textPath, "style");
+    TRtfDrawing drawing;
+    drawing.WordArtText = DocxAttrText(textPath, "string");
+    drawing.WordArtFont = Utf8ToUtf16(VmlStyleValue(style, "font-family"));
+    drawing.WordArtBold = VmlStyleValue(style, "font-weight") == "bold";
+    drawing.WordArtItalic = VmlStyleValue(style, "font-style") == "italic";
+    auto shape = std::make_unique<TShape>(&doc_);
+    if (const auto colour = VmlColor(DocxAttrAscii(node, "fillcolor")))
+        shape->Props.SetProp(spFillColor, *colour);
+    constexpr int32_t kTextPlainText = 136;
+    if (!SetDrawingPicture(*shape, DrawnShapeSvg(kTextPlainText, w, h, drawing, shape->Props), w, h))
+        return nullptr;
+    return doc_.AddShape(std::move(shape));
 }
 
 void TDocxReader::ReadVmlObject(const TXML* node)

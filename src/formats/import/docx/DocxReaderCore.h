@@ -273,6 +273,7 @@ public:
     TShape* ReadBlipPicture(const TXML* blip, bool insertLinks);
     // The picture or horizontal rule of a w:pict or w:object, added to the document.
     TShape* ReadVmlPicture(const TXML* container, bool insertLinks);
+    TShape* ReadVmlWordArt(const TXML* node, const TXML* textPath, int64_t width, int64_t height);
     std::unique_ptr<TShape> LoadPictureShape(const std::vector<uint8_t>& bytes);
     void InsertIncludePicture(std::u16string target);
     void AppendShapeAnchor(TShape& shape);

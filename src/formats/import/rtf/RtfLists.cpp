@@ -222,8 +222,12 @@ void ReadOverride(TRtfProps& props, TRtfGroupWalker& walker, int depth)
             ReadGroup(
                 walker, inner,
                 [&](int word) {
+                    // The start-at flag stands in the level's own group as the format defines it
+                    // (some writers put it beside the levels instead).
                     if (word == rk_levelstartat)
                         level.StartAt = std::clamp(ParseControlWordParam(walker.token), 0, kMaxListStartAt);
+                    else if (word == rk_listoverridestartat)
+                        startAt = true;
                 },
                 [&](int word, int levelDepth) {
                     if (word != rk_listlevel)

@@ -16,6 +16,7 @@
 #include "formats/import/rtf/RtfReaderCore.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "platform/AsciiCase.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,7 @@ constexpr int32_t kShapeFieldType = 95; // SHAPE: its result repeats the shape b
 constexpr size_t kMaxPropNameBytes = 256;
 constexpr size_t kMaxDescriptionUnits = 65536;
 constexpr size_t kMaxValueBytes = 4u * 1024 * 1024;
+constexpr size_t kMaxWordArtUnits = 4096;
 
 // Property names and values are ASCII (names, numbers, vertex lists); anything else in them is dropped.
 std::string AsciiOf(const std::u16string& text)
@@ -419,10 +421,85 @@ int32_t PlainColor(int32_t value, int32_t fallback)
 
 } // namespace
 
+namespace {
+
+std::string SvgEscaped(std::u16string_view text)
+{
+    std::string out;
+    for (const char c : Utf16ToUtf8(text)) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
+            out += c;
+    }
+    return out;
+}
+
+// WordArt stretches each line of its text over the shape's width and its share of the height. The
+// line is drawn in a box of its own whose width is the text's estimated advance (em-thousandths),
+// and the box is stretched onto the line's place, so no text measuring is needed here.
+std::string WordArtSvg(int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props)
+{
+    std::vector<std::u16string_view> lines;
+    std::u16string_view text = drawing.WordArtText;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of(u"\r\n\v", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.empty())
+        return {};
+    // White is the fill's default and would not show on the page; WordArt without a fill colour of
+    // its own is drawn black.
+    const int32_t fillProp = props.HasProp(spFillColor) ? props.GetProp(spFillColor) : 0;
+    std::string face = drawing.WordArtFont.empty() ? std::string("Arial") : SvgEscaped(drawing.WordArtFont);
+    std::string style = "font-family=\"" + face + "\" font-size=\"1000\" fill=\""
+        + SvgColor(PlainColor(fillProp, 0)) + "\"";
+    if (drawing.WordArtBold)
+        style += " font-weight=\"bold\"";
+    if (drawing.WordArtItalic)
+        style += " font-style=\"italic\"";
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * 96 / 1440)
+        + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + std::to_string(width)
+        + " " + std::to_string(height) + "\" preserveAspectRatio=\"none\">";
+    const int32_t lineHeight = std::max(height / int32_t(lines.size()), 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int32_t advance = 0;
+        for (const char16_t c : lines[i])
+            advance += c == u' ' ? 300 : c >= 0x2E80 ? 1000 : 650;
+        svg += "<svg x=\"0\" y=\"" + std::to_string(lineHeight * int32_t(i)) + "\" width=\""
+            + std::to_string(width) + "\" height=\"" + std::to_string(lineHeight) + "\" viewBox=\"0 0 "
+            + std::to_string(std::max(advance, 1))
+            + " 1150\" preserveAspectRatio=\"none\"><text x=\"0\" y=\"900\" " + style
+            + " xml:space=\"preserve\">" + SvgEscaped(lines[i]) + "</text></svg>";
+    }
+    svg += "</svg>";
+    return svg;
+}
+
+} // namespace
+
+bool IsWordArtShapeType(int32_t shapeType)
+{
+    constexpr int32_t kTextSimple = 24, kTextPlainText = 136, kTextCanDown = 175;
+    return shapeType == kTextSimple || (shapeType >= kTextPlainText && shapeType <= kTextCanDown);
+}
+
 std::string DrawnShapeSvg(
     int32_t shapeType, int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props)
 {
     constexpr int32_t kLine = 20, kRectangle = 1, kRoundRectangle = 2, kEllipse = 3;
+    if (IsWordArtShapeType(shapeType))
+        return drawing.WordArtText.empty() ? std::string() : WordArtSvg(width, height, drawing, props);
     if (shapeType != kLine && shapeType != kRectangle && shapeType != kRoundRectangle
         && shapeType != kEllipse)
         return {};
@@ -465,7 +542,23 @@ std::string DrawnShapeSvg(
     return svg;
 }
 
-// A rectangle, ellipse or line without text becomes a picture frame showing an SVG drawing of
+bool SetDrawingPicture(TShape& shape, const std::string& svg, int32_t width, int32_t height)
+{
+    TDocGraphic& graphic = *shape.Graphic;
+    if (svg.empty() || !graphic.SetDataFile(nullptr, std::vector<uint8_t>(svg.begin(), svg.end()), false))
+        return false;
+    graphic.PictureKind = pkSvg;
+    graphic.SourceWidth = std::max(width * 96 / 1440, 1);
+    graphic.SourceHeight = std::max(height * 96 / 1440, 1);
+    TShapeProps& props = shape.Props;
+    props.SetProp(spShapeType, kShapeTypePictureFrame);
+    props.NaturalWidth = width;
+    props.NaturalHeight = height;
+    props.ScaleX = props.ScaleY = 100;
+    return true;
+}
+
+// A rectangle, ellipse or line without text, or WordArt, becomes a picture frame showing an SVG drawing of
 // itself, so that it shows wherever pictures show (screen, PDF, web pages, other formats).
 bool TRtfShapeReader::MakeDrawingPicture(TShape& shape)
 {
@@ -484,19 +577,8 @@ bool TRtfShapeReader::MakeDrawingPicture(TShape& shape)
     const int32_t thickness = std::max(drawing_.LineWidth / 635, 15);
     const int32_t w = std::max(int32_t(width), thickness);
     const int32_t h = std::max(int32_t(height), thickness);
-    const std::string svg = DrawnShapeSvg(props.GetProp(spShapeType), w, h, drawing_, props);
-    if (svg.empty())
+    if (!SetDrawingPicture(shape, DrawnShapeSvg(props.GetProp(spShapeType), w, h, drawing_, props), w, h))
         return false;
-    TDocGraphic& graphic = *shape.Graphic;
-    if (!graphic.SetDataFile(nullptr, std::vector<uint8_t>(svg.begin(), svg.end()), false))
-        return false;
-    graphic.PictureKind = pkSvg;
-    graphic.SourceWidth = std::max(w * 96 / 1440, 1);
-    graphic.SourceHeight = std::max(h * 96 / 1440, 1);
-    props.SetProp(spShapeType, kShapeTypePictureFrame);
-    props.NaturalWidth = w;
-    props.NaturalHeight = h;
-    props.ScaleX = props.ScaleY = 100;
     if (width == 0 || height == 0) {
         // The line's own rectangle is a point high: the picture is centred on it.
         if (height == 0) {
@@ -515,7 +597,14 @@ bool TRtfShapeReader::MakeDrawingPicture(TShape& shape)
 bool TRtfShapeReader::ReadDrawingValue()
 {
     const std::string name = AsciiLowered(propName_);
-    if (name != "linecolor" && name != "linewidth" && name != "ffliph" && name != "fflipv")
+    if (name == "gtextunicode" || name == "gtextfont") {
+        propName_.clear();
+        std::u16string text = RtfReadDestinationText(core_, false, kMaxWordArtUnits);
+        (name == "gtextfont" ? drawing_.WordArtFont : drawing_.WordArtText) = std::move(text);
+        return true;
+    }
+    if (name != "linecolor" && name != "linewidth" && name != "ffliph" && name != "fflipv"
+        && name != "gtextfbold" && name != "gtextfitalic")
         return false;
     propName_.clear();
     const std::string bytes = AsciiOf(RtfReadDestinationText(core_, false, kMaxValueBytes));
@@ -528,6 +617,10 @@ bool TRtfShapeReader::ReadDrawingValue()
         drawing_.LineWidth = std::max(value, 0);
     else if (name == "ffliph")
         drawing_.FlipH = value != 0;
+    else if (name == "gtextfbold")
+        drawing_.WordArtBold = value != 0;
+    else if (name == "gtextfitalic")
+        drawing_.WordArtItalic = value != 0;
     else
         drawing_.FlipV = value != 0;
     return true;

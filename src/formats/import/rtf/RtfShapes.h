@@ -1,7 +1,7 @@
 // Pictures and shapes of RTF input: "pict" groups become inline pictures (or the picture of the
 // shape being read), "shp" groups floating picture shapes anchored by a shape-anchor mark. Only
-// picture shapes stay: rectangles, ellipses and lines without text become pictures of themselves,
-// other drawing shapes are dropped, and the text of a text box is read into the body as ordinary
+// picture shapes stay: rectangles, ellipses and lines without text, and WordArt, become pictures of
+// themselves, other drawing shapes are dropped, and the text of a text box is read into the body as ordinary
 // paragraphs.
 #pragma once
 
@@ -38,12 +38,25 @@ struct TRtfDrawing {
     bool FlipH = false;
     bool FlipV = false;
     bool HasText = false;
+    // WordArt: the text it draws (lines split at line breaks), its font and style.
+    std::u16string WordArtText;
+    std::u16string WordArtFont;
+    bool WordArtBold = false;
+    bool WordArtItalic = false;
 };
 
+// Shape types of WordArt: the plain text shape and the text effects.
+bool IsWordArtShapeType(int32_t shapeType);
+
 // The picture that stands in for a rectangle (1), rounded rectangle (2), ellipse (3) or line (20) of
-// `width` x `height` twips: an SVG document; empty for other shape types.
+// `width` x `height` twips, or for WordArt with text (its lines stretched over the shape, in its fill
+// colour): an SVG document; empty for other shape types.
 std::string DrawnShapeSvg(
     int32_t shapeType, int32_t width, int32_t height, const TRtfDrawing& drawing, const TShapeProps& props);
+
+// Gives the shape the SVG drawing as its picture, `width` x `height` twips at 100 %, and makes it a
+// picture frame; false (nothing changed) when the drawing is empty or cannot be stored.
+bool SetDrawingPicture(TShape& shape, const std::string& svg, int32_t width, int32_t height);
 
 class TRtfShapeReader {
 public:

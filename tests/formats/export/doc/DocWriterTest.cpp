@@ -4,6 +4,8 @@
 // DOC reader.
 #include "formats/export/ExportTestSupport.h"
 
+#include "TestPaths.h"
+
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
@@ -24,6 +26,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/doc/DocStorage.h"
+#include "formats/import/rtf/PictureTestSupport.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
@@ -474,6 +477,56 @@ TEST_P(DocWriterNoteBookmarks, BookmarkInANoteComesBack)
 INSTANTIATE_TEST_SUITE_P(Corpus, DocWriterNoteBookmarks,
     ::testing::Values(
         "pandoc/docx/notes.docx", "pandoc/docx/link_in_notes.docx", "libreoffice/rtf/sdt_in_footnote.rtf"));
+
+// WordArt read from RTF, DOC (both written by another program from the RTF) or DOCX stands in the
+// text as a drawing of its words; saved as DOC it stays a picture where it stood and comes back.
+struct TWordArtCase {
+    const char* file; // under the source tree's tests/ or, with "corpus:", the corpus
+    int wordArt; // WordArt shapes in the file
+    const char* text; // the words of the first
+};
+
+class DocWriterWordArt : public DocWriter, public ::testing::WithParamInterface<TWordArtCase> { };
+
+std::filesystem::path WordArtFile(const std::string& name)
+{
+    return name.rfind("corpus:", 0) == 0 ? test::CorpusDir() / name.substr(7)
+                                         : std::filesystem::path(VEL_SOURCE_DIR) / "tests" / name;
+}
+
+TEST_P(DocWriterWordArt, StaysAPictureThroughADocSave)
+{
+    const TWordArtCase& c = GetParam();
+    const std::filesystem::path source = temp.Path() / WordArtFile(c.file).filename();
+    std::filesystem::copy_file(WordArtFile(c.file), source);
+    test::TLoaded loaded = test::LoadFile(source);
+    ASSERT_TRUE(loaded.ok);
+    const auto pictures = test::PicturesInText(*loaded.doc);
+    std::vector<std::string> drawings;
+    for (const test::TFoundPicture& picture : pictures)
+        if (picture.shape->Graphic->PictureKind == pkSvg) {
+            const std::vector<uint8_t> svg = test::DataFileBytes(*picture.shape->Graphic);
+            drawings.emplace_back(svg.begin(), svg.end());
+        }
+    ASSERT_EQ(int(drawings.size()), c.wordArt);
+    EXPECT_NE(drawings.front().find(std::string(">") + c.text + "<"), std::string::npos) << drawings.front();
+
+    const std::filesystem::path saved = temp.Path() / "saved.doc";
+    ASSERT_EQ(test::SaveToFile(*loaded.doc, saved, kDocFormat), 0);
+    test::TLoaded back = test::LoadFile(saved);
+    ASSERT_TRUE(back.ok);
+    const auto kept = test::PicturesInText(*back.doc);
+    ASSERT_EQ(kept.size(), pictures.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].floating, pictures[i].floating) << i;
+        EXPECT_NE(kept[i].shape->Graphic->PictureKind, pkNone) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DocWriterWordArt,
+    ::testing::Values(TWordArtCase { "formats/import/rtf/data/wordart.rtf", 1, "Velmoria Art" },
+        TWordArtCase { "formats/import/doc/data/wordart.doc", 1, "Velmoria Art" },
+        TWordArtCase { "corpus:poi/WordWithAttachments.docx", 3, "My Text Here" }));
 
 // Manager, company, category, version, pages, words, characters and characters with spaces.
 std::string InformationOf(const TDoc& doc)

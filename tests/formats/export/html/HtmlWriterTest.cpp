@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRtfHead
-    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Symbol;}}\\f0\\fs24 ";
+constexpr const char* kRtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 "
+                                 "Symbol;}{\\f2\\fcharset2 Webdings;}}\\f0\\fs24 ";
 
 std::string Hex(const std::string& bytes)
 {
@@ -381,9 +381,10 @@ TEST_F(HtmlWriterTest, APageNamedRelativeToTheWorkingFolderKeepsItsPictures)
     EXPECT_TRUE(fs::exists(temp / "relative_files" / "Img000001.png"));
 }
 
+// Characters of a symbol font whose encoding has no Unicode counterparts here are drawn.
 TEST_F(HtmlWriterTest, SymbolCharactersBecomeOnePicturePerCharacterAndFormat)
 {
-    const std::string html = Export("{\\f1 \\'b7}x{\\f1 \\'b7}y{\\f1\\fs40 \\'b7}\\par");
+    const std::string html = Export("{\\f2 A}x{\\f2 A}y{\\f2\\fs40 A}\\par");
     EXPECT_EQ(Count(html, "<img alt=\"\" src=\"page_files/symbol"), 3u) << html;
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(temp / "page_files")) {
@@ -403,6 +404,35 @@ TEST_F(HtmlWriterTest, SymbolCharactersBecomeOnePicturePerCharacterAndFormat)
         EXPECT_GT(dark, 4) << entry.path().filename();
     }
     EXPECT_EQ(files, 2u);
+}
+
+// The codes of the Symbol encoding, typed or those of list bullets, are written as the Unicode
+// characters of the same shape: a browser shows the codes themselves as other glyphs or boxes.
+TEST_F(HtmlWriterTest, SymbolEncodedCharactersAreWrittenAsTheirUnicodeCharacters)
+{
+    const std::string html = Export(
+        "{\\f1 \\'b7} one {\\f1 \\u-3922 ?}{\\f1 a}\\par{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}"
+        "{\\fldrslt \\f1 \\'b7}}\\par");
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    EXPECT_NE(text.find("\u2022 one \u2192\u03b1"), std::string::npos) << html;
+    EXPECT_EQ(Count(text, "\u2022"), 2u) << html;
+    EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+    EXPECT_EQ(html.find("\uf0b7"), std::string::npos) << html;
+}
+
+// A real document's bullets (the Symbol bullet of its numbering definitions) are bullets on the page.
+TEST_F(HtmlWriterTest, BulletsOfARealDocumentAreUnicodeBullets)
+{
+    loaded = LoadFile(CorpusDir() / "pandoc/docx/lists.docx");
+    ASSERT_TRUE(loaded.ok);
+    const std::string html = Save();
+    std::string bullets;
+    const std::regex item("<li>(<span[^>]*>)?([^<&]*)");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator(); ++it)
+        if ((*it)[1].matched)
+            bullets += (*it)[2].str() + " ";
+    EXPECT_EQ(bullets, "\u2022 \u2022 \u2022 ") << html;
+    EXPECT_EQ(html.find("src=\"page_files/symbol"), std::string::npos) << html;
 }
 
 TEST_F(HtmlWriterTest, AFloatingPictureKeepsItsDistanceFromTheText)
