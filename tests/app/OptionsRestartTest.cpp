@@ -6,6 +6,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/startup/SystemData.h"
 #include "ui/services/settings/OptionsForm.h"
+#include "ui/services/settings/SettingsDialogsUi.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -44,7 +45,8 @@ protected:
         timer->start();
         // A window of its own stands for the main window, which closes for the restart.
         QWidget owner;
-        return RunOptionsDialog(opAccessibility, &owner);
+        TQtSettingsDialogs dialogs(&owner);
+        return RunOptions(dialogs, opAccessibility);
     }
     static void Choose(QComboBox& box, int percentOrIndex, bool byData)
     {

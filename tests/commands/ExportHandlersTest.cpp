@@ -7,6 +7,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/fields/FieldUpdate.h"
 #include "formats/export/print/PrintJob.h"
+#include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
@@ -31,18 +32,56 @@ public:
         proposed = shown;
         return ebookAnswer;
     }
-    void SaveAsEbook(TDoc&, const std::filesystem::path& book) override { books.push_back(book); }
-    void SaveAsWebPage(TDoc& doc) override { webPages.push_back(&doc); }
-    void BatchConversion() override { ++batches; }
+    std::optional<TEbookChoice> EbookOptions(
+        TDoc&, const TEbookMetadata& shown, const TEbookOptions& options) override
+    {
+        shownTitles.push_back(shown[efTitle]);
+        if (!ebookOk)
+            return std::nullopt;
+        return TEbookChoice { shown, options, {}, 0 };
+    }
+    std::optional<std::filesystem::path> WebPageFile(const std::filesystem::path& shown) override
+    {
+        proposedPage = shown;
+        return pageAnswer;
+    }
+    bool WebPageOptions(TSaveAsWebModel& model, const std::filesystem::path&) override
+    {
+        // The user gives the page a title and a background colour.
+        model.Title = u"Chosen title";
+        model.Options.bkClr = 0x00FF00;
+        if (!pageOk || model.Validate())
+            return false;
+        return true;
+    }
+    std::optional<TBatchChoice> BatchConversion(const TBatchChoice& remembered) override
+    {
+        ++batches;
+        shownBatch = remembered;
+        return batchAnswer;
+    }
+    std::optional<TPDFDoc_Options> BatchPdfOptions() override { return std::nullopt; }
+    void BatchRunning(bool running) override { batchSteps.push_back(running ? "busy" : "done"); }
+    void BatchProgress(int number, int count, const std::filesystem::path& file) override
+    {
+        batchSteps.push_back(
+            std::to_string(number) + "/" + std::to_string(count) + " " + file.filename().string());
+    }
 
     std::vector<TDoc*> printed;
     std::vector<std::string> printers;
     bool confirmed = true;
     std::filesystem::path proposed;
     std::optional<std::filesystem::path> ebookAnswer;
-    std::vector<std::filesystem::path> books;
-    std::vector<TDoc*> webPages;
+    std::vector<std::u16string> shownTitles;
+    bool ebookOk = false;
+    std::filesystem::path proposedPage;
+    std::optional<std::filesystem::path> pageAnswer;
+    bool pageOk = false;
     int batches = 0;
+    TBatchChoice shownBatch;
+    std::optional<TBatchChoice> batchAnswer;
+    std::vector<std::string> batchSteps;
 };
 
 class ExportHandlersTest : public LoadedDocCommandTest {
@@ -78,16 +117,76 @@ TEST_F(ExportHandlersTest, PrintAsksForTheTargetDocumentWithItsDialog)
     EXPECT_FALSE(dialogs.confirmed);
 }
 
+// The file first, then the eBook dialog with the file's name as the title of an untitled document;
+// the book is written only when both are confirmed.
 TEST_F(ExportHandlersTest, SaveAsEbookProposesTheDocumentsNameAndCompletesTheExtension)
 {
-    RunCommand(cmSaveAsEBook); // Cancel
+    RunCommand(cmSaveAsEBook); // Cancel of the file
     EXPECT_EQ(dialogs.proposed, temp.Path() / "loaded.epub");
-    EXPECT_TRUE(dialogs.books.empty());
+    EXPECT_TRUE(dialogs.shownTitles.empty());
 
+    const std::filesystem::path book = temp.Path() / "Chosen.epub";
     dialogs.ebookAnswer = temp.Path() / "Chosen";
+    RunCommand(cmSaveAsEBook); // Cancel of the eBook dialog
+    EXPECT_EQ(dialogs.shownTitles, std::vector<std::u16string> { u"Chosen" });
+    EXPECT_FALSE(std::filesystem::exists(book));
+
+    dialogs.ebookOk = true;
     RunCommand(cmSaveAsEBook);
-    ASSERT_EQ(dialogs.books.size(), 1u);
-    EXPECT_EQ(dialogs.books[0], temp.Path() / "Chosen.epub");
+    EXPECT_TRUE(std::filesystem::exists(book));
+}
+
+// Cancel of the page's dialog keeps the document's page texts and the settings as they were; Save
+// keeps the options and writes the page.
+TEST_F(ExportHandlersTest, SaveAsWebPageWritesTheConfirmedPageAndCancelKeepsNothing)
+{
+    const TSaveAsWebOptions options = GetConfigMan().saveAsWeb;
+    const std::u16string title = loaded->WebPageInfo.Title;
+    RunCommand(cmSaveAsWebPage); // Cancel of the file
+    EXPECT_EQ(dialogs.proposedPage.filename(), "loaded.htm");
+
+    const std::filesystem::path page = temp.Path() / "page.htm";
+    dialogs.pageAnswer = page;
+    RunCommand(cmSaveAsWebPage); // Cancel of the dialog
+    EXPECT_FALSE(std::filesystem::exists(page));
+    EXPECT_EQ(loaded->WebPageInfo.Title, title);
+    EXPECT_EQ(GetConfigMan().saveAsWeb.bkClr, options.bkClr);
+
+    dialogs.pageOk = true;
+    RunCommand(cmSaveAsWebPage);
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_EQ(loaded->WebPageInfo.Title, u"Chosen title");
+    EXPECT_EQ(GetConfigMan().saveAsWeb.bkClr, 0x00FF00);
+    EXPECT_NE(ReadFileBytes(page).find("Chosen title"), std::string::npos);
+    GetConfigMan().saveAsWeb = options;
+}
+
+// Batch conversion opens with the remembered choices, converts what the dialog answered while the
+// program shows its progress, and keeps the target format; Cancel converts nothing.
+TEST_F(ExportHandlersTest, BatchConversionRunsTheAnsweredChoicesAndKeepsTheFormat)
+{
+    const std::string format = GetConfigMan().LoadSave().batConvDestFmt;
+    const std::filesystem::path source = temp.Path() / "in", target = temp.Path() / "out";
+    std::filesystem::create_directories(source);
+    std::filesystem::create_directories(target);
+    WriteBytes(source / "One.rtf", "{\\rtf1\\ansi First.\\par}");
+    WriteBytes(source / "Two.rtf", "{\\rtf1\\ansi Second.\\par}");
+    RunCommand(cmBatchConversion); // Cancel
+    EXPECT_TRUE(dialogs.shownBatch.Subfolders);
+    EXPECT_TRUE(dialogs.batchSteps.empty());
+
+    dialogs.batchAnswer
+        = TBatchChoice { source, target, "TXT", false, CollectBatchFiles(source, { "rtf" }, false) };
+    RunCommand(cmBatchConversion);
+    EXPECT_EQ(
+        dialogs.batchSteps, (std::vector<std::string> { "busy", "1/2 One.rtf", "2/2 Two.rtf", "done" }));
+    EXPECT_NE(ReadFileBytes(target / "One.txt").find("First."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(target / "Two.txt"));
+    EXPECT_EQ(GetConfigMan().LoadSave().batConvDestFmt, "TXT");
+    RunCommand(cmBatchConversion);
+    EXPECT_FALSE(dialogs.shownBatch.Subfolders) << "the subfolder choice lasts for the session";
+    EXPECT_EQ(dialogs.shownBatch.Format, "TXT");
+    GetConfigMan().LoadSave().batConvDestFmt = format;
 }
 
 // A spooler that is never reached: the job prints to a file.
@@ -134,9 +233,16 @@ public:
     }
     std::optional<TPDFDoc_Options> PdfOptions(const TDoc&) override { return std::nullopt; }
     std::optional<std::filesystem::path> EbookFile(const std::filesystem::path&) override { return {}; }
-    void SaveAsEbook(TDoc&, const std::filesystem::path&) override { }
-    void SaveAsWebPage(TDoc&) override { }
-    void BatchConversion() override { }
+    std::optional<TEbookChoice> EbookOptions(TDoc&, const TEbookMetadata&, const TEbookOptions&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> WebPageFile(const std::filesystem::path&) override { return {}; }
+    bool WebPageOptions(TSaveAsWebModel&, const std::filesystem::path&) override { return false; }
+    std::optional<TBatchChoice> BatchConversion(const TBatchChoice&) override { return std::nullopt; }
+    std::optional<TPDFDoc_Options> BatchPdfOptions() override { return std::nullopt; }
+    void BatchRunning(bool) override { }
+    void BatchProgress(int, int, const std::filesystem::path&) override { }
 
     bool ok = true;
     std::optional<TPrintJobResult> result;

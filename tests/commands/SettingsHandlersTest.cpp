@@ -3,12 +3,14 @@
 // (the colour modes) change the settings themselves.
 #include "commands/handlers/SettingsHandlers.h"
 #include "commands/CommandTestSupport.h"
+#include "commands/hotkeys/HotKeyManager.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
 #include "services/settings/SettingsLocation.h"
+#include "support/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,17 @@ namespace {
 
 class TFakeSettingsDialogs final : public ISettingsDialogs {
 public:
-    void Options(int page) override { optionPages.push_back(page); }
-    bool SoundSettings() override { return true; }
+    std::optional<TSoundSettings> SoundSettings(TSoundChoice& choice) override
+    {
+        // The user's changes reach the manager while the dialog is open.
+        choice.SetVolume(2, 0);
+        choice.SetEnabled(2000, false);
+        if (!soundOk)
+            return std::nullopt;
+        TSoundSettings answer = choice.Chosen();
+        answer.volume = 5;
+        return answer;
+    }
     std::optional<TLoadSaveOptions> BackupFiles(const TLoadSaveOptions& options) override
     {
         shownBackupFolder = options.backupFolder;
@@ -32,10 +43,16 @@ public:
     bool ConfirmFactorySettings() override { return factoryAnswer; }
     void CloseProgram() override { ++closed; }
     void InstallCopy(bool portable) override { installs.push_back(portable); }
-    void HotKeys() override { ++hotKeys; }
+    bool HotKeys(THotKeyManager& keys) override
+    {
+        ++hotKeys;
+        // The user gives Copy a key of its own while the dialog is open.
+        keys.SetCommandHotKeys(cmCopy, { chosenCopyKey });
+        return hotKeysOk;
+    }
     void QuickPersonalization(bool firstRun) override { personalized.push_back(firstRun); }
 
-    std::vector<int> optionPages;
+    bool soundOk = false;
     std::optional<TLoadSaveOptions> backupAnswer;
     fs::path shownBackupFolder;
     std::optional<TDefDocTemplates> templatesAnswer;
@@ -43,6 +60,8 @@ public:
     int closed = 0;
     std::vector<bool> installs;
     int hotKeys = 0;
+    bool hotKeysOk = false;
+    THotKey chosenCopyKey = 0;
     std::vector<bool> personalized;
 };
 
@@ -92,6 +111,42 @@ TEST_F(SettingsHandlersTest, BackupOptionsKeepTheAnsweredRecordAndCancelKeepsNot
     EXPECT_EQ(GetConfigMan().LoadSave().backupMaxFiles, 9);
 }
 
+// The Sounds dialog changes what is heard while it is open; Cancel puts back every setting, OK keeps
+// the answered record.
+TEST_F(SettingsHandlersTest, SoundSettingsKeepTheAnswerAndCancelChangesNothing)
+{
+    TSoundManager manager(std::make_unique<TFakeAudioSink>(std::make_shared<TSinkLog>()));
+    manager.Settings().volume = 7;
+    const TSoundSettings before = manager.Settings();
+    RunCommand(cmSoundSettings); // Cancel
+    EXPECT_EQ(manager.Settings(), before);
+
+    dialogs.soundOk = true;
+    RunCommand(cmSoundSettings);
+    EXPECT_EQ(manager.Settings().volume, 5);
+    EXPECT_TRUE(manager.Settings().IsDisabled(2000));
+}
+
+TEST_F(SettingsHandlersTest, HotKeysKeepTheTablesChangesOnOkAndCancelPutsThemBack)
+{
+    THotKeyManager* keys = GetHotKeyManager();
+    ASSERT_NE(keys, nullptr);
+    const std::vector<THotKey> before = keys->GetCommandHotKeys(cmCopy);
+    const std::vector<uint8_t> stored = GetConfigMan().General().hotKeyOverridesEx;
+    dialogs.chosenCopyKey = THotKey(0x1234);
+    RunCommand(cmHotKeys); // Cancel
+    EXPECT_EQ(dialogs.hotKeys, 1);
+    EXPECT_EQ(keys->GetCommandHotKeys(cmCopy), before);
+    EXPECT_EQ(GetConfigMan().General().hotKeyOverridesEx, stored);
+
+    dialogs.hotKeysOk = true;
+    RunCommand(cmHotKeys);
+    EXPECT_EQ(keys->GetCommandHotKeys(cmCopy), std::vector<THotKey> { THotKey(0x1234) });
+    EXPECT_NE(GetConfigMan().General().hotKeyOverridesEx, stored) << "the keys are kept in the settings";
+    keys->SetCommandHotKeys(cmCopy, before);
+    keys->StoreSettings(GetConfigMan().General());
+}
+
 TEST_F(SettingsHandlersTest, DocumentFormatsKeepTheAnsweredTemplates)
 {
     TDefDocTemplates answer = GetConfigMan().Live().defDocTemplates;
@@ -99,14 +154,6 @@ TEST_F(SettingsHandlersTest, DocumentFormatsKeepTheAnsweredTemplates)
     dialogs.templatesAnswer = answer;
     RunCommand(cmDocumentFormatsTemplates);
     EXPECT_EQ(GetConfigMan().Live().defDocTemplates.templateRtf, u"Letter.rtf");
-}
-
-TEST_F(SettingsHandlersTest, OptionsOpenOnTheirCommandsPage)
-{
-    RunCommand(cmChangeSettings);
-    RunCommand(cmSpellingMoreOptions);
-    RunCommand(cmColorModeCustomize);
-    EXPECT_EQ(dialogs.optionPages, (std::vector<int> { kLastOptionsPage, opSpellcheck, opColors }));
 }
 
 // The wizard is offered as the first start's once at most: asked for again, it is an ordinary run.

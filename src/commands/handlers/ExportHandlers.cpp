@@ -11,6 +11,7 @@
 #include "editing/selection/DocRanges.h"
 #include "formats/export/pdf/PdfCommand.h"
 #include "services/CommandIds.h"
+#include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
 
@@ -32,6 +33,9 @@ void TogglePrintPreview(TDoc& doc, bool on)
     SetPrintPreview(doc, on, &window);
 }
 
+// The subfolder choice of Batch conversion lasts for the session.
+bool gBatchSubfolders = true;
+
 } // namespace
 
 std::filesystem::path ProposedEbookFile(const TDoc& doc)
@@ -39,6 +43,70 @@ std::filesystem::path ProposedEbookFile(const TDoc& doc)
     std::filesystem::path proposed = doc.FileName.empty() ? std::filesystem::path("Document") : doc.FileName;
     proposed.replace_extension(".epub");
     return proposed;
+}
+
+bool SaveDocAsEbook(IExportDialogs& dialogs, TDoc& doc, const std::filesystem::path& book)
+{
+    const TEbookOptions saved = EbookOptionsFromSettings();
+    const std::optional<TEbookChoice> choice
+        = dialogs.EbookOptions(doc, ProposedEbookMetadata(doc, book), saved);
+    if (!choice) {
+        StoreEbookOptions(saved);
+        return false;
+    }
+    StoreEbookOptions(choice->Options);
+    std::string error;
+    if (!WriteChosenEbook(doc, book, *choice, error)) {
+        ShowMessageBox(error, TMessageKind::Error, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool SaveDocAsWebPage(IExportDialogs& dialogs, TDoc& doc)
+{
+    const std::optional<std::filesystem::path> file = dialogs.WebPageFile(ProposedWebPageName(doc));
+    if (!file || file->empty())
+        return false;
+    TSaveAsWebModel model(doc, GetConfigMan().saveAsWeb);
+    if (!dialogs.WebPageOptions(model, *file)) {
+        model.Cancel();
+        return false;
+    }
+    GetConfigMan().saveAsWeb = model.Options;
+    return model.Save(*file) == 0;
+}
+
+void RunBatchConversionDialog(IExportDialogs& dialogs)
+{
+    TBatchChoice remembered;
+    remembered.Subfolders = gBatchSubfolders;
+    remembered.Format = GetConfigMan().LoadSave().batConvDestFmt;
+    const std::optional<TBatchChoice> choice = dialogs.BatchConversion(remembered);
+    if (!choice)
+        return;
+    TBatchRequest request;
+    request.Source = choice->Source;
+    request.Target = choice->Target;
+    request.Format = FindBatchTarget(choice->Format);
+    request.Files = choice->Files;
+    if (request.Format && request.Format->Code == kBatchPdf) {
+        const std::optional<TPDFDoc_Options> pdf = dialogs.BatchPdfOptions();
+        if (!pdf)
+            return;
+        request.Pdf = *pdf;
+    }
+    gBatchSubfolders = choice->Subfolders;
+    GetConfigMan().LoadSave().batConvDestFmt = choice->Format;
+    request.Progress = [&dialogs](int number, int count, const std::filesystem::path& file) {
+        dialogs.BatchProgress(number, count, file);
+    };
+    dialogs.BatchRunning(true);
+    const TBatchResult result = RunBatchConversion(request);
+    dialogs.BatchRunning(false);
+    const std::string report = BatchFailureReport(result);
+    if (!report.empty())
+        ShowMessageBox(report, TMessageKind::Warning, mbOK);
 }
 
 void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
@@ -89,13 +157,13 @@ void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
             book->replace_extension(".epub");
         // The document may have gone while the file was chosen.
         if (manager->GetTargetDoc() == doc)
-            ask->SaveAsEbook(*doc, *book);
+            SaveDocAsEbook(*ask, *doc, *book);
     });
     commands.RegisterHandler(cmSaveAsWebPage, [manager, ask](int) {
         if (TDoc* doc = manager->GetTargetDoc())
-            ask->SaveAsWebPage(*doc);
+            SaveDocAsWebPage(*ask, *doc);
     });
-    commands.RegisterHandler(cmBatchConversion, [ask](int) { ask->BatchConversion(); });
+    commands.RegisterHandler(cmBatchConversion, [ask](int) { RunBatchConversionDialog(*ask); });
 }
 
 } // namespace vel

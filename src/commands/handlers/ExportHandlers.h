@@ -5,16 +5,30 @@
 // fitting) is decided here.
 #pragma once
 
+#include "formats/export/batch/BatchConvert.h"
+#include "formats/export/epub/EbookCovers.h"
+#include "formats/export/html/SaveAsWebModel.h"
 #include "formats/export/pdf/PdfDoc.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vel {
 
 class TCommandManager;
 class TDoc;
+
+// What the Batch conversion dialog asks: the folders, the target format's name, whether subfolders
+// count, and (on OK) the documents found to convert.
+struct TBatchChoice {
+    std::filesystem::path Source;
+    std::filesystem::path Target;
+    std::string Format;
+    bool Subfolders = true;
+    std::vector<std::filesystem::path> Files;
+};
 
 class IExportDialogs {
 public:
@@ -26,16 +40,41 @@ public:
     virtual std::optional<TPDFDoc_Options> PdfOptions(const TDoc& doc) = 0;
     // The file to save the eBook as, starting from `proposed`; nullopt on Cancel.
     virtual std::optional<std::filesystem::path> EbookFile(const std::filesystem::path& proposed) = 0;
-    // The eBook dialog (metadata, cover, options) for the document, then the export to `book`.
-    virtual void SaveAsEbook(TDoc& doc, const std::filesystem::path& book) = 0;
-    // The file and the options of a web page, then the export.
-    virtual void SaveAsWebPage(TDoc& doc) = 0;
-    // The Batch conversion dialog and the conversion it asks for.
-    virtual void BatchConversion() = 0;
+    // The eBook dialog (metadata, cover, options) for the document; the user's choice, nullopt on
+    // Cancel. A preview it offers leaves the document as it was (WriteEbookPreview).
+    virtual std::optional<TEbookChoice> EbookOptions(
+        TDoc& doc, const TEbookMetadata& proposed, const TEbookOptions& options)
+        = 0;
+    // The file to save a web page as, starting from `proposed`; nullopt on Cancel.
+    virtual std::optional<std::filesystem::path> WebPageFile(const std::filesystem::path& proposed) = 0;
+    // The Save As Web Page dialog over the model of the page `file`; true on Save. The command keeps
+    // the options, writes the page, or puts the document's page texts back on Cancel.
+    virtual bool WebPageOptions(TSaveAsWebModel& model, const std::filesystem::path& file) = 0;
+    // The Batch conversion dialog opening with the choices remembered; the user's choices with the
+    // documents found on OK, nullopt on Cancel.
+    virtual std::optional<TBatchChoice> BatchConversion(const TBatchChoice& remembered) = 0;
+    // The PDF options of a batch with a PDF target, asked once for every document; nullopt on Cancel.
+    virtual std::optional<TPDFDoc_Options> BatchPdfOptions() = 0;
+    // The batch runs (`running`) or has ended: the program shows that it is busy.
+    virtual void BatchRunning(bool running) = 0;
+    // The document `number` of `count` is converted next.
+    virtual void BatchProgress(int number, int count, const std::filesystem::path& file) = 0;
 };
 
 // The eBook file proposed for a document: its own name (or "Document") with the .epub extension.
 std::filesystem::path ProposedEbookFile(const TDoc& doc);
+
+// The eBook dialog for the document and the book `book`, then the book written as chosen (the options
+// kept for the next time, the cover recorded); true when it was written. A failure is told the user.
+bool SaveDocAsEbook(IExportDialogs& dialogs, TDoc& doc, const std::filesystem::path& book);
+
+// The web page of the document: its file, the dialog, then the page written; true when it was.
+bool SaveDocAsWebPage(IExportDialogs& dialogs, TDoc& doc);
+
+// Batch conversion: the dialog, the PDF options once for a PDF target, the run, and the list of the
+// documents that could not be converted. The subfolder choice lasts for the session, the target
+// format is kept in the settings.
+void RunBatchConversionDialog(IExportDialogs& dialogs);
 
 // Registers Print, Print preview, Close print preview, Save as PDF, Save as eBook, Save as web page
 // and Batch conversion. The dialogs must outlive the manager's handlers.

@@ -1,5 +1,7 @@
 #include "commands/handlers/SettingsHandlers.h"
 
+#include "commands/hotkeys/HotKeyEditing.h"
+#include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
@@ -9,6 +11,7 @@
 #include "services/settings/OptionBits.h"
 #include "services/settings/SettingsLocation.h"
 #include "services/settings/SystemInfo.h"
+#include "services/sound/SoundManager.h"
 
 #include <filesystem>
 
@@ -46,9 +49,6 @@ void RestartWithFactorySettings()
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs)
 {
     ISettingsDialogs* ask = &dialogs;
-    commands.RegisterHandler(cmChangeSettings, [ask](int) { ask->Options(kLastOptionsPage); });
-    commands.RegisterHandler(cmSpellingMoreOptions, [ask](int) { ask->Options(opSpellcheck); });
-    commands.RegisterHandler(cmColorModeCustomize, [ask](int) { ask->Options(opColors); });
     commands.RegisterHandler(cmAutoColorMode, [](int) {
         const TColorSchemeOptions& colors = GetConfigMan().colorScheme;
         ChooseMode(ChosenColorMode(colors), !FollowsDesktopScheme(colors));
@@ -63,8 +63,18 @@ void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialo
         ask->QuickPersonalization(firstRun);
     });
     commands.RegisterHandler(cmSoundSettings, [ask](int) {
-        if (ask->SoundSettings())
+        TSoundManager* manager = SoundManager();
+        if (!manager)
+            return;
+        // Offers the standard scheme when it is not there yet (only with a web server to fetch it from).
+        DownloadStandardScheme(false);
+        TSoundChoice choice(*manager);
+        if (const std::optional<TSoundSettings> chosen = ask->SoundSettings(choice)) {
+            ApplySoundSettings(*manager, *chosen);
             AutoSaveSettings();
+        } else {
+            choice.Restore();
+        }
     });
     commands.RegisterHandler(cmBackupOptions, [ask](int) {
         TLoadSaveOptions& options = GetConfigMan().LoadSave();
@@ -91,7 +101,24 @@ void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialo
         ask->CloseProgram();
     });
     commands.RegisterHandler(cmInstallCopy, [ask](int) { ask->InstallCopy(IsPortableCopy()); });
-    commands.RegisterHandler(cmHotKeys, [ask](int) { ask->HotKeys(); });
+    commands.RegisterHandler(cmHotKeys, [ask](int) {
+        THotKeyManager* keys = GetHotKeyManager();
+        if (!keys)
+            return;
+        // The system-wide key must not fire while the user presses keys to record them.
+        const std::vector<int> global = keys->RegisteredIds();
+        keys->UnregisterGlobalHotKeys();
+        const THotKeySnapshot before = TakeHotKeySnapshot(*keys);
+        if (ask->HotKeys(*keys)) {
+            keys->StoreSettings(GetConfigMan().General());
+            // Menus and tooltips show the keys.
+            if (IHotKeyActions* actions = keys->Actions())
+                actions->RefreshCommandBars();
+        } else {
+            RestoreHotKeySnapshot(*keys, before);
+        }
+        keys->RegisterGlobalHotKeys(global.empty() ? std::vector<int> { cmShowNextMisspelling } : global);
+    });
 }
 
 } // namespace vel

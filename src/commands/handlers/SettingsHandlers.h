@@ -1,4 +1,4 @@
-// The commands that change the program's own settings: Options, the colour modes, Sound settings,
+// The commands that change the program's own settings: the colour modes, Sound settings,
 // Backup files, the status bar's cells, the document formats' templates, factory settings, installing
 // a copy and the hot keys. The dialogs are asked through ISettingsDialogs, which the program's windows
 // install; what is kept or applied afterwards (saving the settings, the restart with the built-in
@@ -6,24 +6,25 @@
 #pragma once
 
 #include "services/settings/SettingsRecords.h"
+#include "services/sound/SoundChoice.h"
 
 #include <optional>
 
 namespace vel {
 
 class TCommandManager;
+class THotKeyManager;
 
-// The Options dialog's page argument that opens the page it was last closed on.
+// The Options dialog's page argument that opens the page it was last closed on (the dialog's commands
+// are in shell/settings/OptionsCommands.h).
 inline constexpr int kLastOptionsPage = -1;
 
 class ISettingsDialogs {
 public:
     virtual ~ISettingsDialogs() = default;
-    // The Options dialog at a page of TOptionsPage (or kLastOptionsPage). Its pages apply and save
-    // what the user confirms themselves, as each page knows its own settings.
-    virtual void Options(int page) = 0;
-    // The Sound settings dialog, which lets the sounds be heard while they are chosen; true on OK.
-    virtual bool SoundSettings() = 0;
+    // The Sound settings dialog over a choice that is heard as it changes; the chosen settings on OK,
+    // nullopt on Cancel (the command then restores the old ones).
+    virtual std::optional<TSoundSettings> SoundSettings(TSoundChoice& choice) = 0;
     // The Backup files dialog over the load and save options; nullopt on Cancel.
     virtual std::optional<TLoadSaveOptions> BackupFiles(const TLoadSaveOptions& options) = 0;
     // The templates that new documents of each format start from; nullopt on Cancel.
@@ -36,16 +37,18 @@ public:
     virtual void CloseProgram() = 0;
     // The Install to dialog, copying the program onto another drive (`portable`: this is a portable copy).
     virtual void InstallCopy(bool portable) = 0;
-    // The Hot keys dialog, which edits the hot-key manager's table itself.
-    virtual void HotKeys() = 0;
+    // The Hot keys dialog, which edits the hot-key manager's table while it is open (each key is
+    // checked against the others as it is assigned); true on OK. The command keeps the table and
+    // stores it on OK and puts the keys back as they were on Cancel.
+    virtual bool HotKeys(THotKeyManager& keys) = 0;
     // The Quick Personalization wizard, which shows its choices at once and keeps them on Finish;
     // `firstRun`: offered at the program's first start (it then ends with the first-start hints).
     virtual void QuickPersonalization(bool firstRun) = 0;
 };
 
-// Registers Change settings, Spelling more options, the colour modes and Customize colours, Sound
-// settings, Backup options, Customize status bar, Document formats and templates, Factory settings,
-// Install copy, Hot keys and Quick Personalization. The dialogs must outlive the manager's handlers.
+// Registers the colour modes, Sound settings, Backup options, Customize status bar, Document formats and
+// templates, Factory settings, Install copy, Hot keys and Quick Personalization. The dialogs must outlive the
+// manager's handlers.
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs);
 
 } // namespace vel

@@ -1,5 +1,6 @@
 #include "commands/panels/StyleListPanelHandlers.h"
 
+#include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
@@ -145,6 +146,38 @@ void SelectWholeParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
         SaveSelectionAsBase(doc);
     }
     RepaintView(doc);
+}
+
+std::vector<TStylePanelRow> StylePanelRows(const TStyleList& styles, bool hints,
+    const std::function<bool(const std::u16string&, const std::u16string&)>& before)
+{
+    std::vector<TStylePanelRow> rows;
+    for (int32_t i = 0; i < styles.Count(); ++i) {
+        const TStyle& style = styles[i];
+        TStylePanelRow row;
+        row.Style = i;
+        row.Name = style.DisplayName;
+        if (style.HotKey != 0)
+            row.HotKey = HotKeyToText(style.HotKey);
+        if (hints)
+            row.Hint = style.Describe(true);
+        row.Parent = styles.IsValidIndex(style.BasedOn) && style.BasedOn != i ? style.BasedOn : -1;
+        TParFormat unused;
+        style.GetEffectiveFormat(&row.Effective, &unused);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [&before](const TStylePanelRow& a, const TStylePanelRow& b) { return before(a.Name, b.Name); });
+    return rows;
+}
+
+std::vector<int32_t> StyleParagraphs(const TDoc& doc, int32_t style)
+{
+    std::vector<int32_t> pars;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+        if (doc.StoryOfPar(p) == stMain && doc.ParAt(p)->StyleIndex() == style)
+            pars.push_back(p);
+    return pars;
 }
 
 void RegisterStyleListPanelHandlers(TCommandManager& commands, IStylePanel& stylePanel, IListPanel& listPanel)

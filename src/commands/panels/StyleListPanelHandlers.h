@@ -5,7 +5,10 @@
 // step.
 #pragma once
 
+#include "document/model/CharFormat.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,25 @@ class TAutoList;
 class TCommandManager;
 class TDoc;
 class TFormatStyleListInfo;
+class TStyleList;
+
+// One row of the Styles panel: a style of the sheet as the panel lists it (and as the tree places it
+// under the style it is based on), with the look its preview takes.
+struct TStylePanelRow {
+    int32_t Style = -1; // the index in the sheet
+    std::u16string Name; // the display name
+    std::string HotKey; // the style's hot key as text; empty without one
+    std::string Hint; // the style's description, when hints are shown
+    int32_t Parent = -1; // the style it is based on, -1 at the top of the tree
+    TCharFormat Effective; // the style's own character formatting, for its preview
+};
+
+// The panel's rows in order: by name as `before` orders names (the panel's is the user's language),
+// equal names in the sheet's order.
+std::vector<TStylePanelRow> StylePanelRows(const TStyleList& styles, bool hints,
+    const std::function<bool(const std::u16string&, const std::u16string&)>& before);
+// The main text's paragraphs of a style, in order.
+std::vector<int32_t> StyleParagraphs(const TDoc& doc, int32_t style);
 
 class IStylePanel {
 public:

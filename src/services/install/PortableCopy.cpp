@@ -2,6 +2,8 @@
 
 #include "services/folders/FolderTree.h"
 #include "services/folders/Mounts.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsLocation.h"
 
 #include <array>
 #include <cstdlib>
@@ -110,6 +112,18 @@ bool RunCopyList(const std::vector<TCopyPair>& list,
             return false;
     }
     return true;
+}
+
+bool CreateInstallFolder(const fs::path& dest)
+{
+    std::error_code ec;
+    fs::create_directories(dest, ec);
+    return fs::is_directory(dest, ec);
+}
+
+bool WritePortableSettings(const fs::path& dest)
+{
+    return GetConfigMan().SaveAll(GetConfigMan().Live(), dest / kSettingsFileName);
 }
 
 } // namespace vel

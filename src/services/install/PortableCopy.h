@@ -34,6 +34,9 @@ std::string PortableDestinationProblem(const fs::path& dest, const fs::path& use
 std::vector<TCopyPair> PortableCopyList(
     const fs::path& exe, const fs::path& userData, const fs::path& helpRoot, const fs::path& dest);
 
+// Makes the destination folder (and the folders above it); false when it is not a folder afterwards.
+bool CreateInstallFolder(const fs::path& dest);
+
 enum class TCopyAnswer { Abort, Retry, Ignore };
 
 // Runs the steps in order. A missing source is passed over; a failed copy asks `onError` (Abort ends
@@ -41,5 +44,9 @@ enum class TCopyAnswer { Abort, Retry, Ignore };
 // number of steps done and returns false to stop (the user aborted).
 bool RunCopyList(const std::vector<TCopyPair>& list,
     const std::function<TCopyAnswer(const fs::path&)>& onError, const std::function<bool(size_t)>& progress);
+
+// Writes the settings in use as the settings file beside the copied program, which is what makes the
+// copy portable; false when it could not be written.
+bool WritePortableSettings(const fs::path& dest);
 
 } // namespace vel

@@ -103,6 +103,7 @@ public:
     void Close();
     bool Loaded() const { return loaded_; }
     TSoundScheme* Scheme() { return scheme_.get(); }
+    const TSoundScheme* Scheme() const { return scheme_.get(); }
 
     bool PlayEvent(int eventId);
     // Plays a WAVE file or image; false when nothing started.

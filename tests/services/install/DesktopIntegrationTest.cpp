@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "platform/Files.h"
 #include "services/install/PortableCopy.h"
+#include "services/settings/SettingsLocation.h"
 #include "support/EngineFixture.h"
 
 #include <cstdio>
@@ -181,6 +182,24 @@ TEST(PortableCopy, DestinationRules)
         PortableDestinationProblem("/home/u/.local/share/velmoria/copy", "/home/u/.local/share/velmoria/"),
         "");
     EXPECT_EQ(PortableDestinationProblem("/media/stick/Velmoria", "/home/u/.local/share/velmoria/"), "");
+}
+
+// The copy's folder is made with the folders above it, a file in its place refuses it, and the settings
+// file written beside the copied program reads as the settings in use.
+TEST_F(DesktopIntegrationTest, PortableCopyFolderAndItsSettingsFile)
+{
+    const fs::path dest = temp / "stick" / "Velmoria";
+    ASSERT_TRUE(CreateInstallFolder(dest));
+    EXPECT_TRUE(fs::is_directory(dest));
+    std::ofstream(temp / "taken") << "a file";
+    EXPECT_FALSE(CreateInstallFolder(temp / "taken"));
+
+    ASSERT_TRUE(WritePortableSettings(dest));
+    std::string text;
+    std::error_code ec;
+    ASSERT_TRUE(ReadFileBytes(dest / kSettingsFileName, text, ec));
+    EXPECT_NE(text.find("[General]"), std::string::npos);
+    EXPECT_FALSE(WritePortableSettings(temp / "taken")) << "no settings file inside a file";
 }
 
 TEST_F(DesktopIntegrationTest, PortableCopyCopiesProgramDataAndHelpAndAsksOnErrors)

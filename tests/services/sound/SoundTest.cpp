@@ -1,9 +1,10 @@
 // The sound engine: data-plugin packages and their size checks, WAVE images (hostile sizes too),
 // sound schemes with typewriters, the sound settings in the settings file, and what the sound manager
-// plays for an event through a recording audio sink.
+// plays for an event through a recording audio sink; the Sounds dialog's choice, heard as it changes.
 #include "services/folders/AppFolders.h"
 #include "services/settings/IniFile.h"
 #include "services/sound/DataPlugin.h"
+#include "services/sound/SoundChoice.h"
 #include "services/sound/SoundManager.h"
 #include "services/sound/SoundScheme.h"
 #include "services/sound/WaveData.h"
@@ -359,6 +360,55 @@ TEST_F(SoundManagerTest, SchemeSamplesCustomFilesAndDisabledEvents)
     EXPECT_FALSE(manager->HasSound(2040, false));
     EXPECT_TRUE(manager->HasSound(2060, false));
     EXPECT_FALSE(manager->HasSound(12000, false));
+}
+
+// The Sounds dialog's choice: each change is heard through the manager at once, switched-off events
+// still preview, and Restore brings back the settings and the scheme of before.
+TEST_F(SoundManagerTest, AChoiceIsHeardAsItChangesAndRestoreBringsBackWhatWasInUse)
+{
+    UseScheme({ "NEWDOC", "SAVEDOC" });
+    manager->Settings().SetDisabled(2040, true);
+    const TSoundSettings before = manager->Settings();
+    test::WriteFile(temp / "custom.wav", MakeWave(700));
+
+    TSoundChoice choice(*manager);
+    EXPECT_EQ(choice.RowState(2000), 1);
+    EXPECT_EQ(choice.RowState(2040), 0); // switched off, nothing to play
+    EXPECT_EQ(choice.RowState(2300), -1);
+    EXPECT_EQ(choice.TypewriterCount(), 1);
+    choice.SetEnabled(2000, false);
+    EXPECT_EQ(choice.RowState(2000), 2);
+    EXPECT_EQ(choice.Preview(2000), TSoundPreview::Played);
+    EXPECT_EQ(LastSample(), 0);
+    EXPECT_TRUE(manager->Settings().IsDisabled(2000)); // previewing switched it on only for the play
+
+    choice.SetOverride(2060, temp / "custom.wav");
+    EXPECT_EQ(choice.RowState(2060), 3);
+    EXPECT_EQ(choice.Preview(2060), TSoundPreview::Played);
+    EXPECT_EQ(LastSample(), 600);
+    choice.SetOverride(2060, temp / "gone.wav");
+    EXPECT_EQ(choice.Preview(2060), TSoundPreview::FileMissing);
+    EXPECT_EQ(choice.Preview(2300), TSoundPreview::Failed);
+
+    // The volume is heard once the bar has been still for over 200 ms: the selected event when it
+    // can sound, else the first of the list the scheme has.
+    choice.SetVolume(3, 1000);
+    const size_t plays = log->plays.size();
+    EXPECT_FALSE(choice.PreviewVolumeIfDue(1200, 2300, { 2300, 2040, 2000 }));
+    EXPECT_TRUE(choice.PreviewVolumeIfDue(1201, 2300, { 2300, 2040, 2000 }));
+    ASSERT_EQ(log->plays.size(), plays + 1);
+    EXPECT_EQ(log->plays.back().volume, 3);
+    EXPECT_EQ(LastSample(), 0);
+    EXPECT_FALSE(choice.PreviewVolumeIfDue(5000, 2300, { 2000 })); // once per move
+
+    choice.SetScheme({});
+    EXPECT_EQ(choice.RowState(2000), 0); // switched off, and no scheme sound any more
+    EXPECT_FALSE(choice.CanPlay(2000));
+    choice.Restore();
+    EXPECT_EQ(manager->Settings(), before);
+    ASSERT_NE(manager->Scheme(), nullptr);
+    EXPECT_TRUE(manager->Scheme()->HasEvent(2000));
+    EXPECT_EQ(Typed(0, 2000), 0);
 }
 
 TEST_F(SoundManagerTest, SixOrdinarySoundsAtOnceButPriorityEventsAlwaysAndHeldKeysOnce)

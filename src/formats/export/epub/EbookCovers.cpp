@@ -20,6 +20,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/tables/TableEditing.h"
 #include "editing/undo/UndoStack.h"
+#include "services/files/TempFiles.h"
 #include "services/formatrecords/ContentCodes.h"
 
 namespace vel {
@@ -184,6 +185,48 @@ bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, siz
     if (doc.Form)
         UpdateAfterEdit(doc);
     CommitOperation(doc, std::move(op));
+    return true;
+}
+
+TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book)
+{
+    TEbookMetadata metadata = DocumentEbookMetadata(doc, book);
+    if (doc.Properties.Title.empty())
+        metadata[efTitle] = book.stem().u16string();
+    RecallEbookMetadata(doc, metadata);
+    return metadata;
+}
+
+namespace {
+
+bool ApplyChosenCover(TDoc& doc, const TEbookChoice& choice)
+{
+    return choice.Cover < choice.Covers.size() && ApplyCoverChoice(doc, choice.Covers, choice.Cover);
+}
+
+} // namespace
+
+std::filesystem::path WriteEbookPreview(TDoc& doc, const TEbookChoice& choice, std::string& error)
+{
+    const std::filesystem::path book = NewTempFileNameExt(".epub");
+    const bool changed = ApplyChosenCover(doc, choice);
+    const bool written = ExportEbook(doc, book, choice.Metadata, choice.Options, error);
+    // The preview changes nothing: the cover choice is taken back at once.
+    if (changed) {
+        Undo(doc);
+        ClearRedoHistory(doc);
+    }
+    return written ? book : std::filesystem::path();
+}
+
+bool WriteChosenEbook(
+    TDoc& doc, const std::filesystem::path& book, const TEbookChoice& choice, std::string& error)
+{
+    ApplyChosenCover(doc, choice);
+    if (!ExportEbook(doc, book, choice.Metadata, choice.Options, error))
+        return false;
+    RememberEbookMetadata(doc, choice.Metadata);
+    ConvertToMobi(book);
     return true;
 }
 

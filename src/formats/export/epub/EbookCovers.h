@@ -5,9 +5,12 @@
 // undoable step.
 #pragma once
 
+#include "formats/export/epub/EpubExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -34,5 +37,27 @@ std::vector<TAvailableCover> FindCoverCandidates(TDoc& doc);
 // goes into a new centred Normal paragraph at the start, fit to the page and kept in its own format. True
 // when the document changed; false also when the file cannot be read as a picture.
 bool ApplyCoverChoice(TDoc& doc, const std::vector<TAvailableCover>& covers, size_t chosen);
+
+// What the eBook dialog answers: the book's metadata and options, and the cover chosen among the
+// candidates (FindCoverCandidates, with a picture file the user added).
+struct TEbookChoice {
+    TEbookMetadata Metadata;
+    TEbookOptions Options;
+    std::vector<TAvailableCover> Covers;
+    size_t Cover = 0;
+};
+
+// The metadata proposed for a book of the document: what it was last exported with, else its
+// properties, with the book's file name as the title when the document has none.
+TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book);
+
+// The book as chosen written into a temporary file for the user to look at; the document stays as it
+// was (a cover choice is taken back at once). The book's path, or empty with `error` set.
+std::filesystem::path WriteEbookPreview(TDoc& doc, const TEbookChoice& choice, std::string& error);
+
+// The book as chosen: the cover choice recorded in the document, the book written, its metadata kept
+// for the document's next export and the user's MOBI converter started. False with `error` set.
+bool WriteChosenEbook(
+    TDoc& doc, const std::filesystem::path& book, const TEbookChoice& choice, std::string& error);
 
 } // namespace vel

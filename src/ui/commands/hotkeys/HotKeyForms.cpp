@@ -584,29 +584,10 @@ void THotKeyForm::DlgButtonClick(QObject* sender)
 
 // --- Entry points ---
 
-void ShowHotKeysDialog(QWidget* parent)
+bool ShowHotKeysDialog(THotKeyManager& keys, QWidget* parent)
 {
-    THotKeyManager* manager = GetHotKeyManager();
-    if (!manager)
-        return;
-    // The system-wide key must not fire while the user presses keys to record them.
-    const std::vector<int> global = manager->RegisteredIds();
-    manager->UnregisterGlobalHotKeys();
-    const THotKeySnapshot before = TakeHotKeySnapshot(*manager);
-    bool ok = false;
-    {
-        THotKeysForm form(*manager, parent);
-        ok = form.exec() == 1;
-    }
-    if (ok) {
-        manager->StoreSettings(GetConfigMan().General());
-        // Menus and tooltips show the keys.
-        if (IHotKeyActions* actions = manager->Actions())
-            actions->RefreshCommandBars();
-    } else {
-        RestoreHotKeySnapshot(*manager, before);
-    }
-    manager->RegisterGlobalHotKeys(global.empty() ? std::vector<int> { cmShowNextMisspelling } : global);
+    THotKeysForm form(keys, parent);
+    return form.exec() == 1;
 }
 
 void ShowAssignedHotKeys(QWidget* parent)

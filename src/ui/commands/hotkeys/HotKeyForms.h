@@ -141,9 +141,9 @@ private:
     THotKeyBox* keyBox_ = nullptr;
 };
 
-// Runs the Hot Keys dialog: OK keeps the changes and stores them in the settings, Cancel puts back
-// the keys, the complex lists and the symbol keys as they were.
-void ShowHotKeysDialog(QWidget* parent);
+// Runs the Hot Keys dialog over the manager's table; true on OK. The Hot keys command keeps or puts
+// back what it changed (commands/handlers/SettingsHandlers.h).
+bool ShowHotKeysDialog(THotKeyManager& keys, QWidget* parent);
 void ShowAssignedHotKeys(QWidget* parent);
 // The Choose Hot Key list; true and the key on OK.
 bool ChooseFreeHotKey(QWidget* parent, THotKey& key, bool withChords);

@@ -286,10 +286,7 @@ int TStylePanel::SelectStyleParagraphs(bool select)
     const int32_t style = ChosenStyle();
     if (!doc || style < 0)
         return 0;
-    std::vector<int32_t> pars;
-    for (int32_t p = 0; p < doc->ParCount(); ++p)
-        if (doc->StoryOfPar(p) == stMain && doc->ParAt(p)->StyleIndex() == style)
-            pars.push_back(p);
+    const std::vector<int32_t> pars = StyleParagraphs(*doc, style);
     if (select)
         SelectWholeParagraphs(*doc, pars);
     return int(pars.size());
@@ -350,24 +347,19 @@ void TStylePanel::Rebuild(TDoc& doc)
     cachedStyles_.clear();
     for (int32_t i = 0; i < styles.Count(); ++i)
         cachedStyles_.push_back(styles.At(i));
-    std::vector<std::pair<QString, int32_t>> names;
-    for (int32_t i = 0; i < styles.Count(); ++i)
-        names.emplace_back(Q16(styles[i].DisplayName), i);
-    std::sort(names.begin(), names.end(),
-        [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
-    const bool hints = hintsBox->isChecked();
+    const std::vector<TStylePanelRow> rows
+        = StylePanelRows(styles, hintsBox->isChecked(), [](const std::u16string& a, const std::u16string& b) {
+              return QString::localeAwareCompare(Q16(a), Q16(b)) < 0;
+          });
     list->clear();
-    for (const auto& [name, i] : names) {
-        const TStyle& style = styles[i];
-        QString text = name;
-        if (style.HotKey != 0)
-            text += QStringLiteral(" (%1)").arg(QString::fromStdString(HotKeyToText(style.HotKey)));
+    for (const TStylePanelRow& row : rows) {
+        QString text = Q16(row.Name);
+        if (!row.HotKey.empty())
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(row.HotKey));
         auto* item = new QListWidgetItem(text, list);
-        item->setData(kSidePanelsStyleRole, i);
+        item->setData(kSidePanelsStyleRole, row.Style);
         // The preview shows the style's own font at 4 to 14 points.
-        TCharFormat effective;
-        TParFormat unused;
-        style.GetEffectiveFormat(&effective, &unused);
+        const TCharFormat& effective = row.Effective;
         QFont font = list->font();
         if (const QString family = FontNameOf(effective); !family.isEmpty())
             font.setFamily(family);
@@ -376,23 +368,22 @@ void TStylePanel::Rebuild(TDoc& doc)
         font.setBold(effective[csBold] == 1);
         font.setItalic(effective[csItalic] == 1);
         item->setFont(font);
-        if (hints)
-            item->setToolTip(QString::fromStdString(style.Describe(true)));
+        if (!row.Hint.empty())
+            item->setToolTip(QString::fromStdString(row.Hint));
     }
     tree->clear();
     std::vector<QTreeWidgetItem*> nodes(size_t(styles.Count()), nullptr);
-    for (const auto& [name, i] : names) {
-        nodes[size_t(i)] = new QTreeWidgetItem(QStringList(name));
-        nodes[size_t(i)]->setData(0, kSidePanelsStyleRole, i);
-        if (hints)
-            nodes[size_t(i)]->setToolTip(0, QString::fromStdString(styles[i].Describe(true)));
+    for (const TStylePanelRow& row : rows) {
+        nodes[size_t(row.Style)] = new QTreeWidgetItem(QStringList(Q16(row.Name)));
+        nodes[size_t(row.Style)]->setData(0, kSidePanelsStyleRole, row.Style);
+        if (!row.Hint.empty())
+            nodes[size_t(row.Style)]->setToolTip(0, QString::fromStdString(row.Hint));
     }
-    for (const auto& [name, i] : names) {
-        const int32_t parent = styles[i].BasedOn;
-        if (styles.IsValidIndex(parent) && parent != i)
-            nodes[size_t(parent)]->addChild(nodes[size_t(i)]);
+    for (const TStylePanelRow& row : rows) {
+        if (row.Parent >= 0)
+            nodes[size_t(row.Parent)]->addChild(nodes[size_t(row.Style)]);
         else
-            tree->addTopLevelItem(nodes[size_t(i)]);
+            tree->addTopLevelItem(nodes[size_t(row.Style)]);
     }
     tree->expandAll();
     filling_ = false;

@@ -59,9 +59,6 @@ private:
     int formattedWidth_ = -1; // the box's width when its text was last laid out
 };
 
-// The text of a section as the panel shows it (link ids as the panel's links).
-std::u16string BuildSectionText(TDoc& doc, TSection& section);
-
 TSectionPanel* SectionPanel();
 // Registers the Sections panel's commands: show the panel (also from the caret's section), move the
 // caret into the highlighted section or to its start, select it.

@@ -6,6 +6,9 @@
 #include "ui/formats/export/pdf/PdfForm.h"
 #include "ui/formats/export/print/PrintForm.h"
 
+#include "ui/shell/mainwin/MainForm.h"
+
+#include <QApplication>
 #include <QWidget>
 
 #include <memory>
@@ -35,19 +38,56 @@ std::optional<std::filesystem::path> TQtExportDialogs::EbookFile(const std::file
     return ChooseEbookFile(proposed, parent_.data());
 }
 
-void TQtExportDialogs::SaveAsEbook(TDoc& doc, const std::filesystem::path& book)
+std::optional<TEbookChoice> TQtExportDialogs::EbookOptions(
+    TDoc& doc, const TEbookMetadata& proposed, const TEbookOptions& options)
 {
-    SaveDocAsEbook(doc, book, parent_.data());
+    return ShowEbookDialog(doc, proposed, options, parent_.data());
 }
 
-void TQtExportDialogs::SaveAsWebPage(TDoc& doc)
+std::optional<std::filesystem::path> TQtExportDialogs::WebPageFile(const std::filesystem::path& proposed)
 {
-    ShowSaveAsWebPageDialog(doc, parent_.data());
+    return ChooseWebPageFile(proposed, parent_.data());
 }
 
-void TQtExportDialogs::BatchConversion()
+bool TQtExportDialogs::WebPageOptions(TSaveAsWebModel& model, const std::filesystem::path& file)
 {
-    RunBatchConversionDialog(parent_.data());
+    return ShowSaveAsWebDialog(model, file, parent_.data());
+}
+
+std::optional<TBatchChoice> TQtExportDialogs::BatchConversion(const TBatchChoice& remembered)
+{
+    return ShowBatchConversionDialog(remembered, parent_.data());
+}
+
+std::optional<TPDFDoc_Options> TQtExportDialogs::BatchPdfOptions()
+{
+    TPDFDoc_Options options;
+    if (!ShowPdfOptionsDialog(options, nullptr, parent_.data()))
+        return std::nullopt;
+    return options;
+}
+
+void TQtExportDialogs::BatchRunning(bool running)
+{
+    if (running) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (TMainForm2* main = GetMainForm()) {
+        main->SetStatusMessage(0, {});
+        main->UpdateBarsNow();
+    }
+}
+
+void TQtExportDialogs::BatchProgress(int number, int count, const std::filesystem::path& file)
+{
+    // The status bar names the document being converted.
+    if (TMainForm2* main = GetMainForm()) {
+        main->SetStatusMessage(2, BatchStatusText(number, count, file));
+        main->UpdateBarsNow();
+    }
+    QApplication::processEvents();
 }
 
 void InstallExportCommandUi(TCommandManager& commands, QWidget& parent)

@@ -15,9 +15,14 @@ public:
     void Print(TDoc& doc, const std::string& printer, bool noDialog) override;
     std::optional<TPDFDoc_Options> PdfOptions(const TDoc& doc) override;
     std::optional<std::filesystem::path> EbookFile(const std::filesystem::path& proposed) override;
-    void SaveAsEbook(TDoc& doc, const std::filesystem::path& book) override;
-    void SaveAsWebPage(TDoc& doc) override;
-    void BatchConversion() override;
+    std::optional<TEbookChoice> EbookOptions(
+        TDoc& doc, const TEbookMetadata& proposed, const TEbookOptions& options) override;
+    std::optional<std::filesystem::path> WebPageFile(const std::filesystem::path& proposed) override;
+    bool WebPageOptions(TSaveAsWebModel& model, const std::filesystem::path& file) override;
+    std::optional<TBatchChoice> BatchConversion(const TBatchChoice& remembered) override;
+    std::optional<TPDFDoc_Options> BatchPdfOptions() override;
+    void BatchRunning(bool running) override;
+    void BatchProgress(int number, int count, const std::filesystem::path& file) override;
 
 private:
     // The main window may go before the command manager does; the dialogs then have no parent.

@@ -199,9 +199,7 @@ bool TInstallToForm2::InstallPortableCopy()
             mbOK | mbCancel)
         != mrOk)
         return false;
-    std::error_code ec;
-    fs::create_directories(dest, ec);
-    if (!fs::is_directory(dest, ec)) {
+    if (!CreateInstallFolder(dest)) {
         ShowErrorBox(FormatText("The folder \"%s\" could not be created.", dest.string()));
         return false;
     }
@@ -244,7 +242,7 @@ bool TInstallToForm2::InstallPortableCopy()
     progressBar_->setValue(int(done));
     copying_ = false;
     // The settings file beside the program is what makes the copy portable.
-    const bool settings = copied && GetConfigMan().SaveAll(GetConfigMan().Live(), dest / kSettingsFileName);
+    const bool settings = copied && WritePortableSettings(dest);
     if (!copied || !settings) {
         if (!aborted_)
             ShowErrorBox("The portable copy could not be completed.");

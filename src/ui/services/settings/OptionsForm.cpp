@@ -100,8 +100,6 @@ constexpr const char* kDisableRazedArid
       "Spellcheck-As-You-Type will also disable Razed Arid.\n\nDo you still want to disable "
       "Spellcheck-As-You-Type?";
 
-int gLastPage = 0;
-
 // Settings keep colours with red in the low byte; the picker works with red in the high byte.
 uint32_t SwapRedBlue(uint32_t c)
 {
@@ -170,25 +168,18 @@ std::string FormatPath(const char* templ, const QString& file)
 
 } // namespace
 
-TOptionsForm6::TOptionsForm6(int page, QWidget* parent)
+TOptionsForm6::TOptionsForm6(const TOptionsOpening& opening, QWidget* parent)
     : TStdDlgForm(parent)
 {
     setObjectName(QStringLiteral("OptionsForm6"));
     setWindowTitle(QStringLiteral("Options"));
-    TConfigMan& cm = GetConfigMan();
-    CopyGlobalDynamicOptions(cm.Live(), cm.Working());
-    BackupColorModes();
-    startRender_ = cm.General().txtRender;
-    startScul_ = cm.General().scul;
-    for (const std::string& font : cm.General().favFonts)
+    // The dialog's own copy: the opening's records are not shared with it.
+    CopyGlobalDynamicOptions(opening.current.options, choice_.options);
+    choice_.optionalAnswers = opening.current.optionalAnswers;
+    choice_.nextStart = running_ = opening.current.nextStart;
+    for (const std::string& font : choice_.options.general->favFonts)
         favoriteFonts_ << QString::fromStdString(font);
-    optionalAnswers_ = CurrentOptionalAnswers();
-    // What takes effect only at the next start.
-    if (const TSysData* data = SystemData())
-        runningFolder_ = fs::path(data->Read(sdkDataFolder));
-    pendingFolder_ = runningFolder_;
-    runningZoom_ = pendingZoom_ = UiScalePercent();
-    runningLanguage_ = pendingLanguage_ = cm.General().uiLang;
+    const int page = opening.page;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight());
@@ -261,7 +252,7 @@ TOptionsForm6::TOptionsForm6(int page, QWidget* parent)
 
 TGlobalDynamicOptions& TOptionsForm6::Working()
 {
-    return GetConfigMan().Working();
+    return choice_.options;
 }
 
 QWidget* TOptionsForm6::AddPage(const QString& title)
@@ -378,7 +369,7 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     messages->setObjectName(QStringLiteral("OptMsgBtn"));
     // The answers change with the other settings on OK, and stay as they were on Cancel.
     connect(messages, &QPushButton::clicked, this,
-        [this] { ShowOptionalMessagesDialog(optionalAnswers_, this); });
+        [this] { ShowOptionalMessagesDialog(choice_.optionalAnswers, this); });
     layout->addWidget(Row(page, { messages }));
     userName_ = new QLineEdit;
     userName_->setObjectName(QStringLiteral("UserNameEdt"));
@@ -523,7 +514,7 @@ void TOptionsForm6::BuildLoadSave(QWidget* page)
     // A portable copy keeps its user files beside the program.
     browse->setEnabled(!SettingsPlaces().portable);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const fs::path start = GetDefaultDataFolder(pendingFolder_);
+        const fs::path start = GetDefaultDataFolder(choice_.nextStart.folder);
         const QString chosen = QFileDialog::getExistingDirectory(
             this, QString::fromUtf8(kUserFolderTitle), QString::fromStdString(start.string()));
         if (!chosen.isEmpty())
@@ -659,7 +650,7 @@ void TOptionsForm6::BuildAccessibility(QWidget* page)
     uiLanguage_ = NewCombo("UILangBox", {});
     for (const auto& [name, pack] : kUiLanguages)
         uiLanguage_->addItem(QString::fromUtf8(name), QString::fromUtf8(pack));
-    const int language = uiLanguage_->findData(QString::fromStdString(pendingLanguage_));
+    const int language = uiLanguage_->findData(QString::fromStdString(choice_.nextStart.language));
     uiLanguage_->setCurrentIndex(std::max(language, 0));
     connect(uiLanguage_, &QComboBox::activated, this, [this](int index) {
         const std::string pack = uiLanguage_->itemData(index).toString().toStdString();
@@ -667,17 +658,17 @@ void TOptionsForm6::BuildAccessibility(QWidget* page)
         // A pack not on this machine is fetched at the next start, when the user wants it.
         if (pack.empty() || fs::exists(UserDataFolder() / "Lang" / (pack + ".zip"), ec)
             || AskYesNo(FormatPath(kDownloadPackQuestion, uiLanguage_->itemText(index))))
-            pendingLanguage_ = pack;
+            choice_.nextStart.language = pack;
         const QSignalBlocker quiet(uiLanguage_);
         uiLanguage_->setCurrentIndex(
-            std::max(uiLanguage_->findData(QString::fromStdString(pendingLanguage_)), 0));
+            std::max(uiLanguage_->findData(QString::fromStdString(choice_.nextStart.language)), 0));
     });
     uiZoom_ = NewCombo("GUIZoomCmbBx", {});
     for (int percent = 100; percent <= 150; percent += 5)
         uiZoom_->addItem(QStringLiteral("%1%").arg(percent), percent);
-    uiZoom_->setCurrentIndex(std::max(uiZoom_->findData(pendingZoom_), 0));
+    uiZoom_->setCurrentIndex(std::max(uiZoom_->findData(choice_.nextStart.zoom), 0));
     connect(uiZoom_, &QComboBox::activated, this,
-        [this](int index) { pendingZoom_ = uiZoom_->itemData(index).toInt(); });
+        [this](int index) { choice_.nextStart.zoom = uiZoom_->itemData(index).toInt(); });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("User interface &language:"), uiLanguage_);
     form->addRow(QStringLiteral("Size of &text and controls:"), uiZoom_);
@@ -964,39 +955,12 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
     ControlChange(bell_);
     if (safeguard_->isChecked())
         ControlChange(safeguardMinutes_);
-    TConfigMan& cm = GetConfigMan();
-    TGlobalDynamicOptions& o = cm.Working();
-    o.edit->clipFmts = NormalizeClipFormats(o.edit->clipFmts);
     if (fontsChanged_) {
-        o.general->favFonts.clear();
+        std::vector<std::string>& fonts = Working().general->favFonts;
+        fonts.clear();
         for (const QString& font : favoriteFonts_)
-            o.general->favFonts.push_back(font.toStdString());
+            fonts.push_back(font.toStdString());
     }
-    const TEditOptions before = cm.Edit();
-    const int32_t flagsDOnBefore = cm.General().flagsDOn;
-    CopyGlobalDynamicOptions(o, cm.Live());
-    SetOptionalAnswers(optionalAnswers_);
-    cm.textContrastMode = !(cm.General().flagsDOn & kDOnAdjustTextColors)
-        ? 0
-        : ((cm.General().flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1);
-    cm.ApplySettings();
-    ApplySpellingOptions(uint32_t(cm.General().scFlags));
-    ApplySpellingUnderline(cm.General().scul);
-    SpellcheckManager().InvalidateResults();
-    if (TDocDispatcher* docs = GetDocDispatcher()) {
-        for (const auto& doc : docs->OpenDocs())
-            EngineService<IProofingService>().RestartSpellcheckIfStarted(*doc);
-        const int32_t justify = 0x3;
-        if (before.colH != cm.Edit().colH || before.prefCurPos != cm.Edit().prefCurPos
-            || ((flagsDOnBefore ^ cm.General().flagsDOn) & justify))
-            docs->ReformatAllDocs();
-        docs->RelayoutDocWindows();
-    }
-    // Rulers, status bar and bars show the new unit and choices.
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        for (QWidget* child : main->findChildren<QWidget*>())
-            child->update();
-    AutoSaveSettings();
     // The templates the default-format buttons changed are written; the others are let go.
     for (TTemplateEdit& edit : templates_)
         if (!edit.SaveIfChanged())
@@ -1022,72 +986,29 @@ void TOptionsForm6::EditTemplateDefaults(int command)
     commands->PopTargetDoc();
 }
 
-bool TOptionsForm6::CloseQuery()
-{
-    if (!TStdDlgForm::CloseQuery())
-        return false;
-    Cancelled();
-    return true;
-}
-
-void TOptionsForm6::Cancelled()
-{
-    TConfigMan& cm = GetConfigMan();
-    cm.General().txtRender = startRender_;
-    cm.General().scul = startScul_;
-    ApplySpellingUnderline(startScul_);
-    RepaintProgram(this);
-    if (colorsChanged_)
-        RestoreColorModes();
-    colorsChanged_ = false;
-}
-
 bool TOptionsForm6::SaveToFile(const QString& file)
 {
-    return GetConfigMan().SaveAll(Working(), fs::path(file.toStdString()));
+    return SaveSettingsFile(Working(), fs::path(file.toStdString()));
 }
 
 bool TOptionsForm6::LoadFromFile(const QString& file)
 {
-    const fs::path source(file.toStdString());
-    // Only a file that reads as settings replaces the settings file.
-    std::string bytes;
-    std::error_code ec;
-    bool valid = ReadFileBytes(source, bytes, ec);
-    if (valid) {
-        std::unique_ptr<TIniFile> ini = TIniFile::FromBytes(bytes);
-        const std::vector<std::string> sections = ini ? ini->SectionNames() : std::vector<std::string> {};
-        valid = std::ranges::find(sections, "General") != sections.end();
-    }
-    if (!valid) {
+    fs::path failed;
+    switch (LoadSettingsFile(fs::path(file.toStdString()), &failed)) {
+    case TSettingsFileLoad::Loaded:
+        settingsLoaded_ = true;
+        return true;
+    case TSettingsFileLoad::NotSettings:
         ShowErrorBox(FormatPath(kNotSettings, file));
         return false;
-    }
-    const fs::path name = SettingsSwitches().settingsFile && !SettingsSwitches().settingsFileName.empty()
-        ? fs::path(SettingsSwitches().settingsFileName)
-        : fs::path(kSettingsFileName);
-    const fs::path target = GetSettingsFileName(name);
-    // The settings in use stay beside the new ones as a copy stamped with their time.
-    if (fs::exists(target, ec)) {
-        const fs::path kept = target.parent_path() / MakeBackupFileName(target.filename(), target);
-        fs::copy_file(target, kept, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            ShowFileErrorBox(kept, fekCreateFile);
-            return false;
-        }
-    }
-    if (!WriteFileAtomic(target, bytes, ec)) {
-        ShowFileErrorBox(target, fekWriteFile);
+    case TSettingsFileLoad::KeepFailed:
+        ShowFileErrorBox(failed, fekCreateFile);
+        return false;
+    case TSettingsFileLoad::WriteFailed:
+        ShowFileErrorBox(failed, fekWriteFile);
         return false;
     }
-    ScheduleRestart({});
-    SetSettingsSwitches([] {
-        TSettingsSwitches s = SettingsSwitches();
-        s.noSave = true;
-        return s;
-    }());
-    settingsLoaded_ = true;
-    return true;
+    return false;
 }
 
 bool TOptionsForm6::ChooseUserFolder(const fs::path& chosen)
@@ -1100,65 +1021,25 @@ bool TOptionsForm6::ChooseUserFolder(const fs::path& chosen)
     }
     // The default place is kept as no choice, so it follows the default if that moves.
     const bool isDefault = folder == GetDefaultDataFolder().lexically_normal();
-    pendingFolder_ = isDefault ? fs::path() : folder;
+    choice_.nextStart.folder = isDefault ? fs::path() : folder;
     userFolder_->setText(QString::fromStdString(folder.string()));
     return true;
 }
 
 bool TOptionsForm6::NeedsRestart() const
 {
-    return GetDefaultDataFolder(pendingFolder_).lexically_normal()
-        != GetDefaultDataFolder(runningFolder_).lexically_normal()
-        || pendingZoom_ != runningZoom_ || pendingLanguage_ != runningLanguage_;
+    return vel::NeedsRestart(running_, choice_.nextStart);
 }
 
-namespace {
-
-// The folder, size and language that wait for the next start: after the user agrees to restart, they
-// are recorded and the restart is scheduled; otherwise they are dropped.
-bool RestartForPendingChanges(const TOptionsForm6& form, QWidget* parent)
+TOptionsAnswer ShowOptionsDialog(const TOptionsOpening& opening, QWidget* parent)
 {
-    TSysData* data = SystemData();
-    if (!data || !form.NeedsRestart())
-        return false;
-    const auto others
-        = [] { return !TQtInstanceDirectory(InstanceRuntimeFolder()).OtherInstances().empty(); };
-    if (!ConfirmRestart(parent != nullptr, others, {}))
-        return false;
-    data->Write(sdkRequestedDataFolder, form.PendingFolder().string());
-    data->Write(sdkUiScale, std::to_string(form.PendingZoom()));
-    data->Save();
-    GetConfigMan().General().uiLang = form.PendingLanguage();
-    AutoSaveSettings();
-    return true;
-}
-
-} // namespace
-
-bool RunOptionsDialog(int page, QWidget* parent)
-{
-    TOptionsForm6 form(page, parent);
-    const bool ok = form.exec() == 1;
-    gLastPage = form.Page();
-    if (ok && RestartForPendingChanges(form, parent) && parent)
-        QMetaObject::invokeMethod(parent->window(), "close", Qt::QueuedConnection);
-    Trace(ok ? "options dialog closed with OK" : "options dialog cancelled");
-    if (form.SettingsLoaded())
-        if (parent)
-            QMetaObject::invokeMethod(parent->window(), "close", Qt::QueuedConnection);
-    return ok;
-}
-
-void ApplySpellingUnderline(int32_t scul)
-{
-    TSpellingMarkOptions& marks = SpellingMarkOptions();
-    marks.Colour = TColor(scul & 0xFFFFFF);
-    marks.AntiAlias = std::clamp((scul >> 24) & 0xFF, 0, 4);
-}
-
-int LastOptionsPage()
-{
-    return gLastPage;
+    TOptionsForm6 form(opening, parent);
+    TOptionsAnswer answer;
+    if (form.exec() == 1)
+        answer.chosen = form.Choice();
+    answer.page = form.Page();
+    answer.settingsLoaded = form.SettingsLoaded();
+    return answer;
 }
 
 } // namespace vel

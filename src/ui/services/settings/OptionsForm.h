@@ -1,11 +1,13 @@
-// The Options dialog: nearly every user setting on eight pages. It edits the configuration manager's
-// working copy; OK copies the copy back into the live options and applies it at once, Cancel drops
-// it (and puts back the colours, the rendering and the spelling underline it previewed live).
+// The Options dialog: nearly every user setting on eight pages. It edits a copy of the settings in
+// use (TOptionsOpening) and answers it on OK as the user's choices; the Options command applies them
+// (shell/settings/OptionsCommands.h). Colours and the spelling underline are previewed on the program
+// while the dialog is open; the command puts them back on Cancel.
 #pragma once
 
 #include "services/MessageBox.h"
 #include "services/settings/OptionBits.h"
 #include "shell/dispatcher/DefaultTemplate.h"
+#include "shell/settings/OptionsCommands.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QStringList>
@@ -34,7 +36,7 @@ class TValEdit;
 class TOptionsForm6 final : public TStdDlgForm {
     Q_OBJECT
 public:
-    explicit TOptionsForm6(int page, QWidget* parent = nullptr);
+    explicit TOptionsForm6(const TOptionsOpening& opening, QWidget* parent = nullptr);
 
     // Fills every control from the working copy; the sender keeps what the user is typing.
     void UpdateControls(QObject* sender = nullptr);
@@ -60,11 +62,13 @@ public:
     bool SaveToFile(const QString& file);
     bool LoadFromFile(const QString& file);
     bool SettingsLoaded() const { return settingsLoaded_; }
+    // The user's choices, as confirmed with OK.
+    const TOptionsChoice& Choice() const { return choice_; }
     // The changes that take effect at the next start: the user files folder (empty: the default
     // one), the interface size in percent and the interface language ("" English).
-    const std::filesystem::path& PendingFolder() const { return pendingFolder_; }
-    int PendingZoom() const { return pendingZoom_; }
-    const std::string& PendingLanguage() const { return pendingLanguage_; }
+    const std::filesystem::path& PendingFolder() const { return choice_.nextStart.folder; }
+    int PendingZoom() const { return choice_.nextStart.zoom; }
+    const std::string& PendingLanguage() const { return choice_.nextStart.language; }
     bool NeedsRestart() const;
     // A folder picked for the user files: refused (with a message) when it may not hold them.
     bool ChooseUserFolder(const std::filesystem::path& chosen);
@@ -76,9 +80,6 @@ public:
     QComboBox& DocFmtDefCmbBx() const { return *defaultsFor_; }
     void EditTemplateDefaults(int command);
     TTemplateEdit& TemplateEdit(int kind) { return templates_[size_t(kind)]; }
-
-protected:
-    bool CloseQuery() override;
 
 private:
     QWidget* AddPage(const QString& title);
@@ -97,7 +98,6 @@ private:
     void SpellcheckToggled(bool on);
     void ChooseColor(int entry); // -1: the interface colour
     void PreviewColors();
-    void Cancelled();
 
     TGlobalDynamicOptions& Working();
 
@@ -109,17 +109,9 @@ private:
     bool settingsLoaded_ = false;
     QStringList favoriteFonts_;
     bool fontsChanged_ = false;
-    // The optional messages' answers as the Optional Messages dialog left them.
-    std::array<uint8_t, kOptionalMessageCount> optionalAnswers_ {};
-    int32_t startRender_ = 0;
-    int32_t startScul_ = 0;
-    int32_t startClipFmts_ = 0;
-    std::filesystem::path runningFolder_;
-    std::filesystem::path pendingFolder_;
-    int runningZoom_ = 100;
-    int pendingZoom_ = 100;
-    std::string runningLanguage_;
-    std::string pendingLanguage_;
+    // The choices the dialog answers; running_ what is in use until the next start.
+    TOptionsChoice choice_;
+    TNextStart running_;
 
     // General
     TValEdit* histories_ = nullptr;
@@ -163,13 +155,7 @@ private:
     std::array<QRadioButton*, 4> cursorPlace_ {};
 };
 
-// Shows the dialog on a page; true when it closed with OK.
-bool RunOptionsDialog(int page, QWidget* parent);
-// The page the dialog opens on next (the last one shown).
-int LastOptionsPage();
-
-// Gives the spelling marks the underline of a stored SCUL value: colour in the low three bytes,
-// boldness 0-4 in the high byte.
-void ApplySpellingUnderline(int32_t scul);
+// Shows the dialog and answers what the user chose.
+TOptionsAnswer ShowOptionsDialog(const TOptionsOpening& opening, QWidget* parent);
 
 } // namespace vel

@@ -2,7 +2,10 @@
 
 #include "commands/manager/CommandManager.h"
 #include "services/MessageBox.h"
+#include "services/files/Restart.h"
+#include "services/instance/InstanceHandOver.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/services/QtInstances.h"
 #include "ui/services/install/InstallToForm.h"
 #include "ui/services/settings/BackupFilesForm.h"
 #include "ui/services/settings/OptionsForm.h"
@@ -21,14 +24,29 @@ TQtSettingsDialogs::TQtSettingsDialogs(QWidget* parent)
 {
 }
 
-void TQtSettingsDialogs::Options(int page)
+TOptionsAnswer TQtSettingsDialogs::Options(const TOptionsOpening& opening)
 {
-    RunOptionsDialog(page == kLastOptionsPage ? LastOptionsPage() : page, parent_.data());
+    return ShowOptionsDialog(opening, parent_.data());
 }
 
-bool TQtSettingsDialogs::SoundSettings()
+bool TQtSettingsDialogs::ConfirmRestart()
 {
-    return ShowSoundSettingsDialog(parent_.data());
+    const auto others
+        = [] { return !TQtInstanceDirectory(InstanceRuntimeFolder()).OtherInstances().empty(); };
+    return vel::ConfirmRestart(parent_ != nullptr, others, {});
+}
+
+void TQtSettingsDialogs::RepaintWindows()
+{
+    // Rulers, status bar and bars show the new unit and choices; documents the underline and colours.
+    if (QWidget* main = parent_ ? parent_->window() : nullptr)
+        for (QWidget* child : main->findChildren<QWidget*>())
+            child->update();
+}
+
+std::optional<TSoundSettings> TQtSettingsDialogs::SoundSettings(TSoundChoice& choice)
+{
+    return ShowSoundSettingsDialog(choice, parent_.data());
 }
 
 std::optional<TLoadSaveOptions> TQtSettingsDialogs::BackupFiles(const TLoadSaveOptions& options)
@@ -71,15 +89,21 @@ void TQtSettingsDialogs::CloseProgram()
         parent_->window()->close();
 }
 
+void TQtSettingsDialogs::CloseProgramLater()
+{
+    if (parent_)
+        QMetaObject::invokeMethod(parent_->window(), "close", Qt::QueuedConnection);
+}
+
 void TQtSettingsDialogs::InstallCopy(bool portable)
 {
     TInstallToForm2 dialog(portable, parent_.data());
     dialog.exec();
 }
 
-void TQtSettingsDialogs::HotKeys()
+bool TQtSettingsDialogs::HotKeys(THotKeyManager& keys)
 {
-    ShowHotKeysDialog(parent_.data());
+    return ShowHotKeysDialog(keys, parent_.data());
 }
 
 void TQtSettingsDialogs::QuickPersonalization(bool firstRun)
@@ -96,6 +120,7 @@ void InstallSettingsCommandUi(QWidget& mainWindow)
     static std::unique_ptr<TQtSettingsDialogs> dialogs;
     auto made = std::make_unique<TQtSettingsDialogs>(&mainWindow);
     RegisterSettingsHandlers(*commands, *made);
+    RegisterOptionsHandlers(*commands, *made);
     dialogs = std::move(made);
 }
 

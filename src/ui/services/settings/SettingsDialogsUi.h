@@ -3,6 +3,7 @@
 #pragma once
 
 #include "commands/handlers/SettingsHandlers.h"
+#include "shell/settings/OptionsCommands.h"
 
 #include <QPointer>
 
@@ -10,18 +11,21 @@ class QWidget;
 
 namespace vel {
 
-class TQtSettingsDialogs final : public ISettingsDialogs {
+class TQtSettingsDialogs final : public ISettingsDialogs, public IOptionsDialog {
 public:
     explicit TQtSettingsDialogs(QWidget* parent);
-    void Options(int page) override;
-    bool SoundSettings() override;
+    TOptionsAnswer Options(const TOptionsOpening& opening) override;
+    bool ConfirmRestart() override;
+    void RepaintWindows() override;
+    void CloseProgramLater() override;
+    std::optional<TSoundSettings> SoundSettings(TSoundChoice& choice) override;
     std::optional<TLoadSaveOptions> BackupFiles(const TLoadSaveOptions& options) override;
     std::optional<TDefDocTemplates> DocumentFormats(const TDefDocTemplates& templates) override;
     bool CustomizeStatusBar() override;
     bool ConfirmFactorySettings() override;
     void CloseProgram() override;
     void InstallCopy(bool portable) override;
-    void HotKeys() override;
+    bool HotKeys(THotKeyManager& keys) override;
     void QuickPersonalization(bool firstRun) override;
 
 private:
@@ -29,7 +33,8 @@ private:
     QPointer<QWidget> parent_;
 };
 
-// Registers the settings commands (RegisterSettingsHandlers) with the dialogs over the main window.
+// Registers the settings commands (RegisterSettingsHandlers, RegisterOptionsHandlers) with the
+// dialogs over the main window.
 void InstallSettingsCommandUi(QWidget& mainWindow);
 
 } // namespace vel

@@ -75,16 +75,13 @@ namespace {
 
 } // namespace
 
-TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent)
+TSoundSettingsForm2::TSoundSettingsForm2(TSoundChoice& choice, QWidget* parent)
     : TStdDlgForm(parent)
-    , manager_(manager)
+    , choice_(choice)
 {
     setObjectName(QStringLiteral("SoundSettingsForm2"));
     setWindowTitle(QStringLiteral("Sounds"));
     SetHelpTopic(23000);
-    // Offers the standard scheme when it is not there yet (only with a web server to fetch it from).
-    DownloadStandardScheme(false);
-    saved_ = manager_.Settings();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
@@ -162,14 +159,14 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
     layout->addLayout(volRow);
 
     chooseScheme = [this] {
-        const fs::path current = manager_.Settings().schemeFile;
+        const fs::path current = choice_.Chosen().schemeFile;
         const QString start = ToQ(current.empty() ? GetAppFolder(0) : ResolvePluginFileName(current));
         return QFileDialog::getOpenFileName(this, QStringLiteral("Choose Sound Scheme"), start,
             QStringLiteral("Sound Schemes (*.vsn);;All Files (*)"));
     };
     chooseWave = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Choose Sound File"),
-            ToQ(manager_.Settings().GetOverride(SelectedEvent())),
+            ToQ(choice_.Chosen().GetOverride(SelectedEvent())),
             QStringLiteral("Sound Files (*.wav);;All Files (*)"));
     };
 
@@ -177,11 +174,11 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
         const QString file = chooseScheme();
         if (file.isEmpty())
             return;
-        manager_.Settings().schemeFile = fs::path(file.toStdString());
+        choice_.SetScheme(fs::path(file.toStdString()));
         Refresh(true);
     });
     connect(rmvBtn_, &QPushButton::clicked, this, [this] {
-        manager_.Settings().schemeFile.clear();
+        choice_.SetScheme({});
         Refresh(true);
     });
     connect(eventLst_, &QListWidget::currentRowChanged, this, [this] {
@@ -196,7 +193,7 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
         if (!ready_)
             return;
         eventLst_->setCurrentRow(0);
-        manager_.Settings().typewriter = index + 1;
+        choice_.SetTypewriter(index + 1);
         Refresh(false);
         PreviewEvent(kKeystrokeEventId, false);
     });
@@ -204,11 +201,11 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
         const QString file = chooseWave();
         if (file.isEmpty())
             return;
-        manager_.Settings().SetOverride(SelectedEvent(), fs::path(file.toStdString()));
+        choice_.SetOverride(SelectedEvent(), fs::path(file.toStdString()));
         Refresh(true);
     });
     connect(custClearBtn_, &QPushButton::clicked, this, [this] {
-        manager_.Settings().SetOverride(SelectedEvent(), {});
+        choice_.SetOverride(SelectedEvent(), {});
         Refresh(true);
     });
     connect(playBtn_, &QPushButton::clicked, this, [this] {
@@ -218,30 +215,26 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
     connect(enableChk_, &QCheckBox::toggled, this, [this](bool on) {
         if (!ready_)
             return;
-        manager_.Settings().SetDisabled(SelectedEvent(), !on);
+        choice_.SetEnabled(SelectedEvent(), on);
         Refresh(true);
     });
     connect(enableAllBtn_, &QPushButton::clicked, this, [this] {
         if (!ready_)
             return;
-        manager_.Settings().disabled.clear();
+        choice_.EnableAll();
         Refresh(true);
     });
     connect(disableAllBtn_, &QPushButton::clicked, this, [this] {
         if (!ready_)
             return;
-        std::vector<int>& off = manager_.Settings().disabled;
-        off.clear();
-        for (int i = 0; i < eventLst_->count(); ++i)
-            off.push_back(eventLst_->item(i)->data(Qt::UserRole).toInt());
+        choice_.DisableAll(EventIds());
         Refresh(true);
     });
     connect(volBar_, &QSlider::valueChanged, this, [this](int value) {
         if (!ready_)
             return;
-        manager_.Settings().volume = value;
+        choice_.SetVolume(value, Clock().TickMs());
         Refresh(false);
-        volumeChanged_ = Clock().TickMs();
     });
     timer_ = new QTimer(this);
     timer_->setInterval(50);
@@ -259,22 +252,19 @@ int TSoundSettingsForm2::SelectedEvent() const
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
-int TSoundSettingsForm2::RowState(int eventId)
+std::vector<int> TSoundSettingsForm2::EventIds() const
 {
-    const TSoundSettings& s = manager_.Settings();
-    const bool off = s.IsDisabled(eventId);
-    if (!s.GetOverride(eventId).empty())
-        return off ? 4 : 3;
-    if (manager_.Scheme() && manager_.Scheme()->HasEvent(eventId))
-        return off ? 2 : 1;
-    return off ? 0 : -1;
+    std::vector<int> ids;
+    for (int i = 0; i < eventLst_->count(); ++i)
+        ids.push_back(eventLst_->item(i)->data(Qt::UserRole).toInt());
+    return ids;
 }
 
 void TSoundSettingsForm2::RepaintRows()
 {
     for (int i = 0; i < eventLst_->count(); ++i) {
         QListWidgetItem* item = eventLst_->item(i);
-        const int state = manager_.Loaded() ? RowState(item->data(Qt::UserRole).toInt()) : -1;
+        const int state = choice_.Loaded() ? choice_.RowState(item->data(Qt::UserRole).toInt()) : -1;
         QIcon icon;
         if (state >= 0)
             icon = QIcon(QPixmap::fromImage(SoundRowIcon(state, palette(), UiScalePercent())));
@@ -284,21 +274,19 @@ void TSoundSettingsForm2::RepaintRows()
 
 void TSoundSettingsForm2::FillTypewriterList()
 {
-    const int count
-        = std::max(1, manager_.Loaded() && manager_.Scheme() ? manager_.Scheme()->TypewriterCount() : 0);
+    const int count = choice_.TypewriterCount();
     if (twBox_->count() != count) {
         twBox_->clear();
         for (int i = 1; i <= count; ++i)
             twBox_->addItem(QStringLiteral("Typewriter %1").arg(i));
     }
-    twBox_->setCurrentIndex(std::min(count, std::max(1, manager_.Settings().typewriter)) - 1);
+    twBox_->setCurrentIndex(choice_.TypewriterShown() - 1);
 }
 
 void TSoundSettingsForm2::Refresh(bool repaintList)
 {
     ready_ = false;
-    manager_.Reload();
-    const TSoundSettings& s = manager_.Settings();
+    const TSoundSettings& s = choice_.Chosen();
     schemeEdt_->setText(s.schemeFile.empty() ? QStringLiteral("(None)") : ToQ(s.schemeFile.filename()));
     rmvBtn_->setEnabled(!s.schemeFile.empty());
     if (repaintList)
@@ -310,7 +298,7 @@ void TSoundSettingsForm2::Refresh(bool repaintList)
     custSndEdt_->setText(ToQ(custom));
     custSndEdt_->setEnabled(!custom.empty());
     custClearBtn_->setEnabled(!custom.empty());
-    playBtn_->setEnabled(!custom.empty() || (manager_.Scheme() && manager_.Scheme()->HasEvent(id)));
+    playBtn_->setEnabled(id != 0 && choice_.CanPlay(id));
     enableChk_->setChecked(!s.IsDisabled(id));
     volLbl_->setText(QStringLiteral("Sound volume: %1%").arg(s.volume * 10));
     volBar_->setValue(s.volume);
@@ -319,68 +307,25 @@ void TSoundSettingsForm2::Refresh(bool repaintList)
 
 bool TSoundSettingsForm2::PreviewEvent(int eventId, bool showErrors)
 {
-    manager_.StopAll();
-    TSoundSettings& s = manager_.Settings();
-    const fs::path custom = s.GetOverride(eventId);
-    if (!custom.empty()) {
-        std::error_code ec;
-        if (!fs::exists(custom, ec)) {
-            if (showErrors)
-                ShowWarningBoxFmtW("Cannot open file \"%s\".", custom.u16string());
-            return false;
-        }
-        const bool played = manager_.PlayWave(custom, nullptr, eventId);
-        if (!played && showErrors)
-            ShowWarningBox("Unable to play sound.");
-        return played;
-    }
-    // The preview is heard even for a switched-off event.
-    const std::vector<int> disabled = std::move(s.disabled);
-    s.disabled.clear();
-    manager_.SetLastCharacter(65);
-    const bool played = manager_.PlayEvent(eventId);
-    s.disabled = disabled;
-    if (!played && showErrors)
+    const TSoundPreview result = choice_.Preview(eventId);
+    if (showErrors && result == TSoundPreview::FileMissing)
+        ShowWarningBoxFmtW("Cannot open file \"%s\".", choice_.Chosen().GetOverride(eventId).u16string());
+    else if (showErrors && result == TSoundPreview::Failed)
         ShowWarningBox("Unable to play sound.");
-    return played;
+    return result == TSoundPreview::Played;
 }
 
 void TSoundSettingsForm2::TimerStep()
 {
-    if (!volumeChanged_ || Clock().TickMs() - *volumeChanged_ <= 200)
-        return;
-    volumeChanged_.reset();
-    if (!manager_.Loaded())
-        return;
-    if (playBtn_->isEnabled()) {
-        PreviewEvent(SelectedEvent(), false);
-        return;
-    }
-    for (int i = 0; i < eventLst_->count(); ++i) {
-        const int id = eventLst_->item(i)->data(Qt::UserRole).toInt();
-        if (manager_.Scheme() && manager_.Scheme()->HasEvent(id)) {
-            PreviewEvent(id, false);
-            return;
-        }
-    }
+    choice_.PreviewVolumeIfDue(Clock().TickMs(), SelectedEvent(), EventIds());
 }
 
-void TSoundSettingsForm2::DlgButtonClick(QObject* sender)
+std::optional<TSoundSettings> ShowSoundSettingsDialog(TSoundChoice& choice, QWidget* parent)
 {
-    TStdDlgForm::DlgButtonClick(sender);
-    if (ModalResult() == 2) {
-        manager_.Settings() = saved_;
-        manager_.Reload();
-    }
-}
-
-bool ShowSoundSettingsDialog(QWidget* parent)
-{
-    TSoundManager* manager = SoundManager();
-    if (!manager)
-        return false;
-    TSoundSettingsForm2 form(*manager, parent);
-    return form.exec() == 1;
+    TSoundSettingsForm2 form(choice, parent);
+    if (form.exec() != 1)
+        return std::nullopt;
+    return choice.Chosen();
 }
 
 } // namespace vel

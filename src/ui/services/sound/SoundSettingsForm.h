@@ -1,9 +1,9 @@
 // The Sounds dialog: the sound scheme, which events sound, custom WAVE files, the typewriter of the
-// scheme and the volume. It edits the sound manager's settings as the user goes and reloads the
-// manager at once, so every change is heard; Cancel puts the settings back as they were.
+// scheme and the volume. It shows a TSoundChoice and hands it each change, which is heard at once;
+// the settings command keeps the choice on OK and restores the old settings on Cancel.
 #pragma once
 
-#include "services/sound/SoundManager.h"
+#include "services/sound/SoundChoice.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QImage>
@@ -31,8 +31,7 @@ QImage SoundRowIcon(int state, const QPalette& palette, int scalePercent = 100);
 class TSoundSettingsForm2 final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TSoundSettingsForm2(TSoundManager& manager, QWidget* parent = nullptr);
-    void DlgButtonClick(QObject* sender) override;
+    TSoundSettingsForm2(TSoundChoice& choice, QWidget* parent = nullptr);
 
     // The id of the selected row's event (0 without a selection).
     int SelectedEvent() const;
@@ -40,9 +39,6 @@ public:
     bool PreviewEvent(int eventId, bool showErrors);
     // Brings the controls up to date with the settings (repainting the rows when asked).
     void Refresh(bool repaintList);
-    // The icon state of an event's row: -1 none, 0 no sound but disabled, 1/2 the scheme's sound
-    // enabled/disabled, 3/4 a custom sound enabled/disabled.
-    int RowState(int eventId);
 
     // The scheme and WAVE file choosers ask through these (tests answer them).
     std::function<QString()> chooseScheme;
@@ -67,12 +63,11 @@ public:
 private:
     void FillTypewriterList();
     void RepaintRows();
+    // The events of the list, in its order.
+    std::vector<int> EventIds() const;
 
-    TSoundManager& manager_;
-    TSoundSettings saved_;
+    TSoundChoice& choice_;
     bool ready_ = false;
-    // When the volume bar last moved (the program clock's milliseconds); nothing when no preview waits.
-    std::optional<uint64_t> volumeChanged_;
 
     QLineEdit* schemeEdt_ = nullptr;
     QPushButton* browseBtn_ = nullptr;
@@ -92,7 +87,7 @@ private:
     QTimer* timer_ = nullptr;
 };
 
-// Shows the dialog for the program's sound manager; true when it closed with OK.
-bool ShowSoundSettingsDialog(QWidget* parent);
+// Shows the dialog over a choice; the chosen settings on OK, nullopt on Cancel.
+std::optional<TSoundSettings> ShowSoundSettingsDialog(TSoundChoice& choice, QWidget* parent);
 
 } // namespace vel

@@ -23,18 +23,7 @@
 
 namespace vel {
 
-namespace {
-
-// The subfolder choice lasts for the session.
-bool& IncludeSubfolders()
-{
-    static bool include = true;
-    return include;
-}
-
-} // namespace
-
-TBatConvForm::TBatConvForm(QWidget* parent)
+TBatConvForm::TBatConvForm(const TBatchChoice& remembered, QWidget* parent)
     : TStdDlgForm(parent)
 {
     setWindowTitle(tr("Batch Conversion"));
@@ -73,9 +62,8 @@ TBatConvForm::TBatConvForm(QWidget* parent)
     layout->addLayout(grid);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
 
-    SubFoldChkBx->setChecked(IncludeSubfolders());
-    const std::string& remembered = GetConfigMan().LoadSave().batConvDestFmt;
-    const int index = DestFmtCmbBx->findText(QString::fromStdString(remembered));
+    SubFoldChkBx->setChecked(remembered.Subfolders);
+    const int index = DestFmtCmbBx->findText(QString::fromStdString(remembered.Format));
     DestFmtCmbBx->setCurrentIndex(index >= 0 ? index : 0);
     connect(SrcBtn, &QPushButton::clicked, this,
         [this] { Browse(SrcPathEdt, tr("Choose a folder with documents to convert:")); });
@@ -122,40 +110,23 @@ void TBatConvForm::DlgButtonClick(QObject* sender)
     }
 }
 
-void RunBatchConversionDialog(QWidget* parent)
+TBatchChoice TBatConvForm::Choice() const
 {
-    TBatConvForm form(parent);
+    TBatchChoice choice;
+    choice.Source = SrcPathEdt->text().trimmed().toStdString();
+    choice.Target = DestPathEdt->text().trimmed().toStdString();
+    choice.Format = DestFmtCmbBx->currentText().toStdString();
+    choice.Subfolders = SubFoldChkBx->isChecked();
+    choice.Files = files_;
+    return choice;
+}
+
+std::optional<TBatchChoice> ShowBatchConversionDialog(const TBatchChoice& remembered, QWidget* parent)
+{
+    TBatConvForm form(remembered, parent);
     if (form.exec() != 1)
-        return;
-    TBatchRequest request;
-    request.Source = form.SrcPathEdt->text().trimmed().toStdString();
-    request.Target = form.DestPathEdt->text().trimmed().toStdString();
-    request.Format = FindBatchTarget(form.DestFmtCmbBx->currentText().toStdString());
-    request.Files = form.Files();
-    if (request.Format && request.Format->Code == kBatchPdf
-        && !ShowPdfOptionsDialog(request.Pdf, nullptr, parent))
-        return;
-    IncludeSubfolders() = form.SubFoldChkBx->isChecked();
-    GetConfigMan().LoadSave().batConvDestFmt = form.DestFmtCmbBx->currentText().toStdString();
-    TMainForm2* main = GetMainForm();
-    request.Progress = [main](int number, int count, const std::filesystem::path& file) {
-        // The status bar names the document being converted.
-        if (main) {
-            main->SetStatusMessage(2, BatchStatusText(number, count, file));
-            main->UpdateBarsNow();
-        }
-        QApplication::processEvents();
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TBatchResult result = RunBatchConversion(request);
-    QApplication::restoreOverrideCursor();
-    if (main) {
-        main->SetStatusMessage(0, {});
-        main->UpdateBarsNow();
-    }
-    const std::string report = BatchFailureReport(result);
-    if (!report.empty())
-        ShowMessageBox(report, TMessageKind::Warning, mbOK);
+        return std::nullopt;
+    return form.Choice();
 }
 
 } // namespace vel

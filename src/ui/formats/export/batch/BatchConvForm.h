@@ -4,10 +4,12 @@
 // then holds the files to convert.
 #pragma once
 
+#include "commands/handlers/ExportHandlers.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -23,7 +25,7 @@ class TBatConvForm : public TStdDlgForm {
 public:
     static constexpr int kHelpTopic = 37620;
 
-    explicit TBatConvForm(QWidget* parent = nullptr);
+    explicit TBatConvForm(const TBatchChoice& remembered = {}, QWidget* parent = nullptr);
 
     std::array<QCheckBox*, 6> TypeChkBxs {};
     QLineEdit* SrcPathEdt = nullptr;
@@ -35,14 +37,15 @@ public:
 
     void DlgButtonClick(QObject* sender) override;
     const std::vector<std::filesystem::path>& Files() const { return files_; }
+    // The choices shown, with the documents found on OK.
+    TBatchChoice Choice() const;
 
 private:
     void Browse(QLineEdit* edit, const QString& title);
     std::vector<std::filesystem::path> files_;
 };
 
-// Batch Conversion: the dialog, the PDF options once for a PDF target, the run (the COD password
-// asked once), and the list of the documents that could not be converted.
-void RunBatchConversionDialog(QWidget* parent);
+// The Batch Conversion dialog; the choices on OK (the Batch conversion command runs them).
+std::optional<TBatchChoice> ShowBatchConversionDialog(const TBatchChoice& remembered, QWidget* parent);
 
 } // namespace vel

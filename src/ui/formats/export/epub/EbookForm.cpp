@@ -356,27 +356,21 @@ TEbookMetadata TEbookForm::GetMetadata() const
     return metadata;
 }
 
-bool TEbookForm::ApplyCoverChoice()
+TEbookChoice TEbookForm::Choice() const
 {
+    TEbookChoice choice { GetMetadata(), options_, covers_, 0 };
     const int chosen = CoverCmbBx->currentIndex();
-    return chosen >= 0 && size_t(chosen) < covers_.size()
-        && vel::ApplyCoverChoice(doc_, covers_, size_t(chosen));
+    choice.Cover = chosen >= 0 && size_t(chosen) < covers_.size() ? size_t(chosen) : covers_.size();
+    return choice;
 }
 
 std::filesystem::path TEbookForm::Preview()
 {
     if (!CheckValues())
         return {};
-    const std::filesystem::path book = NewTempFileNameExt(".epub");
-    const bool changed = ApplyCoverChoice();
     std::string error;
-    const bool written = ExportEbook(doc_, book, GetMetadata(), options_, error);
-    // The preview changes nothing: the cover choice is taken back at once.
-    if (changed) {
-        Undo(doc_);
-        ClearRedoHistory(doc_);
-    }
-    if (!written) {
+    const std::filesystem::path book = WriteEbookPreview(doc_, Choice(), error);
+    if (book.empty()) {
         ShowMessageBox(error, TMessageKind::Error, mbOK);
         return {};
     }
@@ -495,34 +489,14 @@ void TEbookEmbedForm::DlgButtonClick(QObject* sender)
     options_.EmbedExceptions = U(names.join('\n'));
 }
 
-TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book)
+std::optional<TEbookChoice> ShowEbookDialog(
+    TDoc& doc, const TEbookMetadata& metadata, const TEbookOptions& options, QWidget* parent)
 {
-    TEbookMetadata metadata = DocumentEbookMetadata(doc, book);
-    if (doc.Properties.Title.empty())
-        metadata[efTitle] = book.stem().u16string();
-    RecallEbookMetadata(doc, metadata);
-    return metadata;
-}
-
-bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* parent)
-{
-    const TEbookOptions saved = EbookOptionsFromSettings();
-    TEbookOptions options = saved;
-    TEbookForm form(doc, ProposedEbookMetadata(doc, book), options, parent);
-    if (form.exec() != 1) {
-        StoreEbookOptions(saved);
-        return false;
-    }
-    StoreEbookOptions(options);
-    form.ApplyCoverChoice();
-    std::string error;
-    if (!ExportEbook(doc, book, form.GetMetadata(), options, error)) {
-        ShowMessageBox(error, TMessageKind::Error, mbOK);
-        return false;
-    }
-    RememberEbookMetadata(doc, form.GetMetadata());
-    ConvertToMobi(book);
-    return true;
+    TEbookOptions chosen = options;
+    TEbookForm form(doc, metadata, chosen, parent);
+    if (form.exec() != 1)
+        return std::nullopt;
+    return form.Choice();
 }
 
 std::optional<std::filesystem::path> ChooseEbookFile(const std::filesystem::path& proposed, QWidget* parent)

@@ -1,7 +1,7 @@
 // The dialogs of Save As eBook: TEbookForm (the book's metadata, its cover, the export options and a
 // preview in the desktop's EPUB reader), TEbookPgMargForm (page margins written into the style
-// sheet) and TEbookEmbedForm (fonts never embedded). The dialogs change the eBook options at once;
-// the command puts the options back when the main dialog is cancelled.
+// sheet) and TEbookEmbedForm (fonts never embedded). The dialogs edit a copy of the eBook options;
+// the Save as eBook command keeps the choice and writes the book.
 #pragma once
 
 #include "formats/export/epub/EbookCovers.h"
@@ -58,8 +58,9 @@ public:
     // The first failing check shows its message, focuses its control and answers false.
     bool CheckValues();
     TEbookMetadata GetMetadata() const;
-    // Records the chosen cover in the document (one undoable step); true when it changed.
-    bool ApplyCoverChoice();
+    // What the user chose: the metadata, the options and the cover (the candidates' count when the
+    // box shows none of them).
+    TEbookChoice Choice() const;
     // Exports a temporary book with the dialog's values and shows it in the desktop's EPUB reader;
     // the document is as before afterwards. The book's path, empty when nothing was written.
     std::filesystem::path Preview();
@@ -107,14 +108,11 @@ private:
     TEbookOptions& options_;
 };
 
-// The eBook dialog's metadata for a document and the book's file: the document's title (else the
-// file's name), author, subject and description, and today's date.
-TEbookMetadata ProposedEbookMetadata(const TDoc& doc, const std::filesystem::path& book);
-
 // The file dialog of Save As eBook, starting from the proposed file; nullopt on Cancel.
 std::optional<std::filesystem::path> ChooseEbookFile(const std::filesystem::path& proposed, QWidget* parent);
-// The work of the command after its file dialog: the eBook dialog, the export and the MOBI converter
-// when the user installed one; true when the book was written.
-bool SaveDocAsEbook(TDoc& doc, const std::filesystem::path& book, QWidget* parent);
+// The eBook dialog for a document with the proposed metadata and the options in use; the user's
+// choice on OK, nullopt on Cancel. The Save as eBook command writes the book.
+std::optional<TEbookChoice> ShowEbookDialog(
+    TDoc& doc, const TEbookMetadata& metadata, const TEbookOptions& options, QWidget* parent);
 
 } // namespace vel

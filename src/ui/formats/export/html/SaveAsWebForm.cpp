@@ -291,26 +291,23 @@ void TSaveAsWebForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
-bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent)
+std::optional<std::filesystem::path> ChooseWebPageFile(const std::filesystem::path& proposed, QWidget* parent)
 {
-    const QString proposed = QString::fromStdString(ProposedWebPageName(doc).string());
     TExSaveDialog dialog(parent, QObject::tr("Save Document As Web Page..."), false);
     dialog.setObjectName(QStringLiteral("SaveAsWebPageDialog"));
     dialog.setNameFilters({ QObject::tr("Web Page (*.htm *.html)") });
     dialog.setDefaultSuffix(QStringLiteral("htm"));
-    dialog.selectFile(proposed);
+    dialog.selectFile(QString::fromStdString(proposed.string()));
     const QString chosen = dialog.Execute() ? dialog.selectedFiles().value(0) : QString();
     if (chosen.isEmpty())
-        return false;
-    const std::filesystem::path file(chosen.toStdString());
-    TSaveAsWebModel model(doc, GetConfigMan().saveAsWeb);
+        return std::nullopt;
+    return std::filesystem::path(chosen.toStdString());
+}
+
+bool ShowSaveAsWebDialog(TSaveAsWebModel& model, const std::filesystem::path& file, QWidget* parent)
+{
     TSaveAsWebForm form(model, file, parent);
-    if (form.exec() != 1) {
-        model.Cancel();
-        return false;
-    }
-    GetConfigMan().saveAsWeb = model.Options;
-    return model.Save(file) == 0;
+    return form.exec() == 1;
 }
 
 } // namespace vel

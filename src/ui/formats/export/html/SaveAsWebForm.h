@@ -8,6 +8,7 @@
 #include "ui/widgets/StdDlgForm.h"
 
 #include <filesystem>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,8 +62,10 @@ private:
     bool loading_ = true;
 };
 
-// The Save As Web Page command: asks for the page's file name, shows the dialog and writes the page
-// with its pictures. True when the page was written.
-bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent = nullptr);
+// The file dialog of Save As Web Page, starting from the proposed name; nullopt on Cancel.
+std::optional<std::filesystem::path> ChooseWebPageFile(
+    const std::filesystem::path& proposed, QWidget* parent);
+// The dialog over the page's model; true on Save (the Save as web page command writes the page).
+bool ShowSaveAsWebDialog(TSaveAsWebModel& model, const std::filesystem::path& file, QWidget* parent);
 
 } // namespace vel

@@ -4,6 +4,7 @@
 // temporary book for the desktop's reader and leaves the document as it was.
 #include "app/FileDialogAnswer.h"
 #include "app/QtShell.h"
+#include "commands/handlers/ExportHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/pictures/JpegImage.h"
 #include "containers/pictures/PngImage.h"
@@ -21,6 +22,7 @@
 #include "services/links/Links.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
+#include "ui/formats/export/ExportDialogsUi.h"
 #include "ui/formats/export/epub/EbookForm.h"
 
 #include <QApplication>
@@ -273,7 +275,7 @@ TEST_F(SaveAsEbookCommandTest, ACoverLoadedFromAFileKeepsItsFormatAndIsPutFirstI
     EXPECT_FALSE(CanRedo(*doc));
 
     // Saving puts the picture, fit to the page, into a centred Normal paragraph at the start.
-    ASSERT_TRUE(form.ApplyCoverChoice());
+    ASSERT_TRUE(ApplyCoverChoice(*doc, form.Covers(), size_t(form.CoverCmbBx->currentIndex())));
     ASSERT_EQ(doc->ParCount(), pars + 1);
     EXPECT_EQ(UndoHistoryCount(*doc), undoBefore + 1);
     const TPar& first = *doc->Pars[0];
@@ -345,11 +347,12 @@ TEST_F(SaveAsEbookCommandTest, TheRunsSwitchesAreKeptAndCancelPutsThemBack)
         }
     });
     answer.start(10);
-    EXPECT_TRUE(SaveDocAsEbook(*doc, book, nullptr));
+    TQtExportDialogs dialogs(nullptr);
+    EXPECT_TRUE(SaveDocAsEbook(dialogs, *doc, book));
     EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
     EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
     cancel = true; // the dialog opens with both ticked; untick, then cancel
-    EXPECT_FALSE(SaveDocAsEbook(*doc, book, nullptr));
+    EXPECT_FALSE(SaveDocAsEbook(dialogs, *doc, book));
     answer.stop();
     EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
     EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
@@ -393,7 +396,7 @@ TEST_F(SaveAsEbookCommandTest, ACoverFileForABookOpeningWithATableGoesAboveTheTa
     {
         TEbookForm form(*doc, metadata, options);
         ASSERT_TRUE(form.LoadCoverFile(jpegFile));
-        ASSERT_TRUE(form.ApplyCoverChoice());
+        ASSERT_TRUE(ApplyCoverChoice(*doc, form.Covers(), size_t(form.CoverCmbBx->currentIndex())));
     }
     // The picture has a paragraph of its own before the table, which keeps its first cell whole.
     ASSERT_EQ(doc->ParCount(), pars + 1);
