@@ -43,6 +43,7 @@ std::filesystem::path ProposedEbookFile(const TDoc& doc)
 
 void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Export);
     TCommandManager* manager = &commands;
     IExportDialogs* ask = &dialogs;
     commands.RegisterHandler(cmPrintDocument, [manager, ask](int) {

@@ -45,6 +45,7 @@ void RestartWithFactorySettings()
 
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Settings);
     ISettingsDialogs* ask = &dialogs;
     commands.RegisterHandler(cmChangeSettings, [ask](int) { ask->Options(kLastOptionsPage); });
     commands.RegisterHandler(cmSpellingMoreOptions, [ask](int) { ask->Options(opSpellcheck); });

@@ -149,6 +149,7 @@ void SelectWholeParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
 
 void RegisterStyleListPanelHandlers(TCommandManager& commands, IStylePanel& stylePanel, IListPanel& listPanel)
 {
+    const TRegistrarScope scope(commands, TRegistrar::StyleListPanels);
     TCommandManager* manager = &commands;
     IStylePanel* styles = &stylePanel;
     IListPanel* lists = &listPanel;
