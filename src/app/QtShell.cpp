@@ -130,6 +130,12 @@ void OnExitWhileLoopRuns()
         EndWithoutDisplay();
 }
 
+// The shell that made the toolbar manager and then the find window: when it makes the document
+// dispatcher too, every window of the program has registered its commands (the program's start makes
+// them in that order), and the handlers are held against the command table.
+const TQtShell* gShellWithToolbars = nullptr;
+const TQtShell* gShellWithFindWindow = nullptr;
+
 } // namespace
 
 TQtShell::TQtShell()
@@ -186,6 +192,8 @@ std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()
 
 std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 {
+    gShellWithToolbars = this;
+    gShellWithFindWindow = nullptr;
     return std::make_unique<TToolbarManager>();
 }
 
@@ -226,6 +234,8 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 {
     auto& form = dynamic_cast<TMainForm2&>(mainWindow);
     std::unique_ptr<TFindReplaceWindow> window = vel::CreateFindReplaceWindow(form);
+    if (gShellWithToolbars == this)
+        gShellWithFindWindow = this;
     // The window is ready before the user asks for it, without holding up the first picture.
     form.AfterFirstPaint([window = QPointer<TFindReplaceWindow>(window.get())] {
         if (window)
@@ -242,6 +252,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
     // Close (Ctrl+W) closes the target document's window as its close button does: a modified
     // document is asked about first.
     if (TCommandManager* commands = GetCommandManager()) {
+        const TRegistrarScope scope(*commands, TRegistrar::DocWindows);
         commands->RegisterHandler(cmCloseActiveDocument, [commands](int) {
             if (TDoc* doc = commands->GetTargetDoc())
                 if (TDocForm* form = DocFormOf(*doc))
@@ -266,6 +277,15 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
         RegisterLinkCommands(*commands);
         RegisterWindowCommands(*commands, *docCommandWindow_);
         RegisterHelpCommands(*commands, *docCommandWindow_);
+        // The last of the program's registrations: a command run by another registrar than its row
+        // names, or a row whose registrar left it without a handler, stops the start here (the
+        // exception names every such command) rather than leaving a command dead or run by the
+        // wrong code.
+        if (gShellWithFindWindow == this) {
+            gShellWithToolbars = gShellWithFindWindow = nullptr;
+            commands->CheckHandlersAgainstTable();
+            Trace("command handlers match the command table");
+        }
     }
     return dispatcher;
 }

@@ -4,6 +4,7 @@
 #include "commands/CommandTestSupport.h"
 #include "commands/CommandTexts.h"
 #include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandTable.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"
@@ -211,6 +212,139 @@ TEST_F(CommandManagerTest, ADisabledCommandsHintEndsWithWhyAndItsHelpLine)
     const std::string hint = commands->GetCommandHint(cmConvertTextBetweenKeyboardLayouts, topic);
     EXPECT_NE(hint.find(std::string(UiText(ctReasonFirst + kReasonNotAvailable))), std::string::npos) << hint;
     EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
+}
+
+// --- Names and hint notes the command table gives ---
+
+// The commands whose name says what they do here: a fact of the shell picks the name, and a fact
+// out of range takes the nearest name rather than another text.
+struct FactNameCase {
+    const char* label;
+    int id;
+    THostFact fact;
+    int value;
+    const char* name;
+};
+
+class FactNameTest : public CommandTest, public ::testing::WithParamInterface<FactNameCase> { };
+
+TEST_P(FactNameTest, TheShellsFactPicksTheName)
+{
+    const FactNameCase& c = GetParam();
+    host.facts[{ c.fact, 0 }] = c.value;
+    EXPECT_EQ(commands->GetCommandName(c.id), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FactNameTest,
+    ::testing::Values(FactNameCase { "InstallPortable", cmInstallCopy, THostFact::InstallationKind, 0,
+                          "Install as portable" },
+        FactNameCase { "InstallUpdate", cmInstallCopy, THostFact::InstallationKind, 3,
+            "Install as non-portable (update)" },
+        FactNameCase { "InstallBeyondTheLast", cmInstallCopy, THostFact::InstallationKind, 9,
+            "Install as non-portable (update)" },
+        FactNameCase { "PreviousFind", cmBrowsePrevious, THostFact::BrowseObject, 0, "Previous find" },
+        FactNameCase {
+            "PreviousHyperlink", cmBrowsePrevious, THostFact::BrowseObject, 6, "Previous hyperlink" },
+        FactNameCase {
+            "PreviousTableIsTheLast", cmBrowsePrevious, THostFact::BrowseObject, 40, "Previous table" },
+        FactNameCase { "NextBelowTheFirst", cmBrowseNext, THostFact::BrowseObject, -2, "Next find" },
+        FactNameCase { "NextField", cmBrowseNext, THostFact::BrowseObject, 5, "Next field" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Which notes a hint adds follows the command's row: paragraph commands speak of the paragraphs, font
+// commands (the underline kinds among them) of the characters, other commands of neither.
+struct HintNoteCase {
+    const char* label;
+    int id;
+    int note; // the interface text the hint must hold, 0 for none of the two
+};
+
+class HintNoteTest : public CommandTest, public ::testing::WithParamInterface<HintNoteCase> { };
+
+TEST_P(HintNoteTest, TheRowChoosesTheNotes)
+{
+    const HintNoteCase& c = GetParam();
+    host.facts[{ THostFact::FormatWithoutSelection, 0 }] = 0;
+    uint32_t topic = 0;
+    const std::string hint = commands->GetCommandHint(c.id, topic);
+    const std::string paragraph(UiText(ctHintParCurrent));
+    const std::string font(UiText(ctHintFontNoEffect));
+    EXPECT_EQ(hint.find(paragraph) != std::string::npos, c.note == ctHintParCurrent) << hint;
+    EXPECT_EQ(hint.find(font) != std::string::npos, c.note == ctHintFontNoEffect) << hint;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintNoteTest,
+    ::testing::Values(HintNoteCase { "Paragraph", cmCenteredAlign, ctHintParCurrent },
+        HintNoteCase { "ParagraphKeep", cmWidowOrphanControl, ctHintParCurrent },
+        HintNoteCase { "Font", cmBold, ctHintFontNoEffect },
+        HintNoteCase { "FontUnderlineKind", cmDoubleUnderline, ctHintFontNoEffect },
+        HintNoteCase { "Neither", cmUndo, 0 }, HintNoteCase { "NeitherCopy", cmCopy, 0 }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Who registers each handler ---
+
+// A registrar registering a command whose row names another is named in the start's check, with the
+// registrar the row names; a command registered outside every registrar is too.
+TEST_F(CommandManagerTest, TheStartsCheckNamesAHandlerOfAnotherRegistrar)
+{
+    ASSERT_EQ(RegistrarOfRow(cmBold), TRegistrar::Editing);
+    ASSERT_EQ(commands->RegistrarOf(cmBold), TRegistrar::Editing);
+    const auto message = [this] {
+        try {
+            commands->CheckHandlersAgainstTable();
+        } catch (const std::logic_error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    // Without the windows, the rows of their registrars have no handler: the check lists them.
+    EXPECT_NE(message().find("command " + std::to_string(cmFindDialog)
+                  + ": the table names Find, its handler "
+                    "is no handler"),
+        std::string::npos);
+    EXPECT_EQ(message().find("command " + std::to_string(cmBold) + ":"), std::string::npos);
+    {
+        const TRegistrarScope scope(*commands, TRegistrar::Tables);
+        commands->RegisterHandler(cmBold, [this](int id) { runs.push_back(id); });
+        commands->RegisterArgHandler<cmOutlineLevel>([](int, int32_t) {});
+    }
+    EXPECT_EQ(commands->RegistrarOf(cmBold), TRegistrar::Tables);
+    EXPECT_NE(message().find("command " + std::to_string(cmBold)
+                  + ": the table names Editing, its handler is "
+                    "Tables"),
+        std::string::npos)
+        << message();
+    EXPECT_NE(message().find("command " + std::to_string(cmOutlineLevel)
+                  + ": the table names References, its "
+                    "handler is Tables"),
+        std::string::npos)
+        << message();
+    RecordRuns(cmBold);
+    EXPECT_EQ(commands->RegistrarOf(cmBold), TRegistrar::Unnamed);
+    EXPECT_NE(message().find("command " + std::to_string(cmBold)
+                  + ": the table names Editing, its handler is a handler registered outside every registrar"),
+        std::string::npos);
+}
+
+// The engine's own set-up registers each of its commands from the registrar the row names: every row
+// naming one of its registrars has that registrar's handler, and the engine registers no other command
+// but the two that stand in for their dialogs until the window registers its own.
+TEST_F(CommandManagerTest, TheEnginesHandlersAreTheRegistrarsTheirRowsName)
+{
+    const auto engines = [](TRegistrar r) { return r >= TRegistrar::Editing && r <= TRegistrar::SplitView; };
+    std::vector<int> standIns;
+    int checked = 0;
+    for (const TCommandRow& row : CommandRows()) {
+        const TRegistrar actual = commands->RegistrarOf(row.id);
+        if (engines(row.handler)) {
+            EXPECT_EQ(RegistrarName(actual), RegistrarName(row.handler)) << "command " << row.id;
+            ++checked;
+        } else if (engines(actual)) {
+            standIns.push_back(row.id);
+        }
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_EQ(standIns, std::vector<int>({ cmTableOfContents, cmIndexDialog }));
 }
 
 } // namespace

@@ -148,6 +148,14 @@ def main():
         line = '    %s = %d,' % (name, cid)
         note = note.replace('\\', '/').strip()
         out.append(line + ('' if not note else ' // ' + note))
+    out.append(FOOTER_ENUM)
+    # Every id once more, as a list the command table walks: each command gets its row there.
+    out.append('// Every command above, in increasing order: the command table gives each of them a row.')
+    out.append('inline constexpr TCommandId kAllCommandIds[] = {')
+    names = [name for _, name, _ in entries]
+    for at in range(0, len(names), 4):
+        out.append('    ' + ', '.join(names[at:at + 4]) + ',')
+    out.append('};')
     out.append(FOOTER)
     with open(OUT, 'w', encoding='utf-8') as f:
         f.write('\n'.join(out) + '\n')
@@ -167,8 +175,9 @@ namespace vel {
 // clang-format off
 enum TCommandId : int32_t {'''
 
-FOOTER = '''};
-// clang-format on
+FOOTER_ENUM = '''};'''
+
+FOOTER = '''// clang-format on
 
 // A family of commands: one range of ids with its own enabling rules and check states.
 struct TCommandRange {

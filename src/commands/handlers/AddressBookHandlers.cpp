@@ -19,6 +19,7 @@ std::u16string AddressesText(const std::vector<TEnvAddress>& addresses)
 
 void RegisterAddressBookHandlers(TCommandManager& commands, IAddressBookDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::AddressBooks);
     TCommandManager* manager = &commands;
     IAddressBookDialogs* ask = &dialogs;
     commands.RegisterHandler(cmInsertAddresses, [manager, ask](int) {

@@ -566,6 +566,7 @@ char16_t SpecialCharOfCommand(int id)
 
 void RegisterEditingHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Editing);
     TCommandManager* manager = &commands;
     // Remove Drop Cap: the drop caps at the selection go, one undo step.
     commands.RegisterHandler(cmRemoveDropCap, [manager](int) {

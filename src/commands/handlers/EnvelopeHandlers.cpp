@@ -34,6 +34,7 @@ void AddEnvelopes(TDoc& doc, const TEnvelopeInsertion& envelopes)
 
 void RegisterEnvelopeDialogHandler(TCommandManager& commands, IEnvelopeDialog& dialog)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Envelope);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmEnvelopes, [manager, &dialog](int) {
         TDoc* doc = manager->GetTargetDoc();

@@ -111,6 +111,7 @@ void RunBatchConversionDialog(IExportDialogs& dialogs)
 
 void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Export);
     TCommandManager* manager = &commands;
     IExportDialogs* ask = &dialogs;
     commands.RegisterHandler(cmPrintDocument, [manager, ask](int) {

@@ -13,6 +13,7 @@ namespace vel {
 
 void RegisterFindHandlers(TCommandManager& commands, IFindWindow& window)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Find);
     IFindWindow* find = &window;
     commands.RegisterHandler(cmFindDialog, [find](int) { find->ShowPage(0); });
     commands.RegisterHandler(cmReplace, [find](int) { find->ShowPage(1); });

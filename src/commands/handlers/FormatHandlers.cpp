@@ -559,6 +559,7 @@ void RegisterFontArgHandlers(TCommandManager& commands)
 
 void RegisterFormatHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Format);
     TCommandManager* manager = &commands;
     RegisterFontArgHandlers(commands);
     for (const auto& [id, kind] : kUnderlineKinds)
@@ -586,6 +587,7 @@ void RegisterFormatHandlers(TCommandManager& commands)
 
 void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::FormatDialogs);
     TCommandManager* manager = &commands;
     IFormatDialogs* shown = &dialogs;
     commands.RegisterHandler(

@@ -75,6 +75,7 @@ void ApplyHyperlinkAnswer(
 
 void RegisterHyperlinkHandlers(TCommandManager& commands, IHyperlinkDialog& dialog)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Hyperlink);
     TCommandManager* manager = &commands;
     for (const int id : { int(cmInsertHyperlink), int(cmEditHyperlink) })
         commands.RegisterHandler(id, [manager, &dialog](int id) {

@@ -12,6 +12,7 @@ namespace vel {
 
 void RegisterInsertFileHandlers(TCommandManager& commands, IInsertFileDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::InsertFile);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(
         cmInsertPicture, [manager](int) { manager->ExecuteWithArg<cmInsertPictureFiles>(u""); });

@@ -116,6 +116,7 @@ void ChooseBulletCommand(TCommandManager& commands, IListDialogs& dialogs, bool 
 
 void RegisterListDialogHandlers(TCommandManager& commands, IListDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ListDialogs);
     TCommandManager* manager = &commands;
     for (const int id : { int(cmList), int(cmEditBulletedListFormat), int(cmEditNumberedListFormat) })
         commands.RegisterHandler(id, [manager, &dialogs](int) { ListCommand(*manager, dialogs); });

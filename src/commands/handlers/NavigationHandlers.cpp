@@ -1225,6 +1225,7 @@ void RegisterHeadingCommands(TCommandManager& commands)
 
 void RegisterNavigationHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Navigation);
     RegisterHeadingCommands(commands);
     RegisterSelectionCommands(commands);
     RegisterInsertionCommands(commands);

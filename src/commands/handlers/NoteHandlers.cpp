@@ -123,6 +123,7 @@ bool RunSectionNoteDialog(TDoc& doc, INoteDialogs& dialogs, TSection& section, b
 
 void RegisterNoteDialogHandlers(TCommandManager& commands, INoteDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::NoteDialogs);
     TCommandManager* manager = &commands;
     INoteDialogs* shown = &dialogs;
     commands.RegisterHandler(cmFootnoteEndnote, [manager, shown](int) {

@@ -10,6 +10,7 @@ namespace vel {
 
 void RegisterPasteHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Paste);
     TCommandManager* manager = &commands;
     for (const int id : { int(cmPaste), int(pmPasteAsText), int(cmPasteAsNewRows), int(cmPasteAsNewColumns),
              int(cmPasteCells), int(cmPasteAsCellContents) })

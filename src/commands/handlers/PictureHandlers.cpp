@@ -150,6 +150,7 @@ bool MovePicturesWithText(TDoc& doc, bool withText)
 
 void RegisterPictureHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Pictures);
     TCommandManager* manager = &commands;
     auto run = [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())

@@ -130,6 +130,7 @@ void WordCompletion(TCommandManager& commands, IProofingDialogs& ask)
 
 void RegisterProofingHandlers(TCommandManager& commands, IProofingDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Proofing);
     TCommandManager* manager = &commands;
     IProofingDialogs* ask = &dialogs;
     commands.RegisterHandler(cmHyphenation, [manager, ask](int) { Hyphenation(*manager, *ask); });

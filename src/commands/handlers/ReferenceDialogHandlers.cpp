@@ -57,6 +57,7 @@ void RunTableOfContents(TCommandManager& commands, IReferenceDialogs& dialogs, b
 
 void RegisterReferenceDialogHandlers(TCommandManager& commands, IReferenceDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ReferenceDialogs);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmGoTo, [&dialogs](int) { dialogs.GoTo(-1); });
     commands.RegisterArgHandler<cmGoToPlace>([&dialogs](int, int32_t type) { dialogs.GoTo(type); });

@@ -153,6 +153,7 @@ int32_t ListGalleryEntryAtCaret(TDoc& doc, int kind)
 
 void RegisterReferenceHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::References);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmBullets, cmOutlineList, [manager](int id) { ToggleList(*manager, id); });
     for (const int id : { cmRemoveBullets, cmRemoveNumbering })

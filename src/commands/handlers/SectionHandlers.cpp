@@ -156,6 +156,7 @@ bool ChangePageOrientation(TDoc& doc)
 
 void RegisterSectionHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Sections);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmChangePageOrientation, [manager](int) {
         if (TDoc* doc = manager->GetTargetDoc())
@@ -170,6 +171,7 @@ void RegisterSectionHandlers(TCommandManager& commands)
 
 void RegisterSectionDialogHandlers(TCommandManager& commands, ISectionDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::SectionDialogs);
     TCommandManager* manager = &commands;
     ISectionDialogs* shown = &dialogs;
     commands.RegisterHandler(cmPageSettings, [manager, shown](int) {

@@ -48,6 +48,7 @@ void RestartWithFactorySettings()
 
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Settings);
     ISettingsDialogs* ask = &dialogs;
     commands.RegisterHandler(cmAutoColorMode, [](int) {
         const TColorSchemeOptions& colors = GetConfigMan().colorScheme;

@@ -36,6 +36,7 @@ bool SelectHorizontalLines(TDoc& doc)
 
 void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDialog& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::HorizontalLine);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmInsertHorizontalLine, [manager, &dialogs](int) {
         TDoc* doc = manager->GetTargetDoc();
@@ -76,6 +77,7 @@ void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDi
 
 void RegisterPictureFormatHandler(TCommandManager& commands, IPictureFormatDialog& dialog)
 {
+    const TRegistrarScope scope(commands, TRegistrar::PictureFormat);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmPictureFormat, [manager, &dialog](int) {
         TDoc* doc = manager->GetTargetDoc();

@@ -307,6 +307,7 @@ void SpellingMenuClick(TCommandManager& commands, const TMenuItem& item)
 
 void RegisterSpellingHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Spelling);
     On(commands, cmSpellcheck, [](TDoc& doc) { RunSpellcheck(doc); });
     On(commands, cmDownloadSpellchecker, [](TDoc& doc) {
         // Asked for again: a language offered before (or whose download failed) goes once more.

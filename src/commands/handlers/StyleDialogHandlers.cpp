@@ -52,6 +52,7 @@ void TTemplateStyles::Revert()
 
 void RegisterStyleDialogHandlers(TCommandManager& commands, IStyleDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::StyleDialogs);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmStyleDialog, [manager, &dialogs](int) {
         TDoc* doc = manager->GetTargetDoc();

@@ -58,6 +58,7 @@ void SelectCaretList(TDoc& doc, bool sameLevel)
 
 void RegisterStyleHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Styles);
     TCommandManager* manager = &commands;
     commands.RegisterArgHandler<cmStyle>([manager](int, const std::u16string& name) {
         if (TDoc* doc = manager->GetTargetDoc())

@@ -20,6 +20,7 @@ bool InsertChosenSymbol(TCommandManager& commands, const TSymbolChoice& symbol)
 
 void RegisterSymbolHandlers(TCommandManager& commands, ISymbolWindow& window)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Symbols);
     TCommandManager* manager = &commands;
     window.SetInserter([manager](const TSymbolChoice& symbol) { InsertChosenSymbol(*manager, symbol); });
     commands.RegisterHandler(cmInsertSymbol, [&window](int) { window.Show(); });

@@ -232,6 +232,7 @@ bool EnterOnRowEnd(TDoc& doc)
 
 void RegisterTableHandlers(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Tables);
     TCommandManager* manager = &commands;
     for (const int id :
         { cmInsertRowsAbove, cmInsertRowsBelow, cmInsertColumnsToLeft, cmInsertColumnsToRight, cmMergeCells,
@@ -252,6 +253,7 @@ void RegisterTableHandlers(TCommandManager& commands)
 
 void RegisterTableDialogHandlers(TCommandManager& commands, ITableDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::TableDialogs);
     TCommandManager* manager = &commands;
     ITableDialogs* shown = &dialogs;
     for (const int id : { cmInsertTable, cmInsertCells, cmDeleteCells, cmSplitCells, cmSortTableRows,

@@ -13,6 +13,7 @@ namespace vel {
 
 void RegisterViewHandlers(TCommandManager& commands, IViewWindows& windows)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ViewWindows);
     TCommandManager* manager = &commands;
     IViewWindows* view = &windows;
     commands.RegisterHandler(cmShowZoomDialog, [manager, view](int) {

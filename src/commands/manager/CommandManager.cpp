@@ -45,13 +45,20 @@ void SetUpCommandManager()
     RegisterNavigationHandlers(*gCommandManager);
     RegisterSpellingHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
-    RegisterFileCommands(
-        [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
-        [manager] { return manager->GetTargetDoc(); });
-    RegisterClipCommands(
-        [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
-        [manager] { return manager->GetTargetDoc(); }, [manager](int id) { manager->Execute(id); });
+    {
+        const TRegistrarScope scope(*manager, TRegistrar::FileCommands);
+        RegisterFileCommands(
+            [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
+            [manager] { return manager->GetTargetDoc(); });
+    }
+    {
+        const TRegistrarScope scope(*manager, TRegistrar::ClipCommands);
+        RegisterClipCommands(
+            [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
+            [manager] { return manager->GetTargetDoc(); }, [manager](int id) { manager->Execute(id); });
+    }
     // Close split: the double click on the split bar runs it too.
+    const TRegistrarScope scope(*manager, TRegistrar::SplitView);
     manager->RegisterHandler(cmCloseSplit, [manager](int) {
         if (TDoc* doc = manager->GetTargetDoc(); doc && DocSplitState(*doc).SplitOn)
             ToggleSplitView(*doc);
@@ -206,11 +213,12 @@ void TCommandManager::Dispatch(int id)
 void TCommandManager::RegisterHandler(int id, TCommandHandler handler)
 {
     handlers_[id] = std::move(handler);
+    registeredBy_[id] = registrar_;
 }
 
 void TCommandManager::RegisterHandler(int firstId, int lastId, TCommandHandler handler)
 {
-    rangeHandlers_.push_back({ firstId, lastId, std::move(handler) });
+    rangeHandlers_.push_back({ firstId, lastId, std::move(handler), registrar_ });
 }
 
 void TCommandManager::RegisterAnyArgHandler(int id, TArgKind kind, TAnyArgHandler handler)
@@ -218,13 +226,48 @@ void TCommandManager::RegisterAnyArgHandler(int id, TArgKind kind, TAnyArgHandle
     if (ArgKindOf(id) != kind)
         throw std::logic_error("the command table names another argument for command " + std::to_string(id));
     argHandlers_[id] = std::move(handler);
+    registeredBy_[id] = registrar_;
 }
 
 void TCommandManager::UnregisterHandler(int id)
 {
     handlers_.erase(id);
     argHandlers_.erase(id);
+    registeredBy_.erase(id);
     std::erase_if(rangeHandlers_, [id](const TRangeHandler& r) { return r.first == id; });
+}
+
+TRegistrar TCommandManager::RegistrarOf(int id) const
+{
+    if (const auto it = registeredBy_.find(id); it != registeredBy_.end())
+        return it->second;
+    if (CommandFamily(id) != TCommandFamily::WithArg) {
+        for (const TRangeHandler& r : rangeHandlers_)
+            if (id >= r.first && id <= r.last)
+                return r.registrar;
+    }
+    return TRegistrar::None;
+}
+
+void TCommandManager::CheckHandlersAgainstTable() const
+{
+    std::string wrong;
+    auto note = [&wrong](int id, TRegistrar named, TRegistrar actual) {
+        wrong += "\n  command " + std::to_string(id) + ": the table names "
+            + std::string(RegistrarName(named)) + ", its handler is " + std::string(RegistrarName(actual));
+    };
+    for (const TCommandRow& row : CommandRows()) {
+        if (const TRegistrar actual = RegistrarOf(row.id); actual != row.handler)
+            note(row.id, row.handler, actual);
+    }
+    // A command registered by id needs a row; the ranges may cover ids of lists the program fills
+    // in at run time, which have none, and so do the panels placed on the control board's second
+    // board (each panel's id moved by a fixed step).
+    for (const auto& [id, registrar] : registeredBy_)
+        if (!FindCommandRow(id) && !kSecondBoardPanelCommands.Holds(id))
+            note(id, TRegistrar::None, registrar);
+    if (!wrong.empty())
+        throw std::logic_error("the command handlers disagree with the command table:" + wrong);
 }
 
 const TCommandHandler* TCommandManager::FindHandler(int id) const

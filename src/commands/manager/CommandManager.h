@@ -141,6 +141,16 @@ public:
     }
     void UnregisterHandler(int id);
     bool HasHandler(int id) const;
+    // The registrar whose handler runs the command (TRegistrar::None when none does, Unnamed for a
+    // handler registered outside every registrar's scope).
+    TRegistrar RegistrarOf(int id) const;
+    // Holds the registrations against the command table's handler column: every command must be run
+    // by the registrar its row names and by no other, and a row naming a registrar must have its
+    // handler. Throws std::logic_error listing every command that disagrees. The program's start
+    // calls it once the windows have registered their handlers: an engine handler that stands in
+    // until a window registers its own (the table of contents and index without their dialogs, the
+    // zoom without the dispatcher) is replaced by then, and the row names the one that runs.
+    void CheckHandlersAgainstTable() const;
 
     // --- The target document ---
     // The pushed override, else the host's active document.
@@ -200,11 +210,14 @@ public:
     void RecordUnavailableReason(int reason) override { SetReason(reason); }
 
 private:
+    friend class TRegistrarScope;
     struct TRangeHandler {
         int first;
         int last;
         TCommandHandler handler;
+        TRegistrar registrar;
     };
+
     // Inside the manager an argument travels as the variant of every record; only the typed calls above
     // put one in and take one out, so the record a handler gets is always its command's.
     using TAnyArgHandler = std::function<void(int id, const TCommandArg& arg)>;
@@ -220,6 +233,9 @@ private:
     std::map<int, TCommandHandler> handlers_;
     std::vector<TRangeHandler> rangeHandlers_;
     std::map<int, TAnyArgHandler> argHandlers_;
+    // The registrar of each handler registered by id (commands with and without an argument).
+    std::map<int, TRegistrar> registeredBy_;
+    TRegistrar registrar_ = TRegistrar::Unnamed;
     std::vector<TDoc*> targetStack_;
     std::vector<bool> overrideFlags_;
     TDoc* targetOverride_ = nullptr;
@@ -236,6 +252,25 @@ private:
     bool propsCacheValid_ = false;
     std::array<uint8_t, 10> propsCache_ {};
     TDoc* propsCacheDoc_ = nullptr;
+};
+
+// Names the registrar of the handlers registered while it lives: the first statement of a topic's
+// Register… function. Scopes nest; the inner one names the registrar until it ends.
+class TRegistrarScope {
+public:
+    TRegistrarScope(TCommandManager& commands, TRegistrar registrar)
+        : commands_(commands)
+        , previous_(commands.registrar_)
+    {
+        commands.registrar_ = registrar;
+    }
+    ~TRegistrarScope() { commands_.registrar_ = previous_; }
+    TRegistrarScope(const TRegistrarScope&) = delete;
+    TRegistrarScope& operator=(const TRegistrarScope&) = delete;
+
+private:
+    TCommandManager& commands_;
+    TRegistrar previous_;
 };
 
 // The single manager; null outside the engine's set-up (the command table unit creates it).

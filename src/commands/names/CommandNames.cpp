@@ -20,27 +20,6 @@ namespace vel {
 
 namespace {
 
-bool IsParagraphHintCommand(int id)
-{
-    static constexpr int kIds[] = { cmParagraphFormat, cmCopyParagraphFormat, cmPasteParagraphFormat,
-        cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmIncreaseLeftIndent,
-        cmDecreaseLeftIndent, cmAddRemoveFirstLineIndent, cmSingleLineSpacing, cmLineSpacing1_5,
-        cmDoubleLineSpacing, cmSpacingBeforeAfter, cmResetParagraphFormat, cmKeepWithNextParagraph,
-        cmKeepParagraphLinesTogether, cmPageBreakBeforeParagraph, cmWidowOrphanControl,
-        cmDontAddSpaceBetweenSameStyle, cmParagraphBordersShading, cmStyleDialog, cmUpdateStyle, cmBullets,
-        cmNumbering, cmOutlineList, cmStyle };
-    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
-}
-
-bool IsFontHintCommand(int id)
-{
-    static constexpr int kIds[] = { cmFontFormat, cmPasteFontFormat, cmBold, cmItalic, cmUnderlineColor,
-        cmSuperscript, cmSubscript, cmSmallCaps, cmAllCaps, cmShrinkFontSize, cmGrowFontSize, cmTextShadow,
-        cmResetFontFormat, cmCompressText, cmExpandText, cmOffsetUp, cmOffsetDown, cmFont, cmFontSize };
-    return (id >= cmUnderline && id <= cmDoubleStrikeout)
-        || std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
-}
-
 // The mixed-selection note of a paragraph command: its index after ctHintMixedAlign, the brush
 // attribute, and whether the attribute differs across the selection; -1 for commands without one.
 struct TAttributeNote {
@@ -120,11 +99,10 @@ std::string TCommandManager::GetCommandName(int id, int flags)
 {
     id = NameIdOf(id);
     std::string name;
-    if (id == cmInstallCopy) {
-        name = UiText(ctInstallNameFirst + std::clamp(host_->Fact(THostFact::InstallationKind, 0), 0, 3));
-    } else if (id == cmBrowsePrevious || id == cmBrowseNext) {
-        const int object = std::clamp(host_->Fact(THostFact::BrowseObject, 0), 0, 12);
-        name = UiText((id == cmBrowsePrevious ? ctPreviousObjectFirst : ctNextObjectFirst) + object);
+    if (const TNameRule rule = NameRuleOf(id); rule != TNameRule::Table) {
+        // A name that says what the command does here: the shell's fact picks one of the rule's texts.
+        const TNameTexts texts = NameTextsOf(rule);
+        name = UiText(texts.firstText + std::clamp(host_->Fact(texts.fact, 0), 0, texts.count - 1));
     } else {
         name = GetResourceText(CommandsTable(), uint32_t(id), roCommands);
     }
@@ -198,7 +176,7 @@ std::string TCommandManager::GetCommandHint(int id, uint32_t& helpTopic)
             } else {
                 note((selection ? ctHintHighlightSelection : ctHintHighlightStart) + offset);
             }
-        } else if (IsParagraphHintCommand(id)) {
+        } else if (HintRuleOf(id) == THintRule::Paragraph) {
             const bool brushNote = brushOn && IsFormatBrushCommand(id);
             note(brushNote ? ctHintFormatBrush : selection ? ctHintParSelected : ctHintParCurrent);
             const TAttributeNote attr
@@ -209,7 +187,7 @@ std::string TCommandManager::GetCommandHint(int id, uint32_t& helpTopic)
                 else if (attr.mixed)
                     note(ctHintMixedAlign + attr.note);
             }
-        } else if (IsFontHintCommand(id)) {
+        } else if (HintRuleOf(id) == THintRule::Font) {
             const bool brushNote = brushOn && IsFormatBrushCommand(id);
             if (brushNote)
                 note(ctHintFormatBrush);

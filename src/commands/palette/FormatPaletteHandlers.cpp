@@ -79,6 +79,7 @@ void FormatPaletteChanged(IFormatPalettePanel& panel, int32_t select)
 
 void RegisterFormatPaletteHandlers(TCommandManager& commands, IFormatPalettePanel& palettePanel)
 {
+    const TRegistrarScope scope(commands, TRegistrar::FormatPalette);
     TCommandManager* manager = &commands;
     IFormatPalettePanel* panel = &palettePanel;
     // The Format Picker: the next click in a document adds the format there to the palette.

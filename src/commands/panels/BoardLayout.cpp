@@ -211,6 +211,7 @@ void ToggleBoard(IControlBoard& board)
 
 void RegisterControlBoardHandlers(TCommandManager& commands, IControlBoard& board)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ControlBoard);
     IControlBoard* on = &board;
     commands.RegisterHandler(cmControlBoard, [on](int) { ToggleBoard(*on); });
     commands.RegisterHandler(cmCloseLeftBoard, cmCloseRightBoard, [on](int id) {

@@ -23,6 +23,7 @@ int32_t DocMapDepth()
 
 void RegisterDocMapHandlers(TCommandManager& commands, IDocMapPanel& map)
 {
+    const TRegistrarScope scope(commands, TRegistrar::DocMap);
     IDocMapPanel* panel = &map;
     commands.RegisterHandler(cmDocMapExpandAll, cmDocMapCollapseAll,
         [panel](int id) { panel->ExpandAll(id == cmDocMapExpandAll); });

@@ -192,6 +192,7 @@ bool ValidateBookmarkName(TDoc& doc, const TField* bookmark, const std::u16strin
 
 void RegisterBookmarkPanelHandlers(TCommandManager& commands, IBookmarkPanel& panel)
 {
+    const TRegistrarScope scope(commands, TRegistrar::BookmarkPanel);
     TCommandManager* manager = &commands;
     IBookmarkPanel* on = &panel;
     commands.RegisterHandler(cmGoToBookmark, [manager, on](int) { GoToPanelBookmark(*manager, *on); });
@@ -203,6 +204,7 @@ void RegisterBookmarkPanelHandlers(TCommandManager& commands, IBookmarkPanel& pa
 
 void RegisterIndexPanelHandlers(TCommandManager& commands, IIndexPanel& panel, IBoardPanels& board)
 {
+    const TRegistrarScope scope(commands, TRegistrar::IndexPanel);
     auto on = [manager = &commands, panel = &panel, board = &board](
                   void (*action)(TCommandManager&, IIndexPanel&)) {
         return [manager, panel, board, action](int) {

@@ -252,6 +252,7 @@ void RunRevealLink(TDoc& document, const TRevealReport& report, int id, int para
 
 void RegisterRevealPanelHandlers(TCommandManager& commands, IBoardPanels& board)
 {
+    const TRegistrarScope scope(commands, TRegistrar::RevealPanel);
     TCommandManager* manager = &commands;
     IBoardPanels* panels = &board;
     commands.RegisterHandler(

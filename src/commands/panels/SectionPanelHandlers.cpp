@@ -81,6 +81,7 @@ bool ForHighlightedSection(
 
 void RegisterSectionPanelHandlers(TCommandManager& commands, ISectionPanel& sections, IBoardPanels& boards)
 {
+    const TRegistrarScope scope(commands, TRegistrar::SectionPanel);
     TCommandManager* manager = &commands;
     ISectionPanel* panel = &sections;
     IBoardPanels* board = &boards;

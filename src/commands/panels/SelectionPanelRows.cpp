@@ -132,6 +132,7 @@ void SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
 
 void RegisterSelectionPanelHandlers(TCommandManager& commands, ISelectionPanel& selectionPanel)
 {
+    const TRegistrarScope scope(commands, TRegistrar::SelectionPanel);
     TCommandManager* manager = &commands;
     ISelectionPanel* panel = &selectionPanel;
     // Each handler works on the highlighted fragments; none highlighted, nothing happens.

@@ -182,6 +182,7 @@ std::vector<int32_t> StyleParagraphs(const TDoc& doc, int32_t style)
 
 void RegisterStyleListPanelHandlers(TCommandManager& commands, IStylePanel& stylePanel, IListPanel& listPanel)
 {
+    const TRegistrarScope scope(commands, TRegistrar::StyleListPanels);
     TCommandManager* manager = &commands;
     IStylePanel* styles = &stylePanel;
     IListPanel* lists = &listPanel;

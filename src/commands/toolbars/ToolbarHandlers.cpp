@@ -12,6 +12,7 @@ namespace vel {
 
 std::vector<int> RegisterToolbarHandlers(TCommandManager& commands, IToolbarWindows& windows)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Toolbars);
     std::vector<int> registered;
     auto add = [&](int first, int last, TCommandHandler handler) {
         commands.RegisterHandler(first, last, std::move(handler));

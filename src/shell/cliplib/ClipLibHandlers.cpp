@@ -89,6 +89,7 @@ void EditQuickTables(IClipLibPanel& panel, IBoardPanels& board)
 
 void RegisterClipLibHandlers(TCommandManager& commands, IClipLibPanel& clipPanel, IBoardPanels& boards)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ClipLibrary);
     TCommandManager* manager = &commands;
     IClipLibPanel* panel = &clipPanel;
     IBoardPanels* board = &boards;

@@ -455,6 +455,7 @@ fs::path ProposedZipName(const std::vector<TDoc*>& docs)
 
 void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
 {
+    const TRegistrarScope scope(commands, TRegistrar::DocCommands);
     IDocCommandWindow* w = &window;
     // The dispatcher is looked up when a command runs: it comes and goes with the main window.
     auto on = [](auto work) {

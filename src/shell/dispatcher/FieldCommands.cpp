@@ -324,6 +324,7 @@ void OpenHyperlinks(TCommandManager& commands)
 
 void RegisterFieldDialogHandlers(TCommandManager& commands, IFieldDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::FieldDialogs);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmInsertDateTime, [manager, &dialogs](int) { RunDateTime(*manager, dialogs); });
     commands.RegisterHandler(

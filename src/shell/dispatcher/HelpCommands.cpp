@@ -144,6 +144,7 @@ std::string AboutText()
 
 void RegisterHelpCommands(TCommandManager& commands, IDocCommandWindow& window)
 {
+    const TRegistrarScope scope(commands, TRegistrar::HelpCommands);
     TCommandManager* manager = &commands;
     IDocCommandWindow* w = &window;
     commands.RegisterHandler(cmHelp, [](int) {

@@ -43,6 +43,7 @@ bool ApplyDefaultLanguage(TDoc& doc, int32_t chosen)
 
 void RegisterLanguageHandlers(TCommandManager& commands, ILanguageDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Language);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmDefaultLanguage, [manager, &dialogs](int) {
         TDoc* doc = manager->GetTargetDoc();

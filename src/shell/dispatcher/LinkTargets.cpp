@@ -45,6 +45,7 @@ void TProgramLinkTargets::CopyText(const std::string& text)
 
 void RegisterLinkCommands(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::LinkCommands);
     commands.RegisterArgHandler<cmOpenLinkTarget>([](int, const std::u16string& target) {
         IDesktopLauncher* desktop = DesktopLauncher();
         if (target.empty() || !desktop)

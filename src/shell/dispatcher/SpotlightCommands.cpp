@@ -218,6 +218,7 @@ std::optional<TRect> SpotlightPreviewBand(
 
 void RegisterSpotlightHandlers(TCommandManager& commands, ISpotlightDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Spotlight);
     TCommandManager* manager = &commands;
     commands.RegisterHandler(cmSpotlight, [manager, &dialogs](int) {
         if (TDoc* doc = TargetDoc(*manager))

@@ -104,6 +104,7 @@ void ShowViewMode(TDoc& doc, TViewMode mode)
 
 void RegisterViewCommands(TCommandManager& commands)
 {
+    const TRegistrarScope scope(commands, TRegistrar::ViewCommands);
     TCommandManager* manager = &commands;
     auto withDoc = [manager](auto work) {
         return [manager, work](int id) {

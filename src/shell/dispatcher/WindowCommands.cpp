@@ -201,6 +201,7 @@ void SwapComparedWindows(TDocDispatcher& dispatcher)
 
 void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window)
 {
+    const TRegistrarScope scope(commands, TRegistrar::WindowCommands);
     IDocCommandWindow* w = &window;
     auto on = [](auto work) {
         return [work](int id) {

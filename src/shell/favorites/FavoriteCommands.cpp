@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 void RegisterFavoriteHandlers(TCommandManager& commands, IFavoritesDialogs& dialogs)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Favorites);
     TCommandManager* manager = &commands;
     IFavoritesDialogs* ask = &dialogs;
     commands.RegisterArgHandler<cmAddFavoriteLink>([](int, const TAddToFavoritesOptions& options) {
