@@ -3,6 +3,7 @@
 // settings file and its backup copies), and a run that is killed after the autosave interval (the
 // next start offers the document back).
 #include "ProgramOnDisplay.h"
+#include "TestPaths.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
@@ -292,6 +293,50 @@ TEST_F(NothingLostRoadTest, LosingTheDisplayKeepsTheWorkAsASafeCopy)
     ASSERT_TRUE(run->Start({}));
     Answer("Velmoria has found Safe Copies (1). Restore documents?", "Return");
     EXPECT_TRUE(run->WaitForWindow(R"(accent\.rtf \(restored\))")) << "the restored document did not show";
+    run->Kill();
+}
+
+// Another instance of the same user, started while the first one runs with a Safe Copy, leaves that
+// copy alone: it is the work of a program that still runs, not of one that ended without closing.
+TEST_F(NothingLostRoadTest, AnotherInstanceDoesNotOfferTheRunningOnesSafeCopy)
+{
+    // Several instances allowed, and Safe Copies every minute (the shortest interval).
+    WriteSettings("[General]\nRunCount=1\nFlagsDOff=16384\n[LoadSave]\nAutoSave=1\n");
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", "still mine" }));
+    ASSERT_TRUE(run->WaitForTrace("Safe Copy pass")) << "no Safe Copy within the interval";
+    ASSERT_EQ(test::FilesBelow(run->TempHome(), ".vad").size(), 1u);
+
+    // The second start runs as its own instance (same user, same folders) and reports what it found.
+    const fs::path otherTrace = run->Folder() / "other-trace.txt";
+    QProcessEnvironment environment = run->Environment();
+    environment.insert("VELMORIA_TRACE", QString::fromStdString(otherTrace.string()));
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(VELMORIA_PROGRAM, {});
+    ASSERT_TRUE(other.waitForStarted(test::kHangLimitMs));
+    std::string found;
+    const bool reported = test::WaitUntil([&] {
+        std::string text;
+        std::error_code ec;
+        ReadFileBytes(otherTrace, text, ec);
+        const size_t at = text.find("Safe Copies found: ");
+        if (at == std::string::npos)
+            return false;
+        found = text.substr(at, text.find('\n', at) - at);
+        return true;
+    });
+    other.kill();
+    other.waitForFinished(test::kHangLimitMs);
+    ASSERT_TRUE(reported) << "the second instance did not look for Safe Copies";
+    EXPECT_EQ(found, "Safe Copies found: 0");
+    EXPECT_EQ(test::FilesBelow(run->TempHome(), ".vad").size(), 1u) << "the running instance keeps its copy";
     run->Kill();
 }
 

@@ -3,6 +3,7 @@
 // collated copies, four pages per sheet, booklets and both passes of manual two-sided printing,
 // with the paper and sides as options; the Print dialog's road through the Print command; and the
 // real program on a virtual display: Ctrl+P, pages "2-3", OK. Without cupsd these are skipped.
+#include "TestPaths.h"
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "app/ProgramOnDisplay.h"
@@ -15,8 +16,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -270,6 +273,50 @@ TEST_F(PrintRoadTest, PrintToStartOfAFreshProfilePrintsAndEnds)
     ASSERT_EQ(jobs.size(), 1u) << trace;
     EXPECT_EQ(Sheets(jobs[0].Document), "1 | 2 | 3");
 }
+
+// Two starts that print to a named printer at the same moment, as a file manager starts them for a
+// selection: each prints its file and ends, whatever the other one does meanwhile, also when both
+// print the same file (the first start holds it open while the second one reads it).
+class TwoPrintStartsTest : public PrintRoadTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TwoPrintStartsTest, BothPrintAndEnd)
+{
+    const bool sameFile = GetParam();
+    const auto first = temp / "first.rtf";
+    const auto second = sameFile ? first : temp / "second.rtf";
+    std::ofstream(first, std::ios::binary) << MarkedPages(2);
+    if (!sameFile)
+        std::ofstream(second, std::ios::binary) << MarkedPages(1);
+    test::TProgramOnDisplay run(temp / "twice");
+    ASSERT_TRUE(run.StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    QProcess other;
+    other.setProcessEnvironment(run.Environment());
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(run.Start({ "-pt", QString::fromStdString(first.string()), test::TPrivateCups::kQueue }));
+    other.start(
+        VELMORIA_PROGRAM, { "-pt", QString::fromStdString(second.string()), test::TPrivateCups::kQueue });
+    ASSERT_TRUE(other.waitForStarted(test::kHangLimitMs));
+    const bool firstEnded = run.Program().waitForFinished(test::kHangLimitMs);
+    const bool secondEnded = other.waitForFinished(test::kHangLimitMs);
+    std::string trace;
+    for (const std::string& line : run.Trace())
+        trace += line + "\n";
+    if (!firstEnded)
+        run.Kill();
+    if (!secondEnded) {
+        other.kill();
+        other.waitForFinished(test::kHangLimitMs);
+    }
+    ASSERT_TRUE(firstEnded && secondEnded) << trace;
+    const auto jobs = cups->WaitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u) << trace;
+    std::vector<std::string> sheets = { Sheets(jobs[0].Document), Sheets(jobs[1].Document) };
+    std::sort(sheets.begin(), sheets.end());
+    EXPECT_EQ(sheets, (std::vector<std::string> { sameFile ? "1 | 2" : "1", "1 | 2" })) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TwoPrintStartsTest, ::testing::Values(false, true),
+    [](const auto& info) { return std::string(info.param ? "SameFile" : "TwoFiles"); });
 
 // The dark pixels of a picture: how many, and the box they lie in (left, top, right, bottom).
 struct TInk {

@@ -21,6 +21,7 @@ class TSection;
 // Field-type numbers (those of the Word binary format) that the program treats by name.
 enum : uint8_t {
     ftIndexEntry = 4,
+    ftIf = 7,
     ftIndex = 8,
     ftStyleRef = 10,
     ftToc = 13,

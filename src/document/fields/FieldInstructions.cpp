@@ -440,4 +440,44 @@ void ParseNoteRefInstruction(
     ParseReference(instruction, u"\\h", hyperlink, u"\\f", noteFormat, markName);
 }
 
+size_t ReadNestedField(std::u16string_view text, size_t at, TNestedField& field)
+{
+    field = {};
+    int depth = 0;
+    bool inResult = false;
+    size_t i = at + 1;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == kNestedFieldBegin)
+            ++depth;
+        else if (c == kNestedFieldEnd && depth == 0)
+            return i + 1;
+        else if (c == kNestedFieldEnd)
+            --depth;
+        else if (c == kNestedFieldSeparator && depth == 0) {
+            inResult = true;
+            continue;
+        }
+        (inResult ? field.Result : field.Instruction) += c;
+    }
+    return i;
+}
+
+std::u16string FlattenNestedFields(std::u16string_view instruction)
+{
+    std::u16string flat;
+    for (size_t i = 0; i < instruction.size();) {
+        if (instruction[i] == kNestedFieldBegin) {
+            TNestedField nested;
+            i = ReadNestedField(instruction, i, nested);
+            flat += FlattenNestedFields(nested.Result);
+            continue;
+        }
+        if (instruction[i] != kNestedFieldSeparator && instruction[i] != kNestedFieldEnd)
+            flat += instruction[i];
+        ++i;
+    }
+    return flat;
+}
+
 } // namespace vel

@@ -89,4 +89,24 @@ void ParsePageRefInstruction(
 void ParseNoteRefInstruction(
     std::u16string_view instruction, bool& hyperlink, bool& noteFormat, std::u16string& markName);
 
+// A field nested in an instruction ("IF { PAGE } = 1 ...") is kept inside the instruction between
+// these characters: its own instruction, the separator, the result it showed last, the end. They are
+// the characters that frame a field in the text of Word binary files.
+inline constexpr char16_t kNestedFieldBegin = 0x13;
+inline constexpr char16_t kNestedFieldSeparator = 0x14;
+inline constexpr char16_t kNestedFieldEnd = 0x15;
+
+struct TNestedField {
+    std::u16string Instruction; // may hold nested fields of its own
+    std::u16string Result;
+};
+
+// Reads the nested field whose begin character stands at `at`; returns the position after its end
+// character (the text's end when the end is missing, as in a truncated instruction).
+size_t ReadNestedField(std::u16string_view text, size_t at, TNestedField& field);
+
+// The instruction with each nested field replaced by the result it showed last: what a format that
+// keeps no nesting can store.
+std::u16string FlattenNestedFields(std::u16string_view instruction);
+
 } // namespace vel

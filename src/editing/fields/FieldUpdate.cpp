@@ -4,6 +4,7 @@
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/fields/StyleRefInstruction.h"
 #include "document/interfaces/DateFormats.h"
 #include "document/interfaces/EditingServices.h"
@@ -32,8 +33,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -444,6 +448,177 @@ std::vector<THandle> MarksBeforeField(const TDoc& doc, const TField& field, cons
     return {};
 }
 
+// IF fields: "IF left operator right "true text" "false text"", each operand a word, a quoted text
+// or a field nested in the instruction ("IF { PAGE } = 1 ..."), evaluated where the IF field is (in a
+// header or footer: for the page being laid out).
+
+struct TIfToken {
+    std::u16string Text;
+    bool Quoted = false;
+};
+
+bool IsIfBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool IsIfQuote(char16_t c)
+{
+    return c == u'"' || c == u'\u201C' || c == u'\u201D';
+}
+
+// The value of a field nested in an instruction: computed as a field of its own at the place of the
+// field that holds it. A kind of field this program does not compute keeps the result it showed.
+std::u16string NestedFieldValue(TDoc& doc, const TField& outer, const TNestedField& nested)
+{
+    const std::u16string& text = nested.Instruction;
+    size_t start = 0;
+    while (start < text.size() && IsIfBlank(text[start]))
+        ++start;
+    std::string keyword;
+    for (size_t i = start; i < text.size() && !IsIfBlank(text[i]); ++i)
+        keyword += text[i] >= u'a' && text[i] <= u'z' ? char(text[i] - 32)
+            : text[i] < 0x80                          ? char(text[i])
+                                                      : '?';
+    const int type = FieldTypeByKeyword(keyword);
+    if (type < 0 || !UpdatableFieldTypes().Has(type))
+        return FlattenNestedFields(nested.Result);
+    TField probe { uint8_t(mkField) };
+    probe.FieldType = uint8_t(type);
+    probe.Text = text.substr(start);
+    probe.Range = outer.Range;
+    return EvaluateFieldResult(doc, probe);
+}
+
+// The operands and texts of an IF instruction after its keyword; switches ("\* MERGEFORMAT") are
+// left out.
+std::vector<TIfToken> IfTokens(TDoc& doc, const TField& field)
+{
+    const std::u16string& s = field.Text;
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n && IsIfBlank(s[i]))
+        ++i;
+    while (i < n && !IsIfBlank(s[i]))
+        ++i;
+    std::vector<TIfToken> tokens;
+    auto nested = [&](TIfToken& token) {
+        TNestedField inner;
+        i = ReadNestedField(s, i, inner);
+        token.Text += NestedFieldValue(doc, field, inner);
+    };
+    while (i < n) {
+        while (i < n && IsIfBlank(s[i]))
+            ++i;
+        if (i >= n)
+            break;
+        TIfToken token;
+        if (IsIfQuote(s[i])) {
+            token.Quoted = true;
+            for (++i; i < n && !IsIfQuote(s[i]);) {
+                if (s[i] == kNestedFieldBegin)
+                    nested(token);
+                else if (s[i] == u'\\' && i + 1 < n) {
+                    token.Text += s[i + 1];
+                    i += 2;
+                } else
+                    token.Text += s[i++];
+            }
+            ++i;
+        } else {
+            while (i < n && !IsIfBlank(s[i])) {
+                if (s[i] == kNestedFieldBegin)
+                    nested(token);
+                else
+                    token.Text += s[i++];
+            }
+            if (token.Text.size() > 1 && token.Text[0] == u'\\') {
+                // A switch, and the argument of a switch that takes one.
+                while (i < n && IsIfBlank(s[i]))
+                    ++i;
+                if (token.Text == u"\\*" || token.Text == u"\\#" || token.Text == u"\\@")
+                    while (i < n && !IsIfBlank(s[i]))
+                        ++i;
+                continue;
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+std::optional<double> IfNumber(std::u16string_view text)
+{
+    std::string ascii;
+    for (const char16_t c : text) {
+        if (c == u' ')
+            continue;
+        if (c >= 0x80)
+            return std::nullopt;
+        ascii += char(c);
+    }
+    if (ascii.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(ascii.c_str(), &end);
+    if (end != ascii.c_str() + ascii.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Text compared with = or <> against a quoted pattern: "?" stands for one character, "*" for any run.
+bool IfWildcardMatch(std::u16string_view text, std::u16string_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    if (pattern[0] == u'*')
+        for (size_t skip = 0;; ++skip) {
+            if (IfWildcardMatch(text.substr(skip), pattern.substr(1)))
+                return true;
+            if (skip >= text.size())
+                return false;
+        }
+    return !text.empty() && (pattern[0] == u'?' || pattern[0] == text[0])
+        && IfWildcardMatch(text.substr(1), pattern.substr(1));
+}
+
+// The result of an IF field; nullopt when the instruction holds no comparison (the field then keeps
+// what it shows).
+std::optional<std::u16string> EvaluateIf(TDoc& doc, const TField& field)
+{
+    const std::vector<TIfToken> tokens = IfTokens(doc, field);
+    if (tokens.size() < 3 || tokens[1].Quoted)
+        return std::nullopt;
+    const std::u16string& op = tokens[1].Text;
+    int order = 0;
+    const std::optional<double> left = IfNumber(tokens[0].Text), right = IfNumber(tokens[2].Text);
+    const bool wildcards = (op == u"=" || op == u"<>") && tokens[2].Quoted
+        && tokens[2].Text.find_first_of(u"*?") != std::u16string::npos;
+    if (left && right)
+        order = *left < *right ? -1 : *left > *right ? 1 : 0;
+    else if (wildcards)
+        order = IfWildcardMatch(tokens[0].Text, tokens[2].Text) ? 0 : 1;
+    else
+        order = tokens[0].Text.compare(tokens[2].Text) < 0 ? -1 : tokens[0].Text == tokens[2].Text ? 0 : 1;
+    bool holds = false;
+    if (op == u"=")
+        holds = order == 0;
+    else if (op == u"<>")
+        holds = order != 0;
+    else if (op == u"<")
+        holds = order < 0;
+    else if (op == u"<=")
+        holds = order <= 0;
+    else if (op == u">")
+        holds = order > 0;
+    else if (op == u">=")
+        holds = order >= 0;
+    else
+        return std::nullopt;
+    const size_t chosen = holds ? 3 : 4;
+    return chosen < tokens.size() ? tokens[chosen].Text : std::u16string();
+}
+
 } // namespace
 
 void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::u16string_view text)
@@ -529,7 +704,7 @@ TFieldTypeSet UpdatableFieldTypes()
     TFieldTypeSet set;
     for (const int type : { ftStyleRef, ftTitle, ftSubject, ftAuthor, ftKeywords, ftComments, ftLastSavedBy,
              ftCreateDate, ftSaveDate, ftPrintDate, ftNumPages, ftNumWords, ftNumChars, ftFileName, ftDate,
-             ftTime, ftPage, ftPageRef, ftSection, ftSectionPages, ftFileSize, ftNoteRef })
+             ftTime, ftPage, ftPageRef, ftSection, ftSectionPages, ftFileSize, ftNoteRef, ftIf })
         set.Add(type);
     return set;
 }
@@ -537,7 +712,8 @@ TFieldTypeSet UpdatableFieldTypes()
 TFieldTypeSet PageFieldTypes()
 {
     TFieldTypeSet set;
-    for (const int type : { ftStyleRef, ftNumPages, ftPage, ftPageRef, ftSectionPages, ftNoteRef })
+    // An IF field may compare a page field nested in it.
+    for (const int type : { ftStyleRef, ftNumPages, ftPage, ftPageRef, ftSectionPages, ftNoteRef, ftIf })
         set.Add(type);
     return set;
 }
@@ -649,6 +825,10 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field)
     case ftNoteRef:
         text = EvaluateNoteRef(doc, field);
         break;
+    case ftIf: {
+        const std::optional<std::u16string> result = EvaluateIf(doc, field);
+        return (result ? *result : CurrentResult(doc, field)).substr(0, kMaxResultLength);
+    }
     case ftStyleRef: {
         bool message = false;
         text = EvaluateStyleRef(doc, field, message);
@@ -799,7 +979,8 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
         const size_t cr = result.Text.find(u'\r');
         if (cr != std::u16string::npos)
             result.Text.resize(cr);
-        if (result.Text.empty())
+        // A condition may choose an empty text; other fields without a value say so.
+        if (result.Text.empty() && field.FieldType != ftIf)
             result.Text = u"(None)";
         const std::u16string current = CurrentResult(doc, field);
         if (current == result.Text)

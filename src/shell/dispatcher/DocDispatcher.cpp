@@ -26,6 +26,7 @@
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -1523,6 +1524,13 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
     std::vector<fs::path> opened;
     if (line.mode == TStartMode::Open || line.mode == TStartMode::PrintAndQuit) {
         readAhead_ = line.mode == TStartMode::Open;
+        // A start that only prints reads its files without holding them for writing, so that
+        // another start printing the same file at the same time reads it too; a file that a
+        // program holds for writing is printed from a copy, without the question on the copy
+        // (nobody sees the minimised window that would wait for the answer).
+        const uint16_t openFlagsBefore = LoadEnvironment().OpenFlags;
+        if (line.mode == TStartMode::PrintAndQuit)
+            LoadEnvironment().OpenFlags |= ofReadOnly | ofNoCopyOffer;
         for (const fs::path& file : line.files) {
             const fs::path path = NormalisedPath(file);
             if (!OpenFile(path))
@@ -1530,6 +1538,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
             docToActivate_ = path;
             opened.push_back(path);
         }
+        LoadEnvironment().OpenFlags = openFlagsBefore;
         readAhead_ = false;
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);

@@ -425,5 +425,88 @@ INSTANTIATE_TEST_SUITE_P(Fields, MarkAfterFieldTest,
             "2026-12-14" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A footer "IF { PAGE } = 1 "first" "other"" read from a file shows "first" on the first page and
+// "other" on the next ones, as read and after the document went through each format that keeps the
+// nested page field (saved, then read back through the load method).
+struct TNestedIfCase {
+    const char* name;
+    int savedAs; // -1: the file as written
+    const char* extension;
+};
+
+class NestedIfFooterTest : public FieldUpdateFileTest,
+                           public ::testing::WithParamInterface<TNestedIfCase> { };
+
+TEST_P(NestedIfFooterTest, ShowsTheTextOfEachPagesCondition)
+{
+    const TNestedIfCase& c = GetParam();
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                            "{\\footer\\pard Seen: {\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}"
+                            "{\\fldrslt 1}} = 1 \"first\" \"other\"}{\\fldrslt first}}\\par}"
+                            "\\pard Page one.\\par\\pard\\page Page two.\\par\\pard\\page Page three.\\par}";
+    std::unique_ptr<TDoc> doc = Load(rtf, "nested-if.rtf");
+    ASSERT_TRUE(doc);
+    if (c.savedAs >= 0) {
+        TDocSavingOptions options;
+        options.Format = c.savedAs;
+        options.FileName = temp / (std::string("nested-if-saved.") + c.extension);
+        options.Range = MainTextRange(*doc);
+        ASSERT_EQ(SaveDocument(*doc, options), srOk);
+        doc.reset();
+        doc = LoadForLayout(temp / (std::string("nested-if-saved.") + c.extension));
+        ASSERT_TRUE(doc);
+    }
+    SetActualSize(*doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ASSERT_EQ(PageCount(*doc), 3);
+    // The first page again at the end: the condition is evaluated anew for each page.
+    for (const int32_t page : { 0, 1, 2, 0 }) {
+        std::unique_ptr<TBitmap> bitmap;
+        ASSERT_TRUE(PaintPagePicture(*doc, page, 100, bitmap));
+        EXPECT_EQ(HeaderText(*doc), page == 0 ? "Seen: first" : "Seen: other") << "page " << page + 1;
+    }
+    EXPECT_FALSE(doc->Modified);
+    FreeLayout(*doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NestedIfFooterTest,
+    ::testing::Values(TNestedIfCase { "AsRead", -1, "rtf" }, TNestedIfCase { "SavedAsRtf", dfRtf, "rtf" },
+        TNestedIfCase { "SavedAsDocx", dfDocx, "docx" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The conditions an IF field compares: numbers as numbers, other operands as text, a quoted pattern
+// with wildcards, and a missing false text; the field in the main text, updated by the command.
+struct TIfCase {
+    const char* name;
+    const char* instruction; // RTF of the instruction
+    const char* result;
+};
+
+class IfFieldTest : public FieldUpdateFileTest, public ::testing::WithParamInterface<TIfCase> { };
+
+TEST_P(IfFieldTest, UpdateWritesTheChosenText)
+{
+    const TIfCase& c = GetParam();
+    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                                        "{\\info{\\title Report}}\\pard [{\\field{\\*\\fldinst ")
+        + c.instruction + "}{\\fldrslt stale}}]\\par}";
+    const auto doc = Load(rtf, "if.rtf");
+    ASSERT_TRUE(doc);
+    UpdateAll(*doc);
+    EXPECT_EQ(PlainParText(*doc->ParAt(0)), std::string("[") + c.result + "]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, IfFieldTest,
+    ::testing::Values(TIfCase { "NumbersCompareAsNumbers", "IF 10 > 9 \"yes\" \"no\"", "yes" },
+        TIfCase { "TextComparesAsText", "IF abc < abd \"yes\" \"no\"", "yes" },
+        TIfCase { "UnequalNumbers", "IF 2.0 <> 2 \"yes\" \"no\"", "no" },
+        TIfCase { "NestedPropertyAgainstAPattern",
+            "IF {\\field{\\*\\fldinst TITLE}{\\fldrslt old}} = \"Rep*\" \"titled\" \"other\"", "titled" },
+        TIfCase { "NestedPageCountAsAnOperand",
+            "IF {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}} >= 2 \"many\" \"one\"", "one" },
+        TIfCase { "MissingFalseTextGivesNothing", "IF a = b \"same\"", "" },
+        TIfCase { "NoComparisonKeepsTheResult", "IF something", "stale" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vel::test

@@ -4,6 +4,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -227,7 +228,8 @@ void TDocWriter::FieldAt(const TField& mark, bool starts)
         const char16_t begin = kFieldBegin;
         PutMarkedChars({ &begin, 1 }, true, indexEntry);
         std::u16string instruction = u" ";
-        for (const char16_t c : mark.Text)
+        // Nested fields are not written as fields of their own: they keep the result they showed.
+        for (const char16_t c : FlattenNestedFields(mark.Text))
             if (c >= 0x20)
                 instruction += c;
         instruction += u' ';

@@ -5,6 +5,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
@@ -285,6 +286,38 @@ void TDocxWriter::WriteSpecial(TDocxRuns& runs, uint32_t value, int32_t parIndex
 // ---------------------------------------------------------------------------------------------------
 // Marks
 
+// An instruction into a run: the fields nested in it become field characters of their own around
+// their instruction and their last result.
+void TDocxWriter::WriteInstructionText(TXML* run, std::u16string_view instruction)
+{
+    size_t plain = 0;
+    auto text = [&](std::u16string_view piece) {
+        if (piece.empty())
+            return;
+        TXML* element = run->AddChild("w:instrText");
+        element->text = std::u16string(piece);
+    };
+    for (size_t i = 0; i < instruction.size(); ++i) {
+        if (instruction[i] != kNestedFieldBegin)
+            continue;
+        text(instruction.substr(plain, i - plain));
+        TNestedField nested;
+        i = ReadNestedField(instruction, i, nested);
+        plain = i;
+        --i;
+        run->AddChild("w:fldChar")->AddAttr("w:fldCharType", "begin");
+        WriteInstructionText(run, u" " + nested.Instruction + u" ");
+        run->AddChild("w:fldChar")->AddAttr("w:fldCharType", "separate");
+        if (!nested.Result.empty()) {
+            TXML* result = run->AddChild("w:t");
+            result->text = nested.Result;
+        }
+        run->AddChild("w:fldChar")->AddAttr("w:fldCharType", "end");
+    }
+    if (plain < instruction.size())
+        text(instruction.substr(plain));
+}
+
 void TDocxWriter::WriteFieldChars(TDocxRuns& runs, TField* field, bool begin)
 {
     runs.Run = nullptr;
@@ -292,8 +325,7 @@ void TDocxWriter::WriteFieldChars(TDocxRuns& runs, TField* field, bool begin)
     TXML* run = CurrentRun(runs);
     if (begin) {
         run->AddChild("w:fldChar")->AddAttr("w:fldCharType", "begin");
-        TXML* instruction = run->AddChild("w:instrText");
-        instruction->text = u" " + field->Text + u" ";
+        WriteInstructionText(run, u" " + field->Text + u" ");
         // An index entry has no result.
         if (field->FieldType != ftIndexEntry)
             run->AddChild("w:fldChar")->AddAttr("w:fldCharType", "separate");

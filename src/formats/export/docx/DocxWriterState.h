@@ -182,6 +182,7 @@ private:
     void WriteSpecial(TDocxRuns& runs, uint32_t value, int32_t parIndex, bool& passedEnd);
     void WriteMarkStart(TDocxRuns& runs, TField& mark, int32_t parIndex);
     void WriteMarkEnd(TDocxRuns& runs, TField& mark);
+    void WriteInstructionText(TXML* run, std::u16string_view instruction);
     void WriteFieldChars(TDocxRuns& runs, TField* field, bool begin);
     void WriteNoteReference(TDocxRuns& runs, TField& reference);
     void WriteHeaderFooter(TXML* sectPr, TField* slot, int slotNumber, const TSection& section);

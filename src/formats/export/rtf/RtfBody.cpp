@@ -2,6 +2,7 @@
 // formats, runs of text in the code page of their font, objects and marks, notes, headers and footers.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/pages/Section.h"
@@ -99,6 +100,7 @@ private:
     void WriteFootnote(TField& noteText);
     void WriteHeaderFooter(TField* mark, int keyword, const TSection& section);
     bool LeavesOutEmpty(const TField& mark, const TSection& section);
+    void WriteInstruction(std::u16string_view instruction);
     bool RunIsTemporary(const TMemory& content, size_t from, size_t to, size_t& closing) const;
 
     TRtfWriter& w_;
@@ -545,7 +547,7 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
         w_.RawText("{\\field{\\*\\fldinst{");
         w_.KwN(rk_f, w_.FontEntry(w_.cur_[csFont]));
         w_.RawText("  ");
-        w_.Text(mark->Text);
+        WriteInstruction(mark->Text);
         w_.RawText(" }}{\\fldrslt{");
         if (mark->FieldType == ftSymbol)
             w_.inSymbolResult_ = true;
@@ -574,6 +576,29 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
         return;
     }
     w_.openMarks_.push_back(mark);
+}
+
+// An instruction, with the fields nested in it written as field groups of their own.
+void TRtfBody::WriteInstruction(std::u16string_view instruction)
+{
+    size_t plain = 0;
+    for (size_t i = 0; i < instruction.size(); ++i) {
+        const char16_t c = instruction[i];
+        if (c != kNestedFieldBegin)
+            continue;
+        w_.Text(instruction.substr(plain, i - plain));
+        TNestedField nested;
+        i = ReadNestedField(instruction, i, nested);
+        plain = i;
+        --i;
+        w_.RawText("{\\field{\\*\\fldinst{ ");
+        WriteInstruction(nested.Instruction);
+        w_.RawText(" }}{\\fldrslt{");
+        w_.Text(nested.Result);
+        w_.RawText("}}}");
+    }
+    if (plain < instruction.size())
+        w_.Text(instruction.substr(plain));
 }
 
 bool TRtfBody::RunIsTemporary(const TMemory& content, size_t from, size_t to, size_t& closing) const

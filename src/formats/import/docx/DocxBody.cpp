@@ -323,7 +323,8 @@ void TDocxReader::ReadRunChild(const TXML* child)
         ApplyRunFormat();
         return;
     case wT:
-        AppendText(child->text);
+        if (!TakeNestedResultText(child->text))
+            AppendText(child->text);
         return;
     case wTab:
     case wPtab:

@@ -94,6 +94,7 @@ void TDocxReader::ReadFieldChar(const TXML* node)
         }
         TDocxFieldLevel level;
         level.Collecting = true;
+        level.Nested = NestedFieldHost() != nullptr;
         level.StartPar = state_.CurPar;
         fields_.push_back(std::move(level));
         return;
@@ -106,6 +107,24 @@ void TDocxReader::ReadFieldChar(const TXML* node)
     if (fields_.empty() || (type != "separate" && type != "end"))
         return;
     TDocxFieldLevel& level = fields_.back();
+    if (level.Nested) {
+        // A field inside an instruction: kept in the outer instruction as a nested field.
+        level.Collecting = false;
+        level.NestedResult = type == "separate";
+        if (type == "end") {
+            TDocxFieldLevel nested = std::move(level);
+            fields_.pop_back();
+            if (TDocxFieldLevel* host = NestedFieldHost()) {
+                std::u16string& into = host->NestedResult ? host->Result : host->Instruction;
+                into += kNestedFieldBegin;
+                into += nested.Instruction;
+                into += kNestedFieldSeparator;
+                into += nested.Result;
+                into += kNestedFieldEnd;
+            }
+        }
+        return;
+    }
     level.Collecting = false;
     const bool outerCollects = std::any_of(
         fields_.begin(), fields_.end() - 1, [](const TDocxFieldLevel& outer) { return outer.Collecting; });
@@ -138,6 +157,28 @@ void TDocxReader::ReadInstructionText(const TXML* node)
     std::u16string& instruction = fields_.back().Instruction;
     const size_t room = kMaxDocxInstructionUnits - std::min(instruction.size(), kMaxDocxInstructionUnits);
     instruction.append(node->text, 0, std::min(room, node->text.size()));
+}
+
+// The level whose instruction (or nested result) a field beginning now is part of; none when the
+// field begins in the document's text.
+TDocxFieldLevel* TDocxReader::NestedFieldHost()
+{
+    if (fields_.empty())
+        return nullptr;
+    TDocxFieldLevel& last = fields_.back();
+    return last.Collecting || (last.Nested && last.NestedResult) ? &last : nullptr;
+}
+
+// The text of a nested field's result belongs to the instruction that holds the field, not to the
+// document. True when the text was taken.
+bool TDocxReader::TakeNestedResultText(std::u16string_view text)
+{
+    if (fields_.empty() || !fields_.back().Nested || !fields_.back().NestedResult)
+        return false;
+    std::u16string& result = fields_.back().Result;
+    result.append(
+        text.substr(0, kMaxDocxInstructionUnits - std::min(result.size(), kMaxDocxInstructionUnits)));
+    return true;
 }
 
 // Fields still open when their story ends are closed there.

@@ -55,6 +55,10 @@ struct TDocxFieldLevel {
     std::u16string Instruction;
     bool Collecting = false;
     bool Created = false;
+    // A field inside another field's instruction: its instruction and result go into the outer one.
+    bool Nested = false;
+    bool NestedResult = false; // past its separator, its text is its result
+    std::u16string Result;
     // Where the field began and where its result began: the result is empty while nothing follows.
     const TPar* StartPar = nullptr;
     const TPar* ResultPar = nullptr;
@@ -217,6 +221,8 @@ public:
     void ReadHyperlink(const TXML* node);
     void ReadFieldChar(const TXML* node);
     void ReadInstructionText(const TXML* node);
+    TDocxFieldLevel* NestedFieldHost();
+    bool TakeNestedResultText(std::u16string_view text);
     void ReadBookmarkStart(const TXML* node);
     void ReadBookmarkEnd(const TXML* node);
     // Appends a field's end code, with a space as its result when it has none.

@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/DropCapSettings.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fields/FieldKeywords.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/CharClasses.h"
@@ -306,7 +307,8 @@ TField* BeginField(TDocLoadState& state, std::u16string instruction, int fieldTy
 {
     std::u16string clean;
     for (char16_t c : instruction) {
-        if (c >= 32 || c == u'\t')
+        // The characters that frame nested fields stay: an IF field evaluates what they hold.
+        if (c >= 32 || c == u'\t' || (c >= kNestedFieldBegin && c <= kNestedFieldEnd))
             clean += c;
     }
     const size_t first = clean.find_first_not_of(u' ');

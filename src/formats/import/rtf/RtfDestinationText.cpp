@@ -1,5 +1,7 @@
 #include "formats/import/rtf/RtfDestinationText.h"
 
+#include "document/fields/FieldInstructions.h"
+
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfGroupWalker.h"
 #include "formats/import/rtf/RtfKeywords.h"
@@ -7,10 +9,12 @@
 #include "formats/import/rtf/RtfStructure.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vel {
 
-std::u16string RtfReadDestinationText(IRtfReaderCore& core, bool tabAsCharacter, size_t limit)
+std::u16string RtfReadDestinationText(
+    IRtfReaderCore& core, bool tabAsCharacter, size_t limit, bool nestedFields)
 {
     TRtfGroupWalker walker(core.Input());
     TRtfTextConverter converter;
@@ -27,6 +31,15 @@ std::u16string RtfReadDestinationText(IRtfReaderCore& core, bool tabAsCharacter,
             text.resize(limit);
     };
     bool opened = false;
+    // The group depths of the nested fields being read; a starred group opened inside one of them
+    // waits for its first word (its instruction is kept, anything else left out).
+    std::vector<int> fieldDepths;
+    bool starredOpened = false;
+    auto append = [&](char16_t c) {
+        flush();
+        if (text.size() < limit)
+            text += c;
+    };
     for (;;) {
         const auto event = walker.Next();
         if (event == TRtfGroupWalker::End)
@@ -35,16 +48,39 @@ std::u16string RtfReadDestinationText(IRtfReaderCore& core, bool tabAsCharacter,
             if (walker.Depth() < 0)
                 break;
             opened = false;
+            starredOpened = false;
+            if (!fieldDepths.empty() && walker.Depth() < fieldDepths.back()) {
+                append(kNestedFieldEnd);
+                fieldDepths.pop_back();
+            }
             continue;
         }
         if (event == TRtfGroupWalker::Open) {
             opened = !walker.Starred;
-            if (walker.Starred)
+            starredOpened = walker.Starred && !fieldDepths.empty();
+            if (walker.Starred && !starredOpened)
+                walker.SkipGroup();
+            continue;
+        }
+        if (starredOpened) {
+            starredOpened = false;
+            if (event != TRtfGroupWalker::Word || walker.keyword != rk_fldinst)
                 walker.SkipGroup();
             continue;
         }
         const bool firstInGroup = opened;
         opened = false;
+        if (nestedFields && firstInGroup && event == TRtfGroupWalker::Word) {
+            if (walker.keyword == rk_field && fieldDepths.size() < size_t(TRtfGroupWalker::kMaxDepth)) {
+                append(kNestedFieldBegin);
+                fieldDepths.push_back(walker.Depth());
+                continue;
+            }
+            if (walker.keyword == rk_fldrslt && !fieldDepths.empty()) {
+                append(kNestedFieldSeparator);
+                continue;
+            }
+        }
         // Past the limit the group is still read to its end, its text no longer kept.
         const bool keep = text.size() + bytes.size() < limit;
         if (event == TRtfGroupWalker::Text) {
@@ -68,6 +104,9 @@ std::u16string RtfReadDestinationText(IRtfReaderCore& core, bool tabAsCharacter,
         }
     }
     flush();
+    // A nested field cut off by the end of the instruction still ends in it.
+    for (size_t i = 0; i < fieldDepths.size(); ++i)
+        text += kNestedFieldEnd;
     return text;
 }
 

@@ -39,7 +39,8 @@ std::u16string Quoted(std::u16string_view text)
 
 std::u16string TRtfStructure::ReadDestinationText(bool fieldInstruction)
 {
-    return RtfReadDestinationText(core_, fieldInstruction);
+    return RtfReadDestinationText(
+        core_, fieldInstruction, std::numeric_limits<size_t>::max(), fieldInstruction);
 }
 
 void TRtfStructure::Field()

@@ -178,10 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, DocxBody,
             P(Char("begin") + Instr("HYPERLINK \"x\"") + Char("separate") + R(T("a")) + Char("begin")
                 + Instr("PAGE") + Char("separate") + R(T("3")) + Char("end") + Char("end")),
             { "[F88a[F333]F33]F88<2>" } },
-        BodyCase { "FieldInAnInstructionIsNotMade",
+        // The nested field stays in the outer instruction (its result is no text of the document).
+        BodyCase { "FieldInAnInstructionStaysInIt",
             P(Char("begin") + Instr("IF ") + Char("begin") + Instr("PAGE") + Char("separate") + R(T("1"))
                 + Char("end") + Instr(" = 1 \"x\"") + Char("separate") + R(T("y")) + Char("end")),
-            { "1[F7y]F7<2>" } },
+            { "[F7y]F7<2>" } },
         BodyCase { "ResultOverTwoParagraphs",
             P(Char("begin") + Instr("TOC") + Char("separate") + R(T("a"))) + P(R(T("b")) + Char("end")),
             { "[F13a<2>", "b]F13<2>" } },
