@@ -83,9 +83,21 @@ TEST_F(SplitAndPreviewPaintTest, PrintPreviewDrawsNoCaret)
     GetCommandManager()->Execute(cmPrintPreview);
     Settle();
     ASSERT_EQ(doc->PrintPreview, 1);
-    const QImage shown = form->View().grab().toImage();
-    form->View().SetCaretVisible(false);
-    const QImage withoutCaret = form->View().grab().toImage();
+    // The user clicks the grey beside the page, the view taking the keys again.
+    form->View().setFocus();
+    Settle();
+    QTest::mouseClick(&form->View(), Qt::LeftButton, {}, QPoint(4, 4));
+    Settle();
+    EXPECT_FALSE(form->View().CaretVisible());
+    // A paint of the place the caret had (as its blinking asks for) draws the preview alone.
+    TDocView& view = form->View();
+    const QRegion caretPlace(view.CaretRect().adjusted(-2, -2, 2, 2));
+    QImage shown(view.size(), QImage::Format_RGB32), withoutCaret(view.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    withoutCaret.fill(Qt::black);
+    view.render(&shown, QPoint(), caretPlace);
+    view.SetCaretVisible(false);
+    view.render(&withoutCaret, QPoint(), caretPlace);
     QApplication::setCursorFlashTime(flash);
     EXPECT_TRUE(shown == withoutCaret) << "a caret is drawn over the preview";
     GetCommandManager()->Execute(cmClosePrintPreview);

@@ -650,8 +650,13 @@ void TDocForm::UpdateCaretFlag()
 
 void TDocForm::UpdateCaret()
 {
-    if (!IsReady() || doc_->PrintPreview || inCaretUpdate_)
+    if (!IsReady() || inCaretUpdate_)
         return;
+    if (doc_->PrintPreview) {
+        // The caret of the text stays behind when the preview comes: it goes with it.
+        HideCaret();
+        return;
+    }
     inCaretUpdate_ = true;
     const bool focused = view_->hasFocus();
     if (focused)
