@@ -19,6 +19,7 @@
 #include "support/WaitUntil.h"
 
 #include <QProcess>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <fstream>
@@ -120,6 +121,34 @@ TEST_F(HelpAndNotificationsTest, NoticeShowsInTheCellAndItsLinkRunsFromTheIdleWo
     EXPECT_TRUE(Notifications().HasShown()) << "the link waits for the idle work";
     main->Idle();
     EXPECT_FALSE(Notifications().HasShown());
+}
+
+TEST_F(HelpAndNotificationsTest, ANoticeOfOneLineOpensAWindowAsTallAsItsText)
+{
+    Notifications().Post(nkMessage, "Velmoria was denied access to \"notes.rtf\".");
+    main->Idle(); // the start-up pause begins
+    clock.now += 3001;
+    main->Idle();
+    main->UpdateBarsNow();
+    ASSERT_TRUE(Notifications().HasShown());
+    QApplication::setActiveWindow(main);
+    TStatusBar& bar = main->StatusBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.CellRect(scNotifications).center());
+    TNotificationForm* form = main->NotificationWindow();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->isVisible(); }));
+    QApplication::processEvents();
+
+    // The text, wrapped at the width the window shows it, fits the window without a scroll bar, and
+    // the window is no taller than the text and its margins.
+    QTextBrowser& browser = form->Browser();
+    const int textHeight = int(browser.document()->size().height());
+    const int lineHeight = browser.fontMetrics().lineSpacing();
+    EXPECT_LT(textHeight, 6 * lineHeight) << "the notice wraps into many lines";
+    EXPECT_FALSE(browser.verticalScrollBar()->isVisible());
+    EXPECT_LE(form->height(), textHeight + 16);
+    EXPECT_GE(form->height(), textHeight);
+    form->close();
 }
 
 TEST_F(HelpAndNotificationsTest, CheckForUpdatesReadsOnlyTheConfiguredHttpsServer)

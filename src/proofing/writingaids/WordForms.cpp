@@ -3,9 +3,12 @@
 #include "platform/TextConv.h"
 
 #include "services/languages/LanguageIds.h"
+#include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <unicode/uchar.h>
@@ -565,11 +568,17 @@ bool AreInflectedForms(std::u16string_view word1, std::u16string_view word2, TOv
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The languages' data and the settings' custom lists. The record keeps one line per item:
-// "<primary language>:<list letter>:<item>", lines separated by "|" (a "|" or "%" in an item is
-// written as %7C or %25).
+// The languages' data and the settings' custom lists. The settings keep them as one hexadecimal
+// block: for each language whose lists are not empty, its id (u32, little-endian), then its four
+// lists (custom inflected forms, custom homophones, ignored pairs, unwanted words), each a u32
+// little-endian byte count and the list's lines in UTF-8 joined by CR LF. Builds before this one
+// wrote "<primary language>:<list letter>:<item>" lines joined by "|"; such a record is still read,
+// and is written back in the block form at the next change.
 
 namespace {
+
+// The last version whose block held its lists in the language's ANSI code page rather than UTF-8.
+constexpr int32_t kLastAnsiOverusedWordsVersion = 40402001;
 
 std::map<int32_t, std::unique_ptr<TOverusedWordsLangData>>& LangDataMap()
 {
@@ -577,44 +586,29 @@ std::map<int32_t, std::unique_ptr<TOverusedWordsLangData>>& LangDataMap()
     return map;
 }
 
-std::vector<std::u16string>* ListOf(TOverusedWordsLangData& d, char letter)
+// The record the map was last made from or written to; when the settings hold another one (they
+// were read anew), the map is made again from it.
+std::string& RecordOfMap()
 {
-    switch (letter) {
-    case 'I':
-        return &d.CustomInflected;
-    case 'H':
-        return &d.CustomHomophones;
-    case 'G':
-        return &d.IgnoredPairs;
-    case 'U':
-        return &d.Unwanted;
-    default:
-        return nullptr;
-    }
+    static std::string record;
+    return record;
 }
 
-std::string Escape(const std::string& s)
+using TFourLists = std::array<std::vector<std::u16string>, 4>;
+
+std::array<std::vector<std::u16string>*, 4> ListsOf(TOverusedWordsLangData& d)
 {
-    std::string out;
-    for (char c : s) {
-        if (c == '|')
-            out += "%7C";
-        else if (c == '%')
-            out += "%25";
-        else
-            out += c;
-    }
-    return out;
+    return { &d.CustomInflected, &d.CustomHomophones, &d.IgnoredPairs, &d.Unwanted };
 }
 
-std::string Unescape(const std::string& s)
+std::string UnescapeOldItem(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && s.compare(i, 3, "%7C") == 0) {
+        if (s.compare(i, 3, "%7C") == 0) {
             out += '|';
             i += 2;
-        } else if (s[i] == '%' && i + 2 < s.size() && s.compare(i, 3, "%25") == 0) {
+        } else if (s.compare(i, 3, "%25") == 0) {
             out += '%';
             i += 2;
         } else {
@@ -624,9 +618,9 @@ std::string Unescape(const std::string& s)
     return out;
 }
 
-void LoadCustomLists(TOverusedWordsLangData& d)
+// The "<primary>:<letter>:<item>|..." record of earlier builds.
+void ParseOldRecord(const std::string& record, std::map<int32_t, TFourLists>& out)
 {
-    const std::string& record = GetConfigMan().overusedWords.customData;
     size_t start = 0;
     while (start < record.size()) {
         size_t end = record.find('|', start);
@@ -635,71 +629,157 @@ void LoadCustomLists(TOverusedWordsLangData& d)
         const std::string line = record.substr(start, end - start);
         start = end + 1;
         const size_t c1 = line.find(':');
-        if (c1 == std::string::npos || c1 + 2 >= line.size() || line[c1 + 2] != ':')
+        if (c1 == std::string::npos || c1 == 0 || c1 > 5 || c1 + 2 >= line.size() || line[c1 + 2] != ':')
             continue;
         int primary = 0;
-        try {
-            primary = std::stoi(line.substr(0, c1));
-        } catch (...) {
-            continue;
+        for (size_t i = 0; i < c1; ++i) {
+            if (line[i] < '0' || line[i] > '9') {
+                primary = -1;
+                break;
+            }
+            primary = primary * 10 + (line[i] - '0');
         }
-        if (primary != PrimaryLanguage(d.Language()))
+        if (primary < 0)
             continue;
-        if (std::vector<std::u16string>* list = ListOf(d, line[c1 + 1]))
-            list->push_back(Utf8ToUtf16(Unescape(line.substr(c1 + 3))));
+        const size_t list = std::string_view("IHGU").find(line[c1 + 1]);
+        if (list == std::string_view::npos)
+            continue;
+        out[primary][list].push_back(Utf8ToUtf16(UnescapeOldItem(line.substr(c1 + 3))));
     }
-    d.RebuildIndexes();
+}
+
+uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void AppendU32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::vector<std::u16string> SplitLines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        if (end > start)
+            lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The hexadecimal block. A block cut short keeps the languages read whole before the cut.
+void ParseBlock(const std::string& record, std::map<int32_t, TFourLists>& out)
+{
+    std::vector<uint8_t> bytes(record.size() / 2);
+    bytes.resize(HexDecodeInto(record, bytes));
+    const bool ansi = GetConfigMan().General().lastRunVer <= kLastAnsiOverusedWordsVersion;
+    size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const int32_t language = int32_t(ReadU32(bytes, at));
+        at += 4;
+        TFourLists lists;
+        bool whole = true;
+        for (auto& list : lists) {
+            if (at + 4 > bytes.size()) {
+                whole = false;
+                break;
+            }
+            const size_t length = ReadU32(bytes, at);
+            at += 4;
+            if (length > bytes.size() - at) {
+                whole = false;
+                break;
+            }
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + at, length);
+            at += length;
+            list
+                = SplitLines(ansi ? CodePageToUtf16(text, GetLanguageCodePage(language)) : Utf8ToUtf16(text));
+        }
+        if (!whole)
+            break;
+        out[PrimaryLanguage(language)] = std::move(lists);
+    }
+}
+
+std::map<int32_t, TFourLists> ParseRecord(const std::string& record)
+{
+    std::map<int32_t, TFourLists> out;
+    if (record.find(':') != std::string::npos)
+        ParseOldRecord(record, out);
+    else
+        ParseBlock(record, out);
+    return out;
+}
+
+TOverusedWordsLangData& MakeLangData(int32_t primary)
+{
+    auto& slot = LangDataMap()[primary];
+    if (!slot)
+        slot = std::make_unique<TOverusedWordsLangData>(MakeLanguageId(primary, kSublanguageDefault));
+    return *slot;
+}
+
+// Makes the map again when the settings' record is not the one it holds.
+void FollowSettingsRecord()
+{
+    const std::string& record = GetConfigMan().overusedWords.customData;
+    if (record == RecordOfMap())
+        return;
+    LangDataMap().clear();
+    RecordOfMap() = record;
+    for (auto& [primary, lists] : ParseRecord(record)) {
+        TOverusedWordsLangData& data = MakeLangData(primary);
+        const auto targets = ListsOf(data);
+        for (size_t i = 0; i < lists.size(); ++i)
+            *targets[i] = std::move(lists[i]);
+        data.RebuildIndexes();
+    }
 }
 
 } // namespace
 
 TOverusedWordsLangData& GetOverusedWordsLangData(int32_t language)
 {
-    const int32_t primary = PrimaryLanguage(language);
-    auto& slot = LangDataMap()[primary];
-    if (!slot) {
-        slot = std::make_unique<TOverusedWordsLangData>(MakeLanguageId(primary, kSublanguageDefault));
-        LoadCustomLists(*slot);
-    }
-    return *slot;
+    FollowSettingsRecord();
+    return MakeLangData(PrimaryLanguage(language));
 }
 
 void StoreOverusedWordsLangData()
 {
-    std::string record;
-    // Languages whose data was never made keep their lines as they were.
-    const std::string& old = GetConfigMan().overusedWords.customData;
-    size_t start = 0;
-    while (start < old.size()) {
-        size_t end = old.find('|', start);
-        if (end == std::string::npos)
-            end = old.size();
-        const std::string line = old.substr(start, end - start);
-        start = end + 1;
-        int primary = -1;
-        try {
-            primary = std::stoi(line.substr(0, line.find(':')));
-        } catch (...) {
-            continue;
-        }
-        if (LangDataMap().count(primary))
-            continue;
-        record += (record.empty() ? "" : "|") + line;
-    }
+    FollowSettingsRecord();
+    std::vector<uint8_t> block;
     for (auto& [primary, data] : LangDataMap()) {
         if (!data)
             continue;
-        for (char letter : { 'I', 'H', 'G', 'U' })
-            for (const std::u16string& item : *ListOf(*data, letter))
-                record += (record.empty() ? "" : "|") + std::to_string(primary) + ":" + letter + ":"
-                    + Escape(Utf16ToUtf8(item));
+        const auto lists = ListsOf(*data);
+        if (std::all_of(lists.begin(), lists.end(), [](const auto* l) { return l->empty(); }))
+            continue;
+        AppendU32(block, uint32_t(data->Language()));
+        for (const std::vector<std::u16string>* list : lists) {
+            std::u16string joined;
+            for (const std::u16string& item : *list)
+                joined += (joined.empty() ? u"" : u"\r\n") + item;
+            const std::string utf8 = Utf16ToUtf8(joined);
+            AppendU32(block, uint32_t(utf8.size()));
+            block.insert(block.end(), utf8.begin(), utf8.end());
+        }
     }
-    GetConfigMan().overusedWords.customData = record;
+    std::string record = HexEncode(block);
+    RecordOfMap() = record;
+    GetConfigMan().overusedWords.customData = std::move(record);
 }
 
 void ResetOverusedWordsLangData()
 {
     LangDataMap().clear();
+    RecordOfMap().clear();
 }
 
 } // namespace vel

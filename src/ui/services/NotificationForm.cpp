@@ -8,13 +8,17 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <memory>
 
 namespace vel {
 
 namespace {
 
 constexpr int kWidth = 280;
+constexpr int kTextMargin = 1; // between the frame and the text
 constexpr int32_t kAutoCheckFlag = 1 << 4;
 
 } // namespace
@@ -30,7 +34,7 @@ TNotificationForm::TNotificationForm(TNotificationCenter& center, const QRect& a
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(kTextMargin, kTextMargin, kTextMargin, kTextMargin);
     layout->addWidget(browser_);
     browser_->setOpenLinks(false);
     browser_->setFrameShape(QFrame::NoFrame);
@@ -58,10 +62,16 @@ void TNotificationForm::Rebuild()
 void TNotificationForm::Place()
 {
     const int width = kWidth * logicalDpiX() / 96;
-    browser_->document()->setTextWidth(width - 8);
+    // The text is measured on a copy wrapped at the width the browser will show it at. The
+    // browser's own document wraps at whatever width the browser has now (a hidden widget's
+    // default of about a hundred pixels, before it is placed), which made one line of notice tall
+    // enough to fill two thirds of the screen.
+    const int chrome = 2 * frameWidth() + 2 * kTextMargin;
+    const std::unique_ptr<QTextDocument> measured(browser_->document()->clone());
+    measured->setTextWidth(width - chrome);
     const QScreen* screen = QGuiApplication::screenAt(anchor_.center());
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int height = std::min(int(browser_->document()->size().height()) + 12, area.height() * 2 / 3);
+    const int height = std::min(qCeil(measured->size().height()) + chrome, area.height() * 2 / 3);
     QRect rect(anchor_.right() - width + 1, anchor_.top() - height, width, height);
     rect.moveLeft(std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() - width + 1)));
     rect.moveTop(std::max(rect.top(), area.top()));

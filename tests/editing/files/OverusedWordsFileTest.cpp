@@ -10,6 +10,9 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "proofing/writingaids/WordForms.h"
+#include "services/Engine.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +171,98 @@ TEST_F(OverusedWordsFileTest, IgnoredPhrasePairIsNotReportedThroughItsWords)
     data.RebuildIndexes();
     EXPECT_FALSE(FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, data));
 }
+
+// The custom lists live in the settings file: what the user set there comes back after the program
+// starts again, whether the file was written by this build, by an earlier build in its line form, or
+// by a version that kept the lists in the language's ANSI code page.
+class OverusedWordsSettingsTest : public OverusedWordsFileTest {
+protected:
+    // A new run of the program that reads the settings file as start-up does.
+    void RestartWith(const std::filesystem::path& ini)
+    {
+        ResetOverusedWordsLangData();
+        EngineTearDown();
+        EngineSetUp();
+        SetSettingsStorage(std::make_unique<TIniFile>(ini, false));
+        GetConfigMan().LoadAll();
+    }
+    std::filesystem::path IniWith(const std::string& text)
+    {
+        const std::filesystem::path ini = temp.Path() / "Velmoria.ini";
+        std::ofstream(ini, std::ios::binary) << text;
+        return ini;
+    }
+};
+
+TEST_F(OverusedWordsSettingsTest, ListsSetByTheUserComeBackAfterARestart)
+{
+    TOverusedWordsLangData& english = GetOverusedWordsLangData(1033);
+    english.CustomInflected = { u"colour,colours,coloured" };
+    english.CustomHomophones = { u"naïve,naive" };
+    english.IgnoredPairs = { u"garden,garden" };
+    english.Unwanted = { u"a|b: c%7C" };
+    english.RebuildIndexes();
+    GetOverusedWordsLangData(1036).Unwanted = { u"très" };
+    StoreOverusedWordsLangData();
+    const std::filesystem::path ini = temp.Path() / "Velmoria.ini";
+    ASSERT_TRUE(GetConfigMan().SaveAll(GetConfigMan().Live(), ini));
+
+    RestartWith(ini);
+    TOverusedWordsLangData& back = GetOverusedWordsLangData(2057); // English (UK) shares the lists
+    EXPECT_EQ(back.CustomInflected, std::vector<std::u16string> { u"colour,colours,coloured" });
+    EXPECT_EQ(back.CustomHomophones, std::vector<std::u16string> { u"naïve,naive" });
+    EXPECT_EQ(back.IgnoredPairs, std::vector<std::u16string> { u"garden,garden" });
+    EXPECT_EQ(back.Unwanted, std::vector<std::u16string> { u"a|b: c%7C" });
+    EXPECT_EQ(GetOverusedWordsLangData(1036).Unwanted, std::vector<std::u16string> { u"très" });
+    // The pair read back is ignored in a document.
+    auto doc = Load("garden " + Words(0, 5) + "garden.");
+    EXPECT_FALSE(FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, back));
+}
+
+struct TStoredListsCase {
+    const char* name;
+    std::string ini;
+    int32_t language;
+    std::vector<std::u16string> homophones, ignored, unwanted;
+};
+
+class OverusedWordsStoredListsTest : public OverusedWordsSettingsTest,
+                                     public ::testing::WithParamInterface<TStoredListsCase> { };
+
+TEST_P(OverusedWordsStoredListsTest, AreReadAndKeptWhenTheListsAreWrittenAgain)
+{
+    const TStoredListsCase& c = GetParam();
+    const std::filesystem::path ini = IniWith(c.ini);
+    for (int run = 0; run < 2; ++run) {
+        RestartWith(ini);
+        TOverusedWordsLangData& data = GetOverusedWordsLangData(c.language);
+        EXPECT_EQ(data.CustomHomophones, c.homophones) << "run " << run;
+        EXPECT_EQ(data.IgnoredPairs, c.ignored) << "run " << run;
+        EXPECT_EQ(data.Unwanted, c.unwanted) << "run " << run;
+        // A change to another language writes every list again, in this build's form.
+        GetOverusedWordsLangData(1031).Unwanted = { u"Straße" };
+        StoreOverusedWordsLangData();
+        ASSERT_TRUE(GetConfigMan().SaveAll(GetConfigMan().Live(), ini));
+    }
+    RestartWith(ini);
+    EXPECT_EQ(GetOverusedWordsLangData(1031).Unwanted, std::vector<std::u16string> { u"Straße" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OverusedWordsStoredListsTest,
+    ::testing::Values(
+        TStoredListsCase { "Block",
+            "[General]\r\nLastRunVer=50000010\r\n[OverusedWords]\r\nCustomData="
+            "09040000000000001000000072696768742C77726974652C726974650D00000067617264656E2C67617264656E0000"
+            "0000\r\n",
+            1033, { u"right,write,rite" }, { u"garden,garden" }, {} },
+        TStoredListsCase { "AnsiBlockOfAnOldVersion",
+            "[General]\r\nLastRunVer=40402001\r\n[OverusedWords]\r\nCustomData="
+            "0C0400000E00000063686576616C2C636865766175780000000007000000E974E92CE974E9040000007472E873\r\n",
+            1036, {}, { u"été,été" }, { u"très" } },
+        TStoredListsCase { "LinesOfAnEarlierBuild",
+            "[OverusedWords]\r\nCustomData=9:H:right,write|9:G:garden,garden|9:U:a%7Cb|12:U:x\r\n", 1033,
+            { u"right,write" }, { u"garden,garden" }, { u"a|b" } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -2,12 +2,15 @@
 // desktop (anchor kept, contents page for a page not written), one page per 3 seconds, and the
 // pages the program ships linking only to pages that exist.
 #include "services/help/HelpPages.h"
+#include "TestPaths.h"
 #include "platform/Clock.h"
+#include "services/texts/ResourceTables.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 namespace vel {
 namespace {
@@ -144,6 +147,75 @@ TEST(ShippedHelpPages, EveryLinkAndAnchorResolves)
     std::ifstream general(folder / measurements.substr(0, measurements.find('#')));
     const std::string body((std::istreambuf_iterator<char>(general)), {});
     EXPECT_NE(body.find("id=\"Measurements\""), std::string::npos);
+}
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Every topic the help index lists opens a page of its own, not the contents: the file is there,
+// its anchor too, and it is a short page with a title and text.
+TEST(ShippedHelpPages, EveryTopicOfTheIndexHasItsOwnPage)
+{
+    const fs::path folder = DefaultHelpRoot() / "en";
+    const std::string contents = HelpPageUrl(folder, "");
+    const TResourceTable& index = HelpIndexTable();
+    ASSERT_GT(index.Count(), 90u);
+    for (size_t i = 0; i < index.Count(); ++i) {
+        const uint32_t topic = index.IdAt(i);
+        const std::string page = HelpPageForTopic(topic);
+        ASSERT_FALSE(page.empty()) << topic;
+        const std::string url = HelpPageUrl(folder, page);
+        EXPECT_NE(url, contents) << "topic " << topic << " (" << page << ") opens the contents";
+        const std::string name = page.substr(0, page.find('#'));
+        const std::string text = FileText(folder / name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_NE(text.find("<h1>"), std::string::npos) << name;
+        EXPECT_LT(text.size(), 4000u) << name << " is no longer a short page";
+        if (const size_t hash = page.find('#'); hash != std::string::npos) {
+            EXPECT_NE(text.find("id=\"" + page.substr(hash + 1) + "\""), std::string::npos) << page;
+        }
+    }
+}
+
+// The topics the dialogs give their help buttons and F1 (a number, or a named constant holding
+// one) are all in the help index, so each of them opens its page.
+TEST(ShippedHelpPages, EveryTopicTheDialogsNameIsInTheIndex)
+{
+    std::set<uint32_t> listed;
+    for (size_t i = 0; i < HelpIndexTable().Count(); ++i)
+        listed.insert(HelpIndexTable().IdAt(i));
+    const std::regex literal(R"re(SetHelpTopic\((\d+)\))re");
+    const std::regex named(R"re(SetHelpTopic\((k\w+)\))re");
+    std::set<uint32_t> topics;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VEL_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        const std::string text = FileText(entry.path());
+        if (text.find("SetHelpTopic(") == std::string::npos)
+            continue;
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+            topics.insert(uint32_t(std::stoul((*it)[1].str())));
+        for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+            // The constant is defined in the file that names it, or in its header.
+            const std::string name = (*it)[1].str();
+            const std::regex definition(name + R"re(\s*=\s*(\d+)\s*;)re");
+            fs::path header = entry.path();
+            header.replace_extension(".h");
+            std::smatch value;
+            const std::string own = text, declared = FileText(header);
+            if (std::regex_search(own, value, definition) || std::regex_search(declared, value, definition))
+                topics.insert(uint32_t(std::stoul(value[1].str())));
+            else
+                ADD_FAILURE() << name << " in " << entry.path() << " is defined nowhere the walk looks";
+        }
+    }
+    ASSERT_GT(topics.size(), 30u) << "the walk over src/ found almost no help topics";
+    for (const uint32_t topic : topics)
+        EXPECT_TRUE(listed.count(topic)) << "topic " << topic << " has no page in the help index";
 }
 
 } // namespace

@@ -201,8 +201,10 @@ void PaintInactivePane(TDoc& doc)
     if (ViewFlags() & kViewDimInactivePane) {
         TPixelBuffer px { s.PaneBitmap->Row(0), s.PaneBitmap->Width(), s.PaneBitmap->Height(),
             s.PaneBitmap->Stride() / 4 };
+        // The picture holds the other pane's view from its own top left, as the pane shows it: the
+        // whole of it is dimmed.
         if (px.width > 0 && px.height > 0)
-            DimPixels(px, InactivePaneRect(doc));
+            DimPixels(px, TRect { 0, 0, px.width, px.height });
     }
     doc.PopFlags(int(std::size(kSwitchFlags)) + 2);
     if (doc.Form)

@@ -44,8 +44,9 @@ namespace {
 constexpr int32_t kTwipsPerPixel = 15;
 // The gap between pages and around them in the page views, pixels.
 constexpr int kPageGap = 8;
-// Readable pages start this far left of the panel's edge, so the text's own indent is not doubled.
-constexpr int kReadableShift = 16;
+// Readable text keeps this far from each side of the area, so no letter at a line's start or end
+// touches the edge or the scroll bar.
+constexpr int kReadableInset = 10;
 constexpr QRgb kNoneColor = qRgb(192, 192, 192);
 
 // Answers every question of a quiet load the way that asks nothing further: No, Cancel, or OK.
@@ -331,8 +332,8 @@ void TFilePreviewPanel::ShowFile(const QString& file)
                     FreeLayout(*doc_);
                     doc_.reset();
                 } else {
-                    layoutWidth_ = AreaSize().width() - kPageGap;
-                    PreparePreviewLayout(*doc_, mode, layoutWidth_ + kReadableShift);
+                    layoutWidth_ = AreaSize().width() - 2 * kReadableInset;
+                    PreparePreviewLayout(*doc_, mode, layoutWidth_);
                     zoom_ = mode == pmPageLayout
                         ? PreviewFitZoom(*doc_, AreaSize().width(), AreaSize().height())
                         : 100;
@@ -402,7 +403,8 @@ void TFilePreviewPanel::UpdateScrollRange()
         if (!IsMainTextDone(*doc_))
             total += AreaSize().height();
     } else {
-        total = int(properties_.size()) * (fontMetrics().height() + 4) + kPageGap;
+        for (const int height : PropertyRowHeights(AreaSize().width()))
+            total += height;
     }
     const int page = AreaSize().height();
     scroll_->setRange(0, std::max(0, total - page));
@@ -429,20 +431,24 @@ void TFilePreviewPanel::PaintArea(QPainter& painter, const QSize& size)
     const TPreviewMode mode = Mode();
     painter.fillRect(all, AreaColor(mode));
     if (!doc_) {
-        // The document's properties: a label, a tab and the value; an empty value is "(None)".
-        const int lineHeight = fontMetrics().height() + 4;
-        const int tab = fontMetrics().horizontalAdvance(QStringLiteral("Last modified on:")) + 16;
+        // The document's properties: a label, a tab and the value; an empty value is "(None)". A
+        // value wider than its column (a long date) wraps under itself, as a hanging indent.
+        const std::vector<int> heights = PropertyRowHeights(size.width());
+        const int tab = PropertyTab();
+        const int line = fontMetrics().height() + 4;
+        painter.setFont(font());
         int y = kPageGap - scroll_->value();
-        for (const TPropertyLine& line : properties_) {
+        for (size_t i = 0; i < properties_.size(); ++i) {
+            const TPropertyLine& property = properties_[i];
             painter.setPen(Qt::black);
             painter.drawText(
-                QRect(kPageGap, y, tab, lineHeight), Qt::AlignVCenter, QString::fromStdString(line.label));
-            if (line.value.empty())
+                QRect(kPageGap, y, tab, line), Qt::AlignVCenter, QString::fromStdString(property.label));
+            if (property.value.empty())
                 painter.setPen(QColor(kNoneColor));
-            painter.drawText(QRect(kPageGap + tab, y, size.width() - tab - kPageGap, lineHeight),
-                Qt::AlignVCenter,
-                line.value.empty() ? QStringLiteral("(None)") : QString::fromStdString(line.value));
-            y += lineHeight;
+            painter.drawText(QRect(kPageGap + tab, y + 2, PropertyValueWidth(size.width()), heights[i]),
+                Qt::AlignTop | Qt::TextWordWrap,
+                property.value.empty() ? QStringLiteral("(None)") : QString::fromStdString(property.value));
+            y += heights[i];
         }
         return;
     }
@@ -453,7 +459,7 @@ void TFilePreviewPanel::PaintArea(QPainter& painter, const QSize& size)
         if (page.isNull())
             break;
         if (y + page.height() > 0) {
-            const int x = mode == pmReadable ? -kReadableShift + kPageGap : (size.width() - page.width()) / 2;
+            const int x = mode == pmReadable ? kReadableInset : (size.width() - page.width()) / 2;
             if (mode == pmPageLayout) {
                 painter.setPen(Qt::black);
                 painter.drawRect(QRect(x - 1, y - 1, page.width() + 1, page.height() + 1));
@@ -464,6 +470,29 @@ void TFilePreviewPanel::PaintArea(QPainter& painter, const QSize& size)
     }
     if (PageCount(*doc_) != before)
         UpdateScrollRange();
+}
+
+int TFilePreviewPanel::PropertyTab() const
+{
+    return fontMetrics().horizontalAdvance(QStringLiteral("Last modified on:")) + 16;
+}
+
+int TFilePreviewPanel::PropertyValueWidth(int areaWidth) const
+{
+    return std::max(40, areaWidth - PropertyTab() - 2 * kPageGap);
+}
+
+std::vector<int> TFilePreviewPanel::PropertyRowHeights(int areaWidth) const
+{
+    const int width = PropertyValueWidth(areaWidth);
+    std::vector<int> heights;
+    for (const TPropertyLine& property : properties_) {
+        const QString value
+            = property.value.empty() ? QStringLiteral("(None)") : QString::fromStdString(property.value);
+        const QRect needed = fontMetrics().boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, value);
+        heights.push_back(std::max(fontMetrics().height(), needed.height()) + 4);
+    }
+    return heights;
 }
 
 QImage TFilePreviewPanel::Snapshot()
@@ -511,7 +540,7 @@ void TFilePreviewPanel::resizeEvent(QResizeEvent* event)
         return;
     }
     // The readable text and the fitted pages follow the panel's new size.
-    if (doc_ && std::abs(AreaSize().width() - kPageGap - layoutWidth_) > 2) {
+    if (doc_ && std::abs(AreaSize().width() - 2 * kReadableInset - layoutWidth_) > 2) {
         const QString name = lastName_;
         hasPreview_ = false;
         ShowFile(name);

@@ -81,6 +81,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The properties' label column and the value column beside it; each row as tall as its value
+    // wraps to.
+    int PropertyTab() const;
+    int PropertyValueWidth(int areaWidth) const;
+    std::vector<int> PropertyRowHeights(int areaWidth) const;
     void Rebuild();
     void PaintArea(QPainter& painter, const QSize& size);
     void UpdateScrollRange();

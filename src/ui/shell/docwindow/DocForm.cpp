@@ -333,7 +333,8 @@ void TDocView::paintEvent(QPaintEvent* event)
         else
             painter.drawRect(feedback.adjusted(0, 0, -1, -1));
     }
-    if (caretVisible_ && blinkOn_) {
+    // Print preview shows pages, not a place to type: no caret is drawn there.
+    if (caretVisible_ && blinkOn_ && !doc->PrintPreview) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -369,8 +370,36 @@ void TDocView::focusOutEvent(QFocusEvent* event)
 TSplitPane::TSplitPane(TDocForm& form, QWidget* parent)
     : QWidget(parent)
     , form_(form)
+    , bar_(new TScrollBarEx(Qt::Vertical, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TSplitPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateBar();
+}
+
+void TSplitPane::UpdateBar()
+{
+    TDoc* doc = form_.Doc();
+    const TSplitView_PaneData* pane = doc ? InactivePaneData(*doc) : nullptr;
+    const TScrollBarEx& live = form_.VerticalBar();
+    // The pane has a bar where the live pane would have one: when the document is longer than it.
+    const bool shown = pane && live.Maximum() >= height();
+    bar_->setVisible(shown);
+    if (!shown)
+        return;
+    bar_->setGeometry(width() - kScrollBarThickness, 0, kScrollBarThickness, height());
+    // The same parts as the live bar (with the browse buttons when they are on), so that a press
+    // lands on the part of the live bar that takes the pane's place.
+    bar_->SetAvailableParts(live.AvailableParts());
+    bar_->SetRange(live.Minimum(), live.Maximum());
+    bar_->SetPage(std::max(1, height()));
+    bar_->SetSteps(live.SmallStep(), live.LargeStep());
+    bar_->SetPositionQuiet(pane->ScrollPos[1]);
+    bar_->update();
 }
 
 void TSplitPane::paintEvent(QPaintEvent* event)
@@ -510,6 +539,7 @@ void TDocForm::ArrangeParts(const QRect& client)
         inactivePane_->show();
         splitter_->show();
         PaintInactivePane(*doc_);
+        inactivePane_->UpdateBar();
         inactivePane_->update();
     } else if (inactivePane_) {
         inactivePane_->hide();
@@ -606,8 +636,8 @@ bool TDocForm::CanShowCaret() const
 {
     if (!IsReady() || !view_->hasFocus())
         return false;
-    return !HasSelection(*doc_) && doc_->SelectedShapes.empty() && !IsDevicePainting(*doc_)
-        && !(state & kMouseOperationMask);
+    return !doc_->PrintPreview && !HasSelection(*doc_) && doc_->SelectedShapes.empty()
+        && !IsDevicePainting(*doc_) && !(state & kMouseOperationMask);
 }
 
 void TDocForm::UpdateCaretFlag()
@@ -620,8 +650,13 @@ void TDocForm::UpdateCaretFlag()
 
 void TDocForm::UpdateCaret()
 {
-    if (!IsReady() || doc_->PrintPreview || inCaretUpdate_)
+    if (!IsReady() || inCaretUpdate_)
         return;
+    if (doc_->PrintPreview) {
+        // The caret of the text stays behind when the preview comes: it goes with it.
+        HideCaret();
+        return;
+    }
     inCaretUpdate_ = true;
     const bool focused = view_->hasFocus();
     if (focused)

@@ -75,17 +75,24 @@ private:
     bool painted_ = false;
 };
 
-// The split view's other pane: the picture the document rendered of it.
+// The split view's other pane: the picture the document rendered of it, and a vertical bar that
+// shows where that pane stands in the document (a press on it makes the pane the live one and
+// goes on in the live pane's bar).
 class TSplitPane final : public QWidget {
     Q_OBJECT
 public:
     explicit TSplitPane(TDocForm& form, QWidget* parent);
+    TScrollBarEx& VerticalBar() const { return *bar_; }
+    // Places the bar and sets it from the live bar's range and the pane's own scroll position.
+    void UpdateBar();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TDocForm& form_;
+    TScrollBarEx* bar_;
 };
 
 class TDocForm final : public QMdiSubWindow {

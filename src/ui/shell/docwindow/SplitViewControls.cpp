@@ -5,6 +5,7 @@
 #include "document/paint/view/SplitView.h"
 #include "services/CommandIds.h"
 #include "ui/shell/docwindow/DocForm.h"
+#include "ui/widgets/ScrollBarEx.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -239,12 +240,29 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && qobject_cast<TScrollBarEx*>(watched)) {
+                // The pane's bar: the pane becomes the live one, whose bar now lies where the
+                // press was and takes it.
+                if (Activate())
+                    Forward(*mouse);
+                return true;
+            }
             if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
                 Activate();
                 return true;
             }
             break;
         }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            // The rest of a press the live bar took (the mouse stays with the widget pressed).
+            if (qobject_cast<TScrollBarEx*>(watched)) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (event->type() == QEvent::MouseButtonRelease || mouse->buttons() != Qt::NoButton)
+                    Forward(*mouse);
+                return true;
+            }
+            break;
         case QEvent::Wheel:
             if (QApplication::activeModalWidget())
                 return true;
@@ -268,6 +286,13 @@ protected:
     }
 
 private:
+    void Forward(const QMouseEvent& mouse)
+    {
+        QWidget& bar = form_.VerticalBar();
+        QMouseEvent forwarded(mouse.type(), bar.mapFromGlobal(mouse.globalPosition()), mouse.globalPosition(),
+            mouse.button(), mouse.buttons(), mouse.modifiers());
+        QApplication::sendEvent(&bar, &forwarded);
+    }
     bool Activate()
     {
         TDoc* doc = form_.Doc();
@@ -286,6 +311,8 @@ void InstallInactivePaneHandling(QWidget& pane, TDocForm& form)
 {
     pane.setAcceptDrops(true);
     pane.installEventFilter(new TInactivePaneFilter(form, &pane));
+    if (auto* split = qobject_cast<TSplitPane*>(&pane))
+        split->VerticalBar().installEventFilter(new TInactivePaneFilter(form, &split->VerticalBar()));
 }
 
 } // namespace vel

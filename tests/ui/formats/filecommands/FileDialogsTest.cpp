@@ -30,6 +30,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -375,6 +376,77 @@ TEST_F(FileDialogsTest, PropertiesOfPlainTextListOnlyTheCreationDate)
     EXPECT_EQ(rich[2].value, "Ada");
     EXPECT_TRUE(rich[1].value.empty()) << "shown as (None)";
     EXPECT_EQ(rich[8].label, "Created on:");
+}
+
+// Dark pixels of a grabbed picture, by column.
+std::vector<int> InkByColumn(const QImage& image)
+{
+    std::vector<int> columns(size_t(image.width()), 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            columns[size_t(x)] += qGray(image.pixel(x, y)) < 128;
+    return columns;
+}
+
+TEST_F(FileDialogsTest, ReadablePreviewShowsEveryLineWholeInsideTheArea)
+{
+    // Lines that start at the margin with a broad letter and run to the line's end.
+    const fs::path file = temp / "broad.rtf";
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs28 ";
+    for (int i = 0; i < 6; ++i)
+        rtf += "\\pard WWW Wide words wander over the whole width of the panel, line after line.\\par ";
+    std::ofstream(file, std::ios::binary) << rtf << "}";
+    TFilePreviewPanel panel;
+    panel.resize(360, 480);
+    panel.show();
+    SetMode(panel, pmReadable);
+    panel.ShowFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(panel.HasPreview());
+    QWidget* area = panel.findChild<QWidget*>(QStringLiteral("PreviewArea"));
+    ASSERT_NE(area, nullptr);
+    const std::vector<int> ink = InkByColumn(area->grab().toImage());
+    const auto first = std::find_if(ink.begin(), ink.end(), [](int n) { return n > 0; });
+    const auto last = std::find_if(ink.rbegin(), ink.rend(), [](int n) { return n > 0; });
+    ASSERT_NE(first, ink.end()) << "no text painted";
+    // The first letters stand clear of the left edge, the line ends clear of the right one.
+    EXPECT_GE(first - ink.begin(), 4);
+    EXPECT_GE(last - ink.rbegin(), 4);
+}
+
+TEST_F(FileDialogsTest, PropertiesShowALongDateWholeInANarrowPanel)
+{
+    const fs::path text = temp / "plain.txt";
+    std::ofstream(text) << "Just text\n";
+    TFilePreviewPanel panel;
+    panel.resize(240, 300);
+    panel.show();
+    SetMode(panel, pmProperties);
+    panel.ShowFile(QString::fromStdString(text.string()));
+    ASSERT_TRUE(panel.HasPreview());
+    auto plain = LoadPreviewDocument(text, 7);
+    ASSERT_TRUE(plain);
+    const std::vector<TPropertyLine> lines = PreviewPropertyLines(*plain, true);
+    ASSERT_EQ(lines.size(), 1u);
+    QWidget* area = panel.findChild<QWidget*>(QStringLiteral("PreviewArea"));
+    const int wide = panel.fontMetrics().horizontalAdvance(QString::fromStdString(lines[0].value));
+    ASSERT_GT(wide, area->width() / 2) << "the date is too short to need wrapping here";
+
+    // The label and the date drawn on one long line with the panel's font hold as much ink as the
+    // panel shows: nothing of the date is cut off.
+    QImage whole(QSize(wide + 400, 60), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        painter.setFont(panel.font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4, 30), QString::fromStdString(lines[0].label + "  " + lines[0].value));
+    }
+    int expected = 0, shown = 0;
+    for (int n : InkByColumn(whole))
+        expected += n;
+    for (int n : InkByColumn(area->grab().toImage()))
+        shown += n;
+    EXPECT_NEAR(double(shown) / expected, 1.0, 0.15);
 }
 
 // The previewer paints a file's first page as it prints: at full size, or fitted so that the text
