@@ -1,5 +1,7 @@
 #include "ui/shell/TypeAhead.h"
 
+#include "ui/shell/TypeAheadQueue.h"
+
 #include "platform/Clock.h"
 #include "services/startup/ProgramTrace.h"
 
@@ -117,7 +119,7 @@ public:
             if (auto* window = qobject_cast<QWindow*>(receiver)) {
                 blocked_.emplace_back(window);
                 // Its keys still waiting in the toolkit's queue will be dropped there.
-                KeepPassedKeysOf(window, false);
+                KeepPassedKeysOf(window, true);
             }
             return false;
         case QEvent::WindowUnblocked:
@@ -130,7 +132,7 @@ public:
         case QEvent::Hide:
             // Its keys still waiting in the toolkit's queue would reach a closed window.
             if (auto* window = qobject_cast<QWindow*>(receiver))
-                KeepPassedKeysOf(window, true);
+                KeepPassedKeysOf(window, false);
             return false;
         default:
             return false;
@@ -184,8 +186,13 @@ private:
         }
         if (!returned && (!kept_.empty() || !sent_.empty()))
             return Keep(key, kept_.end());
-        QWindow* target = focus_ ? focus_.data() : WindowOf(key.event);
-        if (target && (Blocked(target) || !target->isVisible())) {
+        // The toolkit gives a key to its focus window, but only when the window the display sent
+        // it to is one it knows: a key for a window gone meanwhile (a dialog answered and destroyed
+        // while its keys were on their way back to it) would be dropped. It is kept for the window
+        // that takes the keyboard next.
+        QWindow* source = WindowOf(key.event);
+        QWindow* target = focus_ ? focus_.data() : source;
+        if (!source || !target || Blocked(target) || !target->isVisible()) {
             // A key of ours back too early (its window closed meanwhile) goes before the keys
             // typed after it.
             if (returned) {
@@ -239,26 +246,21 @@ private:
     }
 
     // The keys handed to the toolkit for `window` and not yet delivered go to the kept keys (before
-    // the ones kept already: they were typed earlier). The toolkit drops them for a blocked window;
-    // a closed one would still get them, so they are taken at their delivery.
-    void KeepPassedKeysOf(QWindow* window, bool takeAtDelivery)
+    // the ones kept already: they were typed earlier), and with them every key handed on after them,
+    // whatever its window, so that none overtakes them (TypeAheadQueue.h). The toolkit drops the keys
+    // of a blocked window itself; a closed one would still get them, so they are taken at delivery.
+    void KeepPassedKeysOf(QWindow* window, bool toolkitDropsThem)
     {
-        std::deque<TKeptKey> moved;
-        const uint64_t now = Clock().TickMs();
-        for (TPassedKey& passed : passed_) {
-            if (passed.target != window || passed.take || passed.delivering)
-                continue;
-            moved.push_back({ passed.key, now });
-            passed.take = takeAtDelivery;
-        }
-        if (!takeAtDelivery)
-            std::erase_if(passed_,
-                [window](const TPassedKey& passed) { return passed.target == window && !passed.delivering; });
-        if (moved.empty())
+        const std::deque<TKey> taken = TakeBackKeys(passed_, window, toolkitDropsThem);
+        if (taken.empty())
             return;
         if (kept_.empty())
             Trace("keys typed ahead of a dialog are kept for it");
-        kept_.insert(kept_.begin(), moved.begin(), moved.end());
+        Trace("keys typed ahead of a dialog: " + std::to_string(taken.size()) + " taken back from \""
+            + window->title().toStdString() + (toolkitDropsThem ? "\" (blocked)" : "\" (closed)"));
+        const uint64_t now = Clock().TickMs();
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+            kept_.push_front({ *it, now });
         HandOnLater();
     }
 

@@ -1,0 +1,86 @@
+// Keys waiting in the toolkit's queue when a window among them closes or is blocked: the ones taken
+// back to be handed on again keep the order they were typed in. The sequences are the ones a starved
+// program reads from the display while a path is typed into the Open dialog and its completion list
+// grabs the keyboard and lets go of it between keys.
+#include "ui/shell/TypeAheadQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vel {
+namespace {
+
+struct TWindow { };
+
+struct TPassed {
+    char key;
+    const TWindow* target;
+    bool take = false;
+    bool delivering = false;
+};
+
+std::string Text(const std::deque<char>& keys)
+{
+    return std::string(keys.begin(), keys.end());
+}
+
+std::string Text(const std::deque<TPassed>& passed)
+{
+    std::string text;
+    for (const TPassed& key : passed)
+        text += key.key;
+    return text;
+}
+
+struct TTakeBackCase {
+    const char* name;
+    // Each key typed, with the window it was handed to: 'p' the completion list, 'd' the dialog.
+    const char* keys;
+    const char* windows;
+    // The window that goes ('p' or 'd'), and whether it is blocked (the toolkit drops its keys) or hidden.
+    char going;
+    bool blocked;
+    // The keys handed on again, and the ones left in the toolkit's queue.
+    const char* takenBack;
+    const char* stillPassed;
+};
+
+class TypeAheadQueueTest : public testing::TestWithParam<TTakeBackCase> { };
+
+TEST_P(TypeAheadQueueTest, KeysTakenBackKeepTheirOrder)
+{
+    const TTakeBackCase& c = GetParam();
+    const TWindow popup;
+    const TWindow dialog;
+    std::deque<TPassed> passed;
+    for (size_t i = 0; c.keys[i]; ++i)
+        passed.push_back({ c.keys[i], c.windows[i] == 'p' ? &popup : &dialog });
+    passed.front().delivering = true; // the key whose delivery closed the window
+
+    const std::deque<char> taken = TakeBackKeys(passed, c.going == 'p' ? &popup : &dialog, c.blocked);
+
+    EXPECT_EQ(Text(taken), c.takenBack);
+    EXPECT_EQ(Text(passed), c.stillPassed);
+    for (const TPassed& key : passed)
+        EXPECT_EQ(key.take, !key.delivering && Text(taken).find(key.key) != std::string::npos) << key.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, TypeAheadQueueTest,
+    testing::Values(
+        // The list hides as "/" reaches it ("!" is its release); "A" went to the dialog while the list was
+        // away, "hea" to the list shown again, "d.rtf" to the dialog: all of them after "/" come back, in
+        // order.
+        TTakeBackCase { "ListHidesWithDialogKeysBetween", "/!Ahead.rtf", "ppdpppddddd", 'p', false,
+            "!Ahead.rtf", "/!Ahead.rtf" },
+        // Nothing for the hidden window: nothing is taken back.
+        TTakeBackCase { "NoKeysForTheHiddenWindow", "xabc", "pddd", 'p', false, "", "xabc" },
+        // The dialog blocked by a message box: its own keys are dropped by the toolkit, the list's keys
+        // after them are swallowed at delivery.
+        TTakeBackCase { "DialogBlocked", "xabcd", "ddpdp", 'd', true, "abcd", "xbd" },
+        // Keys before the first one for the hidden window stay where they are.
+        TTakeBackCase { "KeysBeforeStay", "xabcd", "pddpd", 'p', false, "cd", "xabcd" }),
+    [](const testing::TestParamInfo<TTakeBackCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vel
