@@ -1,7 +1,7 @@
 // The Go To window, the New Bookmark prompt and the Table Of Contents dialog in the program's main
 // window (offscreen): each opened by its command on a document read from a file, driven as a user
 // does, and the document checked after OK, after Cancel and after a refused entry.
-#include "app/DocWindowFixture.h"
+#include "app/DocWindowSaving.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
@@ -64,11 +64,11 @@ std::string TenParagraphs()
     return rtf + "}";
 }
 
-class ReferenceDialogsTest : public DocWindowTest {
+class ReferenceDialogsTest : public DocWindowSavingTest {
 protected:
     void SetUp() override
     {
-        DocWindowTest::SetUp();
+        DocWindowSavingTest::SetUp();
         OpenText("refs.rtf", TenParagraphs());
     }
     int Fields(uint8_t code)
@@ -273,13 +273,7 @@ TEST_F(ReferenceDialogsTest, CustomStyleLevelsFromTheEntriesDialogAreSavedAndRea
     EXPECT_NE(outlinePreview, customPreview);
 
     // Saved, closed and opened again as the user would.
-    RunCommand(cmSaveDocument);
-    Settle();
-    ASSERT_EQ(doc->Modified, 0) << "the document was not saved";
-    const fs::path file = doc->FileName;
-    dispatcher->CloseDoc(doc, true);
-    Settle();
-    Open(file);
+    SaveCloseAndReopen();
     TDoc* saved = doc;
     std::u16string instruction;
     for (TField* mark : MarkList(*saved))

@@ -1,7 +1,7 @@
 // The table dialogs in the program's main window (offscreen), each opened by its command on a corpus
 // table read through the load method and worked as a user does: OK changes the table in one step that
 // Undo takes back to the file's RTF, Cancel changes no byte.
-#include "app/DocWindowFixture.h"
+#include "app/DocWindowSaving.h"
 #include "commands/manager/CommandManager.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/tables/TableRow.h"
@@ -38,11 +38,11 @@
 namespace vel::test {
 namespace {
 
-class TableDialogsTest : public DocWindowTest {
+class TableDialogsTest : public DocWindowSavingTest {
 protected:
     void SetUp() override
     {
-        DocWindowTest::SetUp();
+        DocWindowSavingTest::SetUp();
         SetCurrentMeasureUnit(TMeasureUnit::Inch);
         Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "table_simple.rtf"));
         // The caret in the first cell, "A".
@@ -277,13 +277,7 @@ TEST_F(TableDialogsTest, BorderPictureClicksSetEdgesThatTheSavedFileKeeps)
     EXPECT_NE(before, after) << "the picture did not show the new line";
 
     // Saved, closed and opened again as the user would.
-    RunCommand(cmSaveDocument);
-    Settle();
-    ASSERT_EQ(doc->Modified, 0) << "the document was not saved";
-    const fs::path file = doc->FileName;
-    dispatcher->CloseDoc(doc, true);
-    Settle();
-    Open(file);
+    SaveCloseAndReopen();
     TDoc* saved = doc;
     std::vector<TRowFormat> rows;
     for (int32_t p = 0; p < saved->StoryCounts[stMain]; ++p)

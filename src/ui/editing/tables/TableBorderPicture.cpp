@@ -86,7 +86,8 @@ void TTableBorderPicture::Rebuild()
     rects_[2] = QRect(table.left() + table.width() - half, table.top(), kBand, table.height());
     rects_[3] = QRect(table.left(), table.top() + table.height() - half, table.width(), kBand);
     rects_[4] = rows_ == 2 ? QRect(table.left(), table.center().y() - half, table.width(), kBand) : QRect();
-    rects_[5] = columns_ == 2 ? QRect(table.center().x() - half, table.top(), kBand, table.height()) : QRect();
+    rects_[5]
+        = columns_ == 2 ? QRect(table.center().x() - half, table.top(), kBand, table.height()) : QRect();
     if (current_ >= 0 && rects_[size_t(current_)].isEmpty())
         current_ = -1;
     Tint();
@@ -146,7 +147,8 @@ QString TTableBorderPicture::HintOf(int part) const
     if (side.Style <= 0 || side.Style >= kNoBorderStyle)
         return QStringLiteral("No border");
     const std::string colour = ColorManager() ? ColorManager()->GetColorName(side.Colour) : std::string();
-    return QStringLiteral("Width: %1\nColor: %2").arg(BorderWidthText(side.Width), QString::fromStdString(colour));
+    return QStringLiteral("Width: %1 pt\nColor: %2")
+        .arg(BorderWidthText(side.Width), QString::fromStdString(colour));
 }
 
 void TTableBorderPicture::paintEvent(QPaintEvent*)
