@@ -1,20 +1,25 @@
 // The Go To window, the New Bookmark prompt and the Table Of Contents dialog in the program's main
 // window (offscreen): each opened by its command on a document read from a file, driven as a user
 // does, and the document checked after OK, after Cancel and after a refused entry.
-#include "app/DocWindowFixture.h"
+#include "app/DocWindowSaving.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/colors/ColorManager.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
+#include "document/styles/Style.h"
 #include "document/text/TextExtraction.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
+#include "formats/import/load/DocLoad.h"
+#include "formats/import/load/DocLoadState.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "support/TestFolders.h"
 #include "ui/editing/fields/FieldForms.h"
 #include "ui/editing/references/ReferenceForms.h"
 #include "ui/services/settings/SmallSettingsForms.h"
@@ -33,6 +38,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -57,11 +64,11 @@ std::string TenParagraphs()
     return rtf + "}";
 }
 
-class ReferenceDialogsTest : public DocWindowTest {
+class ReferenceDialogsTest : public DocWindowSavingTest {
 protected:
     void SetUp() override
     {
-        DocWindowTest::SetUp();
+        DocWindowSavingTest::SetUp();
         OpenText("refs.rtf", TenParagraphs());
     }
     int Fields(uint8_t code)
@@ -166,8 +173,13 @@ TEST_F(ReferenceDialogsTest, TableOfContentsDialogBuildsTheChosenTable)
     EXPECT_EQ(Fields(ftToc), 0);
     EXPECT_EQ(doc->Pars.size(), before);
 
-    OnModal<TTocForm>([](TTocForm& form) {
-        form.levelsBox->setValue(1);
+    OnModal<TTocForm>([this](TTocForm& form) {
+        OnModal<TTocEntriesForm>([](TTocEntriesForm& entries) {
+            entries.outlineButton->setChecked(true);
+            entries.levelsBox->setValue(1);
+            entries.DlgButtons().Button(dbkOK)->click();
+        });
+        form.EditEntries();
         form.titleBox->setChecked(false);
         form.DlgButtons().Button(dbkOK)->click();
     });
@@ -184,6 +196,101 @@ TEST_F(ReferenceDialogsTest, TableOfContentsDialogBuildsTheChosenTable)
         pageRefs += mark->Kind == mkField && mark->FieldType == ftPageRef;
     EXPECT_EQ(pageRefs, 3);
     EXPECT_EQ(Text(0).rfind("Part 1", 0), 0u) << Text(0);
+}
+
+// A report whose summaries use a style of its own: the table collects them at level 1 beside the
+// level-2 headings once the Entries dialog gives the style a level.
+std::string ReportWithSummaries()
+{
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}"
+           "{\\s2\\b\\f0\\fs24 heading 2;}{\\s5\\i\\f0\\fs22 Summary;}}"
+           "\\pard\\plain\\s5\\i\\f0\\fs22 First summary\\par"
+           "\\pard\\plain\\s2\\b\\f0\\fs24 Details\\par"
+           "\\pard\\plain\\s0\\f0\\fs20 Text\\par"
+           "\\pard\\plain\\s5\\i\\f0\\fs22 Second summary\\par"
+           "\\pard\\plain\\s0\\f0\\fs20 More text\\par}";
+}
+
+// The row of the style in the Entries dialog's list.
+int StyleRow(TTocEntriesForm& form, const QString& name)
+{
+    for (int row = 0; row < form.styleList->topLevelItemCount(); ++row)
+        if (form.styleList->topLevelItem(row)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
+TEST_F(ReferenceDialogsTest, CustomStyleLevelsFromTheEntriesDialogAreSavedAndReadBack)
+{
+    // Saved in place: outside the temporary folder, where saving asks for another name.
+    const fs::path report = NewDocumentFolder("toc-entries") / "report.rtf";
+    std::ofstream(report, std::ios::binary) << ReportWithSummaries();
+    Open(report);
+    doc->Caret = { 0, 0, 0, 0 };
+    const size_t shownBefore = messages.shown.size();
+    QImage outlinePreview;
+    QImage customPreview;
+    OnModal<TTocForm>([&](TTocForm& form) {
+        outlinePreview = form.preview->pixmap().toImage();
+        // Custom styles with no level cannot be confirmed; the dialog stays open and says why.
+        OnModal<TTocEntriesForm>([&](TTocEntriesForm& entries) {
+            entries.customButton->setChecked(true);
+            entries.DlgButtons().Button(dbkOK)->click();
+            EXPECT_TRUE(entries.isVisible());
+            ASSERT_EQ(messages.shown.size(), shownBefore + 1);
+            EXPECT_EQ(messages.shown.back().text, "Please specify TOC levels for custom styles.");
+            // A bookmark the document lacks is refused too.
+            entries.bookmarkBox->setCurrentText(QStringLiteral("nowhere"));
+            const int summary = StyleRow(entries, QStringLiteral("Summary"));
+            const int heading = StyleRow(entries, QStringLiteral("heading 2"));
+            ASSERT_GE(summary, 0);
+            ASSERT_GE(heading, 0);
+            // Styles with an outline level come first.
+            EXPECT_LT(heading, summary);
+            entries.styleList->setFocus();
+            entries.styleList->setCurrentItem(entries.styleList->topLevelItem(summary));
+            QTest::keyClick(entries.styleList, Qt::Key_1);
+            entries.styleList->setCurrentItem(entries.styleList->topLevelItem(heading));
+            entries.levelBox->setCurrentIndex(2);
+            Q_EMIT entries.levelBox->activated(2);
+            entries.DlgButtons().Button(dbkOK)->click();
+            EXPECT_TRUE(entries.isVisible());
+            ASSERT_EQ(messages.shown.size(), shownBefore + 2);
+            EXPECT_EQ(
+                messages.shown.back().text, "The \"nowhere\" bookmark could not be found in this document.");
+            entries.bookmarkBox->setCurrentText(QString());
+            entries.DlgButtons().Button(dbkOK)->click();
+        });
+        form.EditEntries();
+        EXPECT_EQ(form.Options().Styles, u"Summary,1,Heading 2,2");
+        // The preview is the table laid out anew: it changed with the levels.
+        customPreview = form.preview->pixmap().toImage();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmTableOfContents);
+    EXPECT_FALSE(outlinePreview.isNull());
+    EXPECT_FALSE(customPreview.isNull());
+    EXPECT_NE(outlinePreview, customPreview);
+
+    // Saved, closed and opened again as the user would.
+    SaveCloseAndReopen();
+    TDoc* saved = doc;
+    std::u16string instruction;
+    for (TField* mark : MarkList(*saved))
+        if (mark->Kind == mkField && mark->FieldType == ftToc)
+            instruction = mark->Text;
+    EXPECT_NE(instruction.find(u"\\t \"Summary,1,Heading 2,2\""), std::u16string::npos);
+    // The entries: the two summaries and the heading, each in the TOC style of its level.
+    std::vector<std::pair<std::string, int32_t>> entries;
+    for (int32_t p = 0; p < saved->ParCount(); ++p)
+        if (const TStyle* style = saved->ParAt(p)->GetStyle())
+            if (style->BuiltInId >= 19 && style->BuiltInId <= 27)
+                entries.emplace_back(
+                    Utf16ToUtf8(GetRangeTextInPar(*saved, { { p, 0, 0, 0 }, { p, 7, 0, 0 } }, 0)),
+                    style->BuiltInId - 18);
+    const std::vector<std::pair<std::string, int32_t>> expected { { "First s", 1 }, { "Details", 2 },
+        { "Second ", 1 } };
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)

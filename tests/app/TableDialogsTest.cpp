@@ -1,18 +1,24 @@
 // The table dialogs in the program's main window (offscreen), each opened by its command on a corpus
 // table read through the load method and worked as a user does: OK changes the table in one step that
 // Undo takes back to the file's RTF, Cancel changes no byte.
-#include "app/DocWindowFixture.h"
+#include "app/DocWindowSaving.h"
 #include "commands/manager/CommandManager.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/tables/TableRow.h"
 #include "editing/selection/Selection.h"
+#include "editing/tables/TableProps.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "support/CorpusCopy.h"
+#include "support/FakeClock.h"
+#include "support/TestFolders.h"
 #include "ui/editing/formatting/FormatControls.h"
+#include "ui/editing/tables/TableBorderPicture.h"
 #include "ui/editing/tables/TableForms.h"
 #include "ui/editing/tables/TablePropsForm.h"
 
@@ -21,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -31,11 +38,11 @@
 namespace vel::test {
 namespace {
 
-class TableDialogsTest : public DocWindowTest {
+class TableDialogsTest : public DocWindowSavingTest {
 protected:
     void SetUp() override
     {
-        DocWindowTest::SetUp();
+        DocWindowSavingTest::SetUp();
         SetCurrentMeasureUnit(TMeasureUnit::Inch);
         Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "table_simple.rtf"));
         // The caret in the first cell, "A".
@@ -190,8 +197,8 @@ TEST_F(TableDialogsTest, TablePropertiesBordersShadingAndNavigation)
             form.presetBtns[0]->click();
             Choose(form.borderWidthBox, 6);
             form.presetBtns[2]->click();
-            EXPECT_TRUE(form.partBtns[bsLeft]->isChecked());
-            EXPECT_FALSE(form.partBtns[4]->isChecked());
+            EXPECT_EQ(form.Parts()[bsLeft].Width, 60);
+            EXPECT_EQ(form.Parts()[bpInsideH].Style, kNoBorderStyle);
             form.pages->setCurrentIndex(5);
             Choose(form.shadingTargetBox, form.shadingTargetBox->findData(0));
             form.shadingBox->SetColor(0x00FFFF);
@@ -210,6 +217,81 @@ TEST_F(TableDialogsTest, TablePropertiesBordersShadingAndNavigation)
             EXPECT_EQ(now[0].Cells[0].BackColor, 0x00FFFF);
             EXPECT_NE(now[0].Cells[1].BackColor, 0x00FFFF);
         });
+}
+
+// The border picture of the whole table: a click on its inside horizontal line sets that line on the
+// shared edges (both facing sides), a held press picks a border up without changing one, and the
+// picture's menu copies a border onto another part. The saved file holds what the picture showed.
+TEST_F(TableDialogsTest, BorderPictureClicksSetEdgesThatTheSavedFileKeeps)
+{
+    // Saved in place: outside the temporary folder, where saving asks for another name.
+    const fs::path table = NewDocumentFolder("table-borders") / "table.rtf";
+    fs::copy_file(doc->FileName, table, fs::copy_options::overwrite_existing);
+    Open(table);
+    doc->Caret = { FirstTablePar(), 0, 0, 0 };
+    BorderClipboard() = {};
+    TFakeClock clock;
+    QImage before;
+    QImage after;
+    OnModal<TTablePropsForm>([&](TTablePropsForm& form) {
+        form.pages->setCurrentIndex(4);
+        Choose(form.borderTargetBox, form.borderTargetBox->findData(1));
+        form.presetBtns[0]->click();
+        TTableBorderPicture& picture = *form.borderPicture;
+        ASSERT_FALSE(picture.PartRect(bpInsideH).isEmpty()) << "the table has two rows";
+        before = picture.Picture();
+        // 3 pt red on the inside horizontal line, by a click on it.
+        Choose(form.borderWidthBox, 6);
+        form.borderColorBox->SetColor(0x0000FF);
+        const QPointF line = picture.PartRect(bpInsideH).center();
+        QMouseEvent move(QEvent::MouseMove, line, picture.mapToGlobal(line), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(&picture, &move);
+        EXPECT_EQ(picture.CurrentPart(), bpInsideH);
+        QTest::mouseClick(&picture, Qt::LeftButton, {}, picture.PartRect(bpInsideH).center());
+        EXPECT_EQ(form.Parts()[bpInsideH].Width, 60);
+        EXPECT_EQ(form.Parts()[bpTop].Style, kNoBorderStyle);
+        after = picture.Picture();
+        // Held for more than a second: the line's border comes back into the boxes after they changed.
+        Choose(form.borderWidthBox, 1);
+        QTest::mousePress(&picture, Qt::LeftButton, {}, picture.PartRect(bpInsideH).center());
+        clock.Advance(1500);
+        QTest::mouseRelease(&picture, Qt::LeftButton, {}, picture.PartRect(bpInsideH).center());
+        EXPECT_EQ(form.borderWidthBox->currentData().toInt(), 60);
+        EXPECT_EQ(form.Parts()[bpInsideH].Width, 60);
+        // Copy Border on the line, Paste Border on the bottom edge; Paste All stays off.
+        form.BorderMenuCommand(0, bpInsideH);
+        form.EnableBorderMenu(bpBottom);
+        EXPECT_TRUE(form.borderMenuActions[2]->isEnabled());
+        EXPECT_FALSE(form.borderMenuActions[3]->isEnabled());
+        form.BorderMenuCommand(2, bpBottom);
+        EXPECT_EQ(form.Parts()[bpBottom].Width, 60);
+        // After Copy All Borders only Paste All Borders is offered.
+        form.BorderMenuCommand(1, -1);
+        form.EnableBorderMenu(bpLeft);
+        EXPECT_FALSE(form.borderMenuActions[2]->isEnabled());
+        EXPECT_TRUE(form.borderMenuActions[3]->isEnabled());
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmTableProperties);
+    Settle();
+    EXPECT_NE(before, after) << "the picture did not show the new line";
+
+    // Saved, closed and opened again as the user would.
+    SaveCloseAndReopen();
+    TDoc* saved = doc;
+    std::vector<TRowFormat> rows;
+    for (int32_t p = 0; p < saved->StoryCounts[stMain]; ++p)
+        if (saved->IsRowEndPar(p))
+            rows.push_back(saved->GetRowOfPar(p)->Format);
+    ASSERT_GE(rows.size(), 2u);
+    for (int32_t c = 0; c < UsableCellCount(rows[0]); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(rows[0].Cells[c].Borders[bsBottom].Width, 60);
+        EXPECT_EQ(rows[0].Cells[c].Borders[bsBottom].Colour, 0x0000FF);
+        EXPECT_EQ(rows[1].Cells[c].Borders[bsTop].Width, 60);
+        EXPECT_NE(rows[0].Cells[c].Borders[bsTop].Style, 1);
+        EXPECT_EQ(rows.back().Cells[c].Borders[bsBottom].Width, 60);
+    }
 }
 
 TEST_F(TableDialogsTest, InsertTableAndConvertTextToTable)

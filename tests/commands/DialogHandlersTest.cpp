@@ -61,7 +61,7 @@ public:
         proposedName = proposed;
         return bookmark;
     }
-    std::optional<TTOC_Options> TableOfContents(const TTOC_Options& options) override
+    std::optional<TTOC_Options> TableOfContents(TDoc&, const TTOC_Options& options, TWorkDoc&) override
     {
         TTOC_Options chosen = options;
         chosen.Levels = 2;

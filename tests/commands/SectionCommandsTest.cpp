@@ -1,8 +1,10 @@
 // The section break kinds of the SECTBREAK menu on a file with two sections read through the load
-// method: the kind of the break at the caret changes in one step that Undo takes back.
+// method: the kind of the break at the caret changes in one step that Undo takes back, and the
+// caret's section becomes the one the Sections panel shows.
 #include "commands/CommandTestSupport.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/pages/Section.h"
+#include "editing/sections/SectionHighlight.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"
@@ -60,8 +62,11 @@ TEST_F(SectionCommandsTest, BreakKindsOfTheBreakAtTheCaret)
     for (const int id :
         { int(cmSectionBreakContinuous), cmSectionBreakContinuous + 2, cmSectionBreakContinuous + 3 }) {
         ASSERT_TRUE(commands->IsCommandEnabled(id)) << id << ": " << commands->GetReasonText();
+        // The Sections panel showed the other section; the changed break's section takes its place.
+        SetHighlightedSection(*loaded, loaded->SectionsByIndex[1]);
         RunCommand(id);
         EXPECT_EQ(BreakKind(), id - cmSectionBreakContinuous) << id;
+        EXPECT_EQ(HighlightedSection(*loaded), SectionOfPar(*loaded, 1)) << id;
         RunCommand(cmUndo);
         EXPECT_EQ(BreakKind(), before) << id;
     }

@@ -44,15 +44,24 @@ void RunTableOfContents(TCommandManager& commands, IReferenceDialogs& dialogs, b
         if (TField* toc = FindFieldAtCaret(*doc, nullptr, ftToc))
             instruction = toc->Text;
     ParseTocInstruction(instruction, options);
-    const std::optional<TTOC_Options> chosen = dialogs.TableOfContents(options);
+    std::u16string& templ = GetConfigMan().General().tocTempl;
+    options.FormatsFrom = templ;
+    TWorkDoc formats;
+    const std::optional<TTOC_Options> chosen = dialogs.TableOfContents(*doc, options, formats);
     if (!chosen || commands.GetTargetDoc() != doc)
         return;
     // A new table's choices become the default of the next one; editing a table keeps the default.
-    if (!modify)
-        stored = BuildTocInstruction(*chosen);
+    // The bookmark is never remembered: it names a place in this document only.
+    if (!modify) {
+        TTOC_Options next = *chosen;
+        next.Bookmark.clear();
+        stored = BuildTocInstruction(next);
+    }
+    templ = chosen->FormatsFrom;
     TTOC_Options run = *chosen;
     run.UpdateExisting = modify ? 1 : 0;
-    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &run });
+    const TStyleList* sheet = !chosen->FormatsFrom.empty() && formats ? formats->Styles.get() : nullptr;
+    ExecuteCommand<dcGenerateToc>(*doc, { .Options = &run, .Formats = sheet });
 }
 
 void RegisterReferenceDialogHandlers(TCommandManager& commands, IReferenceDialogs& dialogs)

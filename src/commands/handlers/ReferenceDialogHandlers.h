@@ -12,6 +12,7 @@ namespace vel {
 
 class TCommandManager;
 class TDoc;
+class TWorkDoc;
 
 class IReferenceDialogs {
 public:
@@ -21,8 +22,12 @@ public:
     // The New Bookmark prompt with a proposed name; `doc`'s bookmarks are checked against the name.
     // The name chosen, or nullopt on Cancel.
     virtual std::optional<std::u16string> BookmarkName(TDoc& doc, const std::u16string& proposed) = 0;
-    // The Table of Contents dialog on the options shown; the options chosen, or nullopt.
-    virtual std::optional<TTOC_Options> TableOfContents(const TTOC_Options& options) = 0;
+    // The Table of Contents dialog on the options shown, for `doc` (its styles and bookmarks); the
+    // options chosen, or nullopt. When the options name a template to take the formats from, the
+    // dialog leaves that template's document in `formats`.
+    virtual std::optional<TTOC_Options> TableOfContents(
+        TDoc& doc, const TTOC_Options& options, TWorkDoc& formats)
+        = 0;
 };
 
 // New bookmark on the manager's target document: named by the prompt, at the first selected range

@@ -15,6 +15,7 @@
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/sections/SectionFormatting.h"
+#include "editing/sections/SectionHighlight.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
 
@@ -163,9 +164,16 @@ void RegisterSectionHandlers(TCommandManager& commands)
             ChangePageOrientation(*doc);
     });
     commands.RegisterHandler(cmSectionBreakContinuous, cmSectionBreakContinuous + 3, [manager](int id) {
-        if (TDoc* doc = manager->GetTargetDoc())
-            ExecuteCommand<dcChangeSectionBreak>(
-                *doc, { .Par = doc->Caret.Par, .Kind = uint8_t(id - cmSectionBreakContinuous) });
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        ExecuteCommand<dcChangeSectionBreak>(
+            *doc, { .Par = doc->Caret.Par, .Kind = uint8_t(id - cmSectionBreakContinuous) });
+        // The section whose break changed becomes the one the Sections panel shows.
+        UpdateSectionRanges(*doc);
+        if (TSection* section = SectionOfPar(*doc, doc->Caret.Par))
+            SetHighlightedSection(*doc, section);
+        manager->MarkStatesForRefresh();
     });
 }
 

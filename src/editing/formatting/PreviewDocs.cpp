@@ -4,12 +4,14 @@
 
 #include "document/doc/Doc.h"
 #include "document/pages/PageParams.h"
+#include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
+#include "editing/tables/InsertTableSort.h"
 #include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 
@@ -96,6 +98,42 @@ std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
     format.Set(ppSpaceAfter, 0);
     const TTextRange all { { 0, 0, 0, 0 }, { 1, 5, 0, 0 } };
     ExecuteCommand<dcFormatParagraphs>(*doc, { .Range = &all, .Format = &format });
+    return doc;
+}
+
+std::unique_ptr<TDoc> MakeTableBorderPreviewDoc(const TTableBorderPreviewRecord& record)
+{
+    auto doc = MakeBlankPreviewDoc(
+        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    const int32_t rows = std::clamp(record.Rows, 1, 2);
+    const int32_t columns = std::clamp(record.Columns, 1, 2);
+    const auto shown = [&record](int part) {
+        TBorderSide side = record.Parts[size_t(part)];
+        if (side.Style < 0 || side.Style >= kNoBorderStyle)
+            side = { 0, kNoBorderStyle, kAutoColor, 0 };
+        return side;
+    };
+    const int32_t height = std::max(record.PageHeight - 2 * record.Margin, 2 * 20) / rows;
+    std::vector<TRowFormat> formats(static_cast<size_t>(rows));
+    for (int32_t r = 0; r < rows; ++r) {
+        TRowFormat& row = formats[size_t(r)];
+        InitNewRowFormat(row, columns);
+        row.Left = 0;
+        row.WidthPct = kFullWidthPct;
+        row.Height = -height;
+        row.BackColor = kAutoColor;
+        for (int32_t c = 0; c < columns; ++c) {
+            TCellFormat& cell = row.Cells[c];
+            cell.Right = kUnset32;
+            cell.BackColor = kAutoColor;
+            // The edges of the picture are the outer parts, the shared ones the inside parts.
+            cell.Borders[bsLeft] = shown(c == 0 ? 0 : 5);
+            cell.Borders[bsTop] = shown(r == 0 ? 1 : 4);
+            cell.Borders[bsRight] = shown(c == columns - 1 ? 2 : 5);
+            cell.Borders[bsBottom] = shown(r == rows - 1 ? 3 : 4);
+        }
+    }
+    ExecuteCommand<dcInsertTable>(*doc, { .Rows = rows, .Columns = columns, .Formats = &formats });
     return doc;
 }
 

@@ -6,6 +6,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/model/CharFormat.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,5 +42,19 @@ struct TBorderPreviewRecord {
     int32_t RowHeight = 0; // exact height of each paragraph, twips
 };
 std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record);
+
+// The Table Properties dialog's border picture: a table of one or two rows and columns that stands
+// for the chosen cells, filling the page between its margins, with the six border parts (left, top,
+// right, bottom, inside horizontal, inside vertical) on the edges they stand for. A part that is
+// mixed or not determined (style negative) is drawn without a line.
+struct TTableBorderPreviewRecord {
+    std::array<TBorderSide, 6> Parts {};
+    int32_t Rows = 1; // 1 or 2
+    int32_t Columns = 1; // 1 or 2
+    int32_t PageWidth = 0; // twips
+    int32_t PageHeight = 0;
+    int32_t Margin = 0; // each side, twips
+};
+std::unique_ptr<TDoc> MakeTableBorderPreviewDoc(const TTableBorderPreviewRecord& record);
 
 } // namespace vel

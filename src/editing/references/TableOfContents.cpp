@@ -399,7 +399,113 @@ void EnsureTocStyles(TDoc& doc, int32_t levels)
         ApplyStyleList(doc, std::move(info));
 }
 
-TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
+namespace {
+
+// The chosen template's TOC Title and TOC 1 to TOC N become the document's, each with the template
+// style's whole effective format, so the table looks as it does in the template.
+void ApplyTocFormats(TDoc& doc, const TStyleList& formats, int32_t levels)
+{
+    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    TStyleList& sheet = *info->Styles;
+    bool changed = false;
+    std::vector<int32_t> ids { bs::kTocTitle };
+    for (int32_t id = bs::kToc1; id < bs::kToc1 + std::clamp(levels, 1, 9); ++id)
+        ids.push_back(id);
+    for (const int32_t id : ids) {
+        const int32_t source = formats.FindByKind(id);
+        const int32_t index = sheet.FindByKind(id);
+        if (source < 0 || index < 0)
+            continue;
+        TCharFormat charFormat = DefaultCharFormat();
+        TParFormat parFormat = DefaultParFormat();
+        formats[source].GetEffectiveFormat(&charFormat, &parFormat);
+        // List definitions belong to the template; the style keeps the document's own.
+        for (const int prop : { ppList, ppListLevel, ppInTable, ppCollapsed })
+            parFormat.Set(prop, kUnset32);
+        charFormat[csLanguage] = kUnset32;
+        parFormat.Set(ppStyle, index);
+        TStyle& style = sheet[index];
+        if (style.BasedOn == -1 && parFormat == style.ParFormat && charFormat == style.CharFormat)
+            continue;
+        style.BasedOn = -1;
+        style.ParFormat = parFormat;
+        style.CharFormat = charFormat;
+        info->MarkStyleChanged(index);
+        changed = true;
+    }
+    if (changed)
+        ApplyStyleList(doc, std::move(info));
+}
+
+} // namespace
+
+std::vector<int32_t> TocEntryStyles(const TStyleList& styles)
+{
+    std::vector<int32_t> outline;
+    std::vector<int32_t> others;
+    for (int32_t i = 0; i < styles.Count(); ++i) {
+        const int32_t id = styles[i].BuiltInId;
+        if ((id >= bs::kToc1 && id <= bs::kToc9) || id == bs::kTocTitle)
+            continue;
+        const int32_t level = styles[i].ParFormat.Get(ppOutlineLevel);
+        (level != kUnset32 && level >= 0 && level <= 8 ? outline : others).push_back(i);
+    }
+    const auto byName
+        = [&styles](int32_t a, int32_t b) { return styles[a].DisplayName < styles[b].DisplayName; };
+    std::stable_sort(outline.begin(), outline.end(), byName);
+    std::stable_sort(others.begin(), others.end(), byName);
+    outline.insert(outline.end(), others.begin(), others.end());
+    return outline;
+}
+
+std::u16string BuildTocStyles(
+    const TStyleList& styles, const std::vector<int32_t>& order, const std::vector<int32_t>& levels)
+{
+    std::u16string text;
+    for (int32_t level = 1; level <= 9; ++level)
+        for (const int32_t i : order) {
+            if (!styles.IsValidIndex(i) || size_t(i) >= levels.size() || levels[size_t(i)] != level)
+                continue;
+            if (!text.empty())
+                text += u',';
+            text += styles[i].Name + u',' + char16_t(u'0' + level);
+        }
+    return text;
+}
+
+void ReadTocFormats(const TStyleList& sheet, TTOC_Options& options, bool& leaderKnown)
+{
+    leaderKnown = true;
+    bool any = false;
+    bool every = true;
+    bool anyStop = false;
+    int32_t leader = -1;
+    for (int32_t id = bs::kToc1; id <= bs::kToc9; ++id) {
+        const int32_t index = sheet.FindByKind(id);
+        if (index < 0)
+            continue;
+        any = true;
+        TParFormat format = DefaultParFormat();
+        sheet[index].GetEffectiveFormat(nullptr, &format);
+        const TTabTable* tabs = TabManager().Table(format.Get(ppTabs));
+        if (!tabs || tabs->Count() == 0) {
+            every = false;
+            continue;
+        }
+        const int32_t own = StopOf(tabs->Stops.back()).Leader;
+        if (anyStop && own != leader)
+            leaderKnown = false;
+        leader = own;
+        anyStop = true;
+    }
+    if (!any)
+        return;
+    options.RightAlignGiven = every ? 1 : 0;
+    if (anyStop && leaderKnown)
+        options.RightAlignKind = uint8_t(std::clamp(leader, 0, 3));
+}
+
+TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given, const TStyleList* formats)
 {
     TTOC_Options options = given;
     TTextPos at = doc.Caret;
@@ -491,6 +597,8 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
         count = 1;
     } else {
         EnsureTocStyles(doc, limit);
+        if (formats)
+            ApplyTocFormats(doc, *formats, limit);
         if (title) {
             text += options.Title + u"\r";
             ++count;
@@ -634,7 +742,7 @@ void RegisterTocCommands()
 {
     RegisterCommandWorker<dcGenerateToc>([](TDoc& doc, TCommandCallOf<dcGenerateToc>& call) {
         const TTOC_Options defaults;
-        call.Saved = GenerateToc(doc, call.Args.Options ? *call.Args.Options : defaults);
+        call.Saved = GenerateToc(doc, call.Args.Options ? *call.Args.Options : defaults, call.Args.Formats);
         return true;
     });
     // The page references of the new table are computed once its text stands, chained for undo.

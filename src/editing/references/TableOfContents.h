@@ -12,16 +12,37 @@
 #include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vel {
 
 class TDoc;
+class TStyleList;
 
 // The worker of dcGenerateToc: builds the table at the caret (replacing a table there). Answers the
-// table's range (empty when nothing was built).
-TTextRange GenerateToc(TDoc& doc, const TTOC_Options& options);
+// table's range (empty when nothing was built). With `formats` (the sheet of the template the user
+// chose) its TOC styles and TOC Title format the table instead of the document's own.
+TTextRange GenerateToc(TDoc& doc, const TTOC_Options& options, const TStyleList* formats = nullptr);
+// The styles a table may collect by name, in the order the Entries dialog lists them: every style but
+// the TOC styles and TOC Title, first those with an outline level, then the others, each group sorted
+// by display name.
+std::vector<int32_t> TocEntryStyles(const TStyleList& styles);
+// The \t argument from a level per style (0 none, indexed like the sheet): for each level 1 to 9 the
+// styles of `order` with that level as "name,level", the pairs joined by commas.
+std::u16string BuildTocStyles(
+    const TStyleList& styles, const std::vector<int32_t>& order, const std::vector<int32_t>& levels);
+// What a template's TOC 1 to TOC 9 styles say of the page numbers: right-aligned only when every one
+// of them has a tab stop; the leader of the last stop, or `leaderKnown` false when two styles differ.
+// Options are left alone where the sheet has no TOC style.
+void ReadTocFormats(const TStyleList& sheet, TTOC_Options& options, bool& leaderKnown);
+// The Table Of Contents dialog's sample: a private document with the target's styles, one sample
+// heading per level the options collect, and the table the options build at its top, on a page
+// `widthTwips` wide without margins. Null when no table could be built.
+std::unique_ptr<TDoc> MakeTocPreviewDoc(
+    const TDoc& target, const TTOC_Options& options, const TStyleList* formats, int32_t widthTwips);
 // Reads from an existing table whether its entries show page numbers, right-aligned with which leader.
 void DetectTocFormatting(TDoc& doc, const TTextRange& range, TTOC_Options& options);
 // Makes "TOC Title" and "TOC 1" to "TOC N" exist, from the program's default sheet.
@@ -39,6 +60,7 @@ std::u16string TocBookmarkName(TDoc& doc);
 // of the table it built for the follow-up that computes the page references.
 struct TGenerateTocArgs {
     const TTOC_Options* Options = nullptr;
+    const TStyleList* Formats = nullptr; // the chosen template's sheet, or null for the document's
 };
 template <> struct TCommandArgsOf<dcGenerateToc> {
     using Type = TGenerateTocArgs;

@@ -3,6 +3,7 @@
 #include "commands/handlers/IndexPreviewDoc.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/references/TableOfContents.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace vel {
@@ -12,11 +13,8 @@ namespace {
 // Twips in a pixel at the logical 96 pixels an inch.
 constexpr int32_t kTwipsPerPixel = 15;
 
-} // namespace
-
-QImage RenderIndexPreview(TDoc* target, const std::u16string& instruction, int32_t widthPx)
+QImage FirstPageImage(const std::unique_ptr<TDoc>& doc)
 {
-    const auto doc = MakeIndexPreviewDoc(target, instruction, widthPx * kTwipsPerPixel);
     if (!doc)
         return {};
     std::unique_ptr<TBitmap> picture;
@@ -25,6 +23,19 @@ QImage RenderIndexPreview(TDoc* target, const std::u16string& instruction, int32
     return QImage(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(), picture->Height(),
         picture->Stride(), QImage::Format_RGB32)
         .copy();
+}
+
+} // namespace
+
+QImage RenderIndexPreview(TDoc* target, const std::u16string& instruction, int32_t widthPx)
+{
+    return FirstPageImage(MakeIndexPreviewDoc(target, instruction, widthPx * kTwipsPerPixel));
+}
+
+QImage RenderTocPreview(
+    const TDoc& target, const TTOC_Options& options, const TStyleList* formats, int32_t widthPx)
+{
+    return FirstPageImage(MakeTocPreviewDoc(target, options, formats, widthPx * kTwipsPerPixel));
 }
 
 } // namespace vel

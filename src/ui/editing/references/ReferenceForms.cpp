@@ -3,14 +3,20 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/styles/BuiltInStyleNames.h"
+#include "document/styles/StyleList.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "ui/editing/references/IndexPreview.h"
 #include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +34,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
 
@@ -513,95 +523,359 @@ void TBookmarkNameForm::DlgButtonClick(QObject* sender)
 
 // --- Table of contents ---
 
-TTocForm::TTocForm(const TTOC_Options& options, QWidget* parent)
-    : TStdDlgForm(parent)
-    , base_(options)
+namespace {
+
+constexpr const char* kTocTitleDefault = "Table Of Contents";
+constexpr const char* kNoCustomLevels = "Please specify TOC levels for custom styles.";
+constexpr const char* kBookmarkNotFound = "The \"%s\" bookmark could not be found in this document.";
+
+QString LevelText(int level)
 {
-    setWindowTitle(QStringLiteral("Table Of Contents"));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    levelsBox = new QSpinBox(this);
-    levelsBox->setRange(1, kMaxTocLevels);
-    levelsBox->setValue(std::clamp(int(options.Levels), 1, kMaxTocLevels));
-    form->addRow(QStringLiteral("Show &levels:"), levelsBox);
-    layout->addLayout(form);
-    outlineBox = new QCheckBox(QStringLiteral("Build from &heading styles"), this);
-    outlineBox->setChecked(options.UseOutline != 0);
-    pageNumbersBox = new QCheckBox(QStringLiteral("Show &page numbers"), this);
-    pageNumbersBox->setChecked(options.PageNumbers != 0);
-    rightAlignBox = new QCheckBox(QStringLiteral("&Right align page numbers"), this);
-    rightAlignBox->setChecked(options.RightAlignGiven != 0);
-    leaderBox = new QComboBox(this);
-    leaderBox->addItems({ QStringLiteral("(none)"), QStringLiteral("....."), QStringLiteral("-----"),
-        QStringLiteral("_____") });
-    leaderBox->setCurrentIndex(std::clamp(int(options.RightAlignKind), 0, 3));
-    titleBox = new QCheckBox(QStringLiteral("&Title:"), this);
-    titleBox->setChecked(options.ShowTitle != 0);
-    titleEdit = new QLineEdit(Q(options.Title), this);
-    titleEdit->setEnabled(titleBox->isChecked());
-    layout->addWidget(outlineBox);
-    layout->addWidget(pageNumbersBox);
-    auto* align = new QHBoxLayout;
-    align->addWidget(rightAlignBox);
-    auto* leaderLabel = new QLabel(QStringLiteral("Tab l&eader:"), this);
-    leaderLabel->setBuddy(leaderBox);
-    align->addWidget(leaderLabel);
-    align->addWidget(leaderBox);
-    layout->addLayout(align);
-    auto* title = new QHBoxLayout;
-    title->addWidget(titleBox);
-    title->addWidget(titleEdit);
-    layout->addLayout(title);
-    auto* previewLabel = new QLabel(QStringLiteral("Preview:"), this);
-    preview = new QLabel(this);
-    preview->setFrameShape(QFrame::StyledPanel);
-    preview->setTextFormat(Qt::PlainText);
-    preview->setMinimumHeight(ScaleByUiFont(90));
-    preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    layout->addWidget(previewLabel);
-    layout->addWidget(preview, 1);
-    for (QCheckBox* box : { outlineBox, pageNumbersBox, rightAlignBox, titleBox })
-        connect(box, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
-    connect(levelsBox, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
-    connect(leaderBox, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
-    connect(titleEdit, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
-    UpdatePreview();
-    FitAboveButtons(*this, layout, 420, 330);
-    levelsBox->setFocus();
+    return level > 0 ? QString::number(level) : QString();
 }
 
-TTOC_Options TTocForm::Options() const
+} // namespace
+
+TTocEntriesForm::TTocEntriesForm(TDoc& doc, const TTOC_Options& options, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+    , base_(options)
+{
+    setWindowTitle(QStringLiteral("Entries Of Table Of Contents"));
+    const TStyleList& styles = *doc.Styles;
+    order_ = TocEntryStyles(styles);
+    const bool custom = styles.ParseTocStyles(options.Styles, levels_);
+    levels_.resize(size_t(styles.Count()), 0);
+
+    auto* layout = new QGridLayout(this);
+    auto* collect = new QLabel(QStringLiteral("Collect entries from:"), this);
+    outlineButton = new QRadioButton(QStringLiteral("outline &styles (Heading 1, Heading 2, etc)"), this);
+    levelsBox = new QSpinBox(this);
+    levelsBox->setRange(1, kMaxTocLevels);
+    levelsBox->setValue(custom ? 3 : std::clamp(int(options.Levels), 1, kMaxTocLevels));
+    auto* levelsLabel = new QLabel(QStringLiteral("&Collect levels:"), this);
+    levelsLabel->setBuddy(levelsBox);
+    directBox = new QCheckBox(QStringLiteral("include &direct outline levels"), this);
+    directBox->setChecked(custom || options.UseOutline != 0);
+    customButton = new QRadioButton(QStringLiteral("c&ustom styles:"), this);
+    (custom ? customButton : outlineButton)->setChecked(true);
+
+    styleList = new QTreeWidget(this);
+    styleList->setColumnCount(2);
+    styleList->setHeaderLabels({ QStringLiteral("Style"), QStringLiteral("TOC level") });
+    styleList->setRootIsDecorated(false);
+    styleList->setUniformRowHeights(true);
+    styleList->setMinimumHeight(ScaleByUiFont(150));
+    for (const int32_t i : order_) {
+        auto* item
+            = new QTreeWidgetItem(styleList, { Q(styles[i].DisplayName), LevelText(levels_[size_t(i)]) });
+        // Styles with an outline level head the list in bold.
+        const int32_t outline = styles[i].ParFormat.Get(ppOutlineLevel);
+        if (outline != kUnset32 && outline >= 0 && outline <= 8) {
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            item->setFont(0, bold);
+        }
+    }
+    styleList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    styleList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    styleList->installEventFilter(this);
+    levelBox = new QComboBox(this);
+    levelBox->addItem(QString());
+    for (int level = 1; level <= kMaxTocLevels; ++level)
+        levelBox->addItem(QString::number(level));
+    auto* levelLabel = new QLabel(QStringLiteral("TOC &level:"), this);
+    levelLabel->setBuddy(levelBox);
+
+    bookmarkBox = new QComboBox(this);
+    bookmarkBox->setEditable(true);
+    bookmarkBox->addItem(QString());
+    for (const auto& [name, mark] : GetBookmarkNames(doc, true))
+        bookmarkBox->addItem(Q(name));
+    bookmarkBox->setCurrentText(Q(options.Bookmark));
+    auto* bookmarkLabel
+        = new QLabel(QStringLiteral("Collect entries from fragment marked by &bookmark:"), this);
+    bookmarkLabel->setBuddy(bookmarkBox);
+
+    int row = 0;
+    layout->addWidget(collect, row++, 0, 1, 3);
+    layout->addWidget(outlineButton, row++, 0, 1, 3);
+    layout->addWidget(levelsLabel, row, 1);
+    layout->addWidget(levelsBox, row++, 2);
+    layout->addWidget(directBox, row++, 1, 1, 2);
+    layout->addWidget(customButton, row++, 0, 1, 3);
+    layout->addWidget(styleList, row++, 1, 1, 2);
+    layout->addWidget(levelLabel, row, 1, Qt::AlignRight);
+    layout->addWidget(levelBox, row++, 2);
+    layout->addWidget(bookmarkLabel, row++, 0, 1, 3);
+    layout->addWidget(bookmarkBox, row++, 0, 1, 3);
+    layout->setColumnMinimumWidth(0, ScaleByUiFont(16));
+    layout->setColumnStretch(1, 1);
+
+    connect(outlineButton, &QRadioButton::toggled, this, [this] { Refresh(); });
+    connect(styleList, &QTreeWidget::currentItemChanged, this, [this] { Refresh(); });
+    connect(levelBox, &QComboBox::activated, this,
+        [this](int index) { SetLevel(styleList->indexOfTopLevelItem(styleList->currentItem()), index); });
+    if (styleList->topLevelItemCount() > 0)
+        styleList->setCurrentItem(styleList->topLevelItem(0));
+    Refresh();
+    FitAboveButtons(*this, layout, 420, 440);
+    (custom ? static_cast<QWidget*>(styleList) : outlineButton)->setFocus();
+}
+
+void TTocEntriesForm::SetLevel(int row, int level)
+{
+    if (row < 0 || size_t(row) >= order_.size())
+        return;
+    levels_[size_t(order_[size_t(row)])] = std::clamp(level, 0, kMaxTocLevels);
+    styleList->topLevelItem(row)->setText(1, LevelText(level));
+    Refresh();
+}
+
+void TTocEntriesForm::Refresh()
+{
+    const bool custom = customButton->isChecked();
+    levelsBox->setEnabled(!custom);
+    directBox->setEnabled(!custom);
+    styleList->setEnabled(custom);
+    const int row = styleList->indexOfTopLevelItem(styleList->currentItem());
+    levelBox->setEnabled(custom && row >= 0);
+    if (row >= 0 && size_t(row) < order_.size())
+        levelBox->setCurrentIndex(levels_[size_t(order_[size_t(row)])]);
+}
+
+bool TTocEntriesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // In the style list a digit gives the chosen style that level, Delete or Backspace takes it away.
+    if (watched == styleList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = styleList->indexOfTopLevelItem(styleList->currentItem());
+        if (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9 && key->modifiers() == Qt::NoModifier) {
+            SetLevel(row, key->key() - Qt::Key_0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+            SetLevel(row, 0);
+            return true;
+        }
+    }
+    return TStdDlgForm::eventFilter(watched, event);
+}
+
+TTOC_Options TTocEntriesForm::Options() const
 {
     TTOC_Options options = base_;
-    options.Levels = uint8_t(levelsBox->value());
-    options.UseOutline = outlineBox->isChecked() ? 1 : 0;
-    options.PageNumbers = pageNumbersBox->isChecked() ? 1 : 0;
-    options.RightAlignGiven = rightAlignBox->isChecked() ? 1 : 0;
-    options.RightAlignKind = uint8_t(leaderBox->currentIndex());
-    options.ShowTitle = titleBox->isChecked() ? 1 : 0;
-    options.Title = U(titleEdit->text());
-    options.UpdateExisting = 0;
+    if (customButton->isChecked()) {
+        options.UseOutline = 0;
+        options.Styles = BuildTocStyles(*doc_.Styles, order_, levels_);
+    } else {
+        options.Levels = uint8_t(levelsBox->value());
+        options.UseOutline = directBox->isChecked() ? 1 : 0;
+        options.Styles.clear();
+    }
+    options.Bookmark = U(bookmarkBox->currentText().trimmed());
     return options;
+}
+
+void TTocEntriesForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
+        return;
+    const TTOC_Options options = Options();
+    if (customButton->isChecked() && options.Styles.empty()) {
+        ShowInfoBox(kNoCustomLevels);
+        SetModalResult(0);
+        styleList->setFocus();
+        levelBox->showPopup();
+        return;
+    }
+    if (!options.Bookmark.empty() && !BookmarkExists(doc_, options.Bookmark)) {
+        ShowInfoBoxFmtW(kBookmarkNotFound, options.Bookmark);
+        SetModalResult(0);
+        bookmarkBox->setFocus();
+    }
+}
+
+TTocForm::TTocForm(TDoc& doc, const TTOC_Options& options, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+    , options_(options)
+{
+    setWindowTitle(QStringLiteral("Table Of Contents"));
+    if (options_.Title.empty())
+        options_.Title = Utf8ToUtf16(kTocTitleDefault);
+    auto* layout = new QGridLayout(this);
+    titleBox = new QCheckBox(QStringLiteral("Show titl&e:"), this);
+    titleEdit = new QLineEdit(this);
+    pageNumbersBox = new QCheckBox(QStringLiteral("Show page &numbers"), this);
+    rightAlignBox = new QCheckBox(QStringLiteral("&Right align page numbers"), this);
+    leaderBox = new QComboBox(this);
+    leaderBox->addItems({ QStringLiteral("(none)"), QStringLiteral("......."), QStringLiteral("-------"),
+        QStringLiteral("____") });
+    auto* leaderLabel = new QLabel(QStringLiteral("&Tab leader:"), this);
+    leaderLabel->setBuddy(leaderBox);
+    formatsBox = new QComboBox(this);
+    auto* formatsLabel = new QLabel(QStringLiteral("Use &formats from:"), this);
+    formatsLabel->setBuddy(formatsBox);
+    entriesButton = new QPushButton(QStringLiteral("Entr&ies..."), this);
+    entriesButton->setAutoDefault(false);
+    preview = new QLabel(this);
+    preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    previewArea = new QScrollArea(this);
+    previewArea->setWidget(preview);
+    previewArea->setWidgetResizable(false);
+    previewArea->setMinimumSize(ScaleByUiFont(240), ScaleByUiFont(200));
+
+    int row = 0;
+    layout->addWidget(titleBox, row, 0);
+    layout->addWidget(titleEdit, row++, 1);
+    layout->addWidget(pageNumbersBox, row++, 0, 1, 2);
+    layout->addWidget(rightAlignBox, row++, 0, 1, 2);
+    layout->addWidget(leaderLabel, row, 0);
+    layout->addWidget(leaderBox, row++, 1);
+    layout->addWidget(formatsLabel, row, 0);
+    layout->addWidget(formatsBox, row++, 1);
+    layout->addWidget(entriesButton, row++, 0, Qt::AlignLeft);
+    layout->setRowStretch(row, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Preview:"), this), 0, 2);
+    layout->addWidget(previewArea, 1, 2, row, 1);
+    layout->setColumnStretch(2, 1);
+
+    ListTemplates();
+    connect(titleBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (updating_)
+            return;
+        options_.ShowTitle = on ? 1 : 0;
+        if (options_.Title.empty())
+            options_.Title = Utf8ToUtf16(kTocTitleDefault);
+        Refresh();
+    });
+    connect(titleEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        options_.Title = U(text);
+        UpdatePreview();
+    });
+    connect(pageNumbersBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_) {
+            options_.PageNumbers = on ? 1 : 0;
+            Refresh();
+        }
+    });
+    connect(rightAlignBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_) {
+            options_.RightAlignGiven = on ? 1 : 0;
+            Refresh();
+        }
+    });
+    connect(leaderBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!updating_ && index >= 0) {
+            options_.RightAlignKind = uint8_t(index);
+            Refresh();
+        }
+    });
+    connect(formatsBox, &QComboBox::activated, this, [this](int index) { ChooseFormats(index); });
+    connect(entriesButton, &QPushButton::clicked, this, [this] { EditEntries(); });
+    FitAboveButtons(*this, layout, 600, 340);
+    Refresh();
+    titleBox->setFocus();
+}
+
+void TTocForm::ListTemplates()
+{
+    // Only templates that define the first TOC style can format a table.
+    formatsBox->addItem(QStringLiteral("This document"));
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return;
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    for (const fs::path& file : TDocDispatcher::ListTemplateFiles()) {
+        TWorkDoc work = dispatcher->LoadTemplateDoc(file);
+        if (!work || !work->Styles || work->Styles->FindByKind(bs::kToc1) < 0)
+            continue;
+        std::error_code ec;
+        const fs::path relative = fs::relative(file, folder, ec);
+        const QString name = QString::fromStdU16String((ec ? file.filename() : relative).u16string());
+        templates_ << name;
+        formatsBox->addItem(QString::fromStdU16String(file.stem().u16string()));
+    }
+    const int remembered = templates_.indexOf(Q(options_.FormatsFrom));
+    if (remembered < 0)
+        options_.FormatsFrom.clear();
+    else
+        formats_ = dispatcher->LoadTemplateDoc(fs::path(options_.FormatsFrom));
+}
+
+void TTocForm::ChooseFormats(int index)
+{
+    if (index <= 0 || index > templates_.size()) {
+        options_.FormatsFrom.clear();
+        formats_ = TWorkDoc();
+        Refresh();
+        return;
+    }
+    const QString name = templates_[index - 1];
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (Q(options_.FormatsFrom) != name || !formats_) {
+        if (!dispatcher)
+            return;
+        formats_ = dispatcher->LoadTemplateDoc(fs::path(name.toStdU16String()));
+    }
+    options_.FormatsFrom = U(name);
+    // The template's TOC styles tell whether its tables right-align their page numbers, and with
+    // which leader; a template whose styles disagree leaves the leader unchosen.
+    if (formats_ && formats_->Styles) {
+        bool leaderKnown = true;
+        ReadTocFormats(*formats_->Styles, options_, leaderKnown);
+        Refresh();
+        if (!leaderKnown)
+            leaderBox->setCurrentIndex(-1);
+        return;
+    }
+    Refresh();
+}
+
+TWorkDoc TTocForm::TakeFormats()
+{
+    return options_.FormatsFrom.empty() ? TWorkDoc() : std::move(formats_);
+}
+
+void TTocForm::EditEntries()
+{
+    TTocEntriesForm form(doc_, options_, this);
+    if (form.exec() != 1)
+        return;
+    options_ = form.Options();
+    Refresh();
+}
+
+void TTocForm::Refresh()
+{
+    updating_ = true;
+    titleBox->setChecked(options_.ShowTitle != 0);
+    if (titleEdit->text() != Q(options_.Title))
+        titleEdit->setText(Q(options_.Title));
+    titleEdit->setEnabled(titleBox->isChecked());
+    pageNumbersBox->setChecked(options_.PageNumbers != 0);
+    rightAlignBox->setChecked(options_.RightAlignGiven != 0);
+    rightAlignBox->setEnabled(pageNumbersBox->isChecked());
+    leaderBox->setCurrentIndex(std::clamp(int(options_.RightAlignKind), 0, 3));
+    leaderBox->setEnabled(pageNumbersBox->isChecked() && rightAlignBox->isChecked());
+    const int templ = options_.FormatsFrom.empty() ? -1 : templates_.indexOf(Q(options_.FormatsFrom));
+    formatsBox->setCurrentIndex(templ + 1);
+    updating_ = false;
+    UpdatePreview();
 }
 
 void TTocForm::UpdatePreview()
 {
-    titleEdit->setEnabled(titleBox->isChecked());
-    leaderBox->setEnabled(rightAlignBox->isChecked() && pageNumbersBox->isChecked());
-    rightAlignBox->setEnabled(pageNumbersBox->isChecked());
-    static const QString kLeaders[] = { QStringLiteral("      "), QStringLiteral(" ....... "),
-        QStringLiteral(" ------- "), QStringLiteral(" _______ ") };
-    QStringList lines;
-    if (titleBox->isChecked())
-        lines << titleEdit->text();
-    for (int level = 0; level < levelsBox->value() && level < 4; ++level) {
-        QString line = QString(level * 3, QLatin1Char(' ')) + QStringLiteral("Heading %1").arg(level + 1);
-        if (pageNumbersBox->isChecked())
-            line += (rightAlignBox->isChecked() ? kLeaders[leaderBox->currentIndex()] : QStringLiteral(" "))
-                + QString::number(level * 2 + 1);
-        lines << line;
-    }
-    preview->setText(lines.join(QLatin1Char('\n')));
+    // Before the dialog first shows, its layout has not given the area its size yet.
+    const int area = std::max(previewArea->viewport()->width(), previewArea->minimumWidth() - 4);
+    const int width = area - previewArea->verticalScrollBar()->sizeHint().width();
+    const TStyleList* formats = !options_.FormatsFrom.empty() && formats_ ? formats_->Styles.get() : nullptr;
+    const QImage image = RenderTocPreview(doc_, options_, formats, std::max(width, ScaleByUiFont(120)));
+    preview->setPixmap(QPixmap::fromImage(image));
+    preview->resize(image.size());
+    previewArea->verticalScrollBar()->setValue(0);
 }
 
 // --- The commands ---
@@ -620,11 +894,13 @@ std::optional<std::u16string> TQtReferenceDialogs::BookmarkName(TDoc& doc, const
     return form.Name();
 }
 
-std::optional<TTOC_Options> TQtReferenceDialogs::TableOfContents(const TTOC_Options& options)
+std::optional<TTOC_Options> TQtReferenceDialogs::TableOfContents(
+    TDoc& doc, const TTOC_Options& options, TWorkDoc& formats)
 {
-    TTocForm form(options, parent_.data());
+    TTocForm form(doc, options, parent_.data());
     if (form.exec() != 1)
         return std::nullopt;
+    formats = form.TakeFormats();
     return form.Options();
 }
 

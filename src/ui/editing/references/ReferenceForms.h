@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/handlers/ReferenceDialogHandlers.h"
+#include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
 #include "ui/widgets/FormEx.h"
 #include "ui/widgets/StdDlgForm.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,7 +25,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
+class QTreeWidget;
 
 namespace vel {
 
@@ -111,23 +115,68 @@ private:
 // True with the chosen name when the user picks an existing bookmark of the document.
 bool ShowBookmarkDialog(TDoc& doc, std::u16string& name);
 
+// Entries Of Table Of Contents: outline levels or custom styles with a TOC level each, and the
+// bookmark whose range the table collects from.
+class TTocEntriesForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TTocEntriesForm(TDoc& doc, const TTOC_Options& options, QWidget* parent = nullptr);
+    // The options given with the dialog's levels, styles and bookmark.
+    TTOC_Options Options() const;
+    void DlgButtonClick(QObject* sender) override;
+    QRadioButton* outlineButton = nullptr;
+    QRadioButton* customButton = nullptr;
+    QSpinBox* levelsBox = nullptr;
+    QCheckBox* directBox = nullptr;
+    // The styles (column 0) with their TOC levels (column 1, empty for none).
+    QTreeWidget* styleList = nullptr;
+    // The level of the style chosen in the list ("" none, "1" to "9").
+    QComboBox* levelBox = nullptr;
+    QComboBox* bookmarkBox = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetLevel(int row, int level);
+    void Refresh();
+    TDoc& doc_;
+    TTOC_Options base_;
+    std::vector<int32_t> order_; // style indices in list order
+    std::vector<int32_t> levels_; // a level per style of the sheet
+};
+
+// Table Of Contents: the options of the table, the template whose TOC styles format it, and a preview
+// laid out and painted as the table will be.
 class TTocForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TTocForm(const TTOC_Options& options, QWidget* parent = nullptr);
-    TTOC_Options Options() const;
-    QSpinBox* levelsBox = nullptr;
-    QCheckBox* outlineBox = nullptr;
+    TTocForm(TDoc& doc, const TTOC_Options& options, QWidget* parent = nullptr);
+    TTOC_Options Options() const { return options_; }
+    // The template chosen in "Use formats from" (empty for this document's own styles).
+    TWorkDoc TakeFormats();
+    QCheckBox* titleBox = nullptr;
+    QLineEdit* titleEdit = nullptr;
     QCheckBox* pageNumbersBox = nullptr;
     QCheckBox* rightAlignBox = nullptr;
     QComboBox* leaderBox = nullptr;
-    QCheckBox* titleBox = nullptr;
-    QLineEdit* titleEdit = nullptr;
+    QComboBox* formatsBox = nullptr;
+    QPushButton* entriesButton = nullptr;
+    QScrollArea* previewArea = nullptr;
     QLabel* preview = nullptr;
+    // Opens the Entries dialog (the button's action).
+    void EditEntries();
 
 private:
+    void ListTemplates();
+    void ChooseFormats(int index);
+    void Refresh();
     void UpdatePreview();
-    TTOC_Options base_;
+    TDoc& doc_;
+    TTOC_Options options_;
+    QStringList templates_; // names relative to the templates folder, in box order after "This document"
+    TWorkDoc formats_;
+    bool updating_ = false;
 };
 
 // The windows of the reference commands.
@@ -136,7 +185,8 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void GoTo(int type) override;
     std::optional<std::u16string> BookmarkName(TDoc& doc, const std::u16string& proposed) override;
-    std::optional<TTOC_Options> TableOfContents(const TTOC_Options& options) override;
+    std::optional<TTOC_Options> TableOfContents(
+        TDoc& doc, const TTOC_Options& options, TWorkDoc& formats) override;
 
 private:
     QPointer<QWidget> parent_;

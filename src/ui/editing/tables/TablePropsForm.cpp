@@ -1,5 +1,7 @@
 #include "ui/editing/tables/TablePropsForm.h"
 
+#include "ui/editing/tables/TableBorderPicture.h"
+
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharFormat.h"
@@ -20,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -39,8 +42,6 @@ constexpr int32_t kCheckedRowHeight = 360;
 constexpr std::array<int32_t, 9> kBorderWidths = { 5, 10, 15, 20, 30, 45, 60, 90, 120 };
 constexpr std::array<const char*, 9> kBorderWidthTexts = { "\u00BC pt", "\u00BD pt", "\u00BE pt", "1 pt",
     "1 \u00BD pt", "2 \u00BC pt", "3 pt", "4 \u00BD pt", "6 pt" };
-constexpr std::array<const char*, 6> kPartNames
-    = { "&Left", "&Top", "&Right", "&Bottom", "Inside &horizontal", "Inside &vertical" };
 constexpr std::array<const char*, 4> kPresetHints
     = { "Remove all borders", "Set inside borders", "Set outside borders", "Set all borders" };
 
@@ -107,6 +108,12 @@ Qt::CheckState StateOf(bool mixed, bool on)
 }
 
 } // namespace
+
+TBorderClipboard& BorderClipboard()
+{
+    static TBorderClipboard clipboard;
+    return clipboard;
+}
 
 TTablePropsMemory& TablePropsMemory()
 {
@@ -311,15 +318,26 @@ void TTablePropsForm::BuildBordersPage()
     grid->addWidget(new QLabel(QStringLiteral("Border &color:"), page), 2, 0);
     grid->addWidget(borderColorBox, 2, 1, 1, 2);
     auto* partsBox = new QGroupBox(QStringLiteral("Borders (click to apply or remove)"), page);
-    auto* partsGrid = new QGridLayout(partsBox);
-    for (int part = 0; part < 6; ++part) {
-        partBtns[part] = new QToolButton(partsBox);
-        partBtns[part]->setText(QString::fromUtf8(kPartNames[part]));
-        partBtns[part]->setCheckable(true);
-        partBtns[part]->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        partsGrid->addWidget(partBtns[part], part / 2, part % 2);
-        connect(partBtns[part], &QToolButton::clicked, this, [this, part] { ClickPart(part); });
+    auto* partsLayout = new QVBoxLayout(partsBox);
+    borderPicture = new TTableBorderPicture(partsBox);
+    partsLayout->addWidget(borderPicture, 0, Qt::AlignHCenter);
+    connect(borderPicture, &TTableBorderPicture::PartClicked, this,
+        [this](int part, bool held) { ClickPart(part, held); });
+    borderMenu = new QMenu(this);
+    const std::array<const char*, 4> menuTexts { "Copy Border", "Copy All Borders", "Paste Border",
+        "Paste All Borders" };
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2)
+            borderMenu->addSeparator();
+        borderMenuActions[size_t(i)] = borderMenu->addAction(QString::fromUtf8(menuTexts[size_t(i)]));
     }
+    connect(borderPicture, &TTableBorderPicture::MenuRequested, this, [this](int part, QPoint at) {
+        EnableBorderMenu(part);
+        if (QAction* chosen = borderMenu->exec(at))
+            for (int i = 0; i < 4; ++i)
+                if (chosen == borderMenuActions[size_t(i)])
+                    BorderMenuCommand(i, part);
+    });
     grid->addWidget(partsBox, 3, 0, 1, 3);
     auto* presets = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
@@ -531,16 +549,7 @@ void TTablePropsForm::UpdateControls(QObject* sender)
         if (n.Sides & ((1 << bsLeft) | (1 << bsRight)))
             shown |= 1 << bpInsideV;
     }
-    for (int part = 0; part < 6; ++part) {
-        const TBorderSide& side = parts_[part];
-        partBtns[part]->setEnabled((shown >> part) & 1);
-        partBtns[part]->setChecked(side.Style > 0 && side.Style < kNoBorderStyle);
-        partBtns[part]->setToolTip(side.Style == kMixedBorderStyle
-                ? QStringLiteral("Mix of different border types")
-                : side.Style == kNoBorderStyle || side.Style <= 0
-                ? QStringLiteral("No border")
-                : QStringLiteral("Width: %1 pt").arg(side.Width / 20.0));
-    }
+    borderPicture->SetParts(parts_, (shown >> bpInsideH) & 1 ? 2 : 1, (shown >> bpInsideV) & 1 ? 2 : 1);
     presetBtns[1]->setVisible((shown & kInsideParts) != 0);
     presetBtns[2]->setVisible((shown & kInsideParts) != 0);
     const int32_t shading = model_.CommonShading(model_.TargetCells(WholeTable(shadingTargetBox), false));
@@ -662,17 +671,71 @@ TBorderSide TTablePropsForm::ChosenBorder() const
     return side;
 }
 
-void TTablePropsForm::ClickPart(int part)
+void TTablePropsForm::ClickPart(int part, bool held)
 {
-    if (!ready_)
+    if (!ready_ || part < 0 || part > 5)
         return;
+    const TBorderSide& current = parts_[size_t(part)];
+    if (held) {
+        // A held press picks the border up into the width and colour boxes and changes nothing.
+        if (current.Style >= 1 && current.Style <= 254) {
+            const int width = borderWidthBox->findData(current.Width);
+            if (width >= 0)
+                borderWidthBox->setCurrentIndex(width);
+            borderColorBox->SetColor(current.Colour);
+        }
+        return;
+    }
     const TBorderSide chosen = ChosenBorder();
-    const TBorderSide& current = parts_[part];
     const bool same = current.Style == 1 && current.Width == chosen.Width && current.Colour == chosen.Colour;
     const uint8_t bit = uint8_t(1u << part);
     model_.ApplyBorders(model_.TargetCells(WholeTable(borderTargetBox), true), WholeTable(borderTargetBox),
         same ? bit : 0, same ? 0 : bit, chosen);
-    changed_.insert(partBtns[part]);
+    changed_.insert(borderPicture);
+    UpdateControls(nullptr);
+}
+
+void TTablePropsForm::EnableBorderMenu(int part)
+{
+    const TBorderClipboard& clip = BorderClipboard();
+    const bool onPart = part >= 0 && part <= 5;
+    borderMenuActions[0]->setEnabled(onPart && parts_[size_t(part)].Style >= 0);
+    borderMenuActions[1]->setEnabled(true);
+    borderMenuActions[2]->setEnabled(!clip.All && onPart && clip.Slots[0].Style >= 0);
+    borderMenuActions[3]->setEnabled(clip.All
+        && std::any_of(
+            clip.Slots.begin(), clip.Slots.end(), [](const TBorderSide& s) { return s.Style >= 0; }));
+}
+
+void TTablePropsForm::BorderMenuCommand(int command, int part)
+{
+    EnableBorderMenu(part);
+    if (command < 0 || command > 3 || !borderMenuActions[size_t(command)]->isEnabled())
+        return;
+    TBorderClipboard& clip = BorderClipboard();
+    const std::vector<TCellRef> cells = model_.TargetCells(WholeTable(borderTargetBox), true);
+    switch (command) {
+    case 0:
+        clip.Slots[0] = parts_[size_t(part)];
+        clip.All = false;
+        return;
+    case 1:
+        clip.Slots = parts_;
+        clip.All = true;
+        return;
+    case 2: {
+        // The copied border goes into the slot of the part it is pasted on, and from there onto it.
+        std::array<TBorderSide, 6> pasted = clip.Slots;
+        pasted[size_t(part)] = clip.Slots[0];
+        model_.ApplyBorders(
+            cells, WholeTable(borderTargetBox), 0, uint8_t(1u << part), ChosenBorder(), &pasted);
+        break;
+    }
+    default:
+        model_.ApplyBorders(cells, WholeTable(borderTargetBox), 0, kAllParts, ChosenBorder(), &clip.Slots);
+        break;
+    }
+    changed_.insert(borderPicture);
     UpdateControls(nullptr);
 }
 

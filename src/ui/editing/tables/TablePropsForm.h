@@ -12,7 +12,9 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -23,6 +25,7 @@ namespace vel {
 class TColorComboBox;
 class TDecimalEdit;
 class TDoc;
+class TTableBorderPicture;
 
 class TTablePropsForm final : public TStdDlgForm {
     Q_OBJECT
@@ -69,8 +72,20 @@ public:
     QComboBox* borderTargetBox = nullptr;
     QComboBox* borderWidthBox = nullptr;
     TColorComboBox* borderColorBox = nullptr;
-    std::array<QToolButton*, 6> partBtns {};
+    // The live picture of the chosen cells' borders: a click on an edge sets or clears it.
+    TTableBorderPicture* borderPicture = nullptr;
     std::array<QToolButton*, 4> presetBtns {};
+    // The picture's context menu: Copy Border, Copy All Borders, Paste Border, Paste All Borders.
+    QMenu* borderMenu = nullptr;
+    std::array<QAction*, 4> borderMenuActions {};
+    // The six border parts as the chosen cells show them.
+    const std::array<TBorderSide, 6>& Parts() const { return parts_; }
+    // A click on a part of the picture: a short one sets or clears it, a held one picks it up.
+    void ClickPart(int part, bool held);
+    // The picture's menu commands on a part (-1 none): 0 copy, 1 copy all, 2 paste, 3 paste all.
+    void BorderMenuCommand(int command, int part);
+    // Enables the menu's commands for the part under the mouse.
+    void EnableBorderMenu(int part);
     // Shading page
     QComboBox* shadingTargetBox = nullptr;
     TColorComboBox* shadingBox = nullptr;
@@ -87,7 +102,6 @@ private:
     void MoveRow(int step);
     void MoveColumn(int step);
     bool WholeTable(const QComboBox* target) const;
-    void ClickPart(int part);
     void Preset(int button);
     TBorderSide ChosenBorder() const;
     std::vector<TCellRef> CellsOfPage(QObject* control) const;
@@ -107,5 +121,20 @@ struct TTablePropsMemory {
     int ShadingTarget = 0;
 };
 TTablePropsMemory& TablePropsMemory();
+
+// The borders copied from the picture, kept while the program runs: six parts (style -1 for an
+// empty slot) and whether the last copy took all of them.
+struct TBorderClipboard {
+    std::array<TBorderSide, 6> Slots = EmptySlots();
+    bool All = false;
+    static std::array<TBorderSide, 6> EmptySlots()
+    {
+        std::array<TBorderSide, 6> slots {};
+        for (TBorderSide& side : slots)
+            side.Style = -1;
+        return slots;
+    }
+};
+TBorderClipboard& BorderClipboard();
 
 } // namespace vel
