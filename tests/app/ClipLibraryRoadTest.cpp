@@ -96,6 +96,22 @@ protected:
         std::ofstream(file, std::ios::binary) << rtf;
         Open(file);
     }
+    // The library's square PNG as an RTF picture.
+    std::string SquarePict() const
+    {
+        std::string png;
+        {
+            std::ifstream in(library / "Images/square.png", std::ios::binary);
+            png.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::string hex;
+        for (const unsigned char c : png) {
+            static const char* digits = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 " + hex + "}";
+    }
     TClipLibPanel* ShowPanel()
     {
         ShowControlBoardPanel(bpClipLibrary);
@@ -470,18 +486,7 @@ TEST_F(ClipLibraryRoadTest, AnOpenClipWindowFollowsRenameAndDelete)
 // user gives, the second numbered on from it; the next time the dialog proposes the number after.
 TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
 {
-    std::string png;
-    {
-        std::ifstream in(library / "Images/square.png", std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string hex;
-    for (const unsigned char c : png) {
-        static const char* digits = "0123456789abcdef";
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    const std::string pict = "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 " + hex + "}";
+    const std::string pict = SquarePict();
     OpenSaved(
         "pictures.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Two " + pict + " and " + pict + "\\par}");
     ASSERT_FALSE(IsCommandEnabled(cmSavePictureAs)) << "nothing selected";
@@ -519,21 +524,7 @@ TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
 // offered only for a picture that is an SVG drawing, and then writes the drawing's own text again.
 TEST_F(ClipLibraryRoadTest, SavePictureAsGifAndSvgGivesFilesThatReadBack)
 {
-    std::string png;
-    {
-        std::ifstream in(library / "Images/square.png", std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string hex;
-    for (const unsigned char c : png) {
-        static const char* digits = "0123456789abcdef";
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    OpenSaved("picture.rtf",
-        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A "
-        "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 "
-            + hex + "}\\par}");
+    OpenSaved("picture.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A " + SquarePict() + "\\par}");
     SetSelection(*doc, 0, 0, 0, doc->ParAt(0)->CharCount - 1, ssReplace);
     ASSERT_TRUE(IsCommandEnabled(cmSavePictureAs));
     OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
