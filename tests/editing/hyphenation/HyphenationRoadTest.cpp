@@ -115,9 +115,10 @@ TEST_F(HyphenationRoadTest, GermanCompoundsBreakWhereTheirWordsJoin)
 {
     EXPECT_EQ(HyphManager().Hyphenate(u"Druckeranschluss", 1031), (std::vector<int32_t> { 3, 7, 9 }));
     EXPECT_EQ(HyphManager().Hyphenate(u"Druckerausgabe", 1031), (std::vector<int32_t> { 3, 7, 10, 12 }));
-    EXPECT_EQ(HyphManager().Hyphenate(u"Donaudampfschifffahrt", 1031),
-        (std::vector<int32_t> { 2, 5, 10, 16 }));
-    std::unique_ptr<TDoc> doc = LoadRtf(R"({\rtf1\ansi\deff0\deflang1031{\fonttbl{\f0\froman Liberation Serif;}}
+    EXPECT_EQ(
+        HyphManager().Hyphenate(u"Donaudampfschifffahrt", 1031), (std::vector<int32_t> { 2, 5, 10, 16 }));
+    std::unique_ptr<TDoc> doc
+        = LoadRtf(R"({\rtf1\ansi\deff0\deflang1031{\fonttbl{\f0\froman Liberation Serif;}}
 \paperw12240\margl4300\margr4300
 \pard\plain\qj\f0\fs24\lang1031 Der Druckeranschluss der Donaudampfschifffahrtsgesellschaft verlangt
 Druckerausgabe, Binnenschifffahrtskapit\'e4ne und Arbeitszeitverk\'fcrzungen, Dampfaustritts\'f6ffnungen

@@ -134,8 +134,8 @@ protected:
         char** rep = nullptr;
         int* pos = nullptr;
         int* cut = nullptr;
-        hnj_hyphen_hyphenate3(libhyphen, latin1.c_str(), int(latin1.size()), hyphens.data(), nullptr, &rep, &pos,
-            &cut, 2, 2, 2, 2);
+        hnj_hyphen_hyphenate3(libhyphen, latin1.c_str(), int(latin1.size()), hyphens.data(), nullptr, &rep,
+            &pos, &cut, 2, 2, 2, 2);
         std::vector<int32_t> points;
         for (int32_t i = 0; i + 1 < int32_t(latin1.size()); ++i)
             if (hyphens[size_t(i)] & 1)
