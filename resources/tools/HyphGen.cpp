@@ -1,9 +1,10 @@
 // Builds a hyphenation pattern file of the program (".hyph") from a pattern file of Debian's hyphen
 // packages: the first line (the file's encoding) is dropped and the text re-encoded to UTF-8 when it
 // was ISO-8859-1 or -15; the minimums become the two header lines the program reads first (the
-// source may give them anywhere); of a file with two levels (compound patterns, then "NEXTLEVEL"
-// and the plain patterns) only the plain level is kept, since the program applies one set of
-// Liang patterns; the source's own keywords (NOHYPHEN, COMPOUND...) and comments are left out.
+// source may give them anywhere). A file with two levels (the patterns that find where compound
+// words join, then "NEXTLEVEL" and the patterns that hyphenate each joined word) keeps both, with
+// the compound minimums after the header lines; the source's NOHYPHEN keyword and comments are
+// left out.
 //
 // Usage: velhyphgen OUTPUT INPUT
 #include <fstream>
@@ -102,7 +103,8 @@ int main(int argc, char** argv)
         std::cerr << argv[2] << ": unknown encoding " << charset << "\n";
         return 1;
     }
-    std::string left = "2", right = "2";
+    std::string left = "2", right = "2", compoundLeft, compoundRight;
+    std::vector<std::string> compounds;
     std::vector<std::string> level;
     std::string line;
     while (std::getline(in, line)) {
@@ -113,9 +115,14 @@ int main(int argc, char** argv)
             left = Trim(line.substr(13));
         } else if (StartsWith(line, "RIGHTHYPHENMIN")) {
             right = Trim(line.substr(14));
+        } else if (StartsWith(line, "COMPOUNDLEFTHYPHENMIN")) {
+            compoundLeft = Trim(line.substr(21));
+        } else if (StartsWith(line, "COMPOUNDRIGHTHYPHENMIN")) {
+            compoundRight = Trim(line.substr(22));
         } else if (line == "NEXTLEVEL") {
+            compounds.swap(level);
             level.clear();
-        } else if (StartsWith(line, "NOHYPHEN") || StartsWith(line, "COMPOUND")) {
+        } else if (StartsWith(line, "NOHYPHEN")) {
             continue;
         } else {
             level.push_back(line);
@@ -127,6 +134,15 @@ int main(int argc, char** argv)
     }
     std::ostringstream out;
     out << "LEFTHYPHENMIN " << left << "\nRIGHTHYPHENMIN " << right << "\n";
+    if (!compounds.empty()) {
+        if (!compoundLeft.empty())
+            out << "COMPOUNDLEFTHYPHENMIN " << compoundLeft << "\n";
+        if (!compoundRight.empty())
+            out << "COMPOUNDRIGHTHYPHENMIN " << compoundRight << "\n";
+        for (const std::string& pattern : compounds)
+            out << pattern << "\n";
+        out << "NEXTLEVEL\n";
+    }
     for (const std::string& pattern : level)
         out << pattern << "\n";
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);

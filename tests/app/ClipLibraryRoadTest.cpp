@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 
 namespace vel::test {
 namespace {
@@ -93,6 +95,22 @@ protected:
         const fs::path file = folder / name;
         std::ofstream(file, std::ios::binary) << rtf;
         Open(file);
+    }
+    // The library's square PNG as an RTF picture.
+    std::string SquarePict() const
+    {
+        std::string png;
+        {
+            std::ifstream in(library / "Images/square.png", std::ios::binary);
+            png.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::string hex;
+        for (const unsigned char c : png) {
+            static const char* digits = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 " + hex + "}";
     }
     TClipLibPanel* ShowPanel()
     {
@@ -468,18 +486,7 @@ TEST_F(ClipLibraryRoadTest, AnOpenClipWindowFollowsRenameAndDelete)
 // user gives, the second numbered on from it; the next time the dialog proposes the number after.
 TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
 {
-    std::string png;
-    {
-        std::ifstream in(library / "Images/square.png", std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string hex;
-    for (const unsigned char c : png) {
-        static const char* digits = "0123456789abcdef";
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    const std::string pict = "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 " + hex + "}";
+    const std::string pict = SquarePict();
     OpenSaved(
         "pictures.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Two " + pict + " and " + pict + "\\par}");
     ASSERT_FALSE(IsCommandEnabled(cmSavePictureAs)) << "nothing selected";
@@ -511,6 +518,58 @@ TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
     Settle();
     EXPECT_EQ(next, "Photo09.png");
     EXPECT_FALSE(fs::exists(folder / "Photo09.png")) << "Cancel writes nothing";
+}
+
+// Save Picture As GIF gives a file an image reader opens with the picture's size and colours; SVG is
+// offered only for a picture that is an SVG drawing, and then writes the drawing's own text again.
+TEST_F(ClipLibraryRoadTest, SavePictureAsGifAndSvgGivesFilesThatReadBack)
+{
+    OpenSaved("picture.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A " + SquarePict() + "\\par}");
+    SetSelection(*doc, 0, 0, 0, doc->ParAt(0)->CharCount - 1, ssReplace);
+    ASSERT_TRUE(IsCommandEnabled(cmSavePictureAs));
+    OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
+        EXPECT_TRUE(dialog.nameFilters().filter("*.svg").isEmpty()) << "a PNG picture has no drawing to save";
+        ASSERT_EQ(dialog.nameFilters().filter("*.gif").size(), 1);
+        dialog.selectNameFilter(dialog.nameFilters().filter("*.gif").front());
+        test::ChooseFileInDialog(dialog, (folder / "Square.gif"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    RunCommand(cmSavePictureAs);
+    Settle();
+    const QImage gif(QString::fromStdString((folder / "Square.gif").string()), "GIF");
+    const QImage original(QString::fromStdString((library / "Images/square.png").string()), "PNG");
+    ASSERT_EQ(gif.size(), QSize(64, 48));
+    EXPECT_EQ(gif.pixelColor(10, 10).rgb(), original.pixelColor(10, 10).rgb());
+    EXPECT_EQ(gif.pixelColor(63, 47).rgb(), original.pixelColor(63, 47).rgb());
+
+    const std::string drawing = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                "width=\"40\" height=\"30\"><rect x=\"5\" y=\"5\" width=\"30\" height=\"20\" "
+                                "fill=\"#2040c0\"/></svg>\n";
+    std::ofstream(folder / "drawing.svg", std::ios::binary) << drawing;
+    Open(folder / "drawing.svg");
+    SetSelection(*doc, 0, 0, 0, doc->ParAt(0)->CharCount - 1, ssReplace);
+    ASSERT_TRUE(IsCommandEnabled(cmSavePictureAs));
+    OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
+        ASSERT_EQ(dialog.nameFilters().filter("*.svg").size(), 1);
+        dialog.selectNameFilter(dialog.nameFilters().filter("*.svg").front());
+        test::ChooseFileInDialog(dialog, (folder / "Copy.svg"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    RunCommand(cmSavePictureAs);
+    Settle();
+    std::string saved;
+    {
+        std::ifstream in(folder / "Copy.svg", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(saved, drawing);
+    QXmlStreamReader xml(QByteArray::fromStdString(saved));
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    EXPECT_EQ(xml.name().toString(), QStringLiteral("svg"));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 }
 
 // A table clip of the Tables folder is previewed at the pane's width with its gridlines; the same

@@ -12,8 +12,10 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/envelopes/EnvelopeDocs.h"
 #include "formats/import/ImportTestSupport.h"
+#include "platform/printing/PrintSpooler.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/texts/LanguagePack.h"
 #include "support/TestFolders.h"
 #include "ui/editing/envelopes/EnvelopeForm.h"
 #include "ui/formats/export/print/PrintForm.h"
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 
 namespace vel {
@@ -161,6 +164,56 @@ TEST_F(EnvelopeRoadTest, BlankAddressesAreRefusedAndThePreviewShowsTheEnvelope)
             }
     EXPECT_NEAR(left, 250, 6);
     EXPECT_NEAR(top, 174, 24);
+}
+
+// The Print Envelopes dialog, reached from the Envelopes dialog's Print button, takes its caption and
+// control texts from a language pack's layout of it; the Print dialog keeps its own texts, since the
+// pack gives no layout of that one.
+TEST_F(EnvelopeRoadTest, ThePrintEnvelopesDialogTakesTheLanguagePacksTexts)
+{
+    const fs::path data = GetAppFolder(afUserData);
+    const fs::path pack = data / "Lang" / "Test";
+    fs::create_directories(pack / "Dialogs");
+    std::ofstream(pack / "Version.txt", std::ios::binary) << "1\n";
+    std::ofstream(pack / "Dialogs" / "_PRINTENVDLG.txt", std::ios::binary)
+        << "; Enveloppes\n"
+           "\"Imprimer les enveloppes\", 308, 152\n"
+           "\"Imprimante\", 8, 4, 292, 80, 0x50000007, 0, 1075, 128\n"
+           "\"Imprimer dans un fic&hier\", 232, 68, 64, 12, 0x50010003, 0, 1040, 128\n"
+           "\"Copies\", 8, 88, 140, 57, 0x50000007, 0, 1073, 128\n"
+           "\"&Nombre de copies :\", 16, 101, 68, 8, 0x50020000, 0, 1092, 130\n"
+           "\"&Assembler\", 108, 121, 36, 12, 0x50010003, 0, 1041, 128\n";
+    TLanguagePackRequest request;
+    request.settingLanguage = "xx";
+    request.userDataFolder = data;
+    LoadLanguagePack(request);
+    OpenText("letter.rtf", kLetter);
+    bool shown = false;
+    OnModal<TEnvelopeForm>([&shown](TEnvelopeForm& form) {
+        Fill(form, QStringLiteral("Annabella Smithson"), QStringLiteral("Returnaddress Sender"));
+        OnModal<TPrintEnvelopesForm>([&shown](TPrintEnvelopesForm& print) {
+            shown = true;
+            EXPECT_EQ(print.windowTitle(), QStringLiteral("Imprimer les enveloppes"));
+            EXPECT_EQ(print.PrinterGrp->title(), QStringLiteral("Imprimante"));
+            EXPECT_EQ(print.PrintToFileChkBx->text(), QStringLiteral("Imprimer dans un fic&hier"));
+            EXPECT_EQ(print.CollateChkBx->text(), QStringLiteral("&Assembler"));
+            QStringList labels;
+            for (const QLabel* label : print.findChildren<QLabel*>())
+                labels << label->text();
+            EXPECT_TRUE(labels.contains(QStringLiteral("&Nombre de copies :")))
+                << labels.join('|').toStdString();
+            // The printer's name label has no line in the layout: it keeps the program's text.
+            EXPECT_EQ(print.PrinterGrp->NameLbl->text(), QStringLiteral("&Name:"));
+            print.DlgButtons().Button(dbkCancel)->click();
+        });
+        form.PrintBtn->click();
+        form.CloseBtn->click();
+    });
+    GetCommandManager()->Execute(cmEnvelopes);
+    EXPECT_TRUE(shown);
+    TPrintForm print(SystemSpooler(), 3, 0, false);
+    EXPECT_EQ(print.windowTitle(), QStringLiteral("Print")) << "the envelopes' layout is theirs alone";
+    CloseLanguagePack();
 }
 
 class EnvelopePrintRoadTest : public EnvelopeRoadTest {

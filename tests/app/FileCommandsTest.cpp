@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +39,8 @@ protected:
         test::DocWindowTest::SetUp();
         FileLists().recentDocs.entries.clear();
         FileLists().recentlyClosed.entries.clear();
+        FileLists().insertDocs.entries.clear();
+        FileLists().insertPics.entries.clear();
     }
     // A document file in a folder of the user's (files in the program's temp folder are saved
     // through Save As).
@@ -217,6 +220,43 @@ TEST_F(FileCommandsTest, AClosedDocumentReopensFromTheRecentListsOfTheFileMenu)
     EXPECT_EQ(FileLists().recentDocs.entries, std::vector<fs::path>({ file }));
     Run(cmRemoveAllRecent);
     EXPECT_TRUE(FileLists().recentDocs.entries.empty());
+}
+
+// A file inserted into a document feeds its history: Insert File the inserted files, Insert Picture
+// the inserted pictures and the picture folders; the histories' Remove All commands empty them.
+TEST_F(FileCommandsTest, InsertFileAndInsertPictureFeedTheirHistories)
+{
+    const fs::path letter = WriteRtf("Letter.rtf", "Dear reader");
+    const fs::path part = WriteRtf("Part.rtf", "An inserted part");
+    const fs::path picture = folder / "Dot.png";
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(dispatcher->OpenFile(letter));
+    Settle();
+    TDoc* doc = dispatcher->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+
+    ChooseInFileDialog(part);
+    Run(cmInsertFile);
+    EXPECT_NE(DocText(*doc).find("An inserted part"), std::string::npos);
+    ASSERT_EQ(FileLists().insertDocs.entries.size(), 1u);
+    EXPECT_EQ(FileLists().insertDocs.entries.front().filename(), "Part.rtf");
+    EXPECT_TRUE(FileLists().insertPics.entries.empty());
+
+    ChooseInFileDialog(picture);
+    Run(cmInsertPicture);
+    EXPECT_EQ(doc->Shapes.size(), 1u);
+    ASSERT_EQ(FileLists().insertPics.entries.size(), 1u);
+    EXPECT_EQ(FileLists().insertPics.entries.front().filename(), "Dot.png");
+    ASSERT_FALSE(FileLists().picPaths.entries.empty());
+    EXPECT_EQ(fs::weakly_canonical(FileLists().picPaths.entries.front()), fs::weakly_canonical(folder));
+    EXPECT_EQ(FileLists().insertDocs.entries.size(), 1u) << "a picture is no inserted document";
+
+    Run(cmRemoveAllInserted);
+    EXPECT_TRUE(FileLists().insertDocs.entries.empty());
+    Run(cmRemoveAllPictures);
+    EXPECT_TRUE(FileLists().insertPics.entries.empty());
 }
 
 TEST_F(FileCommandsTest, CloseAllAsksEveryModifiedDocumentFirstAndCancelKeepsThemAll)

@@ -583,6 +583,55 @@ TEST_F(StyleListDialogsTest, StyleControlledListQuestionYesOpensTheListDialogFor
     EXPECT_EQ(SaveRtf(*doc), before);
 }
 
+// "Yes" to the question opens the list dialog in the style's own terms: the lists of the other styles
+// on the "Style-controlled list formats" tab, opened there because another style shares the style's
+// list; associating the style with another style's list makes the style refer to that very list.
+TEST_F(StyleListDialogsTest, StyleControlledListQuestionYesOffersTheOtherStylesLists)
+{
+    OpenText("stylelists.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+        "{\\list\\listtemplateid1\\listsimple1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid5}"
+        "{\\list\\listtemplateid2\\listsimple1{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid6}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid6\\listoverridecount0\\ls2}}"
+        "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\sbasedon0\\ls1\\fi-360\\li720\\f0\\fs20 Steps;}"
+        "{\\s2\\sbasedon0\\ls1\\fi-360\\li720\\f0\\fs20 "
+        "Substeps;}{\\s3\\sbasedon0\\ls2\\fi-360\\li720\\f0\\fs20 "
+        "Options;}}"
+        "\\pard\\plain\\s1\\ls1\\fi-360\\li720\\f0\\fs20 First\\par"
+        "\\pard\\plain\\s1\\ls1\\fi-360\\li720\\f0\\fs20 Second\\par"
+        "\\pard\\plain\\s3\\ls2\\fi-360\\li720\\f0\\fs20 Choice\\par}");
+    const int32_t steps = doc->ParAt(0)->StyleIndex();
+    const TListHandle options = doc->Styles->At(doc->ParAt(2)->StyleIndex())->ParFormat.List();
+    ASSERT_NE(options, kNilHandle);
+    ASSERT_NE(doc->Styles->At(steps)->ParFormat.List(), options);
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    messages.script.push_back({ mrYes, false });
+    bool shown = false;
+    OnModal<TListForm>([&](TListForm& form) {
+        shown = true;
+        ASSERT_NE(form.lowerTabs, nullptr) << "no style-controlled tab";
+        EXPECT_EQ(form.lowerTabs->currentIndex(), 1) << "the style's list is shared, so the tab opens";
+        ASSERT_EQ(form.gallery->count(), 2) << "the lists of Substeps and Options, each once";
+        // The lists in the order of their styles: Substeps' (the style's own) first, then Options'.
+        form.gallery->setCurrentRow(1);
+        form.RunGalleryCommand(cmAssociateStyleSWithHighlightedListFormat);
+        ASSERT_NE(form.Association(), nullptr);
+        EXPECT_EQ(form.Association()->Handle(), options);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmBullets);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->Styles->At(steps)->ParFormat.List(), options) << "Steps refers to the Options list itself";
+    const std::vector<std::string> labels = Labels();
+    EXPECT_EQ(labels, (std::vector<std::string> { "a)", "b)", "c)" })) << "one list for the three paragraphs";
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
 TEST_F(StyleListDialogsTest, ApplyTemplatePreviewRevertKeepsTheRedoHistory)
 {
     OpenCorpus("heading.rtf");

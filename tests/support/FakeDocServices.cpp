@@ -127,7 +127,7 @@ bool TFakeDocServices::MakeValidBookmarkName(std::u16string& text)
     return changed;
 }
 
-bool TFakeDocServices::ShowListForm(TAutoList*&, int32_t&, TDoc&, const std::string&, int)
+bool TFakeDocServices::ShowListForm(TAutoList*&, int32_t&, TDoc&, const std::string&, int32_t)
 {
     ++listFormsShown;
     return listFormAnswer;

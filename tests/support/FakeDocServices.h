@@ -83,7 +83,7 @@ public:
     bool MakeValidBookmarkName(std::u16string& text) override;
     // Dialogs.
     bool ShowListForm(
-        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override;
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int32_t style) override;
     void FillColumnWidths(TSectionFormat& format, const TPageParams& page) override;
     TPageNumberChoice PageNumberChoice() override { return pageNumberChoice; }
     // Dates: one pattern per kind; FormatDate answers "<pattern>|<date>".

@@ -1,6 +1,7 @@
 #include "containers/pictures/SavePicture.h"
 
 #include "containers/pictures/BmpWriter.h"
+#include "containers/pictures/GifImage.h"
 #include "containers/pictures/JpegImage.h"
 #include "containers/pictures/PngImage.h"
 #include "platform/Files.h"
@@ -174,6 +175,23 @@ bool SavePictureToFile(const TPictureSource& picture, const std::filesystem::pat
             bytes.assign(stream.Bytes().begin(), stream.Bytes().end());
             break;
         }
+        case TPictureFileKind::Gif: {
+            // The GIF codec reduces the colours to a palette of 256 at most.
+            TGIFImage gif;
+            gif.Assign(RasterOf(picture));
+            TMemory stream;
+            gif.SaveToStream(stream);
+            bytes.assign(stream.Bytes().begin(), stream.Bytes().end());
+            break;
+        }
+        case TPictureFileKind::Svg:
+            // A raster or a metafile has no drawing to trace: an SVG file is only its own text again.
+            if (picture.svg.empty()) {
+                error = "only an SVG picture can be saved as SVG";
+                return false;
+            }
+            bytes.assign(picture.svg.begin(), picture.svg.end());
+            break;
         default:
             error = "unknown picture file kind";
             return false;

@@ -1,4 +1,5 @@
-// Writing a picture to a file in one of the forms the user can choose: BMP, EMF, WMF, JPEG or PNG.
+// Writing a picture to a file in one of the forms the user can choose: BMP, EMF, WMF, JPEG, PNG, GIF
+// or SVG (only a picture that is an SVG drawing itself).
 #pragma once
 
 #include "containers/pictures/Raster.h"
@@ -12,7 +13,7 @@
 namespace vel {
 
 // The forms. 0-3 are the classic choices; PNG is ours.
-enum class TPictureFileKind : int { Bmp = 0, Emf = 1, Wmf = 2, Jpeg = 3, Png = 4 };
+enum class TPictureFileKind : int { Bmp = 0, Emf = 1, Wmf = 2, Jpeg = 3, Png = 4, Gif = 5, Svg = 6 };
 
 // What is known of the picture to write. Exactly one of raster, jpeg or metafile is given.
 struct TPictureSource {
@@ -20,6 +21,7 @@ struct TPictureSource {
     std::span<const uint8_t> jpeg; // a JPEG picture's own bytes (copied, never re-encoded)
     std::span<const uint8_t> metafile; // EMF or WMF bytes as stored
     bool metafileIsWmf = false;
+    std::span<const uint8_t> svg; // an SVG drawing's own text; the only source an SVG file is written from
     // Draws the picture at its natural pixel size on white; needed for a metafile written as a raster
     // form and for a JPEG written as anything but JPEG.
     std::function<TRaster()> rasterize;

@@ -21,9 +21,11 @@ struct TPageNumberChoice {
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
-    // The Bullets & Numbering dialog; true on OK with the chosen list (null for none) and level.
+    // The Bullets & Numbering dialog for the list format of the document's style `style`: the lists of
+    // the other styles are offered beside the gallery. True on OK with the chosen list (null for none;
+    // another style's list when the style is to share it) and level.
     virtual bool ShowListForm(
-        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode)
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int32_t style)
         = 0;
     // With two or more columns, writes each column's width and space after as for equal columns.
     virtual void FillColumnWidths(TSectionFormat& format, const TPageParams& page) = 0;

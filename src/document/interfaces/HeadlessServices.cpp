@@ -112,8 +112,8 @@ bool THeadlessFind::MakeValidBookmarkName(std::u16string& /*text*/)
     return false;
 }
 
-bool THeadlessDialogs::ShowListForm(
-    TAutoList*& /*list*/, int32_t& /*level*/, TDoc& /*doc*/, const std::string& /*caption*/, int /*mode*/)
+bool THeadlessDialogs::ShowListForm(TAutoList*& /*list*/, int32_t& /*level*/, TDoc& /*doc*/,
+    const std::string& /*caption*/, int32_t /*style*/)
 {
     return false;
 }

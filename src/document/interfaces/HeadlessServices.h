@@ -76,7 +76,7 @@ public:
 class THeadlessDialogs final : public IDialogService {
 public:
     bool ShowListForm(
-        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override;
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int32_t style) override;
     void FillColumnWidths(TSectionFormat& format, const TPageParams& page) override;
     TPageNumberChoice PageNumberChoice() override;
 };

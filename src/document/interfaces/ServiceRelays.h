@@ -61,9 +61,9 @@ public:
     void Attach(IDialogService& dialogs) { target_ = &dialogs; }
     void Detach(const IDialogService& dialogs);
     bool ShowListForm(
-        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int32_t style) override
     {
-        return Target().ShowListForm(list, level, doc, caption, mode);
+        return Target().ShowListForm(list, level, doc, caption, style);
     }
     void FillColumnWidths(TSectionFormat& format, const TPageParams& page) override
     {

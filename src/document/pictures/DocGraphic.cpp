@@ -399,6 +399,8 @@ bool TDocGraphic::SaveToFile(const std::filesystem::path& file, TPictureFileKind
     } else if (const TRaster* raster = GetRasterGraphic()) {
         source.raster = raster;
     }
+    if (svg_)
+        source.svg = svg_->Bytes();
     source.rasterize = [this] { return CreateBitmap(); };
     return SavePictureToFile(source, file, kind, error);
 }

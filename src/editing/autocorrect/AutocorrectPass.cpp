@@ -33,6 +33,10 @@ namespace vel {
 namespace {
 
 IAutocorrectPrompt* gPrompt = nullptr;
+// The document whose change the prompt asks about, and whether the change is taken back for the
+// moment (the prompt's blink).
+TDoc* gAskedDoc = nullptr;
+bool gChangeHidden = false;
 
 constexpr int32_t kViewSpecialSymbols = 0x40;
 
@@ -217,8 +221,13 @@ private:
             answer = aaReject;
         }
         if (answer == 0) {
+            gAskedDoc = &doc_;
+            gChangeHidden = false;
             answer = AskAutocorrectChange(
                 AutocorrectChangeMessage(rule, language), report.LastWord, language, false);
+            // A prompt answered while the change blinked out puts the change back first.
+            ShowAutocorrectChange(true);
+            gAskedDoc = nullptr;
             asked_ = true;
         }
         const TTextPos caret = doc_.Caret;
@@ -270,6 +279,17 @@ private:
 };
 
 } // namespace
+
+void ShowAutocorrectChange(bool shown)
+{
+    if (!gAskedDoc || shown != gChangeHidden)
+        return;
+    if (shown)
+        Redo(*gAskedDoc);
+    else
+        Undo(*gAskedDoc);
+    gChangeHidden = !shown;
+}
 
 void SetAutocorrectPrompt(IAutocorrectPrompt* prompt)
 {

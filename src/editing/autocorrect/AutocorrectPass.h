@@ -37,6 +37,11 @@ public:
 void SetAutocorrectPrompt(IAutocorrectPrompt* prompt);
 IAutocorrectPrompt* AutocorrectPrompt();
 
+// While the prompt asks about a change, shows the change (true) or the text as it was before it
+// (false) by taking the change back and putting it in again; the prompt blinks the change with it.
+// Nothing happens when no change is being asked about; the change is in again once the prompt answers.
+void ShowAutocorrectChange(bool shown);
+
 // Asks about a change; without a prompt the change is refused (answer Cancel).
 int AskAutocorrectChange(
     const std::u16string& message, const std::u16string& word, int32_t language, bool modeless);

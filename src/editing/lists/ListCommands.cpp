@@ -40,7 +40,6 @@ constexpr int32_t kMarkerSearchLength = 12;
 constexpr int kStyleListQuestionText = 1901;
 constexpr int kStyleListCaptionText = 1916;
 // The list previews of the Bullets & Numbering dialog show a style's list.
-constexpr int kStyleListPreview = 1;
 
 // While a list is turned into typed text, removing its list formatting keeps the indents: the
 // labels typed into the text stand where the generated ones stood.
@@ -441,6 +440,18 @@ bool IsListWithinSelection(TDoc& doc, const TAutoList& list, int32_t level)
     return true;
 }
 
+std::vector<TAutoList*> ListsOfOtherStyles(const TStyleList& sheet, int32_t style)
+{
+    std::vector<TAutoList*> lists;
+    for (int32_t i = 0; i < sheet.Count(); ++i) {
+        TAutoList* shared
+            = i == style || !sheet[i].HasList() ? nullptr : ListOfHandle(sheet[i].ParFormat.List());
+        if (shared && std::find(lists.begin(), lists.end(), shared) == lists.end())
+            lists.push_back(shared);
+    }
+    return lists;
+}
+
 bool IsListUsedByStyle(const TDoc& doc, const TAutoList& list)
 {
     if (!doc.Styles)
@@ -566,7 +577,7 @@ void EditStyleList(TDoc& doc, int32_t style)
     if (at != std::string::npos)
         caption.replace(at, 2, Utf16ToUtf8(own->DisplayName));
     const size_t listsBefore = doc.Lists.size();
-    if (!dialogs->ShowListForm(list, level, doc, caption, kStyleListPreview))
+    if (!dialogs->ShowListForm(list, level, doc, caption, style))
         return;
     auto info = std::make_unique<TFormatStyleListInfo>(&doc);
     // A list the dialog made joins the style step, so that its undo takes the list away again.

@@ -19,6 +19,7 @@
 namespace vel {
 
 class TDoc;
+class TStyleList;
 
 // Which stories GetListParagraphs looks in.
 enum TListStories : int {
@@ -40,6 +41,9 @@ void GetListLevelFormats(TDoc& doc, const TAutoList& list, std::array<TParFormat
 // Whether every paragraph of the list (at the level, kUnset32 any) is selected or holds the caret.
 bool IsListWithinSelection(TDoc& doc, const TAutoList& list, int32_t level);
 bool IsListUsedByStyle(const TDoc& doc, const TAutoList& list);
+// The lists the other styles of the sheet link (each once, in sheet order): a style may share one of
+// them instead of having a list of its own.
+std::vector<TAutoList*> ListsOfOtherStyles(const TStyleList& sheet, int32_t style);
 // Both paragraphs exist, the first has a list and the second the same one.
 bool InSameList(const TDoc& doc, int32_t a, int32_t b);
 // An existing list equal to the definition that the paragraphs of the ranges (empty or null: the

@@ -36,6 +36,8 @@
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/clipboard/ClipFormats.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/FileLists.h"
 
 #include <algorithm>
 #include <cstring>
@@ -492,6 +494,18 @@ void TPaste::ReadPicture(const std::string& format)
     load_.KeepTargetFormat = true;
 }
 
+namespace {
+
+// The histories of inserted files and pictures (their Remove Obsolete and Remove All commands act on
+// them); a history length of 0 switches the histories off.
+void AddToInsertedHistory(TFileList& history, const std::filesystem::path& file)
+{
+    if (GetConfigMan().General().histories > 0)
+        history.AddRecent(file);
+}
+
+} // namespace
+
 void TPaste::LoadFile()
 {
     const std::filesystem::path file(data_.Name);
@@ -511,6 +525,7 @@ void TPaste::LoadFile()
         shape->ShrinkToFit(availableWidth_, availableHeight_, true, true);
         load_.KeepTargetFormat = true;
         load_.ParCount = 0;
+        AddToInsertedHistory(FileLists().insertPics, file);
         return;
     }
     IDocLoader* loader = &EngineService<IDocLoader>();
@@ -529,6 +544,9 @@ void TPaste::LoadFile()
     if (options.Format >= dfText)
         plainText_ = true;
     load_.ParCount = options.ParCount;
+    // A clip fitted into the document is no file the user inserted.
+    if (!PasteState().ClipFitting)
+        AddToInsertedHistory(FileLists().insertDocs, file);
 }
 
 void TPaste::LoadSymbol()

@@ -95,6 +95,7 @@ void TLangHyphData::LoadPatterns(std::string_view fileBytes)
 {
     Patterns.clear();
     PatternLetters.clear();
+    CompoundLevel.reset();
     size_t lineNo = 0;
     while (!fileBytes.empty()) {
         const size_t eol = fileBytes.find('\n');
@@ -112,6 +113,21 @@ void TLangHyphData::LoadPatterns(std::string_view fileBytes)
         } else if (header && line.starts_with("RIGHTHYPHENMIN")) {
             RightMin = HeaderValue(line, 14);
             line = {};
+        } else if (line.starts_with("COMPOUNDLEFTHYPHENMIN")) {
+            CompoundLeftMin = HeaderValue(line, 21);
+            line = {};
+        } else if (line.starts_with("COMPOUNDRIGHTHYPHENMIN")) {
+            CompoundRightMin = HeaderValue(line, 22);
+            line = {};
+        } else if (line == "NEXTLEVEL" && !CompoundLevel) {
+            // What was read so far joins compounds; this level hyphenates the joined words.
+            CompoundLevel = std::make_shared<TLangHyphData>(Language);
+            CompoundLevel->Patterns = std::move(Patterns);
+            CompoundLevel->PatternLetters = std::move(PatternLetters);
+            CompoundLevel->BuildIndex();
+            Patterns.clear();
+            PatternLetters.clear();
+            continue;
         } else if (line.starts_with('#') || line.starts_with('%')) {
             line = {};
         }
@@ -173,8 +189,36 @@ void TLangHyphData::ScoreMatch(size_t pattern, size_t at, std::vector<uint8_t>& 
 
 std::vector<int32_t> TLangHyphData::PatternPoints(std::u16string_view word, bool walkAll) const
 {
+    if (!CompoundLevel)
+        return LevelPoints(word, walkAll, LeftMin, RightMin);
     const int32_t n = int32_t(word.size());
-    if (n < LeftMin + RightMin || patternCount_ == 0)
+    if (n < LeftMin + RightMin)
+        return {};
+    // The joins anywhere inside the word; then each joined word on its own.
+    std::vector<int32_t> joins = CompoundLevel->LevelPoints(word, walkAll, 1, 1);
+    joins.push_back(n);
+    std::vector<int32_t> points;
+    int32_t start = 0;
+    for (const int32_t end : joins) {
+        const int32_t left = start == 0 ? LeftMin : CompoundLeftMin;
+        const int32_t right = end == n ? RightMin : CompoundRightMin;
+        for (const int32_t p :
+            LevelPoints(word.substr(size_t(start), size_t(end - start)), walkAll, left, right))
+            points.push_back(start + p);
+        if (end < n && end >= LeftMin && n - end >= RightMin)
+            points.push_back(end);
+        start = end;
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+std::vector<int32_t> TLangHyphData::LevelPoints(
+    std::u16string_view word, bool walkAll, int32_t leftMin, int32_t rightMin) const
+{
+    const int32_t n = int32_t(word.size());
+    if (n < leftMin + rightMin || patternCount_ == 0)
         return {};
     std::u16string dotted;
     dotted.reserve(word.size() + 2);
@@ -243,7 +287,7 @@ std::vector<int32_t> TLangHyphData::PatternPoints(std::u16string_view word, bool
     // The gap before dotted character k has k - 1 characters of the word before it.
     for (int32_t k = 2; k <= n; ++k) {
         const int32_t before = k - 1;
-        if ((scores[size_t(k)] & 1) && before >= LeftMin && n - before >= RightMin)
+        if ((scores[size_t(k)] & 1) && before >= leftMin && n - before >= rightMin)
             points.push_back(before);
     }
     return points;

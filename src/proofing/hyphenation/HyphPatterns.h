@@ -1,8 +1,11 @@
 // The hyphenation data of one language: Liang patterns read from a ".hyph" file, the user's exception
-// words, and the hyphenation points of a word by them.
+// words, and the hyphenation points of a word by them. A file may hold two levels of patterns, as
+// German's does: the first finds where a compound word joins its words ("Drucker|an|schluss"), the
+// second ("NEXTLEVEL" on) hyphenates each of those words as a word of its own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +23,12 @@ public:
     int32_t Language = 0;
     int32_t LeftMin = 2; // fewest characters before a hyphen
     int32_t RightMin = 2; // fewest characters after a hyphen
+    // Within a compound: the fewest characters of a word before a hyphen after the word's start
+    // where it joins the word before, and before its end where the next word joins it.
+    int32_t CompoundLeftMin = 2;
+    int32_t CompoundRightMin = 2;
+    // The first level of a two-level file (the compound joins); null for a file of one level.
+    std::shared_ptr<TLangHyphData> CompoundLevel;
     // The pattern lines as read, with their digits (comment and header lines emptied), and the same
     // lines without the digits, item for item.
     std::vector<std::u16string> Patterns;
@@ -30,7 +39,8 @@ public:
     std::vector<std::u16string> ExceptionForms;
 
     // Reads the lines of a pattern file (UTF-8): the minimums from header lines among the first two,
-    // the patterns from the others.
+    // the compound minimums from "COMPOUNDLEFTHYPHENMIN" and "COMPOUNDRIGHTHYPHENMIN" lines, the
+    // patterns from the others; the patterns before a "NEXTLEVEL" line become the compound level.
     void LoadPatterns(std::string_view fileBytes);
     bool HasPatterns() const { return patternCount_ > 0; }
     bool HasData() const { return HasPatterns() || !ExceptionWords.empty(); }
@@ -39,7 +49,9 @@ public:
     // when the word is an exception (case-insensitively), else the patterns'.
     std::vector<int32_t> GetHyphenationPoints(std::u16string_view word) const;
     // The points by the patterns alone; `walkAll` tries every pattern at every place instead of
-    // looking the word's pieces up in the index (the same result, much slower).
+    // looking the word's pieces up in the index (the same result, much slower). With a compound
+    // level: the joins it finds, and within each joined word the points of this level, kept the
+    // compound minimums away from a join and the word minimums away from the word's ends.
     std::vector<int32_t> PatternPoints(std::u16string_view word, bool walkAll = false) const;
 
     // Replaces the exceptions by hyphenated forms (blanks, empty forms and duplicates dropped; the
@@ -50,6 +62,9 @@ public:
 
 private:
     void BuildIndex();
+    // The points of this level's patterns alone, with the given minimums at the word's two ends.
+    std::vector<int32_t> LevelPoints(
+        std::u16string_view word, bool walkAll, int32_t leftMin, int32_t rightMin) const;
     void ScoreMatch(size_t pattern, size_t at, std::vector<uint8_t>& scores) const;
 
     int32_t patternCount_ = 0;

@@ -21,9 +21,10 @@ namespace vel {
 namespace {
 
 constexpr std::string_view kDefaultPattern = "Img%s%s";
-constexpr std::string_view kExtensions[sptCount] = { ".bmp", ".emf", ".wmf", ".jpg", ".png" };
-constexpr TPictureFileKind kKinds[sptCount] = { TPictureFileKind::Bmp, TPictureFileKind::Emf,
-    TPictureFileKind::Wmf, TPictureFileKind::Jpeg, TPictureFileKind::Png };
+constexpr std::string_view kExtensions[sptCount] = { ".bmp", ".emf", ".wmf", ".jpg", ".png", ".gif", ".svg" };
+constexpr TPictureFileKind kKinds[sptCount]
+    = { TPictureFileKind::Bmp, TPictureFileKind::Emf, TPictureFileKind::Wmf, TPictureFileKind::Jpeg,
+          TPictureFileKind::Png, TPictureFileKind::Gif, TPictureFileKind::Svg };
 constexpr int kMaxDigits = 10;
 constexpr std::string_view kNotWritten = "Unable to save picture \"%s\".";
 
@@ -112,6 +113,11 @@ int SaveSelectedPictures(TDoc& doc, const TSavePictureChooser& choose)
     if (pictures.empty() || !choose)
         return 0;
     int type = std::clamp(int(StoredType()) - 1, 0, sptCount - 1);
+    // SVG holds only what was an SVG drawing already; with any other picture among them PNG is proposed.
+    const bool allowSvg = std::all_of(pictures.begin(), pictures.end(),
+        [](const TShape* shape) { return shape->Graphic && shape->Graphic->PictureKind == pkSvg; });
+    if (type == sptSvg && !allowSvg)
+        type = sptPng;
     int digits = std::clamp(int(StoredDigits()), 1, kMaxDigits);
     std::string pattern = Pattern();
     int32_t& counter = SavedPictureCounter();
@@ -122,11 +128,16 @@ int SaveSelectedPictures(TDoc& doc, const TSavePictureChooser& choose)
         : doc.FileName.parent_path();
     TSavePictureRequest request;
     request.Type = type;
+    request.AllowSvg = allowSvg;
     request.FileName = folder / PictureNameFromPattern(pattern, counter, digits, SavedPictureExtension(type));
     if (!choose(request))
         return 0;
     fs::path file = request.FileName;
     type = TypeOfExtension(file, std::clamp(request.Type, 0, sptCount - 1));
+    if (type == sptSvg && !allowSvg) {
+        type = sptPng;
+        file.replace_extension(std::string(SavedPictureExtension(type)));
+    }
     if (file.extension().empty())
         file += std::string(SavedPictureExtension(type));
     StoredType() = uint8_t(type + 1);

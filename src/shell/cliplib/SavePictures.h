@@ -13,14 +13,16 @@ namespace vel {
 class TDoc;
 namespace fs = std::filesystem;
 
-// The picture types of the dialog, in its order (the stored type index is 1-based in this order).
-enum TSavedPictureType : int { sptBmp = 0, sptEmf, sptWmf, sptJpeg, sptPng, sptCount };
+// The picture types of the dialog, in its order (the stored type index is 1-based in this order, so
+// types that came later go at the end). SVG is offered only when every picture saved is an SVG drawing.
+enum TSavedPictureType : int { sptBmp = 0, sptEmf, sptWmf, sptJpeg, sptPng, sptGif, sptSvg, sptCount };
 std::string_view SavedPictureExtension(int type);
 
 // The dialog: the proposed file and type in, the chosen ones out; false on Cancel.
 struct TSavePictureRequest {
     fs::path FileName;
     int Type = sptPng;
+    bool AllowSvg = false;
 };
 using TSavePictureChooser = std::function<bool(TSavePictureRequest&)>;
 

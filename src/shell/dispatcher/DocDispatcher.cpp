@@ -42,6 +42,7 @@
 #include "shell/dispatcher/ComparedScrolling.h"
 #include "shell/dispatcher/DocFormats.h"
 #include "shell/docwindow/DocFormLayout.h"
+#include "shell/mainwin/ShellFlags.h"
 #include "velres/DocTemplates.h"
 
 #include <algorithm>
@@ -1415,6 +1416,7 @@ void TDocDispatcher::HandleException(const std::string& message)
 
 bool TDocDispatcher::IdleWork()
 {
+    ReopenClipBank();
     for (const auto& doc : docs_)
         ServeRepaintRequest(*doc);
     if (TDoc* bank = ShownClipBank())
@@ -1557,6 +1559,9 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         NewDefaultDoc();
     if (docs_.empty())
         UpdateDocCaptions(nullptr);
+    // The clip bank's window, shown at the last exit, opens once the program is idle.
+    if (line.mode != TStartMode::PrintAndQuit && (GetConfigMan().View().flags & kViewClipBankShown))
+        ShellRequests().openClipBankPending = true;
     DispatcherState() &= uint16_t(~dsOpeningStartupDocs);
 }
 

@@ -248,8 +248,12 @@ public:
 
     // --- The previous run's documents (ReloadList.cpp) ---
     // The open documents go into the settings for the next start: the reload list (stored paths,
-    // "!r" for those opened read-only on request), the one that was active and the windows' places.
+    // "!r" for those opened read-only on request), the one that was active and the windows' places;
+    // and whether the clip bank's window is shown (View flags bit 4).
     void RememberOpenDocuments() override;
+    // Shows the clip bank's window when the start-up asked for it (it was shown at the last exit),
+    // keeping the active document active.
+    void ReopenClipBank();
     // Gives a document's window the place it had when the previous run ended.
     void RestorePlacement(TDoc& doc);
 

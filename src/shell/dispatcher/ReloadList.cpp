@@ -1,13 +1,16 @@
 // The previous run's documents: what the program writes of its open documents when it ends, so that
 // the next start opens them again where they were (LoadSave DocsToReload, ReloadDoc_ToActivate and
-// DocWndPlacement; read back by OpenStartupDocuments).
+// DocWndPlacement; read back by OpenStartupDocuments), and whether the clip bank's window was shown.
 #include "document/doc/ModeFlags.h"
 #include "shell/dispatcher/DocDispatcher.h"
 
 #include "platform/TextConv.h"
+#include "services/events/ProgramEvents.h"
 #include "services/folders/StoredPaths.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
+#include "shell/dispatcher/ClipBankWindow.h"
+#include "shell/mainwin/ShellFlags.h"
 
 #include <charconv>
 
@@ -60,6 +63,10 @@ bool ParsePlacement(std::string_view entry, std::string& storedPath, TRect& rect
 
 void TDocDispatcher::RememberOpenDocuments()
 {
+    // The clip bank's window comes back at the next start when it is shown now, whatever the reload
+    // option says.
+    int32_t& viewFlags = GetConfigMan().View().flags;
+    viewFlags = ShownClipBank() ? viewFlags | kViewClipBankShown : viewFlags & ~kViewClipBankShown;
     TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
     if (!(loadSave.flags & kLsfReloadDocs))
         return;
@@ -92,6 +99,22 @@ void TDocDispatcher::RememberOpenDocuments()
     loadSave.reloadDocToActivate = active;
     loadSave.docWndPlacement = std::move(placements);
     Trace("documents to reload: " + std::to_string(docs_.size()));
+}
+
+void TDocDispatcher::ReopenClipBank()
+{
+    if (!ShellRequests().openClipBankPending)
+        return;
+    ShellRequests().openClipBankPending = false;
+    // The document that was active stays so: the bank's window opens beside it.
+    TDoc* active = active_;
+    if (!ShownClipBank() && !ShowClipBank(*this))
+        return;
+    if (active && active != active_ && IsDocOpen(*active)) {
+        TSoundsSuspended quiet;
+        ActivateDoc(*active);
+    }
+    Trace("clip bank reopened; active: " + (active_ ? active_->FileName.filename().string() : std::string()));
 }
 
 void TDocDispatcher::RestorePlacement(TDoc& doc)

@@ -45,4 +45,7 @@ struct TShellRequests {
 };
 TShellRequests& ShellRequests();
 
+// View flags bit 4: the clip bank's window was shown when the program last ended.
+constexpr int32_t kViewClipBankShown = 1 << 4;
+
 } // namespace vel

@@ -7,6 +7,7 @@
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
 #include "editing/typing/TypeText.h"
+#include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageIds.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -884,6 +886,12 @@ void TAutocorrectPrompt::EndPass()
         form_->hide();
 }
 
+namespace {
+
+constexpr int kBlinkTickMs = 200;
+
+} // namespace
+
 int TAutocorrectPrompt::Ask(
     const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
 {
@@ -901,9 +909,20 @@ int TAutocorrectPrompt::Ask(
     }
     form->show();
     form->raise();
+    // The change blinks while the prompt waits: every seventh tick of 200 ms shows the text as it was,
+    // the next tick the change again (counted on the program's clock).
+    const uint64_t asked = Clock().TickMs();
+    QTimer blink;
+    blink.setInterval(kBlinkTickMs);
+    QObject::connect(&blink, &QTimer::timeout, [asked] {
+        const uint64_t tick = (Clock().TickMs() - asked) / kBlinkTickMs;
+        ShowAutocorrectChange(tick == 0 || tick % 7 != 0);
+    });
+    blink.start();
     QEventLoop loop;
     while (form->answer == 0 && form->isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    blink.stop();
     const int answer = form->answer == 0 ? aaCancel : form->answer;
     form->SetQuestion(u"", u"", language, true);
     form->answer = 0;

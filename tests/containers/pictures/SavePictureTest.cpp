@@ -182,6 +182,40 @@ TEST_F(SavePicture, MetafileOfTheAskedKindIsCopiedAndOtherFormsAreDrawn)
     EXPECT_TRUE(png.SamePixels(raster));
 }
 
+// GIF keeps every pixel of a picture of few colours, read back by gdk-pixbuf's own GIF reader.
+TEST_F(SavePicture, GifOfFewColoursReadsBackPixelForPixel)
+{
+    const TRaster raster = TwoColours();
+    TPictureSource source;
+    source.raster = &raster;
+    std::string error;
+    ASSERT_TRUE(SavePictureToFile(source, temp / "two.gif", TPictureFileKind::Gif, error)) << error;
+    EXPECT_EQ(ReadFileBytes(temp / "two.gif").substr(0, 3), "GIF");
+    const TRaster back = PixbufRead(temp / "two.gif");
+    ASSERT_EQ(back.Width(), 9);
+    ASSERT_EQ(back.Height(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(back.Row32(y)[x] & 0xFFFFFF, raster.Row32(y)[x] & 0xFFFFFF) << x << "," << y;
+}
+
+// SVG is an SVG drawing's own text again; a raster has none, and nothing is written for it.
+TEST_F(SavePicture, SvgIsTheDrawingsOwnTextAndRefusedForARaster)
+{
+    const std::string drawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\"/>";
+    const TRaster raster = Photo();
+    TPictureSource source;
+    source.raster = &raster;
+    source.svg = std::span(reinterpret_cast<const uint8_t*>(drawing.data()), drawing.size());
+    std::string error;
+    ASSERT_TRUE(SavePictureToFile(source, temp / "d.svg", TPictureFileKind::Svg, error)) << error;
+    EXPECT_EQ(ReadFileBytes(temp / "d.svg"), drawing);
+    source.svg = {};
+    EXPECT_FALSE(SavePictureToFile(source, temp / "r.svg", TPictureFileKind::Svg, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(temp / "r.svg"));
+}
+
 TEST_F(SavePicture, FailuresAreReportedAndLeaveTheOldFile)
 {
     const auto file = temp / "keep.png";

@@ -107,6 +107,36 @@ TEST_F(HyphenationRoadTest, AutomaticHyphenationBreaksAtTheLanguagesPoints)
     EXPECT_TRUE(HyphenatedEnds(*doc).empty());
 }
 
+// German compounds break where their words join before they break inside a word: "Druckeranschluss"
+// is "Drucker" + "an" + "schluss", so it takes "Dru-cker-an-schluss", never "Dru-cke-ranschluss" as
+// patterns of single words would have it. A German column laid out with automatic hyphenation breaks
+// its lines only at such points.
+TEST_F(HyphenationRoadTest, GermanCompoundsBreakWhereTheirWordsJoin)
+{
+    EXPECT_EQ(HyphManager().Hyphenate(u"Druckeranschluss", 1031), (std::vector<int32_t> { 3, 7, 9 }));
+    EXPECT_EQ(HyphManager().Hyphenate(u"Druckerausgabe", 1031), (std::vector<int32_t> { 3, 7, 10, 12 }));
+    EXPECT_EQ(
+        HyphManager().Hyphenate(u"Donaudampfschifffahrt", 1031), (std::vector<int32_t> { 2, 5, 10, 16 }));
+    std::unique_ptr<TDoc> doc
+        = LoadRtf(R"({\rtf1\ansi\deff0\deflang1031{\fonttbl{\f0\froman Liberation Serif;}}
+\paperw12240\margl4300\margr4300
+\pard\plain\qj\f0\fs24\lang1031 Der Druckeranschluss der Donaudampfschifffahrtsgesellschaft verlangt
+Druckerausgabe, Binnenschifffahrtskapit\'e4ne und Arbeitszeitverk\'fcrzungen, Dampfaustritts\'f6ffnungen
+und Druckeranschlussstellen an jeder Landungsbr\'fccke der Gesellschaft.\par
+})");
+    THyphenationOptions options = HyphenationOptionsOf(*doc);
+    options.Automatic = 1;
+    ExecuteCommand<dcChangeHyphOptions>(*doc, { .Options = &options });
+    PaginateToEnd(*doc);
+    const std::vector<THyphenatedEnd> ends = HyphenatedEnds(*doc);
+    ASSERT_GE(ends.size(), 2u);
+    for (const THyphenatedEnd& end : ends) {
+        const std::vector<int32_t> points = HyphManager().Hyphenate(end.word, 1031);
+        EXPECT_NE(std::find(points.begin(), points.end(), end.before), points.end())
+            << Utf16ToUtf8(end.word) << " at " << end.before;
+    }
+}
+
 TEST_F(HyphenationRoadTest, ManualHyphenationTypesOptionalHyphenWhereTheUserPoints)
 {
     std::unique_ptr<TDoc> doc = LoadRtf(kRtf);

@@ -9,6 +9,8 @@
 #include "services/CommandIds.h"
 #include "services/languages/LanguageIds.h"
 #include "services/settings/ConfigMan.h"
+#include "support/FakeClock.h"
+#include "support/WaitUntil.h"
 #include "ui/commands/hotkeys/HotKeyFilter.h"
 
 #include <QCheckBox>
@@ -167,6 +169,35 @@ TEST_F(AutocorrectFormsTest, CommandAsksInThePrompt)
     EXPECT_EQ(messages.shown.back().text, "AutoCorrect complete.\r3 change(s) made.");
     GetCommandManager()->Execute(cmUndo);
     EXPECT_EQ(Text(0), "teh cat sat on teh mat");
+}
+
+// While the prompt waits, the change blinks on the program's clock: at the seventh tick of 200 ms the
+// text shows as it was, at the eighth the change again, and so on; an answer given while the change
+// is out keeps the change, and one Undo still takes the pass back.
+TEST_F(AutocorrectFormsTest, ThePromptBlinksTheChangeAndAnAnswerWhileItIsOutKeepsIt)
+{
+    test::TFakeClock clock;
+    OpenText("Blink.rtf", "{\\rtf1\\ansi\\deflang1033 teh cat\\par}");
+    std::vector<std::string> seen;
+    WhenShown<TAutocorrectForm>([&](TAutocorrectForm& prompt) {
+        auto after = [&](uint64_t ms, const char* expected) {
+            clock.Advance(ms);
+            EXPECT_TRUE(test::WaitUntil([&] { return Text(0) == expected; })) << Text(0) << " at " << ms;
+            seen.push_back(Text(0));
+        };
+        seen.push_back(Text(0));
+        after(1399, "the cat"); // tick 6
+        after(1, "teh cat"); // tick 7
+        after(200, "the cat"); // tick 8
+        after(1200, "teh cat"); // tick 14
+        prompt.buttons[aaAutocorrectAll - 1]->click();
+    });
+    GetCommandManager()->Execute(cmAutoCorrect);
+    Settle();
+    EXPECT_EQ(seen, (std::vector<std::string> { "the cat", "the cat", "teh cat", "the cat", "teh cat" }));
+    EXPECT_EQ(Text(0), "The cat");
+    GetCommandManager()->Execute(cmUndo);
+    EXPECT_EQ(Text(0), "teh cat");
 }
 
 // Escape pressed in the document window stops the pass, whether the prompt is up or the pass is

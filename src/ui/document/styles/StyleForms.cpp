@@ -8,6 +8,7 @@
 #include "document/styles/StyleManager.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
@@ -284,15 +285,7 @@ void TEditStyleForm::EditList()
     request.StyleName = style_.DisplayName;
     // The lists other styles use: the style may share one of them.
     if (const TStyleList* sheet = style_.Owner)
-        for (int32_t i = 0; i < sheet->Count(); ++i) {
-            TAutoList* shared = i == index_ || !(*sheet)[i].HasList()
-                ? nullptr
-                : ListOfHandle((*sheet)[i].ParFormat.List());
-            if (shared
-                && std::find(request.StyleLists.begin(), request.StyleLists.end(), shared)
-                    == request.StyleLists.end())
-                request.StyleLists.push_back(shared);
-        }
+        request.StyleLists = ListsOfOtherStyles(*sheet, index_);
     request.Association = const_cast<TAutoList*>(request.List);
     if (!ShowListForm(request, doc_, QStringLiteral("List"), lffGallery | lffNoListItem, this))
         return;

@@ -27,6 +27,7 @@
 #include "services/texts/UiTexts.h"
 #include "ui/editing/formatting/FontFormatForm.h"
 #include "ui/formats/addressbook/AddressBookForms.h"
+#include "ui/formats/export/print/PackLayoutTexts.h"
 #include "ui/formats/export/print/PrinterGroup.h"
 #include "ui/formats/filecommands/DocPreviewer.h"
 #include "ui/formats/filecommands/FilePreviewPanel.h"
@@ -740,6 +741,9 @@ TPrintEnvelopesForm::TPrintEnvelopesForm(IPrintSpooler& spooler, QWidget* parent
     layout->addWidget(copiesBox, 1, 0);
     layout->setColumnStretch(1, 1);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+    TLayoutControls controls = PrinterGroupLayoutControls(*PrinterGrp);
+    controls.insert(controls.end(), { { 1073, copiesBox }, { 1092, copiesLbl }, { 1041, CollateChkBx } });
+    ApplyPackLayoutTexts(*this, "PRINTENVDLG", controls);
     adjustSize();
     DlgButtons().PlaceButtons();
 }

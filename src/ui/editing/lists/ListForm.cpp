@@ -1210,17 +1210,30 @@ namespace {
 // The engine's list dialog (a style's list format, after "Yes" to the style-controlled question).
 class TQtListDialogs final : public IDialogService {
 public:
-    bool ShowListForm(TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int) override
+    bool ShowListForm(
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int32_t style) override
     {
         TListFormRequest request;
         request.List = list;
         request.Level = level;
+        // The other styles' lists go on the "Style-controlled list formats" tab; the style's own list
+        // among them opens the dialog on that tab.
+        if (const TStyle* edited = doc.Styles ? doc.Styles->At(style) : nullptr) {
+            request.StyleName = edited->DisplayName;
+            request.StyleLists = ListsOfOtherStyles(*doc.Styles, style);
+            request.Association = list;
+        }
         if (!vel::ShowListForm(request, doc, QString::fromStdString(caption), lffGallery | lffNoListItem,
                 ListUiParent().data()))
             return false;
         level = request.Level;
         if (!request.Chosen) {
             list = nullptr;
+            return true;
+        }
+        // Associated with another style's list: the style refers to that list itself.
+        if (request.Association && request.Association->Equals(*request.Chosen)) {
+            list = request.Association;
             return true;
         }
         if (list && list->Equals(*request.Chosen))

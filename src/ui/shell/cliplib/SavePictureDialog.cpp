@@ -4,8 +4,8 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kTypeNames[sptCount]
-    = { "Bitmaps", "Enhanced Metafiles", "Metafiles", "JPEG Images", "PNG Images" };
+constexpr const char* kTypeNames[sptCount] = { "Bitmaps", "Enhanced Metafiles", "Metafiles", "JPEG Images",
+    "PNG Images", "GIF Images", "SVG Images" };
 
 QString Filter(int type)
 {
@@ -23,8 +23,10 @@ TSavePictureDialog::TSavePictureDialog(const TSavePictureRequest& request, QWidg
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     QStringList filters;
+    // SVG is the last type, so the filters' indexes stay the types' when it is left out.
     for (int type = 0; type < sptCount; ++type)
-        filters << Filter(type);
+        if (type != sptSvg || request.AllowSvg)
+            filters << Filter(type);
     setNameFilters(filters);
     selectNameFilter(filters.value(request.Type));
     selectFile(QString::fromStdString(request.FileName.string()));

@@ -1,6 +1,7 @@
 #include "ui/formats/export/print/PrintForm.h"
 #include "editing/envelopes/Envelope.h"
 #include "ui/editing/envelopes/EnvelopeForm.h"
+#include "ui/formats/export/print/PackLayoutTexts.h"
 #include "ui/formats/export/print/PrinterGroup.h"
 
 #include "commands/manager/CommandManager.h"
@@ -17,7 +18,6 @@
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
 #include "services/startup/ProgramTrace.h"
-#include "services/texts/DialogTemplates.h"
 #include "services/texts/UiTexts.h"
 
 #include <QApplication>
@@ -37,23 +37,11 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <map>
 #include <optional>
 
 namespace vel {
 
 namespace {
-
-// The caption of a button, label or group box.
-void SetControlText(QWidget& widget, const QString& text)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
-        button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(&widget))
-        label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(&widget))
-        group->setTitle(text);
-}
 
 constexpr int kTextAllPages = 521;
 constexpr int kTextCurrentPage = 522;
@@ -291,30 +279,15 @@ TPrintForm::TPrintForm(
     connect(PagesPerSheetCmbBx, &QComboBox::activated, this, [this] { ApplyCollateRule(); });
     // A language pack's layout of this dialog gives its caption and control texts by control id (the
     // texts the program writes itself, such as the page counts, stay its own).
-    if (const std::optional<TDialogTemplateText> pack = LanguagePackDialogTemplate("PRINTDLG")) {
-        if (!pack->caption.empty())
-            setWindowTitle(QString::fromStdU16String(pack->caption));
+    {
         // Two group boxes share an id: the first control of it is the printer's, the second the zoom's.
-        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup },
-            { 1093, printerGroup->NameLbl }, { 1025, PropertiesBtn }, { 1095, printerGroup->StatusLbl },
-            { 1094, printerGroup->TypeLbl }, { 1097, printerGroup->WhereLbl },
-            { 1096, printerGroup->CommentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup },
-            { 1057, SelectionRadBtn }, { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx },
-            { 1102, subsetLbl }, { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx },
-            { 1104, bookletLbl }, { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl },
-            { 1041, CollateChkBx }, { 1075, zoomGroup }, { 1105, paperLbl } };
-        std::map<int32_t, int> seen;
-        for (const auto& [id, widget] : controls) {
-            const int nth = seen[id]++;
-            int found = 0;
-            for (const TDialogTemplateControl& control : pack->controls) {
-                if (control.id != id || found++ != nth)
-                    continue;
-                if (!control.text.empty())
-                    SetControlText(*widget, QString::fromStdU16String(control.text));
-                break;
-            }
-        }
+        TLayoutControls controls = PrinterGroupLayoutControls(*printerGroup);
+        controls.insert(controls.end(),
+            { { 1072, rangeGroup }, { 1057, SelectionRadBtn }, { 1066, PagesRadBtn }, { 1107, hint },
+                { 1049, ReverseChkBx }, { 1102, subsetLbl }, { 1051, TwoSidedChkBx }, { 1036, OptionsBtn },
+                { 1050, BookletsChkBx }, { 1104, bookletLbl }, { 1053, CutLinesChkBx }, { 1073, copiesGroup },
+                { 1092, copiesLbl }, { 1041, CollateChkBx }, { 1075, zoomGroup }, { 1105, paperLbl } });
+        ApplyPackLayoutTexts(*this, "PRINTDLG", controls);
     }
     adjustSize();
     DlgButtons().PlaceButtons();
