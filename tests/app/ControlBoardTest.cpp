@@ -65,8 +65,9 @@ protected:
         Settle();
         auto* shown = qobject_cast<T*>(BoardPanel(panel));
         EXPECT_NE(shown, nullptr);
-        if (shown)
+        if (shown) {
             EXPECT_TRUE(shown->isVisible());
+        }
         return shown;
     }
     // Runs the event loop until the condition holds or the time is up.
@@ -159,7 +160,7 @@ TEST_F(ControlBoardTest, NarrowBoardShowsEveryBottomCommandWholeAndNamesEveryPan
             const QRect inBoard(button->mapTo(board, QPoint(0, 0)), button->size());
             EXPECT_TRUE(board->rect().contains(inBoard)) << id;
             EXPECT_EQ(button->toolTip().toStdString(), commands.GetCommandName(id)) << id;
-            if (id >= cmHeadings && id < cmHeadings + kBoardPanelCount)
+            if (id >= cmHeadings && int(id) < int(cmHeadings) + int(kBoardPanelCount))
                 continue;
             // A bottom-bar command's words are never cut: the bar takes a second row instead.
             ++bottomButtons;

@@ -321,11 +321,14 @@ TEST_P(SectionEditTest, ActsOnTheHighlightedSectionAsOneUndoStep)
         widths.push_back(s->PageSetup.PageWidth);
     EXPECT_EQ(widths, c.widths);
     const std::string after = Rtf();
-    if (*c.gone)
+    if (*c.gone) {
         EXPECT_EQ(after.find(c.gone), std::string::npos) << after;
-    for (const char* kept : { "alpha two", "beta text", "gamma text" })
-        if (std::string(kept) != c.gone)
+    }
+    for (const char* kept : { "alpha two", "beta text", "gamma text" }) {
+        if (std::string(kept) != c.gone) {
             EXPECT_NE(after.find(kept), std::string::npos) << kept;
+        }
+    }
     EXPECT_EQ(panel->list->count(), int(c.widths.size()));
     EXPECT_EQ(doc->UndoPos, history + 1) << "one Undo step";
     RunCommand(cmUndo);

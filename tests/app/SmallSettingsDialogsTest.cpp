@@ -411,8 +411,9 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationButtonsAndSpellingLanguages
             const bool has = std::ranges::any_of(installed, [&](int32_t l) {
                 return l == language || (index >= 0 && DictionaryDownloadIndex(l) == index);
             });
-            if (has)
+            if (has) {
                 EXPECT_EQ(item.checkState(), Qt::Checked) << item.text().toStdString();
+            }
             if (has && !dropped) {
                 dropped = language;
                 item.setCheckState(Qt::Unchecked);

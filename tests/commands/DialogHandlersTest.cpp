@@ -144,8 +144,9 @@ TEST_F(DialogHandlersTest, HyperlinkDialogAnswersAreAppliedAsOneStepEach)
     EXPECT_NE(FieldsOfType(*loaded, ftHyperlink)[0]->Text.find(u"example.org"), std::u16string::npos);
 
     CaretAt(1, 11);
-    dialog.answer
-        = THyperlinkAnswer { .Instruction = BuildHyperlinkInstruction(u"https://other.net/", u"", u"") };
+    dialog.answer = THyperlinkAnswer { .Deactivate = false,
+        .Instruction = BuildHyperlinkInstruction(u"https://other.net/", u"", u""),
+        .Text = {} };
     RunUndoable(cmEditHyperlink);
     ASSERT_EQ(dialog.shown.size(), 2u);
     EXPECT_TRUE(dialog.shown[1].Edit);
@@ -155,7 +156,7 @@ TEST_F(DialogHandlersTest, HyperlinkDialogAnswersAreAppliedAsOneStepEach)
     EXPECT_NE(FieldsOfType(*loaded, ftHyperlink)[0]->Text.find(u"other.net"), std::u16string::npos);
 
     CaretAt(1, 11);
-    dialog.answer = THyperlinkAnswer { .Deactivate = true };
+    dialog.answer = THyperlinkAnswer { .Deactivate = true, .Instruction = {}, .Text = {} };
     RunUndoable(cmEditHyperlink);
     EXPECT_TRUE(FieldsOfType(*loaded, ftHyperlink).empty());
     EXPECT_EQ(ParTexts(*loaded)[1], "Visit the site today.<2>");

@@ -180,8 +180,9 @@ TEST_F(HotKeyFormsTest, AllCommandsListsEachCommandOnceSortedWithoutArgumentComm
         EXPECT_TRUE(ids.insert(items[i].command).second) << items[i].command;
         EXPECT_GT(items[i].command, 0);
         EXPECT_LT(items[i].command, 200000) << items[i].name;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(items[i - 1].name, items[i].name);
+        }
     }
     EXPECT_TRUE(ids.count(cmInsertEllipsis));
     EXPECT_EQ(form.Commands().count(), int(items.size()));

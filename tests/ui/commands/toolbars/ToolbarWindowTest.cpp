@@ -1491,9 +1491,10 @@ TEST_F(ToolbarWindowTest, DraggingTheInnerEdgeSetsRowsOrWidth)
             EXPECT_EQ(view.docBarWidth, ScaleToolbar(180));
             EXPECT_EQ(bar->width(), ScaleToolbar(180));
         }
-        if (c.vertical)
+        if (c.vertical) {
             for (int i = 0; i < bar->TabCount(); ++i)
                 EXPECT_GT(bar->Layout().tabs[size_t(i)].Height(), bar->Layout().tabs[size_t(i)].Width());
+        }
     }
 }
 
@@ -1716,8 +1717,9 @@ TEST_F(ToolbarWindowTest, DraggingTheToolBandMovesItToAnotherEdge)
             EXPECT_EQ(band.right(), client.right());
         else
             EXPECT_EQ(band.width(), client.width());
-        if (c.position != 0)
+        if (c.position != 0) {
             EXPECT_GT(band.height(), band.width());
+        }
     }
     GetConfigMan().View().toolbars[1] = 1; // classic toolbars
     manager->ApplyToolbarSettings();
