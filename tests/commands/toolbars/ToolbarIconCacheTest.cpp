@@ -128,8 +128,9 @@ TEST_F(ToolbarIconCacheTest, ImagesDrawnAheadOnAHelperThreadAreTheSameAndDrawnOn
         TToolbarImageSource source(root.Path());
         source.UseCacheFile(folder / "toolbar-icons.bin");
         source.Prefetch(light, false);
-        if (settle)
+        if (settle) {
             ASSERT_TRUE(test::WaitUntil([&source] { return source.SvgRenders() >= kDrawn - 2; }));
+        }
         ExpectSame(DrawAll(source), reference);
         EXPECT_EQ(source.SvgRenders(), kDrawn) << "each image drawn once, by the helper or the caller";
         std::error_code ec;

@@ -57,8 +57,9 @@ TEST_P(WritingTargetFile, TargetAmountUnitAndBaseComeBack)
     EXPECT_EQ(WritingTargetProgress(*back.doc), 7);
     // The carrier of the target is no bookmark the user sees.
     for (const auto& mark : back.doc->Marks)
-        if (mark)
+        if (mark) {
             EXPECT_EQ(mark->Text.find(u"WritingTarget"), std::u16string::npos);
+        }
 }
 
 // A copy saved elsewhere, a reached target and no target leave nothing in the file.

@@ -573,11 +573,13 @@ TEST_P(LinkToFileTest, OpensDocumentsHereAndAsksForEverythingElse)
     loadSave.flags = flags;
     EXPECT_EQ(outcome, c.openedHere ? TLinkOutcome::OpenedDocument : TLinkOutcome::Declined);
     EXPECT_EQ(dispatcher->OpenDocCount(), c.openedHere ? 2 : 1);
-    if (c.openedHere)
+    if (c.openedHere) {
         EXPECT_EQ(dispatcher->GetActiveDoc()->FileName, TDocDispatcher::NormalisedPath(target));
+    }
     EXPECT_EQ(messages.shown.size(), c.asked ? 1u : 0u);
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(messages.shown[0].text.rfind("Opening ", 0), 0u) << messages.shown[0].text;
+    }
     EXPECT_TRUE(desktop.opened.empty()) << "nothing was handed to another program";
 
     // Following it again brings the open document's window to the front instead.

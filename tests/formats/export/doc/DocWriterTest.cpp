@@ -228,8 +228,9 @@ TEST_F(DocWriter, TablesComeBackThroughOurReader)
             for (int side = 0; side < 4; ++side) {
                 EXPECT_EQ(b.Borders[side].Style, a.Borders[side].Style) << p << "/" << c << " side " << side;
                 EXPECT_EQ(b.Borders[side].Width, a.Borders[side].Width) << p << "/" << c << " side " << side;
-                if (a.Borders[side].Style != 0)
+                if (a.Borders[side].Style != 0) {
                     EXPECT_EQ(b.Borders[side].Colour, a.Borders[side].Colour) << p << "/" << c;
+                }
             }
         }
     }
@@ -1556,8 +1557,9 @@ TEST_F(DocWriter, ReservedBookmarksCarryTheCaretAndCollapsedHeadings)
     EXPECT_EQ(back.doc->ParAt(0)->Format.Get(ppCollapsed), 1);
     EXPECT_NE(back.doc->ParAt(1)->Format.Get(ppCollapsed), 1);
     for (const auto& mark : back.doc->Marks)
-        if (mark && mark->Kind == mkBookmark)
+        if (mark && mark->Kind == mkBookmark) {
             EXPECT_EQ(mark->Text.rfind(u"_CursorPos_", 0), std::u16string::npos);
+        }
 
     // A copy saved elsewhere does not carry the caret.
     const TSavedDoc copy(test::SaveToMemory(*doc, kDocFormat, 0, uint8_t(sfCopy), remember));
@@ -1632,8 +1634,9 @@ TEST_F(DocWriter, PictureBulletsComeBackFromTheirHiddenBookmark)
     // The holder and its pictures are gone from the text.
     EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*source.doc));
     for (const auto& mark : back.doc->Marks) {
-        if (mark && mark->Kind == mkBookmark)
+        if (mark && mark->Kind == mkBookmark) {
             EXPECT_NE(mark->Text, u"_PictureBullets");
+        }
     }
 }
 

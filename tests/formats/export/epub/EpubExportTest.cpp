@@ -667,8 +667,9 @@ TEST_P(EpubOfRealDocuments, AConversionWithoutPagesGivesTheBookOfTheLaidOutDocum
         if (laidOut)
             PaginateToEnd(*loaded.doc);
         books[laidOut] = ExportLoaded(metadata);
-        if (!laidOut)
+        if (!laidOut) {
             EXPECT_EQ(PageCount(*loaded.doc) > 0, GetParam().notesNeedPages);
+        }
     }
     ASSERT_EQ(books[0].order, books[1].order);
     EXPECT_GT(books[0].files.size(), 4u);

@@ -124,8 +124,9 @@ TEST_P(TabsOfRealDocuments, TabParagraphsLaidOutAloneGiveThePageOfTheWholeLayout
         if (whole)
             PaginateToEnd(*loaded.doc);
         pages[whole] = std::regex_replace(Save(), std::regex("symbol[0-9]+"), "symbol");
-        if (!whole)
+        if (!whole) {
             EXPECT_EQ(PageCount(*loaded.doc), 0) << "the writer paginated";
+        }
     }
     // Tabs were measured: some run of them is wider than one space.
     EXPECT_TRUE(std::regex_search(pages[0], std::regex("(&nbsp;){3}|\\.{4}|_{4}|-{4}")));
@@ -519,8 +520,9 @@ TEST_F(HtmlWriterTest, TabsAfterNoteReferencesAreMeasuredWithTheirDraftNumbers)
             loaded.doc->ViewMode = TViewMode::Draft;
         PaginateToEnd(*loaded.doc);
         pages[whole] = Save();
-        if (!whole)
+        if (!whole) {
             EXPECT_EQ(PageCount(*loaded.doc), 0) << "the writer left pages";
+        }
     }
     EXPECT_NE(pages[1].find(">10</a>&nbsp;&nbsp;&nbsp;&nbsp;"), std::string::npos) << pages[1];
     EXPECT_EQ(pages[0], pages[1]);

@@ -376,10 +376,12 @@ TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
             text.find("Page " + std::to_string(i + 1) + " of " + std::to_string(pages)), std::string::npos)
             << "page " << i + 1 << ":\n"
             << text;
-        if (i >= tableFirst && i <= tableLast)
+        if (i >= tableFirst && i <= tableLast) {
             EXPECT_NE(text.find("HEAD A"), std::string::npos) << "page " << i + 1;
-        if (i == pages - 1)
+        }
+        if (i == pages - 1) {
             EXPECT_NE(text.find("The endnote."), std::string::npos) << text;
+        }
     }
 
     // The document is laid out again as a whole afterwards.

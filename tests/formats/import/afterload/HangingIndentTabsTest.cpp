@@ -49,8 +49,9 @@ TEST_P(HangingIndentTabsTest, TextAfterEachTabStandsWhereTheStopsPutIt)
     ASSERT_LT(tab, line.CharCount);
     // One pixel of slack (16 layout units): the fonts' advances are not LibreOffice's to the twip.
     EXPECT_NEAR(line.Pos(tab + 1), DocTwipsToLayout(doc.get(), c.afterFirstTab), 16);
-    if (c.textEnd > 0)
+    if (c.textEnd > 0) {
         EXPECT_NEAR(line.Pos(line.CharCount - 1), DocTwipsToLayout(doc.get(), c.textEnd), 16);
+    }
     FreeLayout(*doc);
 }
 
