@@ -69,6 +69,7 @@ enum class TRegistrar : uint8_t {
     SectionPanel,
     SelectionPanel,
     Settings,
+    Options,
     Spotlight,
     StyleDialogs,
     StyleListPanels,

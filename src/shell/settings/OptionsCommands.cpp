@@ -200,6 +200,7 @@ bool RunOptions(IOptionsDialog& ask, int page)
 
 void RegisterOptionsHandlers(TCommandManager& commands, IOptionsDialog& dialog)
 {
+    const TRegistrarScope scope(commands, TRegistrar::Options);
     IOptionsDialog* ask = &dialog;
     commands.RegisterHandler(cmChangeSettings, [ask](int) { RunOptions(*ask, kLastOptionsPage); });
     commands.RegisterHandler(cmSpellingMoreOptions, [ask](int) { RunOptions(*ask, opSpellcheck); });

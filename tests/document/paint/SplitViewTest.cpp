@@ -136,7 +136,9 @@ TEST_F(SplitView, DimmingTheInactivePaneTurnsWhiteInto212)
     const TRect inactive = InactivePaneRect(*doc);
     ASSERT_FALSE(inactive.IsEmpty());
     EXPECT_EQ(b.Pixel(inactive.left + 1, inactive.top + 1) & 0xFFFFFF, 0xD4D4D4u);
-    EXPECT_EQ(b.Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu); // the live pane's area is not dimmed
+    // The picture holds the other pane's view from its own top left, as the pane shows it: all of it
+    // is dimmed, not only where that pane lies in the window.
+    EXPECT_EQ(b.Pixel(0, 0) & 0xFFFFFF, 0xD4D4D4u);
 }
 
 TEST(SplitGeometry, PanesShareTheWindowLessTheBar)
