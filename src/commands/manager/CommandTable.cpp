@@ -963,8 +963,8 @@ constexpr std::string_view kRegistrarNames[] = { "no handler", "Editing", "Table
     "Export", "Favorites", "FieldDialogs", "Find", "FormatDialogs", "FormatPalette", "HorizontalLine",
     "Hyperlink", "IndexPanel", "InsertFile", "Language", "ListDialogs", "NoteDialogs", "PictureFormat",
     "Proofing", "ReferenceDialogs", "RevealPanel", "SectionDialogs", "SectionPanel", "SelectionPanel",
-    "Settings", "Options", "Spotlight", "StyleDialogs", "StyleListPanels", "Symbols", "TableDialogs", "Toolbars",
-    "ViewWindows", "DocCommands", "DocWindows", "ViewCommands", "LinkCommands", "WindowCommands",
+    "Settings", "Options", "Spotlight", "StyleDialogs", "StyleListPanels", "Symbols", "TableDialogs",
+    "Toolbars", "ViewWindows", "DocCommands", "DocWindows", "ViewCommands", "LinkCommands", "WindowCommands",
     "HelpCommands" };
 static_assert(
     std::size(kRegistrarNames) == size_t(TRegistrar::HelpCommands) + 1, "every registrar has its name");
