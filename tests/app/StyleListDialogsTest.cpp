@@ -51,7 +51,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1232,6 +1234,37 @@ TEST(LevelTextEditTest, LongTextScrollsWithTheCaretAndAClickPlacesIt)
     EXPECT_EQ(editor.Caret(), 2);
     QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(3 + 2 * m + 3 * m / 4, 12));
     EXPECT_EQ(editor.Caret(), 3);
+}
+
+// The character grid at the window's own size shows whole rows: its box is as high as five rows, and
+// the bottom row's lower grid line is drawn like the first row's, at every scroll position.
+TEST_F(StyleListDialogsTest, SymbolGridShowsItsLastVisibleRowWhole)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    ASSERT_GT(grid->rowCount(), 5);
+    const int rowHeight = grid->rowHeight(0);
+    for (const bool scrolled : { false, true }) {
+        if (scrolled)
+            grid->scrollToBottom();
+        else
+            grid->scrollToTop();
+        const QImage picture = grid->viewport()->grab().toImage();
+        const int first = grid->rowAt(0);
+        const int last = grid->rowAt(picture.height() - 1);
+        EXPECT_EQ(last - first + 1, 5) << "scrolled " << scrolled;
+        EXPECT_EQ(grid->rowViewportPosition(last), 4 * rowHeight);
+        EXPECT_EQ(grid->rowViewportPosition(last) + rowHeight, picture.height()) << "the bottom row is cut";
+        // Every cell of the bottom row ends on the same grid line as the cells of the top row.
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const int x = grid->columnViewportPosition(column) + grid->columnWidth(column) / 2;
+            EXPECT_EQ(picture.pixel(x, picture.height() - 1), picture.pixel(x, rowHeight - 1)) << column;
+        }
+    }
+    window.hide();
 }
 
 } // namespace

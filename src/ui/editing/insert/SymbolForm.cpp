@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -38,6 +39,15 @@ namespace {
 
 constexpr uint32_t kSymbolHelp = 7000;
 constexpr int kGridColumns = 16;
+constexpr int kVisibleRows = 5;
+int CellWidth()
+{
+    return ScaleByUiFont(30);
+}
+int CellHeight()
+{
+    return ScaleByUiFont(32);
+}
 constexpr char32_t kFirstCode = 32;
 constexpr char32_t kLastCode = 65535;
 constexpr int kCodeRole = Qt::UserRole;
@@ -150,10 +160,21 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
-    grid->verticalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
-    grid->setMinimumSize(ScaleByUiFont(28) * kGridColumns + ScaleByUiFont(24), ScaleByUiFont(200));
-    map->addWidget(grid, 1, 0, 1, 4);
+    // The grid shows whole cells only: five rows of fixed cells, the box exactly that high, scrolled a
+    // row at a time. A box stretched by the layout would cut its bottom row in half.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    for (QHeaderView* header : { grid->horizontalHeader(), grid->verticalHeader() }) {
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    grid->horizontalHeader()->setDefaultSectionSize(CellWidth());
+    grid->verticalHeader()->setDefaultSectionSize(CellHeight());
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(CellWidth() * kGridColumns + grid->verticalScrollBar()->sizeHint().width() + frame,
+        CellHeight() * kVisibleRows + frame);
+    map->addWidget(grid, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
     auto* favRow = new QHBoxLayout;
     favRow->addWidget(new QLabel(QStringLiteral("Fa&vorite symbols:"), mapPage));
     favourites = new QListWidget(mapPage);
@@ -188,6 +209,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     hotKeyRow->addWidget(hotKeyEdit, 1);
     hotKeyRow->addWidget(hotKeyButton);
     map->addLayout(hotKeyRow, 4, 0, 1, 4);
+    // Room the window has beyond its controls stays below them.
+    map->setRowStretch(5, 1);
     tabs->addTab(mapPage, QStringLiteral("Character Map"));
     specials = new QListWidget(tabs);
     for (const TSpecialSymbol& special : kSpecialChars) {
