@@ -1267,5 +1267,87 @@ TEST_F(StyleListDialogsTest, SymbolGridShowsItsLastVisibleRowWhole)
     window.hide();
 }
 
+// "Send to Clipboard" copies the code box's character in its font, or the special character chosen
+// on its tab, without touching the document; a code the font lacks copies nothing.
+TEST_F(StyleListDialogsTest, SymbolWindowSendsTheSymbolToTheClipboard)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    // The program's clipboard manager, as its start-up makes it.
+    const std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'\u00a9');
+    QApplication::clipboard()->clear();
+    window.copyButton->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u00a9"));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const QString rtfType = QStringLiteral("text/rtf");
+    if (copied->hasFormat(rtfType))
+        EXPECT_TRUE(copied->data(rtfType).contains("DejaVu Sans"));
+
+    window.tabs->setCurrentIndex(1);
+    window.specials->setCurrentRow(0);
+    window.copyButton->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u2014"));
+
+    window.tabs->setCurrentIndex(0);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    window.codeEdit->setText(QStringLiteral("999999"));
+    window.copyButton->click();
+    EXPECT_EQ(messages.shown.back().text, "The specified number is invalid.");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    window.hide();
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+// "Add to Clip Library" saves the symbol as an RTF clip under "Symbols", named after its font and
+// code (a special character after its name, "/" made "_"); the library read again lists it, it is the
+// recent clip, and the clip read back holds the character in its font.
+TEST_F(StyleListDialogsTest, SymbolWindowAddsTheSymbolToTheClipLibrary)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    GetConfigMan().clipLib.folder = temp / "data" / "Clip Library";
+    ClipLibrary().Reset();
+    ClipLibrary().Requests() = {};
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'\u00a9');
+    window.clipButton->click();
+    const fs::path symbols = ClipLibrary().Folder() / "Symbols";
+    const fs::path clip = symbols / "DejaVu Sans (#00169).rtf";
+    ASSERT_TRUE(fs::exists(clip));
+    EXPECT_EQ(GetConfigMan().clipLib.recentClip, clip);
+    EXPECT_TRUE(ClipLibrary().Requests().Update);
+
+    window.tabs->setCurrentIndex(1);
+    window.specials->setCurrentRow(7);
+    ASSERT_TRUE(window.specials->currentItem()->text().endsWith(QStringLiteral("1/4 Em Space")));
+    window.clipButton->click();
+    EXPECT_TRUE(fs::exists(symbols / "1_4 Em Space.rtf"));
+    window.hide();
+
+    ClipLibrary().Rescan();
+    TClipLibFolder* folder = FindClipFolder(ClipLibrary().Root(), symbols);
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    for (const TClipFile& file : folder->Files)
+        names.push_back(file.Name);
+    EXPECT_EQ(names, (std::vector<std::string> { "1_4 Em Space.rtf", "DejaVu Sans (#00169).rtf" }));
+
+    auto back = NewDocWithForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = clip;
+    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    EXPECT_EQ(Utf16ToUtf8(GetParTextWithLabel(*back, 0)), "\u00a9");
+    std::string rtf;
+    std::error_code ec;
+    ReadFileBytes(clip, rtf, ec);
+    EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    ClipLibrary().Reset();
+}
+
 } // namespace
 } // namespace vel::test

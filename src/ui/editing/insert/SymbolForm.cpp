@@ -117,20 +117,14 @@ std::vector<char32_t> FontCharacters(const QString& name, bool& symbolFont)
     return chars;
 }
 
-} // namespace
-
-std::string SymbolClipName(const std::string& font, char32_t code)
+// What the clipboard and clip library buttons do, as the Insert Symbol command set it.
+TSymbolCopier& SymbolCopier()
 {
-    std::string safe;
-    for (const char ch : font)
-        safe += (ch == '/' || ch == '\\' || uint8_t(ch) < 32) ? '_' : ch;
-    // A name of dots alone would leave the folder.
-    for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
-        safe.replace(at, 2, "__");
-    char number[16];
-    std::snprintf(number, sizeof number, "%05u", unsigned(code));
-    return safe + " (#" + number + ").rtf";
+    static TSymbolCopier copy;
+    return copy;
 }
+
+} // namespace
 
 TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     : TFormEx(parent)
@@ -222,6 +216,10 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     tabs->addTab(specials, QStringLiteral("Special Characters"));
     layout->addWidget(tabs, 1);
     auto* buttons = new QHBoxLayout;
+    clipButton = new QPushButton(QStringLiteral("Add to Clip Li&brary"), this);
+    copyButton = new QPushButton(QStringLiteral("S&end to Clipboard"), this);
+    buttons->addWidget(clipButton);
+    buttons->addWidget(copyButton);
     buttons->addStretch();
     insertButton = new QPushButton(mode_ == 0 ? QStringLiteral("Insert") : QStringLiteral("OK"), this);
     insertButton->setDefault(true);
@@ -234,8 +232,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     // A picker chooses one character: no special characters, favourites or clips.
     if (mode_ != 0) {
         tabs->tabBar()->hide();
-        for (QWidget* row : std::initializer_list<QWidget*> {
-                 favourites, addFavButton, delFavButton, hotKeyLabel_, hotKeyEdit, hotKeyButton })
+        for (QWidget* row : std::initializer_list<QWidget*> { favourites, addFavButton, delFavButton,
+                 hotKeyLabel_, hotKeyEdit, hotKeyButton, clipButton, copyButton })
             row->hide();
     }
 
@@ -272,6 +270,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     });
     connect(specials, &QListWidget::itemDoubleClicked, this, [this] { InsertClick(); });
     connect(insertButton, &QPushButton::clicked, this, [this] { InsertClick(); });
+    connect(clipButton, &QPushButton::clicked, this, [this] { CopySymbol(TSymbolCopyTarget::ClipLibrary); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { CopySymbol(TSymbolCopyTarget::Clipboard); });
     connect(closeButton, &QPushButton::clicked, this, [this] {
         if (mode_ == 0)
             hide();
@@ -414,23 +414,50 @@ void TInsertSymbolForm::InsertClick()
             commands->Execute(item->data(kCodeRole).toInt());
         return;
     }
-    const char32_t code = Code();
-    if (code == 0) {
-        ShowMessageBox("The specified number is invalid.", TMessageKind::Warning, mbOKOnly);
-        codeEdit->setFocus();
+    const char32_t code = CheckedCode();
+    if (code == 0)
         return;
-    }
-    if (!std::binary_search(chars_.begin(), chars_.end(), code)) {
-        ShowMessageBox("The selected font has no character with code " + codeEdit->text().toStdString() + ".",
-            TMessageKind::Information, mbOKOnly);
-        return;
-    }
     if (mode_ != 0) {
         accept();
         return;
     }
     if (SymbolInserter())
         SymbolInserter()({ char32_t(code), U16(FontName()) });
+}
+
+char32_t TInsertSymbolForm::CheckedCode()
+{
+    const char32_t code = Code();
+    if (code == 0) {
+        ShowMessageBox("The specified number is invalid.", TMessageKind::Warning, mbOKOnly);
+        codeEdit->setFocus();
+        return 0;
+    }
+    if (!std::binary_search(chars_.begin(), chars_.end(), code)) {
+        ShowMessageBox("The selected font has no character with code " + codeEdit->text().toStdString() + ".",
+            TMessageKind::Information, mbOKOnly);
+        return 0;
+    }
+    return code;
+}
+
+void TInsertSymbolForm::CopySymbol(TSymbolCopyTarget target)
+{
+    TSymbolClipRequest request;
+    if (tabs->currentIndex() == 1) {
+        const QListWidgetItem* item = specials->currentItem();
+        if (!item)
+            return;
+        const TSpecialSymbol& special = kSpecialChars[specials->row(item)];
+        request.SpecialCommand = special.Command;
+        request.SpecialName = special.Name;
+    } else {
+        request.Symbol = { CheckedCode(), U16(FontName()) };
+        if (request.Symbol.Code == 0)
+            return;
+    }
+    if (SymbolCopier())
+        SymbolCopier()(request, target);
 }
 
 void TInsertSymbolForm::AddFavourite()
@@ -494,6 +521,11 @@ TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent)
 void TQtSymbolWindow::SetInserter(TSymbolInserter insert)
 {
     SymbolInserter() = std::move(insert);
+}
+
+void TQtSymbolWindow::SetCopier(TSymbolCopier copy)
+{
+    SymbolCopier() = std::move(copy);
 }
 
 void TQtSymbolWindow::Show()

@@ -41,6 +41,9 @@ public:
     // "Change...": a hot key for the code box's character in its font; pressing it in a document
     // inserts the character.
     void ChangeHotKey();
+    // "Send to Clipboard" and "Add to Clip Library": the special character chosen on its tab, or the
+    // code box's character in its font (refused with a message as Insert refuses it).
+    void CopySymbol(TSymbolCopyTarget target);
 
     QTabWidget* tabs = nullptr;
     QComboBox* fontBox = nullptr;
@@ -55,6 +58,8 @@ public:
     QLineEdit* hotKeyEdit = nullptr;
     QPushButton* hotKeyButton = nullptr;
     QListWidget* specials = nullptr;
+    QPushButton* clipButton = nullptr;
+    QPushButton* copyButton = nullptr;
     QPushButton* insertButton = nullptr;
     QPushButton* closeButton = nullptr;
 
@@ -63,16 +68,14 @@ private:
     void CodeChanged();
     void ShowCode(char32_t ch);
     void UpdateHotKeyRow();
+    // The code box's character when the grid holds it; 0 after telling the user why not.
+    char32_t CheckedCode();
     QLabel* hotKeyLabel_ = nullptr;
     int mode_;
     std::vector<char32_t> chars_;
     bool updating_ = false;
     bool hex_ = false;
 };
-
-// The clip name of a symbol: "font (#code).rtf" with every character a file name cannot hold, and
-// any "..", replaced, so that the clip stays in its folder.
-std::string SymbolClipName(const std::string& font, char32_t code);
 
 // The modal picker: the chosen character (0 cancelled) and, in `font`, its font.
 char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent);
@@ -84,6 +87,7 @@ TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent);
 class TQtSymbolWindow final : public ISymbolWindow {
 public:
     void SetInserter(TSymbolInserter insert) override;
+    void SetCopier(TSymbolCopier copy) override;
     void Show() override;
 };
 
