@@ -1349,5 +1349,48 @@ TEST_F(StyleListDialogsTest, SymbolWindowAddsTheSymbolToTheClipLibrary)
     ClipLibrary().Reset();
 }
 
+// Moving in the grid shows the chosen character enlarged in a borderless window centred on its
+// cell, in the highlight colours; scrolling the grid or leaving it hides it.
+TEST_F(StyleListDialogsTest, SymbolGridShowsTheLargePreviewOverTheChosenCell)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    grid->setFocus();
+    EXPECT_FALSE(window.largePreview->isVisible());
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_TRUE(window.largePreview->isVisible());
+    const QTableWidgetItem* item = grid->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(window.largePreview->Character(), U'B');
+    EXPECT_EQ(window.Code(), U'B');
+    const QSize cell(grid->columnWidth(item->column()), grid->rowHeight(item->row()));
+    EXPECT_EQ(window.largePreview->size(),
+        QSize(cell.width() + 2 * cell.width() / 3, cell.height() + 2 * cell.height() / 3));
+    const QPoint cellCentre = grid->viewport()->mapToGlobal(
+        QPoint(grid->columnViewportPosition(item->column()) + cell.width() / 2,
+            grid->rowViewportPosition(item->row()) + cell.height() / 2));
+    const QPoint previewCentre = window.largePreview->geometry().center();
+    EXPECT_LE((previewCentre - cellCentre).manhattanLength(), 2);
+    const QImage picture = window.largePreview->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(1, 1)), window.largePreview->palette().color(QPalette::Highlight));
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = QColor(picture.pixel(x, y))
+                == window.largePreview->palette().color(QPalette::HighlightedText);
+    EXPECT_TRUE(drawn) << "the character is drawn in the highlight text colour";
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 1);
+    EXPECT_FALSE(window.largePreview->isVisible());
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_TRUE(window.largePreview->isVisible());
+    window.codeEdit->setFocus();
+    EXPECT_FALSE(window.largePreview->isVisible());
+    window.hide();
+}
+
 } // namespace
 } // namespace vel::test

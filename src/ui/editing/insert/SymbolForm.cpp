@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +127,33 @@ TSymbolCopier& SymbolCopier()
 
 } // namespace
 
+TSymbolLargePreview::TSymbolLargePreview(QWidget* owner)
+    : QWidget(owner,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+            | Qt::WindowTransparentForInput)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(CellWidth() + 2 * CellWidth() / 3, CellHeight() + 2 * CellHeight() / 3);
+}
+
+void TSymbolLargePreview::SetCharacter(char32_t ch, const QString& font)
+{
+    char_ = ch;
+    font_ = QFont(font);
+    // 27 points: the grid's characters enlarged about two thirds again.
+    font_.setPointSize(27);
+    update();
+}
+
+void TSymbolLargePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.setFont(font_);
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&char_, 1));
+}
+
 TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     : TFormEx(parent)
     , mode_(mode)
@@ -149,6 +177,7 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     map->addWidget(new QLabel(QStringLiteral("&Subset:"), mapPage), 0, 2);
     map->addWidget(subsetBox, 0, 3);
     grid = new QTableWidget(mapPage);
+    largePreview = new TSymbolLargePreview(this);
     grid->setColumnCount(kGridColumns);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
@@ -255,10 +284,19 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     });
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         const QTableWidgetItem* item = grid->item(row, column);
-        if (!updating_ && item)
+        if (!updating_ && item) {
             ShowCode(char32_t(item->data(kCodeRole).toUInt()));
+            // Chosen in the grid by pointer or key: the character is shown enlarged over its cell.
+            ShowLargePreview();
+        }
     });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { InsertClick(); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        largePreview->hide();
+        InsertClick();
+    });
+    // Scrolling moves the cell away from under the preview.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { largePreview->hide(); });
+    grid->installEventFilter(this);
     connect(codeEdit, &QLineEdit::textEdited, this, [this] { CodeChanged(); });
     connect(decButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(false); });
     connect(hexButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(true); });
@@ -281,6 +319,40 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     resize(ScaleByUiFont(560), ScaleByUiFont(440));
     SelectSymbol(QStringLiteral("Arial"), kFirstCode);
     delFavButton->setEnabled(false);
+}
+
+void TInsertSymbolForm::ShowLargePreview()
+{
+    const QTableWidgetItem* item = grid->currentItem();
+    if (!item || !grid->isVisible()) {
+        largePreview->hide();
+        return;
+    }
+    largePreview->SetCharacter(char32_t(item->data(kCodeRole).toUInt()), FontName());
+    // Centred on the cell: a third of a cell beyond it on every side.
+    const QPoint cell(grid->columnViewportPosition(item->column()), grid->rowViewportPosition(item->row()));
+    largePreview->move(grid->viewport()->mapToGlobal(cell) - QPoint(CellWidth() / 3, CellHeight() / 3));
+    largePreview->show();
+    largePreview->update();
+}
+
+bool TInsertSymbolForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid && event->type() == QEvent::FocusOut)
+        largePreview->hide();
+    return TFormEx::eventFilter(watched, event);
+}
+
+void TInsertSymbolForm::moveEvent(QMoveEvent* event)
+{
+    largePreview->hide();
+    TFormEx::moveEvent(event);
+}
+
+void TInsertSymbolForm::hideEvent(QHideEvent* event)
+{
+    largePreview->hide();
+    TFormEx::hideEvent(event);
 }
 
 QString TInsertSymbolForm::FontName() const

@@ -8,7 +8,9 @@
 
 #include "ui/widgets/FormEx.h"
 
+#include <QFont>
 #include <QString>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,22 @@ class QTabWidget;
 class QTableWidget;
 
 namespace vel {
+
+// The selected character enlarged in a small borderless window centred over its cell, in the
+// highlight colours; it lets the pointer through to the grid below, so a double click still inserts.
+class TSymbolLargePreview final : public QWidget {
+public:
+    explicit TSymbolLargePreview(QWidget* owner);
+    void SetCharacter(char32_t ch, const QString& font);
+    char32_t Character() const { return char_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t char_ = 0;
+    QFont font_;
+};
 
 class TInsertSymbolForm final : public TFormEx {
     Q_OBJECT
@@ -62,6 +80,12 @@ public:
     QPushButton* copyButton = nullptr;
     QPushButton* insertButton = nullptr;
     QPushButton* closeButton = nullptr;
+    TSymbolLargePreview* largePreview = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FillGrid();
@@ -70,6 +94,8 @@ private:
     void UpdateHotKeyRow();
     // The code box's character when the grid holds it; 0 after telling the user why not.
     char32_t CheckedCode();
+    // Shows the large preview over the grid's current cell.
+    void ShowLargePreview();
     QLabel* hotKeyLabel_ = nullptr;
     int mode_;
     std::vector<char32_t> chars_;
