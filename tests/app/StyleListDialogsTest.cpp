@@ -1392,5 +1392,35 @@ TEST_F(StyleListDialogsTest, SymbolGridShowsTheLargePreviewOverTheChosenCell)
     window.hide();
 }
 
+// The cells after the last character are empty: a press there takes the nearest character in view,
+// and Down onto one takes the last character.
+TEST_F(StyleListDialogsTest, SymbolGridEmptyCellsTakeANearbyCharacter)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    int count = 0;
+    while (grid->item(count / 16, count % 16))
+        ++count;
+    ASSERT_NE(count % 16, 0) << "the font fills its last row; the fixture needs a partial one";
+    const int lastRow = (count - 1) / 16;
+    const auto codeAt = [&](int index) {
+        return char32_t(grid->item(index / 16, index % 16)->data(Qt::UserRole).toUInt());
+    };
+    grid->scrollToBottom();
+    // The empty last cell of the last row: the cell above it is one step away.
+    const QPoint empty(grid->columnViewportPosition(15) + 5, grid->rowViewportPosition(lastRow) + 5);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(window.Code(), codeAt((lastRow - 1) * 16 + 15));
+    ASSERT_NE(grid->currentItem(), nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(window.Code(), codeAt(count - 1));
+    ASSERT_NE(grid->currentItem(), nullptr);
+    window.hide();
+}
+
 } // namespace
 } // namespace vel::test

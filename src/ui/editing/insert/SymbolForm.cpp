@@ -14,6 +14,7 @@
 #include "ui/widgets/DialogSupport.h"
 #include "ui/widgets/LabelBuddies.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace vel {
 
@@ -284,6 +286,14 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     });
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         const QTableWidgetItem* item = grid->item(row, column);
+        if (!updating_ && !item && row >= 0 && column >= 0 && !chars_.empty()) {
+            // The cells after the last character hold nothing: a press there takes the nearest
+            // character, a key the last one.
+            const int index = QApplication::mouseButtons() != Qt::NoButton ? NearestCharacterCell(row, column)
+                                                                           : int(chars_.size()) - 1;
+            grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+            return;
+        }
         if (!updating_ && item) {
             ShowCode(char32_t(item->data(kCodeRole).toUInt()));
             // Chosen in the grid by pointer or key: the character is shown enlarged over its cell.
@@ -319,6 +329,25 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     resize(ScaleByUiFont(560), ScaleByUiFont(440));
     SelectSymbol(QStringLiteral("Arial"), kFirstCode);
     delFavButton->setEnabled(false);
+}
+
+int TInsertSymbolForm::NearestCharacterCell(int row, int column) const
+{
+    // Among the rows in view, the fewest steps across and down; the first in reading order wins a tie.
+    const int top = grid->rowAt(0);
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    int best = int(chars_.size()) - 1;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int r = std::max(0, top); r <= bottom && r >= 0; ++r)
+        for (int c = 0; c < kGridColumns; ++c) {
+            const int index = r * kGridColumns + c;
+            const int distance = std::abs(r - row) + std::abs(c - column);
+            if (index < int(chars_.size()) && distance < bestDistance) {
+                best = index;
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 void TInsertSymbolForm::ShowLargePreview()

@@ -94,6 +94,8 @@ private:
     void UpdateHotKeyRow();
     // The code box's character when the grid holds it; 0 after telling the user why not.
     char32_t CheckedCode();
+    // The cell of the character nearest to an empty cell, among the rows in view.
+    int NearestCharacterCell(int row, int column) const;
     // Shows the large preview over the grid's current cell.
     void ShowLargePreview();
     QLabel* hotKeyLabel_ = nullptr;
