@@ -21,6 +21,7 @@
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
+#include "support/FakeClock.h"
 #include "support/WaitUntil.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
 #include "ui/document/styles/SidePanels.h"
@@ -1419,6 +1420,62 @@ TEST_F(StyleListDialogsTest, SymbolGridEmptyCellsTakeANearbyCharacter)
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(window.Code(), codeAt(count - 1));
     ASSERT_NE(grid->currentItem(), nullptr);
+    window.hide();
+}
+
+// A press in the grid dragged above its top edge moves the selection one row up every 150
+// milliseconds of the program's clock while rows lie above the view; with the top row in view, or
+// after the release, nothing moves.
+TEST_F(StyleListDialogsTest, SymbolGridDraggedPastItsEdgeScrollsARowEvery150Ms)
+{
+    OpenCorpus("heading.rtf");
+    TFakeClock clock;
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    const auto rowOf = [&] { return grid->currentItem() ? grid->currentItem()->row() : -1; };
+    // Row 10 at the top of the view, its fourth cell pressed, the pointer dragged above the grid.
+    grid->scrollToItem(grid->item(14, 3));
+    grid->verticalScrollBar()->setValue(10);
+    ASSERT_EQ(grid->rowAt(0), 10);
+    const QPoint cell(grid->columnViewportPosition(3) + 5, 5);
+    send(QEvent::MouseButtonPress, cell, Qt::LeftButton);
+    ASSERT_EQ(rowOf(), 10);
+    send(QEvent::MouseMove, QPoint(cell.x(), -10), Qt::LeftButton);
+    clock.Advance(100);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 10) << "too soon";
+    clock.Advance(50);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 9);
+    EXPECT_EQ(grid->currentColumn(), 3);
+    EXPECT_EQ(grid->rowAt(0), 9);
+    EXPECT_TRUE(window.largePreview->isVisible());
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 8);
+    send(QEvent::MouseButtonRelease, QPoint(cell.x(), -10), Qt::NoButton);
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 8) << "the drag has ended";
+
+    // With the first row in view there is nothing above to scroll to.
+    grid->scrollToTop();
+    send(QEvent::MouseButtonPress, QPoint(cell.x(), 5 + grid->rowHeight(0)), Qt::LeftButton);
+    ASSERT_EQ(rowOf(), 1);
+    // The pointer above the grid takes the top row in view, and no more.
+    send(QEvent::MouseMove, QPoint(cell.x(), -10), Qt::LeftButton);
+    EXPECT_EQ(rowOf(), 0);
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 0);
+    EXPECT_EQ(grid->rowAt(0), 0);
+    send(QEvent::MouseButtonRelease, QPoint(cell.x(), -10), Qt::NoButton);
     window.hide();
 }
 

@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
+#include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -307,6 +310,12 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     // Scrolling moves the cell away from under the preview.
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { largePreview->hide(); });
     grid->installEventFilter(this);
+    // Dragging past an edge scrolls by the program's own rule below, not the view's.
+    grid->setAutoScroll(false);
+    grid->viewport()->installEventFilter(this);
+    dragTimer_ = new QTimer(this);
+    dragTimer_->setInterval(50);
+    connect(dragTimer_, &QTimer::timeout, this, [this] { DragScrollStep(); });
     connect(codeEdit, &QLineEdit::textEdited, this, [this] { CodeChanged(); });
     connect(decButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(false); });
     connect(hexButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(true); });
@@ -367,9 +376,66 @@ void TInsertSymbolForm::ShowLargePreview()
 
 bool TInsertSymbolForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton && !chars_.empty()) {
+                dragging_ = true;
+                dragPoint_ = mouse->position().toPoint();
+                lastDragStep_ = Clock().TickMs();
+                dragTimer_->start();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (dragging_) {
+                // The pointer past an edge selects within the rows in view; the timer scrolls.
+                dragPoint_ = mouse->position().toPoint();
+                const QWidget* view = grid->viewport();
+                const int x = std::clamp(dragPoint_.x(), 0, view->width() - 2);
+                const int y = std::clamp(dragPoint_.y(), 0, view->height() - 2);
+                const int row = grid->rowAt(y);
+                const int column = std::min(grid->columnAt(x), kGridColumns - 1);
+                if (row >= 0 && column >= 0) {
+                    const int index = grid->item(row, column) ? row * kGridColumns + column
+                                                              : NearestCharacterCell(row, column);
+                    grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+                }
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            dragTimer_->stop();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == grid && event->type() == QEvent::FocusOut)
         largePreview->hide();
     return TFormEx::eventFilter(watched, event);
+}
+
+void TInsertSymbolForm::DragScrollStep()
+{
+    const QTableWidgetItem* item = grid->currentItem();
+    const uint64_t now = Clock().TickMs();
+    if (!dragging_ || !item || now - lastDragStep_ < 150)
+        return;
+    lastDragStep_ = now;
+    const int top = grid->rowAt(0);
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    int index = item->row() * kGridColumns + item->column();
+    if (dragPoint_.y() < 0 && top > 0)
+        index = std::max(0, index - kGridColumns);
+    else if (dragPoint_.y() > grid->viewport()->height() && bottom >= 0 && bottom < grid->rowCount() - 1)
+        index = std::min(int(chars_.size()) - 1, index + kGridColumns);
+    else
+        return;
+    grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+    grid->scrollToItem(grid->currentItem());
+    ShowLargePreview();
 }
 
 void TInsertSymbolForm::moveEvent(QMoveEvent* event)
@@ -381,6 +447,8 @@ void TInsertSymbolForm::moveEvent(QMoveEvent* event)
 void TInsertSymbolForm::hideEvent(QHideEvent* event)
 {
     largePreview->hide();
+    dragging_ = false;
+    dragTimer_->stop();
     TFormEx::hideEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 
 namespace vel {
 
@@ -82,6 +84,10 @@ public:
     QPushButton* closeButton = nullptr;
     TSymbolLargePreview* largePreview = nullptr;
 
+    // While a press in the grid is dragged past its top or bottom edge, one row further every 150
+    // milliseconds of the program's clock; the drag timer calls it.
+    void DragScrollStep();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -100,6 +106,10 @@ private:
     void ShowLargePreview();
     QLabel* hotKeyLabel_ = nullptr;
     int mode_;
+    bool dragging_ = false;
+    QPoint dragPoint_;
+    uint64_t lastDragStep_ = 0;
+    QTimer* dragTimer_ = nullptr;
     std::vector<char32_t> chars_;
     bool updating_ = false;
     bool hex_ = false;
