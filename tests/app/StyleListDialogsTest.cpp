@@ -105,6 +105,14 @@ protected:
         });
     }
     void OpenCorpus(const char* name) { Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / name)); }
+    // The Symbols window over a corpus document, on "A" in a font every test machine has.
+    TInsertSymbolForm& ShowSymbolWindow()
+    {
+        OpenCorpus("heading.rtf");
+        TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+        window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+        return window;
+    }
     std::u16string StyleOf(int32_t par) const
     {
         const TStyle* style = doc->Styles->At(doc->ParAt(par)->StyleIndex());
@@ -1241,9 +1249,7 @@ TEST(LevelTextEditTest, LongTextScrollsWithTheCaretAndAClickPlacesIt)
 // the bottom row's lower grid line is drawn like the first row's, at every scroll position.
 TEST_F(StyleListDialogsTest, SymbolGridShowsItsLastVisibleRowWhole)
 {
-    OpenCorpus("heading.rtf");
-    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
-    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    TInsertSymbolForm& window = ShowSymbolWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTableWidget* grid = window.grid;
     ASSERT_GT(grid->rowCount(), 5);
@@ -1354,9 +1360,7 @@ TEST_F(StyleListDialogsTest, SymbolWindowAddsTheSymbolToTheClipLibrary)
 // cell, in the highlight colours; scrolling the grid or leaving it hides it.
 TEST_F(StyleListDialogsTest, SymbolGridShowsTheLargePreviewOverTheChosenCell)
 {
-    OpenCorpus("heading.rtf");
-    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
-    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    TInsertSymbolForm& window = ShowSymbolWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTableWidget* grid = window.grid;
     grid->setFocus();
@@ -1397,9 +1401,7 @@ TEST_F(StyleListDialogsTest, SymbolGridShowsTheLargePreviewOverTheChosenCell)
 // and Down onto one takes the last character.
 TEST_F(StyleListDialogsTest, SymbolGridEmptyCellsTakeANearbyCharacter)
 {
-    OpenCorpus("heading.rtf");
-    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
-    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    TInsertSymbolForm& window = ShowSymbolWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTableWidget* grid = window.grid;
     int count = 0;
@@ -1428,10 +1430,8 @@ TEST_F(StyleListDialogsTest, SymbolGridEmptyCellsTakeANearbyCharacter)
 // after the release, nothing moves.
 TEST_F(StyleListDialogsTest, SymbolGridDraggedPastItsEdgeScrollsARowEvery150Ms)
 {
-    OpenCorpus("heading.rtf");
     TFakeClock clock;
-    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
-    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    TInsertSymbolForm& window = ShowSymbolWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTableWidget* grid = window.grid;
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
