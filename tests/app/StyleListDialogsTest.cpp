@@ -21,6 +21,7 @@
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
+#include "support/FakeClock.h"
 #include "support/WaitUntil.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
 #include "ui/document/styles/SidePanels.h"
@@ -51,7 +52,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -102,6 +105,14 @@ protected:
         });
     }
     void OpenCorpus(const char* name) { Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / name)); }
+    // The Symbols window over a corpus document, on "A" in a font every test machine has.
+    TInsertSymbolForm& ShowSymbolWindow()
+    {
+        OpenCorpus("heading.rtf");
+        TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+        window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+        return window;
+    }
     std::u16string StyleOf(int32_t par) const
     {
         const TStyle* style = doc->Styles->At(doc->ParAt(par)->StyleIndex());
@@ -1281,6 +1292,240 @@ TEST(LevelTextEditTest, LongTextScrollsWithTheCaretAndAClickPlacesIt)
     EXPECT_EQ(editor.Caret(), 2);
     QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(3 + 2 * m + 3 * m / 4, 12));
     EXPECT_EQ(editor.Caret(), 3);
+}
+
+// The character grid at the window's own size shows whole rows: its box is as high as five rows, and
+// the bottom row's lower grid line is drawn like the first row's, at every scroll position.
+TEST_F(StyleListDialogsTest, SymbolGridShowsItsLastVisibleRowWhole)
+{
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    ASSERT_GT(grid->rowCount(), 5);
+    const int rowHeight = grid->rowHeight(0);
+    for (const bool scrolled : { false, true }) {
+        if (scrolled)
+            grid->scrollToBottom();
+        else
+            grid->scrollToTop();
+        const QImage picture = grid->viewport()->grab().toImage();
+        const int first = grid->rowAt(0);
+        const int last = grid->rowAt(picture.height() - 1);
+        EXPECT_EQ(last - first + 1, 5) << "scrolled " << scrolled;
+        EXPECT_EQ(grid->rowViewportPosition(last), 4 * rowHeight);
+        EXPECT_EQ(grid->rowViewportPosition(last) + rowHeight, picture.height()) << "the bottom row is cut";
+        // Every cell of the bottom row ends on the same grid line as the cells of the top row.
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const int x = grid->columnViewportPosition(column) + grid->columnWidth(column) / 2;
+            EXPECT_EQ(picture.pixel(x, picture.height() - 1), picture.pixel(x, rowHeight - 1)) << column;
+        }
+    }
+    window.hide();
+}
+
+// "Send to Clipboard" copies the code box's character in its font, or the special character chosen
+// on its tab, without touching the document; a code the font lacks copies nothing.
+TEST_F(StyleListDialogsTest, SymbolWindowSendsTheSymbolToTheClipboard)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    // The program's clipboard manager, as its start-up makes it.
+    const std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'\u00a9');
+    QApplication::clipboard()->clear();
+    window.copyButton->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u00a9"));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const QString rtfType = QStringLiteral("text/rtf");
+    if (copied->hasFormat(rtfType))
+        EXPECT_TRUE(copied->data(rtfType).contains("DejaVu Sans"));
+
+    window.tabs->setCurrentIndex(1);
+    window.specials->setCurrentRow(0);
+    window.copyButton->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u2014"));
+
+    window.tabs->setCurrentIndex(0);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    window.codeEdit->setText(QStringLiteral("999999"));
+    window.copyButton->click();
+    EXPECT_EQ(messages.shown.back().text, "The specified number is invalid.");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    window.hide();
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+// "Add to Clip Library" saves the symbol as an RTF clip under "Symbols", named after its font and
+// code (a special character after its name, "/" made "_"); the library read again lists it, it is the
+// recent clip, and the clip read back holds the character in its font.
+TEST_F(StyleListDialogsTest, SymbolWindowAddsTheSymbolToTheClipLibrary)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    GetConfigMan().clipLib.folder = temp / "data" / "Clip Library";
+    ClipLibrary().Reset();
+    ClipLibrary().Requests() = {};
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'\u00a9');
+    window.clipButton->click();
+    const fs::path symbols = ClipLibrary().Folder() / "Symbols";
+    const fs::path clip = symbols / "DejaVu Sans (#00169).rtf";
+    ASSERT_TRUE(fs::exists(clip));
+    EXPECT_EQ(GetConfigMan().clipLib.recentClip, clip);
+    EXPECT_TRUE(ClipLibrary().Requests().Update);
+
+    window.tabs->setCurrentIndex(1);
+    window.specials->setCurrentRow(7);
+    ASSERT_TRUE(window.specials->currentItem()->text().endsWith(QStringLiteral("1/4 Em Space")));
+    window.clipButton->click();
+    EXPECT_TRUE(fs::exists(symbols / "1_4 Em Space.rtf"));
+    window.hide();
+
+    ClipLibrary().Rescan();
+    TClipLibFolder* folder = FindClipFolder(ClipLibrary().Root(), symbols);
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    for (const TClipFile& file : folder->Files)
+        names.push_back(file.Name);
+    EXPECT_EQ(names, (std::vector<std::string> { "1_4 Em Space.rtf", "DejaVu Sans (#00169).rtf" }));
+
+    auto back = NewDocWithForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = clip;
+    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    EXPECT_EQ(Utf16ToUtf8(GetParTextWithLabel(*back, 0)), "\u00a9");
+    std::string rtf;
+    std::error_code ec;
+    ReadFileBytes(clip, rtf, ec);
+    EXPECT_NE(rtf.find("DejaVu Sans"), std::string::npos);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    ClipLibrary().Reset();
+}
+
+// Moving in the grid shows the chosen character enlarged in a borderless window centred on its
+// cell, in the highlight colours; scrolling the grid or leaving it hides it.
+TEST_F(StyleListDialogsTest, SymbolGridShowsTheLargePreviewOverTheChosenCell)
+{
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    grid->setFocus();
+    EXPECT_FALSE(window.largePreview->isVisible());
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_TRUE(window.largePreview->isVisible());
+    const QTableWidgetItem* item = grid->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(window.largePreview->Character(), U'B');
+    EXPECT_EQ(window.Code(), U'B');
+    const QSize cell(grid->columnWidth(item->column()), grid->rowHeight(item->row()));
+    EXPECT_EQ(window.largePreview->size(),
+        QSize(cell.width() + 2 * cell.width() / 3, cell.height() + 2 * cell.height() / 3));
+    const QPoint cellCentre = grid->viewport()->mapToGlobal(
+        QPoint(grid->columnViewportPosition(item->column()) + cell.width() / 2,
+            grid->rowViewportPosition(item->row()) + cell.height() / 2));
+    const QPoint previewCentre = window.largePreview->geometry().center();
+    EXPECT_LE((previewCentre - cellCentre).manhattanLength(), 2);
+    const QImage picture = window.largePreview->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(1, 1)), window.largePreview->palette().color(QPalette::Highlight));
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = QColor(picture.pixel(x, y))
+                == window.largePreview->palette().color(QPalette::HighlightedText);
+    EXPECT_TRUE(drawn) << "the character is drawn in the highlight text colour";
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 1);
+    EXPECT_FALSE(window.largePreview->isVisible());
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_TRUE(window.largePreview->isVisible());
+    window.codeEdit->setFocus();
+    EXPECT_FALSE(window.largePreview->isVisible());
+    window.hide();
+}
+
+// The cells after the last character are empty: a press there takes the nearest character in view,
+// and Down onto one takes the last character.
+TEST_F(StyleListDialogsTest, SymbolGridEmptyCellsTakeANearbyCharacter)
+{
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    int count = 0;
+    while (grid->item(count / 16, count % 16))
+        ++count;
+    ASSERT_NE(count % 16, 0) << "the font fills its last row; the fixture needs a partial one";
+    const int lastRow = (count - 1) / 16;
+    const auto codeAt = [&](int index) {
+        return char32_t(grid->item(index / 16, index % 16)->data(Qt::UserRole).toUInt());
+    };
+    grid->scrollToBottom();
+    // The empty last cell of the last row: the cell above it is one step away.
+    const QPoint empty(grid->columnViewportPosition(15) + 5, grid->rowViewportPosition(lastRow) + 5);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(window.Code(), codeAt((lastRow - 1) * 16 + 15));
+    ASSERT_NE(grid->currentItem(), nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(window.Code(), codeAt(count - 1));
+    ASSERT_NE(grid->currentItem(), nullptr);
+    window.hide();
+}
+
+// A press in the grid dragged above its top edge moves the selection one row up every 150
+// milliseconds of the program's clock while rows lie above the view; with the top row in view, or
+// after the release, nothing moves.
+TEST_F(StyleListDialogsTest, SymbolGridDraggedPastItsEdgeScrollsARowEvery150Ms)
+{
+    TFakeClock clock;
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* grid = window.grid;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    const auto rowOf = [&] { return grid->currentItem() ? grid->currentItem()->row() : -1; };
+    // Row 10 at the top of the view, its fourth cell pressed, the pointer dragged above the grid.
+    grid->scrollToItem(grid->item(14, 3));
+    grid->verticalScrollBar()->setValue(10);
+    ASSERT_EQ(grid->rowAt(0), 10);
+    const QPoint cell(grid->columnViewportPosition(3) + 5, 5);
+    send(QEvent::MouseButtonPress, cell, Qt::LeftButton);
+    ASSERT_EQ(rowOf(), 10);
+    send(QEvent::MouseMove, QPoint(cell.x(), -10), Qt::LeftButton);
+    clock.Advance(100);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 10) << "too soon";
+    clock.Advance(50);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 9);
+    EXPECT_EQ(grid->currentColumn(), 3);
+    EXPECT_EQ(grid->rowAt(0), 9);
+    EXPECT_TRUE(window.largePreview->isVisible());
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 8);
+    send(QEvent::MouseButtonRelease, QPoint(cell.x(), -10), Qt::NoButton);
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 8) << "the drag has ended";
+
+    // With the first row in view there is nothing above to scroll to.
+    grid->scrollToTop();
+    send(QEvent::MouseButtonPress, QPoint(cell.x(), 5 + grid->rowHeight(0)), Qt::LeftButton);
+    ASSERT_EQ(rowOf(), 1);
+    // The pointer above the grid takes the top row in view, and no more.
+    send(QEvent::MouseMove, QPoint(cell.x(), -10), Qt::LeftButton);
+    EXPECT_EQ(rowOf(), 0);
+    clock.Advance(150);
+    window.DragScrollStep();
+    EXPECT_EQ(rowOf(), 0);
+    EXPECT_EQ(grid->rowAt(0), 0);
+    send(QEvent::MouseButtonRelease, QPoint(cell.x(), -10), Qt::NoButton);
+    window.hide();
 }
 
 } // namespace

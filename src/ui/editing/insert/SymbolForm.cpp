@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
+#include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/DialogSupport.h"
 #include "ui/widgets/LabelBuddies.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,16 +23,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace vel {
 
@@ -38,6 +45,15 @@ namespace {
 
 constexpr uint32_t kSymbolHelp = 7000;
 constexpr int kGridColumns = 16;
+constexpr int kVisibleRows = 5;
+int CellWidth()
+{
+    return ScaleByUiFont(30);
+}
+int CellHeight()
+{
+    return ScaleByUiFont(32);
+}
 constexpr char32_t kFirstCode = 32;
 constexpr char32_t kLastCode = 65535;
 constexpr int kCodeRole = Qt::UserRole;
@@ -107,19 +123,40 @@ std::vector<char32_t> FontCharacters(const QString& name, bool& symbolFont)
     return chars;
 }
 
+// What the clipboard and clip library buttons do, as the Insert Symbol command set it.
+TSymbolCopier& SymbolCopier()
+{
+    static TSymbolCopier copy;
+    return copy;
+}
+
 } // namespace
 
-std::string SymbolClipName(const std::string& font, char32_t code)
+TSymbolLargePreview::TSymbolLargePreview(QWidget* owner)
+    : QWidget(owner,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+            | Qt::WindowTransparentForInput)
 {
-    std::string safe;
-    for (const char ch : font)
-        safe += (ch == '/' || ch == '\\' || uint8_t(ch) < 32) ? '_' : ch;
-    // A name of dots alone would leave the folder.
-    for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
-        safe.replace(at, 2, "__");
-    char number[16];
-    std::snprintf(number, sizeof number, "%05u", unsigned(code));
-    return safe + " (#" + number + ").rtf";
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(CellWidth() + 2 * CellWidth() / 3, CellHeight() + 2 * CellHeight() / 3);
+}
+
+void TSymbolLargePreview::SetCharacter(char32_t ch, const QString& font)
+{
+    char_ = ch;
+    font_ = QFont(font);
+    // 27 points: the grid's characters enlarged about two thirds again.
+    font_.setPointSize(27);
+    update();
+}
+
+void TSymbolLargePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.setFont(font_);
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&char_, 1));
 }
 
 TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
@@ -145,15 +182,27 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     map->addWidget(new QLabel(QStringLiteral("&Subset:"), mapPage), 0, 2);
     map->addWidget(subsetBox, 0, 3);
     grid = new QTableWidget(mapPage);
+    largePreview = new TSymbolLargePreview(this);
     grid->setColumnCount(kGridColumns);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
-    grid->verticalHeader()->setDefaultSectionSize(ScaleByUiFont(28));
-    grid->setMinimumSize(ScaleByUiFont(28) * kGridColumns + ScaleByUiFont(24), ScaleByUiFont(200));
-    map->addWidget(grid, 1, 0, 1, 4);
+    // The grid shows whole cells only: five rows of fixed cells, the box exactly that high, scrolled a
+    // row at a time. A box stretched by the layout would cut its bottom row in half.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    for (QHeaderView* header : { grid->horizontalHeader(), grid->verticalHeader() }) {
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    grid->horizontalHeader()->setDefaultSectionSize(CellWidth());
+    grid->verticalHeader()->setDefaultSectionSize(CellHeight());
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(CellWidth() * kGridColumns + grid->verticalScrollBar()->sizeHint().width() + frame,
+        CellHeight() * kVisibleRows + frame);
+    map->addWidget(grid, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
     auto* favRow = new QHBoxLayout;
     favRow->addWidget(new QLabel(QStringLiteral("Fa&vorite symbols:"), mapPage));
     favourites = new QListWidget(mapPage);
@@ -188,6 +237,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     hotKeyRow->addWidget(hotKeyEdit, 1);
     hotKeyRow->addWidget(hotKeyButton);
     map->addLayout(hotKeyRow, 4, 0, 1, 4);
+    // Room the window has beyond its controls stays below them.
+    map->setRowStretch(5, 1);
     tabs->addTab(mapPage, QStringLiteral("Character Map"));
     specials = new QListWidget(tabs);
     for (const TSpecialSymbol& special : kSpecialChars) {
@@ -199,6 +250,10 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     tabs->addTab(specials, QStringLiteral("Special Characters"));
     layout->addWidget(tabs, 1);
     auto* buttons = new QHBoxLayout;
+    clipButton = new QPushButton(QStringLiteral("Add to Clip Li&brary"), this);
+    copyButton = new QPushButton(QStringLiteral("S&end to Clipboard"), this);
+    buttons->addWidget(clipButton);
+    buttons->addWidget(copyButton);
     buttons->addStretch();
     insertButton = new QPushButton(mode_ == 0 ? QStringLiteral("Insert") : QStringLiteral("OK"), this);
     insertButton->setDefault(true);
@@ -211,8 +266,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     // A picker chooses one character: no special characters, favourites or clips.
     if (mode_ != 0) {
         tabs->tabBar()->hide();
-        for (QWidget* row : std::initializer_list<QWidget*> {
-                 favourites, addFavButton, delFavButton, hotKeyLabel_, hotKeyEdit, hotKeyButton })
+        for (QWidget* row : std::initializer_list<QWidget*> { favourites, addFavButton, delFavButton,
+                 hotKeyLabel_, hotKeyEdit, hotKeyButton, clipButton, copyButton })
             row->hide();
     }
 
@@ -234,10 +289,33 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     });
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         const QTableWidgetItem* item = grid->item(row, column);
-        if (!updating_ && item)
+        if (!updating_ && !item && row >= 0 && column >= 0 && !chars_.empty()) {
+            // The cells after the last character hold nothing: a press there takes the nearest
+            // character, a key the last one.
+            const int index = QApplication::mouseButtons() != Qt::NoButton ? NearestCharacterCell(row, column)
+                                                                           : int(chars_.size()) - 1;
+            grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+            return;
+        }
+        if (!updating_ && item) {
             ShowCode(char32_t(item->data(kCodeRole).toUInt()));
+            // Chosen in the grid by pointer or key: the character is shown enlarged over its cell.
+            ShowLargePreview();
+        }
     });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { InsertClick(); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        largePreview->hide();
+        InsertClick();
+    });
+    // Scrolling moves the cell away from under the preview.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { largePreview->hide(); });
+    grid->installEventFilter(this);
+    // Dragging past an edge scrolls by the program's own rule below, not the view's.
+    grid->setAutoScroll(false);
+    grid->viewport()->installEventFilter(this);
+    dragTimer_ = new QTimer(this);
+    dragTimer_->setInterval(50);
+    connect(dragTimer_, &QTimer::timeout, this, [this] { DragScrollStep(); });
     connect(codeEdit, &QLineEdit::textEdited, this, [this] { CodeChanged(); });
     connect(decButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(false); });
     connect(hexButton, &QRadioButton::clicked, this, [this] { SetHexadecimal(true); });
@@ -249,6 +327,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     });
     connect(specials, &QListWidget::itemDoubleClicked, this, [this] { InsertClick(); });
     connect(insertButton, &QPushButton::clicked, this, [this] { InsertClick(); });
+    connect(clipButton, &QPushButton::clicked, this, [this] { CopySymbol(TSymbolCopyTarget::ClipLibrary); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { CopySymbol(TSymbolCopyTarget::Clipboard); });
     connect(closeButton, &QPushButton::clicked, this, [this] {
         if (mode_ == 0)
             hide();
@@ -258,6 +338,118 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     resize(ScaleByUiFont(560), ScaleByUiFont(440));
     SelectSymbol(QStringLiteral("Arial"), kFirstCode);
     delFavButton->setEnabled(false);
+}
+
+int TInsertSymbolForm::NearestCharacterCell(int row, int column) const
+{
+    // Among the rows in view, the fewest steps across and down; the first in reading order wins a tie.
+    const int top = grid->rowAt(0);
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    int best = int(chars_.size()) - 1;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int r = std::max(0, top); r <= bottom && r >= 0; ++r)
+        for (int c = 0; c < kGridColumns; ++c) {
+            const int index = r * kGridColumns + c;
+            const int distance = std::abs(r - row) + std::abs(c - column);
+            if (index < int(chars_.size()) && distance < bestDistance) {
+                best = index;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
+void TInsertSymbolForm::ShowLargePreview()
+{
+    const QTableWidgetItem* item = grid->currentItem();
+    if (!item || !grid->isVisible()) {
+        largePreview->hide();
+        return;
+    }
+    largePreview->SetCharacter(char32_t(item->data(kCodeRole).toUInt()), FontName());
+    // Centred on the cell: a third of a cell beyond it on every side.
+    const QPoint cell(grid->columnViewportPosition(item->column()), grid->rowViewportPosition(item->row()));
+    largePreview->move(grid->viewport()->mapToGlobal(cell) - QPoint(CellWidth() / 3, CellHeight() / 3));
+    largePreview->show();
+    largePreview->update();
+}
+
+bool TInsertSymbolForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton && !chars_.empty()) {
+                dragging_ = true;
+                dragPoint_ = mouse->position().toPoint();
+                lastDragStep_ = Clock().TickMs();
+                dragTimer_->start();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (dragging_) {
+                // The pointer past an edge selects within the rows in view; the timer scrolls.
+                dragPoint_ = mouse->position().toPoint();
+                const QWidget* view = grid->viewport();
+                const int x = std::clamp(dragPoint_.x(), 0, view->width() - 2);
+                const int y = std::clamp(dragPoint_.y(), 0, view->height() - 2);
+                const int row = grid->rowAt(y);
+                const int column = std::min(grid->columnAt(x), kGridColumns - 1);
+                if (row >= 0 && column >= 0) {
+                    const int index = grid->item(row, column) ? row * kGridColumns + column
+                                                              : NearestCharacterCell(row, column);
+                    grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+                }
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            dragTimer_->stop();
+            break;
+        default:
+            break;
+        }
+    }
+    if (watched == grid && event->type() == QEvent::FocusOut)
+        largePreview->hide();
+    return TFormEx::eventFilter(watched, event);
+}
+
+void TInsertSymbolForm::DragScrollStep()
+{
+    const QTableWidgetItem* item = grid->currentItem();
+    const uint64_t now = Clock().TickMs();
+    if (!dragging_ || !item || now - lastDragStep_ < 150)
+        return;
+    lastDragStep_ = now;
+    const int top = grid->rowAt(0);
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    int index = item->row() * kGridColumns + item->column();
+    if (dragPoint_.y() < 0 && top > 0)
+        index = std::max(0, index - kGridColumns);
+    else if (dragPoint_.y() > grid->viewport()->height() && bottom >= 0 && bottom < grid->rowCount() - 1)
+        index = std::min(int(chars_.size()) - 1, index + kGridColumns);
+    else
+        return;
+    grid->setCurrentCell(index / kGridColumns, index % kGridColumns);
+    grid->scrollToItem(grid->currentItem());
+    ShowLargePreview();
+}
+
+void TInsertSymbolForm::moveEvent(QMoveEvent* event)
+{
+    largePreview->hide();
+    TFormEx::moveEvent(event);
+}
+
+void TInsertSymbolForm::hideEvent(QHideEvent* event)
+{
+    largePreview->hide();
+    dragging_ = false;
+    dragTimer_->stop();
+    TFormEx::hideEvent(event);
 }
 
 QString TInsertSymbolForm::FontName() const
@@ -391,23 +583,50 @@ void TInsertSymbolForm::InsertClick()
             commands->Execute(item->data(kCodeRole).toInt());
         return;
     }
-    const char32_t code = Code();
-    if (code == 0) {
-        ShowMessageBox("The specified number is invalid.", TMessageKind::Warning, mbOKOnly);
-        codeEdit->setFocus();
+    const char32_t code = CheckedCode();
+    if (code == 0)
         return;
-    }
-    if (!std::binary_search(chars_.begin(), chars_.end(), code)) {
-        ShowMessageBox("The selected font has no character with code " + codeEdit->text().toStdString() + ".",
-            TMessageKind::Information, mbOKOnly);
-        return;
-    }
     if (mode_ != 0) {
         accept();
         return;
     }
     if (SymbolInserter())
         SymbolInserter()({ char32_t(code), U16(FontName()) });
+}
+
+char32_t TInsertSymbolForm::CheckedCode()
+{
+    const char32_t code = Code();
+    if (code == 0) {
+        ShowMessageBox("The specified number is invalid.", TMessageKind::Warning, mbOKOnly);
+        codeEdit->setFocus();
+        return 0;
+    }
+    if (!std::binary_search(chars_.begin(), chars_.end(), code)) {
+        ShowMessageBox("The selected font has no character with code " + codeEdit->text().toStdString() + ".",
+            TMessageKind::Information, mbOKOnly);
+        return 0;
+    }
+    return code;
+}
+
+void TInsertSymbolForm::CopySymbol(TSymbolCopyTarget target)
+{
+    TSymbolClipRequest request;
+    if (tabs->currentIndex() == 1) {
+        const QListWidgetItem* item = specials->currentItem();
+        if (!item)
+            return;
+        const TSpecialSymbol& special = kSpecialChars[specials->row(item)];
+        request.SpecialCommand = special.Command;
+        request.SpecialName = special.Name;
+    } else {
+        request.Symbol = { CheckedCode(), U16(FontName()) };
+        if (request.Symbol.Code == 0)
+            return;
+    }
+    if (SymbolCopier())
+        SymbolCopier()(request, target);
 }
 
 void TInsertSymbolForm::AddFavourite()
@@ -471,6 +690,11 @@ TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent)
 void TQtSymbolWindow::SetInserter(TSymbolInserter insert)
 {
     SymbolInserter() = std::move(insert);
+}
+
+void TQtSymbolWindow::SetCopier(TSymbolCopier copy)
+{
+    SymbolCopier() = std::move(copy);
 }
 
 void TQtSymbolWindow::Show()

@@ -8,7 +8,10 @@
 
 #include "ui/widgets/FormEx.h"
 
+#include <QFont>
 #include <QString>
+#include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,25 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 
 namespace vel {
+
+// The selected character enlarged in a small borderless window centred over its cell, in the
+// highlight colours; it lets the pointer through to the grid below, so a double click still inserts.
+class TSymbolLargePreview final : public QWidget {
+public:
+    explicit TSymbolLargePreview(QWidget* owner);
+    void SetCharacter(char32_t ch, const QString& font);
+    char32_t Character() const { return char_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t char_ = 0;
+    QFont font_;
+};
 
 class TInsertSymbolForm final : public TFormEx {
     Q_OBJECT
@@ -41,6 +61,9 @@ public:
     // "Change...": a hot key for the code box's character in its font; pressing it in a document
     // inserts the character.
     void ChangeHotKey();
+    // "Send to Clipboard" and "Add to Clip Library": the special character chosen on its tab, or the
+    // code box's character in its font (refused with a message as Insert refuses it).
+    void CopySymbol(TSymbolCopyTarget target);
 
     QTabWidget* tabs = nullptr;
     QComboBox* fontBox = nullptr;
@@ -55,24 +78,42 @@ public:
     QLineEdit* hotKeyEdit = nullptr;
     QPushButton* hotKeyButton = nullptr;
     QListWidget* specials = nullptr;
+    QPushButton* clipButton = nullptr;
+    QPushButton* copyButton = nullptr;
     QPushButton* insertButton = nullptr;
     QPushButton* closeButton = nullptr;
+    TSymbolLargePreview* largePreview = nullptr;
+
+    // While a press in the grid is dragged past its top or bottom edge, one row further every 150
+    // milliseconds of the program's clock; the drag timer calls it.
+    void DragScrollStep();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FillGrid();
     void CodeChanged();
     void ShowCode(char32_t ch);
     void UpdateHotKeyRow();
+    // The code box's character when the grid holds it; 0 after telling the user why not.
+    char32_t CheckedCode();
+    // The cell of the character nearest to an empty cell, among the rows in view.
+    int NearestCharacterCell(int row, int column) const;
+    // Shows the large preview over the grid's current cell.
+    void ShowLargePreview();
     QLabel* hotKeyLabel_ = nullptr;
     int mode_;
+    bool dragging_ = false;
+    QPoint dragPoint_;
+    uint64_t lastDragStep_ = 0;
+    QTimer* dragTimer_ = nullptr;
     std::vector<char32_t> chars_;
     bool updating_ = false;
     bool hex_ = false;
 };
-
-// The clip name of a symbol: "font (#code).rtf" with every character a file name cannot hold, and
-// any "..", replaced, so that the clip stays in its folder.
-std::string SymbolClipName(const std::string& font, char32_t code);
 
 // The modal picker: the chosen character (0 cancelled) and, in `font`, its font.
 char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent);
@@ -84,6 +125,7 @@ TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent);
 class TQtSymbolWindow final : public ISymbolWindow {
 public:
     void SetInserter(TSymbolInserter insert) override;
+    void SetCopier(TSymbolCopier copy) override;
     void Show() override;
 };
 
