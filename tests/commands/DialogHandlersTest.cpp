@@ -89,8 +89,10 @@ public:
 class TStandInSymbolWindow final : public ISymbolWindow {
 public:
     void SetInserter(TSymbolInserter insert) override { this->insert = std::move(insert); }
+    void SetCopier(TSymbolCopier copy) override { this->copy = std::move(copy); }
     void Show() override { ++shown; }
     TSymbolInserter insert;
+    TSymbolCopier copy;
     int shown = 0;
 };
 
