@@ -1339,8 +1339,9 @@ TEST_F(StyleListDialogsTest, SymbolWindowSendsTheSymbolToTheClipboard)
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     const QString rtfType = QStringLiteral("text/rtf");
-    if (copied->hasFormat(rtfType))
+    if (copied->hasFormat(rtfType)) {
         EXPECT_TRUE(copied->data(rtfType).contains("DejaVu Sans"));
+    }
 
     window.tabs->setCurrentIndex(1);
     window.specials->setCurrentRow(0);
