@@ -130,12 +130,6 @@ void OnExitWhileLoopRuns()
         EndWithoutDisplay();
 }
 
-// The shell that made the toolbar manager and then the find window: when it makes the document
-// dispatcher too, every window of the program has registered its commands (the program's start makes
-// them in that order), and the handlers are held against the command table.
-const TQtShell* gShellWithToolbars = nullptr;
-const TQtShell* gShellWithFindWindow = nullptr;
-
 } // namespace
 
 TQtShell::TQtShell()
@@ -192,8 +186,7 @@ std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()
 
 std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 {
-    gShellWithToolbars = this;
-    gShellWithFindWindow = nullptr;
+    startOrder_ = TStartOrder::Toolbars;
     return std::make_unique<TToolbarManager>();
 }
 
@@ -234,8 +227,8 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 {
     auto& form = dynamic_cast<TMainForm2&>(mainWindow);
     std::unique_ptr<TFindReplaceWindow> window = vel::CreateFindReplaceWindow(form);
-    if (gShellWithToolbars == this)
-        gShellWithFindWindow = this;
+    if (startOrder_ == TStartOrder::Toolbars)
+        startOrder_ = TStartOrder::FindWindow;
     // The window is ready before the user asks for it, without holding up the first picture.
     form.AfterFirstPaint([window = QPointer<TFindReplaceWindow>(window.get())] {
         if (window)
@@ -281,8 +274,8 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
         // names, or a row whose registrar left it without a handler, stops the start here (the
         // exception names every such command) rather than leaving a command dead or run by the
         // wrong code.
-        if (gShellWithFindWindow == this) {
-            gShellWithToolbars = gShellWithFindWindow = nullptr;
+        if (startOrder_ == TStartOrder::FindWindow) {
+            startOrder_ = TStartOrder::None;
             commands->CheckHandlersAgainstTable();
             Trace("command handlers match the command table");
         }

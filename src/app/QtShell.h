@@ -50,6 +50,11 @@ private:
     TQtDataFolderMoveDialog moveDialog_;
     std::function<bool()> idle_;
     bool inIdle_ = false;
+    // This shell made the toolbar manager and then the find window: when it makes the document
+    // dispatcher too, every window of the program has registered its commands (the program's start
+    // makes them in that order), and the handlers are held against the command table.
+    enum class TStartOrder { None, Toolbars, FindWindow };
+    TStartOrder startOrder_ = TStartOrder::None;
 };
 
 } // namespace vel
