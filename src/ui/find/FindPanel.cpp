@@ -8,6 +8,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "find/QuickFind.h"
+#include "find/QuickFindPanel.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -33,17 +34,7 @@ namespace vel {
 
 namespace {
 
-// Results are rebuilt at most this often while the user types.
-constexpr uint64_t kRebuildMs = 1000;
 constexpr int32_t kHoverPreviewFlag = 0x200;
-
-QString GroupedNumber(int64_t n)
-{
-    QString digits = QString::number(n);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(' '));
-    return digits;
-}
 
 // A snippet as rich text: the context in the normal weight, the found text in bold.
 QString SnippetHtml(const std::u16string& snippet)
@@ -65,6 +56,11 @@ QString SnippetHtml(const std::u16string& snippet)
     return html;
 }
 
+QString ResultLink(const TQuickFindLink& link)
+{
+    return QString::fromStdString(QuickFindLinkAddress(link));
+}
+
 class TPanelFindUi final : public IFindUi {
 public:
     bool Confirm(const std::string&, int) override { return false; }
@@ -80,8 +76,8 @@ TFindPanel::TFindPanel(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* scopeRow = new QHBoxLayout;
     scopeBox = new QComboBox(this);
-    scopeBox->addItem(QStringLiteral("Search current document"), 0);
-    scopeBox->addItem(QStringLiteral("Search all documents"), 2);
+    scopeBox->addItem(QStringLiteral("Search current document"), int(qfsCurrent));
+    scopeBox->addItem(QStringLiteral("Search all documents"), int(qfsAll));
     optionsButton = new QToolButton(this);
     optionsButton->setText(QStringLiteral("..."));
     optionsButton->setToolTip(QStringLiteral("Search options"));
@@ -142,7 +138,7 @@ TFindPanel::TFindPanel(QWidget* parent)
             return;
         TFindSession& session = FindSession();
         const uint8_t options = session.Options;
-        session.Options &= uint8_t(~foBackward);
+        session.Options = TQuickFindPanelModel::SearchOptions(options);
         TPanelFindUi ui;
         IFindUi* saved = session.Ui();
         if (!saved)
@@ -156,8 +152,11 @@ TFindPanel::TFindPanel(QWidget* parent)
     });
     findBox->lineEdit()->installEventFilter(this);
     replaceBox->lineEdit()->installEventFilter(this);
-    connect(scopeBox, &QComboBox::currentIndexChanged, this, [this] { RestartSearch(); });
-    connect(moreButton, &QToolButton::clicked, this, [this] { SetMore(!more_); });
+    connect(scopeBox, &QComboBox::currentIndexChanged, this, [this] {
+        model_.Scope = scopeBox->currentData().toInt();
+        RestartSearch();
+    });
+    connect(moreButton, &QToolButton::clicked, this, [this] { SetMore(!model_.More); });
     connect(cancelButton, &QToolButton::clicked, this, [this] { SetFindText(QString()); });
     connect(selectAllButton, &QPushButton::clicked, this, [this] { SelectAll(); });
     connect(replaceAllButton, &QPushButton::clicked, this, [this] { ReplaceAll(); });
@@ -196,40 +195,33 @@ bool TFindPanel::WindowShown() const
 
 std::vector<TDoc*> TFindPanel::ScopeDocs() const
 {
-    std::vector<TDoc*> docs;
     TDocDispatcher* dispatcher = GetDocDispatcher();
     if (!dispatcher)
-        return docs;
-    if (scopeBox->currentData().toInt() == 2) {
-        for (const auto& doc : dispatcher->OpenDocs())
-            docs.push_back(doc.get());
-    } else if (scopeBox->currentData().toInt() == 1 && ProjectScopeOffered()) {
-        // The open project's documents are the open documents.
-        for (const auto& doc : dispatcher->OpenDocs())
-            docs.push_back(doc.get());
-    } else if (TDoc* doc = dispatcher->GetActiveDoc()) {
-        // The current document, also for the project's scope when the project no longer has two
-        // documents: searching something beats searching nothing.
-        docs.push_back(doc);
-    }
-    return docs;
+        return {};
+    std::vector<TDoc*> open;
+    for (const auto& doc : dispatcher->OpenDocs())
+        open.push_back(doc.get());
+    return model_.ScopeDocs(open, dispatcher->GetActiveDoc(), ProjectScopeOffered());
 }
 
 bool TFindPanel::ProjectScopeOffered()
 {
     const TDocDispatcher* dispatcher = GetDocDispatcher();
-    return dispatcher && dispatcher->Project() && dispatcher->OpenDocs().size() > 1;
+    return dispatcher
+        && TQuickFindPanelModel::ProjectScopeOffered(
+            dispatcher->Project() != nullptr, dispatcher->OpenDocs().size());
 }
 
 void TFindPanel::SyncScopeChoices()
 {
-    const int at = scopeBox->findData(1);
-    if (ProjectScopeOffered() && at < 0)
-        scopeBox->insertItem(1, QStringLiteral("Search selected documents"), 1);
-    else if (!ProjectScopeOffered() && at >= 0) {
+    const bool offered = ProjectScopeOffered();
+    const int at = scopeBox->findData(int(qfsProject));
+    if (offered && at < 0)
+        scopeBox->insertItem(1, QStringLiteral("Search selected documents"), int(qfsProject));
+    else if (!offered && at >= 0) {
         // The chosen project scope falls back to the current document (the search restarts).
-        if (scopeBox->currentIndex() == at)
-            scopeBox->setCurrentIndex(scopeBox->findData(0));
+        if (model_.SyncScope(offered))
+            scopeBox->setCurrentIndex(scopeBox->findData(int(qfsCurrent)));
         scopeBox->removeItem(at);
     }
 }
@@ -256,13 +248,13 @@ void TFindPanel::SetReplaceText(const QString& text)
 
 void TFindPanel::SetMore(bool more)
 {
-    more_ = more;
+    model_.More = more;
     replaceLabel->setVisible(more);
     replaceBox->setVisible(more);
     replaceAllButton->setVisible(more);
     moreButton->setText(more ? QStringLiteral("<<") : QStringLiteral(">>"));
     moreButton->setToolTip(more ? QStringLiteral("Less") : QStringLiteral("More"));
-    lastBuild_ = 0;
+    model_.RebuildSoon();
     shownHtml_.clear();
     if (isVisible())
         RebuildResults();
@@ -270,11 +262,8 @@ void TFindPanel::SetMore(bool more)
 
 void TFindPanel::TextEdited()
 {
-    QString text = findBox->currentText();
-    // A tab typed into the box searches for a tab.
-    text.replace(QLatin1Char('\t'), QStringLiteral("^t"));
-    FindSession().FindText = U16(text);
-    lastEdit_ = GetTickMs();
+    FindSession().FindText = TQuickFindPanelModel::SearchText(U16(findBox->currentText()));
+    model_.Edited(GetTickMs());
     RestartSearch();
 }
 
@@ -284,7 +273,7 @@ void TFindPanel::RestartSearch()
     if (dispatcher)
         for (const auto& doc : dispatcher->OpenDocs())
             ClearQuickFind(*doc);
-    builtComplete_ = false;
+    model_.Restarted();
     if (!FindSession().FindText.empty() && !WindowShown())
         sliceTimer_->start();
     UpdateCaption();
@@ -329,42 +318,26 @@ int64_t TFindPanel::HitCount() const
 
 void TFindPanel::UpdateCaption()
 {
-    const bool active = !FindSession().FindText.empty();
-    cancelButton->setVisible(active);
-    if (!active) {
-        caption->setText(QStringLiteral("Results:"));
-        return;
-    }
-    const int64_t hits = HitCount();
-    if (!SearchComplete()) {
-        static const char* kDots[] = { "...  ", " ... ", "  ...", " ... " };
-        dots_ = int((GetTickMs() / 300) % 4);
-        caption->setText(
-            QStringLiteral("Results (%1%2):")
-                .arg(hits > 0 ? GroupedNumber(hits) : QString(), QString::fromLatin1(kDots[dots_])));
-        return;
-    }
-    caption->setText(
-        hits > 0 ? QStringLiteral("Results (%1):").arg(GroupedNumber(hits)) : QStringLiteral("Results:"));
+    const bool searching = !FindSession().FindText.empty();
+    cancelButton->setVisible(searching);
+    caption->setText(QString::fromStdString(TQuickFindPanelModel::Caption(
+        searching, searching ? HitCount() : 0, !searching || SearchComplete(), GetTickMs())));
 }
 
 void TFindPanel::UpdateButtons()
 {
-    bool selectable = false;
-    for (TDoc* doc : ScopeDocs()) {
-        const size_t n = QuickFindState(*doc).Hits.size();
-        selectable = selectable || (n >= 1 && n <= size_t(kQuickFindSelectCap));
-    }
-    const bool complete = SearchComplete();
-    selectAllButton->setEnabled(!notice_ && selectable);
-    replaceAllButton->setEnabled(!notice_ && complete && HitCount() > 0);
+    std::vector<int64_t> hits;
+    for (TDoc* doc : ScopeDocs())
+        hits.push_back(int64_t(QuickFindState(*doc).Hits.size()));
+    selectAllButton->setEnabled(model_.SelectAllEnabled(hits));
+    replaceAllButton->setEnabled(model_.ReplaceAllEnabled(SearchComplete(), HitCount()));
 }
 
 void TFindPanel::UpdateState()
 {
     const bool window = WindowShown();
-    if (window != notice_) {
-        notice_ = window;
+    if (window != model_.Notice) {
+        model_.Notice = window;
         for (QWidget* w : { static_cast<QWidget*>(scopeBox), static_cast<QWidget*>(findBox),
                  static_cast<QWidget*>(replaceBox), static_cast<QWidget*>(optionsButton),
                  static_cast<QWidget*>(moreButton) })
@@ -384,9 +357,7 @@ void TFindPanel::UpdateState()
     SyncScopeChoices();
     // The window's text is the shared one: what was typed there is searched here too.
     const QString shared = Q16(FindSession().FindText);
-    QString boxText = findBox->currentText();
-    boxText.replace(QLatin1Char('\t'), QStringLiteral("^t"));
-    if (shared != boxText) {
+    if (shared != Q16(TQuickFindPanelModel::SearchText(U16(findBox->currentText())))) {
         findBox->setEditText(shared);
         RestartSearch();
     }
@@ -404,26 +375,19 @@ void TFindPanel::UpdateState()
 
 void TFindPanel::RebuildResults()
 {
-    if (notice_)
-        return;
     const uint64_t now = GetTickMs();
     const bool complete = SearchComplete();
-    // While typing, at most once a second; a finished search shows at once.
-    if (lastEdit_ != 0 && now < lastEdit_ + kRebuildMs && !(complete && !builtComplete_))
+    if (!model_.RebuildDue(now, complete))
         return;
-    if (!complete && now < lastBuild_ + kRebuildMs)
-        return;
-    lastBuild_ = now;
-    QString html;
     TFindSession& session = FindSession();
+    model_.Built(now, complete, !session.FindText.empty());
+    QString html;
     if (session.FindText.empty()) {
         html = QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(findtext::kSpecifyText).toHtmlEscaped());
     } else if (!complete) {
         return; // the list takes a new text only once the search is complete
     } else {
-        builtComplete_ = true;
-        lastEdit_ = 0;
-        const bool grouped = scopeBox->currentData().toInt() != 0;
+        const bool grouped = model_.Scope != qfsCurrent;
         TDocDispatcher* dispatcher = GetDocDispatcher();
         int64_t total = 0;
         for (TDoc* doc : ScopeDocs()) {
@@ -437,8 +401,8 @@ void TFindPanel::RebuildResults()
             total += count;
             if (grouped) {
                 html
-                    += QStringLiteral("<p><a href=\"fold:%1\">%2</a> <b>%3</b> (%4)</p>")
-                           .arg(docIndex)
+                    += QStringLiteral("<p><a href=\"%1\">%2</a> <b>%3</b> (%4)</p>")
+                           .arg(ResultLink({ TQuickFindLink::Fold, docIndex }))
                            .arg(state.Folded ? QStringLiteral("[+]") : QStringLiteral("[-]"))
                            .arg(
                                QString::fromStdString(doc->GetFileName().filename().string()).toHtmlEscaped())
@@ -462,13 +426,13 @@ void TFindPanel::RebuildResults()
             for (int64_t i = 0; i < count; ++i) {
                 html += (i % 2 == 0) ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade)
                                      : QStringLiteral("<tr><td>");
-                html += QStringLiteral("%1.&nbsp;<a href=\"hit:%2:%3\">%4</a>")
+                html += QStringLiteral("%1.&nbsp;<a href=\"%2\">%3</a>")
                             .arg(i + 1)
-                            .arg(docIndex)
-                            .arg(i)
+                            .arg(ResultLink({ TQuickFindLink::Select, docIndex, int(i) }))
                             .arg(SnippetHtml(state.Snippets[size_t(i)]));
-                if (more_)
-                    html += QStringLiteral(" <a href=\"rep:%1:%2\">Replace</a>").arg(docIndex).arg(i);
+                if (model_.More)
+                    html += QStringLiteral(" <a href=\"%1\">Replace</a>")
+                                .arg(ResultLink({ TQuickFindLink::Replace, docIndex, int(i) }));
                 html += QStringLiteral("</td></tr>");
             }
             html += QStringLiteral("</table>");
@@ -486,17 +450,16 @@ void TFindPanel::HoverLink(const QUrl& url)
 {
     TCommandManager* commands = GetCommandManager();
     TDoc* active = commands ? commands->GetTargetDoc() : nullptr;
-    const QStringList parts = url.toString().split(QLatin1Char(':'));
+    const TQuickFindLink link = ParseQuickFindLink(url.toString().toStdString());
     const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
-    if (parts.size() == 3 && (parts[0] == QStringLiteral("hit") || parts[0] == QStringLiteral("rep"))
-        && previews && SearchComplete() && lastEdit_ == 0) {
-        TDoc* doc = DocOfIndex(parts[1].toInt());
-        const int index = parts[2].toInt();
-        if (!doc || index < 0 || size_t(index) >= QuickFindState(*doc).Hits.size())
+    if ((link.What == TQuickFindLink::Select || link.What == TQuickFindLink::Replace) && previews
+        && model_.LinksReact(SearchComplete())) {
+        TDoc* doc = DocOfIndex(link.Doc);
+        if (!doc || size_t(link.Hit) >= QuickFindState(*doc).Hits.size())
             return;
         if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && doc != active)
             dispatcher->ActivateDoc(*doc);
-        BeginSelectionPreview(*doc, QuickFindState(*doc).Hits[size_t(index)]);
+        BeginSelectionPreview(*doc, QuickFindState(*doc).Hits[size_t(link.Hit)]);
         return;
     }
     if (active && SelectionPreviewRuns(*active))
@@ -505,19 +468,18 @@ void TFindPanel::HoverLink(const QUrl& url)
 
 void TFindPanel::OpenLink(const QUrl& url)
 {
-    const QStringList parts = url.toString().split(QLatin1Char(':'));
-    if (parts.size() == 2 && parts[0] == QStringLiteral("fold")) {
-        if (TDoc* doc = DocOfIndex(parts[1].toInt())) {
+    const TQuickFindLink link = ParseQuickFindLink(url.toString().toStdString());
+    if (link.What == TQuickFindLink::Fold) {
+        if (TDoc* doc = DocOfIndex(link.Doc)) {
             QuickFindState(*doc).Folded = !QuickFindState(*doc).Folded;
-            builtComplete_ = false;
-            lastBuild_ = 0;
+            model_.Invalidate();
             RebuildResults();
         }
         return;
     }
-    if (parts.size() != 3 || !SearchComplete())
+    if (link.What == TQuickFindLink::None || !SearchComplete())
         return;
-    TDoc* doc = DocOfIndex(parts[1].toInt());
+    TDoc* doc = DocOfIndex(link.Doc);
     if (!doc)
         return;
     const std::vector<TDoc*> scoped = ScopeDocs();
@@ -529,12 +491,11 @@ void TFindPanel::OpenLink(const QUrl& url)
         dispatcher->ActivateDoc(*doc);
     if (doc->EditedHeaderFooter)
         RunCommand(cmHeaderFooter);
-    const int index = parts[2].toInt();
-    if (!SelectQuickFindHit(*doc, index))
+    if (!SelectQuickFindHit(*doc, link.Hit))
         return;
     AddToHistory(GetConfigMan().findReplace.findHistory, FindSession().FindText,
         (FindSession().Options & foExactMatch) != 0, 25);
-    if (parts[0] == QStringLiteral("rep")) {
+    if (link.What == TQuickFindLink::Replace) {
         TFindSession& session = FindSession();
         session.ReplaceText = U16(replaceBox->currentText());
         TPanelFindUi ui;
@@ -578,7 +539,7 @@ void TFindPanel::ReplaceAll()
     if (!saved)
         session.SetUi(&ui);
     const uint8_t options = session.Options;
-    session.Options &= uint8_t(~foBackward);
+    session.Options = TQuickFindPanelModel::SearchOptions(options);
     for (TDoc* doc : ScopeDocs()) {
         if (QuickFindState(*doc).Hits.empty())
             continue;

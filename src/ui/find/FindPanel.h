@@ -4,6 +4,7 @@
 // replacement box shown, a link that replaces it). Select All and Replace All act on all hits.
 #pragma once
 
+#include "find/QuickFindPanel.h"
 #include "ui/widgets/BoardPanelBase.h"
 
 #include <QPointer>
@@ -75,14 +76,8 @@ private:
     TDoc* DocOfIndex(int index) const;
 
     QPointer<QTimer> sliceTimer_;
-    bool more_ = false;
-    // When the user last changed the search (0: no change pending).
-    uint64_t lastEdit_ = 0;
-    uint64_t lastBuild_ = 0;
-    bool builtComplete_ = false;
+    TQuickFindPanelModel model_;
     QString shownHtml_;
-    int dots_ = 0;
-    bool notice_ = false;
 };
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/panels/SectionPanelHandlers.h"
+#include "commands/panels/SectionPanelModel.h"
 #include "commands/panels/SectionReport.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
@@ -74,25 +75,6 @@ std::u16string U(std::string_view text)
     return Utf8ToUtf16(text);
 }
 
-std::u16string Num(int64_t n)
-{
-    return U(std::to_string(n));
-}
-
-std::u16string Kind(int slot)
-{
-    return U(IsFooterSlot(slot) ? "footer" : "header");
-}
-
-// Runs a dialog command on the highlighted section alone.
-void RunForSection(TDoc& doc, TSection& section, int command)
-{
-    CaretIntoSection(doc, section);
-    SetThisSectionOnly(true);
-    RunCommand(command);
-    SetThisSectionOnly(false);
-}
-
 } // namespace
 
 TSectionPanel::TSectionPanel(QWidget* parent)
@@ -134,39 +116,7 @@ TSectionPanel::TSectionPanel(QWidget* parent)
         auto* menu = new TQtMenu("HYPERBOX", this);
         menu->Popup(box->mapToGlobal(at));
     });
-    box->OnGetHint = [](int id, int) -> QString {
-        if (id == srlBreakBefore || id == srlBreakAfter)
-            return QStringLiteral("Click to change break type");
-        if (id == srlColumns)
-            return QStringLiteral("Click to change column settings of highlighted section");
-        if (id == srlPaper)
-            return QStringLiteral("Click to change paper format of highlighted section");
-        if (id == srlMargins)
-            return QStringLiteral("Click to change page margins of highlighted section");
-        if (id == srlPageNumbering)
-            return QStringLiteral("Click to change page numbering options of highlighted section");
-        if (id == srlLineNumbers)
-            return QStringLiteral("Click to change line numbering options of highlighted section");
-        if (id == srlFootnotes || id == srlEndnotes)
-            return QStringLiteral("Click to change the footnote/endnote options");
-        if (id >= srlSlot && id < srlFirstPage) {
-            const int slot = (id - srlSlot) / 4;
-            const QString kind = IsFooterSlot(slot) ? QStringLiteral("footer") : QStringLiteral("header");
-            switch ((id - srlSlot) % 4) {
-            case 0:
-                return QStringLiteral("Click to create %1 for highlighted section").arg(kind);
-            case 1:
-                return QStringLiteral("Click to view %1").arg(kind);
-            case 2:
-                return QStringLiteral("Click to create own %1 for highlighted section").arg(kind);
-            default:
-                return QStringLiteral("Click to delete %1").arg(kind);
-            }
-        }
-        if (id >= srlSection)
-            return QStringLiteral("Click to highlight Section %1").arg(id - srlSection + 1);
-        return {};
-    };
+    box->OnGetHint = [](int id, int) { return QString::fromStdString(SectionLinkHint(id)); };
 }
 
 void TSectionPanel::resizeEvent(QResizeEvent* event)
@@ -314,87 +264,34 @@ void TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const
     dialog.exec();
 }
 
-void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action)
-{
-    const std::u16string kind = Kind(slot);
-    const int number = section.Index + 1;
-    TField* own = SectionSlotMark(section, slot);
-    if (action == hfaCreate && own)
-        action = 1; // the first section's blank one: it is there already, to be edited
-    if (action == hfaCreate || action == hfaCreateOwn) {
-        // The page kind must exist before its header or footer can.
-        TSection* first = doc.SectionsByIndex.front();
-        if ((slot == 4 || slot == 5) && !section.PageSetup.PageFlag2) {
-            if (!AskYesNo(Utf16ToUtf8(
-                    U("You need to activate \"Different header and footer on the first page of Section ")
-                    + Num(number) + U("\" before a First Page ") + kind
-                    + U(" can be created.\r\rWould you like Velmoria to activate this option for you?"))))
-                return;
-            ToggleSectionPageFlag(doc, section, srlFirstPage);
-        } else if ((slot == 0 || slot == 2) && !first->PageSetup.FacingPages) {
-            if (!AskYesNo(
-                    "You need to activate \"All the document sections have different headers/footers on odd "
-                    "and even pages\" before specific headers or footers can be created for odd or even "
-                    "pages.\r\rWould you like Velmoria to activate this option for you?"))
-                return;
-            ToggleSectionPageFlag(doc, section, srlOddEven);
-        }
-        if (doc.EditedHeaderFooter)
-            LeaveHeaderFooter(doc);
-        TSection* provider = SectionSlotProvider(doc, section, slot);
-        const TField* source = provider ? SectionSlotMark(*provider, slot) : nullptr;
-        if (!ChangeSectionHeaderFooter(doc, section, slot, action, source))
-            return;
-        own = SectionSlotMark(section, slot);
-        const int32_t page = FirstPageShowing(doc, own);
-        if (page < 0) {
-            // No page of that kind belongs to the section: nothing is left of the attempt.
-            Undo(doc);
-            Highlight(&section);
-            ShowInfoBox(Utf16ToUtf8(U("This ") + kind
-                + U(" cannot be created because currently no page of the required type belongs to Section ")
-                + Num(number) + U(".\rPlease create the required page type for Section ") + Num(number)
-                + U(", and try again.")));
-            return;
-        }
-        EditHeaderFooter(doc, own, page);
-        return;
+namespace {
+
+// What the links need of the window: the break kinds menu, the preview of a header no page shows, the
+// notes dialog and the panel's refresh.
+class TQtSectionLinkUi final : public ISectionLinkUi {
+public:
+    explicit TQtSectionLinkUi(TSectionPanel& panel)
+        : panel_(panel)
+    {
     }
-    if (action == hfaDelete) {
-        if (doc.EditedHeaderFooter)
-            LeaveHeaderFooter(doc);
-        ChangeSectionHeaderFooter(doc, section, slot, hfaDelete, nullptr);
-        return;
+    void PopBreakMenu() override
+    {
+        auto* menu = new TQtMenu("SECTBREAK", &panel_);
+        menu->Popup(QCursor::pos());
     }
-    // View.
-    if (doc.EditedHeaderFooter == own) {
-        LeaveHeaderFooter(doc);
-        return;
+    void PreviewHeaderFooter(TDoc& doc, const TField& mark, const std::u16string& title) override
+    {
+        panel_.ShowHeaderFooterPreview(doc, mark, title);
     }
-    if (doc.EditedHeaderFooter)
-        LeaveHeaderFooter(doc);
-    const int32_t page = FirstPageShowing(doc, own);
-    if (page < 0) {
-        const std::u16string why = U("Currently, none of the document pages use this ") + kind
-            + U(". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or edit "
-                "this ")
-            + kind + U(" in the document window, please create the appropriate pages for Section ")
-            + Num(number)
-            + U(", and try again. You might also need to adjust the settings at the bottom of the \"Section "
-                "properties\" box.");
-        if (own && !IsBlankHeaderFooter(doc, *own)) {
-            // What it holds can still be read in a window of its own.
-            if (AskYesNo(Utf16ToUtf8(why + U("\r\rWould you like to preview the contents of this ") + kind
-                    + U(" in a separate window?"))))
-                ShowHeaderFooterPreview(
-                    doc, *own, U("Section ") + Num(number) + U(": ") + U(kHeaderFooterSlotNames[slot]));
-            return;
-        }
-        ShowInfoBox(Utf16ToUtf8(why));
-        return;
-    }
-    EditHeaderFooter(doc, own, page);
-}
+    INoteDialogs& NoteDialogs() override { return notes_; }
+    void Refresh() override { panel_.Refresh(); }
+
+private:
+    TSectionPanel& panel_;
+    TQtNoteDialogs notes_;
+};
+
+} // namespace
 
 void TSectionPanel::ActivateLink(int id)
 {
@@ -402,53 +299,8 @@ void TSectionPanel::ActivateLink(int id)
     TSection* section = Highlighted();
     if (!doc || !section)
         return;
-    if (id >= 0 && id <= 6) {
-        ExpandedCategories() ^= uint8_t(1u << id);
-        Refresh();
-        return;
-    }
-    if (id >= srlSection) {
-        if (size_t(id - srlSection) < doc->SectionsByIndex.size())
-            Highlight(doc->SectionsByIndex[size_t(id - srlSection)]);
-        RequestBarRefresh();
-        return;
-    }
-    if (doc->IsReadOnly())
-        return;
-    if (id == srlBreakBefore || id == srlBreakAfter) {
-        TSection* carrier = id == srlBreakBefore ? SectionBefore(*doc, *section) : section;
-        if (!carrier)
-            return;
-        if (doc->EditedHeaderFooter)
-            LeaveHeaderFooter(*doc);
-        // The break kind belongs to the section after the break; its mark ends the carrier's text.
-        const TPar* last = doc->ParAt(carrier->LastPar);
-        MoveCaret(*doc, { carrier->LastPar, last ? std::max(0, last->CharCount - 1) : 0 }, mcDropSelection);
-        auto* menu = new TQtMenu("SECTBREAK", this);
-        menu->Popup(QCursor::pos());
-    } else if (id == srlColumns) {
-        RunForSection(*doc, *section, cmColumns);
-    } else if (id == srlPaper || id == srlMargins || id == srlLineNumbers) {
-        SetPageSettingsPart(id == srlPaper ? pspPaper : id == srlMargins ? pspMargins : pspLineNumbers);
-        RunForSection(*doc, *section, cmPageSettings);
-        SetPageSettingsPart(pspLast);
-    } else if (id == srlPageNumbering) {
-        RunForSection(*doc, *section, cmPageNumberingFormat);
-    } else if (id == srlMirror || id == srlOddEven || id == srlFirstPage || id == srlSuppressEndnotes) {
-        ToggleSectionPageFlag(*doc, *section, id);
-    } else if (id == srlFootnoteSeparator || id == srlEndnoteSeparator) {
-        ToggleNoteSeparator(*doc, id == srlFootnoteSeparator);
-    } else if (id == srlFootnotes || id == srlEndnotes) {
-        CaretIntoSection(*doc, *section);
-        TQtNoteDialogs dialogs;
-        RunSectionNoteDialog(*doc, dialogs, *section, id == srlEndnotes);
-    } else if (id >= srlSlot && id < srlFirstPage) {
-        HeaderFooterLink(*doc, *section, (id - srlSlot) / 4, (id - srlSlot) % 4);
-    }
-    RequestBarRefresh();
-    Refresh();
-    if (doc->Form)
-        doc->Form->Activate();
+    TQtSectionLinkUi ui(*this);
+    RunSectionLink(*doc, *section, id, ui);
 }
 
 TSectionPanel* SectionPanel()

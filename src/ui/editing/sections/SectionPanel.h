@@ -44,6 +44,8 @@ public:
     // Shows a row's whole section in the document for a moment (-1 ends the preview), as resting the
     // mouse on the row does.
     void PreviewRow(int row);
+    // A header or footer no page shows, in a window of its own.
+    void ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,9 +53,6 @@ protected:
 
 private:
     int hoverRow_ = -1;
-    void HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action);
-    // A header or footer no page shows, in a window of its own.
-    void ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title);
     bool filling_ = false;
     TDoc* doc_ = nullptr;
     int formattedWidth_ = -1; // the box's width when its text was last laid out

@@ -2,6 +2,8 @@
 // files whose sheets pdftotext reads back, page by page; the options name the paper and the sides;
 // a spooler that refuses ends the job with its own words.
 #include "formats/export/print/PrintJob.h"
+#include "formats/export/print/PrintFormModel.h"
+#include "services/settings/SettingsRecords.h"
 
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
@@ -226,6 +228,27 @@ TEST_F(PrintJobTest, TypedRangeHandsOverThosePagesOnTheDocumentsPaper)
     EXPECT_EQ(spooler.jobs[0].Options, expected);
     // Each question is a round trip to the print server: one paper, one question, however many pages.
     EXPECT_EQ(spooler.mediaQueries, 1);
+}
+
+// The confirmed Print dialog's choices, as its model turns them into the request: typed pages in
+// reverse order, two per sheet (collated, whatever the box said), copies typed with blanks around.
+TEST_F(PrintJobTest, DialogChoicesPrintAsTheDialogShowedThem)
+{
+    auto doc = Load(4);
+    ASSERT_TRUE(doc);
+    TPrintOptions options;
+    options.flags = 0;
+    TPrintFormModel model(4, 0, false, options);
+    model.SetPagesText(u"3-4");
+    model.Reverse = true;
+    model.SetPagesPerSheet(1);
+    model.CopiesText = u" 2 ";
+    ASSERT_TRUE(model.Ranges());
+    const TPrintRequest request = model.Request("Test", false);
+    EXPECT_TRUE(request.Collate);
+    EXPECT_EQ(RunPrintJob(*doc, request, spooler, host), TPrintJobResult::Printed);
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    EXPECT_EQ(Sheets(spooler.jobs[0].File), "4 3 | 4 3");
 }
 
 TEST_F(PrintJobTest, FourPagesPerSheetWithCollatedCopies)

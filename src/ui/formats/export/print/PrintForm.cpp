@@ -1,5 +1,6 @@
 #include "ui/formats/export/print/PrintForm.h"
 #include "editing/envelopes/Envelope.h"
+#include "formats/export/print/PrintFormModel.h"
 #include "ui/editing/envelopes/EnvelopeForm.h"
 #include "ui/formats/export/print/PackLayoutTexts.h"
 #include "ui/formats/export/print/PrinterGroup.h"
@@ -59,11 +60,6 @@ constexpr int kTextPrinterTest = 544;
 constexpr int kTextMax = 287;
 constexpr int kTextOddPaper = 545;
 constexpr int kOptionalOddPaper = 5;
-constexpr int kPaperIdLetter = 1;
-constexpr int kPaperIdA4 = 9;
-constexpr int kFlagCollate = 1;
-constexpr int kFlagTwoSided = 2;
-constexpr int kFlagCutLines = 4;
 
 // Interface texts mark their line breaks with "\r".
 QString Text(int id)
@@ -158,10 +154,10 @@ TPrintForm::TPrintForm(
     , spooler_(spooler)
     , pageCount_(pageCount)
     , currentPage_(currentPage)
+    , model_(pageCount, currentPage, hasSelection, GetConfigMan().print)
 {
     setWindowTitle(tr("Print"));
     SetHelpTopic(kHelpTopic);
-    const TPrintOptions& options = GetConfigMan().print;
     auto* layout = new QGridLayout(this);
 
     auto* printerGroup = new TPrinterGroup(spooler_, this);
@@ -255,28 +251,36 @@ TPrintForm::TPrintForm(
     layout->addWidget(zoomGroup, 2, 1);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
 
-    const bool pages = pageCount_ > 0;
     AllRadBtn->setChecked(true);
-    CurrentRadBtn->setEnabled(pages);
-    SelectionRadBtn->setEnabled(hasSelection);
-    TwoSidedChkBx->setChecked(options.flags & kFlagTwoSided);
-    BookletSizeCmbBx->setCurrentIndex(
-        options.bookletSize == kBookletMax ? 16 : std::clamp((options.bookletSize - 4) / 4, 0, 15));
-    BookletSizeCmbBx->setEnabled(false);
-    CutLinesChkBx->setChecked(options.flags & kFlagCutLines);
-    CutLinesChkBx->setEnabled(false);
-    CollateChkBx->setEnabled(pageCount_ > 1);
-    CollateChkBx->setChecked(options.flags & kFlagCollate);
-    savedCollate_ = CollateChkBx->isChecked();
-    FillPagesPerSheet(false);
-    UpdatePagesPerSheetLabel();
+    CurrentRadBtn->setEnabled(model_.CurrentAllowed());
+    SelectionRadBtn->setEnabled(model_.SelectionAllowed());
+    BookletSizeCmbBx->setCurrentIndex(model_.BookletSizeIndex);
+    CutLinesChkBx->setChecked(model_.CutLines);
+    ShowLinkedChoices();
     connect(OptionsBtn, &QPushButton::clicked, this,
         [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString(), this); });
-    connect(BookletsChkBx, &QCheckBox::clicked, this, [this] { BookletsClicked(); });
-    connect(TwoSidedChkBx, &QCheckBox::clicked, this, [this] { UpdatePagesPerSheetLabel(); });
+    connect(BookletsChkBx, &QCheckBox::toggled, this, [this](bool on) {
+        if (showing_)
+            return;
+        model_.SetBooklets(on);
+        ShowLinkedChoices();
+        BookletsChkBx->setFocus();
+    });
+    connect(TwoSidedChkBx, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_)
+            model_.SetTwoSided(on);
+        UpdatePagesPerSheetLabel();
+    });
+    connect(CollateChkBx, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_)
+            model_.SetCollate(on);
+    });
     connect(PagesRadBtn, &QRadioButton::clicked, this, [this] { PagesEdt->setFocus(); });
     connect(PagesEdt, &QLineEdit::textEdited, this, [this] { PagesRadBtn->setChecked(true); });
-    connect(PagesPerSheetCmbBx, &QComboBox::activated, this, [this] { ApplyCollateRule(); });
+    connect(PagesPerSheetCmbBx, &QComboBox::activated, this, [this] {
+        model_.SetPagesPerSheet(PagesPerSheetCmbBx->currentData().toInt());
+        ShowLinkedChoices();
+    });
     // A language pack's layout of this dialog gives its caption and control texts by control id (the
     // texts the program writes itself, such as the page counts, stay its own).
     {
@@ -303,12 +307,27 @@ void TPrintForm::showEvent(QShowEvent* event)
         });
 }
 
-void TPrintForm::FillPagesPerSheet(bool booklets)
+void TPrintForm::ShowLinkedChoices()
 {
-    PagesPerSheetCmbBx->clear();
-    for (int i = 0; i < 6; ++i)
-        if (!booklets || i == 1 || i == 2 || i == 4 || i == 5)
-            PagesPerSheetCmbBx->addItem(Text(kTextFirstPagesPerSheet + i), i);
+    showing_ = true;
+    const std::vector<int> offered = model_.PagesPerSheetOffered();
+    bool same = PagesPerSheetCmbBx->count() == int(offered.size());
+    for (int i = 0; same && i < int(offered.size()); ++i)
+        same = PagesPerSheetCmbBx->itemData(i).toInt() == offered[size_t(i)];
+    if (!same) {
+        PagesPerSheetCmbBx->clear();
+        for (const int choice : offered)
+            PagesPerSheetCmbBx->addItem(Text(kTextFirstPagesPerSheet + choice), choice);
+    }
+    PagesPerSheetCmbBx->setCurrentIndex(std::max(0, PagesPerSheetCmbBx->findData(model_.PagesPerSheet())));
+    TwoSidedChkBx->setChecked(model_.TwoSided());
+    TwoSidedChkBx->setEnabled(model_.TwoSidedEnabled());
+    BookletSizeCmbBx->setEnabled(model_.BookletOptionsEnabled());
+    CutLinesChkBx->setEnabled(model_.BookletOptionsEnabled());
+    CollateChkBx->setChecked(model_.Collate());
+    CollateChkBx->setEnabled(model_.CollateEnabled());
+    showing_ = false;
+    UpdatePagesPerSheetLabel();
 }
 
 void TPrintForm::UpdatePagesPerSheetLabel()
@@ -316,91 +335,47 @@ void TPrintForm::UpdatePagesPerSheetLabel()
     PagesPerSheetLbl->setText(Text(TwoSidedChkBx->isChecked() ? kTextPagesPerSheetSide : kTextPagesPerSheet));
 }
 
-void TPrintForm::BookletsClicked()
-{
-    const bool on = BookletsChkBx->isChecked();
-    BookletSizeCmbBx->setEnabled(on);
-    CutLinesChkBx->setEnabled(on);
-    if (on) {
-        savedPagesPerSheet_ = PagesPerSheetCmbBx->currentData().toInt();
-        savedTwoSided_ = TwoSidedChkBx->isChecked();
-        FillPagesPerSheet(true);
-        const int kept = PagesPerSheetCmbBx->findData(savedPagesPerSheet_);
-        PagesPerSheetCmbBx->setCurrentIndex(kept >= 0 ? kept : 0);
-        TwoSidedChkBx->setChecked(true);
-    } else {
-        FillPagesPerSheet(false);
-        PagesPerSheetCmbBx->setCurrentIndex(PagesPerSheetCmbBx->findData(savedPagesPerSheet_));
-        TwoSidedChkBx->setChecked(savedTwoSided_);
-    }
-    TwoSidedChkBx->setEnabled(!on);
-    UpdatePagesPerSheetLabel();
-    ApplyCollateRule();
-    BookletsChkBx->setFocus();
-}
-
-void TPrintForm::ApplyCollateRule()
-{
-    // Several pages per sheet always print collated; one page per sheet gives the user's state back.
-    const bool nUp = PagesPerSheetCmbBx->currentData().toInt() != 0;
-    if (nUp) {
-        if (CollateChkBx->isEnabled())
-            savedCollate_ = CollateChkBx->isChecked();
-        CollateChkBx->setChecked(true);
-        CollateChkBx->setEnabled(false);
-    } else if (!CollateChkBx->isEnabled()) {
-        CollateChkBx->setChecked(savedCollate_);
-        CollateChkBx->setEnabled(pageCount_ > 1);
-    }
-}
-
 bool TPrintForm::Accept()
 {
-    TPrintRequest r;
-    r.Printer = PrinterCmbBx->currentText().toStdString();
-    r.TwoSided = TwoSidedChkBx->isChecked();
-    if (r.TwoSided && !r.Printer.empty()) {
-        TPrintOptions& options = GetConfigMan().print;
-        if (FindPrinterDuplexCode(options.prnDuplexInfoEx, r.Printer).empty()) {
-            ShowInfoBox(FormatText(UiText(kTextNoDuplexInfo), r.Printer));
-            if (!EditPrinterDuplexInfo(r.Printer, this))
-                return false;
-        }
-        r.Duplex = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, r.Printer));
-    }
-    if (PagesRadBtn->isChecked()) {
-        const QString text = PagesEdt->text();
-        const auto ranges = ParsePrintRanges(
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
-            pageCount_);
-        if (!ranges) {
-            Trace("print range refused: \"" + text.toStdString() + "\" of " + std::to_string(pageCount_)
-                + " pages");
-            ShowWarningBox(UiText(kTextRangeInvalid));
-            PagesEdt->setFocus();
+    // The plain choices are read as they stand; the linked ones the model has followed.
+    model_.Range = PagesRadBtn->isChecked() ? TPrintRangeKind::Pages
+        : CurrentRadBtn->isChecked()        ? TPrintRangeKind::Current
+        : SelectionRadBtn->isChecked()      ? TPrintRangeKind::Selection
+                                            : TPrintRangeKind::All;
+    const QString pages = PagesEdt->text();
+    model_.PagesText = pages.toStdU16String();
+    model_.Reverse = ReverseChkBx->isChecked();
+    model_.Subset = TPrintSubset(std::clamp(SubsetCmbBx->currentIndex(), 0, 2));
+    model_.BookletSizeIndex = BookletSizeCmbBx->currentIndex();
+    model_.CutLines = CutLinesChkBx->isChecked();
+    model_.CopiesText = CopiesEdt->text().toStdU16String();
+    model_.PaperSize = PaperCmbBx->currentIndex();
+    model_.SetPagesPerSheet(PagesPerSheetCmbBx->currentData().toInt());
+
+    const std::string printer = PrinterCmbBx->currentText().toStdString();
+    TPrintOptions& options = GetConfigMan().print;
+    if (model_.NeedsDuplexInfo(printer, options)) {
+        ShowInfoBox(FormatText(UiText(kTextNoDuplexInfo), printer));
+        if (!EditPrinterDuplexInfo(printer, this))
             return false;
-        }
-        r.Ranges = *ranges;
-    } else if (CurrentRadBtn->isChecked())
-        r.Ranges = { { currentPage_, currentPage_ } };
-    else if (SelectionRadBtn->isChecked())
-        r.SelectionOnly = true;
-    else
-        r.Ranges = { { 0, pageCount_ - 1 } };
-    // Two-sided printing on the document's own paper: a paper the printer may not hold is worth a
-    // word before the job starts.
-    if (r.TwoSided && PaperCmbBx->currentIndex() == 0) {
-        const int paper = GetPaperId(firstPageSize.first, firstPageSize.second);
-        if (paper != kPaperIdLetter && paper != kPaperIdA4
-            && ShowOptionalMessageBox(UiText(kTextOddPaper), TMessageKind::Warning, kOptionalOddPaper)
-                == mrNo) {
-            PaperCmbBx->setFocus();
-            PaperCmbBx->showPopup();
-            return false;
-        }
     }
-    if (PrintToFileChkBx->isChecked() || r.Printer.empty()) {
-        r.ToFile = true;
+    if (!model_.Ranges()) {
+        Trace("print range refused: \"" + pages.toStdString() + "\" of " + std::to_string(pageCount_)
+            + " pages");
+        ShowWarningBox(UiText(kTextRangeInvalid));
+        PagesEdt->setFocus();
+        return false;
+    }
+    if (model_.WarnsOfPaper(firstPageSize)
+        && ShowOptionalMessageBox(UiText(kTextOddPaper), TMessageKind::Warning, kOptionalOddPaper) == mrNo) {
+        PaperCmbBx->setFocus();
+        PaperCmbBx->showPopup();
+        return false;
+    }
+    TPrintRequest r = model_.Request(printer, PrintToFileChkBx->isChecked());
+    if (r.TwoSided && !printer.empty())
+        r.Duplex = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, printer));
+    if (r.ToFile) {
         r.File = askFileName ? askFileName()
                              : std::filesystem::path(QFileDialog::getSaveFileName(
                                  this, tr("Print to File"), QString(), tr("PDF files (*.pdf)"))
@@ -408,27 +383,7 @@ bool TPrintForm::Accept()
         if (r.File.empty())
             return false;
     }
-    r.Subset = TPrintSubset(std::clamp(SubsetCmbBx->currentIndex(), 0, 2));
-    r.Reverse = ReverseChkBx->isChecked();
-    r.Booklets = BookletsChkBx->isChecked();
-    r.BookletSize
-        = BookletSizeCmbBx->currentIndex() >= 16 ? kBookletMax : BookletSizeCmbBx->currentIndex() * 4 + 4;
-    r.CutLines = CutLinesChkBx->isChecked();
-    bool number = false;
-    const int copies = CopiesEdt->text().left(8).toInt(&number);
-    r.Copies = number && copies > 0 ? std::min(copies, 9999) : 1;
-    r.Collate = CollateChkBx->isChecked();
-    r.PagesPerSheetChoice = PagesPerSheetCmbBx->currentData().toInt();
-    r.PaperSize = PaperCmbBx->currentIndex();
-
-    TPrintOptions& options = GetConfigMan().print;
-    options.flags &= ~(kFlagCollate | kFlagTwoSided | kFlagCutLines);
-    // The forced states of booklets and N-up are not the user's: the saved ones are kept.
-    const bool twoSided = r.Booklets ? savedTwoSided_ : r.TwoSided;
-    const bool collate = r.PagesPerSheetChoice != 0 ? savedCollate_ : r.Collate;
-    options.flags
-        |= (collate ? kFlagCollate : 0) | (twoSided ? kFlagTwoSided : 0) | (r.CutLines ? kFlagCutLines : 0);
-    options.bookletSize = r.BookletSize;
+    model_.StoreChoices(options);
     request_ = std::move(r);
     return true;
 }

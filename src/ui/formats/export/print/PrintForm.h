@@ -4,6 +4,7 @@
 // request the print job runs.
 #pragma once
 
+#include "formats/export/print/PrintFormModel.h"
 #include "formats/export/print/PrintJob.h"
 #include "ui/widgets/StdDlgForm.h"
 
@@ -69,19 +70,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BookletsClicked();
-    void ApplyCollateRule();
+    // Shows the choices that follow one another (two-sided, booklets, pages per sheet, collation)
+    // as the model has them.
+    void ShowLinkedChoices();
     void UpdatePagesPerSheetLabel();
-    void FillPagesPerSheet(bool booklets);
     bool Accept();
 
     IPrintSpooler& spooler_;
     int32_t pageCount_;
     int32_t currentPage_;
+    TPrintFormModel model_;
     TPrintRequest request_;
-    bool savedTwoSided_ = false;
-    bool savedCollate_ = true;
-    int savedPagesPerSheet_ = 0;
+    bool showing_ = false;
 };
 
 // The two-sided printing options of a printer (a wizard); true on OK with `info` changed.

@@ -1,0 +1,95 @@
+// What the Find/Replace panel decides apart from drawing: the documents its scope covers, the text
+// it searches for, when its results are rebuilt while the user types, its caption, which of its
+// buttons are open, what its result links say and when they react, and the options its own Find
+// Next and Replace All run with. The panel shows what this says.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+
+// The panel's scopes (the values of its scope box).
+enum TQuickFindScope : int { qfsCurrent = 0, qfsProject = 1, qfsAll = 2 };
+
+// A link of the results: a document's group folded or unfolded, a hit selected or replaced.
+struct TQuickFindLink {
+    enum Kind : uint8_t { None, Fold, Select, Replace };
+    Kind What = None;
+    int Doc = -1; // the document's index among the open documents
+    int Hit = -1;
+    friend bool operator==(const TQuickFindLink&, const TQuickFindLink&) = default;
+};
+std::string QuickFindLinkAddress(const TQuickFindLink& link);
+// None for anything that is not a link the results make.
+TQuickFindLink ParseQuickFindLink(std::string_view address);
+
+// The hit count as the caption shows it: digits grouped by thousands with a blank.
+std::string GroupedHitCount(int64_t hits);
+
+class TQuickFindPanelModel {
+public:
+    // Results are rebuilt at most this often while the user types.
+    static constexpr uint64_t kRebuildMs = 1000;
+    // The moving dots of a running search change this often.
+    static constexpr uint64_t kDotsMs = 300;
+
+    int Scope = qfsCurrent;
+    // The replacement box, its links and Replace All show ("More").
+    bool More = false;
+    // The find and replace window is open: the panel is closed to input and says why.
+    bool Notice = false;
+
+    // "Search selected documents" is offered while an open project has more than one document.
+    static bool ProjectScopeOffered(bool project, size_t openDocs);
+    // A project scope no longer offered falls back to the current document; true when it did.
+    bool SyncScope(bool projectOffered);
+    // The documents the scope covers, in the order of the open documents. The project's documents
+    // are the open ones; without a project the scope searches the current document.
+    std::vector<TDoc*> ScopeDocs(const std::vector<TDoc*>& open, TDoc* active, bool projectOffered) const;
+
+    // What the search box's text searches for: a typed tab is the tab code "^t".
+    static std::u16string SearchText(std::u16string_view boxText);
+    // The user changed the search at `now` (ms): links wait and results are rebuilt at most once a
+    // second until the search is complete.
+    void Edited(uint64_t now) { lastEdit_ = now; }
+    // The search started again: its complete results are still to be shown.
+    void Restarted() { builtComplete_ = false; }
+    // The results are to be rebuilt at the next chance: all of them (a group folded), or with the
+    // same search's results in another form ("More" changed) once no change is pending.
+    void Invalidate()
+    {
+        builtComplete_ = false;
+        lastBuild_ = 0;
+    }
+    void RebuildSoon() { lastBuild_ = 0; }
+    bool EditPending() const { return lastEdit_ != 0; }
+
+    // Whether the results are rebuilt now: a finished search shows at once; while the user types
+    // or the search runs, at most once a second.
+    bool RebuildDue(uint64_t now, bool complete) const;
+    // The results were rebuilt at `now`; a complete search's ends the pending change.
+    void Built(uint64_t now, bool complete, bool searching);
+
+    // The caption over the results. `searching`: a search text is set.
+    static std::string Caption(bool searching, int64_t hits, bool complete, uint64_t now);
+    // "Select All" wants a document with 1 to 32,767 hits; "Replace All" a complete search with hits.
+    bool SelectAllEnabled(const std::vector<int64_t>& hitsPerDoc) const;
+    bool ReplaceAllEnabled(bool complete, int64_t hits) const;
+    // Result links select or replace only once the search is complete and no change is pending.
+    bool LinksReact(bool complete) const { return complete && !EditPending(); }
+
+    // The options of the panel's own Find Next and Replace All: always forward.
+    static uint8_t SearchOptions(uint8_t windowOptions);
+
+private:
+    uint64_t lastEdit_ = 0; // 0: no change pending
+    uint64_t lastBuild_ = 0;
+    bool builtComplete_ = false;
+};
+
+} // namespace vel
