@@ -11,13 +11,16 @@
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
 #include "ui/formats/export/print/PrintForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -173,6 +176,55 @@ TEST_F(PrintRoadTest, ThePrintCommandsDialogSendsTheTypedPages)
     const auto jobs = cups->WaitForJobs(1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(Sheets(jobs[0].Document), "2 | 3");
+}
+
+// The choices that follow one another, clicked in the dialog of the Print command: booklets check
+// and close two-sided printing and offer only the sheets a booklet folds, and give the user's own
+// choices back when unchecked; two pages per sheet check and close Collate. The job holds two pages
+// a sheet, collated, and the next dialog starts from the user's own states, not the forced ones.
+TEST_F(PrintRoadTest, LinkedChoicesFollowEachOtherAndTheUsersOwnAreRemembered)
+{
+    OpenText("pages.rtf", MarkedPages(4));
+    TPrintOptions& options = GetConfigMan().print;
+    options.flags = 0; // one-sided, not collated
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TPrintForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        EXPECT_FALSE(form->TwoSidedChkBx->isChecked());
+        EXPECT_FALSE(form->BookletSizeCmbBx->isEnabled());
+        EXPECT_EQ(form->PagesPerSheetCmbBx->count(), 6);
+        form->BookletsChkBx->click();
+        EXPECT_TRUE(form->TwoSidedChkBx->isChecked());
+        EXPECT_FALSE(form->TwoSidedChkBx->isEnabled());
+        EXPECT_TRUE(form->BookletSizeCmbBx->isEnabled());
+        EXPECT_TRUE(form->CutLinesChkBx->isEnabled());
+        EXPECT_EQ(form->PagesPerSheetCmbBx->count(), 4);
+        EXPECT_TRUE(form->CollateChkBx->isChecked()) << "a booklet's sheets hold several pages";
+        EXPECT_FALSE(form->CollateChkBx->isEnabled());
+        form->BookletsChkBx->click();
+        EXPECT_FALSE(form->TwoSidedChkBx->isChecked());
+        EXPECT_TRUE(form->TwoSidedChkBx->isEnabled());
+        EXPECT_EQ(form->PagesPerSheetCmbBx->count(), 6);
+        EXPECT_EQ(form->PagesPerSheetCmbBx->currentIndex(), 0);
+        EXPECT_FALSE(form->CollateChkBx->isChecked());
+        EXPECT_TRUE(form->CollateChkBx->isEnabled());
+        // Two pages per sheet, chosen with the keyboard as a user does.
+        form->PagesPerSheetCmbBx->setFocus();
+        QTest::keyClick(form->PagesPerSheetCmbBx, Qt::Key_Down);
+        EXPECT_EQ(form->PagesPerSheetCmbBx->currentData().toInt(), 1);
+        EXPECT_TRUE(form->CollateChkBx->isChecked());
+        EXPECT_FALSE(form->CollateChkBx->isEnabled());
+        form->CopiesEdt->setText(QStringLiteral("2"));
+        form->DlgButtons().Button(dbkOK)->click();
+    });
+    GetCommandManager()->Execute(cmPrintDocument);
+    EXPECT_TRUE(shown);
+    const auto jobs = cups->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Sheets(jobs[0].Document), "1 2 | 3 4 | 1 2 | 3 4");
+    EXPECT_EQ(options.flags & 3, 0) << "collated and two-sided were forced, not chosen";
 }
 
 TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)

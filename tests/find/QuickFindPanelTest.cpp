@@ -56,12 +56,13 @@ TEST(QuickFindPanelModelTest, ScopesCoverTheirDocuments)
 
 TEST(QuickFindPanelModelTest, LinksReadBackAsTheyWereWritten)
 {
-    for (const TQuickFindLink& link : { TQuickFindLink { TQuickFindLink::Fold, 3 },
-             TQuickFindLink { TQuickFindLink::Select, 0, 41 }, TQuickFindLink { TQuickFindLink::Replace, 2, 0 } })
+    for (const TQuickFindLink& link :
+        { TQuickFindLink { TQuickFindLink::Fold, 3 }, TQuickFindLink { TQuickFindLink::Select, 0, 41 },
+            TQuickFindLink { TQuickFindLink::Replace, 2, 0 } })
         EXPECT_EQ(ParseQuickFindLink(QuickFindLinkAddress(link)), link) << QuickFindLinkAddress(link);
     EXPECT_EQ(QuickFindLinkAddress({ TQuickFindLink::Select, 1, 7 }), "hit:1:7");
-    for (const char* other : { "", "hit", "hit:1", "hit:1:", "hit:-1:2", "hit:1:2:3", "rep:a:1", "fold:",
-             "fold:1:2", "http://x", "hit: 1:2", "hit:99999999999:1" })
+    for (const char* other : { "", "hit", "hit:1", "hit:1:", "hit:-1:2", "hit:1:2:3", "rep:a:1",
+             "fold:", "fold:1:2", "http://x", "hit: 1:2", "hit:99999999999:1" })
         EXPECT_EQ(ParseQuickFindLink(other).What, TQuickFindLink::None) << other;
 }
 
@@ -92,7 +93,8 @@ TEST(QuickFindPanelModelTest, TypedTextAndCaption)
         { true, 12, false, 1200, "Results (12...  ):" },
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(TQuickFindPanelModel::Caption(c.Searching, c.Hits, c.Complete, c.Now), c.Caption) << c.Caption;
+        EXPECT_EQ(TQuickFindPanelModel::Caption(c.Searching, c.Hits, c.Complete, c.Now), c.Caption)
+            << c.Caption;
 }
 
 // While the user types, results are rebuilt at most once a second; a finished search shows at once,

@@ -108,7 +108,7 @@ std::string SectionLinkHint(int id)
     case TSectionLinkKind::Columns:
         return "Click to change column settings of highlighted section";
     case TSectionLinkKind::PageSettings:
-        return a.Index == pspPaper   ? "Click to change paper format of highlighted section"
+        return a.Index == pspPaper  ? "Click to change paper format of highlighted section"
             : a.Index == pspMargins ? "Click to change page margins of highlighted section"
                                     : "Click to change line numbering options of highlighted section";
     case TSectionLinkKind::PageNumbering:
@@ -160,7 +160,8 @@ TSectionSlotLink::TSectionSlotLink(TDoc& doc, TSection& section, int slot, int a
 std::string TSectionSlotLink::Question() const
 {
     if (missingFlag_ == srlFirstPage)
-        return Utf16ToUtf8(LinkText("You need to activate \"Different header and footer on the first page of Section ")
+        return Utf16ToUtf8(
+            LinkText("You need to activate \"Different header and footer on the first page of Section ")
             + LinkNumber(section_.Index + 1) + LinkText("\" before a First Page ") + SlotKind(slot_)
             + LinkText(" can be created.\r\rWould you like Velmoria to activate this option for you?"));
     if (missingFlag_ == srlOddEven)
@@ -179,10 +180,12 @@ std::u16string TSectionSlotLink::NoPageReason() const
 {
     const std::u16string kind = SlotKind(slot_);
     return LinkText("Currently, none of the document pages use this ") + kind
-        + LinkText(". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or edit this ")
+        + LinkText(
+            ". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or edit this ")
         + kind + LinkText(" in the document window, please create the appropriate pages for Section ")
         + LinkNumber(section_.Index + 1)
-        + LinkText(", and try again. You might also need to adjust the settings at the bottom of the \"Section "
+        + LinkText(
+            ", and try again. You might also need to adjust the settings at the bottom of the \"Section "
             "properties\" box.");
 }
 
@@ -213,9 +216,10 @@ TSlotLinkEnd TSectionSlotLink::Run(ISectionLinkUi& ui)
             SetHighlightedSection(doc_, &section_);
             ui.Refresh();
             ShowInfoBox(Utf16ToUtf8(LinkText("This ") + kind
-                + LinkText(" cannot be created because currently no page of the required type belongs to Section ")
-                + LinkNumber(number) + LinkText(".\rPlease create the required page type for Section ") + LinkNumber(number)
-                + LinkText(", and try again.")));
+                + LinkText(
+                    " cannot be created because currently no page of the required type belongs to Section ")
+                + LinkNumber(number) + LinkText(".\rPlease create the required page type for Section ")
+                + LinkNumber(number) + LinkText(", and try again.")));
             return TSlotLinkEnd::NoPage;
         }
         EditHeaderFooter(doc_, own, page);
@@ -242,10 +246,12 @@ TSlotLinkEnd TSectionSlotLink::Run(ISectionLinkUi& ui)
     const std::u16string why = NoPageReason();
     if (own && !IsBlankHeaderFooter(doc_, *own)) {
         // What it holds can still be read in a window of its own.
-        if (!AskYesNo(Utf16ToUtf8(
-                why + LinkText("\r\rWould you like to preview the contents of this ") + kind + LinkText(" in a separate window?"))))
+        if (!AskYesNo(Utf16ToUtf8(why + LinkText("\r\rWould you like to preview the contents of this ") + kind
+                + LinkText(" in a separate window?"))))
             return TSlotLinkEnd::Unviewable;
-        ui.PreviewHeaderFooter(doc_, *own, LinkText("Section ") + LinkNumber(number) + LinkText(": ") + LinkText(kHeaderFooterSlotNames[slot_]));
+        ui.PreviewHeaderFooter(doc_, *own,
+            LinkText("Section ") + LinkNumber(number) + LinkText(": ")
+                + LinkText(kHeaderFooterSlotNames[slot_]));
         return TSlotLinkEnd::Previewed;
     }
     ShowInfoBox(Utf16ToUtf8(why));

@@ -68,8 +68,10 @@ TEST(SectionLinkActionTest, EachIdNamesItsActionAndHint)
         { srlBreakBefore, K::BreakMenu, -1, -1, true, "Click to change break type" },
         { srlBreakAfter, K::BreakMenu, -1, -1, false, "Click to change break type" },
         { srlColumns, K::Columns, -1, -1, false, "Click to change column settings of highlighted section" },
-        { srlPaper, K::PageSettings, pspPaper, -1, false, "Click to change paper format of highlighted section" },
-        { srlMargins, K::PageSettings, pspMargins, -1, false, "Click to change page margins of highlighted section" },
+        { srlPaper, K::PageSettings, pspPaper, -1, false,
+            "Click to change paper format of highlighted section" },
+        { srlMargins, K::PageSettings, pspMargins, -1, false,
+            "Click to change page margins of highlighted section" },
         { srlLineNumbers, K::PageSettings, pspLineNumbers, -1, false,
             "Click to change line numbering options of highlighted section" },
         { srlPageNumbering, K::PageNumbering, -1, -1, false,
@@ -85,7 +87,8 @@ TEST(SectionLinkActionTest, EachIdNamesItsActionAndHint)
         // The slots, 4 links each: create, view, create own, delete.
         { srlSlot + 0, K::HeaderFooter, 0, 0, false, "Click to create header for highlighted section" },
         { srlSlot + 4 * 1 + 1, K::HeaderFooter, 1, 1, false, "Click to view header" },
-        { srlSlot + 4 * 3 + 2, K::HeaderFooter, 3, 2, false, "Click to create own footer for highlighted section" },
+        { srlSlot + 4 * 3 + 2, K::HeaderFooter, 3, 2, false,
+            "Click to create own footer for highlighted section" },
         { srlSlot + 4 * 5 + 3, K::HeaderFooter, 5, 3, false, "Click to delete footer" },
         { srlSection, K::Highlight, 0, -1, false, "Click to highlight Section 1" },
         { srlSection + 11, K::Highlight, 11, -1, false, "Click to highlight Section 12" },
@@ -108,7 +111,8 @@ protected:
     void SetUp() override
     {
         LoadedDocCommandTest::SetUp();
-        std::ifstream in(std::filesystem::path(VEL_SOURCE_DIR) / "tests/commands/panels/data/two-sections.rtf",
+        std::ifstream in(
+            std::filesystem::path(VEL_SOURCE_DIR) / "tests/commands/panels/data/two-sections.rtf",
             std::ios::binary);
         std::ostringstream rtf;
         rtf << in.rdbuf();
@@ -158,7 +162,8 @@ TEST_F(SectionPanelModelTest, SlotLinksDecideTheirActionProviderAndMissingOption
         EXPECT_EQ(link.Question().empty(), c.WantFlag == 0);
     }
     const std::string firstPage = TSectionSlotLink(*loaded, Section(1), 5, hfaCreate).Question();
-    EXPECT_NE(firstPage.find("first page of Section 2\" before a First Page footer can be created"), std::string::npos)
+    EXPECT_NE(firstPage.find("first page of Section 2\" before a First Page footer can be created"),
+        std::string::npos)
         << firstPage;
 }
 
@@ -224,7 +229,8 @@ TEST_F(SectionPanelModelTest, HeaderNoPageCanShowIsTakenBackWithoutRedo)
     EXPECT_FALSE(CanRedo(*loaded));
     EXPECT_EQ(HighlightedSection(*loaded), &Section(1));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find("no page of the required type belongs to Section 2"), std::string::npos)
+    EXPECT_NE(
+        messages.shown[0].text.find("no page of the required type belongs to Section 2"), std::string::npos)
         << messages.shown[0].text;
 }
 
@@ -248,7 +254,8 @@ TEST_F(SectionPanelModelTest, LinksRunForTheHighlightedSection)
 
     const std::string before = SaveRtf(*loaded);
     loaded->SetFlag(TModeFlag::ReadOnly, true);
-    for (const int id : { int(srlMirror), int(srlSlot + 4 + 2), int(srlBreakBefore), int(srlFootnoteSeparator) })
+    for (const int id :
+        { int(srlMirror), int(srlSlot + 4 + 2), int(srlBreakBefore), int(srlFootnoteSeparator) })
         EXPECT_FALSE(RunSectionLink(*loaded, Section(1), id, ui)) << id;
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_TRUE(messages.shown.empty());

@@ -68,12 +68,23 @@ TEST(PrintFormModelTest, CopiesReadFromWhatWasTyped)
         int32_t Copies;
     };
     const TCase cases[] = {
-        { u"1", 1 }, { u"3", 3 }, { u" 7 ", 7 }, { u"+5", 5 }, { u"0012", 12 }, { u"9999", 9999 },
+        { u"1", 1 },
+        { u"3", 3 },
+        { u" 7 ", 7 },
+        { u"+5", 5 },
+        { u"0012", 12 },
+        { u"9999", 9999 },
         { u"10000", 9999 }, // at most 9999
         { u"123456789", 9999 }, // only the first 8 characters count
         { u"1234567 8", 9999 }, // "1234567 " and its blank
         // Nothing, nought, negative or not a number: one copy.
-        { u"", 1 }, { u"  ", 1 }, { u"0", 1 }, { u"-2", 1 }, { u"two", 1 }, { u"2x", 1 }, { u"1.5", 1 },
+        { u"", 1 },
+        { u"  ", 1 },
+        { u"0", 1 },
+        { u"-2", 1 },
+        { u"two", 1 },
+        { u"2x", 1 },
+        { u"1.5", 1 },
         { u"1 2", 1 },
     };
     TPrintFormModel model(3, 0, false, Options(1));
