@@ -98,9 +98,8 @@ public:
                 RunCommand(id);
         const std::vector<TToolbarSettings> now = dialog_.ToolbarLooks();
         const bool toolbarsChanged = now.size() != toolbars_.size()
-            || !std::ranges::equal(now, toolbars_, [](const TToolbarSettings& a, const TToolbarSettings& b) {
-                   return a.Build() == b.Build();
-               });
+            || !std::ranges::equal(now, toolbars_,
+                [](const TToolbarSettings& a, const TToolbarSettings& b) { return a.Build() == b.Build(); });
         if (toolbarsChanged && !toolbars_.empty())
             dialog_.SetToolbarLooks(toolbars_);
         if (TSoundManager* sounds = SoundManager(); sounds && sounds_ && sounds->Settings() != *sounds_) {
@@ -146,8 +145,8 @@ void KeepSpellingLanguages(const TPersonalizeOpening& opening, const TPersonaliz
 {
     std::vector<int32_t> removed;
     for (const TSpellingLanguageOffer& offer : opening.languages) {
-        const bool checked = std::ranges::find(answer.checkedLanguages, offer.language)
-            != answer.checkedLanguages.end();
+        const bool checked
+            = std::ranges::find(answer.checkedLanguages, offer.language) != answer.checkedLanguages.end();
         if (checked && !offer.installed && DictionaryDownloadIndex(offer.language) >= 0)
             QueueDictionaryDownload(offer.language); // offered for download by the idle work, as usual
         else if (!checked && offer.installed)
@@ -217,8 +216,7 @@ TPersonalizeOpening PersonalizeOpening(bool firstRun)
     std::ranges::sort(
         languages, [](int32_t a, int32_t b) { return GetLanguageName(a) < GetLanguageName(b); });
     for (const int32_t language : languages)
-        opening.languages.push_back(
-            { language, std::ranges::find(installed, language) != installed.end() });
+        opening.languages.push_back({ language, std::ranges::find(installed, language) != installed.end() });
     const int ownIndex = DictionaryDownloadIndex(SystemLanguageId());
     if (ownIndex >= 0)
         opening.ownLanguage = DownloadableDictionaryLanguages()[size_t(ownIndex)];

@@ -19,9 +19,9 @@
 #include "services/settings/SettingsLocation.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/dispatcher/DocFormats.h"
+#include "shell/settings/QuietDocHost.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
-#include "shell/settings/QuietDocHost.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +201,8 @@ TEST_F(PersonalizeCommandsTest, SpellingLanguagesAreFetchedOrRemovedAsAnswered)
     ASSERT_NE(dropped, 0) << "the program ships spellcheckers";
     ASSERT_NE(fetched, 0);
     const std::vector<TSpellingLanguageOffer>& offered = wizard.openings[0].languages;
-    EXPECT_TRUE(std::ranges::is_sorted(offered, {}, [](const TSpellingLanguageOffer& offer) {
-        return GetLanguageName(offer.language);
-    }));
+    EXPECT_TRUE(std::ranges::is_sorted(
+        offered, {}, [](const TSpellingLanguageOffer& offer) { return GetLanguageName(offer.language); }));
     EXPECT_NE(std::ranges::find(DictionaryDownloadQueue(), fetched), DictionaryDownloadQueue().end());
     const auto asked = std::ranges::find_if(messages.shown, [](const auto& m) {
         return m.text.rfind("Are you sure that you want to remove the following spellchecker(s)", 0) == 0;
