@@ -7,7 +7,6 @@
 
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
-#include "shell/dispatcher/DefaultTemplate.h"
 
 #include <array>
 #include <cstdint>
@@ -19,6 +18,7 @@
 namespace vel {
 
 class TCommandManager;
+class TDoc;
 
 // What takes effect only at the next start: the user files folder (empty: the default one), the
 // interface size in percent and the interface language ("" English).
@@ -102,20 +102,6 @@ enum class TSettingsFileLoad {
 // Replaces the settings file by `source` (after checking it reads as settings), keeping the old one
 // beside it stamped with its time. `failedFile` names the file that failed.
 TSettingsFileLoad LoadSettingsFile(const std::filesystem::path& source, std::filesystem::path* failedFile);
-
-// The files the dialog's buttons write, kept by the command: settings files at once, the edited
-// templates once the dialog ends with OK.
-class TOptionsFiles final : public IOptionsFiles {
-public:
-    bool SaveSettingsTo(const TGlobalDynamicOptions& options, const std::filesystem::path& file) override;
-    bool LoadSettingsFrom(const std::filesystem::path& file) override;
-    TDoc* TemplateDoc(int kind, int32_t format) override;
-    // Writes the templates the dialog changed (a failure is shown); the others are let go.
-    void SaveChangedTemplates();
-
-private:
-    std::array<TTemplateEdit, 2> templates_;
-};
 
 // Runs the dialog as the commands do, on a page of TOptionsPage or kLastOptionsPage: applies what
 // the user confirms and writes the templates it changed, puts back what the dialog previewed on

@@ -1,5 +1,5 @@
-// The program's settings dialogs as the settings commands see them (ISettingsDialogs), installed into
-// the command manager when the main window is made.
+// The program's settings dialogs as the settings commands see them (ISettingsDialogs, IOptionsDialog,
+// IPersonalizeDialog), installed into the command manager when the main window is made.
 #pragma once
 
 #include "commands/handlers/SettingsHandlers.h"
