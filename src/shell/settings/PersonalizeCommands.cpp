@@ -13,6 +13,7 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 #include "services/sound/SoundManager.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace vel {
 
@@ -40,6 +42,9 @@ constexpr const char* kPersonalizeHint
       "right-click various GUI elements for additional settings.";
 constexpr const char* kRemoveSpellcheckersQuestion
     = "Are you sure that you want to remove the following spellchecker(s) from Velmoria completely:";
+
+// The sound schemes the typing sounds take when none is chosen, in order of preference.
+constexpr std::string_view kTypingSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
 
 // The commands the wizard's pages run: those that switch something on and off, and the groups of
 // which exactly one choice holds. Cancel puts the choices back first, then the switches.
@@ -183,6 +188,24 @@ void KeepSpellingLanguages(const TPersonalizeOpening& opening, const TPersonaliz
 }
 
 } // namespace
+
+void SetTypingSounds(TSoundManager& sounds, bool on)
+{
+    TSoundSettings& settings = sounds.Settings();
+    settings.SetDisabled(kKeystrokeEventId, !on);
+    if (on && settings.schemeFile.empty()) {
+        // Without a scheme the keys have nothing to play: the program's own schemes, if present.
+        for (const std::string_view name : kTypingSchemeFiles) {
+            const fs::path file = GetDataFilePath(name);
+            std::error_code ec;
+            if (fs::is_regular_file(file, ec)) {
+                settings.schemeFile = file;
+                break;
+            }
+        }
+    }
+    sounds.Reload();
+}
 
 TPersonalizeOpening PersonalizeOpening(bool firstRun)
 {

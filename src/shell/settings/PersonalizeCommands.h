@@ -15,6 +15,7 @@
 namespace vel {
 
 class TCommandManager;
+class TSoundManager;
 
 // One row of the wizard's list of spelling languages.
 struct TSpellingLanguageOffer {
@@ -58,6 +59,10 @@ public:
     virtual void SetToolbarLooks(const std::vector<TToolbarSettings>& looks) = 0;
 };
 
+// The typewriter sounds of the wizard's document text step, switched at once. Switched on without a
+// sound scheme, the keys take the program's own one from the user data folder: "Standard.vsn", else
+// "Basic.vsn".
+void SetTypingSounds(TSoundManager& sounds, bool on);
 // What the wizard's pages start from, read from the default template and the spellcheckers.
 TPersonalizeOpening PersonalizeOpening(bool firstRun);
 // Runs the wizard as the command does: keeps what the user finished with, puts back everything the

@@ -12,6 +12,7 @@
 #include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
+#include "services/folders/AppFolders.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
@@ -21,6 +22,7 @@
 #include "shell/dispatcher/DocFormats.h"
 #include "shell/settings/QuietDocHost.h"
 #include "support/EngineFixture.h"
+#include "support/SoundFiles.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +176,30 @@ TEST_F(PersonalizeCommandsTest, TheFirstStartOffersItOnceWithTheHints)
     EXPECT_FALSE(wizard.openings[1].firstRun);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.rfind("To open the \"Quick Personalization\" dialog again", 0), 0u);
+}
+
+// Typewriter sounds switched on without a scheme take the program's own, "Standard.vsn" before
+// "Basic.vsn"; a scheme the user chose stays.
+TEST_F(PersonalizeCommandsTest, TypingSoundsTakeTheProgramsOwnSchemeWhenNoneIsChosen)
+{
+    TSoundManager sounds(std::make_unique<TFakeAudioSink>(std::make_shared<TSinkLog>()));
+    sounds.Settings().SetDisabled(kKeystrokeEventId, true);
+    const fs::path basic = GetDataFilePath("Basic.vsn");
+    const fs::path standard = GetDataFilePath("Standard.vsn");
+    fs::create_directories(basic.parent_path());
+    WriteFile(basic, MakeScheme({}));
+    SetTypingSounds(sounds, true);
+    EXPECT_TRUE(sounds.IsTypingSoundEnabled());
+    EXPECT_EQ(sounds.Settings().schemeFile, basic);
+
+    WriteFile(standard, MakeScheme({}));
+    SetTypingSounds(sounds, false);
+    EXPECT_FALSE(sounds.IsTypingSoundEnabled());
+    SetTypingSounds(sounds, true);
+    EXPECT_EQ(sounds.Settings().schemeFile, basic) << "the scheme in use stays";
+    sounds.Settings().schemeFile.clear();
+    SetTypingSounds(sounds, true);
+    EXPECT_EQ(sounds.Settings().schemeFile, standard);
 }
 
 // The installed spellcheckers are offered checked; Finish queues a newly checked language for

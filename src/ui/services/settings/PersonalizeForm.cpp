@@ -66,8 +66,6 @@ constexpr int kLargestSampleSize = 16;
 constexpr std::u16string_view kSampleText = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
 // The documents open while the Document Bar step shows.
 constexpr size_t kDemoDocuments = 10;
-// The sound schemes the typing sounds take when none is chosen, in order of preference.
-constexpr std::string_view kSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
 
 const char* StepTitle(int id)
 {
@@ -220,8 +218,8 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         sounds_ = new QCheckBox(QStringLiteral("&Typewriter sounds"), page);
         sounds_->setObjectName(QStringLiteral("SoundsChkBx"));
         connect(sounds_, &QCheckBox::toggled, this, [this](bool on) {
-            if (!refreshing_)
-                SetTypingSounds(on);
+            if (TSoundManager* sounds = SoundManager(); sounds && !refreshing_)
+                SetTypingSounds(*sounds, on);
         });
         layout->addWidget(sounds_);
         layout->addWidget(animation_);
@@ -415,27 +413,6 @@ QAbstractButton* TPersonalizeForm2::CommandButton(int id) const
 {
     const auto it = commandButtons_.find(id);
     return it == commandButtons_.end() ? nullptr : it->second;
-}
-
-void TPersonalizeForm2::SetTypingSounds(bool on)
-{
-    TSoundManager* sounds = SoundManager();
-    if (!sounds)
-        return;
-    TSoundSettings& settings = sounds->Settings();
-    settings.SetDisabled(kKeystrokeEventId, !on);
-    if (on && settings.schemeFile.empty()) {
-        // Without a scheme the keys have nothing to play: the program's own schemes, if present.
-        for (const std::string_view name : kSchemeFiles) {
-            const fs::path file = GetDataFilePath(name);
-            std::error_code ec;
-            if (fs::is_regular_file(file, ec)) {
-                settings.schemeFile = file;
-                break;
-            }
-        }
-    }
-    sounds->Reload();
 }
 
 void TPersonalizeForm2::ShowTemplateFont()

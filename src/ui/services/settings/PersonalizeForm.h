@@ -86,7 +86,6 @@ private:
     // A box (a command that switches something on and off) or a radio button (one choice of a group)
     // that runs the command and shows its state.
     QAbstractButton* AddCommandButton(QWidget* page, const char* caption, int id, bool radio);
-    void SetTypingSounds(bool on);
     void ShowTemplateFont();
     TCharFormat ChosenFont() const;
     void ApplyDemoFont();
