@@ -15,10 +15,12 @@
 #include "editing/selection/Selection.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
+#include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsLocation.h"
 #include "support/TestFolders.h"
 #include "ui/editing/fields/FieldForms.h"
 #include "ui/editing/references/ReferenceForms.h"
@@ -832,10 +834,29 @@ TEST_F(ReferenceDialogsTest, ZoomCancelLeavesTheStatusBarRight)
     EXPECT_EQ(bar.CellText(scZoom), QString::number(doc->Zoom) + QStringLiteral("%"));
 }
 
-// "Default..." edits the zoom new documents open at; the document's own zoom is not touched.
+// "Default..." edits the zoom new documents open at, kept in the settings file as the next start reads
+// it; the document's own zoom is not touched. Cancelled there, it changes nothing.
 TEST_F(ReferenceDialogsTest, ZoomDefaultButtonSetsTheDefaultZoom)
 {
+    GetConfigMan().LoadSave().autoSave = 3; // the settings are saved as they change
     GetConfigMan().View().defZoom = 0;
+    const fs::path settings = GetSettingsFileName(kSettingsFileName);
+    const auto bytes = [&settings] { return fs::exists(settings) ? ReadFileBytes(settings) : std::string(); };
+    const std::string before = bytes();
+    OnModal<TZoomForm>([&](TZoomForm& form) {
+        QTimer::singleShot(0, [&] {
+            auto* def = dynamic_cast<TDefZoomForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(def, nullptr);
+            def->AlwaysBox().setChecked(true);
+            def->DlgButtons().Button(dbkCancel)->click();
+        });
+        form.defaultButton->click();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmShowZoomDialog);
+    EXPECT_EQ(GetConfigMan().View().defZoom, 0);
+    EXPECT_EQ(bytes(), before) << "nothing was saved";
+
     const int32_t zoom = doc->Zoom;
     bool defaultShown = false;
     OnModal<TZoomForm>([&](TZoomForm& form) {
@@ -855,6 +876,12 @@ TEST_F(ReferenceDialogsTest, ZoomDefaultButtonSetsTheDefaultZoom)
     EXPECT_TRUE(defaultShown);
     EXPECT_EQ(GetConfigMan().View().defZoom, 150);
     EXPECT_EQ(doc->Zoom, zoom);
+    // The settings as the program reads them at its next start.
+    GetConfigMan().View().defZoom = 0;
+    ASSERT_TRUE(fs::exists(settings));
+    LoadEarlySettings();
+    GetConfigMan().LoadAll();
+    EXPECT_EQ(GetConfigMan().View().defZoom, 150);
 }
 
 } // namespace

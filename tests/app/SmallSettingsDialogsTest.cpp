@@ -6,12 +6,14 @@
 #include "app/FileDialogAnswer.h"
 #include "document/colors/ColorModes.h"
 #include "document/model/Par.h"
+#include "platform/Files.h"
 #include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/files/Restart.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsLocation.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/services/settings/BackupFilesForm.h"
 #include "ui/services/settings/CaretOptForm.h"
@@ -287,7 +289,7 @@ TEST_F(SmallSettingsDialogsTest, TextCursorOptions)
 }
 
 // The wizard acts on the running program at once; Cancel puts the colours, the rulers, the bars and
-// the options back, Finish keeps them.
+// the options back and saves nothing, Finish keeps them in the settings file the next start reads.
 TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
 {
     const std::unique_ptr<IToolbarManager> toolbars = shell->CreateToolbarManager();
@@ -300,6 +302,10 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     const int boardBefore = commands.GetCommandState(cmControlBoard);
     const int docBarBefore = commands.GetCommandState(cmDocumentBar);
     const int classicBefore = commands.GetCommandState(cmMainClassicToolbars);
+    cm.LoadSave().autoSave = 3; // the settings are saved as they change
+    const fs::path settings = GetSettingsFileName(kSettingsFileName);
+    const auto bytes = [&settings] { return fs::exists(settings) ? ReadFileBytes(settings) : std::string(); };
+    const std::string saved = bytes();
     messages.defaultAnswer = { mrYes, false };
     WhenShown<TPersonalizeForm2>([&](TPersonalizeForm2& form) {
         EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psDocumentText);
@@ -341,6 +347,7 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     EXPECT_EQ(commands.GetCommandState(cmDocumentBar), docBarBefore);
     EXPECT_EQ(commands.GetCommandState(cmMainClassicToolbars), classicBefore);
     EXPECT_EQ(dispatcher->OpenDocs().size(), 1u) << "the documents opened for the Document Bar are closed";
+    EXPECT_EQ(bytes(), saved) << "Cancel saves nothing";
 
     WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
         form.AnimationBox().setChecked(!form.AnimationBox().isChecked());
@@ -351,6 +358,11 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     });
     Run(cmQuickPersonalization);
     EXPECT_EQ(cm.General().flagsDOff, flagsDOff ^ (1 << 13));
+    // The settings as the program reads them at its next start.
+    cm.General().flagsDOff = flagsDOff;
+    LoadEarlySettings();
+    cm.LoadAll();
+    EXPECT_EQ(GetConfigMan().General().flagsDOff, flagsDOff ^ (1 << 13));
 }
 
 // The toolbar buttons step changes the bars of the style in use at once and Cancel puts them back;

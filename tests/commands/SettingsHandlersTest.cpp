@@ -50,7 +50,6 @@ public:
         keys.SetCommandHotKeys(cmCopy, { chosenCopyKey });
         return hotKeysOk;
     }
-    void QuickPersonalization(bool firstRun) override { personalized.push_back(firstRun); }
 
     bool soundOk = false;
     std::optional<TLoadSaveOptions> backupAnswer;
@@ -62,7 +61,6 @@ public:
     int hotKeys = 0;
     bool hotKeysOk = false;
     THotKey chosenCopyKey = 0;
-    std::vector<bool> personalized;
 };
 
 class SettingsHandlersTest : public CommandTest {
@@ -154,15 +152,6 @@ TEST_F(SettingsHandlersTest, DocumentFormatsKeepTheAnsweredTemplates)
     dialogs.templatesAnswer = answer;
     RunCommand(cmDocumentFormatsTemplates);
     EXPECT_EQ(GetConfigMan().Live().defDocTemplates.templateRtf, u"Letter.rtf");
-}
-
-// The wizard is offered as the first start's once at most: asked for again, it is an ordinary run.
-TEST_F(SettingsHandlersTest, QuickPersonalizationIsTheFirstStartsOnlyOnce)
-{
-    RunCommand(cmQuickPersonalization);
-    RunCommand(cmQuickPersonalization);
-    ASSERT_EQ(dialogs.personalized.size(), 2u);
-    EXPECT_FALSE(dialogs.personalized[1]);
 }
 
 TEST_F(SettingsHandlersTest, ColorModeCommandsChooseTheMode)

@@ -1,11 +1,16 @@
 // The view commands through the command manager with windows that answer records, on a document read
 // by the load method: a zoom percentage is held to the allowed range, Cancel in the Zoom dialog puts
-// back the zoom its choices showed, and Show bookmarks offers the document's bookmarks in order and
-// goes to the chosen one.
+// back the zoom its choices showed, the default zoom confirmed in it is saved in the settings file,
+// and Show bookmarks offers the document's bookmarks in order and goes to the chosen one.
 #include "commands/handlers/ViewHandlers.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "document/layout/view/Zoom.h"
+#include "platform/Files.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
+#include "services/settings/SettingsLocation.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +20,12 @@ namespace {
 // The window's side: a zoom it takes is the document's zoom, the dialog runs the user's choices.
 class TFakeViewWindows final : public IViewWindows {
 public:
-    bool ZoomDialog(TDoc&) override
+    TZoomAnswer ZoomDialog(TDoc&, const TZoomOpening& opening) override
     {
+        shownDefaultZoom = opening.defaultZoom;
         for (const TZoomArg& choice : choices)
             RunCommandWithArg<cmZoom>(choice);
-        return ok;
+        return { ok, defaultZoom };
     }
     void ApplyZoom(TDoc& doc, int32_t percent, uint8_t mode) override
     {
@@ -37,6 +43,8 @@ public:
 
     std::vector<TZoomArg> choices;
     bool ok = false;
+    std::optional<int32_t> defaultZoom; // confirmed with "Default..."
+    int32_t shownDefaultZoom = 0;
     std::vector<int32_t> applied;
     int browse = 0;
     std::vector<std::u16string> shownNames;
@@ -79,6 +87,35 @@ TEST_F(ViewHandlersTest, CancelInTheZoomDialogPutsBackTheZoom)
     windows.choices = { { 75, zmPercent } };
     RunCommand(cmShowZoomDialog);
     EXPECT_EQ(loaded->Zoom, 75);
+}
+
+// A default zoom confirmed with "Default..." is kept and saved, also when the Zoom dialog itself is
+// cancelled (its own dialog's OK was the user's word on it); without one nothing is written.
+TEST_F(ViewHandlersTest, TheConfirmedDefaultZoomIsSavedInTheSettingsFile)
+{
+    PlaceFoldersUnder(temp.Path());
+    TConfigMan& cm = GetConfigMan();
+    const TLoadSaveOptions loadSave = cm.LoadSave();
+    const int32_t defZoom = cm.View().defZoom;
+    cm.LoadSave().autoSave = 3; // the settings are saved as they change
+    cm.View().defZoom = 120;
+    const fs::path file = GetSettingsFileName(kSettingsFileName);
+    RunCommand(cmShowZoomDialog); // Cancel, no default confirmed
+    EXPECT_EQ(windows.shownDefaultZoom, 120);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(cm.View().defZoom, 120);
+
+    windows.defaultZoom = -3; // whole pages
+    RunCommand(cmShowZoomDialog); // Cancel
+    EXPECT_EQ(cm.View().defZoom, -3);
+    ASSERT_TRUE(fs::exists(file));
+    const std::unique_ptr<TIniFile> saved = TIniFile::FromBytes(ReadFileBytes(file));
+    saved->OpenSection("View");
+    EXPECT_EQ(saved->ReadStr("DefZoom"), "-3");
+
+    cm.LoadSave() = loadSave;
+    cm.View().defZoom = defZoom;
+    RestoreDefaultFolders();
 }
 
 TEST_F(ViewHandlersTest, ShowBookmarksGoesToTheChosenBookmark)

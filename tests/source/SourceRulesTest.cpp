@@ -590,25 +590,38 @@ TEST(SourceRules, WindowsRegisterNoHandlerAndMakeNoEdit)
 
 // The windows show settings and answer the user's choices; keeping them (the live settings saved, the
 // settings file written, the choices that wait for the next start recorded) is the engine's, after
-// the dialog has answered, so Cancel can change nothing. The main window's save hook answers the
-// engine's own request; the two windows named below still keep their choices themselves.
+// the dialog has answered, so Cancel can change nothing. The same holds for the files settings are
+// kept in: a settings file the user names and the default templates. The main window's save hook
+// answers the engine's own request; the "Default..." buttons of the font, paragraph and page setup
+// dialogs named below still write the default template themselves.
 TEST(SourceRules, WindowsWriteNoSettings)
 {
-    const std::set<std::string> stillKeeping = { "ui/shell/mainwin/MainForm.cpp",
-        "ui/services/settings/PersonalizeForm.cpp", "ui/shell/dispatcher/ZoomForm.cpp" };
-    const std::regex writes(R"(\bAutoSaveSettings\s*\(|\.\s*SaveAll\s*\(|\bWrite\s*\(\s*sdk\w+)");
-    for (const std::string& file : SourceFiles()) {
-        if (!StartsWith(file, "ui/") || stillKeeping.count(file))
-            continue;
-        const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
-        for (size_t n = 0; n < lines.size(); ++n)
-            if (std::regex_search(lines[n], writes))
-                ADD_FAILURE() << "src/" << file << ":" << n + 1
-                              << ": a window keeps settings itself; answer the choices as a record and let "
-                                 "the command that asked apply and save them";
+    struct TKeeping {
+        std::regex writes;
+        std::set<std::string> stillKeeping;
+    };
+    const TKeeping kinds[] = {
+        { std::regex(R"(\bAutoSaveSettings\s*\(|\.\s*SaveAll\s*\(|\bWrite\s*\(\s*sdk\w+)"),
+            { "ui/shell/mainwin/MainForm.cpp" } },
+        { std::regex(R"(\b(SaveIfChanged|ChangeDefaultTemplate|ApplyToDefaultTemplate|MakeDefaultPageSetup)"
+                     R"(|SaveSettingsFile|LoadSettingsFile)\s*\()"),
+            { "ui/editing/formatting/FontFormatForm.cpp", "ui/editing/formatting/ParFormatForm.cpp",
+                "ui/editing/sections/SectionForms.cpp" } },
+    };
+    for (const TKeeping& kind : kinds) {
+        for (const std::string& file : SourceFiles()) {
+            if (!StartsWith(file, "ui/") || kind.stillKeeping.count(file))
+                continue;
+            const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+            for (size_t n = 0; n < lines.size(); ++n)
+                if (std::regex_search(lines[n], kind.writes))
+                    ADD_FAILURE() << "src/" << file << ":" << n + 1
+                                  << ": a window keeps settings itself; answer the choices as a record and "
+                                     "let the command that asked apply and save them";
+        }
+        for (const std::string& file : kind.stillKeeping)
+            EXPECT_TRUE(fs::exists(kSrc / file)) << file << " is gone: take it off the list";
     }
-    for (const std::string& file : stillKeeping)
-        EXPECT_TRUE(fs::exists(kSrc / file)) << file << " is gone: take it off the list";
 }
 
 // A command's argument is the record its command declares (commands/manager/CommandArgs.h), checked by

@@ -56,13 +56,6 @@ void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialo
     });
     for (const int id : { cmLightColorMode, cmDarkColorMode, cmCustomColorMode })
         commands.RegisterHandler(id, [id](int) { ChooseMode(id - cmLightColorMode, false); });
-    commands.RegisterHandler(cmQuickPersonalization, [ask](int) {
-        // The first start offers the wizard once, before any settings were saved.
-        static bool offeredAtFirstRun = false;
-        const bool firstRun = GetConfigMan().LoadedRunCount() == 0 && !offeredAtFirstRun;
-        offeredAtFirstRun = true;
-        ask->QuickPersonalization(firstRun);
-    });
     commands.RegisterHandler(cmSoundSettings, [ask](int) {
         TSoundManager* manager = SoundManager();
         if (!manager)

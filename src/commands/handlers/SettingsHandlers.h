@@ -41,14 +41,11 @@ public:
     // checked against the others as it is assigned); true on OK. The command keeps the table and
     // stores it on OK and puts the keys back as they were on Cancel.
     virtual bool HotKeys(THotKeyManager& keys) = 0;
-    // The Quick Personalization wizard, which shows its choices at once and keeps them on Finish;
-    // `firstRun`: offered at the program's first start (it then ends with the first-start hints).
-    virtual void QuickPersonalization(bool firstRun) = 0;
 };
 
 // Registers the colour modes, Sound settings, Backup options, Customize status bar, Document formats and
-// templates, Factory settings, Install copy, Hot keys and Quick Personalization. The dialogs must outlive the
-// manager's handlers.
+// templates, Factory settings, Install copy and Hot keys (Quick Personalization is in
+// shell/settings/PersonalizeCommands.h). The dialogs must outlive the manager's handlers.
 void RegisterSettingsHandlers(TCommandManager& commands, ISettingsDialogs& dialogs);
 
 } // namespace vel

@@ -6,6 +6,7 @@
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 
@@ -22,9 +23,16 @@ void RegisterViewHandlers(TCommandManager& commands, IViewWindows& windows)
             return;
         const int32_t percent = doc->Zoom;
         const uint8_t mode = doc->ZoomMode;
+        TZoomOpening opening;
+        opening.defaultZoom = GetConfigMan().View().defZoom;
+        const TZoomAnswer answer = view->ZoomDialog(*doc, opening);
         // Every choice was shown at once: Cancel puts the zoom back.
-        if (!view->ZoomDialog(*doc))
+        if (!answer.ok)
             RunCommandWithArg<cmZoom>(TZoomArg { uint16_t(percent), mode });
+        if (answer.defaultZoom) {
+            GetConfigMan().View().defZoom = *answer.defaultZoom;
+            AutoSaveSettings();
+        }
     });
     commands.RegisterArgHandler<cmZoom>([manager, view](int, const TZoomArg& zoom) {
         TDoc* doc = manager->GetTargetDoc();

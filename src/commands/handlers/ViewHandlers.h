@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,24 @@ namespace vel {
 class TCommandManager;
 class TDoc;
 
+// What the Zoom dialog opens with besides the document: the zoom new documents open at (View DefZoom:
+// 0 their own, 10..500 percent, -1..-4 the fitting modes), which its "Default..." button edits.
+struct TZoomOpening {
+    int32_t defaultZoom = 0;
+};
+
+struct TZoomAnswer {
+    bool ok = false; // false: Cancel, and the document's zoom goes back
+    // The default zoom the user confirmed in its own dialog; kept whether the Zoom dialog ends with
+    // OK or Cancel, as that dialog's OK was the user's word on it.
+    std::optional<int32_t> defaultZoom;
+};
+
 class IViewWindows {
 public:
     virtual ~IViewWindows() = default;
-    // The Zoom dialog on the document; each choice runs the Zoom command at once. True on OK.
-    virtual bool ZoomDialog(TDoc& doc) = 0;
+    // The Zoom dialog on the document; each choice runs the Zoom command at once.
+    virtual TZoomAnswer ZoomDialog(TDoc& doc, const TZoomOpening& opening) = 0;
     // The document's window takes a zoom: a percentage (mode zmPercent, already held to the allowed
     // range) or a fitting mode.
     virtual void ApplyZoom(TDoc& doc, int32_t percent, uint8_t mode) = 0;

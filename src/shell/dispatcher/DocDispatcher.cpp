@@ -401,6 +401,15 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
         doc->SetFlag(TModeFlag::ReadOnly, true);
 
     DispatcherState() |= dsLoadingFile;
+    // A document opened read-only on request is read with read access and a shared lock, so a
+    // file that another start is reading, or that the user may not write, opens without a question.
+    const uint16_t openFlagsBefore = LoadEnvironment().OpenFlags;
+    if (DispatcherState() & dsOpenReadOnly)
+        LoadEnvironment().OpenFlags |= ofReadOnly;
+    struct TRestoreOpenFlags {
+        uint16_t flags;
+        ~TRestoreOpenFlags() { LoadEnvironment().OpenFlags = flags; }
+    } restoreOpenFlags { openFlagsBefore };
     bool loaded = false;
     bool beingRead = false;
     // Only the files named for a start that opens them for the user are read ahead: not a Safe

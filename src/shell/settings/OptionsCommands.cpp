@@ -18,6 +18,7 @@
 #include "services/settings/SettingsLocation.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/startup/SystemData.h"
+#include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/dispatcher/DocDispatcher.h"
 
 #include <algorithm>
@@ -63,6 +64,62 @@ void KeepForNextStart(const TNextStart& chosen)
     }
     GetConfigMan().General().uiLang = chosen.language;
     AutoSaveSettings();
+}
+
+// The files the dialog's buttons write, kept by the command: settings files at once, the edited
+// templates once the dialog ends with OK.
+class TOptionsFiles final : public IOptionsFiles {
+public:
+    bool SaveSettingsTo(const TGlobalDynamicOptions& options, const fs::path& file) override;
+    bool LoadSettingsFrom(const fs::path& file) override;
+    TDoc* TemplateDoc(int kind, int32_t format) override;
+    // Writes the templates the dialog changed (a failure is shown); the others are let go.
+    void SaveChangedTemplates();
+
+private:
+    std::array<TTemplateEdit, 2> templates_;
+};
+
+bool TOptionsFiles::SaveSettingsTo(const TGlobalDynamicOptions& options, const fs::path& file)
+{
+    // A file that cannot be written is reported by the settings writer.
+    return SaveSettingsFile(options, file);
+}
+
+bool TOptionsFiles::LoadSettingsFrom(const fs::path& file)
+{
+    fs::path failed;
+    switch (LoadSettingsFile(file, &failed)) {
+    case TSettingsFileLoad::Loaded:
+        return true;
+    case TSettingsFileLoad::NotSettings: {
+        std::string text = "The file \"%s\" does not hold Velmoria settings.";
+        text.replace(text.find("%s"), 2, file.string());
+        ShowErrorBox(text);
+        return false;
+    }
+    case TSettingsFileLoad::KeepFailed:
+        ShowFileErrorBox(failed, fekCreateFile);
+        return false;
+    case TSettingsFileLoad::WriteFailed:
+        ShowFileErrorBox(failed, fekWriteFile);
+        return false;
+    }
+    return false;
+}
+
+TDoc* TOptionsFiles::TemplateDoc(int kind, int32_t format)
+{
+    if (kind < 0 || kind >= int(templates_.size()))
+        return nullptr;
+    return templates_[size_t(kind)].Open(kind == 1, format);
+}
+
+void TOptionsFiles::SaveChangedTemplates()
+{
+    for (TTemplateEdit& edit : templates_)
+        if (!edit.SaveIfChanged())
+            ShowMessageBox("The default template could not be saved.", TMessageKind::Error, mbOK);
 }
 
 } // namespace
@@ -169,12 +226,16 @@ TSettingsFileLoad LoadSettingsFile(const fs::path& source, fs::path* failedFile)
 
 bool RunOptions(IOptionsDialog& ask, int page)
 {
-    TOptionsOpening opening { page == kLastOptionsPage ? gLastOptionsPage : page, CurrentOptionsChoice() };
+    TOptionsFiles files;
+    TOptionsOpening opening { page == kLastOptionsPage ? gLastOptionsPage : page, CurrentOptionsChoice(),
+        &files };
     BackupColorModes();
     const TOptionsPreviewed before = TOptionsPreviewed::Now();
     const TOptionsAnswer answer = ask.Options(opening);
     gLastOptionsPage = answer.page;
     if (answer.chosen) {
+        // The templates the default-format buttons changed are written; the others are let go.
+        files.SaveChangedTemplates();
         ApplyOptionsChoice(*answer.chosen);
         ask.RepaintWindows();
         Trace("options dialog closed with OK");

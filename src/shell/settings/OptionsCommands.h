@@ -1,7 +1,8 @@
 // The Options dialog's commands (Change settings, Spelling more options, Customize colours): the
 // dialog is asked through IOptionsDialog with the settings in use, answers the user's choices as a
 // record, and what the choices change is done here: the live settings, the spellchecker, the
-// documents laid out again, the settings saved, the changes that wait for the next start.
+// documents laid out again, the settings saved, the changes that wait for the next start, the
+// default templates the dialog edited, and the settings files it asks to write.
 #pragma once
 
 #include "services/MessageBox.h"
@@ -17,6 +18,7 @@
 namespace vel {
 
 class TCommandManager;
+class TDoc;
 
 // What takes effect only at the next start: the user files folder (empty: the default one), the
 // interface size in percent and the interface language ("" English).
@@ -33,9 +35,27 @@ struct TOptionsChoice {
     TNextStart nextStart;
 };
 
+// What the dialog has the command do for it while it is open: the files its buttons write. The
+// command holds the template documents the default-format buttons edit and writes the changed ones
+// only once the dialog ends with OK.
+class IOptionsFiles {
+public:
+    virtual ~IOptionsFiles() = default;
+    // Save to File: settings as the dialog holds them, written to a file the user named. A failure
+    // is shown to the user; true when the file was written.
+    virtual bool SaveSettingsTo(const TGlobalDynamicOptions& options, const std::filesystem::path& file) = 0;
+    // Load from File, after the user confirmed it: the settings file is replaced by `file` (only when
+    // it reads as settings) and a restart is scheduled. A failure is shown; true when loaded.
+    virtual bool LoadSettingsFrom(const std::filesystem::path& file) = 0;
+    // The template document the default-format buttons edit: kind 0 that of new formatted documents
+    // of `format`, kind 1 the plain-text one; loaded on first use, null when it cannot be had.
+    virtual TDoc* TemplateDoc(int kind, int32_t format) = 0;
+};
+
 struct TOptionsOpening {
     int page = 0;
     TOptionsChoice current; // a copy of the settings in use; the dialog edits it freely
+    IOptionsFiles* files = nullptr; // given by the command for as long as the dialog is open
 };
 
 struct TOptionsAnswer {
@@ -84,7 +104,8 @@ enum class TSettingsFileLoad {
 TSettingsFileLoad LoadSettingsFile(const std::filesystem::path& source, std::filesystem::path* failedFile);
 
 // Runs the dialog as the commands do, on a page of TOptionsPage or kLastOptionsPage: applies what
-// the user confirms, puts back what the dialog previewed on Cancel. True on OK.
+// the user confirms and writes the templates it changed, puts back what the dialog previewed on
+// Cancel. True on OK.
 bool RunOptions(IOptionsDialog& dialog, int page);
 
 // Registers Change settings, Spelling more options and Customize colours. The dialog must outlive

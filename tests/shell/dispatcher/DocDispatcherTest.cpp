@@ -10,6 +10,7 @@
 #include "document/layout/pageview/PageView.h"
 #include "document/model/ParContent.h"
 #include "formats/filecommands/DocFileState.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/files/TempFiles.h"
@@ -25,8 +26,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vel {
@@ -699,6 +703,35 @@ TEST_F(DocDispatcherTimersTest, TheOpenDocumentsComeBackAtTheNextStartInTheirPla
     EXPECT_EQ(dispatcher->OpenDocs()[1]->FileName, table);
     EXPECT_TRUE(dispatcher->OpenDocs()[1]->IsReadOnly());
     EXPECT_TRUE(recent.documents.empty()) << "reopening adds nothing to the recent lists";
+}
+
+// A document opened read-only on request reads its file with a shared lock: a file that another
+// start is reading (printing it, say) opens at once, neither refused as in use nor read from a copy,
+// and the program keeps no lock on it afterwards.
+TEST_F(DocDispatcherTest, ARequestedReadOnlyOpeningSharesTheFileWithOtherReaders)
+{
+    const fs::path file = Corpus("table_simple.rtf", "Shared.rtf");
+    const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH | LOCK_NB), 0);
+    messages.script.push_back({ mrNo, false }); // a copy question, should one come, is refused
+
+    DispatcherState() |= dsOpenReadOnly;
+    const bool opened = dispatcher->OpenFile(file);
+    DispatcherState() &= uint16_t(~dsOpenReadOnly);
+    ASSERT_TRUE(opened) << (ShownTexts().empty() ? std::string() : ShownTexts()[0]);
+    TDoc& doc = *dispatcher->GetActiveDoc();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(doc.IsReadOnly());
+    EXPECT_FALSE(doc.Flag(TModeFlag::OpenedFromCopy));
+    EXPECT_EQ(LoadEnvironment().OpenFlags & ofReadOnly, 0) << "the request ends with the opening";
+    ::close(reader);
+
+    // Nothing of ours holds the file now: another program may take it for writing.
+    const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    ::close(writer);
 }
 
 TEST_F(DocDispatcherTimersTest, AModifiedDocumentGetsOneBackupCopyPerIntervalAndOnlyWhenItChanged)

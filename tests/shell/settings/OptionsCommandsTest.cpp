@@ -1,14 +1,22 @@
 // The Options commands through the command manager with a stand-in dialog that answers a record: the
-// page each command opens on, the confirmed choices made the live settings, and Cancel putting back
-// everything the dialog previewed on the program while it was open.
+// page each command opens on, the confirmed choices made the live settings, Cancel putting back
+// everything the dialog previewed on the program while it was open, and the default template the
+// dialog's buttons edit written only on OK.
 #include "shell/settings/OptionsCommands.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/handlers/SettingsHandlers.h"
 #include "document/colors/ColorModes.h"
+#include "document/model/Par.h"
 #include "document/paint/lines/LinePainter.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "formats/export/save/DocSave.h"
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/OptionBits.h"
+#include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/DocFormats.h"
+#include "shell/settings/QuietDocHost.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,8 @@ public:
         choice.nextStart = opening.current.nextStart;
         if (work)
             work(choice);
+        if (useFiles && opening.files)
+            useFiles(*opening.files);
         if (ok)
             answer.chosen = choice;
         return answer;
@@ -47,6 +57,7 @@ public:
     int pageLeftOn = 0;
     bool ok = false;
     std::function<void(TOptionsChoice&)> work;
+    std::function<void(IOptionsFiles&)> useFiles;
     int32_t shownHistories = 0;
     int restartQuestions = 0;
     int closed = 0;
@@ -142,6 +153,39 @@ TEST_F(OptionsCommandsTest, CancelChangesNothing)
     EXPECT_EQ(cm.colorScheme.currentMode, mode);
     EXPECT_EQ(cm.colorScheme.modeUi[size_t(mode)], ui);
     EXPECT_EQ(dialog.repaints, 1);
+}
+
+// The default-format buttons edit the template the command holds for the dialog: Cancel lets the
+// change go, OK writes it over the template file.
+TEST_F(OptionsCommandsTest, TheEditedDefaultTemplateIsWrittenOnlyOnOk)
+{
+    PlaceFoldersUnder(temp.Path());
+    TQuietDocHost host;
+    TQuietRecent recent;
+    auto dispatcher = std::make_unique<TDocDispatcher>(host, recent);
+    const fs::path normal = TDocDispatcher::GetTemplatesFolder() / std::string(kNormalTemplate);
+    dialog.useFiles = [](IOptionsFiles& files) {
+        TDoc* doc = files.TemplateDoc(0, dfRtf);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(files.TemplateDoc(0, dfRtf), doc) << "loaded once for the dialog";
+        TCharFormat size;
+        ClearCharFormat(size);
+        size[csSize] = 30;
+        const TTextRange range = MainTextRange(*doc);
+        FormatCharacters(*doc, nullptr, &range, size);
+    };
+    RunCommand(cmChangeSettings); // Cancel
+    EXPECT_FALSE(fs::exists(normal));
+
+    dialog.ok = true;
+    RunCommand(cmChangeSettings);
+    ASSERT_TRUE(fs::exists(normal));
+    TWorkDoc written = dispatcher->LoadTemplateDoc(normal);
+    ASSERT_TRUE(written);
+    ASSERT_GT(written->ParCount(), 0);
+    EXPECT_EQ(written->ParAt(0)->CharFormatAt(0)[csSize], 30);
+    dispatcher.reset();
+    RestoreDefaultFolders();
 }
 
 TEST(OptionsNextStart, OnlyAChangedFolderSizeOrLanguageNeedsARestart)

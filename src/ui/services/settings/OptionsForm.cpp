@@ -87,7 +87,6 @@ constexpr const char* kRenderItems[] = { "FreeType with grayscale antialiasing",
     "FreeType without antialiasing", "FreeType with subpixel (LCD) antialiasing" };
 constexpr int kRenderChoices = 3;
 constexpr const char* kLoadQuestion = "Do you want to load the settings from \"%s\", and restart Velmoria?";
-constexpr const char* kNotSettings = "The file \"%s\" does not hold Velmoria settings.";
 constexpr int kSpellAsYouType = 1 << 7;
 constexpr int kSpellAlways = 1 << 5;
 constexpr int kOptMsgEnableRazedArid = 34;
@@ -173,6 +172,7 @@ TOptionsForm6::TOptionsForm6(const TOptionsOpening& opening, QWidget* parent)
 {
     setObjectName(QStringLiteral("OptionsForm6"));
     setWindowTitle(QStringLiteral("Options"));
+    files_ = opening.files;
     // The dialog's own copy: the opening's records are not shared with it.
     CopyGlobalDynamicOptions(opening.current.options, choice_.options);
     choice_.optionalAnswers = opening.current.optionalAnswers;
@@ -961,16 +961,12 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
         for (const QString& font : favoriteFonts_)
             fonts.push_back(font.toStdString());
     }
-    // The templates the default-format buttons changed are written; the others are let go.
-    for (TTemplateEdit& edit : templates_)
-        if (!edit.SaveIfChanged())
-            ShowMessageBox("The default template could not be saved.", TMessageKind::Error, mbOK);
 }
 
 void TOptionsForm6::EditTemplateDefaults(int command)
 {
     const int kind = std::max(0, defaultsFor_->currentIndex());
-    TDoc* doc = templates_[size_t(kind)].Open(kind == 1, Working().defDocTemplates.defDocFmt);
+    TDoc* doc = files_ ? files_->TemplateDoc(kind, Working().defDocTemplates.defDocFmt) : nullptr;
     TCommandManager* commands = GetCommandManager();
     if (!doc || !commands)
         return;
@@ -988,27 +984,15 @@ void TOptionsForm6::EditTemplateDefaults(int command)
 
 bool TOptionsForm6::SaveToFile(const QString& file)
 {
-    return SaveSettingsFile(Working(), fs::path(file.toStdString()));
+    return files_ && files_->SaveSettingsTo(Working(), fs::path(file.toStdString()));
 }
 
 bool TOptionsForm6::LoadFromFile(const QString& file)
 {
-    fs::path failed;
-    switch (LoadSettingsFile(fs::path(file.toStdString()), &failed)) {
-    case TSettingsFileLoad::Loaded:
-        settingsLoaded_ = true;
-        return true;
-    case TSettingsFileLoad::NotSettings:
-        ShowErrorBox(FormatPath(kNotSettings, file));
+    if (!files_ || !files_->LoadSettingsFrom(fs::path(file.toStdString())))
         return false;
-    case TSettingsFileLoad::KeepFailed:
-        ShowFileErrorBox(failed, fekCreateFile);
-        return false;
-    case TSettingsFileLoad::WriteFailed:
-        ShowFileErrorBox(failed, fekWriteFile);
-        return false;
-    }
-    return false;
+    settingsLoaded_ = true;
+    return true;
 }
 
 bool TOptionsForm6::ChooseUserFolder(const fs::path& chosen)

@@ -6,7 +6,6 @@
 
 #include "services/MessageBox.h"
 #include "services/settings/OptionBits.h"
-#include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/settings/OptionsCommands.h"
 #include "ui/widgets/StdDlgForm.h"
 
@@ -57,8 +56,8 @@ public:
     QComboBox& ColSchemeCmbBx() const { return *presetBox_; }
     QPushButton& RestoreColModeBtn() const { return *restoreColors_; }
     TSpellOptionsPage& SpellPage() const { return *spellPage_; }
-    // Writes the working copy to a settings file; Load replaces the settings file by one (after
-    // checking it reads as settings) and asks for a restart.
+    // Has the command write the working copy to a settings file; Load has it replace the settings
+    // file by one (after checking it reads as settings) and schedule a restart.
     bool SaveToFile(const QString& file);
     bool LoadFromFile(const QString& file);
     bool SettingsLoaded() const { return settingsLoaded_; }
@@ -76,10 +75,10 @@ public:
     QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
     bool ColorsChanged() const { return colorsChanged_; }
     // "&Defaults for" (formatted documents, plain text documents) and its buttons: the default font
-    // (12000), paragraph (9000) and page settings (260) of that kind's template document, written on OK.
+    // (12000), paragraph (9000) and page settings (260) of that kind's template document, which the
+    // command holds and writes on OK.
     QComboBox& DocFmtDefCmbBx() const { return *defaultsFor_; }
     void EditTemplateDefaults(int command);
-    TTemplateEdit& TemplateEdit(int kind) { return templates_[size_t(kind)]; }
 
 private:
     QWidget* AddPage(const QString& title);
@@ -142,7 +141,8 @@ private:
     QPushButton* itemColor_ = nullptr;
     QPushButton* restoreColors_ = nullptr;
     QComboBox* defaultsFor_ = nullptr;
-    std::array<TTemplateEdit, 2> templates_;
+    // The files the buttons write, through the command that opened the dialog.
+    IOptionsFiles* files_ = nullptr;
     // Spellcheck
     TSpellOptionsPage* spellPage_ = nullptr;
     QSlider* underlineBoldness_ = nullptr;

@@ -11,18 +11,13 @@
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/PreviewDocs.h"
 #include "editing/typing/TypingCommands.h"
-#include "formats/export/save/DocSave.h"
-#include "platform/Memory.h"
-#include "proofing/spelling/DictionaryDownload.h"
-#include "proofing/spelling/DictionaryEdit.h"
-#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/SystemInfo.h"
+#include "services/sound/SoundManager.h"
 #include "services/startup/ProgramTrace.h"
-#include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/commands/toolbars/GuiColorPicker.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
@@ -49,15 +44,6 @@ namespace {
 constexpr const char* kCancelQuestion
     = "Are you sure that you want to cancel the personalization of Velmoria?";
 constexpr const char* kCancelFirstRun = " In this case, the default settings of Velmoria will be used.";
-constexpr const char* kReady = "Velmoria Word Processor is ready to be used.\r\r";
-constexpr const char* kHint
-    = "To open the \"Quick Personalization\" dialog again, please choose the \"Tools | Quick "
-      "Personalization...\" command of the main menu at the top of the Velmoria window.\r\rFor more "
-      "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can "
-      "also "
-      "right-click various GUI elements for additional settings.";
-constexpr const char* kRemoveSpellcheckers
-    = "Are you sure that you want to remove the following spellchecker(s) from Velmoria completely:";
 constexpr int32_t kDOffTypingAnimation = 1 << 13;
 // The side pane's picture and the width it is shown at.
 constexpr const char* kPicture = ":/velmoria/PERSONALIZE.jpg";
@@ -74,26 +60,12 @@ constexpr int kStepOrder[]
           TPersonalizeForm2::psDocumentBar, TPersonalizeForm2::psAutohide, TPersonalizeForm2::psControlBoard,
           TPersonalizeForm2::psColors, TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
 
-// The commands the steps run: those that switch something on and off, and the groups of which
-// exactly one choice holds. Cancel puts the choices back first, then the switches.
-constexpr int kSwitchCommands[] = { cmDocumentBar, cmAutohideToolbars, cmControlBoard };
-constexpr int kChoiceCommands[]
-    = { cmMainToolBands, cmMainClassicToolbars, cmDocBarTop, cmDocBarLeft, cmDocBarRight, cmDocBarBottom,
-          cmDocBarEmbeddedInToolbars, cmPanelsLeft, cmPanelsRight, cmPanelsLeftAndRight };
 // The sizes the document text step offers, points.
 constexpr int kSmallestSampleSize = 8;
 constexpr int kLargestSampleSize = 16;
 constexpr std::u16string_view kSampleText = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
 // The documents open while the Document Bar step shows.
 constexpr size_t kDemoDocuments = 10;
-// The sound schemes the typing sounds take when none is chosen, in order of preference.
-constexpr std::string_view kSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
-
-int CommandState(int id)
-{
-    TCommandManager* commands = GetCommandManager();
-    return commands ? commands->GetCommandState(id) : 0;
-}
 
 const char* StepTitle(int id)
 {
@@ -132,26 +104,13 @@ void SetRuler(int which, bool shown)
 
 } // namespace
 
-TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
+TPersonalizeForm2::TPersonalizeForm2(const TPersonalizeOpening& opening, QWidget* parent)
     : TFormEx(parent)
-    , firstRun_(firstRun)
+    , opening_(opening)
     , steps_(std::begin(kStepOrder), std::end(kStepOrder))
 {
     setObjectName(QStringLiteral("PersonalizeForm2"));
     setWindowTitle(QStringLiteral("Quick Personalization"));
-    TConfigMan& cm = GetConfigMan();
-    // What Cancel puts back.
-    CopyGlobalDynamicOptions(cm.Live(), cm.Working());
-    BackupColorModes();
-    rulersBefore_ = { cm.toolStateNormal[0], cm.toolStateNormal[1] };
-    for (const int id : kSwitchCommands)
-        commandsBefore_[id] = CommandState(id);
-    for (const int id : kChoiceCommands)
-        commandsBefore_[id] = CommandState(id);
-    if (TSoundManager* sounds = SoundManager())
-        soundsBefore_ = sounds->Settings();
-    if (TToolbarManager* toolbars = GetToolbarManager())
-        toolbarsBefore_ = { toolbars->BandSettings(), toolbars->ClassicSettings() };
 
     auto* outer = new QHBoxLayout(this);
     auto* side = new QVBoxLayout;
@@ -199,6 +158,7 @@ TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
             return;
         }
         answered_ = true;
+        finished_ = true;
         SetModalResult(1);
         CloseIfResultSet();
     });
@@ -232,7 +192,7 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         size_->setObjectName(QStringLiteral("SizeCmbBx"));
         for (int points = kSmallestSampleSize; points <= kLargestSampleSize; ++points)
             size_->addItem(QStringLiteral("%1 pt").arg(points), points * 2);
-        ReadTemplateFont();
+        ShowTemplateFont();
         fontLabel->setBuddy(font_);
         connect(font_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
         connect(size_, &QComboBox::activated, this, [this] { ApplyDemoFont(); });
@@ -258,8 +218,8 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         sounds_ = new QCheckBox(QStringLiteral("&Typewriter sounds"), page);
         sounds_->setObjectName(QStringLiteral("SoundsChkBx"));
         connect(sounds_, &QCheckBox::toggled, this, [this](bool on) {
-            if (!refreshing_)
-                SetTypingSounds(on);
+            if (TSoundManager* sounds = SoundManager(); sounds && !refreshing_)
+                SetTypingSounds(*sounds, on);
         });
         layout->addWidget(sounds_);
         layout->addWidget(animation_);
@@ -406,36 +366,20 @@ void TPersonalizeForm2::ApplyButtonChoice()
 
 void TPersonalizeForm2::BuildSpellingList(QWidget* page)
 {
-    // The languages dictionaries can be had for, and any other language a spellchecker is installed
-    // for; the installed ones are checked, and the user's own language is checked and shown.
+    // The languages offered; the installed ones are checked, and the user's own language is checked
+    // and shown.
     auto* label = new QLabel(QStringLiteral("Spellcheckers you may need:"), page);
     spelling_ = new QListWidget(page);
     spelling_->setObjectName(QStringLiteral("SpellLangList"));
     label->setBuddy(spelling_);
-    TSpellcheckManager& manager = SpellcheckManager();
-    std::vector<int32_t> languages = DownloadableDictionaryLanguages();
-    for (const auto& checker : manager.Checkers()) {
-        if (!checker->Ready())
-            continue;
-        const int index = DictionaryDownloadIndex(checker->Language());
-        const int32_t language = index >= 0 ? languages[size_t(index)] : checker->Language();
-        if (std::ranges::find(installedLanguages_, language) == installedLanguages_.end())
-            installedLanguages_.push_back(language);
-        if (std::ranges::find(languages, language) == languages.end())
-            languages.push_back(language);
-    }
-    std::ranges::sort(
-        languages, [](int32_t a, int32_t b) { return GetLanguageName(a) < GetLanguageName(b); });
-    const int ownIndex = DictionaryDownloadIndex(SystemLanguageId());
-    const int32_t own = ownIndex >= 0 ? DownloadableDictionaryLanguages()[size_t(ownIndex)] : 0;
     QListWidgetItem* ownItem = nullptr;
-    for (const int32_t language : languages) {
-        auto* item = new QListWidgetItem(QString::fromStdString(GetLanguageName(language)), spelling_);
-        item->setData(Qt::UserRole, language);
+    for (const TSpellingLanguageOffer& offer : opening_.languages) {
+        auto* item = new QListWidgetItem(QString::fromStdString(GetLanguageName(offer.language)), spelling_);
+        item->setData(Qt::UserRole, offer.language);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        const bool installed = std::ranges::find(installedLanguages_, language) != installedLanguages_.end();
-        item->setCheckState(installed || language == own ? Qt::Checked : Qt::Unchecked);
-        if (language == own)
+        const bool own = offer.language == opening_.ownLanguage;
+        item->setCheckState(offer.installed || own ? Qt::Checked : Qt::Unchecked);
+        if (own)
             ownItem = item;
     }
     if (ownItem) {
@@ -444,49 +388,6 @@ void TPersonalizeForm2::BuildSpellingList(QWidget* page)
     }
     page->layout()->addWidget(label);
     page->layout()->addWidget(spelling_);
-}
-
-void TPersonalizeForm2::ApplySpellingChoices()
-{
-    std::vector<int32_t> removed;
-    for (int row = 0; row < spelling_->count(); ++row) {
-        const QListWidgetItem* item = spelling_->item(row);
-        const int32_t language = item->data(Qt::UserRole).toInt();
-        const bool installed = std::ranges::find(installedLanguages_, language) != installedLanguages_.end();
-        const bool checked = item->checkState() == Qt::Checked;
-        if (checked && !installed && DictionaryDownloadIndex(language) >= 0)
-            QueueDictionaryDownload(language); // offered for download by the idle work, as usual
-        else if (!checked && installed)
-            removed.push_back(language);
-    }
-    if (removed.empty())
-        return;
-    std::string question = kRemoveSpellcheckers;
-    for (const int32_t language : removed)
-        question += "\r" + GetLanguageName(language);
-    if (!AskYesNo(question))
-        return;
-    TSpellcheckManager& manager = SpellcheckManager();
-    std::vector<std::string> kept;
-    for (const int32_t language : removed) {
-        const int wanted = DictionaryDownloadIndex(language);
-        // Every checker of the language goes (a language may have more than one variant installed).
-        for (size_t i = manager.Checkers().size(); i-- > 0;) {
-            const int32_t has = manager.Checkers()[i]->Language();
-            if (has != language && (wanted < 0 || DictionaryDownloadIndex(has) != wanted))
-                continue;
-            // The user's own dictionaries stay: only the spellchecker was asked to go.
-            for (const fs::path& file : UninstallSpellchecker(i, [](const auto&) { return false; }))
-                kept.push_back(file.filename().string());
-        }
-    }
-    if (!kept.empty()) {
-        std::string names;
-        for (const std::string& name : kept)
-            names += (names.empty() ? "" : "\r") + name;
-        ShowWarningBoxFmt(
-            "These files could not be moved to the trash and stay where they are:\r\r%s", names);
-    }
 }
 
 QAbstractButton* TPersonalizeForm2::AddCommandButton(QWidget* page, const char* caption, int id, bool radio)
@@ -514,51 +415,22 @@ QAbstractButton* TPersonalizeForm2::CommandButton(int id) const
     return it == commandButtons_.end() ? nullptr : it->second;
 }
 
-void TPersonalizeForm2::SetTypingSounds(bool on)
+void TPersonalizeForm2::ShowTemplateFont()
 {
-    TSoundManager* sounds = SoundManager();
-    if (!sounds)
-        return;
-    TSoundSettings& settings = sounds->Settings();
-    settings.SetDisabled(kKeystrokeEventId, !on);
-    if (on && settings.schemeFile.empty()) {
-        // Without a scheme the keys have nothing to play: the program's own schemes, if present.
-        for (const std::string_view name : kSchemeFiles) {
-            const fs::path file = GetDataFilePath(name);
-            std::error_code ec;
-            if (fs::is_regular_file(file, ec)) {
-                settings.schemeFile = file;
-                break;
-            }
-        }
-    }
-    sounds->Reload();
+    font_->setCurrentIndex(font_->findText(QString::fromStdU16String(opening_.fontName)));
+    size_->setCurrentIndex(size_->findData(opening_.fontSize));
 }
 
-void TPersonalizeForm2::ReadTemplateFont()
+TPersonalizeAnswer TPersonalizeForm2::Answer() const
 {
-    TDocDispatcher* docs = GetDocDispatcher();
-    TFontManager* fonts = FontManager();
-    if (!docs || !fonts)
-        return;
-    TWorkDoc work = docs->LoadTemplateDoc({});
-    if (!work || work->ParCount() == 0)
-        return;
-    const TCharFormat format = work->ParAt(0)->CharFormatAt(0);
-    if (const TRegFont* entry = fonts->Font(format.Font()))
-        fontBefore_ = entry->Name;
-    sizeBefore_ = format[csSize];
-    const int fontIndex = font_->findText(QString::fromStdU16String(fontBefore_));
-    font_->setCurrentIndex(fontIndex);
-    const int sizeIndex = size_->findData(sizeBefore_);
-    size_->setCurrentIndex(sizeIndex);
-}
-
-bool TPersonalizeForm2::FontChanged() const
-{
-    const std::u16string name = font_->currentText().toStdU16String();
-    const int32_t size = size_->currentIndex() >= 0 ? size_->currentData().toInt() : sizeBefore_;
-    return (!name.empty() && name != fontBefore_) || size != sizeBefore_;
+    TPersonalizeAnswer answer;
+    answer.finished = finished_;
+    answer.fontName = font_->currentText().toStdU16String();
+    answer.fontSize = size_->currentIndex() >= 0 ? size_->currentData().toInt() : 0;
+    for (int row = 0; row < spelling_->count(); ++row)
+        if (const QListWidgetItem* item = spelling_->item(row); item->checkState() == Qt::Checked)
+            answer.checkedLanguages.push_back(item->data(Qt::UserRole).toInt());
+    return answer;
 }
 
 // The chosen face and size as a record with only those two set.
@@ -581,17 +453,6 @@ void TPersonalizeForm2::ApplyDemoFont()
     TDoc& doc = *demoDocs_.back();
     // Through the executor (the bare worker left the sample's lines unmade and its window blank).
     FormatPreviewText(doc, ChosenFont());
-}
-
-bool TPersonalizeForm2::SaveTemplateFont()
-{
-    if (!FontChanged())
-        return false;
-    const TCharFormat record = ChosenFont();
-    return ChangeDefaultTemplate([&record](TDoc& doc) {
-        const TTextRange range = MainTextRange(doc);
-        FormatCharacters(doc, nullptr, &range, record);
-    });
 }
 
 void TPersonalizeForm2::GoTo(int index)
@@ -662,43 +523,15 @@ bool TPersonalizeForm2::CloseQuery()
     if (answered_)
         return true;
     std::string question = kCancelQuestion;
-    if (firstRun_)
+    if (opening_.firstRun)
         question += kCancelFirstRun;
     if (!AskYesNo(question)) {
         SetModalResult(0);
         return false;
     }
+    // What the choices changed is put back by the command once the wizard has answered.
     answered_ = true;
-    Restore();
     return true;
-}
-
-void TPersonalizeForm2::Restore()
-{
-    TConfigMan& cm = GetConfigMan();
-    SetRuler(0, rulersBefore_[0] != 0);
-    SetRuler(1, rulersBefore_[1] != 0);
-    for (const int id : kChoiceCommands)
-        if (commandsBefore_[id] == 1 && CommandState(id) != 1)
-            RunCommand(id);
-    for (const int id : kSwitchCommands)
-        if ((commandsBefore_[id] == 1) != (CommandState(id) == 1))
-            RunCommand(id);
-    if (TToolbarManager* toolbars = GetToolbarManager(); toolbars && toolbarsBefore_.size() == 2
-        && (toolbars->BandSettings().Build() != toolbarsBefore_[0].Build()
-            || toolbars->ClassicSettings().Build() != toolbarsBefore_[1].Build())) {
-        toolbars->BandSettings() = toolbarsBefore_[0];
-        toolbars->ClassicSettings() = toolbarsBefore_[1];
-        toolbars->ApplyToolbarSettings();
-    }
-    if (TSoundManager* sounds = SoundManager();
-        sounds && soundsBefore_ && sounds->Settings() != *soundsBefore_) {
-        sounds->Settings() = *soundsBefore_;
-        sounds->Reload();
-    }
-    CopyGlobalDynamicOptions(cm.Working(), cm.Live());
-    RestoreColorModes();
-    cm.ApplySettings();
 }
 
 void TPersonalizeForm2::CloseDemoDocuments()
@@ -784,26 +617,18 @@ private:
 
 } // namespace
 
-void RunQuickPersonalization(bool firstRun, QWidget* parent)
+TPersonalizeAnswer ShowPersonalizeWizard(const TPersonalizeOpening& opening, QWidget* parent)
 {
     TWindowsKeeper windows(parent ? parent->window() : nullptr);
-    bool finished = false;
+    TPersonalizeAnswer answer;
     {
-        TPersonalizeForm2 form(firstRun, parent);
-        finished = form.exec() == 1;
-        // The typeface and size chosen become those of new documents; the spelling languages are
-        // fetched or removed.
-        if (finished) {
-            form.SaveTemplateFont();
-            form.ApplySpellingChoices();
-        }
+        TPersonalizeForm2 form(opening, parent);
+        form.exec();
+        answer = form.Answer();
         form.CloseDemoDocuments();
     }
     windows.Restore();
-    if (finished)
-        AutoSaveSettings();
-    if (firstRun)
-        ShowInfoBox(finished ? std::string(kReady) + kHint : std::string(kHint));
+    return answer;
 }
 
 } // namespace vel

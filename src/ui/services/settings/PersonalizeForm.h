@@ -1,17 +1,15 @@
 // "Quick Personalization": a wizard that sets the most visible choices while the user watches them
-// take effect on the real main window. Cancel puts back everything it changed.
+// take effect on the real main window. It answers what the user finished with; its command
+// (shell/settings/PersonalizeCommands.h) keeps that, or puts back everything on Cancel.
 #pragma once
 
 #include "services/settings/ConfigMan.h"
+#include "shell/settings/PersonalizeCommands.h"
 #include "ui/widgets/FormEx.h"
 
-#include "commands/toolbars/ToolbarSettings.h"
 #include "document/model/CharFormat.h"
-#include "services/sound/SoundManager.h"
 
-#include <array>
 #include <map>
-#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -32,7 +30,7 @@ class TGuiColorComboBox;
 class TPersonalizeForm2 final : public TFormEx {
     Q_OBJECT
 public:
-    TPersonalizeForm2(bool firstRun, QWidget* parent = nullptr);
+    explicit TPersonalizeForm2(const TPersonalizeOpening& opening, QWidget* parent = nullptr);
 
     // The steps in the order shown, by their ids.
     enum TStep : int {
@@ -70,12 +68,8 @@ public:
     QListWidget& SpellingList() const { return *spelling_; }
     // The picture of the side pane, as shown (scaled to the pane's width).
     const QLabel& Picture() const { return *picture_; }
-    // On Finish: the checked languages without a spellchecker are queued for download; installed
-    // spellcheckers that were unchecked are removed once the user confirms it.
-    void ApplySpellingChoices();
-    // On Finish: a typeface or size other than the template's becomes that of the default template.
-    // True when the template was changed.
-    bool SaveTemplateFont();
+    // The choices as the wizard answers them: finished when it closed with Finish.
+    TPersonalizeAnswer Answer() const;
     // The box or radio button that runs a command, by the command's id (null when the step has none).
     QAbstractButton* CommandButton(int id) const;
     // The documents the wizard opened so that the Document Bar has buttons to show; closed without
@@ -89,24 +83,21 @@ protected:
 private:
     QWidget* BuildStep(int id);
     void Refresh();
-    void Restore();
     // A box (a command that switches something on and off) or a radio button (one choice of a group)
     // that runs the command and shows its state.
     QAbstractButton* AddCommandButton(QWidget* page, const char* caption, int id, bool radio);
-    void SetTypingSounds(bool on);
-    void ReadTemplateFont();
-    bool FontChanged() const;
+    void ShowTemplateFont();
     TCharFormat ChosenFont() const;
     void ApplyDemoFont();
     void BuildSpellingList(QWidget* page);
     void ApplyButtonChoice();
 
-    bool firstRun_;
+    const TPersonalizeOpening opening_;
     bool refreshing_ = false;
     bool answered_ = false;
+    bool finished_ = false;
     std::vector<int> steps_;
     int index_ = 0;
-    std::array<uint8_t, 2> rulersBefore_ {};
     QLabel* title_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* stepText_ = nullptr;
@@ -127,20 +118,12 @@ private:
     QButtonGroup* buttonSize_ = nullptr;
     QButtonGroup* buttonSpacing_ = nullptr;
     QListWidget* spelling_ = nullptr;
-    // The languages that had a spellchecker when the wizard opened.
-    std::vector<int32_t> installedLanguages_;
-    std::u16string fontBefore_;
-    int32_t sizeBefore_ = 0;
     std::map<int, QAbstractButton*> commandButtons_;
-    // The state of each command of the steps when the wizard opened (0 off, 1 on).
-    std::map<int, int> commandsBefore_;
-    std::optional<TSoundSettings> soundsBefore_;
-    // The records of both toolbar styles (button size and spacing among them) as they were.
-    std::vector<TToolbarSettings> toolbarsBefore_;
     std::vector<TDoc*> demoDocs_;
 };
 
-// Runs the wizard; on the first run an information box follows it.
-void RunQuickPersonalization(bool firstRun, QWidget* parent);
+// Runs the wizard over the main window, maximised while it runs, and answers the user's choices. The
+// documents it opened are closed and the windows given back their places before it answers.
+TPersonalizeAnswer ShowPersonalizeWizard(const TPersonalizeOpening& opening, QWidget* parent);
 
 } // namespace vel

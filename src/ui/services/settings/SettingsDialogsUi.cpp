@@ -5,10 +5,12 @@
 #include "services/files/Restart.h"
 #include "services/instance/InstanceHandOver.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/services/QtInstances.h"
 #include "ui/services/install/InstallToForm.h"
 #include "ui/services/settings/BackupFilesForm.h"
 #include "ui/services/settings/OptionsForm.h"
+#include "ui/services/settings/PersonalizeForm.h"
 #include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/services/sound/SoundSettingsForm.h"
 #include "ui/shell/mainwin/MainForm.h"
@@ -106,9 +108,26 @@ bool TQtSettingsDialogs::HotKeys(THotKeyManager& keys)
     return ShowHotKeysDialog(keys, parent_.data());
 }
 
-void TQtSettingsDialogs::QuickPersonalization(bool firstRun)
+TPersonalizeAnswer TQtSettingsDialogs::Personalize(const TPersonalizeOpening& opening)
 {
-    RunQuickPersonalization(firstRun, parent_.data());
+    return ShowPersonalizeWizard(opening, parent_.data());
+}
+
+std::vector<TToolbarSettings> TQtSettingsDialogs::ToolbarLooks()
+{
+    if (TToolbarManager* toolbars = GetToolbarManager())
+        return { toolbars->BandSettings(), toolbars->ClassicSettings() };
+    return {};
+}
+
+void TQtSettingsDialogs::SetToolbarLooks(const std::vector<TToolbarSettings>& looks)
+{
+    TToolbarManager* toolbars = GetToolbarManager();
+    if (!toolbars || looks.size() != 2)
+        return;
+    toolbars->BandSettings() = looks[0];
+    toolbars->ClassicSettings() = looks[1];
+    toolbars->ApplyToolbarSettings();
 }
 
 void InstallSettingsCommandUi(QWidget& mainWindow)
@@ -121,6 +140,7 @@ void InstallSettingsCommandUi(QWidget& mainWindow)
     auto made = std::make_unique<TQtSettingsDialogs>(&mainWindow);
     RegisterSettingsHandlers(*commands, *made);
     RegisterOptionsHandlers(*commands, *made);
+    RegisterPersonalizeHandler(*commands, *made);
     dialogs = std::move(made);
 }
 

@@ -1,9 +1,10 @@
-// The program's settings dialogs as the settings commands see them (ISettingsDialogs), installed into
-// the command manager when the main window is made.
+// The program's settings dialogs as the settings commands see them (ISettingsDialogs, IOptionsDialog,
+// IPersonalizeDialog), installed into the command manager when the main window is made.
 #pragma once
 
 #include "commands/handlers/SettingsHandlers.h"
 #include "shell/settings/OptionsCommands.h"
+#include "shell/settings/PersonalizeCommands.h"
 
 #include <QPointer>
 
@@ -11,7 +12,7 @@ class QWidget;
 
 namespace vel {
 
-class TQtSettingsDialogs final : public ISettingsDialogs, public IOptionsDialog {
+class TQtSettingsDialogs final : public ISettingsDialogs, public IOptionsDialog, public IPersonalizeDialog {
 public:
     explicit TQtSettingsDialogs(QWidget* parent);
     TOptionsAnswer Options(const TOptionsOpening& opening) override;
@@ -26,15 +27,17 @@ public:
     void CloseProgram() override;
     void InstallCopy(bool portable) override;
     bool HotKeys(THotKeyManager& keys) override;
-    void QuickPersonalization(bool firstRun) override;
+    TPersonalizeAnswer Personalize(const TPersonalizeOpening& opening) override;
+    std::vector<TToolbarSettings> ToolbarLooks() override;
+    void SetToolbarLooks(const std::vector<TToolbarSettings>& looks) override;
 
 private:
     // The main window may go before the command manager does; the dialogs then have no parent.
     QPointer<QWidget> parent_;
 };
 
-// Registers the settings commands (RegisterSettingsHandlers, RegisterOptionsHandlers) with the
-// dialogs over the main window.
+// Registers the settings commands (RegisterSettingsHandlers, RegisterOptionsHandlers,
+// RegisterPersonalizeHandler) with the dialogs over the main window.
 void InstallSettingsCommandUi(QWidget& mainWindow);
 
 } // namespace vel

@@ -18,9 +18,9 @@ TQtViewWindows::TQtViewWindows(QWidget* parent)
 {
 }
 
-bool TQtViewWindows::ZoomDialog(TDoc& doc)
+TZoomAnswer TQtViewWindows::ZoomDialog(TDoc& doc, const TZoomOpening& opening)
 {
-    return ShowZoomDialog(doc, parent_.data());
+    return ShowZoomDialog(doc, opening, parent_.data());
 }
 
 void TQtViewWindows::ApplyZoom(TDoc& doc, int32_t percent, uint8_t mode)

@@ -13,7 +13,7 @@ namespace vel {
 class TQtViewWindows final : public IViewWindows {
 public:
     explicit TQtViewWindows(QWidget* parent);
-    bool ZoomDialog(TDoc& doc) override;
+    TZoomAnswer ZoomDialog(TDoc& doc, const TZoomOpening& opening) override;
     void ApplyZoom(TDoc& doc, int32_t percent, uint8_t mode) override;
     void ShowBrowseObjects(TDoc& doc) override;
     void ShowBookmarkList(const std::vector<std::u16string>& names, std::function<void(int)> chosen) override;

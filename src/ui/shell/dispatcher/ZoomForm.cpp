@@ -4,7 +4,6 @@
 #include "document/doc/Doc.h"
 #include "document/layout/view/Zoom.h"
 #include "services/CommandIds.h"
-#include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
 #include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/shell/docwindow/DocForm.h"
@@ -34,9 +33,10 @@ void ApplyDocZoom(TDoc& doc, int32_t percent, uint8_t mode)
     form->ApplyZoomMode(mode);
 }
 
-TZoomForm::TZoomForm(TDoc& doc, QWidget* parent)
+TZoomForm::TZoomForm(TDoc& doc, const TZoomOpening& opening, QWidget* parent)
     : TStdDlgForm(parent)
     , doc_(doc)
+    , shownDefaultZoom_(opening.defaultZoom)
 {
     setWindowTitle(QStringLiteral("Zoom"));
     auto* layout = new QGridLayout(this);
@@ -69,11 +69,9 @@ TZoomForm::TZoomForm(TDoc& doc, QWidget* parent)
     defaultButton = new QPushButton(QStringLiteral("&Default..."), this);
     layout->addWidget(defaultButton, row, 1, Qt::AlignLeft);
     connect(defaultButton, &QPushButton::clicked, this, [this] {
-        int32_t zoom = GetConfigMan().View().defZoom;
-        if (ShowDefZoomDialog(zoom, this)) {
-            GetConfigMan().View().defZoom = zoom;
-            AutoSaveSettings();
-        }
+        int32_t zoom = defaultZoom_.value_or(shownDefaultZoom_);
+        if (ShowDefZoomDialog(zoom, this))
+            defaultZoom_ = zoom;
     });
     for (QRadioButton* button : { zoom200, zoom100, zoom75, pageWidth, textWidth, wholePages, twoPages }) {
         group->addButton(button);
@@ -146,14 +144,16 @@ void TZoomForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
-bool ShowZoomDialog(TDoc& doc, QWidget* parent)
+TZoomAnswer ShowZoomDialog(TDoc& doc, const TZoomOpening& opening, QWidget* parent)
 {
-    TZoomForm form(doc, parent);
-    const bool ok = form.exec() == 1;
+    TZoomForm form(doc, opening, parent);
+    TZoomAnswer answer;
+    answer.ok = form.exec() == 1;
+    answer.defaultZoom = form.ChosenDefaultZoom();
     // The choices were shown while the dialog ran: the status bar shows what the document has now.
     if (TDocForm* window = DocFormOf(doc))
         window->MainForm().RequestUpdateBars();
-    return ok;
+    return answer;
 }
 
 } // namespace vel
