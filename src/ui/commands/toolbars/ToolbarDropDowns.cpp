@@ -608,7 +608,8 @@ void DropFormatPalette(QWidget* anchor, const std::function<void()>& changed)
     int width = 50;
     for (int32_t item = 1; item <= count; ++item) {
         grid->cells.push_back({ QString(), item, false, {} });
-        width = std::max(width, std::min(300, FormatPaletteItemWidth(item, true)));
+        // The sample is clipped 3 pixels inside the item's frame.
+        width = std::max(width, std::min(300, FormatPaletteItemWidth(item, true) + 3));
     }
     grid->cellSize = QSize(width, kPaletteItemHeight);
     grid->rows = DropDownRows(int(grid->cells.size()), kPaletteItemHeight, FreeSpace(anchor));
