@@ -24,7 +24,7 @@ void EditItem(IFormatPalettePanel& panel, int id)
     bool changed = false;
     {
         // The item shows that it is the one being edited while its dialog is open.
-        const TPaletteEditScope editing(palette, item);
+        const TPaletteEditScope editing(item);
         panel.Repaint();
         switch (id) {
         case cmPaletteFont: {

@@ -423,6 +423,18 @@ void FreeFormatPalette()
     PaletteHolder().reset();
 }
 
+TPaletteEditScope::TPaletteEditScope(int32_t index)
+    : palette_(&FormatPalette())
+{
+    FormatPalette().BeginEdit(index);
+}
+
+TPaletteEditScope::~TPaletteEditScope()
+{
+    if (FormatPaletteExists() && &FormatPalette() == palette_)
+        FormatPalette().EndEdit();
+}
+
 void SaveFormatPaletteSettings(TSettingsStorage& store)
 {
     if (FormatPaletteExists()) {

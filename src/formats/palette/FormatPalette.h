@@ -114,22 +114,6 @@ private:
     int32_t edited_ = 0;
 };
 
-// Marks an item as being edited for the scope.
-class TPaletteEditScope {
-public:
-    TPaletteEditScope(TFormatPalette& palette, int32_t index)
-        : palette_(palette)
-    {
-        palette_.BeginEdit(index);
-    }
-    ~TPaletteEditScope() { palette_.EndEdit(); }
-    TPaletteEditScope(const TPaletteEditScope&) = delete;
-    TPaletteEditScope& operator=(const TPaletteEditScope&) = delete;
-
-private:
-    TFormatPalette& palette_;
-};
-
 // The program's palette, made and loaded on first use from the settings read at start-up.
 TFormatPalette& FormatPalette();
 // Whether the palette was made this run.
@@ -139,5 +123,18 @@ void FreeFormatPalette();
 // The settings save's part: the changed palette as RTF, or, when the palette was never used this
 // run, the text that was read, so a palette nobody touched is kept as it was.
 void SaveFormatPaletteSettings(TSettingsStorage& store);
+
+// Marks an item of the program's palette as being edited for the scope (a palette freed meanwhile
+// is left alone).
+class TPaletteEditScope {
+public:
+    explicit TPaletteEditScope(int32_t index);
+    ~TPaletteEditScope();
+    TPaletteEditScope(const TPaletteEditScope&) = delete;
+    TPaletteEditScope& operator=(const TPaletteEditScope&) = delete;
+
+private:
+    const TFormatPalette* palette_;
+};
 
 } // namespace vel

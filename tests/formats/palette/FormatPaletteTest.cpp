@@ -374,7 +374,7 @@ TEST_P(PaletteFrameTest, FramesShowOnce)
     look.Selected = GetParam().selected;
     std::unique_ptr<TBitmap> drawn;
     if (GetParam().edited) {
-        const TPaletteEditScope editing(FormatPalette(), item);
+        const TPaletteEditScope editing(item);
         EXPECT_EQ(FormatPalette().EditedItem(), item);
         drawn = Draw(item, look);
         // Only the edited item is framed.
