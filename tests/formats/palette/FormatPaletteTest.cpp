@@ -4,6 +4,7 @@
 // through the palette's own document (their looks, sizes and frames, checked in the pixels).
 #include "formats/palette/FormatPalette.h"
 #include "TestPaths.h"
+#include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/Par.h"
@@ -353,6 +354,22 @@ TEST_F(PaletteDrawingTest, MeasuredWidthCoversTheSampleAndItsHotKey)
                 last = std::max(last, int(x));
     EXPECT_GT(last, width / 2);
     EXPECT_LE(last, width + 3);
+}
+
+// In a dark colour mode the sample lies on the dark page with light automatic text; a set colour
+// stays itself.
+TEST_F(PaletteDrawingTest, DarkColourModeDrawsOnTheDarkPage)
+{
+    TColorScheme dark;
+    dark.Colors[seAutoText] = 0xFFFFFF;
+    dark.Colors[sePageBackground] = 0x202020;
+    ColorManager()->ApplyColorMode(dark);
+    const auto plain = Draw(Named(u"Plain"));
+    EXPECT_EQ(Rgb(plain->Pixel(kItemWidth - 10, kItemHeight / 2)), 0x202020u);
+    EXPECT_GT(CountInside(*plain, [](uint32_t p) { return Rgb(p) == 0xFFFFFF; }), 20) << "no light text";
+    EXPECT_EQ(CountInside(*plain, [](uint32_t p) { return Rgb(p) == 0; }), 0);
+    EXPECT_GT(CountInside(*Draw(Named(u"Bold Red")), IsRed), 40);
+    ColorManager()->ApplyColorMode(TColorScheme());
 }
 
 struct TFrameCase {
