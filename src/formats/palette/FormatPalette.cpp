@@ -19,12 +19,11 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/Canvas.h"
 #include "services/Engine.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsStorage.h"
 #include "velres/DocTemplates.h"
-
-#include "platform/graphics/Canvas.h"
 
 #include <algorithm>
 #include <span>
