@@ -1,9 +1,11 @@
 // The Format Palette panel of the control board in the program's main window (offscreen), on a corpus
 // document read through the load method: the built-in items listed, an item applied to the
 // selection by the panel's bar (one Undo step, the selection kept) and by its own hot key, an item
-// loaded into the Format Brush, items added, renamed (the name rules), moved and deleted, and the
-// palette kept in the settings across a restart of the palette.
+// loaded into the Format Brush, items added, renamed (the name rules), moved and deleted, the
+// palette kept in the settings across a restart of the palette, and the items as the panel shows
+// them (each in its own look; the red frame of the edited and the brush's item drawn once).
 #include "formats/palette/FormatPalette.h"
+#include "TestPaths.h"
 #include "app/DocWindowFixture.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/palette/FormatPaletteUse.h"
@@ -25,10 +27,13 @@
 
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
+#include <iterator>
 
 namespace vel::test {
 namespace {
@@ -305,6 +310,115 @@ TEST_F(FormatPaletteTest, ChangedPaletteIsKeptInTheSettingsFileAndReadBack)
     EXPECT_EQ(SavedPaletteKey(), "");
     FreeFormatPalette();
     EXPECT_TRUE(FormatPalette().IsDefault());
+}
+
+bool IsRed(QRgb pixel)
+{
+    return qRed(pixel) >= 200 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
+}
+
+// The runs of red pixels across the item's middle row, as (first x, width).
+std::vector<std::pair<int, int>> RedRunsAcrossTheMiddle(const QImage& image)
+{
+    std::vector<std::pair<int, int>> runs;
+    const int y = image.height() / 2;
+    for (int x = 0; x < image.width(); ++x) {
+        if (!IsRed(image.pixel(x, y)))
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.push_back({ x, 1 });
+    }
+    return runs;
+}
+
+int RedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            count += IsRed(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// A palette of looks (a colour, shading, a border, sizes, a symbol font), as a previous run left it
+// in the settings.
+class FormatPaletteLooksTest : public FormatPaletteTest {
+protected:
+    void SetUp() override
+    {
+        FormatPaletteTest::SetUp();
+        std::ifstream in(
+            std::filesystem::path(VEL_SOURCE_DIR) / "tests/formats/palette/data/palette-looks.rtf",
+            std::ios::binary);
+        std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(rtf.empty());
+        std::erase_if(rtf, [](char c) { return c == '\r' || c == '\n'; });
+        TIniFile out({}, true);
+        out.OpenSection("General");
+        out.WriteString("FormatPalette", rtf);
+        SetSettingsStorage(TIniFile::FromBytes(out.FileBytes()));
+        FreeFormatPalette();
+    }
+    // The item as the panel's list shows it now.
+    static QImage ItemImage(TFormatPalManager& panel, int32_t item)
+    {
+        QListWidgetItem* row = panel.list->item(item - 1);
+        panel.list->scrollToItem(row);
+        const QRect r = panel.list->visualItemRect(row);
+        return panel.list->viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_F(FormatPaletteLooksTest, PanelShowsEachItemInItsOwnLook)
+{
+    TFormatPalManager* panel = ShowPalette();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->list->count(), 8);
+    EXPECT_GT(RedPixels(ItemImage(*panel, ItemNamed(u"Bold Red"))), 40);
+    EXPECT_EQ(RedPixels(ItemImage(*panel, ItemNamed(u"Plain"))), 0);
+    const QImage shaded = ItemImage(*panel, ItemNamed(u"Shaded"));
+    EXPECT_EQ(QColor(shaded.pixel(shaded.width() - 10, shaded.height() / 2)), QColor(255, 255, 0));
+}
+
+TEST_F(FormatPaletteLooksTest, EditedAndBrushItemsAreFramedInRedOnce)
+{
+    TFormatPalManager* panel = ShowPalette();
+    ASSERT_NE(panel, nullptr);
+    const int32_t plain = ItemNamed(u"Plain");
+    const int32_t shaded = ItemNamed(u"Shaded");
+    panel->list->setCurrentRow(plain - 1);
+    const auto framedOnce = [](const QImage& image) {
+        const auto runs = RedRunsAcrossTheMiddle(image);
+        return runs.size() == 2 && runs[0] == std::make_pair(0, 3)
+            && runs[1] == std::make_pair(image.width() - 3, 3);
+    };
+
+    // While the item's font dialog is open, the item shows the frame, and only that item.
+    bool editedFramed = false;
+    bool otherFramed = true;
+    OnModal<TFontFormatForm>([&](TFontFormatForm& form) {
+        editedFramed = framedOnce(ItemImage(*panel, plain));
+        otherFramed = !RedRunsAcrossTheMiddle(ItemImage(*panel, shaded)).empty();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmPaletteFont);
+    EXPECT_TRUE(editedFramed);
+    EXPECT_FALSE(otherFramed);
+    EXPECT_EQ(FormatPalette().EditedItem(), 0);
+    const QImage after = ItemImage(*panel, plain);
+    EXPECT_TRUE(RedRunsAcrossTheMiddle(after).empty());
+    // Back to the highlighted item's blue frame.
+    EXPECT_EQ(QColor(after.pixel(1, after.height() / 2)), QColor(0, 0, 255));
+
+    // The brush's item: the same frame, once, and no highlight frame beside it.
+    ASSERT_TRUE(ClickBar(cmLoadPaletteFormat));
+    ASSERT_EQ(GetCommandManager()->toolMode, tmFormatBrush);
+    const QImage brush = ItemImage(*panel, plain);
+    EXPECT_TRUE(framedOnce(brush));
+    EXPECT_TRUE(RedRunsAcrossTheMiddle(ItemImage(*panel, shaded)).empty());
+    ASSERT_TRUE(ClickBar(cmLoadPaletteFormat));
 }
 
 } // namespace

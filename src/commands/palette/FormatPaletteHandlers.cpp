@@ -22,47 +22,53 @@ void EditItem(IFormatPalettePanel& panel, int id)
     if (!style)
         return;
     bool changed = false;
-    switch (id) {
-    case cmPaletteFont: {
-        TCharFormat record = style->CharFormat;
-        changed = panel.EditFont(record);
-        if (changed)
-            style->CharFormat = record;
-        break;
-    }
-    case cmPaletteParagraph: {
-        TParFormat record = style->ParFormat;
-        changed = panel.EditParagraph(record);
-        if (changed) {
-            record.Set(ppStyle, item);
-            style->ParFormat = record;
+    {
+        // The item shows that it is the one being edited while its dialog is open.
+        const TPaletteEditScope editing(item);
+        panel.Repaint();
+        switch (id) {
+        case cmPaletteFont: {
+            TCharFormat record = style->CharFormat;
+            changed = panel.EditFont(record);
+            if (changed)
+                style->CharFormat = record;
+            break;
         }
-        break;
-    }
-    case cmPaletteName: {
-        const std::optional<std::u16string> name = panel.AskName(item);
-        changed = name.has_value();
-        if (changed)
-            palette.Rename(item, *name);
-        break;
-    }
-    case cmPaletteHotKey: {
-        THotKey key = style->HotKey;
-        const std::string owner = FormatText("Format Palette item (%s)", Utf16ToUtf8(style->Name));
-        changed = panel.EditHotKey(key, owner);
-        if (changed) {
-            // The key belongs to one item only.
-            for (int32_t other = palette.FindByHotKey(key); key != 0 && other > 0 && other != item;
-                 other = palette.FindByHotKey(key))
-                palette.Item(other)->HotKey = 0;
-            style = palette.Item(item);
-            style->HotKey = key;
+        case cmPaletteParagraph: {
+            TParFormat record = style->ParFormat;
+            changed = panel.EditParagraph(record);
+            if (changed) {
+                record.Set(ppStyle, item);
+                style->ParFormat = record;
+            }
+            break;
         }
-        break;
+        case cmPaletteName: {
+            const std::optional<std::u16string> name = panel.AskName(item);
+            changed = name.has_value();
+            if (changed)
+                palette.Rename(item, *name);
+            break;
+        }
+        case cmPaletteHotKey: {
+            THotKey key = style->HotKey;
+            const std::string owner = FormatText("Format Palette item (%s)", Utf16ToUtf8(style->Name));
+            changed = panel.EditHotKey(key, owner);
+            if (changed) {
+                // The key belongs to one item only.
+                for (int32_t other = palette.FindByHotKey(key); key != 0 && other > 0 && other != item;
+                     other = palette.FindByHotKey(key))
+                    palette.Item(other)->HotKey = 0;
+                style = palette.Item(item);
+                style->HotKey = key;
+            }
+            break;
+        }
+        default:
+            break;
+        }
     }
-    default:
-        break;
-    }
+    panel.Repaint();
     if (changed) {
         palette.SetModified();
         FormatPaletteChanged(panel, item);

@@ -23,6 +23,8 @@ public:
     virtual int32_t Highlighted() const = 0;
     // The palette changed: the panel refills, highlighting `select` when positive.
     virtual void Changed(int32_t select) = 0;
+    // An item's look changed (it began or ended being edited): the panel draws its items again.
+    virtual void Repaint() = 0;
     // The menu of the item's properties (its items run the edit commands).
     virtual void PopEditMenu() = 0;
     // The dialogs that edit an item: the font and paragraph formats (values left unset allowed), the

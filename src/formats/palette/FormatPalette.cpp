@@ -1,17 +1,31 @@
 #include "formats/palette/FormatPalette.h"
 
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
 #include "document/interfaces/ImportServices.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/Zoom.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/pages/PageParams.h"
+#include "document/pages/Section.h"
+#include "document/paint/decorations/PaintOutput.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/view/PaintState.h"
 #include "document/styles/StyleList.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/Canvas.h"
 #include "services/Engine.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsStorage.h"
 #include "velres/DocTemplates.h"
 
+#include <algorithm>
 #include <span>
 
 namespace vel {
@@ -58,6 +72,31 @@ std::u16string ItemName(int n)
     return Utf8ToUtf16("Format " + std::to_string(n));
 }
 
+// The sample's size and the sizes it is kept within, in half-points.
+constexpr int32_t kSampleSize = 22;
+constexpr int32_t kMinSampleSize = 8;
+constexpr int32_t kMaxSampleSize = 28;
+// The sample's text starts this far right of the item's edge.
+constexpr int32_t kSampleIndent = 10;
+constexpr TColor kBrushFrameColor = 0x0000FF; // red
+constexpr TColor kSelectedFrameColor = 0xFF0000; // blue
+
+// `part` 256ths of the way from one colour to the other, channel by channel.
+TColor MixColors(TColor from, TColor to, int32_t part)
+{
+    TColor mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t a = int32_t((from >> shift) & 0xFF), b = int32_t((to >> shift) & 0xFF);
+        mixed |= TColor(a + (b - a) * part / 256) << shift;
+    }
+    return mixed;
+}
+
+void Frame(TCanvas& canvas, const TRect& rect, int32_t inset, TColor colour)
+{
+    canvas.FrameRect(rect.Inflate(-inset, -inset), TBrush::Solid(colour));
+}
+
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentEngine, "format palette", nullptr, FreePaletteAtTeardown);
@@ -90,7 +129,9 @@ bool TFormatPalette::LoadFromRtf(std::string_view rtf)
     const bool loaded = LoadRtfInto(*doc, rtf);
     doc_ = loaded ? std::move(doc) : NewDocWithoutForm();
     doc_->Zoom = 100;
+    edited_ = 0;
     Renumber();
+    SetUpLayout();
     return loaded;
 }
 
@@ -103,6 +144,7 @@ void TFormatPalette::LoadDefault()
 
 std::string TFormatPalette::SaveToRtf()
 {
+    ClearSample();
     TMemory out;
     TDocSavingOptions options;
     options.Destination = 1;
@@ -224,6 +266,125 @@ bool TFormatPalette::IsBrushFormat(int32_t index, const TCharFormat& charFormat,
     return own == other;
 }
 
+void TFormatPalette::SetUpLayout()
+{
+    TDoc& doc = *doc_;
+    for (auto& section : doc.Sections) {
+        TPageParams& page = section->PageSetup;
+        page.PageWidth = kMaxPageSide;
+        page.PageHeight = 2 * kMinPageSide;
+        page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
+        page.HeaderDistance = page.FooterDistance = 0;
+        page.MirrorMargins = 0;
+        page.TextWidth = kMaxPageSide;
+    }
+    if (doc.ViewMode != TViewMode::PrintLayout)
+        SetViewMode(doc, TViewMode::PrintLayout);
+    doc.ZoomMode = zmPercent;
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    SetZoom(doc, 100, nullptr);
+    doc.PopFlag();
+    DropAllLines(doc);
+    ResetPageLayout(doc);
+}
+
+TLine* TFormatPalette::LayOutEntry(int32_t index, std::u16string_view hotKeyText)
+{
+    const TStyle* style = Item(index);
+    TPar* par = doc_->ParAt(0);
+    if (!style || !par || doc_->Sections.empty())
+        return nullptr;
+    std::u16string text = style->Name;
+    if (!hotKeyText.empty()) {
+        text += u" (";
+        text += hotKeyText;
+        text += u")";
+    }
+    for (char16_t& c : text)
+        if (c < 32)
+            c = u' ';
+
+    TCharFormat own = style->CharFormat;
+    // A character style is a style of the palette document, not a look.
+    own[csCharStyle] = kUnset32;
+    if (own[csFont] != kUnset32)
+        if (TFontManager* fonts = FontManager(); !fonts || fonts->IsSymbolFont(own.Font()))
+            own[csFont] = kUnset32;
+    TCharFormat format;
+    GetDefaultCharFormatWithFont(format);
+    format[csSize] = kSampleSize;
+    OverlayCharFormat(format, own);
+    format[csSize] = std::clamp(format[csSize], kMinSampleSize, kMaxSampleSize);
+
+    TParFormat parFormat = DefaultParFormat();
+    if (const int32_t borders = style->ParFormat.Get(ppBorders); borders > 0 && borders != kUnset32)
+        parFormat.Set(ppBorders, borders);
+    if (const int32_t shading = style->ParFormat.Get(ppShading); shading >= 0)
+        parFormat.Set(ppShading, shading);
+
+    par->Content.Clear();
+    AppendCharFormatCodes(par->Content, format, &DefaultCharFormat());
+    AppendContentText(par->Content, text);
+    par->AppendCode(pcSpecialChar, scParEnd);
+    par->RecountChars();
+    par->ContentChanged();
+    par->Format = parFormat;
+    DropAllLines(*doc_);
+    ResetPageLayout(*doc_);
+    Paginate(*doc_, 0, 0);
+    return par->Lines.empty() ? nullptr : par->Lines.front();
+}
+
+void TFormatPalette::ClearSample()
+{
+    TPar* par = doc_->ParAt(0);
+    if (!par)
+        return;
+    par->Content.Clear();
+    par->AppendCode(pcSpecialChar, scParEnd);
+    par->RecountChars();
+    par->ContentChanged();
+    par->Format = DefaultParFormat();
+    DropAllLines(*doc_);
+    ResetPageLayout(*doc_);
+}
+
+int32_t TFormatPalette::MeasureEntry(int32_t index, std::u16string_view hotKeyText)
+{
+    const TLine* line = LayOutEntry(index, hotKeyText);
+    if (!line)
+        return 0;
+    return LineCharPixelX(*line, line->CharCount - 1) - LineCharPixelX(*line, 0) + kSampleIndent;
+}
+
+void TFormatPalette::DrawEntry(
+    int32_t index, TCanvas& canvas, const TRect& rect, const TPaletteEntryLook& look)
+{
+    TDoc& doc = *doc_;
+    const TColor ground = PageGroundColor(doc);
+    canvas.FillRect(rect.Inflate(-2, -2), ground);
+    if (TLine* line = LayOutEntry(index, look.HotKeyText)) {
+        canvas.Save();
+        canvas.IntersectClipRect(rect.Inflate(-3, -3));
+        // Painted as on paper: no formatting marks, spelling marks or dimming in a sample.
+        doc.PushFlagSet(TModeFlag::RenderingForOutput);
+        DocPaintState(doc).HasUpdateRegion = false;
+        PaintLine(*line, canvas, rect.left + kSampleIndent,
+            rect.top + (rect.Height() - LinePixelHeight(*line)) / 2, ppAllPasses);
+        doc.PopFlag();
+        canvas.Restore();
+    }
+    Frame(canvas, rect, 1, MixColors(ground, PaletteColor(0), 48));
+    if (look.Selected)
+        Frame(canvas, rect, look.Inset, kSelectedFrameColor);
+    else
+        Frame(canvas, rect, 0, ground);
+    // The brush's item and the edited item: one thick frame, over the others.
+    if (look.BrushFormat || (index == edited_ && edited_ > 0))
+        for (int32_t inset = 0; inset < 3; ++inset)
+            Frame(canvas, rect, inset, kBrushFrameColor);
+}
+
 void TFormatPalette::Renumber()
 {
     if (!doc_->Styles)
@@ -259,6 +420,18 @@ bool FormatPaletteExists()
 void FreeFormatPalette()
 {
     PaletteHolder().reset();
+}
+
+TPaletteEditScope::TPaletteEditScope(int32_t index)
+    : palette_(&FormatPalette())
+{
+    FormatPalette().BeginEdit(index);
+}
+
+TPaletteEditScope::~TPaletteEditScope()
+{
+    if (FormatPaletteExists() && &FormatPalette() == palette_)
+        FormatPalette().EndEdit();
 }
 
 void SaveFormatPaletteSettings(TSettingsStorage& store)

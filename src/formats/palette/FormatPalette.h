@@ -9,6 +9,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
+#include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,13 +18,26 @@
 
 namespace vel {
 
+class TCanvas;
 class TDoc;
+class TLine;
 class TSettingsStorage;
 class TStyle;
 class TStyleList;
 
 // The longest name an item may have.
 inline constexpr size_t kMaxPaletteNameLength = 255;
+
+// How an item's sample is drawn (DrawEntry).
+struct TPaletteEntryLook {
+    // The item's hot key as text, shown in parentheses after the name; empty: none shown.
+    std::u16string HotKeyText;
+    // Where the highlight frame of a selected item lies inside the rectangle.
+    int32_t Inset = 1;
+    // The item holds the Format Brush's formats: a thick red frame.
+    bool BrushFormat = false;
+    bool Selected = false;
+};
 
 class TFormatPalette {
 public:
@@ -67,12 +81,37 @@ public:
     // format and its paragraph format, style and list aside, equals the paragraph format.
     bool IsBrushFormat(int32_t index, const TCharFormat& charFormat, const TParFormat& parFormat);
 
+    // The item whose properties are being edited (its font, paragraph, name or hot key), or 0. The
+    // item is drawn framed in red meanwhile, as the brush's item is.
+    int32_t EditedItem() const { return edited_; }
+    void BeginEdit(int32_t index) { edited_ = Item(index) ? index : 0; }
+    void EndEdit() { edited_ = 0; }
+
+    // Items are drawn through the palette document: the item's name (and key) becomes the text of
+    // its one paragraph, in the program's default font at 11 points overlaid with the item's set
+    // character slots (a symbol font gives way to the default font, the size stays within 4 to 14
+    // points) and the default paragraph format with the item's borders and shading; the program's
+    // layout breaks it into lines and the line painter paints the first one.
+    // The width in pixels the item's sample needs.
+    int32_t MeasureEntry(int32_t index, std::u16string_view hotKeyText);
+    // Paints the item into the rectangle of the canvas: the page colour, the sample's first line at 10
+    // pixels from the left edge, centred vertically, a light frame, and the frames of the look (red
+    // for the brush's or the edited item, blue for the selected one).
+    void DrawEntry(int32_t index, TCanvas& canvas, const TRect& rect, const TPaletteEntryLook& look);
+
 private:
+    // Lays the item's sample out in the palette document; its first line, or null.
+    TLine* LayOutEntry(int32_t index, std::u16string_view hotKeyText);
+    // The document's text goes back to one empty paragraph (the palette is saved without a sample).
+    void ClearSample();
+    // The palette document's page: wide enough that a sample never wraps, at 100 %.
+    void SetUpLayout();
     // Every item follows itself and carries its own number.
     void Renumber();
     std::unique_ptr<TDoc> doc_;
     bool modified_ = true;
     bool default_ = false;
+    int32_t edited_ = 0;
 };
 
 // The program's palette, made and loaded on first use from the settings read at start-up.
@@ -84,5 +123,18 @@ void FreeFormatPalette();
 // The settings save's part: the changed palette as RTF, or, when the palette was never used this
 // run, the text that was read, so a palette nobody touched is kept as it was.
 void SaveFormatPaletteSettings(TSettingsStorage& store);
+
+// Marks an item of the program's palette as being edited for the scope (a palette freed meanwhile
+// is left alone).
+class TPaletteEditScope {
+public:
+    explicit TPaletteEditScope(int32_t index);
+    ~TPaletteEditScope();
+    TPaletteEditScope(const TPaletteEditScope&) = delete;
+    TPaletteEditScope& operator=(const TPaletteEditScope&) = delete;
+
+private:
+    const TFormatPalette* palette_;
+};
 
 } // namespace vel

@@ -1,15 +1,25 @@
 // The Format Palette as the program reads it: the built-in palette's items and their formats through
 // the RTF reader, the user's saved copy (the "FormatPalette" setting) with its fallback when the
-// saved text is damaged, and the item rules (names, moves, the brush-format test).
+// saved text is damaged, the item rules (names, moves, the brush-format test), and the items drawn
+// through the palette's own document (their looks, sizes and frames, checked in the pixels).
 #include "formats/palette/FormatPalette.h"
+#include "TestPaths.h"
+#include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/model/Par.h"
 #include "document/styles/StyleList.h"
+#include "platform/TextConv.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CairoCanvas.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 #include "support/EngineFixture.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace vel::test {
 namespace {
@@ -185,6 +195,241 @@ TEST_F(FormatPaletteTest, BrushFormatIgnoresStyleAndList)
     EXPECT_FALSE(palette.IsBrushFormat(3, bold->CharFormat, par));
     par.Set(ppLeftIndent, 720);
     EXPECT_FALSE(palette.IsBrushFormat(2, bold->CharFormat, par));
+}
+
+// ---- drawing
+
+constexpr int32_t kItemWidth = 200;
+constexpr int32_t kItemHeight = 28;
+
+uint32_t Rgb(uint32_t pixel)
+{
+    return pixel & 0xFFFFFFu;
+}
+
+bool IsRed(uint32_t pixel)
+{
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r >= 200 && g <= 60 && b <= 60;
+}
+
+// Inside the frames, where the sample is painted.
+int CountInside(const TBitmap& bitmap, const std::function<bool(uint32_t)>& test)
+{
+    int count = 0;
+    for (int32_t y = 3; y < bitmap.Height() - 3; ++y)
+        for (int32_t x = 3; x < bitmap.Width() - 3; ++x)
+            count += test(bitmap.Pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// The rows inside the frames that hold anything but the page colour.
+int InkHeight(const TBitmap& bitmap)
+{
+    int top = -1, bottom = -1;
+    for (int32_t y = 3; y < bitmap.Height() - 3; ++y)
+        for (int32_t x = 3; x < bitmap.Width() - 3; ++x)
+            if (Rgb(bitmap.Pixel(x, y)) != 0xFFFFFF) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The runs of red pixels across the middle row, as (first x, width).
+std::vector<std::pair<int, int>> RedRunsAcrossTheMiddle(const TBitmap& bitmap)
+{
+    std::vector<std::pair<int, int>> runs;
+    const int32_t y = bitmap.Height() / 2;
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+        if (!IsRed(bitmap.Pixel(x, y)))
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.push_back({ x, 1 });
+    }
+    return runs;
+}
+
+// A palette read from a palette file: items with a colour, shading, a border, sizes beyond the
+// sample's range and a symbol font.
+class PaletteDrawingTest : public FormatPaletteTest {
+protected:
+    void SetUp() override
+    {
+        FormatPaletteTest::SetUp();
+        std::ifstream in(
+            std::filesystem::path(VEL_SOURCE_DIR) / "tests/formats/palette/data/palette-looks.rtf",
+            std::ios::binary);
+        const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(rtf.empty());
+        ASSERT_TRUE(FormatPalette().LoadFromRtf(rtf));
+        ASSERT_EQ(FormatPalette().Count(), 8);
+    }
+    static int32_t Named(std::u16string_view name)
+    {
+        for (int32_t i = 1; i <= FormatPalette().Count(); ++i)
+            if (FormatPalette().Item(i)->Name == name)
+                return i;
+        ADD_FAILURE() << "no item " << Utf16ToUtf8(name);
+        return -1;
+    }
+    static std::unique_ptr<TBitmap> Draw(int32_t item, const TPaletteEntryLook& look = {})
+    {
+        auto bitmap = std::make_unique<TBitmap>(kItemWidth, kItemHeight);
+        TCairoCanvas canvas(*bitmap);
+        FormatPalette().DrawEntry(item, canvas, TRect::FromBox(0, 0, kItemWidth, kItemHeight), look);
+        canvas.Flush();
+        return bitmap;
+    }
+};
+
+TEST_F(PaletteDrawingTest, ItemsShowTheirOwnColourShadingAndBorder)
+{
+    const auto plain = Draw(Named(u"Plain"));
+    EXPECT_GT(CountInside(*plain, [](uint32_t p) { return Rgb(p) == 0; }), 20) << "no text drawn";
+    EXPECT_EQ(CountInside(*plain, IsRed), 0);
+    EXPECT_EQ(Rgb(plain->Pixel(kItemWidth - 10, kItemHeight / 2)), 0xFFFFFFu);
+
+    const auto red = Draw(Named(u"Bold Red"));
+    EXPECT_GT(CountInside(*red, IsRed), 40);
+
+    // The shading fills the paragraph across the item, beyond the text.
+    const auto shaded = Draw(Named(u"Shaded"));
+    EXPECT_EQ(Rgb(shaded->Pixel(kItemWidth - 10, kItemHeight / 2)), 0xFFFF00u);
+
+    // The bottom border runs across the item under the text.
+    const auto bordered = Draw(Named(u"Bordered"));
+    ASSERT_GT(FormatPalette().Item(Named(u"Bordered"))->ParFormat.Get(ppBorders), 0);
+    int longest = 0;
+    for (int32_t y = 3; y < kItemHeight - 3; ++y) {
+        int green = 0;
+        for (int32_t x = 3; x < kItemWidth - 3; ++x)
+            green += Rgb(bordered->Pixel(x, y)) == 0x008000u ? 1 : 0;
+        longest = std::max(longest, green);
+    }
+    EXPECT_GT(longest, kItemWidth / 2);
+}
+
+TEST_F(PaletteDrawingTest, SizesStayInTheSampleRangeAndSymbolFontsGiveWayToTheDefaultFont)
+{
+    // 72 points is drawn at 14 points; 10 points stays smaller.
+    const int huge = InkHeight(*Draw(Named(u"Size A")));
+    const int fourteen = InkHeight(*Draw(Named(u"Size B")));
+    const int ten = InkHeight(*Draw(Named(u"Size C")));
+    EXPECT_EQ(huge, fourteen);
+    EXPECT_GT(fourteen, ten);
+    EXPECT_GT(FormatPalette().MeasureEntry(Named(u"Size B"), u""),
+        FormatPalette().MeasureEntry(Named(u"Size C"), u""));
+
+    // The same name without a font looks the same.
+    const int32_t symbol = Named(u"Symbol font");
+    ASSERT_TRUE(FontManager()->IsSymbolFont(FormatPalette().Item(symbol)->CharFormat.Font()));
+    const int32_t blank = FormatPalette().Add(nullptr);
+    FormatPalette().Rename(blank, u"Symbol font");
+    const auto drawn = Draw(symbol);
+    const auto plain = Draw(blank);
+    int differing = 0;
+    for (int32_t y = 0; y < kItemHeight; ++y)
+        for (int32_t x = 0; x < kItemWidth; ++x)
+            differing += drawn->Pixel(x, y) != plain->Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PaletteDrawingTest, MeasuredWidthCoversTheSampleAndItsHotKey)
+{
+    const int32_t plain = Named(u"Plain");
+    const int32_t width = FormatPalette().MeasureEntry(plain, u"");
+    EXPECT_GT(width, 20);
+    EXPECT_LT(width, kItemWidth);
+    EXPECT_GT(FormatPalette().MeasureEntry(plain, u"Ctrl+Shift+P"), width + 40);
+    // The sample's ink ends inside the measured width.
+    const auto drawn = Draw(plain);
+    int last = 0;
+    for (int32_t y = 3; y < kItemHeight - 3; ++y)
+        for (int32_t x = 3; x < kItemWidth - 3; ++x)
+            if (Rgb(drawn->Pixel(x, y)) == 0)
+                last = std::max(last, int(x));
+    EXPECT_GT(last, width / 2);
+    EXPECT_LE(last, width + 3);
+}
+
+// In a dark colour mode the sample lies on the dark page with light automatic text; a set colour
+// stays itself.
+TEST_F(PaletteDrawingTest, DarkColourModeDrawsOnTheDarkPage)
+{
+    TColorScheme dark;
+    dark.Colors[seAutoText] = 0xFFFFFF;
+    dark.Colors[sePageBackground] = 0x202020;
+    ColorManager()->ApplyColorMode(dark);
+    const auto plain = Draw(Named(u"Plain"));
+    EXPECT_EQ(Rgb(plain->Pixel(kItemWidth - 10, kItemHeight / 2)), 0x202020u);
+    EXPECT_GT(CountInside(*plain, [](uint32_t p) { return Rgb(p) == 0xFFFFFF; }), 20) << "no light text";
+    EXPECT_EQ(CountInside(*plain, [](uint32_t p) { return Rgb(p) == 0; }), 0);
+    EXPECT_GT(CountInside(*Draw(Named(u"Bold Red")), IsRed), 40);
+    ColorManager()->ApplyColorMode(TColorScheme());
+}
+
+struct TFrameCase {
+    const char* name;
+    bool brush;
+    bool edited;
+    bool selected;
+    bool red; // the thick red frame, once
+    bool blue; // the highlight frame
+};
+
+class PaletteFrameTest : public PaletteDrawingTest, public ::testing::WithParamInterface<TFrameCase> { };
+
+TEST_P(PaletteFrameTest, FramesShowOnce)
+{
+    const int32_t item = Named(u"Plain");
+    TPaletteEntryLook look;
+    look.BrushFormat = GetParam().brush;
+    look.Selected = GetParam().selected;
+    std::unique_ptr<TBitmap> drawn;
+    if (GetParam().edited) {
+        const TPaletteEditScope editing(item);
+        EXPECT_EQ(FormatPalette().EditedItem(), item);
+        drawn = Draw(item, look);
+        // Only the edited item is framed.
+        EXPECT_TRUE(RedRunsAcrossTheMiddle(*Draw(Named(u"Shaded"))).empty());
+    } else {
+        drawn = Draw(item, look);
+    }
+    EXPECT_EQ(FormatPalette().EditedItem(), 0);
+    const auto runs = RedRunsAcrossTheMiddle(*drawn);
+    if (GetParam().red) {
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0], std::make_pair(0, 3));
+        EXPECT_EQ(runs[1], std::make_pair(kItemWidth - 3, 3));
+    } else {
+        EXPECT_TRUE(runs.empty());
+    }
+    EXPECT_EQ(Rgb(drawn->Pixel(1, kItemHeight / 2)) == 0x0000FFu, GetParam().blue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PaletteFrameTest,
+    ::testing::Values(TFrameCase { "Plain", false, false, false, false, false },
+        TFrameCase { "Selected", false, false, true, false, true },
+        TFrameCase { "Brush", true, false, false, true, false },
+        TFrameCase { "BrushSelected", true, false, true, true, false },
+        TFrameCase { "Edited", false, true, false, true, false },
+        TFrameCase { "EditedSelected", false, true, true, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaletteDrawingTest, SavedPaletteKeepsTheItemsAndNoSample)
+{
+    Draw(Named(u"Bold Red"));
+    const std::string rtf = FormatPalette().SaveToRtf();
+    TFormatPalette again;
+    ASSERT_TRUE(again.LoadFromRtf(rtf));
+    EXPECT_EQ(again.Count(), 8);
+    EXPECT_EQ(again.Item(2)->CharFormat[csColor], 0x0000FF);
+    ASSERT_NE(again.Doc().ParAt(0), nullptr);
+    EXPECT_EQ(again.Doc().ParAt(0)->CharCount, 1);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "editing/selection/SelectionFormats.h"
 #include "formats/palette/FormatPalette.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -24,7 +26,6 @@
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -45,99 +46,52 @@ namespace {
 constexpr int32_t kGfFormatPaletteHints = 0x400;
 constexpr int kItemHeight = 28;
 
-QColor ColorOf(int32_t colour)
+std::u16string ItemHotKeyText(int32_t item, bool showHotKey)
 {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-// The sample's look: the default font at 11 points overlaid with the item's set slots; a symbol font
-// gives way to the default font and the size stays within 4 to 14 points.
-QFont SampleFont(const TCharFormat& format, const QFont& base)
-{
-    QFont font = base;
-    font.setFamily(QStringLiteral("Arial"));
-    int32_t halfPoints = 22;
-    if (format[csSize] != kUnset32)
-        halfPoints = format[csSize];
-    font.setPointSizeF(std::clamp(halfPoints, 8, 28) / 2.0);
-    if (TFontManager* fonts = FontManager(); fonts && format[csFont] != kUnset32) {
-        const TFontHandle handle = format.Font();
-        if (const TRegFont* entry = fonts->Font(handle); entry && !fonts->IsSymbolFont(handle))
-            font.setFamily(Q16(entry->Name));
-    }
-    font.setBold(format[csBold] != kUnset32 && format[csBold] != 0);
-    font.setItalic(format[csItalic] != kUnset32 && format[csItalic] != 0);
-    font.setUnderline(format[csUnderline] != kUnset32 && format[csUnderline] != 0);
-    font.setStrikeOut((format[csStrike] != kUnset32 && format[csStrike] != 0)
-        || (format[csDoubleStrike] != kUnset32 && format[csDoubleStrike] != 0));
-    if (format[csSpacing] != kUnset32)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, format[csSpacing] / 20.0 * 96.0 / 72.0);
-    if (format[csAllCaps] != kUnset32 && format[csAllCaps] != 0)
-        font.setCapitalization(QFont::AllUppercase);
-    else if (format[csSmallCaps] != kUnset32 && format[csSmallCaps] != 0)
-        font.setCapitalization(QFont::SmallCaps);
-    return font;
-}
-
-bool SlotOn(const TCharFormat& format, int slot)
-{
-    return format[slot] != kUnset32 && format[slot] != 0;
+    const TStyle* style = FormatPalette().Item(item);
+    if (!showHotKey || !style || style->HotKey == 0)
+        return {};
+    return Utf8ToUtf16(HotKeyToText(style->HotKey));
 }
 
 } // namespace
 
-// Red frames while the item is the Format Brush's format, blue around the highlighted item.
+// The palette draws the item through its own document onto a bitmap of the item's size, which is
+// then copied to the widget.
 void PaintFormatPaletteItem(
-    QPainter& painter, const QRect& rect, int32_t item, const QFont& base, bool highlighted)
+    QPainter& painter, const QRect& rect, int32_t item, bool highlighted, bool showHotKey)
 {
-    const TStyle* style = FormatPalette().Item(item);
-    if (!style)
+    if (rect.isEmpty() || !FormatPalette().Item(item))
         return;
-    painter.save();
-    painter.fillRect(rect.adjusted(2, 2, -2, -2), Qt::white);
-    const TCharFormat& format = style->CharFormat;
-    painter.setFont(SampleFont(format, base));
-    QColor text = Qt::black;
-    if (format[csColor] != kUnset32 && format[csColor] != kAutoColor)
-        text = ColorOf(format[csColor]);
-    const QRect textRect = rect.adjusted(10, 3, -3, -3);
-    painter.setClipRect(rect.adjusted(3, 3, -3, -3));
-    const QString name = Q16(style->Name);
-    if (SlotOn(format, csShadow) || SlotOn(format, csEmboss) || SlotOn(format, csEngrave)) {
-        painter.setPen(SlotOn(format, csEngrave) ? QColor(Qt::white) : QColor(Qt::gray));
-        painter.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, name);
+    TPaletteEntryLook look;
+    look.HotKeyText = ItemHotKeyText(item, showHotKey);
+    look.BrushFormat = IsFormatPaletteBrushEntry(item);
+    look.Selected = highlighted;
+    TBitmap bitmap(rect.width(), rect.height());
+    {
+        TCairoCanvas canvas(bitmap);
+        FormatPalette().DrawEntry(item, canvas, TRect::FromBox(0, 0, rect.width(), rect.height()), look);
+        canvas.Flush();
     }
-    if (SlotOn(format, csOutline)) {
-        painter.setPen(text);
-        painter.drawText(textRect.translated(-1, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
-        painter.setPen(Qt::white);
-    } else {
-        painter.setPen(text);
-    }
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
-    painter.setClipping(false);
-    painter.setPen(QColor(0xD0, 0xD0, 0xD0));
-    painter.drawRect(rect.adjusted(1, 1, -2, -2));
-    if (IsFormatPaletteBrushEntry(item)) {
-        painter.setPen(Qt::red);
-        for (int inset = 0; inset < 3; ++inset)
-            painter.drawRect(rect.adjusted(inset, inset, -1 - inset, -1 - inset));
-    } else if (highlighted) {
-        painter.setPen(Qt::blue);
-        painter.drawRect(rect.adjusted(1, 1, -2, -2));
-    }
-    painter.restore();
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
+        bitmap.Stride(), QImage::Format_RGB32);
+    painter.drawImage(rect.topLeft(), image);
 }
 
-int FormatPaletteItemWidth(int32_t item, const QFont& base)
+int FormatPaletteItemWidth(int32_t item, bool showHotKey)
 {
-    const TStyle* style = FormatPalette().Item(item);
-    if (!style)
+    if (!FormatPalette().Item(item))
         return 0;
-    return QFontMetrics(SampleFont(style->CharFormat, base)).horizontalAdvance(Q16(style->Name)) + 13;
+    return FormatPalette().MeasureEntry(item, ItemHotKeyText(item, showHotKey));
 }
 
 namespace {
+
+bool BrushIsOn()
+{
+    const TCommandManager* commands = GetCommandManager();
+    return commands && commands->toolMode == tmFormatBrush;
+}
 
 // Draws an item as its formatted name in a framed box: the list and the Format Brush's drop-down
 // draw it alike.
@@ -145,10 +99,12 @@ class TPaletteDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The highlighted item is framed in blue only while the Format Brush is off: with the brush on
+    // the brush's item is the one framed.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        PaintFormatPaletteItem(*painter, option.rect, index.row() + 1, option.font,
-            (option.state & QStyle::State_Selected) != 0);
+        PaintFormatPaletteItem(*painter, option.rect, index.row() + 1,
+            (option.state & QStyle::State_Selected) != 0 && !BrushIsOn(), false);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -166,12 +122,6 @@ TDoc* FormatPalPanelActiveDoc()
 bool FormatPalPanelHasSelection(TDoc* doc)
 {
     return doc && doc->Selection && doc->Selection->Count() > 0 && !IsFragmentEmpty(doc->Selection.get());
-}
-
-bool BrushOn()
-{
-    const TCommandManager* commands = GetCommandManager();
-    return commands && commands->toolMode == tmFormatBrush;
 }
 
 // The highlighted item: the panel's, or the first item when the panel was never shown.
@@ -201,6 +151,11 @@ public:
                 panel->Select(select);
             panel->Refresh();
         }
+    }
+    void Repaint() override
+    {
+        if (TFormatPalManager* panel = FormatPalPanel())
+            panel->list->viewport()->update();
     }
     void PopEditMenu() override
     {
@@ -306,7 +261,7 @@ TFormatPalManager::TFormatPalManager(QWidget* parent)
         UpdateButtons();
     });
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (BrushOn()) {
+        if (BrushIsOn()) {
             LoadFormatPaletteEntryIntoBrush(list->row(item) + 1, false);
             list->viewport()->update();
         }
@@ -314,7 +269,7 @@ TFormatPalManager::TFormatPalManager(QWidget* parent)
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         row_ = list->row(item);
         TCommandManager* commands = GetCommandManager();
-        if (commands && !BrushOn()) {
+        if (commands && !BrushIsOn()) {
             const int id = FormatPalPanelHasSelection(FormatPalPanelActiveDoc()) ? cmApplyPaletteFormat
                                                                                  : cmLoadPaletteFormat;
             if (commands->IsCommandEnabled(id))

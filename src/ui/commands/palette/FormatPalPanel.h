@@ -12,7 +12,6 @@
 #include <string>
 
 class QCheckBox;
-class QFont;
 class QPainter;
 class QRect;
 class QLineEdit;
@@ -72,11 +71,11 @@ private:
 // The Format Picker's click: the character format at the position becomes a new palette item.
 void PickFormatIntoPalette(TDoc& doc, int32_t par, int32_t offset);
 
-// Draws palette item `item` (1..n) as its formatted name in a framed box filling `rect`; the width
-// the item's sample needs.
+// Draws palette item `item` (1..n) as its formatted sample in a framed box filling `rect` (with its
+// hot key when asked); the width the item's sample needs.
 void PaintFormatPaletteItem(
-    QPainter& painter, const QRect& rect, int32_t item, const QFont& base, bool highlighted);
-int FormatPaletteItemWidth(int32_t item, const QFont& base);
+    QPainter& painter, const QRect& rect, int32_t item, bool highlighted, bool showHotKey);
+int FormatPaletteItemWidth(int32_t item, bool showHotKey);
 
 // The panel, or null before it was first shown.
 TFormatPalManager* FormatPalPanel();

@@ -608,13 +608,17 @@ void DropFormatPalette(QWidget* anchor, const std::function<void()>& changed)
     int width = 50;
     for (int32_t item = 1; item <= count; ++item) {
         grid->cells.push_back({ QString(), item, false, {} });
-        width = std::max(width, std::min(300, FormatPaletteItemWidth(item, grid->font())));
+        // The sample is clipped 3 pixels inside the item's frame.
+        width = std::max(width, std::min(300, FormatPaletteItemWidth(item, true) + 3));
     }
     grid->cellSize = QSize(width, kPaletteItemHeight);
     grid->rows = DropDownRows(int(grid->cells.size()), kPaletteItemHeight, FreeSpace(anchor));
-    const QFont font = grid->font();
-    grid->paintCell = [font](QPainter& p, const QRect& r, const TDropGrid::TCell& cell) {
-        PaintFormatPaletteItem(p, r, cell.tag, font, false);
+    // The item under the mouse or the keys is drawn highlighted, as the palette highlights its own.
+    grid->paintCell = [grid](QPainter& p, const QRect& r, const TDropGrid::TCell& cell) {
+        const int hot = grid->Hot();
+        const bool isHot
+            = hot >= 0 && size_t(hot) < grid->cells.size() && grid->cells[size_t(hot)].tag == cell.tag;
+        PaintFormatPaletteItem(p, r, cell.tag, isHot, true);
     };
     // With a selection the item formats it at once; without one it becomes the brush's format.
     grid->onChoose = [changed](int32_t item) {
