@@ -7,6 +7,7 @@
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/model/HiddenText.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/SymbolEncoding.h"
 #include "document/layout/flow/ParGroups.h"
@@ -462,6 +463,9 @@ std::string HtmlRunDeclarations(const TCharFormat& source)
                                     : "baseline");
     if (set(csSpacing))
         AddCssDeclaration(css, "letter-spacing", TwipsToCssPt(f[csSpacing]));
+    // Hidden text stays in the page without showing (HiddenText.h).
+    if (IsHiddenKerningValue(f[csKerning]))
+        AddCssDeclaration(css, "display", "none");
     // The raised or lowered position is kept in half-points.
     if (set(csVertOffset) && !set(csVertPos))
         AddCssDeclaration(
