@@ -85,7 +85,8 @@ protected:
         const TOperation* newest = OperationAtUndoIndex(*doc);
         command.run();
         Settle();
-        EXPECT_NE(OperationAtUndoIndex(*doc), newest) << command.name << " changed nothing (" << situation << ")";
+        EXPECT_NE(OperationAtUndoIndex(*doc), newest)
+            << command.name << " changed nothing (" << situation << ")";
         EXPECT_EQ(Describe(Place()), before) << command.name << " moved it (" << situation << ")";
         RunCommand(cmUndo);
         Settle();
@@ -154,7 +155,8 @@ TEST_F(TableFormatCaretTest, TheSelectionStaysSelected)
     };
     for (const TSelection& s : selections)
         for (const TTableCommand& command : Commands()) {
-            SelectRange(*doc, { { Cell(s.from), s.fromOffset, 0, 0 }, { Cell(s.to), s.toOffset, 0, 0 } }, ssReplace);
+            SelectRange(
+                *doc, { { Cell(s.from), s.fromOffset, 0, 0 }, { Cell(s.to), s.toOffset, 0, 0 } }, ssReplace);
             Settle();
             ASSERT_TRUE(HasSelection(*doc)) << s.name;
             CheckKeepsPlace(command, s.name);

@@ -37,19 +37,21 @@ std::string Repeated(std::string_view text, int times)
 }
 
 // The same document with and without its hidden runs. The second paragraph hides enough text to fill
-// several pages; the last one hides a kerned word; a note reference follows hidden text and a PAGE
-// field lies inside it.
+// several pages; a note reference follows hidden text and a PAGE field lies inside it; one paragraph
+// hides a kerned word; the justified one hides spaces.
 std::string Fixture(bool withHidden)
 {
-    auto hidden = [withHidden](std::string_view rtf) { return withHidden ? std::string(rtf) : std::string(); };
+    auto hidden
+        = [withHidden](std::string_view rtf) { return withHidden ? std::string(rtf) : std::string(); };
     return R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0\fs24 )"
            R"(\pard Alpha )"
-        + hidden(R"({\v Secret })") + R"(Beta gamma\par )"
-        + R"(\pard Long)" + hidden(R"({\v )" + Repeated("hidden words fill many pages ", 1500) + "}")
-        + R"( end\par )"
+        + hidden(R"({\v Secret })") + R"(Beta gamma\par )" + R"(\pard Long)"
+        + hidden(R"({\v )" + Repeated("hidden words fill many pages ", 1500) + "}") + R"( end\par )"
         + R"(\pard Note)" + hidden(R"({\v quiet {\field{\*\fldinst PAGE}{\fldrslt 1}}})")
         + R"({\super\chftn{\footnote\pard\plain\f0\fs20{\super\chftn} The note.\par}}\par )"
-        + R"(\pard Kept )" + hidden(R"({\v\kerning28 kerned})") + R"(\par})";
+        + R"(\pard Kept )" + hidden(R"({\v\kerning28 kerned})") + R"(\par )" + R"(\pard\qj Justified lines )"
+        + hidden(R"({\v with some hidden words and spaces })")
+        + Repeated("spread their spaces to both margins ", 8) + R"(\par})";
 }
 
 // The hidden runs of the main text, one string per run, and the kerning sizes they carry.
@@ -130,16 +132,19 @@ protected:
         PaginateToEnd(doc);
         ArrangePages(doc);
     }
-    // The right end of every line of the main text, paragraph by paragraph.
-    static std::vector<std::vector<int32_t>> LineEnds(const TDoc& doc)
+    // Line by line of the main text: where each character that takes room starts, and the line's end.
+    static std::vector<std::vector<int32_t>> LinePlaces(const TDoc& doc)
     {
-        std::vector<std::vector<int32_t>> ends;
-        for (int32_t p = 0; p < doc.StoryCounts[stMain]; ++p) {
-            ends.emplace_back();
-            for (const TLine* line : doc.ParAt(p)->Lines)
-                ends.back().push_back(line->EndX());
-        }
-        return ends;
+        std::vector<std::vector<int32_t>> places;
+        for (int32_t p = 0; p < doc.StoryCounts[stMain]; ++p)
+            for (const TLine* line : doc.ParAt(p)->Lines) {
+                places.emplace_back();
+                for (size_t k = 0; k + 1 < line->Positions.size(); ++k)
+                    if (line->Positions[k + 1] > line->Positions[k])
+                        places.back().push_back(line->Positions[k]);
+                places.back().push_back(line->EndX());
+            }
+        return places;
     }
     static std::unique_ptr<TBitmap> FirstPage(TDoc& doc)
     {
@@ -170,7 +175,7 @@ TEST_F(HiddenTextTest, TheReaderKeepsTheRunsAndLayoutGivesThemNoRoomUntilMarksSh
     auto plain = LaidOut(plainFile);
     ASSERT_TRUE(doc && plain);
     const THiddenRuns runs = HiddenRuns(*doc);
-    ASSERT_EQ(runs.Texts.size(), 4u);
+    ASSERT_EQ(runs.Texts.size(), 5u);
     EXPECT_EQ(runs.Texts[0], "Secret ");
     EXPECT_EQ(runs.Texts[2], "quiet 1");
     EXPECT_EQ(runs.Texts[3], "kerned");
@@ -179,21 +184,23 @@ TEST_F(HiddenTextTest, TheReaderKeepsTheRunsAndLayoutGivesThemNoRoomUntilMarksSh
     EXPECT_FALSE(DocHasHiddenText(*plain));
     EXPECT_EQ(doc->StoryCounts[stFootnotes], plain->StoryCounts[stFootnotes]);
 
-    // Without marks every line ends where the same text without the hidden runs ends, on one page.
+    // Without marks every character stands where it stands in the same text without the hidden runs
+    // (in justified lines too, whose hidden spaces are not widened), on one page.
     EXPECT_EQ(PageCount(*plain), 1);
     EXPECT_EQ(PageCount(*doc), 1);
-    EXPECT_EQ(LineEnds(*doc), LineEnds(*plain));
+    EXPECT_EQ(LinePlaces(*doc), LinePlaces(*plain));
 
     // With marks shown the hidden text takes its room: the long run fills pages.
     ShowMarks(true);
     EXPECT_TRUE(HiddenTextShown(*doc));
     LayOutAgain(*doc);
     EXPECT_GT(PageCount(*doc), 5);
-    EXPECT_GT(LineEnds(*doc)[0][0], LineEnds(*plain)[0][0]);
+    EXPECT_NE(LinePlaces(*doc), LinePlaces(*plain));
+    EXPECT_GT(LinePlaces(*doc)[0].back(), LinePlaces(*plain)[0].back());
     ShowMarks(false);
     LayOutAgain(*doc);
     EXPECT_EQ(PageCount(*doc), 1);
-    EXPECT_EQ(LineEnds(*doc), LineEnds(*plain));
+    EXPECT_EQ(LinePlaces(*doc), LinePlaces(*plain));
 }
 
 TEST_F(HiddenTextTest, ThePaintedPageShowsNothingWhereTheHiddenWordsAre)

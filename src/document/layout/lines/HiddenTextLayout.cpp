@@ -25,7 +25,8 @@ void Relayout(TDoc& doc)
 
 bool HiddenTextShown(const TDoc& doc)
 {
-    return DocLayout(doc).OutputLayoutDepth == 0 && (GetConfigMan().View().flags & kViewFormattingMarks) != 0;
+    return DocLayout(doc).OutputLayoutDepth == 0 && !doc.PrintPreview
+        && (GetConfigMan().View().flags & kViewFormattingMarks) != 0;
 }
 
 bool DocHasHiddenText(const TDoc& doc)
@@ -37,7 +38,8 @@ bool DocHasHiddenText(const TDoc& doc)
         TContentReader reader(par->Content);
         TContentItem item;
         while (reader.Next(item))
-            if (item.IsCode && item.Entry.Code == csKerning && IsHiddenKerningValue(int32_t(item.Entry.Value)))
+            if (item.IsCode && item.Entry.Code == csKerning
+                && IsHiddenKerningValue(int32_t(item.Entry.Value)))
                 return true;
     }
     return false;

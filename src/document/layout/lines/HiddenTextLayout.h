@@ -1,6 +1,6 @@
 // When hidden text takes room in a document's layout. On the screen it does while formatting marks
-// are shown (so that the user can see and edit it); a layout made for printing or export never
-// shows it, whatever the screen shows.
+// are shown (so that the user can see and edit it); print preview and a layout made for printing or
+// export never show it, whatever the screen shows.
 #pragma once
 
 namespace vel {

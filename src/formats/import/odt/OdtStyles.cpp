@@ -300,7 +300,8 @@ void TOdtReader::ApplyTextAttribute(int name, std::u16string_view value, const T
         c[csSpacing] = Is(value, "normal") ? 0 : Twips(OdtLength(value));
         break;
     case OdtName("style:letter-kerning"):
-        c[csKerning] = KerningSlotValue(Is(value, "true") ? kKerningHalfPoints : 0, IsHiddenKerningValue(c[csKerning]));
+        c[csKerning] = KerningSlotValue(
+            Is(value, "true") ? kKerningHalfPoints : 0, IsHiddenKerningValue(c[csKerning]));
         break;
     case OdtName("text:display"):
         // Hidden text ("none"), kept in the kerning slot (HiddenText.h).
