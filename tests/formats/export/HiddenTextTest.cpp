@@ -245,32 +245,41 @@ TEST_F(HiddenTextTest, TheExportLeavesItOutWhileTheScreenShowsIt)
 struct TRoundTrip {
     const char* name;
     int32_t format; // the save method's format code
+    const char* extension;
 };
 
 class HiddenTextRoundTrip : public HiddenTextTest, public ::testing::WithParamInterface<TRoundTrip> { };
 
-// Saved and read again, the hidden runs are the same runs with the same kerning, and the visible
-// text is as it was.
+// Saved and read again, the hidden runs are the same runs with the same kerning, and the main text is
+// as it was.
 TEST_P(HiddenTextRoundTrip, TheWriterKeepsTheHiddenRuns)
 {
-    test::TLoaded first = test::LoadFile(hiddenFile, 0);
+    test::TLoaded first = test::LoadFile(hiddenFile);
     ASSERT_TRUE(first.ok);
     const std::string bytes = test::SaveToMemory(*first.doc, GetParam().format);
     if (GetParam().format == 0) {
         EXPECT_NE(bytes.find("\\v "), std::string::npos);
         EXPECT_NE(bytes.find("\\v0"), std::string::npos);
     }
-    test::TLoaded second = test::LoadMemory(bytes, 7, true);
+    const auto saved = temp / (std::string("saved.") + GetParam().extension);
+    test::WriteBytes(saved, bytes);
+    test::TLoaded second = test::LoadFile(saved);
     ASSERT_TRUE(second.ok);
-    EXPECT_EQ(HiddenRuns(*second.doc), HiddenRuns(*first.doc));
-    std::vector<std::string> before = test::ParTexts(*first.doc), after = test::ParTexts(*second.doc);
-    before.resize(size_t(first.doc->StoryCounts[stMain]));
-    after.resize(size_t(second.doc->StoryCounts[stMain]));
-    EXPECT_EQ(after, before);
+    const THiddenRuns before = HiddenRuns(*first.doc), after = HiddenRuns(*second.doc);
+    EXPECT_EQ(after.Kerning, before.Kerning);
+    ASSERT_EQ(after.Texts.size(), before.Texts.size());
+    for (size_t i = 0; i < before.Texts.size(); ++i)
+        EXPECT_TRUE(after.Texts[i] == before.Texts[i])
+            << "hidden run " << i << ": " << after.Texts[i].substr(0, 60);
+    ASSERT_EQ(second.doc->StoryCounts[stMain], first.doc->StoryCounts[stMain]);
+    for (int32_t p = 0; p < first.doc->StoryCounts[stMain]; ++p)
+        EXPECT_TRUE(test::ParText(*second.doc->ParAt(p)) == test::ParText(*first.doc->ParAt(p)))
+            << "paragraph " << p << ": " << test::ParText(*second.doc->ParAt(p)).substr(0, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HiddenTextRoundTrip,
-    ::testing::Values(TRoundTrip { "Rtf", 0 }, TRoundTrip { "Docx", 2 }, TRoundTrip { "Doc", 1 }),
+    ::testing::Values(
+        TRoundTrip { "Rtf", 0, "rtf" }, TRoundTrip { "Docx", 2, "docx" }, TRoundTrip { "Doc", 1, "doc" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
