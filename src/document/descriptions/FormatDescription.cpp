@@ -6,6 +6,7 @@
 #include "document/descriptions/UnderlineStyles.h"
 #include "document/lists/AutoList.h"
 #include "document/measurement/MeasureUnits.h"
+#include "document/model/HiddenText.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/TabStops.h"
 #include "platform/Rounding.h"
@@ -215,7 +216,7 @@ void DescribeChar(TDescriber& d, const TCharFormat& f)
         else
             d.Add(v > 0 ? 1293 : 1294, { std::to_string(v > 0 ? int64_t(v) : -int64_t(v)), PointUnit() });
     }
-    if (const int32_t k = f[csKerning]; k != kUnset32) {
+    if (const int32_t k = KerningSize(f[csKerning]); k != kUnset32) {
         if (k == 0)
             d.Add(1297);
         else

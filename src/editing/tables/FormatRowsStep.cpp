@@ -238,7 +238,10 @@ void FormatRows(TDoc& doc, const TFormatRows_Request& request)
 
 void RegisterTableCommands()
 {
+    // Formatting rows and cells moves no text: the caret and the selection stay where they are (the
+    // steps set no place of their own, and what the last edit left in the record is not this one's).
     RegisterCommandWorker<dcFormatRows>([](TDoc& doc, const TFormatRowsArgs& args) {
+        KeepSelectionAfterEdit(doc);
         if (args.Request)
             FormatRows(doc, *args.Request);
         return true;
@@ -268,10 +271,12 @@ void RegisterTableCommands()
         return true;
     });
     RegisterCommandWorker<dcDistributeRows>([](TDoc& doc) {
+        KeepSelectionAfterEdit(doc);
         DistributeRows(doc);
         return true;
     });
     RegisterCommandWorker<dcDistributeColumns>([](TDoc& doc) {
+        KeepSelectionAfterEdit(doc);
         DistributeColumns(doc);
         return true;
     });

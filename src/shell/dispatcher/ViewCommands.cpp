@@ -2,6 +2,7 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/layout/lines/HiddenTextLayout.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SplitView.h"
@@ -114,6 +115,13 @@ void RegisterViewCommands(TCommandManager& commands)
     };
     commands.RegisterHandler(cmSpecialSymbols, [](int) {
         ToggleViewFlag(kViewSpecialSymbols);
+        // Hidden text shows with the marks: documents that hold some are laid out again.
+        for (TDoc* doc : OpenDocs())
+            if (DocHasHiddenText(*doc)) {
+                ReformatDoc(*doc);
+                if (doc->Form)
+                    doc->Form->Relayout();
+            }
         RepaintAll();
     });
     commands.RegisterHandler(cmPageMarginBorders, [](int) {

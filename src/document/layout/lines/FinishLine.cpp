@@ -108,7 +108,10 @@ void FinishLine(TLine& line, const char16_t* text)
     int32_t kept = line.CharCount;
     while (kept > 0 && charAt(kept - 1) >= 2 && charAt(kept - 1) <= 8)
         --kept;
-    while (kept > 0 && IsSpaceChar(charAt(kept - 1)))
+    // Trailing spaces, and hidden text that takes no room, do not count for alignment.
+    while (kept > 0
+        && (IsSpaceChar(charAt(kept - 1))
+            || line.Positions[size_t(kept)] == line.Positions[size_t(kept) - 1]))
         --kept;
     const int32_t limit = m.ToLayout(line.RightLimit);
     const int32_t slack = std::max(limit - line.Pos(kept), 0);
@@ -126,22 +129,28 @@ void FinishLine(TLine& line, const char16_t* text)
                     from = k + 1;
             while (from < kept && IsSpaceChar(charAt(from)))
                 ++from;
+            // A space of hidden text takes no room and stays without it.
             auto stretchable = [&](int32_t k) {
+                if (line.Positions[size_t(k) + 1] == line.Positions[size_t(k)])
+                    return false;
                 const char16_t c = charAt(k);
                 if (c == u' ')
                     return true;
                 return c == scNoBreakSpace && options.StretchNoBreakSpaces
                     && !(k + 1 < line.CharCount && IsClosePunctuation(charAt(k + 1)));
             };
+            std::vector<bool> stretched(size_t(std::max(kept, 0)), false);
             int32_t n = 0;
             for (int32_t k = from; k < kept - 1; ++k)
-                if (stretchable(k))
+                if (stretchable(k)) {
+                    stretched[size_t(k)] = true;
                     ++n;
+                }
             if (n > 0) {
                 int32_t seen = 0;
                 int64_t shift = 0;
                 for (int32_t k = from; k < line.CharCount; ++k) {
-                    if (k < kept - 1 && stretchable(k)) {
+                    if (k < kept - 1 && stretched[size_t(k)]) {
                         ++seen;
                         shift = (int64_t(2) * slack * seen + n) / (2 * n);
                     }

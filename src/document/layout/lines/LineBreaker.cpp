@@ -5,12 +5,14 @@
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/lines/BreakClasses.h"
+#include "document/layout/lines/HiddenTextLayout.h"
 #include "document/layout/lines/InlineObjects.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/ManualHyphenation.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/CharClasses.h"
+#include "document/model/HiddenText.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -122,6 +124,11 @@ private:
     int32_t fontBeforeSymbol_ = 0;
     bool reduced_ = false;
     int32_t emptyAscent_ = -1, emptyDescent_ = 0;
+    bool hiddenShown_ = false;
+    // The current character is hidden text that takes no room in this layout.
+    bool Hiding() const { return !hiddenShown_ && IsHiddenKerningValue(measure_.Cur[csKerning]); }
+    // A character of hidden text: no width, no height, no kerning; a space still lets the line break.
+    bool HiddenGlyph(char16_t ch);
 
     int32_t Pos() const { return line_.FirstChar + line_.CharCount; }
     char16_t CharAt(int32_t pos) const { return pos < par_.CharCount ? text_.At(pos) : 0; }
@@ -194,6 +201,7 @@ TOpportunity TBreaker::Snapshot() const
 void TBreaker::Run()
 {
     content_ = par_.Content.Data();
+    hiddenShown_ = HiddenTextShown(doc_);
     line_.CharCount = 0;
     line_.ContentLength = 0;
     line_.ReservePositions(par_.CharCount - line_.FirstChar);
@@ -239,8 +247,21 @@ void TBreaker::Run()
     }
 }
 
+bool TBreaker::HiddenGlyph(char16_t ch)
+{
+    kern_ = 0;
+    const TGlyphResult r = AddGlyph(ch, 0, 0, 0, 0);
+    if (r != grLineDone)
+        return false;
+    ApplyPendingTab();
+    CloseLine();
+    return true;
+}
+
 bool TBreaker::Text(char16_t unit)
 {
+    if (Hiding())
+        return HiddenGlyph(unit);
     const int32_t pos = Pos();
     // A character the format's font lacks is measured in its fallback font.
     int32_t font = formatFont_;
@@ -411,10 +432,12 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         return true;
     }
     case scTab:
-        return Tab();
+        return Hiding() ? HiddenGlyph(ch) : Tab();
     default:
         break;
     }
+    if (Hiding())
+        return HiddenGlyph(ch);
     int32_t width = 0;
     if (ch == scNoBreakSpace)
         width = measure_.CharWidth(u' ');

@@ -59,6 +59,8 @@ struct TDocLayoutState {
     TRect AnchorIconRect {};
     // While a shape is dragged: the paragraph under the drag, -1 otherwise.
     int32_t DragAnchorPar = -1;
+    // Above 0 while the document is laid out for printing or export (hidden text takes no room).
+    int32_t OutputLayoutDepth = 0;
 };
 TDocLayoutState& DocLayout(const TDoc& doc);
 // Drops the state; the next DocLayout starts from a fresh one.

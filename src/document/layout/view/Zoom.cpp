@@ -4,6 +4,7 @@
 #include "document/interfaces/DocWindow.h"
 #include "document/interfaces/ViewServices.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/lines/HiddenTextLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/LayoutService.h"
@@ -259,11 +260,20 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         return;
     doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
     doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    // The preview shows the pages as printed: hidden text shown on the screen takes no room there.
+    const bool hiddenShown = HiddenTextShown(doc);
+    auto relayOutHiddenText = [&doc, hiddenShown] {
+        if (HiddenTextShown(doc) != hiddenShown && DocHasHiddenText(doc)) {
+            DropAllLines(doc);
+            ResetPageLayout(doc);
+        }
+    };
     if (on) {
         doc.Extension<TSavedView>() = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };
         doc.SavedViewMode = doc.ViewMode;
         doc.SavedZoom = doc.Zoom;
         doc.PrintPreview = 1;
+        relayOutHiddenText();
         doc.ZoomMode = PreviewSettings().ZoomMode;
         SetZoom(doc, PreviewSettings().Zoom, window);
         SetViewMode(doc, TViewMode::PrintLayout);
@@ -274,6 +284,7 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         // The preview's zoom is kept for the next preview.
         PreviewSettings() = { doc.Zoom, doc.ZoomMode };
         doc.PrintPreview = 0;
+        relayOutHiddenText();
         doc.ZoomMode = saved.ZoomMode;
         SetZoom(doc, saved.Zoom, saved.ZoomMode ? window : nullptr);
         SetViewMode(doc, saved.ViewMode);

@@ -10,6 +10,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/ParGroups.h"
+#include "document/layout/lines/HiddenTextLayout.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/ParLayout.h"
@@ -18,6 +19,7 @@
 #include "document/layout/view/ViewUnits.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/CharFormatTable.h"
+#include "document/model/HiddenText.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
@@ -117,6 +119,7 @@ public:
         pdf_ = PdfSinkOf(doc_);
         device_ = IsDevicePainting(doc_);
         marks_ = FormattingMarksShown(doc_) && !doc_.PrintPreview;
+        hiddenShown_ = HiddenTextShown(doc_) && !device_;
         label_ = (par_.Flags & pfGenerated) != 0;
         out_.Canvas = &canvas_;
         out_.Pdf = pdf_;
@@ -196,6 +199,7 @@ private:
     TPaintOutput out_;
     bool device_ = false;
     bool marks_ = false;
+    bool hiddenShown_ = false;
     bool label_ = false;
     int32_t zoom_ = 100;
     TColor shading_ = TColor(kAutoColor);
@@ -877,6 +881,10 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
     const int32_t first = runStart_;
     runStart_ = end;
     if (end <= first)
+        return;
+    // Hidden text is drawn only where the layout gave it room and hidden text is shown; output never
+    // shows it.
+    if (IsHiddenKerningValue(cur_[csKerning]) && (!hiddenShown_ || CharX(first) == CharX(end)))
         return;
     SelectFont();
     const int32_t baseline

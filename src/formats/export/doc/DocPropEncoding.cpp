@@ -3,6 +3,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "document/styles/StyleList.h"
 #include "formats/export/doc/DocSprmCodes.h"
@@ -19,6 +20,9 @@ using namespace docsprm;
 namespace {
 
 constexpr int32_t kAutoSpaceTwips = 280;
+
+// sprmCFVanish: hidden text.
+constexpr uint16_t kHiddenTextSprm = 0x083C;
 // The tab alignment of the stop a hanging list paragraph jumps to after its label.
 constexpr uint8_t kListTabAlignment = 6;
 // Border styles of the model that the 32-bit border record has no room for.
@@ -161,8 +165,11 @@ void TDocWriter::EncodeCharProps(const TCharFormat& f, TByteBuffer& out) const
     if (set(csVertOffset))
         Sprm16(out, kCHpsPos,
             int32_t(std::clamp<int64_t>(int64_t(f[csVertOffset]) * 2, INT32_MIN + 1, INT32_MAX)));
-    if (set(csKerning))
-        Sprm16(out, kCHpsKern, f[csKerning]);
+    // The kerning slot carries the hidden mark too (HiddenText.h).
+    if (set(csKerning) && !(IsHiddenKerningValue(f[csKerning]) && KerningSize(f[csKerning]) == 0))
+        Sprm16(out, kCHpsKern, KerningSize(f[csKerning]));
+    if (IsHiddenKerningValue(f[csKerning]))
+        Sprm8(out, kHiddenTextSprm, 1);
     if (set(csLanguage)) {
         Sprm16(out, kCRgLid0_80, f[csLanguage] & 0xFFFF);
         Sprm16(out, kCRgLid0, f[csLanguage] & 0xFFFF);

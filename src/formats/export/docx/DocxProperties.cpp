@@ -8,6 +8,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
@@ -341,14 +342,18 @@ void TDocxWriter::WriteRunPropertiesWithStyle(
             AddToggle(rPr, element, f[slot] != 0);
     if (set(csLanguage) && f[csLanguage] == kLanguageNone)
         AddVal(rPr, "w:noProof", "1");
+    // The kerning slot carries the hidden mark too (HiddenText.h).
+    const bool hidden = IsHiddenKerningValue(f[csKerning]);
+    if (hidden)
+        AddToggle(rPr, "w:vanish", true);
     if (set(csColor))
         AddVal(rPr, "w:color", FormatOoxmlColor(f[csColor]));
     if (set(csSpacing))
         AddValInt(rPr, "w:spacing", f[csSpacing]);
     if (set(csScale))
         AddValInt(rPr, "w:w", std::clamp(f[csScale], 1, 600));
-    if (set(csKerning))
-        AddValInt(rPr, "w:kern", f[csKerning]);
+    if (set(csKerning) && !(hidden && KerningSize(f[csKerning]) == 0))
+        AddValInt(rPr, "w:kern", KerningSize(f[csKerning]));
     if (set(csVertOffset))
         AddValInt(rPr, "w:position", 2 * f[csVertOffset]);
     if (set(csSize))

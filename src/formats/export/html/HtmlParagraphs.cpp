@@ -15,6 +15,7 @@
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/lists/AutoList.h"
+#include "document/model/HiddenText.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -462,6 +463,9 @@ std::string HtmlRunDeclarations(const TCharFormat& source)
                                     : "baseline");
     if (set(csSpacing))
         AddCssDeclaration(css, "letter-spacing", TwipsToCssPt(f[csSpacing]));
+    // Hidden text stays in the page without showing (HiddenText.h).
+    if (IsHiddenKerningValue(f[csKerning]))
+        AddCssDeclaration(css, "display", "none");
     // The raised or lowered position is kept in half-points.
     if (set(csVertOffset) && !set(csVertPos))
         AddCssDeclaration(

@@ -8,6 +8,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/LineNumbering.h"
+#include "document/layout/lines/HiddenTextLayout.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
@@ -162,6 +163,7 @@ TExportView::TExportView(TDoc& doc, bool layOut)
         doc_.PushFlagSet(flag);
     if (ColorManager())
         palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    output_ = std::make_unique<TOutputLayoutScope>(doc_);
     // Pages are exported whole, in Print Layout, with the white space between them.
     if (doc_.ViewMode != TViewMode::PrintLayout)
         BeginTemporaryViewMode(doc_, TViewMode::PrintLayout);
@@ -176,6 +178,7 @@ TExportView::TExportView(TDoc& doc, bool layOut)
 TExportView::~TExportView()
 {
     doc_.PdfOutput = nullptr;
+    output_.reset();
     SetWhiteSpaceShown(showWhiteSpace_);
     SetZoom(doc_, zoom_);
     EndTemporaryViewMode(doc_, true);

@@ -22,6 +22,8 @@ class TStandardPaletteScope;
 // Everything an export (or a print job) changes about the document's view, put back however it
 // ends: Print Layout with the white space between pages, the export's zoom, every page laid out,
 // the standard palette, screen updates held.
+class TOutputLayoutScope;
+
 class TExportView {
 public:
     // `layOut`: every page is laid out at once (an export that lays pages out as it writes them
@@ -37,6 +39,8 @@ private:
     std::array<int32_t, 2> scroll_;
     bool showWhiteSpace_ = true;
     std::unique_ptr<TStandardPaletteScope> palette_;
+    // Pages are laid out as printed: without hidden text, even while the screen shows it.
+    std::unique_ptr<TOutputLayoutScope> output_;
 };
 
 // The built-in sRGB profile that PDF/A files name as their output intent.

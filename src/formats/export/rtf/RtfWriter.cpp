@@ -3,6 +3,7 @@
 
 #include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
@@ -314,7 +315,7 @@ void TRtfWriter::WriteCharProp(int slot, int32_t value)
             KwN(rk_up, 2 * value);
         break;
     case csKerning:
-        KwN(rk_kerning, value);
+        WriteKerningAndHidden(kUnset32, value);
         break;
     case csLanguage:
         KwN(rk_lang, value);
@@ -324,13 +325,32 @@ void TRtfWriter::WriteCharProp(int slot, int32_t value)
     }
 }
 
+// The kerning slot carries both the kerning size and the hidden mark (HiddenText.h); each is written
+// when it changes. The keyword table has no "v", so it is spelled out here.
+void TRtfWriter::WriteKerningAndHidden(int32_t previous, int32_t value)
+{
+    if (KerningSize(value) != KerningSize(previous))
+        KwN(rk_kerning, KerningSize(value));
+    const bool hidden = IsHiddenKerningValue(value);
+    if (hidden == IsHiddenKerningValue(previous))
+        return;
+    out_.PutByte('\\');
+    Raw("v");
+    if (!hidden)
+        Number(0);
+    needsDelimiter_ = true;
+}
+
 void TRtfWriter::WriteCharDiff(const TCharFormat& format, int firstSlot)
 {
     for (int slot = firstSlot; slot < kCharSlotCount; ++slot) {
         const int32_t value = format[slot];
         if (value == kUnset32 || value == cur_[slot] || slot == csCharStyle)
             continue;
-        WriteCharProp(slot, value);
+        if (slot == csKerning)
+            WriteKerningAndHidden(cur_[slot], value);
+        else
+            WriteCharProp(slot, value);
         cur_[slot] = value;
     }
 }

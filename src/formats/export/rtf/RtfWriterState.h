@@ -133,6 +133,7 @@ public:
 
     // --- formats
     void WriteCharProp(int slot, int32_t value);
+    void WriteKerningAndHidden(int32_t previous, int32_t value);
     // Every slot of `format` that differs from the writer's current format; taken into the state.
     void WriteCharDiff(const TCharFormat& format, int firstSlot = 0);
     void WriteParFormat(const TParFormat& format);

@@ -2,6 +2,7 @@
 // paragraphs that name them, and the numbering properties of Word 6/95 paragraphs.
 #include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
+#include "document/model/HiddenText.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
@@ -75,6 +76,8 @@ bool TDocReader::ReadListLevel(TBytes block, size_t& at, TListLevel& level, bool
         ApplyGrpprl(chpx, nullptr, &chr, nullptr, false);
         for (int slot = 0; slot < kCharSlotCount; ++slot)
             level.CharFormat[slot] = LevelToggle(slot, chr.F[size_t(slot)]);
+        // Files mark a picture bullet's character hidden; the label shows it all the same.
+        SetHiddenFormat(level.CharFormat, false);
         // The picture of a picture bullet: its index among the document's bullet pictures, resolved
         // once the whole document is read.
         level.ReaderWork = kNoPendingPictureBullet;

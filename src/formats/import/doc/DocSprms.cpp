@@ -1,6 +1,7 @@
 // The paragraph and character SPRMs of the Word binary reader (two-byte opcodes of Word 97-2003 and
 // one-byte opcodes of Word 6/95), and where each lands in the property records.
 #include "document/doc/Doc.h"
+#include "document/model/HiddenText.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
@@ -417,7 +418,13 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
                 break;
             case 0x484B:
                 if (s16 == 0 || (s16 >= 2 && s16 <= 2000))
-                    chr->F[csKerning] = s16;
+                    chr->F[csKerning] = KerningSlotValue(s16, IsHiddenKerningValue(chr->F[csKerning]));
+                break;
+            case 0x083C:
+                // Hidden text, kept in the kerning slot (HiddenText.h). The values that refer to the
+                // style (128, 129) leave the run as its style makes it.
+                if (u8 == 0 || u8 == 1)
+                    chr->F[csKerning] = KerningSlotValue(KerningSize(chr->F[csKerning]), u8 == 1);
                 break;
             case 0x4852:
                 if (s16 >= 1 && s16 <= 600)

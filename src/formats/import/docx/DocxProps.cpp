@@ -7,6 +7,7 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "editing/language/LanguageTags.h"
 #include "formats/import/docx/DocxAttributes.h"
@@ -327,6 +328,7 @@ void TDocxReader::ReadRunProperties(const TXML* rPr, TCharFormat& f, TDocxPropMo
 {
     const int32_t on = mode == TDocxPropMode::Style ? 0x81 : 1;
     bool highlighted = false;
+    int hidden = -1; // w:vanish: -1 not given, 0 off, 1 on
     for (const TXML* child : rPr->Children()) {
         int toggle = -1;
         switch (LookupWmlElement(child->name)) {
@@ -406,7 +408,7 @@ void TDocxReader::ReadRunProperties(const TXML* rPr, TCharFormat& f, TDocxPropMo
         case wKerning: {
             const int32_t kern = DocxAttrInt(child, "w:val", 0);
             if (kern == 0 || (kern >= 2 && kern <= 2000))
-                f[csKerning] = kern;
+                f[csKerning] = KerningSlotValue(kern, IsHiddenKerningValue(f[csKerning]));
             break;
         }
         case wSz: {
@@ -444,11 +446,18 @@ void TDocxReader::ReadRunProperties(const TXML* rPr, TCharFormat& f, TDocxPropMo
         default:
             if (child->name == "vlm:hilite")
                 f[csHighlight] = child->TextAsInt(kAutoColor);
+            else if (child->name == "w:vanish")
+                hidden = ReadBoolVal(child) ? 1 : 0;
             break;
         }
         if (toggle >= 0)
             f[toggle] = ReadBoolVal(child) ? on : 0;
     }
+    // Hidden text shares the kerning slot (HiddenText.h), whichever of the two came first.
+    if (hidden == 1)
+        f[csKerning] = KerningSlotValue(KerningSize(f[csKerning]), true);
+    else if (hidden == 0)
+        f[csKerning] = KerningSize(f[csKerning]) == kUnset32 ? 0 : KerningSize(f[csKerning]);
 }
 
 } // namespace vel

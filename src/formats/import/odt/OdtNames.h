@@ -11,7 +11,7 @@ namespace vel {
 
 // The element, attribute and value names, sorted by byte value. Index 0 is the empty name, which is
 // also the index of every name the table does not hold.
-inline constexpr std::array<std::string_view, 196> kOdtNames = { "", "always", "center", "chapter", "char",
+inline constexpr std::array<std::string_view, 197> kOdtNames = { "", "always", "center", "chapter", "char",
     "content:vlm", "dash", "dc:creator", "dc:date", "dc:description", "dc:subject", "dc:title", "document",
     "dot-dash", "dot-dot-dash", "dotted", "double", "draw:a", "draw:frame", "draw:g", "embossed", "end",
     "engraved", "fo:background-color", "fo:break-before", "fo:color", "fo:font-size", "fo:font-style",
@@ -34,10 +34,10 @@ inline constexpr std::array<std::string_view, 196> kOdtNames = { "", "always", "
     "text:a", "text:author-initials", "text:author-name", "text:bibliography-mark", "text:bookmark",
     "text:bookmark-end", "text:bookmark-ref", "text:bookmark-start", "text:chapter", "text:character-count",
     "text:conditional-text", "text:creation-date", "text:creation-time", "text:creator", "text:date",
-    "text:description", "text:drop-down", "text:editing-cycles", "text:editing-duration", "text:file-name",
-    "text:footnotes-position", "text:h", "text:image-count", "text:index-body", "text:index-title",
-    "text:initial-creator", "text:keywords", "text:line-break", "text:list", "text:list-header",
-    "text:list-item", "text:list-level-style-bullet", "text:list-level-style-image",
+    "text:description", "text:display", "text:drop-down", "text:editing-cycles", "text:editing-duration",
+    "text:file-name", "text:footnotes-position", "text:h", "text:image-count", "text:index-body",
+    "text:index-title", "text:initial-creator", "text:keywords", "text:line-break", "text:list",
+    "text:list-header", "text:list-item", "text:list-level-style-bullet", "text:list-level-style-image",
     "text:list-level-style-number", "text:modification-date", "text:modification-time", "text:note",
     "text:note-ref", "text:numbered-paragraph", "text:object-count", "text:outline-level-style", "text:p",
     "text:page-continuation", "text:page-count", "text:page-number", "text:paragraph-count",

@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
@@ -299,7 +300,12 @@ void TOdtReader::ApplyTextAttribute(int name, std::u16string_view value, const T
         c[csSpacing] = Is(value, "normal") ? 0 : Twips(OdtLength(value));
         break;
     case OdtName("style:letter-kerning"):
-        c[csKerning] = Is(value, "true") ? kKerningHalfPoints : 0;
+        c[csKerning] = KerningSlotValue(
+            Is(value, "true") ? kKerningHalfPoints : 0, IsHiddenKerningValue(c[csKerning]));
+        break;
+    case OdtName("text:display"):
+        // Hidden text ("none"), kept in the kerning slot (HiddenText.h).
+        c[csKerning] = KerningSlotValue(KerningSize(c[csKerning]), Is(value, "none"));
         break;
     case OdtName("fo:language"):
         if (Is(value, "zxx")) {

@@ -1,6 +1,7 @@
 // Character formatting words of RTF: fonts and sizes, the on/off attributes, underlines, colours,
 // positions, spacing, scaling, kerning and languages.
 #include "document/model/CharFormat.h"
+#include "document/model/HiddenText.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
@@ -243,8 +244,9 @@ bool RtfApplyCharWord(TRtfProps& props, TRtfPropTarget& t, int keyword, const TR
         Set(props, t, csVertOffset, -(n / 2));
         return true;
     case rk_kerning:
+        // The slot also carries the hidden mark, which a kerning size leaves as it is.
         if (n == 0 || (n >= 2 && n <= 2000))
-            Set(props, t, csKerning, n);
+            Set(props, t, csKerning, KerningSlotValue(n, IsHiddenKerningValue(t.Char[csKerning])), true);
         return true;
     case rk_lang:
         Set(props, t, csLanguage, NormalizeLanguageId(n));
@@ -265,6 +267,15 @@ bool RtfApplyCharWord(TRtfProps& props, TRtfPropTarget& t, int keyword, const TR
 
 bool RtfApplyPropertyWord(TRtfProps& props, TRtfPropTarget& target, int keyword, const TRtfToken& token)
 {
+    // Hidden text ("v", "v0"): the keyword table has no entry for it. The mark goes into the kerning
+    // slot beside the kerning size (HiddenText.h).
+    if (keyword == rk_none && token.Name() == "v") {
+        const int32_t kerning = target.Char[csKerning];
+        const bool hidden = GetControlWordParam(token) != 0;
+        if (hidden || kerning != kUnset32)
+            Set(props, target, csKerning, KerningSlotValue(KerningSize(kerning), hidden), true);
+        return true;
+    }
     if (keyword < 0)
         return false;
     return RtfApplyCharWord(props, target, keyword, token) || RtfApplyParWord(props, target, keyword, token)

@@ -3,6 +3,7 @@
 #include "commands/handlers/FormatHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/model/HiddenText.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/TextConv.h"
@@ -352,9 +353,12 @@ void TFontFormatForm::CheckChanged(QCheckBox* box)
         else if (state == 0 && record_[csColor] == kWhite)
             record_[csColor] = kAutoColor;
     } else if (box == kernBox) {
-        record_[csKerning] = state;
+        // The kerning slot also carries the hidden mark (HiddenText.h), which the box leaves alone.
+        const bool hidden = IsHiddenKerningValue(record_[csKerning]);
+        int32_t size = state;
         if (state == 1)
-            record_[csKerning] = record_[csSize] == kUnset32 ? kDefaultKerning : record_[csSize];
+            size = record_[csSize] == kUnset32 ? kDefaultKerning : record_[csSize];
+        record_[csKerning] = KerningSlotValue(size, hidden);
     }
 }
 
@@ -413,7 +417,9 @@ void TFontFormatForm::ControlChange(QObject* sender)
     } else if (sender == positionEdit) {
         editValue(positionEdit, csVertOffset, [](int v) { return int32_t(v); });
     } else if (sender == kernEdit) {
+        const bool hidden = IsHiddenKerningValue(record_[csKerning]);
         editValue(kernEdit, csKerning, DivFive);
+        record_[csKerning] = KerningSlotValue(record_[csKerning], hidden);
     } else if (sender == copyButton) {
         if (!Validate())
             return;
@@ -501,18 +507,19 @@ void TFontFormatForm::UpdateControls(QObject* sender)
     };
     typeAndValue(spacingTypeBox, spacingEdit, csSpacing, 5);
     typeAndValue(positionTypeBox, positionEdit, csVertOffset, 1);
+    const int32_t kerning = KerningSize(record_[csKerning]);
     if (sender != kernEdit) {
-        if (record_[csKerning] == kUnset32 || record_[csKerning] == 0)
+        if (kerning == kUnset32 || kerning == 0)
             kernEdit->clear();
         else
-            kernEdit->SetValue(record_[csKerning] * 5);
+            kernEdit->SetValue(kerning * 5);
     }
-    kernBox->setTristate(allowUnset || record_[csKerning] == kUnset32);
+    kernBox->setTristate(allowUnset || kerning == kUnset32);
     {
         QSignalBlocker block(kernBox);
-        kernBox->setCheckState(record_[csKerning] == kUnset32 ? Qt::PartiallyChecked
-                : record_[csKerning] == 0                     ? Qt::Unchecked
-                                                              : Qt::Checked);
+        kernBox->setCheckState(kerning == kUnset32 ? Qt::PartiallyChecked
+                : kerning == 0                     ? Qt::Unchecked
+                                                   : Qt::Checked);
     }
     pasteButton->setEnabled(CopiedCharFormat().has_value());
     PaintPreview();

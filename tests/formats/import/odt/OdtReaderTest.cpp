@@ -8,6 +8,7 @@
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
+#include "document/model/HiddenText.h"
 #include "document/model/TabStops.h"
 #include "document/pages/Section.h"
 #include "document/styles/StyleList.h"
@@ -420,6 +421,26 @@ TEST_F(OdtTest, CorpusDocumentsLayOutWithTheirLabelsNotesAndPictures)
     PaginateToEnd(*picture);
     EXPECT_EQ(picture->Shapes.size(), 1u);
     EXPECT_NE(Main(*picture)[0].find("<pic>"), std::string::npos);
+}
+
+// Hidden text (text:display="none") from an automatic span style and a named character style; a
+// kerned span keeps its kerning beside the hidden mark.
+TEST_F(OdtTest, HiddenSpansStayHidden)
+{
+    TOdtPackage package;
+    package.styles
+        = R"(<style:style style:name="Secret" style:family="text"><style:text-properties text:display="none"/></style:style>)";
+    package.automaticStyles
+        = R"(<style:style style:name="T1" style:family="text"><style:text-properties style:letter-kerning="true" text:display="none"/></style:style>)";
+    package.body
+        = R"(<text:p>a<text:span text:style-name="T1">b</text:span>c<text:span text:style-name="Secret">d</text:span>e</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TPar& par = *loaded.doc->Pars[0];
+    const std::vector<bool> hidden { false, true, false, true, false };
+    for (int32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(IsHiddenFormat(par.CharFormatAt(k)), hidden[size_t(k)]) << "character " << k;
+    EXPECT_GT(KerningSize(par.CharFormatAt(1)[csKerning]), 0);
 }
 
 } // namespace
