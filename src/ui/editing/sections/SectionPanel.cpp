@@ -5,6 +5,7 @@
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/panels/SectionPanelHandlers.h"
+#include "commands/panels/SectionPreview.h"
 #include "commands/panels/SectionReport.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
@@ -39,17 +40,15 @@
 #include "services/settings/ConfigMan.h"
 #include "ui/commands/menus/QtMenus.h"
 #include "ui/editing/notes/NoteForms.h"
+#include "ui/formats/filecommands/FilePreviewPanel.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/HyperBox.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -282,36 +281,15 @@ int TSectionPanel::FindLink(const std::u16string& text) const
     return -1;
 }
 
-void TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title)
+bool TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, TSection& section, int slot)
 {
-    // The header's paragraphs as text, read-only.
-    QString text;
-    const int32_t last = std::min(mark.Range.End.Par, doc.LastParOfStory(stHeadersFooters));
-    for (int32_t p = mark.Range.Start.Par; p <= last; ++p) {
-        const TPar* par = doc.ParAt(p);
-        if (!par)
-            continue;
-        if (p > mark.Range.Start.Par)
-            text += QLatin1Char('\n');
-        for (int32_t i = 0; i + 1 < par->CharCount; ++i) {
-            const char16_t c = par->GetChar(i);
-            text += c == u'\t' ? QChar(u' ') : c < 32 ? QChar() : QChar(c);
-        }
-    }
-    text.remove(QChar());
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("HeaderFooterPreview"));
-    dialog.setWindowTitle(QString::fromStdU16String(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* view = new QPlainTextEdit(&dialog);
-    view->setReadOnly(true);
-    view->setPlainText(text);
-    layout->addWidget(view);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(420, 200);
-    dialog.exec();
+    // Laid out and painted as the pages of its section would print it.
+    std::unique_ptr<TDoc> copy = MakeHeaderFooterPreviewDoc(doc, section, slot);
+    if (!copy)
+        return false;
+    ShowDocPreview(*copy, this);
+    FreeLayout(*copy);
+    return true;
 }
 
 void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action)
@@ -386,8 +364,8 @@ void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int
             // What it holds can still be read in a window of its own.
             if (AskYesNo(Utf16ToUtf8(why + U("\r\rWould you like to preview the contents of this ") + kind
                     + U(" in a separate window?"))))
-                ShowHeaderFooterPreview(
-                    doc, *own, U("Section ") + Num(number) + U(": ") + U(kHeaderFooterSlotNames[slot]));
+                if (!ShowHeaderFooterPreview(doc, section, slot))
+                    ShowInfoBox(Utf16ToUtf8(why));
             return;
         }
         ShowInfoBox(Utf16ToUtf8(why));

@@ -52,8 +52,8 @@ protected:
 private:
     int hoverRow_ = -1;
     void HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action);
-    // A header or footer no page shows, in a window of its own.
-    void ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title);
+    // A header or footer no page shows, in the document preview window; false when it cannot be.
+    bool ShowHeaderFooterPreview(TDoc& doc, TSection& section, int slot);
     bool filling_ = false;
     TDoc* doc_ = nullptr;
     int formattedWidth_ = -1; // the box's width when its text was last laid out
