@@ -417,6 +417,13 @@ TEST_F(RevealPanelTest, OpenAndClosedSectionsLastAcrossSelectionsDocumentsAndARe
                     return QPoint(x, y);
         return QPoint(-1, -1);
     };
+    // A user's double click: the first click, then the second that the system reports as a double click.
+    auto doubleClick = [&](QPoint p) {
+        QTest::mouseClick(panel->box, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(panel->box, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(panel->box, Qt::LeftButton, {}, p);
+        Settle();
+    };
     // The two italic words of the heading: a group of two fragments, opened by its drawn opener.
     const int opener = ParamOf(*panel, lkExpand, u"include fragments with direct formatting");
     ASSERT_GT(opener, 0) << Plain(panel->Text());
@@ -432,10 +439,15 @@ TEST_F(RevealPanelTest, OpenAndClosedSectionsLastAcrossSelectionsDocumentsAndARe
     EXPECT_FALSE(shows("Font formatting:"));
     const QPoint title = pointOf(1, true);
     ASSERT_GE(title.x(), 0);
-    QTest::mouseDClick(panel->box, Qt::LeftButton, {}, title);
-    Settle();
+    doubleClick(title);
     EXPECT_FALSE(shows("Paragraph formatting:"));
     EXPECT_TRUE(shows("Styles:"));
+    // A double click on an opener is one click too many, not two toggles that cancel out.
+    doubleClick(pointOf(3, false));
+    EXPECT_FALSE(shows("Language:"));
+    QTest::mouseClick(panel->box, Qt::LeftButton, {}, pointOf(3, false));
+    Settle();
+    EXPECT_TRUE(shows("Language:"));
     EXPECT_EQ(GetConfigMan().General().cbCats[1], 0xFC);
 
     // The report of a selection, then of another document: the same sections are closed.

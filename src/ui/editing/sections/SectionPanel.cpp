@@ -127,8 +127,12 @@ TSectionPanel::TSectionPanel(QWidget* parent)
     connect(list, &QListWidget::itemDoubleClicked, this, [] { RunCommand(cmGoToHighlightedSectionStart); });
     list->viewport()->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
-    connect(box, &THyperBox::LinkClicked, this,
-        [this](const THyperBoxHLink& link, QPoint, int) { ActivateLink(link.id); });
+    connect(box, &THyperBox::LinkClicked, this, [this](const THyperBoxHLink& link, QPoint, int doubleClick) {
+        // A single-click link ran on the first click of a double click; the second would undo a
+        // toggle or open its dialog twice.
+        if (!doubleClick || link.doubleClick)
+            ActivateLink(link.id);
+    });
     connect(box, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         auto* menu = new TQtMenu("HYPERBOX", this);
         menu->Popup(box->mapToGlobal(at));
