@@ -1,19 +1,23 @@
-// Every dialog the program's menus open ("..." items of every built-in menu), opened by its command
-// in the program's own main window with a document from a file, at its default size, in the light
-// mode and in the dark mode: no label or button shows its text cut, no label shows an access-key
-// mark as a literal "&", every dialog draws itself (its picture is not one colour), and in the dark
-// mode its face is dark.
+// Every dialog the program's menus open ("..." items of every built-in menu, and the ones keys open),
+// opened by its command in the program's own main window with a document from a file, and the dialogs
+// these open in turn from their own buttons ("..." captions, picture buttons such as the address
+// books of Envelopes), at their default size, in the light mode and in the dark mode: no label or button
+// shows its text cut, no label shows an access-key mark as a literal "&", every dialog draws itself (its
+// picture is not one colour), and in the dark mode its face is dark.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/Menu.h"
 #include "commands/menus/MenuUpdate.h"
 #include "document/colors/ColorModes.h"
+#include "formats/addressbook/AddressBook.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "ui/formats/addressbook/AddressBookForms.h"
 #include "ui/formats/export/print/PrintForm.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -145,32 +150,94 @@ protected:
         test::DocWindowTest::SetUp();
         // Questions a dialog asks as it closes are answered No.
         messages.defaultAnswer = { mrNo, false };
+        // An address book, so that the address buttons of Envelopes open the chooser, not a question.
+        std::error_code error;
+        ASSERT_TRUE(SaveAddressBook(AddressBookFolder() / "Walk.txt",
+            { { u"Ann Able", u"Ann Able\r\n12 Long Road\r\nSpringfield" } }, error));
     }
 
     // Runs the command; each window it opens (modal ones while they are up, the others once it
-    // returns) is looked at and closed. The windows and their faults.
+    // returns) is looked at, walked into (the dialogs its own buttons open, three levels deep) and
+    // closed. The windows and their faults.
     std::string Walk(int id, bool dark, int& windows)
     {
+        TWalk walk { dark, windows, {}, {} };
+        Explore(
+            walk, [id] { GetCommandManager()->Execute(id); }, "", kNestedLevels);
+        return walk.report;
+    }
+
+private:
+    static constexpr int kNestedLevels = 3;
+    struct TWalk {
+        bool dark;
+        int& windows;
+        std::set<QWidget*> seen;
         std::string report;
+    };
+
+    // The toolkit's own standard dialogs (a file chooser behind "Browse...") are not the program's.
+    static bool ToolkitDialog(const QWidget& w)
+    {
+        const QString name = QString::fromLatin1(w.metaObject()->className());
+        return name.startsWith(QLatin1Char('Q')) && name != QStringLiteral("QDialog")
+            && name != QStringLiteral("QWidget");
+    }
+
+    // The buttons of a window that open another one: a caption ending in "...", or a picture button
+    // with a hint and no menu of its own (the address books beside an address).
+    static std::vector<QPointer<QAbstractButton>> Openers(QWidget& window)
+    {
+        std::vector<QPointer<QAbstractButton>> openers;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->window() != &window)
+                continue;
+            const QString shown = Shown(button->text()).trimmed();
+            bool opens = shown.size() > 3 && shown.endsWith(QStringLiteral("..."));
+            if (auto* tool = qobject_cast<QToolButton*>(button))
+                opens = opens
+                    || (shown.isEmpty() && !tool->icon().isNull() && !tool->toolTip().isEmpty()
+                        && !tool->menu() && tool->popupMode() != QToolButton::InstantPopup
+                        && !tool->isCheckable());
+            if (opens)
+                openers.emplace_back(button);
+        }
+        return openers;
+    }
+
+    // Runs `action`; the windows it opens are looked at, their openers followed `levels` deep, and
+    // closed. `path` names the windows the action was started from.
+    void Explore(TWalk& walk, const std::function<void()>& action, const std::string& path, int levels)
+    {
         std::set<QWidget*> before;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 before.insert(w);
-        std::set<QWidget*> seen;
         auto look = [&](QWidget& w) {
-            if (!seen.insert(&w).second)
-                return;
-            ++windows;
-            const std::string faults = Faults(w, dark);
+            if (!walk.seen.insert(&w).second)
+                return false;
+            if (ToolkitDialog(w))
+                return true;
+            ++walk.windows;
+            const std::string faults = Faults(w, walk.dark);
             if (!faults.empty())
-                report += w.windowTitle().toStdString() + " (" + w.metaObject()->className() + ")\n" + faults;
+                walk.report += path + w.windowTitle().toStdString() + " (" + w.metaObject()->className()
+                    + ")\n" + faults;
+            return true;
         };
-        // Each new window is looked at once it shows and closed: a modal one from inside its own
-        // loop, the others (a wizard running a loop of its own, a tool window) alike.
+        // Each new window is looked at once it shows, walked into and closed: a modal one from inside
+        // its own loop, the others (a wizard running a loop of its own, a tool window) alike.
+        bool busy = false;
         auto closeNew = [&] {
+            if (busy)
+                return;
+            busy = true;
+            // A menu a button dropped down is closed first: it holds the input while it is up.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
             QWidget* modal = QApplication::activeModalWidget();
             std::vector<QPointer<QWidget>> shown;
-            if (modal && modal->isVisible())
+            if (modal && modal->isVisible() && !before.contains(modal))
                 shown.push_back(modal);
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w != modal && w->isVisible() && !before.contains(w)
@@ -181,7 +248,19 @@ protected:
                 // Closing one window may have taken another with it.
                 if (!w || !w->isVisible())
                     continue;
-                look(*w);
+                const bool first = look(*w);
+                if (first && levels > 0 && !ToolkitDialog(*w))
+                    for (const QPointer<QAbstractButton>& opener : Openers(*w))
+                        if (w && w->isVisible() && opener && opener->isVisible() && opener->isEnabled())
+                            Explore(
+                                walk,
+                                [opener] {
+                                    if (opener)
+                                        opener->click();
+                                },
+                                path + w->windowTitle().toStdString() + " > ", levels - 1);
+                if (!w || !w->isVisible())
+                    continue;
                 if (auto* dialog = qobject_cast<QDialog*>(w.data())) {
                     dialog->reject();
                     // A dialog that asks before it cancels (answered No here) still closes.
@@ -191,17 +270,17 @@ protected:
                 if (w && w->isVisible())
                     w->close();
             }
+            busy = false;
         };
         QTimer closer;
         closer.setInterval(0);
         QObject::connect(&closer, &QTimer::timeout, closeNew);
         closer.start();
-        GetCommandManager()->Execute(id);
+        action();
         closer.stop();
         Settle();
         closeNew();
         Settle();
-        return report;
     }
 };
 
@@ -210,7 +289,8 @@ TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLig
     OpenText("Walk.rtf",
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
         "dialog walk.\\par Second paragraph.\\par}");
-    std::set<int> ids;
+    // Besides the menus' dialogs: those that keys and the side panels open.
+    std::set<int> ids { cmNewIndexEntry };
     for (const std::string& name : BuiltInMenuNames()) {
         TMenu menu;
         if (LoadMenu(menu, name))

@@ -15,12 +15,14 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
 #include "support/CorpusCopy.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/HyperBox.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace vel::test {
@@ -392,6 +394,98 @@ TEST_F(RevealPanelTest, TheAutomaticModeFollowsTheDesktopTurningDarkAndBack)
     Settle();
     EXPECT_EQ(options.currentMode, cmiLight);
     QApplication::setPalette(desktop);
+}
+
+// The sections a user opens and closes stay so over another selection, another document and the next
+// start (they are the program's, kept in the settings file); the opened lists of fragments belong to
+// their document and come back with it.
+TEST_F(RevealPanelTest, OpenAndClosedSectionsLastAcrossSelectionsDocumentsAndARestart)
+{
+    OpenText("styled.rtf", kStyledRtf);
+    TDoc* styled = doc;
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    panel->resize(420, 900);
+    Settle();
+    auto shows = [&](const char* text) { return Plain(panel->Text()).find(text) != std::string::npos; };
+    // Where a link of the id (single or double click) lies in the box.
+    auto pointOf = [&](int id, bool doubleClick) {
+        for (int y = 0; y < panel->box->height(); y += 2)
+            for (int x = 0; x < panel->box->width(); x += 2)
+                if (const THyperBoxHLink* link = panel->box->LinkAtPoint(x, y);
+                    link && link->id == id && link->doubleClick == doubleClick)
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    // A user's double click: the first click, then the second that the system reports as a double click.
+    auto doubleClick = [&](QPoint p) {
+        QTest::mouseClick(panel->box, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(panel->box, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(panel->box, Qt::LeftButton, {}, p);
+        Settle();
+    };
+    // The two italic words of the heading: a group of two fragments, opened by its drawn opener.
+    const int opener = ParamOf(*panel, lkExpand, u"include fragments with direct formatting");
+    ASSERT_GT(opener, 0) << Plain(panel->Text());
+    EXPECT_FALSE(shows("#2"));
+    panel->ActivateLink(lkExpand, opener);
+    ASSERT_TRUE(shows("#2")) << Plain(panel->Text());
+
+    // A click on the font section's opener and a double click on the paragraph section's title.
+    const QPoint glyph = pointOf(0, false);
+    ASSERT_GE(glyph.x(), 0);
+    QTest::mouseClick(panel->box, Qt::LeftButton, {}, glyph);
+    Settle();
+    EXPECT_FALSE(shows("Font formatting:"));
+    const QPoint title = pointOf(1, true);
+    ASSERT_GE(title.x(), 0);
+    doubleClick(title);
+    EXPECT_FALSE(shows("Paragraph formatting:"));
+    EXPECT_TRUE(shows("Styles:"));
+    // A double click on an opener is one click too many, not two toggles that cancel out.
+    doubleClick(pointOf(3, false));
+    EXPECT_FALSE(shows("Language:"));
+    QTest::mouseClick(panel->box, Qt::LeftButton, {}, pointOf(3, false));
+    Settle();
+    EXPECT_TRUE(shows("Language:"));
+    EXPECT_EQ(GetConfigMan().General().cbCats[1], 0xFC);
+
+    // The report of a selection, then of another document: the same sections are closed.
+    panel->scopeBox->setCurrentIndex(0);
+    Select({ { { 2, 0, 0, 0 }, { 2, 4, 0, 0 } } });
+    panel->Refresh();
+    EXPECT_TRUE(shows("The selection includes")) << Plain(panel->Text());
+    EXPECT_FALSE(shows("Font formatting:"));
+    EXPECT_FALSE(shows("Paragraph formatting:"));
+    panel->scopeBox->setCurrentIndex(1);
+    OpenText("bold.rtf", kBoldRtf);
+    panel->Refresh();
+    EXPECT_FALSE(shows("Font formatting:"));
+    EXPECT_FALSE(shows("Paragraph formatting:"));
+    EXPECT_TRUE(shows("Language:"));
+
+    // The opened group is the styled document's: back there, with its font section open again, the
+    // group still lists its fragments.
+    dispatcher->ActivateDoc(*styled);
+    Settle();
+    TakeActive();
+    ASSERT_EQ(doc, styled);
+    panel->Refresh();
+    QTest::mouseClick(panel->box, Qt::LeftButton, {}, pointOf(0, false));
+    Settle();
+    EXPECT_TRUE(shows("#2")) << Plain(panel->Text());
+
+    // The next start reads the settings file this one writes.
+    const uint8_t closed = GetConfigMan().General().cbCats[1];
+    EXPECT_EQ(closed, 0xFD);
+    const std::string bytes = GetConfigMan().SaveAllToBytes(GetConfigMan().Live());
+    GetConfigMan().General().cbCats = { 0xFF, 0xFF };
+    SetSettingsStorage(TIniFile::FromBytes(bytes));
+    GetConfigMan().LoadAll();
+    EXPECT_EQ(GetConfigMan().General().cbCats[1], closed);
+    panel->Refresh();
+    EXPECT_TRUE(shows("Font formatting:"));
+    EXPECT_FALSE(shows("Paragraph formatting:"));
 }
 
 } // namespace

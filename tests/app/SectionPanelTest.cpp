@@ -4,6 +4,7 @@
 // dialogs that open for the highlighted section alone.
 #include "ui/editing/sections/SectionPanel.h"
 #include "app/DocWindowFixture.h"
+#include "commands/panels/SectionReport.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/Par.h"
@@ -30,10 +31,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
 
 namespace vel::test {
 namespace {
@@ -426,30 +427,66 @@ TEST_F(SectionPanelTest, HoveringARowPreviewsItsSection)
     EXPECT_FALSE(SelectionPreviewRuns(*doc));
 }
 
-// A first-page header while the section has no different first page shows on no page: View offers to
-// show its text in a window of its own.
-TEST_F(SectionPanelTest, HeaderNoPageUsesIsPreviewedInAWindow)
+// A header no page shows (a first-page header while the section has no different first page, an
+// even-page header of a one-page document): View offers to preview it, and the preview shows it as it
+// prints, laid out and painted with its own font, size and colour above the section's text.
+TEST_F(SectionPanelTest, HeaderNoPageUsesIsPreviewedFormatted)
 {
-    OpenText("first.rtf", "{\\rtf1\\ansi\\sectd{\\headerf\\pard hidden head\\par}\\pard only text\\par}");
-    TSectionPanel* panel = ShowSections();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_NE(Section(0).FirstHeader, nullptr);
-    ASSERT_NE(Plain(panel->Text()).find("First Page header. "), std::string::npos) << Plain(panel->Text());
-    messages.defaultAnswer = { mrYes, false };
-    QString shown;
-    QTimer::singleShot(0, [&shown] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->objectName(), QStringLiteral("HeaderFooterPreview"));
-        if (auto* view = dialog->findChild<QPlainTextEdit*>())
-            shown = view->toPlainText();
-        dialog->reject();
-    });
-    Click(*panel, u"View");
-    ASSERT_FALSE(messages.shown.empty());
-    EXPECT_NE(messages.shown.back().text.find("preview the contents of this header"), std::string::npos);
-    EXPECT_EQ(shown, QStringLiteral("hidden head"));
-    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
+    const struct {
+        const char* what;
+        const char* setup; // section properties and the header
+        int slot;
+    } cases[] = {
+        { "first page", "{\\headerf\\pard\\f0\\fs80\\b\\cf1 Hidden head\\par}", 4 },
+        { "even page", "\\facingp{\\headerl\\pard\\f0\\fs80\\b\\cf1 Hidden head\\par}", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenText(std::string(c.what) + ".rtf",
+            std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\sectd")
+                + c.setup + "\\pard\\f0\\fs20 Only text of the section\\par}");
+        TSectionPanel* panel = ShowSections();
+        ASSERT_NE(panel, nullptr);
+        const std::string report = Plain(panel->Text());
+        ASSERT_NE(report.find(c.slot == 4 ? "First Page header. " : "Even Page header. "), std::string::npos)
+            << report;
+        const std::string before = Rtf();
+        messages.defaultAnswer = { mrYes, false };
+        QString shownBy;
+        int redRows = 0, firstRed = -1, redColumns = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            ASSERT_NE(preview, nullptr);
+            shownBy = preview->objectName();
+            const QImage picture = preview->grab().toImage();
+            std::set<int> columns;
+            for (int y = 0; y < picture.height(); ++y) {
+                bool red = false;
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    if (qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90) {
+                        red = true;
+                        columns.insert(x);
+                    }
+                }
+                if (red && firstRed < 0)
+                    firstRed = y;
+                redRows += red ? 1 : 0;
+            }
+            redColumns = int(columns.size());
+            qobject_cast<QDialog*>(preview)->reject();
+        });
+        panel->ActivateLink(srlSlot + 4 * c.slot + 1);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_NE(messages.shown.back().text.find("preview the contents of this header"), std::string::npos);
+        EXPECT_EQ(shownBy, QStringLiteral("DocPreviewForm"));
+        // Bold 40-point letters in red: taller than any line of plain text, as wide as the two words.
+        EXPECT_GE(redRows, 28);
+        EXPECT_GE(redColumns, 150);
+        EXPECT_GE(firstRed, 0);
+        EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
+        EXPECT_EQ(Rtf(), before) << "the preview leaves the document as it was";
+    }
 }
 
 // The margins' "Change..." opens Page settings at its margins, the paper's at its paper size.

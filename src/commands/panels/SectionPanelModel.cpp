@@ -249,10 +249,10 @@ TSlotLinkEnd TSectionSlotLink::Run(ISectionLinkUi& ui)
         if (!AskYesNo(Utf16ToUtf8(why + LinkText("\r\rWould you like to preview the contents of this ") + kind
                 + LinkText(" in a separate window?"))))
             return TSlotLinkEnd::Unviewable;
-        ui.PreviewHeaderFooter(doc_, *own,
-            LinkText("Section ") + LinkNumber(number) + LinkText(": ")
-                + LinkText(kHeaderFooterSlotNames[slot_]));
-        return TSlotLinkEnd::Previewed;
+        if (ui.PreviewHeaderFooter(doc_, section_, slot_))
+            return TSlotLinkEnd::Previewed;
+        ShowInfoBox(Utf16ToUtf8(why));
+        return TSlotLinkEnd::Unviewable;
     }
     ShowInfoBox(Utf16ToUtf8(why));
     return TSlotLinkEnd::Unviewable;

@@ -53,8 +53,9 @@ public:
     virtual ~ISectionLinkUi() = default;
     // The break kinds menu at the link; the chosen kind becomes the break at the caret.
     virtual void PopBreakMenu() = 0;
-    // A header or footer that no page shows, read in a window of its own.
-    virtual void PreviewHeaderFooter(TDoc& doc, const TField& mark, const std::u16string& title) = 0;
+    // A header or footer that no page shows (the section's slot), laid out and painted in a window of
+    // its own; false when it cannot be shown.
+    virtual bool PreviewHeaderFooter(TDoc& doc, TSection& section, int slot) = 0;
     virtual INoteDialogs& NoteDialogs() = 0;
     // The panel takes the document's highlighted section and text again.
     virtual void Refresh() = 0;

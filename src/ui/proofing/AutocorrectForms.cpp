@@ -764,6 +764,13 @@ bool ShowAutocorrectRules(QWidget* parent, TAutocorrectLangOptions& options)
 
 // ---- the prompt ----
 
+namespace {
+
+// The message's width in average characters: a short sentence on one line.
+constexpr int kMessageColumns = 48;
+
+} // namespace
+
 TAutocorrectForm::TAutocorrectForm(QWidget* parent)
     : TFormEx(parent)
 {
@@ -776,6 +783,9 @@ TAutocorrectForm::TAutocorrectForm(QWidget* parent)
     bold.setBold(true);
     message->setFont(bold);
     message->setTextFormat(Qt::PlainText);
+    // A message of a sentence's width whose words run on and wrap there, not a column of its words.
+    message->setWordWrap(true);
+    message->setMinimumWidth(message->fontMetrics().averageCharWidth() * kMessageColumns);
     layout->addWidget(message);
     auto* row = new QHBoxLayout;
     addException = new QToolButton(this);
@@ -809,8 +819,9 @@ void TAutocorrectForm::SetQuestion(
     word_ = word;
     language_ = language;
     setWindowTitle(QStringLiteral("AutoCorrect: %1").arg(AutocorrectFormsLanguageCaption(language)));
+    // The descriptions break their lines where a narrow box would; here the words flow.
     QString shown = Q(text);
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
     message->setText(shown);
     addException->setToolTip(QStringLiteral("Add \"%1\" to the exceptions").arg(Q(word)));
     addException->setVisible(!modeless && !word.empty());

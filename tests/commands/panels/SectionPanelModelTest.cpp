@@ -30,10 +30,10 @@ namespace {
 class TRecordingLinkUi final : public ISectionLinkUi, public INoteDialogs {
 public:
     void PopBreakMenu() override { ++breakMenus; }
-    void PreviewHeaderFooter(TDoc&, const TField& mark, const std::u16string& title) override
+    bool PreviewHeaderFooter(TDoc&, TSection& section, int slot) override
     {
-        previewed = &mark;
-        previewTitle = title;
+        previewed = SectionSlotMark(section, slot);
+        return true;
     }
     INoteDialogs& NoteDialogs() override { return *this; }
     int NoteDialog(TDoc&, TNoteDialogRequest&) override
@@ -47,7 +47,6 @@ public:
     int noteDialogs = 0;
     int refreshes = 0;
     const TField* previewed = nullptr;
-    std::u16string previewTitle;
 };
 
 struct TLinkCase {

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,7 +157,7 @@ TEST_F(AutocorrectFormsTest, CommandAsksInThePrompt)
     int asked = 0;
     WhenShown<TAutocorrectForm>([&asked](TAutocorrectForm& prompt) {
         ++asked;
-        EXPECT_EQ(prompt.message->text(), QStringLiteral("Replace\n\"teh\" with\n\"the\""));
+        EXPECT_EQ(prompt.message->text(), QStringLiteral("Replace \"teh\" with \"the\""));
         EXPECT_TRUE(prompt.addException->isVisible());
         prompt.buttons[aaAutocorrectAll - 1]->click();
     });
@@ -247,6 +248,64 @@ TEST_F(AutocorrectFormsTest, EscapeInTheDocumentWindowStopsThePass)
         ASSERT_TRUE(filter);
         EXPECT_FALSE(filter->onEscapeHotKey) << "Escape is no longer watched after the pass";
     }
+}
+
+// The prompt's message reads as a sentence: a short one on one line, a long one wrapped at a width
+// of its own with several words to a line, the prompt no wider than a screen.
+TEST_F(AutocorrectFormsTest, ThePromptsMessageRunsOnAsASentence)
+{
+    const std::u16string longValue = u"the quick brown fox jumps over the lazy dog while the cat sleeps "
+                                     u"soundly on the warm mat beside the open kitchen door";
+    AutocorrectLangOptions(kLanguageEnglishUs).SetPair(u"qbf", longValue);
+    OpenText("Message.rtf", "{\\rtf1\\ansi\\deflang1033 teh cat and qbf\\par}");
+    struct TShown {
+        QString text;
+        int lines = 0;
+        int width = 0;
+        int widest = 0; // of the message's words
+        int promptWidth = 0;
+    };
+    std::vector<TShown> shown;
+    auto look = [&shown](TAutocorrectForm& prompt) {
+        QLabel& label = *prompt.message;
+        const QFontMetrics metrics(label.font());
+        // The lines the label breaks its text into at the width it was given.
+        const QRect wrapped = metrics.boundingRect(
+            QRect(0, 0, label.contentsRect().width(), 100000), Qt::TextWordWrap, label.text());
+        TShown s { label.text(), wrapped.height() / metrics.lineSpacing(), label.width(), 0, prompt.width() };
+        for (const QString& word : label.text().split(QLatin1Char(' ')))
+            s.widest = std::max(s.widest, metrics.horizontalAdvance(word));
+        shown.push_back(s);
+        prompt.buttons[aaAccept - 1]->click();
+    };
+    auto* timer = new QTimer(main);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&look] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* prompt = qobject_cast<TAutocorrectForm*>(w);
+                prompt && prompt->isVisible() && prompt->buttons[0]->isEnabled())
+                look(*prompt);
+    });
+    timer->start();
+    GetCommandManager()->Execute(cmAutoCorrect);
+    timer->stop();
+    Settle();
+    TAutocorrectLangOptions& english = AutocorrectLangOptions(kLanguageEnglishUs);
+    english.DeletePair(english.FindPairExact(u"qbf"));
+    ASSERT_GE(shown.size(), 2u);
+    const TShown& short_ = shown[0];
+    EXPECT_EQ(short_.text, QStringLiteral("Replace \"teh\" with \"the\""));
+    EXPECT_EQ(short_.lines, 1) << "a short message on one line";
+    const TShown* long_ = nullptr;
+    for (const TShown& s : shown)
+        if (s.text.contains(QStringLiteral("kitchen")))
+            long_ = &s;
+    ASSERT_NE(long_, nullptr);
+    const int words = int(long_->text.split(QLatin1Char(' ')).size());
+    EXPECT_GT(long_->lines, 1) << "a long message wraps";
+    EXPECT_LT(long_->lines * 4, words) << "several words to a line, not one";
+    EXPECT_GT(long_->width, 8 * long_->widest) << "a sentence's width";
+    EXPECT_LE(long_->promptWidth, 900);
 }
 
 } // namespace

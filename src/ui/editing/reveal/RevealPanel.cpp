@@ -55,7 +55,11 @@ TRevealPanel::TRevealPanel(QWidget* parent)
         RequestBarRefresh();
         Refresh();
     });
-    connect(box, &THyperBox::LinkClicked, this, [this](const THyperBoxHLink& link, QPoint, int) {
+    connect(box, &THyperBox::LinkClicked, this, [this](const THyperBoxHLink& link, QPoint, int doubleClick) {
+        // The first click of a double click has run a single-click link already: a second run would
+        // open a section and close it again, or open a dialog twice.
+        if (doubleClick && !link.doubleClick)
+            return;
         ActivateLink(link.id, link.param, (QApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
     });
     connect(box, &THyperBox::HoverChanged, this, [this] { Hover(); });

@@ -5,6 +5,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/panels/SectionPanelHandlers.h"
 #include "commands/panels/SectionPanelModel.h"
+#include "commands/panels/SectionPreview.h"
 #include "commands/panels/SectionReport.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
@@ -35,17 +36,15 @@
 #include "services/settings/ConfigMan.h"
 #include "ui/commands/menus/QtMenus.h"
 #include "ui/editing/notes/NoteForms.h"
+#include "ui/formats/filecommands/FilePreviewPanel.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/HyperBox.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -105,8 +104,12 @@ TSectionPanel::TSectionPanel(QWidget* parent)
     connect(list, &QListWidget::itemDoubleClicked, this, [] { RunCommand(cmGoToHighlightedSectionStart); });
     list->viewport()->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
-    connect(box, &THyperBox::LinkClicked, this,
-        [this](const THyperBoxHLink& link, QPoint, int) { ActivateLink(link.id); });
+    connect(box, &THyperBox::LinkClicked, this, [this](const THyperBoxHLink& link, QPoint, int doubleClick) {
+        // A single-click link ran on the first click of a double click; the second would undo a
+        // toggle or open its dialog twice.
+        if (!doubleClick || link.doubleClick)
+            ActivateLink(link.id);
+    });
     connect(box, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         auto* menu = new TQtMenu("HYPERBOX", this);
         menu->Popup(box->mapToGlobal(at));
@@ -227,36 +230,15 @@ int TSectionPanel::FindLink(const std::u16string& text) const
     return -1;
 }
 
-void TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title)
+bool TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, TSection& section, int slot)
 {
-    // The header's paragraphs as text, read-only.
-    QString text;
-    const int32_t last = std::min(mark.Range.End.Par, doc.LastParOfStory(stHeadersFooters));
-    for (int32_t p = mark.Range.Start.Par; p <= last; ++p) {
-        const TPar* par = doc.ParAt(p);
-        if (!par)
-            continue;
-        if (p > mark.Range.Start.Par)
-            text += QLatin1Char('\n');
-        for (int32_t i = 0; i + 1 < par->CharCount; ++i) {
-            const char16_t c = par->GetChar(i);
-            text += c == u'\t' ? QChar(u' ') : c < 32 ? QChar() : QChar(c);
-        }
-    }
-    text.remove(QChar());
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("HeaderFooterPreview"));
-    dialog.setWindowTitle(QString::fromStdU16String(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* view = new QPlainTextEdit(&dialog);
-    view->setReadOnly(true);
-    view->setPlainText(text);
-    layout->addWidget(view);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(420, 200);
-    dialog.exec();
+    // Laid out and painted as the pages of its section would print it.
+    std::unique_ptr<TDoc> copy = MakeHeaderFooterPreviewDoc(doc, section, slot);
+    if (!copy)
+        return false;
+    ShowDocPreview(*copy, this);
+    FreeLayout(*copy);
+    return true;
 }
 
 namespace {
@@ -274,9 +256,9 @@ public:
         auto* menu = new TQtMenu("SECTBREAK", &panel_);
         menu->Popup(QCursor::pos());
     }
-    void PreviewHeaderFooter(TDoc& doc, const TField& mark, const std::u16string& title) override
+    bool PreviewHeaderFooter(TDoc& doc, TSection& section, int slot) override
     {
-        panel_.ShowHeaderFooterPreview(doc, mark, title);
+        return panel_.ShowHeaderFooterPreview(doc, section, slot);
     }
     INoteDialogs& NoteDialogs() override { return notes_; }
     void Refresh() override { panel_.Refresh(); }

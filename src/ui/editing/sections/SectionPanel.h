@@ -44,8 +44,8 @@ public:
     // Shows a row's whole section in the document for a moment (-1 ends the preview), as resting the
     // mouse on the row does.
     void PreviewRow(int row);
-    // A header or footer no page shows, in a window of its own.
-    void ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title);
+    // A header or footer no page shows, in the document preview window; false when it cannot be.
+    bool ShowHeaderFooterPreview(TDoc& doc, TSection& section, int slot);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
