@@ -36,6 +36,8 @@
 #include "ui/formats/filecommands/ExFileDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/HyperBox.h"
+#include "ui/widgets/TreeView.h"
 #include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
@@ -845,6 +847,43 @@ TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
     RunCommand(cmSelectListInDocument);
     ASSERT_TRUE(doc->Selection);
     EXPECT_EQ(doc->Selection->Count(), int32_t(ListParagraphs(*doc, *used[0], lsAll).size()));
+}
+
+TEST_F(StyleListDialogsTest, StylesPanelTreeTakesTheKeysAndReturnAppliesTheStyle)
+{
+    OpenCorpus("heading.rtf");
+    ShowControlBoardPanel(bpStyles);
+    TStylePanel* panel = StylePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->treeRadio->click();
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->Refresh();
+    Settle();
+    TTreeView& tree = *panel->tree;
+    ASSERT_TRUE(tree.isVisible());
+    EXPECT_FALSE(panel->list->isVisible());
+    // The tree follows the caret's paragraph; its rows are the styles by based-on style.
+    EXPECT_EQ(tree.SelectedData(), doc->ParAt(0)->StyleIndex());
+    EXPECT_EQ(TreeRowCount(tree.Root()), doc->Styles->Count());
+    // Home goes to the first row; Down walks the rows, each one becoming the panel's style.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Home);
+    EXPECT_EQ(tree.SelectedData(), tree.Root().children.front()->data);
+    EXPECT_EQ(panel->ChosenStyle(), tree.SelectedData());
+    const int32_t target = doc->ParAt(3)->StyleIndex();
+    ASSERT_NE(target, doc->ParAt(0)->StyleIndex());
+    for (int i = 0; i < doc->Styles->Count() && tree.SelectedData() != target; ++i)
+        QTest::keyClick(&tree, Qt::Key_Down);
+    ASSERT_EQ(tree.SelectedData(), target);
+    EXPECT_EQ(panel->ChosenStyle(), target);
+    EXPECT_GE(tree.RowOf(target), tree.Box().ScrollPosition());
+    EXPECT_LT(tree.RowOf(target), tree.Box().ScrollPosition() + tree.VisibleRows());
+    // Return applies it to the caret's paragraph, one step that Undo takes back.
+    const std::string before = SaveRtf(*doc);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(doc->ParAt(0)->StyleIndex(), target);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
 }
 
 TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
