@@ -34,6 +34,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -273,10 +274,16 @@ TEST_F(BookmarkPanelTest, TheListScrollsWithItsOwnBarTakesTheKeysAndShowsCutName
     QTest::keyClick(&list, Qt::Key_PageUp);
     EXPECT_LT(list.currentRow(), 39);
     const int top = list.indexAt(QPoint(2, 2)).row();
-    // As a user's hand does it: a click, then the second press that makes it a double click.
+    // As a user's hand does it: a click, then the second press that makes it a double click (sent
+    // as events, so that no button stays down for the tests that follow).
     const QPoint at = list.visualItemRect(list.item(top)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    for (const auto& [type, buttons] : { std::pair { QEvent::MouseButtonPress, Qt::LeftButton },
+             { QEvent::MouseButtonRelease, Qt::NoButton }, { QEvent::MouseButtonDblClick, Qt::LeftButton },
+             { QEvent::MouseButtonRelease, Qt::NoButton } }) {
+        QMouseEvent click(
+            type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &click);
+    }
     Settle();
     EXPECT_EQ(doc->Caret.Par, top);
 

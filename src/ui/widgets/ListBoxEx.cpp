@@ -3,6 +3,7 @@
 #include "ui/widgets/ScrollBarEx.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,12 +12,14 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace vel {
 
-TListBoxHintWindow::TListBoxHintWindow(QWidget* parent)
+TListBoxHintWindow::TListBoxHintWindow(QWidget* parent, QWidget* target)
     : QWidget(parent,
         Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    , target_(target)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,6 +45,44 @@ void TListBoxHintWindow::ShowAt(
     show();
     raise();
     update();
+}
+
+bool TListBoxHintWindow::event(QEvent* event)
+{
+    // Where the desktop still gives the hint the pointer, what the mouse does goes to the list below.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF global = mouse->globalPosition();
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            hide();
+        if (target_) {
+            QMouseEvent forwarded(event->type(), target_->mapFromGlobal(global), global, mouse->button(),
+                mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            QApplication::sendEvent(target_, &forwarded);
+        }
+        return true;
+    }
+    case QEvent::Wheel:
+        hide();
+        if (target_) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            QWheelEvent forwarded(target_->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(target_, &forwarded);
+        }
+        return true;
+    case QEvent::Leave:
+        if (!target_ || !target_->rect().contains(target_->mapFromGlobal(QCursor::pos())))
+            hide();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
 }
 
 void TListBoxHintWindow::paintEvent(QPaintEvent*)
@@ -207,7 +248,7 @@ bool TListBoxEx::ShowCutOffHint(int row)
         return false;
     }
     if (!hint_)
-        hint_ = new TListBoxHintWindow(this);
+        hint_ = new TListBoxHintWindow(this, viewport());
     const QRect itemRect = visualItemRect(item(row));
     const QPoint textLeft = viewport()->mapToGlobal(QPoint(TextLeft(row), itemRect.top()));
     hint_->Row = row;
@@ -247,6 +288,11 @@ bool TListBoxEx::viewportEvent(QEvent* event)
         }
         break;
     case QEvent::Leave:
+        // The hint over the row takes the pointer on some desktops: it is still over the row.
+        if (hint_ && hint_->isVisible() && hint_->geometry().contains(QCursor::pos()))
+            break;
+        HideCutOffHint();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:

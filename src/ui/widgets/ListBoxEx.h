@@ -12,12 +12,12 @@ namespace vel {
 class TScrollBarEx;
 
 // The hint over a cut-off item: the item's whole text in the hint colours and the list's font, its
-// text lined up with the item's. It takes no focus and no mouse input, so the list under it keeps
-// the pointer.
+// text lined up with the item's. It takes no focus; the mouse goes through it to the list below.
 class TListBoxHintWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit TListBoxHintWindow(QWidget* parent);
+    // `target` (the list's viewport) gets the mouse input that reaches the hint.
+    TListBoxHintWindow(QWidget* parent, QWidget* target);
     // Shows `text` with its text's left edge at `textLeft` (global), over a row at `rowTop` (global)
     // of `rowHeight`; kept on the screen that holds the row.
     void ShowAt(const QString& text, const QFont& font, QPoint textLeft, int rowTop, int rowHeight);
@@ -29,9 +29,11 @@ public:
     static constexpr int kMargin = 2;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* target_;
     QString text_;
 };
 
