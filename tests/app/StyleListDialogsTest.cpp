@@ -35,11 +35,13 @@
 #include "ui/editing/lists/ListForm.h"
 #include "ui/formats/filecommands/ExFileDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/AdvComboBox.h"
 #include "ui/widgets/DialogSupport.h"
 #include "ui/widgets/HyperBox.h"
 #include "ui/widgets/TreeView.h"
 #include "ui/widgets/UpDownEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -788,6 +790,41 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
     EXPECT_EQ(SymbolClipName("Sym/bol", 169), "Sym_bol (#00169).rtf");
     EXPECT_EQ(SymbolClipName("../..", 65), "_____ (#00065).rtf");
     EXPECT_EQ(fs::path(SymbolClipName("..", 65)).parent_path(), fs::path());
+}
+
+// The Symbols window's font box takes a font only once the user chooses one: Down opens the list,
+// browsing it and Escape change nothing, and a tip beside the open list shows the highlighted font.
+TEST_F(StyleListDialogsTest, SymbolFontBoxCountsOnlyAChoiceAndShowsTheHighlightedFont)
+{
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    TAdvComboBox& box = *window.fontBox;
+    const QString before = window.FontName();
+    ASSERT_EQ(before, QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(box.count(), box.currentIndex() + 1);
+    const auto gridFont = [&] { return window.grid->item(0, 0)->font().family(); };
+    ASSERT_EQ(gridFont(), before);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_TRUE(box.ListDropped());
+    EXPECT_EQ(box.currentIndex(), box.findText(before));
+    ASSERT_NE(window.fontHint, nullptr);
+    EXPECT_TRUE(window.fontHint->isVisible());
+    EXPECT_EQ(window.fontHint->ShownIndex(), box.currentIndex());
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    EXPECT_EQ(window.fontHint->ShownIndex(), box.currentIndex() + 1);
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.ListDropped());
+    EXPECT_FALSE(window.fontHint->isVisible());
+    EXPECT_EQ(window.FontName(), before);
+    EXPECT_EQ(gridFont(), before);
+    // A choice with Return takes the next font into the grid.
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_FALSE(box.ListDropped());
+    EXPECT_NE(window.FontName(), before);
+    EXPECT_EQ(gridFont(), window.FontName());
+    window.hide();
 }
 
 // A hot key given to a symbol in the Symbols window inserts that symbol when pressed in the document,
