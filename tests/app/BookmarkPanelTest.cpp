@@ -23,15 +23,20 @@
 #include "ui/editing/references/ReferenceForms.h"
 #include "ui/editing/statistics/TargetForm.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/ListBoxEx.h"
+#include "ui/widgets/ScrollBarEx.h"
 #include "ui/widgets/ValEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -227,6 +232,81 @@ TEST_F(BookmarkPanelTest, TypeAheadAndDeleteMoveTheHighlight)
     RunCommand(cmUndo);
     panel->Refresh();
     EXPECT_EQ(Rows(*panel), (std::vector<std::string> { "abc", "abd" }));
+}
+
+TEST_F(BookmarkPanelTest, TheListScrollsWithItsOwnBarTakesTheKeysAndShowsCutNamesWhole)
+{
+    // Forty bookmarks, one a paragraph, the last with a name too long for the panel.
+    const std::string longName = "chapter_with_a_rather_long_name_to_cut_0";
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string name
+            = i == 40 ? longName : "b" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        rtf += "\\pard {\\*\\bkmkstart " + name + "}Text " + std::to_string(i) + "{\\*\\bkmkend " + name
+            + "}\\par ";
+    }
+    OpenText("forty.rtf", rtf + "}");
+    TBookmarkPanel* panel = ShowBookmarks();
+    ASSERT_NE(panel, nullptr);
+    TListBoxEx& list = *panel->list;
+    ASSERT_EQ(list.count(), 40);
+    // The program's bar scrolls the list, not the desktop's.
+    list.UpdateScrollBar();
+    ASSERT_TRUE(list.NeedsScrolling());
+    EXPECT_TRUE(list.ScrollBar().isVisible());
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+
+    // The keys move the highlight; the bar follows the rows shown.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(Highlighted(*panel), "b01");
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(Highlighted(*panel), "b02");
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(Highlighted(*panel), longName);
+    EXPECT_GT(list.ScrollBar().Position(), 0);
+    EXPECT_EQ(list.ScrollBar().Position(), list.verticalScrollBar()->value());
+    EXPECT_EQ(list.indexAt(QPoint(2, 2)).row(), list.ScrollBar().Position());
+    // Return goes to the highlighted bookmark.
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(doc->Caret.Par, 39);
+    // Page Up moves a page; a double click on a row goes there.
+    QTest::keyClick(&list, Qt::Key_PageUp);
+    EXPECT_LT(list.currentRow(), 39);
+    const int top = list.indexAt(QPoint(2, 2)).row();
+    // As a user's hand does it: a click, then the second press that makes it a double click (sent
+    // as events, so that no button stays down for the tests that follow).
+    const QPoint at = list.visualItemRect(list.item(top)).center();
+    for (const auto& [type, buttons] : { std::pair { QEvent::MouseButtonPress, Qt::LeftButton },
+             { QEvent::MouseButtonRelease, Qt::NoButton }, { QEvent::MouseButtonDblClick, Qt::LeftButton },
+             { QEvent::MouseButtonRelease, Qt::NoButton } }) {
+        QMouseEvent click(
+            type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &click);
+    }
+    Settle();
+    EXPECT_EQ(doc->Caret.Par, top);
+
+    // The cut-off name shows whole in a hint over its row; a name that fits shows none.
+    QTest::keyClick(&list, Qt::Key_End);
+    auto hintAt = [&](int row) {
+        const QPoint at = list.visualItemRect(list.item(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return list.CutOffHint() && list.CutOffHint()->isVisible() ? list.CutOffHint()->Text().toStdString()
+                                                                   : std::string();
+    };
+    EXPECT_EQ(hintAt(39), longName);
+    const QRect row = list.visualItemRect(list.item(39));
+    const QRect hint = list.CutOffHint()->geometry();
+    EXPECT_EQ(hint.top(), list.viewport()->mapToGlobal(row.topLeft()).y() - TListBoxHintWindow::kBorder);
+    // It runs past the list's edge, where the row is cut.
+    EXPECT_GT(hint.right(), list.viewport()->mapToGlobal(QPoint(list.viewport()->width(), 0)).x());
+    EXPECT_EQ(hintAt(38), "");
+    EXPECT_EQ(hintAt(39), longName);
+    // Scrolling takes it away.
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_FALSE(list.CutOffHint()->isVisible());
 }
 
 TEST_F(BookmarkPanelTest, GoToAndLinkTheSelectionToTheHighlightedBookmark)

@@ -25,6 +25,8 @@
 #include "ui/shell/cliplib/ClipNamePopup.h"
 #include "ui/shell/cliplib/SavePictureDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/HyperBox.h"
+#include "ui/widgets/TreeView.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,9 +38,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 namespace vel::test {
@@ -167,6 +169,48 @@ protected:
     fs::path folder;
 };
 
+TEST_F(ClipLibraryRoadTest, TheFolderTreeAndTheClipListAnswerTheKeys)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    TTreeView& tree = *panel->tree;
+    ASSERT_TRUE(tree.isVisible());
+    EXPECT_EQ(panel->CurrentFolder(), ClipLibrary().Root());
+    // Down goes to the first folder and shows its clips; End to the last.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(panel->CurrentFolderPath(), library / "Images");
+    EXPECT_TRUE(panel->ThumbnailsShown());
+    QTest::keyClick(&tree, Qt::Key_End);
+    Settle();
+    EXPECT_EQ(panel->CurrentFolderPath(), library / "Letters");
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "Greeting", "bookmark", "heading", "lists" }));
+    // Left goes back to the library; Left again closes it, Right opens it.
+    QTest::keyClick(&tree, Qt::Key_Left);
+    Settle();
+    EXPECT_EQ(panel->CurrentFolder(), ClipLibrary().Root());
+    QTest::keyClick(&tree, Qt::Key_Left);
+    EXPECT_EQ(tree.Box().Lines().size(), 1u);
+    QTest::keyClick(&tree, Qt::Key_Right);
+    EXPECT_EQ(tree.Box().Lines().size(), 3u);
+    // Return opens and closes the folder, as a double click does.
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(tree.Box().Lines().size(), 1u);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(tree.Box().Lines().size(), 3u);
+
+    // In the clip list, Down moves to the next clip and makes it the recent clip.
+    panel->ChooseFolder(FindClipFolder(ClipLibrary().Root(), library / "Letters"));
+    Settle();
+    panel->list->setFocus();
+    QTest::keyClick(panel->list, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(panel->list->currentRow(), 1);
+    EXPECT_EQ(RecentClip(), library / "Letters/bookmark.rtf");
+}
+
 TEST_F(ClipLibraryRoadTest, PanelShowsFoldersNamesThumbnailsAndPreview)
 {
     OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
@@ -174,12 +218,12 @@ TEST_F(ClipLibraryRoadTest, PanelShowsFoldersNamesThumbnailsAndPreview)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(IsControlBoardPanelShown(bpClipLibrary));
     // The tree: the library and its folders.
-    ASSERT_EQ(panel->tree->topLevelItemCount(), 1);
-    QTreeWidgetItem* top = panel->tree->topLevelItem(0);
-    EXPECT_EQ(top->text(0).toStdString(), "Clip Library");
+    ASSERT_EQ(panel->tree->Root().children.size(), 1u);
+    const TTreeNode& top = *panel->tree->Root().children[0];
+    EXPECT_EQ(Utf16ToUtf8(top.text), "Clip Library");
     std::vector<std::string> folders;
-    for (int i = 0; i < top->childCount(); ++i)
-        folders.push_back(top->child(i)->text(0).toStdString());
+    for (const auto& child : top.children)
+        folders.push_back(Utf16ToUtf8(child->text));
     EXPECT_EQ(folders, (std::vector<std::string> { "Images", "Letters" }));
     // The library itself holds no clips: the list says so and is disabled.
     EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "(None)" }));

@@ -35,9 +35,13 @@
 #include "ui/editing/lists/ListForm.h"
 #include "ui/formats/filecommands/ExFileDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/AdvComboBox.h"
 #include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/HyperBox.h"
+#include "ui/widgets/TreeView.h"
 #include "ui/widgets/UpDownEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -788,6 +792,41 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
     EXPECT_EQ(fs::path(SymbolClipName("..", 65)).parent_path(), fs::path());
 }
 
+// The Symbols window's font box takes a font only once the user chooses one: Down opens the list,
+// browsing it and Escape change nothing, and a tip beside the open list shows the highlighted font.
+TEST_F(StyleListDialogsTest, SymbolFontBoxCountsOnlyAChoiceAndShowsTheHighlightedFont)
+{
+    TInsertSymbolForm& window = ShowSymbolWindow();
+    TAdvComboBox& box = *window.fontBox;
+    const QString before = window.FontName();
+    ASSERT_EQ(before, QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(box.count(), box.currentIndex() + 1);
+    const auto gridFont = [&] { return window.grid->item(0, 0)->font().family(); };
+    ASSERT_EQ(gridFont(), before);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_TRUE(box.ListDropped());
+    EXPECT_EQ(box.currentIndex(), box.findText(before));
+    ASSERT_NE(window.fontHint, nullptr);
+    EXPECT_TRUE(window.fontHint->isVisible());
+    EXPECT_EQ(window.fontHint->ShownIndex(), box.currentIndex());
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    EXPECT_EQ(window.fontHint->ShownIndex(), box.currentIndex() + 1);
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.ListDropped());
+    EXPECT_FALSE(window.fontHint->isVisible());
+    EXPECT_EQ(window.FontName(), before);
+    EXPECT_EQ(gridFont(), before);
+    // A choice with Return takes the next font into the grid.
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_FALSE(box.ListDropped());
+    EXPECT_NE(window.FontName(), before);
+    EXPECT_EQ(gridFont(), window.FontName());
+    window.hide();
+}
+
 // A hot key given to a symbol in the Symbols window inserts that symbol when pressed in the document,
 // as one undo step; the window shows the key for the symbol.
 TEST_F(StyleListDialogsTest, SymbolHotKeyFromTheWindowInsertsTheSymbol)
@@ -845,6 +884,43 @@ TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
     RunCommand(cmSelectListInDocument);
     ASSERT_TRUE(doc->Selection);
     EXPECT_EQ(doc->Selection->Count(), int32_t(ListParagraphs(*doc, *used[0], lsAll).size()));
+}
+
+TEST_F(StyleListDialogsTest, StylesPanelTreeTakesTheKeysAndReturnAppliesTheStyle)
+{
+    OpenCorpus("heading.rtf");
+    ShowControlBoardPanel(bpStyles);
+    TStylePanel* panel = StylePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->treeRadio->click();
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->Refresh();
+    Settle();
+    TTreeView& tree = *panel->tree;
+    ASSERT_TRUE(tree.isVisible());
+    EXPECT_FALSE(panel->list->isVisible());
+    // The tree follows the caret's paragraph; its rows are the styles by based-on style.
+    EXPECT_EQ(tree.SelectedData(), doc->ParAt(0)->StyleIndex());
+    EXPECT_EQ(TreeRowCount(tree.Root()), doc->Styles->Count());
+    // Home goes to the first row; Down walks the rows, each one becoming the panel's style.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Home);
+    EXPECT_EQ(tree.SelectedData(), tree.Root().children.front()->data);
+    EXPECT_EQ(panel->ChosenStyle(), tree.SelectedData());
+    const int32_t target = doc->ParAt(3)->StyleIndex();
+    ASSERT_NE(target, doc->ParAt(0)->StyleIndex());
+    for (int i = 0; i < doc->Styles->Count() && tree.SelectedData() != target; ++i)
+        QTest::keyClick(&tree, Qt::Key_Down);
+    ASSERT_EQ(tree.SelectedData(), target);
+    EXPECT_EQ(panel->ChosenStyle(), target);
+    EXPECT_GE(tree.RowOf(target), tree.Box().ScrollPosition());
+    EXPECT_LT(tree.RowOf(target), tree.Box().ScrollPosition() + tree.VisibleRows());
+    // Return applies it to the caret's paragraph, one step that Undo takes back.
+    const std::string before = SaveRtf(*doc);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(doc->ParAt(0)->StyleIndex(), target);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
 }
 
 TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)

@@ -2,6 +2,8 @@
 
 #include "commands/controls/HyperText.h"
 
+#include <algorithm>
+
 namespace vel {
 
 namespace {
@@ -63,6 +65,15 @@ bool RowOf(const TTreeNode& node, int32_t data, int32_t& row)
             return true;
     }
     return false;
+}
+
+void CollectShown(TTreeNode& node, std::vector<TTreeNode*>& out)
+{
+    for (const auto& child : node.children) {
+        out.push_back(child.get());
+        if (!child->collapsed)
+            CollectShown(*child, out);
+    }
 }
 
 } // namespace
@@ -140,6 +151,70 @@ TTreeClickResult ApplyTreeClick(TTreeNode& root, int32_t& selected, int32_t link
     }
     if (linkId != selected && root.FindByData(linkId)) {
         selected = linkId;
+        result.selectionChanged = true;
+    }
+    return result;
+}
+
+TTreeClickResult ApplyTreeKey(TTreeNode& root, int32_t& selected, TTreeKey key, int pageRows)
+{
+    TTreeClickResult result;
+    std::vector<TTreeNode*> shown;
+    CollectShown(root, shown);
+    if (shown.empty())
+        return result;
+    const int last = int(shown.size()) - 1;
+    int row = -1;
+    for (int i = 0; i <= last && selected >= 0; ++i)
+        if (shown[size_t(i)]->data == selected)
+            row = i;
+    TTreeNode* node = row >= 0 ? shown[size_t(row)] : nullptr;
+    int target = row;
+    const int page = std::max(1, pageRows - 1);
+    switch (key) {
+    case tkUp:
+        target = row < 0 ? 0 : std::max(0, row - 1);
+        break;
+    case tkDown:
+        target = row < 0 ? 0 : std::min(last, row + 1);
+        break;
+    case tkPageUp:
+        target = row < 0 ? 0 : std::max(0, row - page);
+        break;
+    case tkPageDown:
+        target = row < 0 ? 0 : std::min(last, row + page);
+        break;
+    case tkHome:
+        target = 0;
+        break;
+    case tkEnd:
+        target = last;
+        break;
+    case tkLeft:
+        if (!node) {
+            target = 0;
+        } else if (!node->children.empty() && !node->collapsed) {
+            node->collapsed = true;
+            result.toggled = true;
+        } else if (node->parent && node->parent != &root) {
+            selected = node->parent->data;
+            result.selectionChanged = true;
+        }
+        break;
+    case tkRight:
+        if (!node) {
+            target = 0;
+        } else if (!node->children.empty() && node->collapsed) {
+            node->collapsed = false;
+            result.toggled = true;
+        } else if (!node->children.empty()) {
+            selected = node->children.front()->data;
+            result.selectionChanged = true;
+        }
+        break;
+    }
+    if (target != row && target >= 0) {
+        selected = shown[size_t(target)]->data;
         result.selectionChanged = true;
     }
     return result;

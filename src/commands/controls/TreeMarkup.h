@@ -51,4 +51,12 @@ struct TTreeClickResult {
 // is hidden by the collapse); a positive id selects its node.
 TTreeClickResult ApplyTreeClick(TTreeNode& root, int32_t& selected, int32_t linkId);
 
+// The keys that move through the tree.
+enum TTreeKey : uint8_t { tkUp, tkDown, tkPageUp, tkPageDown, tkHome, tkEnd, tkLeft, tkRight };
+// What a key does: Up, Down, Page Up and Page Down (by `pageRows`), Home and End move the selection
+// among the shown rows (without a selection they select the first row, End the last); Right expands
+// a collapsed node and moves into an expanded one; Left collapses an expanded node and otherwise
+// moves to the parent.
+TTreeClickResult ApplyTreeKey(TTreeNode& root, int32_t& selected, TTreeKey key, int pageRows);
+
 } // namespace vel

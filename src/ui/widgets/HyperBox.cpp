@@ -421,7 +421,8 @@ int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
             target = c == hb::kTextColor ? TextColor : BackgroundColor;
         else if (ReadHyperNumber(digits, value) && value >= 0)
             target = TColor(value);
-        break;
+        // The number and the closing code are not text.
+        return afterClosing(close);
     }
     case hb::kCollapse:
     case hb::kExpand: {

@@ -4,6 +4,8 @@
 #include "ui/widgets/HyperBox.h"
 #include "ui/widgets/ScrollBarEx.h"
 
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <limits>
 
 namespace vel {
@@ -14,6 +16,11 @@ TTreeView::TTreeView(QWidget* parent)
     box_ = new THyperBox(this);
     box_->LinkStyling = false;
     box_->Border = false;
+    // A click on the rows gives the tree the keyboard focus; the wheel over them scrolls the tree.
+    setFocusPolicy(Qt::StrongFocus);
+    box_->installEventFilter(this);
+    // Return acts on the selected row: the program's hot keys leave it to the tree.
+    setProperty("panelKeys", QVariantList { int(Qt::Key_Return), int(Qt::Key_Enter) });
     hbar_ = new TScrollBarEx(Qt::Horizontal, this);
     vbar_ = new TScrollBarEx(Qt::Vertical, this);
     hbar_->hide();
@@ -108,6 +115,87 @@ void TTreeView::Rebuild()
     }
     rebuilding_ = false;
     update();
+}
+
+bool TTreeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == box_ && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (vbar_->isVisible() && wheel->angleDelta().y() != 0)
+            vbar_->SetPosition(vbar_->Position() - wheel->angleDelta().y() / 40);
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTreeView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    TTreeKey key;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        key = tkUp;
+        break;
+    case Qt::Key_Down:
+        key = tkDown;
+        break;
+    case Qt::Key_PageUp:
+        key = tkPageUp;
+        break;
+    case Qt::Key_PageDown:
+        key = tkPageDown;
+        break;
+    case Qt::Key_Home:
+        key = tkHome;
+        break;
+    case Qt::Key_End:
+        key = tkEnd;
+        break;
+    case Qt::Key_Left:
+        key = tkLeft;
+        break;
+    case Qt::Key_Right:
+        key = tkRight;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected_ >= 0)
+            Q_EMIT DblClicked();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const TTreeClickResult result = ApplyTreeKey(root_, selected_, key, std::max(1, visibleRows_));
+    if (!result.toggled && !result.selectionChanged)
+        return;
+    Rebuild();
+    KeepShown(selected_);
+    if (result.toggled)
+        Q_EMIT Toggled();
+    if (result.selectionChanged)
+        Q_EMIT Changed(QPoint());
+}
+
+void TTreeView::KeepShown(int32_t data)
+{
+    int& first = *(FirstRowVar ? FirstRowVar : &ownFirstRow_);
+    const int32_t row = RowOf(data);
+    if (row < 0 || visibleRows_ <= 0)
+        return;
+    if (row < first)
+        first = row;
+    else if (row >= first + visibleRows_)
+        first = row - visibleRows_ + 1;
+    else
+        return;
+    Rebuild();
 }
 
 void TTreeView::ScrollIntoView(int32_t data)

@@ -1,6 +1,8 @@
 // The tree of the side panels: rows of text drawn through an inner hyper box (collapse and expand
 // icons and the node texts are its links), with a horizontal and a vertical TScrollBarEx. The markup
-// and the click rules are in commands/controls/TreeMarkup.h.
+// and the click and key rules are in commands/controls/TreeMarkup.h. The arrow keys, Page Up, Page
+// Down, Home and End move the selection and keep it in view; Return acts as a double click; the
+// mouse wheel scrolls.
 #pragma once
 
 #include "commands/controls/TreeMarkup.h"
@@ -37,15 +39,20 @@ public:
     TScrollBarEx& VerticalBar() const { return *vbar_; }
 
 Q_SIGNALS:
+    // The selection changed (`point`: where the click was; none for a key).
     void Changed(QPoint point);
     void DblClicked();
     void Toggled();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Scrolls the rows (through the owner's variable when there is one) so that the node shows.
+    void KeepShown(int32_t data);
     void OnLinkClick(int32_t id, QPoint point, int doubleClick);
 
     TTreeNode root_;

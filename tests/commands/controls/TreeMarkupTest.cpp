@@ -89,5 +89,58 @@ TEST_F(TreeMarkupTest, FindByDataSearchesLastChildFirstAndExpandsAncestors)
     EXPECT_EQ(root.FindByData(99), nullptr);
 }
 
+TEST_F(TreeMarkupTest, KeysMoveAmongTheShownRowsAndFoldAndUnfold)
+{
+    // Rows as shown: Chapter 1 (1), 1.1 (2), 1.2 (3), 1.2.1 (4), Chapter 2 (5).
+    struct TCase {
+        int32_t from;
+        TTreeKey key;
+        int32_t to;
+        bool toggled;
+    };
+    const TCase cases[] = {
+        { -1, tkDown, 1, false }, // no selection: the first row
+        { -1, tkEnd, 5, false },
+        { 1, tkUp, 1, false }, // stays on the first row
+        { 2, tkDown, 3, false },
+        { 4, tkDown, 5, false }, // out of a nested node to the next chapter
+        { 5, tkDown, 5, false },
+        { 5, tkUp, 4, false },
+        { 1, tkPageDown, 4, false }, // a page of four rows moves three
+        { 5, tkPageUp, 2, false },
+        { 4, tkHome, 1, false },
+        { 4, tkLeft, 3, false }, // a leaf goes to its parent
+        { 3, tkLeft, 3, true }, // an open node closes
+        { 3, tkRight, 4, false }, // an open node goes to its first child
+        { 1, tkLeft, 1, true },
+        { 5, tkLeft, 5, false }, // a top leaf has nowhere to go
+        { 5, tkRight, 5, false },
+    };
+    for (const TCase& c : cases) {
+        TTreeNode tree;
+        TTreeNode& one = tree.Add(u"Chapter 1", 1);
+        one.Add(u"1.1", 2);
+        one.Add(u"1.2", 3).Add(u"1.2.1", 4);
+        tree.Add(u"Chapter 2", 5);
+        int32_t selected = c.from;
+        const TTreeClickResult result = ApplyTreeKey(tree, selected, c.key, 4);
+        EXPECT_EQ(selected, c.to) << c.from << " key " << int(c.key);
+        EXPECT_EQ(result.toggled, c.toggled) << c.from << " key " << int(c.key);
+        EXPECT_EQ(result.selectionChanged, c.from != c.to) << c.from << " key " << int(c.key);
+    }
+    // A closed node opens with Right, and Down then goes into it; collapsed rows are skipped.
+    int32_t selected = 1;
+    root.children[0]->collapsed = true;
+    EXPECT_EQ((ApplyTreeKey(root, selected, tkDown, 4), selected), 5);
+    selected = 1;
+    EXPECT_TRUE(ApplyTreeKey(root, selected, tkRight, 4).toggled);
+    EXPECT_EQ((ApplyTreeKey(root, selected, tkDown, 4), selected), 2);
+    // An empty tree does nothing.
+    TTreeNode empty;
+    selected = -1;
+    EXPECT_FALSE(ApplyTreeKey(empty, selected, tkDown, 4).selectionChanged);
+    EXPECT_EQ(selected, -1);
+}
+
 } // namespace
 } // namespace vel

@@ -94,6 +94,28 @@ TEST_F(HyperBoxTest, TheHoveredLinkIsDrawnInTheHoverColour)
     EXPECT_GT(countColour(box.HoverColor), 10);
 }
 
+TEST_F(HyperBoxTest, ColourCodesDrawNothingOfTheirNumbers)
+{
+    box.ApplyColors(ControlColorsFor(RGBColor(255, 255, 255)));
+    // Red text, then back to black with nothing after it: the numbers of the codes are not drawn.
+    const auto color
+        = [](char16_t code, const char16_t* digits) { return code + std::u16string(digits) + code; };
+    box.Text = color(hb::kTextColor, u"255") + color(hb::kBackColor, u"16777215") + u"WWW"
+        + color(hb::kTextColor, u"0") + hb::kBreak;
+    box.Border = false;
+    box.FormatText();
+    const QImage image = box.grab().toImage();
+    int red = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            dark += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(dark, 0);
+}
+
 TEST_F(HyperBoxTest, MoreLinesThanFitShowTheScrollBarAndLayOutNarrower)
 {
     std::u16string text;

@@ -197,9 +197,11 @@ void PaletteChanged(int32_t select)
 } // namespace
 
 TFormatPalListBox::TFormatPalListBox(QWidget* parent)
-    : QListWidget(parent)
+    : TListBoxEx(parent)
 {
     setObjectName(QStringLiteral("FormatPalList"));
+    // The samples have no text of their own: the hint is the item's description.
+    CutOffHints = false;
     setItemDelegate(new TPaletteDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -225,7 +227,7 @@ bool TFormatPalListBox::viewportEvent(QEvent* event)
         QToolTip::showText(help->globalPos(), text, this, QRect(), 0);
         return true;
     }
-    return QListWidget::viewportEvent(event);
+    return TListBoxEx::viewportEvent(event);
 }
 
 TFormatPalManager::TFormatPalManager(QWidget* parent)

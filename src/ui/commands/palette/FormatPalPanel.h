@@ -6,6 +6,7 @@
 #include "ui/widgets/StdDlgForm.h"
 
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QListWidget>
 #include <QWidget>
@@ -23,7 +24,7 @@ class TDoc;
 
 // The list of samples: a click while the Format Brush is on loads the clicked item into it, a double
 // click applies the item to the selection (or loads it into the brush without one).
-class TFormatPalListBox final : public QListWidget {
+class TFormatPalListBox final : public TListBoxEx {
     Q_OBJECT
 public:
     explicit TFormatPalListBox(QWidget* parent);

@@ -33,6 +33,8 @@
 #include "ui/widgets/DialogSupport.h"
 
 #include "ui/widgets/FlowLayout.h"
+#include "ui/widgets/HyperBox.h"
+#include "ui/widgets/TreeView.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -43,11 +45,13 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace vel {
 
@@ -209,11 +213,19 @@ TStylePanel::TStylePanel(QWidget* parent)
     header->addWidget(treeRadio);
     header->addWidget(listRadio);
     layout->addLayout(header);
-    tree = new QTreeWidget(this);
-    tree->setHeaderHidden(true);
-    list = new QListWidget(this);
-    layout->addWidget(tree, 1);
-    layout->addWidget(list, 1);
+    // The list and the tree share one area: the list fills it, the tree takes its rows' height up
+    // to the area's.
+    viewArea_ = new QWidget(this);
+    viewArea_->installEventFilter(this);
+    tree = new TTreeView(viewArea_);
+    tree->setObjectName(QStringLiteral("StyleTree"));
+    tree->HorizontalOffsetVar = &treeOffset_;
+    tree->FirstRowVar = &treeFirstRow_;
+    tree->Box().OnGetHint = [this](int id, int) {
+        return id >= 0 && size_t(id) < treeHints_.size() ? treeHints_[size_t(id)] : QString();
+    };
+    list = new TListBoxEx(viewArea_);
+    layout->addWidget(viewArea_, 1);
     hintsBox = new QCheckBox(QStringLiteral("Popup descriptions"), this);
     layout->addWidget(hintsBox);
     buttons = MakeBar(this, layout, kStyleButtons);
@@ -233,16 +245,40 @@ TStylePanel::TStylePanel(QWidget* parent)
         if (!filling_ && item)
             ItemChosen(item->data(kSidePanelsStyleRole).toInt());
     });
-    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!filling_ && item)
-            ItemChosen(item->data(0, kSidePanelsStyleRole).toInt());
+    connect(tree, &TTreeView::Changed, this, [this] {
+        if (!filling_ && tree->SelectedData() >= 0)
+            ItemChosen(tree->SelectedData());
+    });
+    connect(tree, &TTreeView::Toggled, this, [this] {
+        // The closed nodes stay closed when the sheet is shown again.
+        collapsed_.clear();
+        std::function<void(const TTreeNode&)> collect = [&](const TTreeNode& node) {
+            for (const auto& child : node.children) {
+                if (child->collapsed)
+                    collapsed_.push_back(child->text);
+                collect(*child);
+            }
+        };
+        collect(tree->Root());
     });
     auto apply = [] {
         if (TCommandManager* commands = GetCommandManager())
             commands->Execute(cmApplyStyleToDocumentSelection);
     };
     connect(list, &QListWidget::itemDoubleClicked, this, apply);
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, apply);
+    connect(tree, &TTreeView::DblClicked, this, apply);
+}
+
+bool TStylePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewArea_ && event->type() == QEvent::Resize) {
+        const QSize size = viewArea_->size();
+        list->setGeometry(0, 0, size.width(), size.height());
+        tree->MaxHeight = size.height();
+        tree->setGeometry(0, 0, size.width(), tree->height());
+        tree->Rebuild();
+    }
+    return TBoardPanelBase::eventFilter(watched, event);
 }
 
 void TStylePanel::ItemChosen(int32_t index)
@@ -297,7 +333,8 @@ void TStylePanel::Refresh()
     TDoc* doc = TargetDoc();
     if (!doc || !doc->Styles) {
         if (cachedDoc_) {
-            tree->clear();
+            tree->Root().children.clear();
+            tree->SetSelectedData(-1);
             list->clear();
             cachedDoc_ = nullptr;
             cachedList_ = nullptr;
@@ -324,14 +361,11 @@ void TStylePanel::Refresh()
                 if (list->item(row)->data(kSidePanelsStyleRole).toInt() == chosen)
                     list->setCurrentRow(row);
     }
-    QTreeWidgetItem* currentNode = tree->currentItem();
-    if (!currentNode || currentNode->data(0, kSidePanelsStyleRole).toInt() != chosen) {
-        QTreeWidgetItemIterator it(tree);
-        for (; *it; ++it)
-            if ((*it)->data(0, kSidePanelsStyleRole).toInt() == chosen) {
-                tree->setCurrentItem(*it);
-                break;
-            }
+    if (tree->SelectedData() != chosen) {
+        if (TTreeNode* node = tree->Root().FindByData(chosen))
+            node->ExpandAncestors();
+        tree->SetSelectedData(chosen);
+        tree->ScrollIntoView(chosen);
     }
     filling_ = false;
     UpdateBar(buttons);
@@ -371,21 +405,28 @@ void TStylePanel::Rebuild(TDoc& doc)
         if (!row.Hint.empty())
             item->setToolTip(QString::fromStdString(row.Hint));
     }
-    tree->clear();
-    std::vector<QTreeWidgetItem*> nodes(size_t(styles.Count()), nullptr);
+    // The tree by based-on style: each style under its parent, in the order of the rows.
+    tree->Root().children.clear();
+    treeHints_.assign(size_t(styles.Count()), QString());
+    std::vector<std::unique_ptr<TTreeNode>> nodes(size_t(styles.Count()));
     for (const TStylePanelRow& row : rows) {
-        nodes[size_t(row.Style)] = new QTreeWidgetItem(QStringList(Q16(row.Name)));
-        nodes[size_t(row.Style)]->setData(0, kSidePanelsStyleRole, row.Style);
-        if (!row.Hint.empty())
-            nodes[size_t(row.Style)]->setToolTip(0, QString::fromStdString(row.Hint));
+        auto node = std::make_unique<TTreeNode>();
+        node->text = row.Name;
+        node->data = row.Style;
+        node->collapsed = std::find(collapsed_.begin(), collapsed_.end(), row.Name) != collapsed_.end();
+        nodes[size_t(row.Style)] = std::move(node);
+        treeHints_[size_t(row.Style)] = QString::fromStdString(row.Hint);
     }
+    std::vector<TTreeNode*> owners(nodes.size(), nullptr);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        owners[i] = nodes[i].get();
     for (const TStylePanelRow& row : rows) {
-        if (row.Parent >= 0)
-            nodes[size_t(row.Parent)]->addChild(nodes[size_t(row.Style)]);
-        else
-            tree->addTopLevelItem(nodes[size_t(row.Style)]);
+        TTreeNode& parent
+            = row.Parent >= 0 && owners[size_t(row.Parent)] ? *owners[size_t(row.Parent)] : tree->Root();
+        nodes[size_t(row.Style)]->parent = &parent;
+        parent.children.push_back(std::move(nodes[size_t(row.Style)]));
     }
-    tree->expandAll();
+    tree->SetSelectedData(-1);
     filling_ = false;
 }
 
@@ -403,7 +444,7 @@ TListPanel::TListPanel(QWidget* parent)
     modeBox->setCurrentIndex(3);
     header->addWidget(modeBox, 1);
     layout->addLayout(header);
-    lists = new QListWidget(this);
+    lists = new TListBoxEx(this);
     lists->setViewMode(QListView::IconMode);
     lists->setIconSize(QSize(ScaleByUiFont(96), ScaleByUiFont(72)));
     lists->setMovement(QListView::Static);

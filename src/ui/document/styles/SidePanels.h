@@ -8,6 +8,7 @@
 #include "document/model/HandleRegistry.h"
 
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QWidget>
 #include <string>
@@ -21,12 +22,12 @@ class QMainWindow;
 class QRadioButton;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
 
 namespace vel {
 
 class TDoc;
 class TStyle;
+class TTreeView;
 class TStyleList;
 class TAutoList;
 
@@ -45,10 +46,14 @@ public:
 
     QRadioButton* treeRadio = nullptr;
     QRadioButton* listRadio = nullptr;
-    QTreeWidget* tree = nullptr;
-    QListWidget* list = nullptr;
+    // The styles by based-on style; each row's data is the style's index.
+    TTreeView* tree = nullptr;
+    TListBoxEx* list = nullptr;
     QCheckBox* hintsBox = nullptr;
     std::vector<QToolButton*> buttons;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Rebuild(TDoc& doc);
@@ -56,6 +61,13 @@ private:
     TDoc* cachedDoc_ = nullptr;
     const TStyleList* cachedList_ = nullptr;
     std::vector<const TStyle*> cachedStyles_;
+    // The hint of each style's row in the tree (by style index), and the closed nodes' names.
+    std::vector<QString> treeHints_;
+    std::vector<std::u16string> collapsed_;
+    // The tree's scroll positions, kept across its rebuilds.
+    int treeOffset_ = 0;
+    int treeFirstRow_ = 0;
+    QWidget* viewArea_ = nullptr;
     bool filling_ = false;
     int rebuilds_ = 0;
 };
@@ -73,7 +85,7 @@ public:
     void SetMode(int mode);
 
     QComboBox* modeBox = nullptr;
-    QListWidget* lists = nullptr;
+    TListBoxEx* lists = nullptr;
     std::vector<QToolButton*> buttons;
 
 private:

@@ -12,6 +12,7 @@
 #include "services/MessageBox.h"
 #include "services/languages/UnicodeBlocks.h"
 #include "ui/commands/hotkeys/HotKeyForms.h"
+#include "ui/widgets/AdvComboBox.h"
 #include "ui/widgets/DialogSupport.h"
 #include "ui/widgets/LabelBuddies.h"
 
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -169,10 +171,29 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
     tabs = new QTabWidget(this);
     auto* mapPage = new QWidget(tabs);
     auto* map = new QGridLayout(mapPage);
-    fontBox = new QComboBox(mapPage);
+    fontBox = new TAdvComboBox(mapPage);
+    fontBox->setObjectName(QStringLiteral("FontCmbBx"));
+    fontBox->setMaxVisibleItems(20);
     if (TFontManager* fonts = FontManager())
         for (const auto& [name, entry] : fonts->GetFontNames(false))
             fontBox->addItem(Q16(name));
+    // The tip shows a sample of the highlighted font, whose name the list may cut off.
+    fontHint = new TComboBoxHint(
+        *fontBox,
+        [this](QPainter& painter, const QRect& rect, int index) {
+            if (index < 0)
+                return;
+            const QString name = fontBox->itemText(index);
+            painter.setPen(QToolTip::palette().color(QPalette::ToolTipText));
+            const QRect inner = rect.adjusted(4, 2, -4, -2);
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+            QFont sample(name);
+            sample.setPixelSize(std::max(8, inner.height() / 2));
+            painter.setFont(sample);
+            painter.drawText(
+                inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QStringLiteral("AaBbYyZz 123"));
+        },
+        QSize(ScaleByUiFont(200), ScaleByUiFont(48)));
     subsetBox = new QComboBox(mapPage);
     for (const TUnicodeBlock& block : UnicodeBlocks())
         subsetBox->addItem(
@@ -273,7 +294,7 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
 
     connect(hotKeyButton, &QPushButton::clicked, this, [this] { ChangeHotKey(); });
     connect(codeEdit, &QLineEdit::textChanged, this, [this] { UpdateHotKeyRow(); });
-    connect(fontBox, qOverload<int>(&QComboBox::activated), this, [this] {
+    connect(fontBox, &TAdvComboBox::Change, this, [this] {
         FillGrid();
         CodeChanged();
     });

@@ -27,6 +27,9 @@ class QTimer;
 
 namespace vel {
 
+class TAdvComboBox;
+class TComboBoxHint;
+
 // The selected character enlarged in a small borderless window centred over its cell, in the
 // highlight colours; it lets the pointer through to the grid below, so a double click still inserts.
 class TSymbolLargePreview final : public QWidget {
@@ -66,7 +69,9 @@ public:
     void CopySymbol(TSymbolCopyTarget target);
 
     QTabWidget* tabs = nullptr;
-    QComboBox* fontBox = nullptr;
+    // The installed fonts; while its list is open a tip beside it shows the highlighted font.
+    TAdvComboBox* fontBox = nullptr;
+    TComboBoxHint* fontHint = nullptr;
     QComboBox* subsetBox = nullptr;
     QTableWidget* grid = nullptr;
     QListWidget* favourites = nullptr;

@@ -29,7 +29,7 @@ TMarkListPanel::TMarkListPanel(
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    list = new QListWidget(this);
+    list = new TListBoxEx(this);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setMouseTracking(true);
     list->viewport()->setMouseTracking(true);

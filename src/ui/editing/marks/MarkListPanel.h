@@ -7,6 +7,7 @@
 #include "commands/panels/MarkPanelHandlers.h"
 #include "editing/marks/MarkPanelRows.h"
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QListWidget>
 #include <QString>
@@ -28,7 +29,7 @@ public:
     // Set while the Delete key runs a deletion: the focus then stays with the board.
     bool deleting = false;
 
-    QListWidget* list = nullptr;
+    TListBoxEx* list = nullptr;
 
 protected:
     // The commands the keys run: Delete, Enter and (when not 0) F2.

@@ -94,8 +94,8 @@ void TIndexPanel::Refresh()
             rows_.assign(rows.size(), {});
             changed = true;
         }
-        // Only entries whose field or text changed get their text again.
-        const int width = list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
+        // Only entries whose field or text changed get their text again (a cut-off one shows whole
+        // in the list's hint).
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows_[i] == rows[i])
                 continue;
@@ -103,8 +103,6 @@ void TIndexPanel::Refresh()
             QListWidgetItem* item = list->item(int(i));
             const QString text = RowText(rows[i].Text);
             item->setText(text);
-            // A row too long for the panel shows whole in its hint.
-            item->setToolTip(list->fontMetrics().horizontalAdvance(text) > width ? text : QString());
             changed = true;
         }
         list->setEnabled(true);

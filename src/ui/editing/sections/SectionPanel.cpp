@@ -83,7 +83,7 @@ TSectionPanel::TSectionPanel(QWidget* parent)
         bold.setBold(true);
         label->setFont(bold);
     }
-    list = new QListWidget(this);
+    list = new TListBoxEx(this);
     list->setObjectName(QStringLiteral("SectionList"));
     box = new THyperBox(this);
     box->setContextMenuPolicy(Qt::CustomContextMenu);

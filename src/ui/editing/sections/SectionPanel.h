@@ -5,12 +5,12 @@
 #pragma once
 
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QWidget>
 #include <string>
 
 class QLabel;
-class QListWidget;
 
 namespace vel {
 
@@ -37,7 +37,7 @@ public:
     int FindLink(const std::u16string& text) const;
 
     QLabel* caption = nullptr;
-    QListWidget* list = nullptr;
+    TListBoxEx* list = nullptr;
     QLabel* propsLabel = nullptr;
     THyperBox* box = nullptr;
 

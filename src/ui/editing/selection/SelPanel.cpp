@@ -39,7 +39,7 @@ TSelPanel::TSelPanel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     caption = new QLabel(this);
-    list = new QListWidget(this);
+    list = new TListBoxEx(this);
     // Several locked fragments may be highlighted for the panel's commands (Ctrl and Shift clicks).
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setMouseTracking(true);

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 class QLabel;
-class QListWidget;
 
 namespace vel {
 
@@ -28,7 +28,7 @@ public:
     std::vector<int> ChosenRows() const;
 
     QLabel* caption = nullptr;
-    QListWidget* list = nullptr;
+    TListBoxEx* list = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,6 +16,7 @@
 #include "formats/cliplib/ClipLibrary.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/import/load/LoadEnvironment.h"
+#include "platform/Rounding.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
@@ -28,6 +29,7 @@
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/shell/cliplib/SavePictureDialog.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/TreeView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +53,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -66,7 +67,6 @@ namespace {
 constexpr uint8_t kClipThumbnails = 0x1;
 constexpr uint8_t kClipPreview = 0x2;
 constexpr int kPreviewHeight = 117;
-constexpr int kFolderRole = Qt::UserRole + 1;
 constexpr const char* kNone = "(None)";
 constexpr int kPreviewZoomPercent = 100;
 constexpr uint32_t kClipLibraryOptionsHelp = 37200;
@@ -208,7 +208,7 @@ QMimeData* MakeClipDragData(const std::filesystem::path& clip)
 // ---- the list ----
 
 TClipListBox::TClipListBox(QWidget* parent)
-    : QListWidget(parent)
+    : TListBoxEx(parent)
 {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -223,7 +223,7 @@ void TClipListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    TListBoxEx::keyPressEvent(event);
 }
 
 void TClipListBox::startDrag(Qt::DropActions)
@@ -250,10 +250,12 @@ TClipLibPanel::TClipLibPanel(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* foldersLabel = new QLabel(QStringLiteral("<b>Clip folders:</b>"), this);
     layout->addWidget(foldersLabel);
-    tree = new QTreeWidget(this);
-    tree->setHeaderHidden(true);
-    tree->setMaximumHeight(220);
-    layout->addWidget(tree, 2);
+    tree = new TTreeView(this);
+    tree->setObjectName(QStringLiteral("ClipFolderTree"));
+    tree->HorizontalOffsetVar = &treeOffset_;
+    tree->FirstRowVar = &treeFirstRow_;
+    // The tree takes the height of its rows, up to about a quarter of the panel.
+    layout->addWidget(tree);
     auto* clipsRow = new QHBoxLayout;
     clipsRow->addWidget(new QLabel(QStringLiteral("<b>Clips:</b>"), this));
     clipsRow->addStretch();
@@ -281,7 +283,9 @@ TClipLibPanel::TClipLibPanel(QWidget* parent)
     previewPane->setWidgetResizable(true);
     layout->addWidget(previewPane);
 
-    connect(tree, &QTreeWidget::currentItemChanged, this, [this] { FolderChanged(); });
+    connect(tree, &TTreeView::Changed, this, [this] { FolderChanged(); });
+    connect(tree, &TTreeView::Toggled, this, [this] { FolderChanged(); });
+    connect(tree, &TTreeView::DblClicked, this, [this] { ToggleFolder(); });
     connect(list, &QListWidget::currentRowChanged, this, [this] {
         if (ready_)
             UpdateSelection();
@@ -327,8 +331,27 @@ TClipLibPanel::TClipLibPanel(QWidget* parent)
 
 TClipLibFolder* TClipLibPanel::CurrentFolder() const
 {
-    QTreeWidgetItem* item = tree->currentItem();
-    return item ? static_cast<TClipLibFolder*>(item->data(0, kFolderRole).value<void*>()) : nullptr;
+    const int32_t row = tree->SelectedData();
+    return row >= 0 && size_t(row) < folders_.size() ? folders_[size_t(row)] : nullptr;
+}
+
+void TClipLibPanel::resizeEvent(QResizeEvent* event)
+{
+    TBoardPanelBase::resizeEvent(event);
+    const int maxHeight = MulDiv(height(), 26, 100);
+    if (maxHeight != tree->MaxHeight) {
+        tree->MaxHeight = maxHeight;
+        tree->Rebuild();
+    }
+}
+
+void TClipLibPanel::ToggleFolder()
+{
+    TTreeNode* node = tree->Root().FindByData(tree->SelectedData());
+    if (!node || node->children.empty())
+        return;
+    node->collapsed = !node->collapsed;
+    tree->Rebuild();
 }
 
 void TClipLibPanel::Refresh()
@@ -337,7 +360,7 @@ void TClipLibPanel::Refresh()
     TClipLibRequests& requests = library.Requests();
     if (requests.Update || !library.Root()) {
         int answer = library.Rescan();
-        if (requests.Rebuild || tree->topLevelItemCount() == 0) {
+        if (requests.Rebuild || tree->Root().children.empty()) {
             requests.Rebuild = false;
             answer = 2;
         }
@@ -370,21 +393,24 @@ void TClipLibPanel::RebuildTree()
 {
     const bool wasReady = ready_;
     ready_ = false;
-    tree->clear();
+    tree->Root().children.clear();
+    folders_.clear();
     TClipLibFolder* root = ClipLibrary().Root();
     if (root) {
-        std::function<QTreeWidgetItem*(TClipLibFolder&, QTreeWidgetItem*)> add
-            = [&](TClipLibFolder& folder, QTreeWidgetItem* parent) {
-                  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-                  item->setText(0, Q(parent ? folder.Name : std::string("Clip Library")));
-                  item->setData(0, kFolderRole, QVariant::fromValue<void*>(&folder));
-                  for (const auto& sub : folder.Folders)
-                      add(*sub, item);
-                  return item;
-              };
-        QTreeWidgetItem* top = add(*root, nullptr);
-        top->setExpanded(true);
-        tree->setCurrentItem(top);
+        // The library is open; the folders below it start closed.
+        std::function<void(TClipLibFolder&, TTreeNode&, bool)> add = [&](TClipLibFolder& folder,
+                                                                         TTreeNode& parent, bool top) {
+            TTreeNode& node = parent.Add(Q(top ? std::string("Clip Library") : folder.Name).toStdU16String(),
+                int32_t(folders_.size()));
+            folders_.push_back(&folder);
+            node.collapsed = !top;
+            for (const auto& sub : folder.Folders)
+                add(*sub, node, false);
+        };
+        add(*root, tree->Root(), true);
+        tree->SetSelectedData(0);
+    } else {
+        tree->SetSelectedData(-1);
     }
     currentPath_.clear();
     ready_ = wasReady;
@@ -394,22 +420,13 @@ void TClipLibPanel::ChooseFolder(TClipLibFolder* folder)
 {
     if (!folder)
         return;
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
-        if (item->data(0, kFolderRole).value<void*>() == folder)
-            return item;
-        for (int i = 0; i < item->childCount(); ++i)
-            if (QTreeWidgetItem* found = find(item->child(i)))
-                return found;
-        return nullptr;
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* item = find(tree->topLevelItem(i))) {
+    for (size_t i = 0; i < folders_.size(); ++i)
+        if (TTreeNode* node = folders_[i] == folder ? tree->Root().FindByData(int32_t(i)) : nullptr) {
             const bool wasReady = ready_;
             ready_ = false;
-            for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-                up->setExpanded(true);
-            tree->setCurrentItem(item);
-            tree->scrollToItem(item);
+            node->ExpandAncestors();
+            tree->SetSelectedData(node->data);
+            tree->ScrollIntoView(node->data);
             currentPath_ = folder->Path;
             FillList();
             if (folder->HasClips())
@@ -505,9 +522,9 @@ void TClipLibPanel::FillList()
             const std::string hint = InlinePreviewCache().GetHint(clip);
             item->setToolTip(hint.empty() ? stem : Q(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         } else {
+            // A name cut off by the panel's edge shows whole in the list's hint.
             item->setText(stem);
             item->setIcon(IconOf(clip));
-            item->setToolTip(stem);
         }
         list->addItem(item);
     }

@@ -8,6 +8,7 @@
 #include "ui/widgets/FormEx.h"
 
 #include "ui/widgets/BoardPanelBase.h"
+#include "ui/widgets/ListBoxEx.h"
 
 #include <QDialog>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -25,13 +27,12 @@ class QMimeData;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace vel {
 
 class TClipLibFolder;
 class TDoc;
+class TTreeView;
 
 // The MIME type of a clip dragged from the panel: the clip's path, offered only to this running
 // program (the process id goes with it).
@@ -50,7 +51,7 @@ int PreviewContentX(int width, int cw, int l, int r);
 QMimeData* MakeClipDragData(const std::filesystem::path& clip);
 
 // The clip list: starts drags of the highlighted clip and takes Delete.
-class TClipListBox final : public QListWidget {
+class TClipListBox final : public TListBoxEx {
     Q_OBJECT
 public:
     explicit TClipListBox(QWidget* parent);
@@ -77,7 +78,9 @@ public:
     bool PreviewShown() const { return previewShown_; }
     void RenderPreview();
 
-    QTreeWidget* tree = nullptr;
+    // The folders; each row's data is the folder's place in Folders().
+    TTreeView* tree = nullptr;
+    const std::vector<TClipLibFolder*>& Folders() const { return folders_; }
     QCheckBox* thumbnailsBox = nullptr;
     TClipListBox* list = nullptr;
     QCheckBox* previewBox = nullptr;
@@ -85,8 +88,13 @@ public:
     QScrollArea* previewPane = nullptr;
     QLabel* previewPicture = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void RebuildTree();
+    // Opens or closes the selected folder (the tree's double click and Return).
+    void ToggleFolder();
     void FillList();
     void UpdateSelection();
     void FolderChanged();
@@ -98,6 +106,10 @@ private:
     bool previewShown_ = false;
     std::filesystem::path currentPath_;
     std::filesystem::path previewedClip_;
+    std::vector<TClipLibFolder*> folders_;
+    // The tree's scroll positions, kept across its rebuilds.
+    int treeOffset_ = 0;
+    int treeFirstRow_ = 0;
     // One icon per file type, fetched once.
     std::map<std::string, QIcon> icons_;
 };
