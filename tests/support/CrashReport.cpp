@@ -161,7 +161,7 @@ void InstallCrashReport()
     void* warmUp[2];
     ::backtrace(warmUp, 2);
 
-    stack_t altStack { };
+    stack_t altStack {};
     altStack.ss_sp = gCrashAltStack;
     altStack.ss_size = sizeof gCrashAltStack;
     ::sigaltstack(&altStack, nullptr);
