@@ -214,9 +214,10 @@ private:
     // A key that the toolkit would give to the list that popped up under a field as it was typed into
     // (a completion list), but that was typed before the list showed: it goes to the field, as it
     // would have without the list. The toolkit gives every key to the popup shown last, also the keys
-    // it had read before: Enter typed right after a file's name would choose from the list, or be
-    // swallowed by it, instead of reaching the dialog. A popup that takes the keyboard for itself (a
-    // menu that a key opened) still gets the keys typed ahead of it.
+    // it had read before, and the list answers some keys itself instead of the field: Escape typed
+    // right after a file's name would close only the list and leave the dialog open, Up and Down would
+    // move in the list, Enter would take an entry chosen there. A popup that takes the keyboard for
+    // itself (a menu that a key opened) still gets the keys typed ahead of it.
     bool HandToTheListsField(QObject* receiver, QKeyEvent& event)
     {
         if (!receiver->isWindowType())
