@@ -182,7 +182,8 @@ TEST_P(ZipEntryEnds, AreTheEntrysFirstAndLastBytes)
     std::vector<uint8_t> tail { 'o', 'l', 'd' };
     ASSERT_TRUE(zip.ReadEntryEnds(zip.Entry(0), c.head, c.tail, head, tail)) << zip.LastError();
     EXPECT_EQ(std::string(head.begin(), head.end()), text.substr(0, c.head));
-    EXPECT_EQ(std::string(tail.begin(), tail.end()), text.substr(text.size() - std::min(c.tail, text.size())));
+    EXPECT_EQ(
+        std::string(tail.begin(), tail.end()), text.substr(text.size() - std::min(c.tail, text.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZipEntryEnds,
