@@ -62,7 +62,9 @@ function(vel_add_test_suite name)
   endif()
   vel_unity_sources(srcs ${name} ${srcs})
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The main is the project's own (tests/support/main): the framework's, plus a report that names the
+  # running case when the program dies of a signal.
+  target_link_libraries(${name} PRIVATE veltestmain veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   vel_test_code(${name})
   # Parsing the test framework and the standard library is half of a test object's compile time:
   # precompiled once per test program instead. The header is named as <...> so that the generated

@@ -358,6 +358,13 @@ TEST_F(MainWindowTest, ALongDocxOpenedAtTheStartShowsItsOpeningStretchThenIsRead
     // Paragraph for paragraph the document's start (the stretch's last paragraph may go on in the file).
     for (int32_t i = shown->FirstParOfStory(stMain); i < shown->LastParOfStory(stMain); ++i)
         ASSERT_EQ(test::ParText(*shown->ParAt(i)), test::ParText(*whole.ParAt(i))) << i;
+    // Its notes are the document's first ones, though only the start of the notes part was parsed.
+    const int32_t shownNotes = shown->FirstParOfStory(stFootnotes);
+    const int32_t wholeNotes = whole.FirstParOfStory(stFootnotes);
+    ASSERT_GT(shown->LastParOfStory(stFootnotes) - shownNotes, 2);
+    for (int32_t i = 0; shownNotes + i <= shown->LastParOfStory(stFootnotes); ++i)
+        ASSERT_EQ(test::ParText(*shown->ParAt(shownNotes + i)), test::ParText(*whole.ParAt(wholeNotes + i)))
+            << i;
     // Refused while read, like a long RTF file.
     messages.shown.clear();
     EXPECT_FALSE(TypeCharacters(*shown, u"Lost"));

@@ -1,7 +1,8 @@
 // Keys waiting in the toolkit's queue when a window among them closes or is blocked: the ones taken
 // back to be handed on again keep the order they were typed in. The sequences are the ones a starved
 // program reads from the display while a path is typed into the Open dialog and its completion list
-// grabs the keyboard and lets go of it between keys.
+// grabs the keyboard and lets go of it between keys. And the keys typed before a popup showed, told
+// from the ones typed after it.
 #include "ui/shell/TypeAheadQueue.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,28 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TypeAheadQueueTest,
         // Keys before the first one for the hidden window stay where they are.
         TTakeBackCase { "KeysBeforeStay", "xabcd", "pddpd", 'p', false, "cd", "xabcd" }),
     [](const testing::TestParamInfo<TTakeBackCase>& info) { return std::string(info.param.name); });
+
+// Whether a key was typed before a popup showed, by the display's times: before the map is reported
+// every key read is; after, the ones no later than the last input read before it, across the wrap of
+// the display's clock.
+TEST(TypeAheadPopupTest, KeysTypedBeforeThePopupShowedAreTold)
+{
+    struct TCase {
+        uint32_t keyTime;
+        TPopupShowing popup;
+        bool before;
+    };
+    const TCase cases[] = {
+        { 5000, { 1, 0 }, true }, // the map not reported yet
+        { 4999, { 0, 5000 }, true }, { 5000, { 0, 5000 }, true }, // the same millisecond
+        { 5001, { 0, 5000 }, false },
+        { 0x00000010, { 0, 0xFFFFFFF0 }, false }, // typed after the clock wrapped
+        { 0xFFFFFFE0, { 0, 0x00000010 }, true }, // typed before it wrapped, sent back later
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TypedBeforeShown(c.keyTime, c.popup), c.before)
+            << c.keyTime << " / " << c.popup.pendingMaps << " " << c.popup.mappedAfter;
+}
 
 } // namespace
 } // namespace vel

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
 namespace vel {
 namespace {
 
@@ -69,6 +73,78 @@ TEST_F(TypeAheadRoadTest, KeysTypedBeforeEachDialogShowsReachIt)
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// The Open dialog's completion list pops up as the first letter of a name reaches the name field.
+// The keys typed with the name, before the list showed, belong to the dialog, as they did when they
+// were typed: Enter opens the typed file, Escape closes the dialog (the list would have taken it for
+// itself and stayed). The program is held (SIGSTOP) while the keys are typed, so that all of them wait
+// for it when the list shows, however fast or slow the machine.
+TEST_F(TypeAheadRoadTest, KeysTypedBeforeTheCompletionListShowedGoToTheDialog)
+{
+    struct TCase {
+        const char* name;
+        const char* key;
+        bool opens;
+    };
+    for (const TCase& c : { TCase { "Ahead.rtf", "Return", true }, TCase { "Ahe", "Escape", false } }) {
+        SCOPED_TRACE(c.key);
+        const size_t before = TraceLines().size();
+        ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+        ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+        const fs::path folder = fs::canonical(test::NewDocumentFolder("type-ahead-list"));
+        const fs::path file = folder / "Ahead.rtf";
+        // Two names the first letter completes to, so the list has a choice to offer.
+        for (const fs::path& made : { file, folder / "Ahead notes.rtf" })
+            std::ofstream(made, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Listed\\par}";
+
+        // The Open dialog starts in the program's working folder.
+        program_.setProcessEnvironment(Environment());
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program_.setWorkingDirectory(QString::fromStdString(folder.string()));
+        program_.start(VELMORIA_PROGRAM, {});
+        ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+        const std::optional<QString> main = Window("Velmoria");
+        ASSERT_TRUE(main) << "the main window did not show";
+        ASSERT_TRUE(SettledViewPlace()) << "no document view";
+        ASSERT_TRUE(Focus(*main));
+        ASSERT_TRUE(Xdo({ "key", "ctrl+o" }));
+        const std::optional<QString> dialog = Window("Open Document");
+        ASSERT_TRUE(dialog) << "no Open dialog";
+        ASSERT_TRUE(Focus(*dialog));
+        ASSERT_TRUE(WaitForTrace("file dialog: folder " + folder.string() + " listed", before));
+
+        const pid_t pid = pid_t(program_.processId());
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const auto state = [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t end = text.rfind(')');
+            return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+        };
+        ASSERT_TRUE(WaitFor([&] { return state() == 'T'; })) << "the program was not held";
+        const bool typed = Xdo({ "type", "--delay", "0", c.name }) && Xdo({ "key", c.key });
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(typed);
+
+        ASSERT_TRUE(WaitForTrace("keys typed before a list popped up go to its field", before))
+            << "the completion list did not show while the keys waited";
+        if (c.opens) {
+            EXPECT_TRUE(WaitForTrace("opened " + file.string(), before))
+                << "Enter typed with the name did not open the file";
+        } else {
+            EXPECT_TRUE(WindowGone("Open Document")) << "Escape typed with the name did not close the dialog";
+        }
+        program_.terminate();
+        EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
+        display_.kill();
+        display_.waitForFinished(kHangLimitMs);
+        const std::vector<std::string> lines = TraceLines();
+        const bool chose
+            = std::any_of(lines.begin() + std::ptrdiff_t(std::min(before, lines.size())), lines.end(),
+                [](const std::string& line) { return line.find("file dialog: chose") != std::string::npos; });
+        EXPECT_EQ(chose, c.opens);
+    }
 }
 
 } // namespace

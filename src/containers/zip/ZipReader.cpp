@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,9 +47,18 @@ const uint8_t* FindEndRecord(std::span<const uint8_t> bytes)
 }
 
 using TSink = std::function<bool(const uint8_t*, size_t)>;
+// Where the next inflated bytes go (at most the span's length); the sink is then told what went there.
+// Without one they go through a chunk of the inflater's own.
+using TOutput = std::function<std::span<uint8_t>()>;
 
-bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
+// Whether an entry's bytes are held against the CRC of its directory record. Only a first look that
+// is read again whole afterwards (and checked then) leaves it out.
+enum class TCrcCheck { Check, Skip };
+
+bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error, const TOutput& output = {},
+    TCrcCheck check = TCrcCheck::Check)
 {
+    const bool checkCrc = check == TCrcCheck::Check;
     if (entry.size > kZipMaxEntrySize) {
         error = "entry \"" + entry.name + "\" is larger than allowed";
         return false;
@@ -59,8 +69,7 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
             error = "stored entry \"" + entry.name + "\" has inconsistent sizes";
             return false;
         }
-        crc = UpdateCrc32(0, entry.data, entry.size);
-        if (crc != entry.crc) {
+        if (checkCrc && UpdateCrc32(0, entry.data, entry.size) != entry.crc) {
             error = "entry \"" + entry.name + "\" fails its CRC check";
             return false;
         }
@@ -81,13 +90,14 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
     } endStream { &stream };
     stream.next_in = const_cast<Bytef*>(entry.data);
     stream.avail_in = entry.compressedSize;
-    std::vector<uint8_t> chunk(kInflateChunk);
+    std::vector<uint8_t> chunk(output ? 0 : kInflateChunk);
     uint64_t total = 0;
     for (;;) {
-        stream.next_out = chunk.data();
-        stream.avail_out = uInt(chunk.size());
+        const std::span<uint8_t> out = output ? output() : std::span<uint8_t>(chunk);
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
         const int ret = inflate(&stream, Z_NO_FLUSH);
-        const size_t produced = chunk.size() - stream.avail_out;
+        const size_t produced = out.size() - stream.avail_out;
         if (ret != Z_OK && ret != Z_STREAM_END && !(ret == Z_BUF_ERROR && produced > 0)) {
             error = "entry \"" + entry.name + "\" is damaged or cut off";
             return false;
@@ -97,8 +107,9 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
             error = "entry \"" + entry.name + "\" inflates past the size its directory record gives";
             return false;
         }
-        crc = UpdateCrc32(crc, chunk.data(), produced);
-        if (produced > 0 && !sink(chunk.data(), produced)) {
+        if (checkCrc)
+            crc = UpdateCrc32(crc, out.data(), produced);
+        if (produced > 0 && !sink(out.data(), produced)) {
             error = "cannot write entry \"" + entry.name + "\"";
             return false;
         }
@@ -109,7 +120,7 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
         error = "entry \"" + entry.name + "\" is shorter than its directory record says";
         return false;
     }
-    if (crc != entry.crc) {
+    if (checkCrc && crc != entry.crc) {
         error = "entry \"" + entry.name + "\" fails its CRC check";
         return false;
     }
@@ -263,27 +274,47 @@ bool TUnpackedZip::ReadEntryEnds(const TZipEntry& entry, size_t headBytes, size_
 {
     head.clear();
     tail.clear();
-    head.reserve(headBytes);
-    tail.reserve(2 * tailBytes);
+    head.reserve(std::min<size_t>(headBytes, entry.size));
+    // A deflated entry is inflated into the two halves of one block in turn, each as long as the
+    // tail, so that the tail is there at the end without each byte on the way being copied: only the
+    // head is. The first look at a long entry costs little more than inflating it.
+    const size_t half = std::max<size_t>(tailBytes, 1);
+    std::vector<uint8_t> halves(entry.deflated ? 2 * half : 0);
+    size_t current = 0;
+    size_t filled[2] = { 0, 0 };
+    const auto output = [&]() {
+        if (filled[current] == half) {
+            current ^= 1;
+            filled[current] = 0;
+        }
+        return std::span<uint8_t>(halves).subspan(current * half + filled[current], half - filled[current]);
+    };
+    const auto sink = [&](const uint8_t* data, size_t count) {
+        const size_t toHead = std::min(count, headBytes - head.size());
+        head.insert(head.end(), data, data + toHead);
+        if (entry.deflated)
+            filled[current] += count;
+        else
+            tail.assign(data + count - std::min(count, tailBytes), data + count);
+        return true;
+    };
     const bool ok = InflateEntry(
-        entry,
-        [&](const uint8_t* data, size_t count) {
-            const size_t toHead = std::min(count, headBytes - head.size());
-            head.insert(head.end(), data, data + toHead);
-            // The tail keeps at most twice its length, so each byte is moved about once.
-            tail.insert(tail.end(), data, data + count);
-            if (tail.size() > 2 * tailBytes)
-                tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(tailBytes));
-            return true;
-        },
-        lastError_);
-    if (tail.size() > tailBytes)
-        tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(tailBytes));
+        entry, sink, lastError_, entry.deflated ? TOutput(output) : TOutput(), TCrcCheck::Skip);
     if (!ok) {
         head.clear();
         tail.clear();
+        return false;
     }
-    return ok;
+    if (entry.deflated) {
+        const auto begin = [&](size_t which) { return halves.begin() + std::ptrdiff_t(which * half); };
+        const size_t other = current ^ 1;
+        tail.reserve(filled[other] + filled[current]);
+        tail.insert(tail.end(), begin(other), begin(other) + std::ptrdiff_t(filled[other]));
+        tail.insert(tail.end(), begin(current), begin(current) + std::ptrdiff_t(filled[current]));
+        if (tail.size() > tailBytes)
+            tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(tailBytes));
+    }
+    return true;
 }
 
 bool TUnpackedZip::ExtractToFile(std::string_view key, const fs::path& target)

@@ -57,8 +57,9 @@ public:
     // Inflates or copies one entry into memory, checked against its directory record (size and
     // CRC) and never past kZipMaxEntrySize.
     bool ReadEntry(const TZipEntry& entry, std::vector<uint8_t>& out);
-    // Inflates one entry, checked as above, keeping only its first `headBytes` in `head` and its
-    // last `tailBytes` in `tail` (a long entry's ends without the whole of it in memory).
+    // Inflates one entry, keeping only its first `headBytes` in `head` and its last `tailBytes` in
+    // `tail` (a long entry's ends without the whole of it in memory). For a first look at an entry
+    // that is read whole afterwards: its size is checked, its CRC is not (the whole read checks it).
     bool ReadEntryEnds(const TZipEntry& entry, size_t headBytes, size_t tailBytes, std::vector<uint8_t>& head,
         std::vector<uint8_t>& tail);
     const std::string& LastError() const { return lastError_; }

@@ -6,9 +6,11 @@
 #include "services/startup/ProgramTrace.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 #include <qguiapplication_platform.h>
 
@@ -95,7 +97,11 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
+        FollowTime(*event);
         switch (event->response_type & 0x7F) {
+        case XCB_MAP_NOTIFY:
+            PopupMapped(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+            return false;
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT:
             FollowFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event));
@@ -112,9 +118,21 @@ public:
     {
         switch (event->type()) {
         case QEvent::ShortcutOverride:
+            return event->spontaneous() && Delivered(*static_cast<QKeyEvent*>(event));
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            return event->spontaneous() && Delivered(*static_cast<QKeyEvent*>(event));
+            if (!event->spontaneous())
+                return false;
+            return Delivered(*static_cast<QKeyEvent*>(event))
+                || HandToTheListsField(receiver, *static_cast<QKeyEvent*>(event));
+        case QEvent::Show:
+            // Shown by the toolkit; the display maps it a moment later.
+            if (auto* window = qobject_cast<QWindow*>(receiver); window && window->type() == Qt::Popup) {
+                TPopup& popup = Popup(*window);
+                ++popup.showing.pendingMaps;
+                popup.told = false;
+            }
+            return false;
         case QEvent::WindowBlocked:
             if (auto* window = qobject_cast<QWindow*>(receiver)) {
                 blocked_.emplace_back(window);
@@ -131,8 +149,10 @@ public:
             return false;
         case QEvent::Hide:
             // Its keys still waiting in the toolkit's queue would reach a closed window.
-            if (auto* window = qobject_cast<QWindow*>(receiver))
+            if (auto* window = qobject_cast<QWindow*>(receiver)) {
                 KeepPassedKeysOf(window, false);
+                std::erase_if(popups_, [](const TPopup& popup) { return !popup.window; });
+            }
             return false;
         default:
             return false;
@@ -140,6 +160,84 @@ public:
     }
 
 private:
+    // The popups shown, and whether the trace told of keys handed past the current showing.
+    struct TPopup {
+        QPointer<QWindow> window;
+        TPopupShowing showing;
+        bool told = false;
+    };
+
+    // The display's time of the last input it reported (keys sent back by this program keep the time
+    // they were typed at and do not count).
+    void FollowTime(const xcb_generic_event_t& event)
+    {
+        if (event.response_type & 0x80)
+            return;
+        switch (event.response_type & 0x7F) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+            lastTime_ = reinterpret_cast<const xcb_key_press_event_t&>(event).time;
+            return;
+        case XCB_PROPERTY_NOTIFY:
+            lastTime_ = reinterpret_cast<const xcb_property_notify_event_t&>(event).time;
+            return;
+        default:
+            return;
+        }
+    }
+
+    TPopup& Popup(QWindow& window)
+    {
+        for (TPopup& popup : popups_)
+            if (popup.window == &window)
+                return popup;
+        return popups_.emplace_back(TPopup { &window });
+    }
+
+    // The display mapped a window: a popup among them is on the screen from now on, after every input
+    // read so far.
+    void PopupMapped(xcb_window_t id)
+    {
+        QWindow* window = WindowOf(id);
+        if (!window || window->type() != Qt::Popup)
+            return;
+        TPopupShowing& showing = Popup(*window).showing;
+        showing.pendingMaps = std::max(0, showing.pendingMaps - 1);
+        showing.mappedAfter = lastTime_;
+    }
+
+    // A key that the toolkit would give to the list that popped up under a field as it was typed into
+    // (a completion list), but that was typed before the list showed: it goes to the field, as it
+    // would have without the list. The toolkit gives every key to the popup shown last, also the keys
+    // it had read before, and the list answers some keys itself instead of the field: Escape typed
+    // right after a file's name would close only the list and leave the dialog open, Up and Down would
+    // move in the list, Enter would take an entry chosen there. A popup that takes the keyboard for
+    // itself (a menu that a key opened) still gets the keys typed ahead of it.
+    bool HandToTheListsField(QObject* receiver, QKeyEvent& event)
+    {
+        if (!receiver->isWindowType())
+            return false;
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* field = popup ? popup->focusProxy() : nullptr;
+        if (!field || field->window() == popup || !field->isVisible() || !field->isEnabled()
+            || !popup->windowHandle())
+            return false;
+        const auto shown = std::find_if(popups_.begin(), popups_.end(),
+            [window = popup->windowHandle()](const TPopup& entry) { return entry.window == window; });
+        if (shown == popups_.end() || !TypedBeforeShown(uint32_t(event.timestamp()), shown->showing))
+            return false;
+        if (!shown->told)
+            Trace("keys typed before a list popped up go to its field");
+        shown->told = true;
+        QCoreApplication::sendEvent(field, &event);
+        return true;
+    }
+
     // The window the toolkit gives keys to follows the focus events as the toolkit's X11 plugin
     // follows them: a focus that only follows the pointer does not count, and a window that a
     // modal one blocks passes the focus on to that one instead of taking it.
@@ -355,6 +453,8 @@ private:
     std::deque<TKeptKey> kept_;
     std::deque<TKey> sent_;
     size_t requeued_ = 0;
+    xcb_timestamp_t lastTime_ = 0;
+    std::vector<TPopup> popups_;
 };
 
 } // namespace

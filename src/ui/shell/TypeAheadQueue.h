@@ -37,4 +37,22 @@ std::deque<decltype(TPassed::key)> TakeBackKeys(
     return taken;
 }
 
+// A popup window as the display shows it: the maps asked for and not yet reported, and the display's
+// time of the last input read before the last reported one. A popup that shows on its own while the
+// user types (a completion list under a name field) takes the keys the toolkit delivers from then on,
+// also the ones it had read before; those were typed before the list showed and belong to the field.
+struct TPopupShowing {
+    int pendingMaps = 0;
+    uint32_t mappedAfter = 0;
+};
+
+// Whether a key with the display's time `keyTime` was typed before the popup showed: while its map is
+// not reported yet, every key read was (the display reports in order); once it is, a key no later than
+// the last input read before it (times wrap around after 49 days). A key typed in that same
+// millisecond counts as typed before: nobody answers a list within a millisecond of its showing.
+inline bool TypedBeforeShown(uint32_t keyTime, const TPopupShowing& popup)
+{
+    return popup.pendingMaps > 0 || int32_t(keyTime - popup.mappedAfter) <= 0;
+}
+
 } // namespace vel

@@ -110,6 +110,8 @@ TEST_F(ZipReaderTest, NamesThatLeaveTheFolderAreRefused)
 struct TDamageCase {
     const char* label;
     TRawZipEntry entry;
+    // A first look at the entry's ends does not check its CRC (the whole read after it does).
+    bool endsReadable = false;
 };
 
 class ZipDamagedEntry : public ZipReaderTest, public ::testing::WithParamInterface<TDamageCase> { };
@@ -121,6 +123,12 @@ TEST_P(ZipDamagedEntry, IsReportedAndLeavesNoFile)
     ASSERT_EQ(zip.Count(), 1);
     EXPECT_EQ(Read(zip, zip.Key(0)), "<failed>");
     EXPECT_FALSE(zip.LastError().empty());
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> tail;
+    EXPECT_EQ(zip.ReadEntryEnds(zip.Entry(0), 64, 64, head, tail), GetParam().endsReadable);
+    if (!GetParam().endsReadable) {
+        EXPECT_TRUE(head.empty() && tail.empty());
+    }
     EXPECT_FALSE(zip.ExtractToFile(zip.Key(0)));
     EXPECT_FALSE(zip.LastError().empty());
     EXPECT_FALSE(std::filesystem::exists(zip.Key(0)));
@@ -139,13 +147,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZipDamagedEntry,
         TDamageCase { "ShorterThanDeclared", { .name = "a", .data = kText, .declaredSize = 30000 } },
         TDamageCase {
             "DeclaredPastTheCap", { .name = "a", .data = "x", .declaredSize = kZipMaxEntrySize + 1 } },
-        TDamageCase { "WrongCrc", { .name = "a", .data = kText, .declaredCrc = 1234 } },
+        TDamageCase { "WrongCrc", { .name = "a", .data = kText, .declaredCrc = 1234 }, true },
         TDamageCase {
             "CutOffStream", { .name = "a", .data = "some text that compresses", .truncateCompressed = 4 } },
         TDamageCase {
             "StoredSizesDisagree", { .name = "a", .data = "abc", .deflate = false, .declaredSize = 2 } },
         TDamageCase {
             "NotDeflateData", { .name = "a", .data = "\xFF\xFF\xFF\xFF", .deflate = false, .method = 8 } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct TEndsCase {
+    const char* label;
+    size_t length;
+    size_t head;
+    size_t tail;
+    bool deflate;
+};
+
+class ZipEntryEnds : public ZipReaderTest, public ::testing::WithParamInterface<TEndsCase> { };
+
+// The ends of an entry are its first and last bytes whatever its length against the two: shorter
+// than either, one tail long, or many tails long, so that the last bytes lie across the two halves
+// a deflated entry is inflated into.
+TEST_P(ZipEntryEnds, AreTheEntrysFirstAndLastBytes)
+{
+    const TEndsCase& c = GetParam();
+    std::string text;
+    for (size_t i = 0; i < c.length; ++i)
+        text.push_back(char('a' + (i * 7919 + i / 97) % 26));
+    const std::string archive = BuildRawZip({ { .name = "part.xml", .data = text, .deflate = c.deflate } });
+    TUnpackedZip zip(AsBytes(archive), {});
+    ASSERT_EQ(zip.Count(), 1);
+    std::vector<uint8_t> head { 'o', 'l', 'd' };
+    std::vector<uint8_t> tail { 'o', 'l', 'd' };
+    ASSERT_TRUE(zip.ReadEntryEnds(zip.Entry(0), c.head, c.tail, head, tail)) << zip.LastError();
+    EXPECT_EQ(std::string(head.begin(), head.end()), text.substr(0, c.head));
+    EXPECT_EQ(
+        std::string(tail.begin(), tail.end()), text.substr(text.size() - std::min(c.tail, text.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipEntryEnds,
+    ::testing::Values(TEndsCase { "ShorterThanBoth", 10, 100, 50, true },
+        TEndsCase { "ExactlyOneTail", 4096, 1000, 4096, true },
+        TEndsCase { "OneByteOverOneTail", 4097, 1000, 4096, true },
+        TEndsCase { "ManyTails", 3 * 65536 + 777, 100000, 65536, true },
+        TEndsCase { "ManySmallTails", 50000, 300, 1000, true },
+        TEndsCase { "Stored", 50000, 300, 1000, false }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipReaderTest, ExtractsOnceToTheKeyPathAndOnRequestElsewhere)

@@ -245,6 +245,11 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     std::vector<uint8_t> bytes;
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
         return XmlPlaceholder();
+    return ParsePartBytes(name, bytes, trim);
+}
+
+TXML* TDocxReader::ParsePartBytes(const std::string& name, std::vector<uint8_t>& bytes, bool trim)
+{
     const uint64_t memory = DocxPartMemory(bytes.size(), CountXmlStartTags(bytes), false);
     if (memory > kMaxDocxReadBytes - readBytes_) {
         leftOut_ = true;
@@ -263,6 +268,70 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     if (const auto renames = PrefixesToRename(root); !renames.empty())
         CanonicalizePrefixes(root, renames);
     return root;
+}
+
+TDocxPart TDocxReader::LoadNotesPart(bool endnote)
+{
+    const std::string_view kind = endnote ? "endnotes" : "footnotes";
+    if (stretchShare_ <= 0)
+        return LoadPartByContentType(FormatWmlContentType(kind), true);
+    // An opening stretch refers to the first notes only, and a notes part holds its notes in the
+    // order of their references: of a long part the stretch's share is parsed (twice over, and no
+    // less than a few notes' worth).
+    const std::string name = OverrideOf(FormatWmlContentType(kind));
+    const TZipEntry* entry = FindEntry(name);
+    const size_t length
+        = std::max(kDocxStretchNotesBytes, size_t(2 * stretchShare_ * double(entry ? entry->size : 0)));
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> tail;
+    std::vector<uint8_t> cut;
+    if (!entry || entry->size <= 2 * length || entry->size > kMaxDocxPartBytes
+        || !zip_.ReadEntryEnds(*entry, length, kDocxStretchNotesBytes, head, tail)
+        || !CutNotesPart(
+            head, endnote ? "w:endnotes" : "w:footnotes", endnote ? "w:endnote" : "w:footnote", cut))
+        return LoadPartByContentType(FormatWmlContentType(kind), true);
+    TDocxPart part { ParsePartBytes(name, cut, true), XmlPlaceholder(), name, FolderOf(name) };
+    if (!part.Root->Exists())
+        return LoadPartByContentType(FormatWmlContentType(kind), true);
+    part.Rels = ParseRelationships(name);
+    (endnote ? endnotesCut_ : footnotesCut_) = true;
+    return part;
+}
+
+const TXML* TDocxReader::FindNote(bool endnote, std::u16string_view id)
+{
+    TDocxPart& part = endnote ? endnotes_ : footnotes_;
+    const std::string_view element = endnote ? "w:endnote" : "w:footnote";
+    const TXML* note = FindIndexedChild(part.Root, element, "w:id", id);
+    bool& cut = endnote ? endnotesCut_ : footnotesCut_;
+    if (!note->Exists() && cut) {
+        // A note beyond the first ones: the whole part is read now, in place of its first notes.
+        cut = false;
+        part.Root = ParsePart(part.Name, true);
+        note = FindIndexedChild(part.Root, element, "w:id", id);
+    }
+    return note;
+}
+
+bool CutNotesPart(
+    std::span<const uint8_t> head, std::string_view root, std::string_view element, std::vector<uint8_t>& out)
+{
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    // The root's start tag comes first, after the declaration and whatever precedes the root.
+    const std::string start = "<" + std::string(root);
+    const size_t opened = text.find(start);
+    if (opened == std::string_view::npos || opened + start.size() >= text.size()
+        || std::string_view(" \t\r\n>").find(text[opened + start.size()]) == std::string_view::npos)
+        return false;
+    const std::string end = "</" + std::string(element) + ">";
+    const size_t last = text.rfind(end);
+    if (last == std::string_view::npos || last < opened)
+        return false;
+    const size_t cut = last + end.size();
+    const std::string close = "</" + std::string(root) + ">";
+    out.assign(head.begin(), head.begin() + std::ptrdiff_t(cut));
+    out.insert(out.end(), close.begin(), close.end());
+    return true;
 }
 
 TXML* TDocxReader::ParseRelationships(const std::string& partName)
@@ -348,8 +417,10 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
         std::vector<uint8_t> head;
         std::vector<uint8_t> tail;
         if (zip_.ReadEntryEnds(*entry, stretch, kDocxStretchTailBytes, head, tail)
-            && JoinOpeningStretch(head, tail, mainBytes_))
+            && JoinOpeningStretch(head, tail, mainBytes_)) {
             state_.Options.StretchOnly = true;
+            stretchShare_ = double(stretch) / double(entry->size);
+        }
     }
     if (!state_.Options.StretchOnly && !ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
         return false;
@@ -512,8 +583,8 @@ bool TDocxReader::Run()
         mainTooLarge_ = leftOut_;
         return false;
     }
-    footnotes_ = LoadPartByContentType(FormatWmlContentType("footnotes"), true);
-    endnotes_ = LoadPartByContentType(FormatWmlContentType("endnotes"), true);
+    footnotes_ = LoadNotesPart(false);
+    endnotes_ = LoadNotesPart(true);
     ReadNoteSeparators();
 
     numberingStyles_ = std::make_unique<TStyleList>();

@@ -72,5 +72,12 @@ bool JoinOpeningStretch(
     std::span<const uint8_t> head, std::span<const uint8_t> tail, std::vector<uint8_t>& out);
 // How much of a long main part's end is kept to find its closing section properties.
 inline constexpr size_t kDocxStretchTailBytes = size_t(64) << 10;
+// A notes part (w:footnotes, w:endnotes) cut to the notes that end within its first bytes: `head`
+// up to the end tag of its last whole `element` (w:footnote, w:endnote), closed with the end tag of
+// its `root`, in `out`. False when the head does not open with that root or holds no whole note.
+bool CutNotesPart(std::span<const uint8_t> head, std::string_view root, std::string_view element,
+    std::vector<uint8_t>& out);
+// An opening stretch parses no less of a long notes part than this.
+inline constexpr size_t kDocxStretchNotesBytes = size_t(16) << 10;
 
 } // namespace vel

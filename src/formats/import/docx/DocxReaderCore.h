@@ -155,8 +155,15 @@ public:
     // Counts one visit of an element; false once the package has used up its visits.
     bool Visit();
 
+    // The note with that id in the footnotes or endnotes part, or the placeholder.
+    const TXML* FindNote(bool endnote, std::u16string_view id);
+
 private:
     TXML* ParsePart(const std::string& name, bool trim);
+    TXML* ParsePartBytes(const std::string& name, std::vector<uint8_t>& bytes, bool trim);
+    // The footnotes or endnotes part; for an opening stretch only its first notes (FindNote reads
+    // the rest when a note beyond them is looked for).
+    TDocxPart LoadNotesPart(bool endnote);
     TXML* ParseRelationships(const std::string& partName);
     std::string OverrideOf(std::string_view contentType) const;
     void ShowProgress(int64_t index, int64_t count);
@@ -311,6 +318,11 @@ public:
     bool nestedTooDeeply_ = false;
     bool mainTooLarge_ = false;
     bool stopped_ = false;
+    // The opening stretch's share of the main part (0 when the whole part is read), and whether the
+    // footnotes and the endnotes part hold only their first notes.
+    double stretchShare_ = 0;
+    bool footnotesCut_ = false;
+    bool endnotesCut_ = false;
 
     // The version of Word whose layout the document asks for (w:compatSetting), 0 when not given.
     int32_t compatibilityMode_ = 0;

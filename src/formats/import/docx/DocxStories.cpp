@@ -221,8 +221,7 @@ void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
     if (endnote)
         text->NoteFlags = 1;
     const TDocxPart& part = endnote ? endnotes_ : footnotes_;
-    const TXML* note = FindIndexedChild(
-        part.Root, endnote ? "w:endnote" : "w:footnote", "w:id", DocxAttrText(node, "w:id"));
+    const TXML* note = FindNote(endnote, DocxAttrText(node, "w:id"));
     std::vector<std::unique_ptr<TPar>> pars;
     const bool savedInNote = inNote_;
     inNote_ = true;

@@ -178,6 +178,7 @@ bool TExOpenDialog::Execute()
         setFilter(filter() | QDir::Hidden);
     else
         setFilter(filter() & ~QDir::Hidden);
+    TraceWhenListed(directory().absolutePath());
     const bool accepted = exec() == QDialog::Accepted;
     showCheckBox = showCheckBox && checkBox_->isChecked();
     if (accepted)

@@ -566,6 +566,73 @@ TEST_F(DocxTest, OpeningStretchReadsTheFirstBlocksWithTheClosingSectionPropertie
     EXPECT_EQ(doc->Sections[0]->PageSetup.PageFlag, 1);
 }
 
+// The notes of an opening stretch: its notes part is parsed only as far as the stretch's share, yet
+// a note the stretch refers to beyond that is found too (the whole part is read for it).
+TEST_F(DocxTest, OpeningStretchHasTheNotesItRefersToNearAndFar)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        std::string runs = R(T("paragraph " + std::to_string(i) + " " + std::string(60, 'x')));
+        if (i == 3)
+            runs += R("<w:footnoteReference w:id=\"1\"/>");
+        if (i == 10)
+            runs += R("<w:footnoteReference w:id=\"900\"/>");
+        body += P(runs);
+    }
+    std::string notes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote>";
+    for (int id = 1; id <= 1000; ++id)
+        notes += "<w:footnote w:id=\"" + std::to_string(id) + "\">"
+            + P(R(T("note " + std::to_string(id) + " " + std::string(80, 'n')))) + "</w:footnote>";
+    const auto file = temp / "notes.docx";
+    ASSERT_TRUE(test::WriteDocx(file, { .body = body + kLandscape, .footnotes = notes }));
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.FileName = file;
+    options.Format = 7;
+    options.OpeningStretch = 16 << 10;
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.Preview = true;
+    ASSERT_TRUE(LoadDocument(*doc, options, flags));
+    ASSERT_TRUE(options.StretchOnly);
+    const auto whole = test::LoadFile(file);
+    ASSERT_TRUE(whole.ok);
+    const auto notesRead = DescribeStory(*whole.doc, stFootnotes);
+    ASSERT_EQ(notesRead.size(), 2u);
+    EXPECT_NE(notesRead[1].find("note 900"), std::string::npos);
+    EXPECT_EQ(DescribeStory(*doc, stFootnotes), notesRead);
+    EXPECT_EQ(DocLoadInfo(*doc).NoteSeparators & 1, DocLoadInfo(*whole.doc).NoteSeparators & 1);
+}
+
+TEST(DocxOpeningStretch, CutsANotesPartAfterItsLastWholeNote)
+{
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    const std::string declaration = "<?xml version=\"1.0\"?>\n";
+    const std::string opened = "<w:footnotes xmlns:w=\"x\">";
+    const std::string note = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>a</w:t></w:r></w:p></w:footnote>";
+    const struct {
+        const char* name;
+        std::string head;
+        std::string cut; // empty: not cut
+    } cases[] = {
+        { "cut after the last whole note",
+            declaration + opened + note + note + "<w:footnote w:id=\"3\"><w:p>",
+            declaration + opened + note + note + "</w:footnotes>" },
+        { "a head of whole notes", opened + note, opened + note + "</w:footnotes>" },
+        { "no whole note", opened + "<w:footnote w:id=\"1\"><w:p>", "" },
+        { "another root", "<w:endnotes>" + note, "" },
+        { "a root whose name goes on", "<w:footnotesX>" + note, "" },
+        { "another prefix", "<ns0:footnotes><ns0:footnote/></ns0:footnotes>", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out;
+        ASSERT_EQ(CutNotesPart(bytes(c.head), "w:footnotes", "w:footnote", out), !c.cut.empty());
+        if (!c.cut.empty()) {
+            EXPECT_EQ(std::string(out.begin(), out.end()), c.cut);
+        }
+    }
+}
+
 TEST(DocxOpeningStretch, CutsOnlyWholeBodyBlocksOfALongPartThatEndsAsUsual)
 {
     const auto part = [](const std::string& body) {
