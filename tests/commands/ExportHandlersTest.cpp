@@ -18,14 +18,56 @@
 namespace vel::test {
 namespace {
 
+// A spooler that is never reached: the job prints to a file.
+class TUnusedSpooler final : public IPrintSpooler {
+public:
+    std::vector<TPrinterInfo> Printers() override { return {}; }
+    TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
+    std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t, int32_t) override
+    {
+        return std::nullopt;
+    }
+    TSpoolResult Submit(const std::string&, const std::string&, const std::filesystem::path&,
+        const TPrintOptionList&) override
+    {
+        return { false, 0, "unused" };
+    }
+};
+
+class TPassingHost final : public IPrintJobHost {
+public:
+    bool ConfirmPass(const std::string&, int32_t, int, const TDuplexInfo&) override { return true; }
+    bool Cancelled() override { return false; }
+};
+
+// A spooler that keeps what it is handed: the printer, the job's title and the document's bytes.
+class TRecordingSpooler final : public IPrintSpooler {
+public:
+    std::vector<TPrinterInfo> Printers() override { return { { .Name = "Office", .IsDefault = true } }; }
+    TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
+    std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t, int32_t) override
+    {
+        return std::nullopt;
+    }
+    TSpoolResult Submit(const std::string& printer, const std::string& title,
+        const std::filesystem::path& file, const TPrintOptionList&) override
+    {
+        jobs.push_back({ printer, title, ReadFileBytes(file) });
+        return { true, int(jobs.size()), {} };
+    }
+    struct TJob {
+        std::string Printer;
+        std::string Title;
+        std::string Document;
+    };
+    std::vector<TJob> jobs;
+};
+
 class TFakeExportDialogs final : public IExportDialogs {
 public:
-    void Print(TDoc& doc, const std::string& printer, bool noDialog) override
-    {
-        printed.push_back(&doc);
-        printers.push_back(printer);
-        confirmed = noDialog;
-    }
+    std::optional<TPrintAnswer> PrintDialog(IPrintSpooler& spooler, const TPrintQuestion& question) override;
+    std::unique_ptr<IPrintJobHost> PrintJobHost() override;
+    IPrintSpooler& Spooler() override;
     std::optional<TPDFDoc_Options> PdfOptions(const TDoc&) override { return std::nullopt; }
     std::optional<std::filesystem::path> EbookFile(const std::filesystem::path& shown) override
     {
@@ -68,9 +110,8 @@ public:
             std::to_string(number) + "/" + std::to_string(count) + " " + file.filename().string());
     }
 
-    std::vector<TDoc*> printed;
-    std::vector<std::string> printers;
-    bool confirmed = true;
+    std::vector<TPrintQuestion> printQuestions;
+    std::optional<TPrintAnswer> printAnswer; // the user's answer to the Print dialog; nullopt: Cancel
     std::filesystem::path proposed;
     std::optional<std::filesystem::path> ebookAnswer;
     std::vector<std::u16string> shownTitles;
@@ -82,7 +123,24 @@ public:
     TBatchChoice shownBatch;
     std::optional<TBatchChoice> batchAnswer;
     std::vector<std::string> batchSteps;
+    TRecordingSpooler spooler;
 };
+
+std::optional<TPrintAnswer> TFakeExportDialogs::PrintDialog(IPrintSpooler&, const TPrintQuestion& question)
+{
+    printQuestions.push_back(question);
+    return printAnswer;
+}
+
+std::unique_ptr<IPrintJobHost> TFakeExportDialogs::PrintJobHost()
+{
+    return std::make_unique<TPassingHost>();
+}
+
+IPrintSpooler& TFakeExportDialogs::Spooler()
+{
+    return spooler;
+}
 
 class ExportHandlersTest : public LoadedDocCommandTest {
 protected:
@@ -108,13 +166,44 @@ TEST_F(ExportHandlersTest, PrintPreviewTogglesAndCloseEndsIt)
     EXPECT_EQ(loaded->PrintPreview, 0);
 }
 
-TEST_F(ExportHandlersTest, PrintAsksForTheTargetDocumentWithItsDialog)
+// The Print dialog is asked about the target document with the remembered options; OK hands the
+// answered job to the printer and keeps the options the dialog answered (the choices and the printers'
+// two-sided information); Cancel prints nothing and keeps the options as they were.
+TEST_F(ExportHandlersTest, PrintRunsTheAnsweredJobAndKeepsItsOptionsCancelChangesNothing)
 {
+    TPrintOptions& settings = GetConfigMan().print;
+    const TPrintOptions saved = settings;
+    settings = TPrintOptions { .flags = 1, .prnDuplexInfoEx = "Home||000", .bookletSize = 8 };
+
+    RunCommand(cmPrintDocument); // Cancel
+    ASSERT_EQ(dialogs.printQuestions.size(), 1u);
+    const TPrintQuestion& shown = dialogs.printQuestions[0];
+    EXPECT_EQ(shown.PageCount, 1);
+    EXPECT_EQ(shown.CurrentPage, 0);
+    EXPECT_FALSE(shown.HasSelection);
+    EXPECT_FALSE(shown.ConfirmAtOnce);
+    EXPECT_EQ(shown.FirstPageSize, (std::pair<int32_t, int32_t> { 12240, 15840 }));
+    EXPECT_EQ(shown.Options.prnDuplexInfoEx, "Home||000");
+    EXPECT_EQ(shown.Options.bookletSize, 8);
+    EXPECT_TRUE(dialogs.spooler.jobs.empty());
+    EXPECT_EQ(settings.flags, 1);
+    EXPECT_EQ(settings.prnDuplexInfoEx, "Home||000");
+    EXPECT_EQ(settings.bookletSize, 8);
+
+    TPrintAnswer answer;
+    answer.Request.Printer = "Office";
+    answer.Request.Ranges = { { 0, 0 } };
+    answer.Options = { .flags = 2, .prnDuplexInfoEx = "Office||113||Home||000", .bookletSize = 12 };
+    dialogs.printAnswer = answer;
     RunCommand(cmPrintDocument);
-    ASSERT_EQ(dialogs.printed.size(), 1u);
-    EXPECT_EQ(dialogs.printed[0], loaded.get());
-    EXPECT_TRUE(dialogs.printers[0].empty());
-    EXPECT_FALSE(dialogs.confirmed);
+    ASSERT_EQ(dialogs.spooler.jobs.size(), 1u);
+    EXPECT_EQ(dialogs.spooler.jobs[0].Printer, "Office");
+    EXPECT_EQ(dialogs.spooler.jobs[0].Title, "loaded.rtf");
+    EXPECT_EQ(dialogs.spooler.jobs[0].Document.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(settings.flags, 2);
+    EXPECT_EQ(settings.prnDuplexInfoEx, "Office||113||Home||000");
+    EXPECT_EQ(settings.bookletSize, 12);
+    settings = saved;
 }
 
 // The file first, then the eBook dialog with the file's name as the title of an untitled document;
@@ -189,28 +278,6 @@ TEST_F(ExportHandlersTest, BatchConversionRunsTheAnsweredChoicesAndKeepsTheForma
     GetConfigMan().LoadSave().batConvDestFmt = format;
 }
 
-// A spooler that is never reached: the job prints to a file.
-class TUnusedSpooler final : public IPrintSpooler {
-public:
-    std::vector<TPrinterInfo> Printers() override { return {}; }
-    TPrintOptionList PrinterOptions(const std::string&) override { return {}; }
-    std::optional<TPrinterMedia> MediaForSize(const std::string&, int32_t, int32_t) override
-    {
-        return std::nullopt;
-    }
-    TSpoolResult Submit(const std::string&, const std::string&, const std::filesystem::path&,
-        const TPrintOptionList&) override
-    {
-        return { false, 0, "unused" };
-    }
-};
-
-class TPassingHost final : public IPrintJobHost {
-public:
-    bool ConfirmPass(const std::string&, int32_t, int, const TDuplexInfo&) override { return true; }
-    bool Cancelled() override { return false; }
-};
-
 // The Print dialog answered as a user does: OK prints the whole document to a file, Cancel nothing.
 class TPrintingDialogs final : public IExportDialogs {
 public:
@@ -218,19 +285,19 @@ public:
         : pdf_(std::move(pdf))
     {
     }
-    void Print(TDoc& doc, const std::string&, bool) override
+    std::optional<TPrintAnswer> PrintDialog(IPrintSpooler&, const TPrintQuestion& question) override
     {
         if (!ok)
-            return;
-        TPrintRequest request;
-        request.Printer = "Test";
-        request.ToFile = true;
-        request.File = pdf_;
-        request.Ranges = { { 0, 0 } };
-        TUnusedSpooler spooler;
-        TPassingHost host;
-        result = RunPrintJob(doc, request, spooler, host);
+            return std::nullopt;
+        TPrintAnswer answer { {}, question.Options };
+        answer.Request.Printer = "Test";
+        answer.Request.ToFile = true;
+        answer.Request.File = pdf_;
+        answer.Request.Ranges = { { 0, 0 } };
+        return answer;
     }
+    std::unique_ptr<IPrintJobHost> PrintJobHost() override { return std::make_unique<TPassingHost>(); }
+    IPrintSpooler& Spooler() override { return spooler_; }
     std::optional<TPDFDoc_Options> PdfOptions(const TDoc&) override { return std::nullopt; }
     std::optional<std::filesystem::path> EbookFile(const std::filesystem::path&) override { return {}; }
     std::optional<TEbookChoice> EbookOptions(TDoc&, const TEbookMetadata&, const TEbookOptions&) override
@@ -245,10 +312,10 @@ public:
     void BatchProgress(int, int, const std::filesystem::path&) override { }
 
     bool ok = true;
-    std::optional<TPrintJobResult> result;
 
 private:
     std::filesystem::path pdf_;
+    TUnusedSpooler spooler_;
 };
 
 struct TPrintFieldsCase {
@@ -294,8 +361,6 @@ TEST_P(PrintDateTest, PrintingStampsTheDateAndUpdatesFieldsAsTheOptionSays)
     dialogs.ok = c.ok;
     RunCommand(cmPrintDocument);
     if (c.ok) {
-        ASSERT_TRUE(dialogs.result);
-        EXPECT_EQ(*dialogs.result, TPrintJobResult::Printed);
         EXPECT_TRUE(std::filesystem::exists(temp.Path() / "printed.pdf"));
     }
     // The date as the program's date service writes it in the field's picture.

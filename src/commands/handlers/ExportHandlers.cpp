@@ -1,19 +1,28 @@
 #include "commands/handlers/ExportHandlers.h"
 
+#include "commands/handlers/EnvelopeHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/DocWindow.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
+#include "document/pages/Section.h"
+#include "editing/envelopes/Envelope.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/selection/DocRanges.h"
+#include "editing/selection/SelectionQueries.h"
 #include "formats/export/pdf/PdfCommand.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <algorithm>
 
 namespace vel {
 
@@ -109,6 +118,46 @@ void RunBatchConversionDialog(IExportDialogs& dialogs)
         ShowMessageBox(report, TMessageKind::Warning, mbOK);
 }
 
+void PrintDocWithDialog(
+    IExportDialogs& dialogs, TCommandManager& commands, TDoc& doc, const std::string& printer, bool noDialog)
+{
+    // Every page counts in the dialog, also those the background layout has not reached yet.
+    PaginateToEnd(doc);
+    const int32_t pages = PageCount(doc);
+    if (pages <= 0)
+        return;
+    // Envelopes at the document's end are printed through the Envelopes dialog, on their own paper.
+    const int32_t envelopes = printer.empty() ? CountEnvelopePages(doc) : 0;
+    IPrintSpooler& spooler = dialogs.Spooler();
+    TPrintRequest request;
+    if (!printer.empty()) {
+        // Printing to a printer named on the command line: the whole document, one copy.
+        request.Printer = printer;
+        request.Ranges = { { 0, pages - 1 } };
+    } else {
+        TPrintQuestion question;
+        question.PageCount = pages - envelopes;
+        question.CurrentPage
+            = std::clamp(PageOfPar(doc, doc.Caret.Par), 0, std::max(0, question.PageCount - 1));
+        question.HasSelection = HasSelection(doc);
+        if (const TPage* first = PageAt(doc, 0); first && first->Section)
+            question.FirstPageSize
+                = { first->Section->PageSetup.PageWidth, first->Section->PageSetup.PageHeight };
+        question.Options = GetConfigMan().print;
+        question.ConfirmAtOnce = noDialog;
+        std::optional<TPrintAnswer> answer = dialogs.PrintDialog(spooler, question);
+        if (!answer)
+            return;
+        GetConfigMan().print = answer->Options;
+        request = std::move(answer->Request);
+    }
+    const std::unique_ptr<IPrintJobHost> host = dialogs.PrintJobHost();
+    const TPrintJobResult result = RunPrintJob(doc, request, spooler, *host);
+    Trace("print job on \"" + request.Printer + "\": " + std::to_string(int(result)));
+    if (result == TPrintJobResult::Printed && envelopes > 0 && !request.SelectionOnly)
+        OfferAttachedEnvelopes(doc, commands);
+}
+
 void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
 {
     const TRegistrarScope scope(commands, TRegistrar::Export);
@@ -128,9 +177,9 @@ void RegisterExportHandlers(TCommandManager& commands, IExportDialogs& dialogs)
         // A start that prints its documents may name the printer, or confirm the dialog itself.
         const TCommandLine& line = CmdLine();
         if (line.mode == TStartMode::PrintAndQuit)
-            ask->Print(*doc, line.printerName, line.Has(csNoPrintDialog));
+            PrintDocWithDialog(*ask, *manager, *doc, line.printerName, line.Has(csNoPrintDialog));
         else
-            ask->Print(*doc, {}, false);
+            PrintDocWithDialog(*ask, *manager, *doc);
     });
     commands.RegisterHandler(cmPrintPreview, [manager](int) {
         if (TDoc* doc = manager->GetTargetDoc())

@@ -9,8 +9,10 @@
 #include "formats/export/epub/EbookCovers.h"
 #include "formats/export/html/SaveAsWebModel.h"
 #include "formats/export/pdf/PdfDoc.h"
+#include "formats/export/print/PrintFormModel.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +35,15 @@ struct TBatchChoice {
 class IExportDialogs {
 public:
     virtual ~IExportDialogs() = default;
-    // Prints the document: the Print dialog (confirming itself when `noDialog`), or straight to the
-    // named printer when `printer` is not empty, then the print job with its progress.
-    virtual void Print(TDoc& doc, const std::string& printer, bool noDialog) = 0;
+    // The Print dialog over the printers of `spooler`: the job and the options to remember on OK,
+    // nullopt on Cancel. The dialog changes no settings itself.
+    virtual std::optional<TPrintAnswer> PrintDialog(IPrintSpooler& spooler, const TPrintQuestion& question)
+        = 0;
+    // The window's part of a running print job: the step prompts of manual two-sided printing, and
+    // Escape stopping the job.
+    virtual std::unique_ptr<IPrintJobHost> PrintJobHost() = 0;
+    // The spooler the Print dialog lists the printers of and the job is handed to.
+    virtual IPrintSpooler& Spooler() = 0;
     // The PDF options of the document; nullopt on Cancel.
     virtual std::optional<TPDFDoc_Options> PdfOptions(const TDoc& doc) = 0;
     // The file to save the eBook as, starting from `proposed`; nullopt on Cancel.
@@ -75,6 +83,13 @@ bool SaveDocAsWebPage(IExportDialogs& dialogs, TDoc& doc);
 // documents that could not be converted. The subfolder choice lasts for the session, the target
 // format is kept in the settings.
 void RunBatchConversionDialog(IExportDialogs& dialogs);
+
+// The Print command on the document: the Print dialog (confirming itself when `noDialog`), or
+// straight to `printer` when it is not empty, then the job. OK keeps the options the dialog answered;
+// Cancel changes nothing. When the document's printing ended with envelopes attached, they are
+// offered through the Envelopes dialog.
+void PrintDocWithDialog(IExportDialogs& dialogs, TCommandManager& commands, TDoc& doc,
+    const std::string& printer = {}, bool noDialog = false);
 
 // Registers Print, Print preview, Close print preview, Save as PDF, Save as eBook, Save as web page
 // and Batch conversion. The dialogs must outlive the manager's handlers.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formats/export/print/PrintJob.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,9 +16,27 @@
 
 namespace vel {
 
-struct TPrintOptions;
-
 enum class TPrintRangeKind : uint8_t { All, Current, Selection, Pages };
+
+// What the Print command tells its dialog: the pages the document has, the page of the caret
+// (0-based), whether there is a selection, the paper of the first page (twips, for the two-sided
+// paper warning), and the options remembered from the last confirmed dialog.
+struct TPrintQuestion {
+    int32_t PageCount = 0;
+    int32_t CurrentPage = 0;
+    bool HasSelection = false;
+    std::pair<int32_t, int32_t> FirstPageSize { 12240, 15840 };
+    TPrintOptions Options;
+    // Confirms the dialog as soon as it shows (printing from the command line without a dialog).
+    bool ConfirmAtOnce = false;
+};
+
+// The confirmed dialog's answer: the job to run, and the options to remember (the choices the next
+// dialog starts from and the printers' two-sided information as the user left it).
+struct TPrintAnswer {
+    TPrintRequest Request;
+    TPrintOptions Options;
+};
 
 class TPrintFormModel {
 public:

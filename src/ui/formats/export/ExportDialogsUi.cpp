@@ -20,9 +20,20 @@ TQtExportDialogs::TQtExportDialogs(QWidget* parent)
 {
 }
 
-void TQtExportDialogs::Print(TDoc& doc, const std::string& printer, bool noDialog)
+std::optional<TPrintAnswer> TQtExportDialogs::PrintDialog(
+    IPrintSpooler& spooler, const TPrintQuestion& question)
 {
-    PrintDocument(doc, parent_.data(), printer, noDialog);
+    return ShowPrintDialog(spooler, question, parent_.data());
+}
+
+std::unique_ptr<IPrintJobHost> TQtExportDialogs::PrintJobHost()
+{
+    return MakePrintJobHost(parent_.data());
+}
+
+IPrintSpooler& TQtExportDialogs::Spooler()
+{
+    return SystemSpooler();
 }
 
 std::optional<TPDFDoc_Options> TQtExportDialogs::PdfOptions(const TDoc& doc)

@@ -12,7 +12,9 @@ namespace vel {
 class TQtExportDialogs final : public IExportDialogs {
 public:
     explicit TQtExportDialogs(QWidget* parent);
-    void Print(TDoc& doc, const std::string& printer, bool noDialog) override;
+    std::optional<TPrintAnswer> PrintDialog(IPrintSpooler& spooler, const TPrintQuestion& question) override;
+    std::unique_ptr<IPrintJobHost> PrintJobHost() override;
+    IPrintSpooler& Spooler() override;
     std::optional<TPDFDoc_Options> PdfOptions(const TDoc& doc) override;
     std::optional<std::filesystem::path> EbookFile(const std::filesystem::path& proposed) override;
     std::optional<TEbookChoice> EbookOptions(

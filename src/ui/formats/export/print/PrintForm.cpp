@@ -1,23 +1,11 @@
 #include "ui/formats/export/print/PrintForm.h"
-#include "editing/envelopes/Envelope.h"
 #include "formats/export/print/PrintFormModel.h"
-#include "ui/editing/envelopes/EnvelopeForm.h"
 #include "ui/formats/export/print/PackLayoutTexts.h"
 #include "ui/formats/export/print/PrinterGroup.h"
 
-#include "commands/manager/CommandManager.h"
-#include "document/doc/Doc.h"
-#include "document/interfaces/DocWindow.h"
-#include "document/layout/boxes/Box.h"
-#include "document/layout/pages/Paginate.h"
-#include "document/layout/view/Zoom.h"
 #include "document/pages/PaperSizes.h"
-#include "document/pages/Section.h"
-#include "editing/selection/SelectionQueries.h"
-#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
-#include "services/startup/CommandLine.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/texts/UiTexts.h"
 
@@ -134,27 +122,33 @@ private:
     QElapsedTimer polled_;
 };
 
-// Asks for the two-sided information of a printer, storing it in the options; false when cancelled.
-bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
+TPrintQuestion QuestionOf(int32_t pageCount, int32_t currentPage, bool hasSelection)
 {
-    TPrintOptions& options = GetConfigMan().print;
-    TDuplexInfo info = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, printer));
-    if (!RunTwoSidePrnOptDialog(info, printer, parent))
-        return false;
-    options.prnDuplexInfoEx
-        = StorePrinterDuplexCode(options.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
-    return true;
+    TPrintQuestion question;
+    question.PageCount = pageCount;
+    question.CurrentPage = currentPage;
+    question.HasSelection = hasSelection;
+    question.Options = GetConfigMan().print;
+    return question;
 }
 
 } // namespace
 
 TPrintForm::TPrintForm(
     IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection, QWidget* parent)
+    : TPrintForm(spooler, QuestionOf(pageCount, currentPage, hasSelection), parent)
+{
+}
+
+TPrintForm::TPrintForm(IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent)
     : TStdDlgForm(parent)
+    , firstPageSize(question.FirstPageSize)
+    , confirmAtOnce(question.ConfirmAtOnce)
     , spooler_(spooler)
-    , pageCount_(pageCount)
-    , currentPage_(currentPage)
-    , model_(pageCount, currentPage, hasSelection, GetConfigMan().print)
+    , pageCount_(question.PageCount)
+    , currentPage_(question.CurrentPage)
+    , options_(question.Options)
+    , model_(question.PageCount, question.CurrentPage, question.HasSelection, options_)
 {
     setWindowTitle(tr("Print"));
     SetHelpTopic(kHelpTopic);
@@ -258,7 +252,7 @@ TPrintForm::TPrintForm(
     CutLinesChkBx->setChecked(model_.CutLines);
     ShowLinkedChoices();
     connect(OptionsBtn, &QPushButton::clicked, this,
-        [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString(), this); });
+        [this] { EditPrinterDuplexInfo(PrinterCmbBx->currentText().toStdString()); });
     connect(BookletsChkBx, &QCheckBox::toggled, this, [this](bool on) {
         if (showing_)
             return;
@@ -307,6 +301,16 @@ void TPrintForm::showEvent(QShowEvent* event)
         });
 }
 
+bool TPrintForm::EditPrinterDuplexInfo(const std::string& printer)
+{
+    TDuplexInfo info = DecodeDuplexInfo(FindPrinterDuplexCode(options_.prnDuplexInfoEx, printer));
+    if (!RunTwoSidePrnOptDialog(info, printer, this))
+        return false;
+    options_.prnDuplexInfoEx
+        = StorePrinterDuplexCode(options_.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
+    return true;
+}
+
 void TPrintForm::ShowLinkedChoices()
 {
     showing_ = true;
@@ -353,10 +357,9 @@ bool TPrintForm::Accept()
     model_.SetPagesPerSheet(PagesPerSheetCmbBx->currentData().toInt());
 
     const std::string printer = PrinterCmbBx->currentText().toStdString();
-    TPrintOptions& options = GetConfigMan().print;
-    if (model_.NeedsDuplexInfo(printer, options)) {
+    if (model_.NeedsDuplexInfo(printer, options_)) {
         ShowInfoBox(FormatText(UiText(kTextNoDuplexInfo), printer));
-        if (!EditPrinterDuplexInfo(printer, this))
+        if (!EditPrinterDuplexInfo(printer))
             return false;
     }
     if (!model_.Ranges()) {
@@ -374,7 +377,7 @@ bool TPrintForm::Accept()
     }
     TPrintRequest r = model_.Request(printer, PrintToFileChkBx->isChecked());
     if (r.TwoSided && !printer.empty())
-        r.Duplex = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, printer));
+        r.Duplex = DecodeDuplexInfo(FindPrinterDuplexCode(options_.prnDuplexInfoEx, printer));
     if (r.ToFile) {
         r.File = askFileName ? askFileName()
                              : std::filesystem::path(QFileDialog::getSaveFileName(
@@ -383,7 +386,7 @@ bool TPrintForm::Accept()
         if (r.File.empty())
             return false;
     }
-    model_.StoreChoices(options);
+    model_.StoreChoices(options_);
     request_ = std::move(r);
     return true;
 }
@@ -568,41 +571,20 @@ bool ShowTwoSidedStep(
     return form.exec() == 1;
 }
 
-// ---- the commands
+// ---- the command's windows
 
-void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool noDialog)
+std::optional<TPrintAnswer> ShowPrintDialog(
+    IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent)
 {
-    IPrintSpooler& spooler = SystemSpooler();
-    // Every page counts in the dialog, also those the background layout has not reached yet.
-    PaginateToEnd(doc);
-    const int32_t pages = PageCount(doc);
-    if (pages <= 0)
-        return;
-    // Envelopes at the document's end are printed through the Envelopes dialog, on their own paper.
-    const int32_t envelopes = printer.empty() ? CountEnvelopePages(doc) : 0;
-    const int32_t current = std::clamp(PageOfPar(doc, doc.Caret.Par), 0, pages - 1);
-    TPrintRequest request;
-    if (!printer.empty()) {
-        // Printing to a printer named on the command line: the whole document, one copy.
-        request.Printer = printer;
-        request.Ranges = { { 0, pages - 1 } };
-    } else {
-        TPrintForm form(
-            spooler, pages - envelopes, std::min(current, pages - envelopes - 1), HasSelection(doc), parent);
-        if (const TPage* first = PageAt(doc, 0); first && first->Section)
-            form.firstPageSize
-                = { first->Section->PageSetup.PageWidth, first->Section->PageSetup.PageHeight };
-        form.confirmAtOnce = noDialog;
-        if (form.exec() != 1)
-            return;
-        request = form.Request();
-    }
-    TPrintJobHost host(parent);
-    const TPrintJobResult result = RunPrintJob(doc, request, spooler, host);
-    Trace("print job on \"" + request.Printer + "\": " + std::to_string(int(result)));
-    if (result == TPrintJobResult::Printed && envelopes > 0 && !request.SelectionOnly)
-        if (TCommandManager* commands = GetCommandManager())
-            OfferAttachedEnvelopes(doc, *commands);
+    TPrintForm form(spooler, question, parent);
+    if (form.exec() != 1)
+        return std::nullopt;
+    return TPrintAnswer { form.Request(), form.Options() };
+}
+
+std::unique_ptr<IPrintJobHost> MakePrintJobHost(QWidget* parent)
+{
+    return std::make_unique<TPrintJobHost>(parent);
 }
 
 } // namespace vel

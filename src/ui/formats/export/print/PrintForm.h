@@ -8,6 +8,9 @@
 #include "formats/export/print/PrintJob.h"
 #include "ui/widgets/StdDlgForm.h"
 
+#include <memory>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,15 +20,14 @@ class QRadioButton;
 
 namespace vel {
 
-class TCommandManager;
-class TDoc;
-
 class TPrintForm : public TStdDlgForm {
 public:
     static constexpr int kHelpTopic = 4100;
 
+    // The dialog over what the Print command found (TPrintQuestion).
+    TPrintForm(IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent = nullptr);
     // `pageCount` pages, the caret on page `currentPage` (0-based); `hasSelection` enables the
-    // Selection choice.
+    // Selection choice; the options remembered in the settings.
     TPrintForm(IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection,
         QWidget* parent = nullptr);
 
@@ -57,6 +59,9 @@ public:
 
     // Filled when the dialog was confirmed.
     const TPrintRequest& Request() const { return request_; }
+    // The remembered options as the dialog leaves them: the choices on OK, the printers' two-sided
+    // information the user gave under "Options...".
+    const TPrintOptions& Options() const { return options_; }
     void DlgButtonClick(QObject* sender) override;
 
     // The paper of the document's first page (twips), for the two-sided paper warning.
@@ -75,10 +80,13 @@ private:
     void ShowLinkedChoices();
     void UpdatePagesPerSheetLabel();
     bool Accept();
+    // Asks for the two-sided information of a printer into the options; false when cancelled.
+    bool EditPrinterDuplexInfo(const std::string& printer);
 
     IPrintSpooler& spooler_;
     int32_t pageCount_;
     int32_t currentPage_;
+    TPrintOptions options_;
     TPrintFormModel model_;
     TPrintRequest request_;
     bool showing_ = false;
@@ -90,8 +98,10 @@ bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidg
 bool ShowTwoSidedStep(
     const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent);
 
-// PrintDocument: the Print dialog, then the job. `printer` non-empty prints there without the
-// dialog's choices (command-line printing); `noDialog` confirms the dialog at once.
-void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer = {}, bool noDialog = false);
+// The Print dialog over the question; the answer on OK, nullopt on Cancel.
+std::optional<TPrintAnswer> ShowPrintDialog(
+    IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent);
+// The window's part of a print job: the step prompts, and Escape stopping the job.
+std::unique_ptr<IPrintJobHost> MakePrintJobHost(QWidget* parent);
 
 } // namespace vel
