@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +226,47 @@ TEST_F(PrintRoadTest, LinkedChoicesFollowEachOtherAndTheUsersOwnAreRemembered)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(Sheets(jobs[0].Document), "1 2 | 3 4 | 1 2 | 3 4");
     EXPECT_EQ(options.flags & 3, 0) << "collated and two-sided were forced, not chosen";
+}
+
+// The printer's two-sided information given under "Options..." of the Print command's dialog is kept
+// only when the dialog is confirmed: Cancel prints nothing and keeps nothing, OK prints and keeps it.
+TEST_F(PrintRoadTest, TwoSidedInformationIsKeptOnlyWhenTheDialogIsConfirmed)
+{
+    OpenText("pages.rtf", MarkedPages(2));
+    TPrintOptions& options = GetConfigMan().print;
+    const TPrintOptions saved = options;
+    options.prnDuplexInfoEx.clear();
+    auto answer = [&](TDlgButtonKind button) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = dynamic_cast<TPrintForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            // The wizard: not a duplex printer, its two pages of sheet handling as they stand, OK.
+            QTimer::singleShot(0, [form] {
+                QWidget* wizard = QApplication::activeModalWidget();
+                ASSERT_NE(wizard, form);
+                for (int step = 0; step < 3; ++step)
+                    for (QPushButton* b : wizard->findChildren<QPushButton*>())
+                        if (b->isDefault()) {
+                            b->click();
+                            break;
+                        }
+            });
+            form->OptionsBtn->click();
+            form->DlgButtons().Button(button)->click();
+        });
+        GetCommandManager()->Execute(cmPrintDocument);
+        EXPECT_TRUE(shown);
+    };
+    answer(dbkCancel);
+    EXPECT_EQ(options.prnDuplexInfoEx, "");
+    EXPECT_EQ(cups->JobsHandedOver(), 0u);
+
+    answer(dbkOK);
+    EXPECT_EQ(FindPrinterDuplexCode(options.prnDuplexInfoEx, test::TPrivateCups::kQueue), "000");
+    EXPECT_EQ(cups->WaitForJobs(1).size(), 1u);
+    options = saved;
 }
 
 TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)

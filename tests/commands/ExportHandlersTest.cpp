@@ -1,6 +1,7 @@
 // The print and export commands through the command manager with dialogs that answer records: Print
-// preview toggles the document's preview and Close print preview ends it, Save as eBook proposes the
-// document's own name and completes the chosen name's extension, and Cancel writes nothing.
+// runs the answered job and keeps the answered options, Print preview toggles the document's preview and
+// Close print preview ends it, Save as eBook proposes the document's own name and completes the chosen name's
+// extension, and Cancel writes nothing.
 #include "commands/handlers/ExportHandlers.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "document/interfaces/DateFormats.h"

@@ -1,7 +1,7 @@
-// The Print dialog, the two-sided printing wizard and step prompt, and the Print and Print Preview
-// commands. The dialog lists the printers the system offers (with their state, model and place),
-// shows a printer's own options under "Properties...", and turns the user's choices into the
-// request the print job runs.
+// The Print dialog, the two-sided printing wizard and step prompt, and the window's part of a running
+// print job. The dialog lists the printers the system offers (with their state, model and place),
+// shows a printer's own options under "Properties...", and answers the Print command with the request
+// the job runs and the options to remember; it changes no settings itself.
 #pragma once
 
 #include "formats/export/print/PrintFormModel.h"
