@@ -211,7 +211,7 @@ TEST_F(EnvelopeRoadTest, ThePrintEnvelopesDialogTakesTheLanguagePacksTexts)
     });
     GetCommandManager()->Execute(cmEnvelopes);
     EXPECT_TRUE(shown);
-    TPrintForm print(SystemSpooler(), 3, 0, false);
+    TPrintForm print(SystemSpooler(), TPrintQuestion { .PageCount = 3 });
     EXPECT_EQ(print.windowTitle(), QStringLiteral("Print")) << "the envelopes' layout is theirs alone";
     CloseLanguagePack();
 }

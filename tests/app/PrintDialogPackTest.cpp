@@ -51,7 +51,7 @@ constexpr const char* kLayout = "; the Print dialog\n"
 TEST_F(PrintDialogPackTest, PackLayoutGivesCaptionAndTextsById)
 {
     LoadPack(kLayout);
-    TPrintForm form(SystemSpooler(), 3, 0, false);
+    TPrintForm form(SystemSpooler(), TPrintQuestion { .PageCount = 3 });
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Imprimer"));
     EXPECT_EQ(form.PrintToFileChkBx->text(), QStringLiteral("Imprimer dans un fic&hier"));
     const QStringList titles = GroupTitles(form);
@@ -69,7 +69,7 @@ TEST_F(PrintDialogPackTest, ARefusedLayoutKeepsTheBuiltInTexts)
     LoadPack("\"Imprimer\", 308, 272\n"
              "\"Imprimante\", 8, 4, 292, 80, 0x50000007, 0, 1075, 128\n"
              "\"Imprimer dans un fichier\", 232, 68, 64, 12, 0x50010003, 0, 1040\n");
-    TPrintForm form(SystemSpooler(), 3, 0, false);
+    TPrintForm form(SystemSpooler(), TPrintQuestion { .PageCount = 3 });
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Print"));
     EXPECT_EQ(form.PrintToFileChkBx->text(), QStringLiteral("Print to fi&le"));
     EXPECT_TRUE(GroupTitles(form).contains(QStringLiteral("Printer")));

@@ -5,7 +5,6 @@
 
 #include "document/pages/PaperSizes.h"
 #include "services/MessageBox.h"
-#include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/texts/UiTexts.h"
 
@@ -122,23 +121,7 @@ private:
     QElapsedTimer polled_;
 };
 
-TPrintQuestion QuestionOf(int32_t pageCount, int32_t currentPage, bool hasSelection)
-{
-    TPrintQuestion question;
-    question.PageCount = pageCount;
-    question.CurrentPage = currentPage;
-    question.HasSelection = hasSelection;
-    question.Options = GetConfigMan().print;
-    return question;
-}
-
 } // namespace
-
-TPrintForm::TPrintForm(
-    IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection, QWidget* parent)
-    : TPrintForm(spooler, QuestionOf(pageCount, currentPage, hasSelection), parent)
-{
-}
 
 TPrintForm::TPrintForm(IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent)
     : TStdDlgForm(parent)

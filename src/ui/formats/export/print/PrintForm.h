@@ -26,10 +26,6 @@ public:
 
     // The dialog over what the Print command found (TPrintQuestion).
     TPrintForm(IPrintSpooler& spooler, const TPrintQuestion& question, QWidget* parent = nullptr);
-    // `pageCount` pages, the caret on page `currentPage` (0-based); `hasSelection` enables the
-    // Selection choice; the options remembered in the settings.
-    TPrintForm(IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection,
-        QWidget* parent = nullptr);
 
     // The controls, named by their role (tests reach them).
     QComboBox* PrinterCmbBx = nullptr;
