@@ -15,6 +15,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
 #include "ui/editing/fields/FieldForms.h"
 #include "ui/editing/formatting/FormatControls.h"
@@ -206,6 +207,40 @@ TEST_F(SectionDialogsTest, PageSettingsCopyThenPasteInAnotherRun)
     RunCommand(cmPageSettings);
     Settle();
     EXPECT_EQ(First().PageSetup.TopMargin, 2880);
+}
+
+// "&Default..." asks first; on Yes the setup then shown becomes the default template's, even when the
+// dialog is then cancelled, and the document keeps its own. On No nothing is written.
+TEST_F(SectionDialogsTest, PageSettingsDefaultWritesTheTemplate)
+{
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
+    const fs::path normal = TDocDispatcher::GetTemplatesFolder() / "Normal.rtf";
+    fs::remove(normal);
+    const std::string before = Rtf();
+    const auto defaultThenCancel = [this] {
+        OnModal<TPageSetupForm>([](TPageSetupForm& form) {
+            Edit(form.marginEdts[2], "2");
+            form.defaultBtn->click();
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmPageSettings);
+        Settle();
+    };
+    messages.defaultAnswer = { mrNo, false };
+    defaultThenCancel();
+    EXPECT_FALSE(fs::exists(normal));
+    messages.defaultAnswer = { mrYes, false };
+    defaultThenCancel();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("default page settings"), std::string::npos);
+    EXPECT_EQ(Rtf(), before);
+    std::unique_ptr<TDoc> read = NewDocWithoutForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = normal;
+    ASSERT_TRUE(LoadDocument(*read, opening));
+    ASSERT_FALSE(read->SectionsByIndex.empty());
+    EXPECT_EQ(read->SectionsByIndex.front()->PageSetup.TopMargin, 2880);
 }
 
 TEST_F(SectionDialogsTest, ColumnsTwoWithALineBetween)

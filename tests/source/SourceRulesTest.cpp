@@ -605,8 +605,7 @@ TEST(SourceRules, WindowsWriteNoSettings)
             { "ui/shell/mainwin/MainForm.cpp" } },
         { std::regex(R"(\b(SaveIfChanged|ChangeDefaultTemplate|ApplyToDefaultTemplate|MakeDefaultPageSetup)"
                      R"(|SaveSettingsFile|LoadSettingsFile)\s*\()"),
-            { "ui/editing/formatting/FontFormatForm.cpp", "ui/editing/formatting/ParFormatForm.cpp",
-                "ui/editing/sections/SectionForms.cpp" } },
+            {} },
     };
     for (const TKeeping& kind : kinds) {
         for (const std::string& file : SourceFiles()) {

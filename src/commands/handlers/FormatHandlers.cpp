@@ -2,6 +2,7 @@
 
 #include "commands/enabling/Enabling.h"
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/TemplateDefaults.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -296,8 +297,12 @@ void FontFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int i
     const bool brush = InFormatBrushMode(commands, id);
     TCharFormat record = CurrentCharFormat(commands, *doc, id);
     record[csLanguage] = kUnset32;
-    if (!dialogs.FontFormat(
-            record, brush ? ffoAllowUnset : 0, brush ? kFontDialogBrushHelp : kFontDialogHelp))
+    std::optional<TCharFormat> asDefault;
+    const bool ok = dialogs.FontFormat(
+        record, brush ? ffoAllowUnset : 0, brush ? kFontDialogBrushHelp : kFontDialogHelp, asDefault);
+    if (asDefault)
+        WriteDefaultFont(*asDefault);
+    if (!ok)
         return;
     ApplyCharChange(commands, *doc, id, record);
 }
@@ -314,7 +319,12 @@ void ParFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id
         options = pfoAllowUnset | pfoNoOutline;
     else if (SelectionHasHeadingStyle(*doc))
         options = pfoNoOutline;
-    if (!dialogs.ParFormat(record, options, brush ? kParDialogBrushHelp : kParDialogHelp))
+    std::optional<TParFormat> asDefault;
+    const bool ok
+        = dialogs.ParFormat(record, options, brush ? kParDialogBrushHelp : kParDialogHelp, asDefault);
+    if (asDefault)
+        WriteDefaultParagraph(*asDefault);
+    if (!ok)
         return;
     ApplyParChange(commands, *doc, id, record);
 }

@@ -8,6 +8,7 @@
 #include "document/model/ParFormat.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vel {
@@ -31,11 +32,18 @@ inline constexpr uint32_t kParDialogBrushHelp = 10100;
 inline constexpr int32_t kNoTabPosition = kUnset32;
 
 // The dialogs the format commands open. Each edits its values in place and answers true on OK only.
+// The Font and Paragraph dialogs also answer in `asDefault` the format the user confirmed, with
+// "&Default...", to become that of the default template (kept whether the dialog then ends with OK
+// or Cancel); the command writes the template.
 class IFormatDialogs {
 public:
     virtual ~IFormatDialogs() = default;
-    virtual bool FontFormat(TCharFormat& record, uint8_t options, uint32_t helpTopic) = 0;
-    virtual bool ParFormat(TParFormat& record, uint8_t options, uint32_t helpTopic) = 0;
+    virtual bool FontFormat(
+        TCharFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TCharFormat>& asDefault)
+        = 0;
+    virtual bool ParFormat(
+        TParFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TParFormat>& asDefault)
+        = 0;
     // The document's default tab width (0 = not offered) and the tab table index; `selectPosition`
     // names the stop to show first (kNoTabPosition: the first).
     virtual bool Tabs(int32_t& defaultTabWidth, int32_t& tabIndex, int32_t selectPosition) = 0;

@@ -1,5 +1,6 @@
 #include "commands/handlers/SectionHandlers.h"
 
+#include "commands/handlers/TemplateDefaults.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/SectionLookup.h"
@@ -61,7 +62,11 @@ void PageSettingsCommand(TDoc& doc, ISectionDialogs& dialogs)
         for (const TField* slot :
             { s->EvenHeader, s->Header, s->EvenFooter, s->Footer, s->FirstHeader, s->FirstFooter })
             hasHeaders = hasHeaders || slot != nullptr;
-    if (!dialogs.PageSettings(setup, applyTo, hasHeaders))
+    std::optional<TPageParams> asDefault;
+    const bool ok = dialogs.PageSettings(setup, applyTo, hasHeaders, asDefault);
+    if (asDefault)
+        WriteDefaultPageSetup(*asDefault);
+    if (!ok)
         return;
     TPageParams change = PageSetupChange(setup);
     ApplySectionFormat(doc, applyTo.Chosen, nullptr, sfkPageSetup, &change);

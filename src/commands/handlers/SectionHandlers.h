@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +27,12 @@ struct TApplyToChoices {
 class ISectionDialogs {
 public:
     virtual ~ISectionDialogs() = default;
-    // `hasHeaders`: some section of the document has a header or a footer.
-    virtual bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) = 0;
+    // `hasHeaders`: some section of the document has a header or a footer. `asDefault`: the setup
+    // the user confirmed, with "&Default...", to become that of the default template (kept whether
+    // the dialog then ends with OK or Cancel); the command writes the template.
+    virtual bool PageSettings(
+        TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders, std::optional<TPageParams>& asDefault)
+        = 0;
     // The columns of a section on its page (the page gives the text width and the preview).
     virtual bool Columns(TSectionFormat& format, const TPageParams& page, TApplyToChoices& applyTo) = 0;
     virtual bool PageNumberFormat(TPageNumbers& numbers) = 0;

@@ -2,9 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/interfaces/ImportServices.h"
-#include "editing/formatting/PageParamsStep.h"
 #include "editing/insert/InsertCommands.h"
-#include "editing/sections/ApplySectionFormat.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/MessageBox.h"
@@ -15,27 +13,19 @@
 
 namespace vel {
 
-bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(TDoc&)>& apply)
+bool ConfirmDefaultTemplateChange(std::string_view question)
 {
-    TDocDispatcher* dispatcher = GetDocDispatcher();
-    if (!dispatcher)
-        return false;
     const std::string name(kNormalTemplate.substr(0, kNormalTemplate.rfind('.')));
     std::string text(question);
     text += "\r\rThis change will affect all new documents created from the \"" + name + "\" template.";
-    if (!AskYesNo(text))
-        return false;
-    return ChangeDefaultTemplate(apply);
+    return AskYesNo(text);
 }
 
-bool MakeDefaultPageSetup(const TPageParams& setup)
+bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(TDoc&)>& apply)
 {
-    const TPageParams change = PageSetupChange(setup);
-    return ApplyToDefaultTemplate(
-        "Do you want the current page settings to become the default page settings?", [&change](TDoc& doc) {
-            TPageParams copy = change;
-            ApplySectionFormat(doc, atWholeDocument, nullptr, sfkPageSetup, &copy);
-        });
+    if (!GetDocDispatcher() || !ConfirmDefaultTemplateChange(question))
+        return false;
+    return ChangeDefaultTemplate(apply);
 }
 
 bool ChangeDefaultTemplate(const std::function<void(TDoc&)>& apply)

@@ -1,5 +1,6 @@
 // "&Default..." of the format dialogs: the dialog's values become those of the user's default
-// document template, so every new document starts with them.
+// document template, so every new document starts with them. The dispatcher installs
+// ChangeDefaultTemplate as the format commands' template writer (commands/handlers/TemplateDefaults.h).
 #pragma once
 
 #include "document/doc/Doc.h"
@@ -14,14 +15,14 @@ namespace vel {
 
 class TDoc;
 
-// Asks the question (with a note that new documents follow the template) and, on Yes, loads the
-// default template, gives it to `apply` and saves it. The template is written to a temporary file
-// that replaces the old one only once complete, so a failed save leaves it as it was. An open
-// document of the template takes the change as an edit instead. True when the change was made.
+// Asks the question with a note that new documents follow the default template; true on Yes.
+bool ConfirmDefaultTemplateChange(std::string_view question);
+// Asks (ConfirmDefaultTemplateChange) and, on Yes, changes the template (ChangeDefaultTemplate).
 bool ApplyToDefaultTemplate(std::string_view question, const std::function<void(TDoc&)>& apply);
-// "&Default..." of Page Settings: asks, then gives the whole default template that page setup.
-bool MakeDefaultPageSetup(const TPageParams& setup);
-// The same without the question (the caller asked already, or the user chose it in a wizard).
+// Loads the default template, gives it to `apply` and saves it, without a question (the caller asked
+// already, or the user chose it in a wizard). The template is written to a temporary file that
+// replaces the old one only once complete, so a failed save leaves it as it was. An open document of
+// the template takes the change as an edit instead. True when the change was made.
 bool ChangeDefaultTemplate(const std::function<void(TDoc&)>& apply);
 
 // A template document that the Options dialog's default-format buttons edit: loaded on first use,

@@ -5,6 +5,7 @@
 #include "document/pictures/DocShapes.h"
 #include "editing/typing/WritingTime.h"
 
+#include "commands/handlers/TemplateDefaults.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
 #include "document/interfaces/ServiceRelays.h"
@@ -40,6 +41,7 @@
 #include "services/startup/ProgramTrace.h"
 #include "shell/dispatcher/ClipBankWindow.h"
 #include "shell/dispatcher/ComparedScrolling.h"
+#include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/dispatcher/DocFormats.h"
 #include "shell/docwindow/DocFormLayout.h"
 #include "shell/mainwin/ShellFlags.h"
@@ -232,6 +234,8 @@ TDocDispatcher::TDocDispatcher(IDocHost& host, IRecentFiles& recent)
 {
     gDispatcher = this;
     ShellRelay().Attach(*this);
+    // "&Default..." of the format dialogs writes the template this dispatcher loads and keeps.
+    SetDefaultTemplateWriter(ChangeDefaultTemplate);
     DispatcherState() = 0;
     // The first autosave interval starts with the program.
     lastSafeCopyTick_ = Clock().TickMs();

@@ -542,14 +542,9 @@ void TFontFormatForm::ApplyAsDefault()
 {
     if (!Validate())
         return;
-    TCharFormat record = record_;
-    // The template's text keeps its own language.
-    record[csLanguage] = kUnset32;
-    ApplyToDefaultTemplate(
-        "Do you want the current font settings to become the default font settings?", [&record](TDoc& doc) {
-            const TTextRange range = MainTextRange(doc);
-            FormatCharacters(doc, nullptr, &range, record);
-        });
+    if (ConfirmDefaultTemplateChange(
+            "Do you want the current font settings to become the default font settings?"))
+        asDefault_ = record_;
 }
 
 bool TFontFormatForm::Validate()
@@ -572,14 +567,16 @@ void TFontFormatForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
-bool ShowFontFormatDialog(
-    TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc, bool offerDefault)
+bool ShowFontFormatDialog(TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc,
+    std::optional<TCharFormat>* asDefault)
 {
     TFontFormatForm form(record, options, doc, nullptr);
     form.SetHelpTopic(helpTopic);
-    form.defaultButton->setVisible(offerDefault);
+    form.defaultButton->setVisible(asDefault != nullptr);
     const bool ok = form.exec() == 1;
     FontPreviewSampleText().clear();
+    if (asDefault)
+        *asDefault = form.AsDefault();
     if (!ok)
         return false;
     record = form.Record();

@@ -6,6 +6,7 @@
 #include "document/model/CharFormat.h"
 #include "ui/widgets/StdDlgForm.h"
 
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -28,6 +29,8 @@ public:
     TFontFormatForm(const TCharFormat& record, uint8_t options, TDoc* doc, QWidget* parent = nullptr);
 
     const TCharFormat& Record() const { return record_; }
+    // The values the user confirmed with "&Default..." to become the default template's, if any.
+    const std::optional<TCharFormat>& AsDefault() const { return asDefault_; }
     void DlgButtonClick(QObject* sender) override;
     bool Validate() override;
     // Refills every control from the record except the sender, then repaints the preview.
@@ -79,6 +82,7 @@ private:
     void CheckChanged(QCheckBox* box);
 
     TCharFormat record_;
+    std::optional<TCharFormat> asDefault_;
     uint8_t options_;
     TDoc* doc_;
     std::u16string fontName_;
@@ -89,9 +93,9 @@ private:
 int& LastFontFormatPage();
 
 // Runs the dialog on the record; true (and the record changed, its language unset) on OK.
-// With `offerDefault` (the document's own font command) "&Default..." makes the values the default
-// template's.
-bool ShowFontFormatDialog(
-    TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc, bool offerDefault = false);
+// With `asDefault` (the document's own font command) "&Default..." is offered: what the user
+// confirmed there is answered in it, whether the dialog ends with OK or Cancel.
+bool ShowFontFormatDialog(TCharFormat& record, uint8_t options, uint32_t helpTopic, TDoc* doc,
+    std::optional<TCharFormat>* asDefault = nullptr);
 
 } // namespace vel

@@ -9,16 +9,18 @@
 
 namespace vel {
 
-bool TQtFormatDialogs::FontFormat(TCharFormat& record, uint8_t options, uint32_t helpTopic)
+bool TQtFormatDialogs::FontFormat(
+    TCharFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TCharFormat>& asDefault)
 {
     TCommandManager* commands = GetCommandManager();
     return ShowFontFormatDialog(
-        record, options, helpTopic, commands ? commands->GetTargetDoc() : nullptr, true);
+        record, options, helpTopic, commands ? commands->GetTargetDoc() : nullptr, &asDefault);
 }
 
-bool TQtFormatDialogs::ParFormat(TParFormat& record, uint8_t options, uint32_t helpTopic)
+bool TQtFormatDialogs::ParFormat(
+    TParFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TParFormat>& asDefault)
 {
-    return ShowParFormatDialog(record, options, helpTopic, true);
+    return ShowParFormatDialog(record, options, helpTopic, &asDefault);
 }
 
 bool TQtFormatDialogs::Tabs(int32_t& defaultTabWidth, int32_t& tabIndex, int32_t selectIndex)

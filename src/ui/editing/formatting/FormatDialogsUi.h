@@ -11,8 +11,10 @@ namespace vel {
 
 class TQtFormatDialogs final : public IFormatDialogs {
 public:
-    bool FontFormat(TCharFormat& record, uint8_t options, uint32_t helpTopic) override;
-    bool ParFormat(TParFormat& record, uint8_t options, uint32_t helpTopic) override;
+    bool FontFormat(TCharFormat& record, uint8_t options, uint32_t helpTopic,
+        std::optional<TCharFormat>& asDefault) override;
+    bool ParFormat(TParFormat& record, uint8_t options, uint32_t helpTopic,
+        std::optional<TParFormat>& asDefault) override;
     bool Tabs(int32_t& defaultTabWidth, int32_t& tabIndex, int32_t selectIndex) override;
     bool Borders(int32_t& borderSet, int32_t& shading, bool allowUnset) override;
     bool ScaleFont(int32_t& percent) override;

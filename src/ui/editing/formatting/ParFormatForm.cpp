@@ -216,18 +216,10 @@ void TParFormatForm::ConnectControls()
         connect(box, &QCheckBox::clicked, this, [this, box] { ControlChange(box); });
     connect(copyButton, &QPushButton::clicked, this, [this] { ControlChange(copyButton); });
     connect(defaultButton, &QPushButton::clicked, this, [this] {
-        if (!Validate())
-            return;
-        // Where a paragraph stands (its style, table and collapsed state) is no part of the default.
-        TParFormat record = record_;
-        for (const int prop : { int(ppStyle), int(ppInTable), int(ppCollapsed) })
-            record.Set(prop, kUnset32);
-        ApplyToDefaultTemplate(
-            "Do you want the current paragraph settings to become the default paragraph settings?",
-            [&record](TDoc& doc) {
-                const TTextRange range = MainTextRange(doc);
-                FormatParagraphs(doc, nullptr, &range, record);
-            });
+        if (Validate()
+            && ConfirmDefaultTemplateChange(
+                "Do you want the current paragraph settings to become the default paragraph settings?"))
+            asDefault_ = record_;
     });
     connect(pasteButton, &QPushButton::clicked, this, [this] { ControlChange(pasteButton); });
 
@@ -482,12 +474,16 @@ void TParFormatForm::DlgButtonClick(QObject* sender)
     TStdDlgForm::DlgButtonClick(sender);
 }
 
-bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic, bool offerDefault)
+bool ShowParFormatDialog(
+    TParFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TParFormat>* asDefault)
 {
     TParFormatForm form(record, options, nullptr);
     form.SetHelpTopic(helpTopic);
-    form.defaultButton->setVisible(offerDefault);
-    if (form.exec() != 1)
+    form.defaultButton->setVisible(asDefault != nullptr);
+    const bool ok = form.exec() == 1;
+    if (asDefault)
+        *asDefault = form.AsDefault();
+    if (!ok)
         return false;
     record = form.Record();
     LastParFormatPage() = form.pageControl->currentIndex();

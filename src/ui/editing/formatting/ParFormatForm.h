@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,8 @@ class TParFormatForm final : public TStdDlgForm {
 public:
     TParFormatForm(const TParFormat& record, uint8_t options, QWidget* parent = nullptr);
     const TParFormat& Record() const { return record_; }
+    // The values the user confirmed with "&Default..." to become the default template's, if any.
+    const std::optional<TParFormat>& AsDefault() const { return asDefault_; }
     void DlgButtonClick(QObject* sender) override;
     void ControlChange(QObject* sender);
     void UpdateControls(QObject* sender = nullptr);
@@ -67,15 +70,17 @@ private:
     void BackToShownLeft();
 
     TParFormat record_;
+    std::optional<TParFormat> asDefault_;
     uint8_t options_;
     bool multipleMode_ = true;
     bool ready_ = false;
 };
 
 int& LastParFormatPage();
-// With `offerDefault` (the document's own paragraph command) "&Default..." makes the values the
-// default template's.
-bool ShowParFormatDialog(TParFormat& record, uint8_t options, uint32_t helpTopic, bool offerDefault = false);
+// With `asDefault` (the document's own paragraph command) "&Default..." is offered: what the user
+// confirmed there is answered in it, whether the dialog ends with OK or Cancel.
+bool ShowParFormatDialog(
+    TParFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TParFormat>* asDefault = nullptr);
 
 class TEditTabStopForm final : public TStdDlgForm {
     Q_OBJECT

@@ -265,8 +265,10 @@ TPageSetupForm::TPageSetupForm(const TPageParams& setup, const TApplyToChoices& 
         }
     });
     connect(defaultBtn, &QPushButton::clicked, this, [this] {
-        if (BoxesValid())
-            MakeDefaultPageSetup(setup_);
+        if (BoxesValid()
+            && ConfirmDefaultTemplateChange(
+                "Do you want the current page settings to become the default page settings?"))
+            asDefault_ = setup_;
     });
     tabs->setCurrentIndex(std::clamp(LastPageSettingsTab(), 0, tabs->count() - 1));
     Refresh(nullptr);
@@ -1045,7 +1047,8 @@ TDocProperties TDocPropertiesForm::Props() const
 
 // --- The dialogs as the commands open them ---
 
-bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders)
+bool TQtSectionDialogs::PageSettings(
+    TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders, std::optional<TPageParams>& asDefault)
 {
     TPageSetupForm form(setup, applyTo);
     form.hasHeaders = hasHeaders;
@@ -1059,7 +1062,9 @@ bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyT
         first->setFocus();
     } else
         form.tabs->setFocus();
-    if (form.exec() != 1)
+    const bool ok = form.exec() == 1;
+    asDefault = form.AsDefault();
+    if (!ok)
         return false;
     setup = form.Setup();
     applyTo.Chosen = form.ApplyTo();

@@ -11,6 +11,7 @@
 #include "ui/widgets/StdDlgForm.h"
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,8 @@ class TPageSetupForm final : public TStdDlgForm {
 public:
     TPageSetupForm(const TPageParams& setup, const TApplyToChoices& applyTo, QWidget* parent = nullptr);
     TPageParams Setup() const { return setup_; }
+    // The setup the user confirmed with "&Default..." to become the default template's, if any.
+    const std::optional<TPageParams>& AsDefault() const { return asDefault_; }
     int ApplyTo() const;
     void ControlChange(QObject* sender);
     // OK with margins the default printer cannot print asks whether to widen them.
@@ -69,6 +72,7 @@ private:
     void DrawPreview();
     bool BoxesValid();
     TPageParams setup_;
+    std::optional<TPageParams> asDefault_;
     bool ready_ = false;
 };
 
@@ -174,7 +178,8 @@ private:
 
 class TQtSectionDialogs final : public ISectionDialogs {
 public:
-    bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) override;
+    bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders,
+        std::optional<TPageParams>& asDefault) override;
     bool Columns(TSectionFormat& format, const TPageParams& page, TApplyToChoices& applyTo) override;
     bool PageNumberFormat(TPageNumbers& numbers) override;
     bool DocProperties(TDocProperties& props) override;
