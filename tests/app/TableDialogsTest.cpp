@@ -482,9 +482,12 @@ TEST_F(TableDialogsTest, BorderPresetButtonsShowTheirWholeCaptions)
                     Choose(form.borderTargetBox, form.borderTargetBox->findData(1));
                 Settle();
                 cut += CutButtons(form);
-                if (page == 4)
+                if (page == 4) {
                     for (QToolButton* preset : form.presetBtns)
                         presetsShown += preset->isVisible() ? 1 : 0;
+                    // Showing the inside and outside buttons does not widen the dialog.
+                    EXPECT_EQ(form.width(), width);
+                }
             }
             form.DlgButtons().Button(dbkCancel)->click();
         });
