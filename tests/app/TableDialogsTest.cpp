@@ -3,6 +3,7 @@
 // Undo takes back to the file's RTF, Cancel changes no byte.
 #include "app/DocWindowSaving.h"
 #include "commands/manager/CommandManager.h"
+#include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/tables/TableRow.h"
 #include "editing/selection/Selection.h"
@@ -14,15 +15,19 @@
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
+#include "services/settings/ConfigMan.h"
+#include "services/units/ScreenUnits.h"
 #include "support/CorpusCopy.h"
 #include "support/FakeClock.h"
 #include "support/TestFolders.h"
+#include "ui/editing/formatting/BorderForm.h"
 #include "ui/editing/formatting/FormatControls.h"
 #include "ui/editing/tables/TableBorderPicture.h"
 #include "ui/editing/tables/TableForms.h"
 #include "ui/editing/tables/TablePropsForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -416,6 +421,98 @@ TEST_F(TableDialogsTest, DefaultTablePropertiesAreWrittenUsedAndRestored)
     RunCommand(cmInsertTable);
     Settle();
     EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+} // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// The buttons of a window as it shows now that are narrower than their own text and margins ask for.
+// The row of OK and Cancel keeps its own measure, the style's smallest text button being a look.
+std::string CutButtons(QWidget& window)
+{
+    std::string cut;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<TDlgButton*>(button))
+            continue;
+        if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))
+            continue;
+        if (button->sizeHint().width() > button->width())
+            cut += "\"" + button->text().toStdString() + "\" " + std::to_string(button->width()) + " of "
+                + std::to_string(button->sizeHint().width()) + "\n";
+    }
+    return cut;
+}
+
+// The preset buttons of the table's Borders page and of the paragraph borders dialog show their whole
+// caption at the dialog's default size, in the light and dark modes and with a larger interface font,
+// and the dialogs stay of a sensible width.
+TEST_F(TableDialogsTest, BorderPresetButtonsShowTheirWholeCaptions)
+{
+    const QFont font = QApplication::font();
+    struct TLook {
+        const char* name;
+        int mode;
+        double scale;
+    };
+    for (const TLook& look : { TLook { "light", cmiLight, 1.0 }, TLook { "dark", cmiDark, 1.0 },
+             TLook { "light, larger font", cmiLight, 1.5 } }) {
+        SCOPED_TRACE(look.name);
+        ChooseColorMode(GetConfigMan().colorScheme, look.mode, false, false);
+        ApplyColorMode();
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * look.scale);
+        QApplication::setFont(scaled);
+        SetUiFontHeight(QFontMetrics(scaled).height());
+        Settle();
+        Deselect(*doc, 0);
+        doc->Caret = { FirstTablePar(), 0, 0, 0 };
+
+        std::string cut = "not shown";
+        int width = 0;
+        int presetsShown = 0;
+        OnModal<TTablePropsForm>([&](TTablePropsForm& form) {
+            cut.clear();
+            width = form.width();
+            for (int page = 0; page < form.pages->count(); ++page) {
+                form.pages->setCurrentIndex(page);
+                if (page == 4)
+                    Choose(form.borderTargetBox, form.borderTargetBox->findData(1));
+                Settle();
+                cut += CutButtons(form);
+                if (page == 4) {
+                    for (QToolButton* preset : form.presetBtns)
+                        presetsShown += preset->isVisible() ? 1 : 0;
+                    // Showing the inside and outside buttons does not widen the dialog.
+                    EXPECT_EQ(form.width(), width);
+                }
+            }
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmTableProperties);
+        Settle();
+        EXPECT_EQ(cut, "") << "Table Properties";
+        EXPECT_EQ(presetsShown, 4) << "the whole table has inside borders";
+        EXPECT_LE(width, ScaleByUiFont(640)) << "Table Properties";
+
+        cut = "not shown";
+        OnModal<TBorderForm>([&](TBorderForm& form) {
+            Settle();
+            cut = CutButtons(form);
+            width = form.width();
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmParagraphBordersShading);
+        Settle();
+        EXPECT_EQ(cut, "") << "paragraph borders";
+        EXPECT_LE(width, ScaleByUiFont(640)) << "paragraph borders";
+    }
+    QApplication::setFont(font);
+    SetUiFontHeight(QFontMetrics(font).height());
+    ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
+    ApplyColorMode();
 }
 
 } // namespace

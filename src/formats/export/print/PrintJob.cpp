@@ -376,6 +376,29 @@ std::string SecondPassPromptText(int32_t sheets, const TDuplexInfo& info)
     return FormatTextInt(FormatText(UiText(kTextStepStack), facing), sheets);
 }
 
+namespace {
+
+bool Unnamed(std::string_view printer)
+{
+    return printer.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string TwoSidedOptionsCaption(std::string_view printer)
+{
+    if (Unnamed(printer))
+        return "Two-sided Printing Options";
+    return "Two-sided Printing Options for \"" + std::string(printer) + "\"";
+}
+
+std::string TwoSidedStepCaption(std::string_view printer)
+{
+    if (Unnamed(printer))
+        return "Two-Sided Printing";
+    return "Two-Sided Printing (" + std::string(printer) + ")";
+}
+
 void StampPrintDate(TDoc& doc)
 {
     doc.Properties.PrintTime = FieldClockNow();

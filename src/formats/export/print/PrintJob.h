@@ -33,6 +33,11 @@ std::string StorePrinterDuplexCode(std::string_view list, std::string_view print
 // the side of the stack that must face up when it goes back into the tray.
 std::string SecondPassPromptText(int32_t sheets, const TDuplexInfo& info);
 
+// The captions of the two-sided options wizard and of the prompt between the passes. They name the
+// printer when it has a name; a job on the default printer (no name) gets the plain caption.
+std::string TwoSidedOptionsCaption(std::string_view printer);
+std::string TwoSidedStepCaption(std::string_view printer);
+
 // Printing the whole document makes it the document's last printing: the date is kept with the
 // document and every PRINTDATE field shows it.
 void StampPrintDate(TDoc& doc);

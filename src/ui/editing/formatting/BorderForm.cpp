@@ -6,6 +6,7 @@
 #include "editing/formatting/PreviewDocs.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/MessageBox.h"
+#include "services/units/ScreenUnits.h"
 #include "ui/editing/formatting/FormatControls.h"
 
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace vel {
@@ -147,19 +150,23 @@ TBorderForm::TBorderForm(const TBorderSet& set, int32_t shading, bool allowUnset
     const std::array<const char*, 4> glyphs = { "\u2610", "\u253C", "\u25A1", "\u229E" };
     presetRow->addStretch();
     for (size_t i = 0; i < presets.size(); ++i) {
-        presets[i] = new QPushButton(QString::fromUtf8(glyphs[i]), this);
+        // Sized by the glyph and the interface font: a fixed square cut the glyph at a larger font.
+        presets[i] = new QToolButton(this);
+        presets[i]->setText(QString::fromUtf8(glyphs[i]));
         presets[i]->setToolTip(QString::fromUtf8(hints[i]));
-        presets[i]->setFixedSize(25, 25);
+        presets[i]->setAccessibleName(QString::fromUtf8(hints[i]));
+        const int side = std::max(ScaleByUiFont(25), presets[i]->sizeHint().height());
+        presets[i]->setMinimumSize(std::max(side, presets[i]->sizeHint().width()), side);
         presetRow->addWidget(presets[i]);
         presetRow->addStretch();
     }
     layout->addLayout(presetRow, 1, 1);
     layout->setRowMinimumHeight(2, DlgButtons().ReservedHeight());
 
-    connect(presets[0], &QPushButton::clicked, this, [this] { SetSides(kAllSides, 0); });
-    connect(presets[1], &QPushButton::clicked, this, [this] { SetSides(kOutsideSides, kBetweenSide); });
-    connect(presets[2], &QPushButton::clicked, this, [this] { SetSides(kBetweenSide, kOutsideSides); });
-    connect(presets[3], &QPushButton::clicked, this, [this] { SetSides(0, kAllSides); });
+    connect(presets[0], &QToolButton::clicked, this, [this] { SetSides(kAllSides, 0); });
+    connect(presets[1], &QToolButton::clicked, this, [this] { SetSides(kOutsideSides, kBetweenSide); });
+    connect(presets[2], &QToolButton::clicked, this, [this] { SetSides(kBetweenSide, kOutsideSides); });
+    connect(presets[3], &QToolButton::clicked, this, [this] { SetSides(0, kAllSides); });
     connect(shadingBox, &TColorComboBox::colorChanged, this, [this] { RenderPreview(); });
     connect(spacingButton, &QPushButton::clicked, this, [this] { SpacingClick(); });
     preview->onMove = [this](QPoint at) {

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QPushButton;
+class QToolButton;
 
 namespace vel {
 
@@ -62,7 +63,7 @@ public:
     TColorComboBox* colorBox = nullptr;
     TColorComboBox* shadingBox = nullptr;
     TBorderPreview* preview = nullptr;
-    std::array<QPushButton*, 4> presets {};
+    std::array<QToolButton*, 4> presets {};
     QPushButton* spacingButton = nullptr;
 
 private:

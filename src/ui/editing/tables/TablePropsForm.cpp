@@ -339,14 +339,21 @@ void TTablePropsForm::BuildBordersPage()
                     BorderMenuCommand(i, part);
     });
     grid->addWidget(partsBox, 3, 0, 1, 3);
-    auto* presets = new QHBoxLayout;
+    // Two rows of two: "remove all" and "set all" above, the inside and outside ones (hidden for a
+    // single cell) below. A button never gets narrower than its text, so a larger interface font
+    // widens the page rather than cutting the captions; four in a row would make it needlessly wide.
+    auto* presets = new QGridLayout;
+    constexpr std::array<int, 4> kPresetCell { 0, 2, 3, 1 };
     for (int i = 0; i < 4; ++i) {
         presetBtns[i] = new QToolButton(page);
         presetBtns[i]->setText(QString::fromUtf8(kPresetHints[i]));
         presetBtns[i]->setToolTip(QString::fromUtf8(kPresetHints[i]));
-        presets->addWidget(presetBtns[i]);
+        presetBtns[i]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        presets->addWidget(presetBtns[i], kPresetCell[size_t(i)] / 2, kPresetCell[size_t(i)] % 2);
         connect(presetBtns[i], &QToolButton::clicked, this, [this, i] { Preset(i); });
     }
+    presets->setColumnStretch(0, 1);
+    presets->setColumnStretch(1, 1);
     grid->addLayout(presets, 4, 0, 1, 3);
     grid->setRowStretch(5, 1);
     connect(borderTargetBox, &QComboBox::activated, this, [this] { ControlChange(borderTargetBox); });

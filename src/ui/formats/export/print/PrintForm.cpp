@@ -425,8 +425,7 @@ QRadioButton* WrappedChoice(const QString& text, QVBoxLayout& layout, QWidget* p
 bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent)
 {
     TFormEx form(parent);
-    form.setWindowTitle(
-        QObject::tr("Two-sided Printing Options for \"%1\"").arg(QString::fromStdString(printer)));
+    form.setWindowTitle(QString::fromStdString(TwoSidedOptionsCaption(printer)));
     TDuplexInfo working = info;
     auto* layout = new QVBoxLayout(&form);
     auto* mainLbl = new QLabel(&form);
@@ -528,7 +527,7 @@ bool ShowTwoSidedStep(
     const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent)
 {
     TStdDlgForm form(parent);
-    form.setWindowTitle(QObject::tr("Two-Sided Printing (%1)").arg(QString::fromStdString(printer)));
+    form.setWindowTitle(QString::fromStdString(TwoSidedStepCaption(printer)));
     auto* layout = new QVBoxLayout(&form);
     auto* label = new QLabel(&form);
     label->setObjectName(step == 0 ? "Step1Lbl" : "Step2Lbl");
