@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -111,6 +112,56 @@ TEST_F(WordCompletionRoadTest, PopupProposesWithoutTakingTheFocusAndEnterAccepts
     Key(Qt::Key_Escape);
     EXPECT_FALSE(IsRazedAridListShown());
     EXPECT_EQ(Text(0), "Text completion complete " + chosen.toStdString() + " comp");
+}
+
+// Windows made after the list first showed install their own key filters (the hot keys of another
+// main window, a ruler, a floating bar), and the application asks the filter installed last first:
+// Enter must still reach the list while it is shown, not become a paragraph break.
+TEST_F(WordCompletionRoadTest, EnterAcceptsAlsoAfterLaterWindowsWatchTheKeys)
+{
+    OpenText("typing.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Text\\par}");
+    Key(Qt::Key_End);
+    Type(" completion ");
+    ASSERT_TRUE(WaitForCount(u"completion"));
+    Type("compl");
+    ASSERT_TRUE(IsRazedAridListShown());
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(IsRazedAridListShown());
+    for (int i = 0; i < 5; ++i)
+        Key(Qt::Key_Backspace);
+    ASSERT_EQ(Text(0), "Text completion ");
+
+    // Like the hot keys: Enter typed in the document view becomes the view's own command.
+    class TLaterWindowKeys final : public QObject {
+    public:
+        explicit TLaterWindowKeys(QWidget& view)
+            : view_(view)
+        {
+        }
+        int taken = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched != &view_ || event->type() != QEvent::KeyPress
+                || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+                return false;
+            ++taken;
+            return true;
+        }
+
+    private:
+        QWidget& view_;
+    } later(form->View());
+    qApp->installEventFilter(&later);
+
+    Type("compl");
+    ASSERT_TRUE(IsRazedAridListShown());
+    Key(Qt::Key_Return);
+    qApp->removeEventFilter(&later);
+    EXPECT_FALSE(IsRazedAridListShown());
+    EXPECT_EQ(later.taken, 0) << "Enter went past the shown list";
+    EXPECT_EQ(Text(0), "Text completion completion");
 }
 
 TEST_F(WordCompletionRoadTest, OptionsDialogEditsTheListAndCancelRestoresTheSwitches)

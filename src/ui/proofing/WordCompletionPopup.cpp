@@ -38,6 +38,12 @@ QPointer<TRazedAridForm>& Instance()
     static QPointer<TRazedAridForm> form;
     return form;
 }
+// The keys the list answers itself, taken from the application before anyone else sees them.
+QPointer<QObject>& KeyFilter()
+{
+    static QPointer<QObject> filter;
+    return filter;
+}
 QPointer<TCustomizeRazedAridForm>& Companion()
 {
     static QPointer<TCustomizeRazedAridForm> form;
@@ -254,10 +260,16 @@ void ShowRazedAridList(TDoc& doc)
     if (!Instance()) {
         Instance() = new TRazedAridForm;
         Companion() = new TCustomizeRazedAridForm;
-        qApp->installEventFilter(new TListKeyFilter(Instance().data()));
+        KeyFilter() = new TListKeyFilter(Instance().data());
     }
     TRazedAridForm& form = *Instance();
     const bool wasShown = form.isVisible();
+    // The list answers its keys before the hot keys: the application asks the filter installed last
+    // first, and a window made after the list's first showing (the hot keys of a new main window, a
+    // ruler, a floating bar) would otherwise take Enter from it.
+    if (!wasShown)
+        if (KeyFilter())
+            qApp->installEventFilter(KeyFilter());
     TDocView& view = docForm->View();
     const QRect caret = view.CaretRect();
     const QFont font = ProposalFont(doc, view.font());

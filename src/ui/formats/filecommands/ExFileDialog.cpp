@@ -123,8 +123,15 @@ TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool picture
                     Q_EMIT nameEdit->textChanged(nameEdit->text());
             });
     }
-    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         connect(nameEdit, &QLineEdit::textChanged, this, &TExOpenDialog::AdmitHiddenFolders);
+        connect(nameEdit, &QLineEdit::textEdited, this, [this](const QString& typed) { typedName_ = typed; });
+    }
+    // After the dialog's own handler, which writes the selected file's name into the name box.
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        list && list->selectionModel())
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TExOpenDialog::KeepTypedPath);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
         preview_->ForgetLastName();
         preview_->SetLoadFormat(PreviewFormat());
@@ -311,6 +318,36 @@ void TExOpenDialog::accept()
 {
     DropSelectionOutsideFolder();
     QFileDialog::accept();
+}
+
+void TExOpenDialog::KeepTypedPath()
+{
+    // The dialog selects in its list the file a typed name names, and writes the names of the
+    // selected files into the name box whenever the box does not have the keyboard, as if they were
+    // picked in the list. A path typed into another folder then becomes the bare name, which the
+    // dialog reads in the folder it shows: Open says the file is not there, or opens another file of
+    // that name. The keyboard leaves the box for a moment on its own, while the list of completions
+    // closes and the window manager hands the keyboard back, and keys typed meanwhile still reach it.
+    auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* model = findChild<QFileSystemModel*>();
+    if (!nameEdit || !list || !model || nameEdit->hasFocus() || !typedName_.contains(QLatin1Char('/'))
+        || nameEdit->text() == typedName_)
+        return;
+    // The dialog writes the selected files' names, leaving out folders selected on the way.
+    QModelIndexList files;
+    for (const QModelIndex& row : list->selectionModel()->selectedRows())
+        if (row.model() == model && !model->isDir(row))
+            files.append(row);
+    if (files.size() != 1)
+        return;
+    QString typed = typedName_.trimmed();
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const QString path = QDir::cleanPath(QDir(directory().absolutePath()).absoluteFilePath(typed));
+    if (path != QDir::cleanPath(model->filePath(files.front())))
+        return;
+    nameEdit->setText(typedName_);
 }
 
 void TExOpenDialog::FolderEntered(const QString&)

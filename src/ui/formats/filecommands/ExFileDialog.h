@@ -59,6 +59,8 @@ private:
     void AdmitHiddenFolders(const QString& typed);
     // Forgets selected entries that are not in the folder shown.
     void DropSelectionOutsideFolder();
+    // Puts back a typed path that the list's selection replaced by the bare name of the same file.
+    void KeepTypedPath();
     void SelectCurrentFolderItem();
 
     bool pictureDialog_;
@@ -69,6 +71,8 @@ private:
     int folderCount_ = 0;
     bool nameSaved_ = false;
     QString savedName_;
+    // The name box's text as the user last typed it.
+    QString typedName_;
     // Watches the folder model for the entries of the folder entered last; goes with the next.
     QObject* listWatch_ = nullptr;
 };

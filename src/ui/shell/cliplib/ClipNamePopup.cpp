@@ -42,6 +42,12 @@ QPointer<TReplaceClipFileNameForm>& Instance()
     static QPointer<TReplaceClipFileNameForm> form;
     return form;
 }
+// The keys the list answers itself, taken from the application before anyone else sees them.
+QPointer<QObject>& KeyFilter()
+{
+    static QPointer<QObject> filter;
+    return filter;
+}
 
 // The pop-up's keys reach it before the hot keys: an application filter installed after the main
 // window's hot-key filter runs first. Enter, Escape and the arrows typed in the document window go
@@ -236,9 +242,14 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
     }
     if (!Instance()) {
         Instance() = new TReplaceClipFileNameForm;
-        qApp->installEventFilter(new TPopupKeyFilter(Instance().data()));
+        KeyFilter() = new TPopupKeyFilter(Instance().data());
     }
     TReplaceClipFileNameForm& form = *Instance();
+    // Its keys before the hot keys, whatever filters were installed since it showed last (the
+    // application asks the filter installed last first).
+    if (!form.isVisible())
+        if (KeyFilter())
+            qApp->installEventFilter(KeyFilter());
     std::sort(matches.begin(), matches.end(),
         [](const TClipMatch& a, const TClipMatch& b) { return a.Path < b.Path; });
     const bool folders = matches.front().IsFolder;

@@ -23,6 +23,7 @@
 #include "ui/formats/filecommands/ExFileDialog.h"
 #include "ui/formats/filecommands/FilePreviewPanel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,6 +226,57 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
 INSTANTIATE_TEST_SUITE_P(Dialogs, HiddenFolderPathTest,
     ::testing::Values(THiddenPathCase { "Open", false }, THiddenPathCase { "Save", true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed into the name box can reach it while it does not have the keyboard (a list of
+// completions closing hands the keyboard back a moment later). The dialog then writes the name of the
+// file it finds selected into the box: a path into another folder must not shrink to the bare name,
+// which Open would look for in the folder shown.
+TEST_F(FileDialogsTest, APathTypedWhileTheBoxHasNoKeyboardKeepsItsFolder)
+{
+    const fs::path root = fs::canonical(temp.Path());
+    const fs::path shown = root / "shown";
+    const fs::path other = root / "other";
+    fs::create_directories(shown);
+    fs::create_directories(other);
+    const fs::path target = other / "Ahead.rtf";
+    std::ofstream(target) << "{\\rtf1\\ansi Typed into another folder\\par}";
+
+    TExOpenDialog dialog(nullptr, QStringLiteral("Open Document"), false);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QString::fromStdString(shown.string()));
+    QString text;
+    auto typeAndOpen = [&] {
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog.isVisible(); }));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // Somewhere else than the name box has the keyboard.
+        dialog.activateWindow();
+        dialog.FoldersCombo()->setFocus();
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog.FoldersCombo()->hasFocus(); }));
+        const QString typed = QString::fromStdString(target.string());
+        QTest::keyClicks(name, typed);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(open, nullptr);
+        // The folder model reads the other folder on a thread of its own, and the dialog judges
+        // the name again once it has.
+        EXPECT_TRUE(test::WaitUntil([&] { return open->isEnabled(); }));
+        text = name->text();
+        if (text == typed) // otherwise Open would only say that the file is not found
+            QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        typeAndOpen();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    const bool accepted = dialog.Execute();
+    EXPECT_EQ(text.toStdString(), target.string());
+    ASSERT_TRUE(accepted);
+    ASSERT_EQ(dialog.ChosenFiles().size(), 1U);
+    EXPECT_EQ(dialog.ChosenFiles().front(), target);
+}
 
 TEST_F(FileDialogsTest, HistoryEditorAddsRemovesAndLocksOnlyOnOk)
 {
