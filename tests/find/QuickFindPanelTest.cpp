@@ -148,15 +148,15 @@ protected:
                 line = Utf16ToUtf8(row.Text);
                 break;
             case TQuickFindResultRow::Group:
-                line = Utf16ToUtf8(row.Text) + " " + Utf16ToUtf8(row.Title) + " (" + std::to_string(row.Number)
-                    + ") -> " + QuickFindLinkAddress(row.Link);
+                line = Utf16ToUtf8(row.Text) + " " + Utf16ToUtf8(row.Title) + " ("
+                    + std::to_string(row.Number) + ") -> " + QuickFindLinkAddress(row.Link);
                 break;
             case TQuickFindResultRow::Note:
                 line = "*" + Utf16ToUtf8(row.Title) + "*" + Utf16ToUtf8(row.Text);
                 break;
             case TQuickFindResultRow::Hit:
-                line = (row.Shaded ? "~" : "") + std::to_string(row.Number) + ". " + Utf16ToUtf8(row.Before) + "["
-                    + Utf16ToUtf8(row.Found) + "]" + Utf16ToUtf8(row.After) + " -> "
+                line = (row.Shaded ? "~" : "") + std::to_string(row.Number) + ". " + Utf16ToUtf8(row.Before)
+                    + "[" + Utf16ToUtf8(row.Found) + "]" + Utf16ToUtf8(row.After) + " -> "
                     + QuickFindLinkAddress(row.Link);
                 if (row.ReplaceLink.What != TQuickFindLink::None)
                     line += " | " + QuickFindLinkAddress(row.ReplaceLink);
@@ -175,13 +175,14 @@ protected:
 // text), every other line shaded, and the links of each hit.
 TEST_F(QuickFindPanelFileTest, ResultLinesShowEachHitInItsContext)
 {
-    auto doc = LoadRtfBody("\\pard Needle at the start of the text\\par"
-                           "\\pard In the middle a needle sits\\par"
-                           "\\pard Ends with a needle\\par"
-                           "\\pard Words before it go on and on for quite a long while until the needle "
-                           "turns up and the words after it go on for a good while too\\par"
-                           "\\pard Its note{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} A needle of the note\\par}"
-                           " and the last needle\\par");
+    auto doc = LoadRtfBody(
+        "\\pard Needle at the start of the text\\par"
+        "\\pard In the middle a needle sits\\par"
+        "\\pard Ends with a needle\\par"
+        "\\pard Words before it go on and on for quite a long while until the needle "
+        "turns up and the words after it go on for a good while too\\par"
+        "\\pard Its note{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} A needle of the note\\par}"
+        " and the last needle\\par");
     session.FindText = u"needle";
     Search(*doc);
     ASSERT_TRUE(QuickFindComplete(*doc));
@@ -238,7 +239,8 @@ TEST_F(QuickFindPanelFileTest, ResultLinesGroupSeveralDocuments)
         (std::vector<std::string> { "~1. one more [cat] -> hit:2:0" }))
         << "a folded group unfolds with the scope of one document";
     model.Scope = qfsAll;
-    EXPECT_EQ(Lines(model.ResultRows({ dogs.get() }, open, true)), (std::vector<std::string> { "No matches." }));
+    EXPECT_EQ(
+        Lines(model.ResultRows({ dogs.get() }, open, true)), (std::vector<std::string> { "No matches." }));
     EXPECT_EQ(Lines(model.ResultRows(open, open, false)),
         (std::vector<std::string> { "Please specify text to find." }));
 }

@@ -1,10 +1,10 @@
 #include "commands/panels/SectionPanelModel.h"
 
+#include "commands/controls/HyperText.h"
 #include "commands/handlers/NoteHandlers.h"
 #include "commands/handlers/SectionHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/panels/SectionPanelHandlers.h"
-#include "commands/controls/HyperText.h"
 #include "commands/panels/SectionReport.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/DocWindow.h"
@@ -75,7 +75,8 @@ std::optional<TTextRange> SectionRowPreview(TDoc& doc, int row)
         return std::nullopt;
     const TSection& section = *doc.SectionsByIndex[size_t(row)];
     const TPar* last = doc.ParAt(section.LastPar);
-    return TTextRange { { section.FirstPar, 0, 0, 0 }, { section.LastPar, last ? last->CharCount : 0, 0, 0 } };
+    return TTextRange { { section.FirstPar, 0, 0, 0 },
+        { section.LastPar, last ? last->CharCount : 0, 0, 0 } };
 }
 
 bool TSectionLinkAction::Edits() const

@@ -71,7 +71,8 @@ QString RowHtml(const TQuickFindResultRow& row, const QString& shade)
     case TQuickFindResultRow::Hit:
         break;
     }
-    QString html = row.Shaded ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade) : QStringLiteral("<tr><td>");
+    QString html
+        = row.Shaded ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade) : QStringLiteral("<tr><td>");
     html += QStringLiteral("%1.&nbsp;<a href=\"%2\">%3<b>%4</b>%5</a>")
                 .arg(QString::number(row.Number), ResultLink(row.Link), Html(row.Before), Html(row.Found),
                     Html(row.After));

@@ -271,8 +271,8 @@ TEST_F(SectionPanelModelTest, LinksRunForTheHighlightedSection)
 // section (a table inside it included), and nothing off the rows or while a header is edited.
 TEST_F(SectionPanelModelTest, RowsNameTheirSectionsAndPreviewThemWhole)
 {
-    std::ifstream in(
-        std::filesystem::path(VEL_SOURCE_DIR) / "tests/commands/panels/data/three-sections.rtf", std::ios::binary);
+    std::ifstream in(std::filesystem::path(VEL_SOURCE_DIR) / "tests/commands/panels/data/three-sections.rtf",
+        std::ios::binary);
     std::ostringstream rtf;
     rtf << in.rdbuf();
     ASSERT_FALSE(rtf.str().empty()) << "the fixture is missing";
