@@ -79,6 +79,22 @@ TQuickFindLink ParseQuickFindLink(std::string_view address)
     return link;
 }
 
+TQuickFindLinkTarget QuickFindLinkTarget(const TQuickFindLink& link, const std::vector<TDoc*>& open)
+{
+    TQuickFindLinkTarget target;
+    if (link.What == TQuickFindLink::None || link.Doc < 0 || size_t(link.Doc) >= open.size())
+        return target;
+    target.Doc = open[size_t(link.Doc)];
+    if (link.What == TQuickFindLink::Fold)
+        return target;
+    const std::vector<TTextRange>& hits = QuickFindState(*target.Doc).Hits;
+    if (link.Hit >= 0 && size_t(link.Hit) < hits.size())
+        target.Hit = hits[size_t(link.Hit)];
+    else
+        target.Doc = nullptr;
+    return target;
+}
+
 std::string GroupedHitCount(int64_t hits)
 {
     std::string digits = std::to_string(hits);

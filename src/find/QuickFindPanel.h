@@ -5,7 +5,10 @@
 // Find Next and Replace All run with. The panel shows what this says.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,15 @@ struct TQuickFindLink {
 std::string QuickFindLinkAddress(const TQuickFindLink& link);
 // None for anything that is not a link the results make.
 TQuickFindLink ParseQuickFindLink(std::string_view address);
+
+// Where a result link leads: its document among the `open` ones and, for a hit's link, the hit's
+// range; a null document and no range when it leads nowhere now (the document closed, the hits
+// found again and fewer).
+struct TQuickFindLinkTarget {
+    TDoc* Doc = nullptr;
+    std::optional<TTextRange> Hit;
+};
+TQuickFindLinkTarget QuickFindLinkTarget(const TQuickFindLink& link, const std::vector<TDoc*>& open);
 
 // The hit count as the caption shows it: digits grouped by thousands with a blank.
 std::string GroupedHitCount(int64_t hits);

@@ -378,6 +378,25 @@ TEST_F(ControlBoardTest, QuickFindSearchesTheProjectsDocumentsWhileItHasTwo)
         panel->UpdateState();
         return panel->results->toPlainText().contains(QStringLiteral("[-] second.rtf (2)"));
     })) << panel->results->toPlainText().toStdString();
+    // Resting on a hit of the other document makes it the active one and previews the hit; resting
+    // elsewhere ends the preview.
+    GetConfigMan().View().flags |= 0x200;
+    ASSERT_EQ(dispatcher->GetActiveDoc(), second);
+    Q_EMIT panel->results->highlighted(QUrl(QStringLiteral("hit:0:1")));
+    EXPECT_EQ(dispatcher->GetActiveDoc(), first);
+    ASSERT_TRUE(SelectionPreviewRuns(*first));
+    ASSERT_GT(SelectionPreviewOf(*first).Fragment.Count(), 0);
+    EXPECT_TRUE(RangesEqual(SelectionPreviewOf(*first).Fragment[0], QuickFindState(*first).Hits[1]));
+    Q_EMIT panel->results->highlighted(QUrl());
+    EXPECT_FALSE(SelectionPreviewRuns(*first));
+    dispatcher->ActivateDoc(*second);
+    // A click on the second document's fold glyph folds its group: its hits are no longer listed.
+    Q_EMIT panel->results->anchorClicked(QUrl(QStringLiteral("fold:1")));
+    EXPECT_TRUE(panel->results->toPlainText().contains(QStringLiteral("[+] second.rtf (2)")))
+        << panel->results->toPlainText().toStdString();
+    EXPECT_FALSE(panel->results->toHtml().contains(QStringLiteral("hit:1:")));
+    Q_EMIT panel->results->anchorClicked(QUrl(QStringLiteral("fold:1")));
+    EXPECT_TRUE(panel->results->toHtml().contains(QStringLiteral("hit:1:1")));
     // Without the project the choice goes back to the current document.
     dispatcher->DropProject(false);
     panel->UpdateState();

@@ -212,8 +212,8 @@ TEST_F(QuickFindPanelFileTest, ResultLinesShowEachHitInItsContext)
 }
 
 // Several documents in scope: a group per document with its name and hit count (a folded group shows
-// only that), links naming each document by its place among the open ones; one document in scope has
-// no group; nothing found anywhere, or nothing to search for, says so.
+// only that), links naming each document by its place among the open ones and leading to it and its
+// hit; one document in scope has no group; nothing found anywhere, or nothing to search for, says so.
 TEST_F(QuickFindPanelFileTest, ResultLinesGroupSeveralDocuments)
 {
     auto cats = LoadRtfBody("\\pard cat and cat\\par");
@@ -234,10 +234,25 @@ TEST_F(QuickFindPanelFileTest, ResultLinesGroupSeveralDocuments)
             "2. cat and [cat] -> hit:1:1",
             "[+] " + Name(*more) + " (1) -> fold:2",
         }));
+    // Every link leads to its document, a hit's link to that hit.
+    for (const TQuickFindResultRow& row : model.ResultRows(open, open, true)) {
+        const TQuickFindLinkTarget target = QuickFindLinkTarget(row.Link, open);
+        ASSERT_EQ(target.Doc, open[size_t(row.Link.Doc)]) << QuickFindLinkAddress(row.Link);
+        if (row.What == TQuickFindResultRow::Hit)
+            EXPECT_EQ(RangeText(*target.Doc, target.Hit.value()), "cat") << QuickFindLinkAddress(row.Link);
+        else
+            EXPECT_FALSE(target.Hit.has_value());
+    }
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Select, 3, 0 }, open).Doc, nullptr)
+        << "no fourth document";
     model.Scope = qfsCurrent;
     EXPECT_EQ(Lines(model.ResultRows({ more.get() }, open, true)),
         (std::vector<std::string> { "~1. one more [cat] -> hit:2:0" }))
         << "a folded group unfolds with the scope of one document";
+    // Once a document's search starts again, the links to its old hits lead nowhere.
+    ClearQuickFind(*cats);
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Select, 1, 1 }, open).Doc, nullptr);
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Fold, 1 }, open).Doc, cats.get());
     model.Scope = qfsAll;
     EXPECT_EQ(
         Lines(model.ResultRows({ dogs.get() }, open, true)), (std::vector<std::string> { "No matches." }));

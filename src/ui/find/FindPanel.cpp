@@ -244,14 +244,6 @@ void TFindPanel::SyncScopeChoices()
     }
 }
 
-TDoc* TFindPanel::DocOfIndex(int index) const
-{
-    TDocDispatcher* dispatcher = GetDocDispatcher();
-    if (!dispatcher || index < 0 || size_t(index) >= dispatcher->OpenDocs().size())
-        return nullptr;
-    return dispatcher->OpenDocs()[size_t(index)].get();
-}
-
 void TFindPanel::SetFindText(const QString& text)
 {
     findBox->setEditText(text);
@@ -435,12 +427,12 @@ void TFindPanel::HoverLink(const QUrl& url)
     const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
     if ((link.What == TQuickFindLink::Select || link.What == TQuickFindLink::Replace) && previews
         && model_.LinksReact(SearchComplete())) {
-        TDoc* doc = DocOfIndex(link.Doc);
-        if (!doc || size_t(link.Hit) >= QuickFindState(*doc).Hits.size())
+        const TQuickFindLinkTarget target = QuickFindLinkTarget(link, OpenDocList());
+        if (!target.Hit)
             return;
-        if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && doc != active)
-            dispatcher->ActivateDoc(*doc);
-        BeginSelectionPreview(*doc, QuickFindState(*doc).Hits[size_t(link.Hit)]);
+        if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && target.Doc != active)
+            dispatcher->ActivateDoc(*target.Doc);
+        BeginSelectionPreview(*target.Doc, *target.Hit);
         return;
     }
     if (active && SelectionPreviewRuns(*active))
@@ -451,7 +443,7 @@ void TFindPanel::OpenLink(const QUrl& url)
 {
     const TQuickFindLink link = ParseQuickFindLink(url.toString().toStdString());
     if (link.What == TQuickFindLink::Fold) {
-        if (TDoc* doc = DocOfIndex(link.Doc)) {
+        if (TDoc* doc = QuickFindLinkTarget(link, OpenDocList()).Doc) {
             QuickFindState(*doc).Folded = !QuickFindState(*doc).Folded;
             model_.Invalidate();
             RebuildResults();
@@ -460,7 +452,8 @@ void TFindPanel::OpenLink(const QUrl& url)
     }
     if (link.What == TQuickFindLink::None || !SearchComplete())
         return;
-    TDoc* doc = DocOfIndex(link.Doc);
+    // A link to a hit found no more leads nowhere.
+    TDoc* doc = QuickFindLinkTarget(link, OpenDocList()).Doc;
     if (!doc)
         return;
     const std::vector<TDoc*> scoped = ScopeDocs();
