@@ -28,6 +28,9 @@ inline constexpr const char* kTooMany = "Too many matches.";
 inline constexpr const char* kNoMatches = "No matches.";
 inline constexpr const char* kWindowShown
     = "This tool is unavailable because the \"Find/Replace\" dialog is displaying.";
+inline constexpr const char* kReplaceLink = "Replace";
+inline constexpr const char* kNoteLead = "Note:";
+inline constexpr const char* kOmittedParts = " The search has omitted the collapsed document parts (%d).";
 } // namespace quickfindtext
 
 // Snippet markers: the found text stands between two form feeds, the context before and after it

@@ -1,7 +1,10 @@
 #include "find/QuickFindPanel.h"
 
+#include "document/doc/Doc.h"
+#include "find/FindReplace.h"
 #include "find/QuickFind.h"
 #include "find/SearchPattern.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +21,20 @@ int ParseIndex(std::string_view text)
         return -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+TQuickFindResultRow MessageRow(const char* text)
+{
+    TQuickFindResultRow row;
+    row.Text = Utf8ToUtf16(text);
+    return row;
+}
+
+// The document's index among the open ones; 0 for one that is not open (it cannot be in scope).
+int OpenIndex(const std::vector<TDoc*>& open, const TDoc* doc)
+{
+    const auto at = std::find(open.begin(), open.end(), doc);
+    return at == open.end() ? 0 : int(at - open.begin());
 }
 
 } // namespace
@@ -60,6 +77,22 @@ TQuickFindLink ParseQuickFindLink(std::string_view address)
     if (link.What == TQuickFindLink::None)
         return {};
     return link;
+}
+
+TQuickFindLinkTarget QuickFindLinkTarget(const TQuickFindLink& link, const std::vector<TDoc*>& open)
+{
+    TQuickFindLinkTarget target;
+    if (link.What == TQuickFindLink::None || link.Doc < 0 || size_t(link.Doc) >= open.size())
+        return target;
+    target.Doc = open[size_t(link.Doc)];
+    if (link.What == TQuickFindLink::Fold)
+        return target;
+    const std::vector<TTextRange>& hits = QuickFindState(*target.Doc).Hits;
+    if (link.Hit >= 0 && size_t(link.Hit) < hits.size())
+        target.Hit = hits[size_t(link.Hit)];
+    else
+        target.Doc = nullptr;
+    return target;
 }
 
 std::string GroupedHitCount(int64_t hits)
@@ -154,6 +187,86 @@ bool TQuickFindPanelModel::ReplaceAllEnabled(bool complete, int64_t hits) const
 uint8_t TQuickFindPanelModel::SearchOptions(uint8_t windowOptions)
 {
     return uint8_t(windowOptions & ~foBackward);
+}
+
+TSnippetParts SplitSnippet(std::u16string_view snippet)
+{
+    // What lies before the found text's first mark is the context before it, what follows its
+    // second mark the context after it; the context marks themselves show nothing.
+    TSnippetParts parts;
+    int marks = 0;
+    for (const char16_t c : snippet) {
+        if (c == kSnippetHitMark) {
+            ++marks;
+            continue;
+        }
+        if (c == kSnippetContextMark)
+            continue;
+        // Two paragraphs joined in one part read as one line.
+        const char16_t shown = c == u'\r' ? u' ' : c;
+        (marks == 0 ? parts.Before : marks == 1 ? parts.Found : parts.After) += shown;
+    }
+    return parts;
+}
+
+std::vector<TQuickFindResultRow> TQuickFindPanelModel::ResultRows(
+    const std::vector<TDoc*>& scoped, const std::vector<TDoc*>& open, bool searching) const
+{
+    if (!searching)
+        return { MessageRow(findtext::kSpecifyText) };
+    std::vector<TQuickFindResultRow> rows;
+    const bool grouped = Scope != qfsCurrent;
+    int64_t total = 0;
+    for (TDoc* doc : scoped) {
+        const int docIndex = OpenIndex(open, doc);
+        TQuickFindDocState& state = QuickFindState(*doc);
+        const int64_t count = int64_t(state.Hits.size());
+        total += count;
+        if (grouped) {
+            TQuickFindResultRow group;
+            group.What = TQuickFindResultRow::Group;
+            group.Text = state.Folded ? u"[+]" : u"[-]";
+            group.Title = Utf8ToUtf16(doc->GetFileName().filename().string());
+            group.Number = count;
+            group.Link = { TQuickFindLink::Fold, docIndex };
+            rows.push_back(std::move(group));
+            if (state.Folded)
+                continue;
+        }
+        if (state.OmittedParts > 0) {
+            TQuickFindResultRow note;
+            note.What = TQuickFindResultRow::Note;
+            note.Title = Utf8ToUtf16(quickfindtext::kNoteLead);
+            std::string text = quickfindtext::kOmittedParts;
+            text.replace(text.find("%d"), 2, std::to_string(state.OmittedParts));
+            note.Text = Utf8ToUtf16(text);
+            rows.push_back(std::move(note));
+        }
+        if (count == 0)
+            continue;
+        if (count > kQuickFindSelectCap) {
+            rows.push_back(MessageRow(quickfindtext::kTooMany));
+            continue;
+        }
+        BuildPanelSnippets(*doc);
+        for (int64_t i = 0; i < count; ++i) {
+            TQuickFindResultRow hit;
+            hit.What = TQuickFindResultRow::Hit;
+            TSnippetParts parts = SplitSnippet(state.Snippets[size_t(i)]);
+            hit.Before = std::move(parts.Before);
+            hit.Found = std::move(parts.Found);
+            hit.After = std::move(parts.After);
+            hit.Number = i + 1;
+            hit.Shaded = i % 2 == 0;
+            hit.Link = { TQuickFindLink::Select, docIndex, int(i) };
+            if (More)
+                hit.ReplaceLink = { TQuickFindLink::Replace, docIndex, int(i) };
+            rows.push_back(std::move(hit));
+        }
+    }
+    if (total == 0)
+        return { MessageRow(quickfindtext::kNoMatches) };
+    return rows;
 }
 
 } // namespace vel

@@ -1,10 +1,14 @@
 // What the Find/Replace panel decides apart from drawing: the documents its scope covers, the text
-// it searches for, when its results are rebuilt while the user types, its caption, which of its
-// buttons are open, what its result links say and when they react, and the options its own Find
-// Next and Replace All run with. The panel shows what this says.
+// it searches for, when its results are rebuilt while the user types, its caption, the lines of its
+// results list (what each says, which part of a hit is the found text, where each link leads), which
+// of its buttons are open, what its result links say and when they react, and the options its own
+// Find Next and Replace All run with. The panel shows what this says.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +32,49 @@ std::string QuickFindLinkAddress(const TQuickFindLink& link);
 // None for anything that is not a link the results make.
 TQuickFindLink ParseQuickFindLink(std::string_view address);
 
+// Where a result link leads: its document among the `open` ones and, for a hit's link, the hit's
+// range; a null document and no range when it leads nowhere now (the document closed, the hits
+// found again and fewer).
+struct TQuickFindLinkTarget {
+    TDoc* Doc = nullptr;
+    std::optional<TTextRange> Hit;
+};
+TQuickFindLinkTarget QuickFindLinkTarget(const TQuickFindLink& link, const std::vector<TDoc*>& open);
+
 // The hit count as the caption shows it: digits grouped by thousands with a blank.
 std::string GroupedHitCount(int64_t hits);
+
+// One line of the results list, as plain text and links; the panel only gives each kind its look.
+struct TQuickFindResultRow {
+    enum Kind : uint8_t {
+        Message, // Text alone: nothing to search for, no matches, too many matches to list
+        Group, // a document's header while the scope has several: the fold glyph Text as Link, the
+               // document's name Title emphasised and its hit count Number
+        Note, // Title emphasised, Text after it
+        Hit, // Number, "." and a no-break space, then the snippet as Link: Before, Found emphasised,
+             // After; with "More" a Replace link too. Shaded lines (the first, third ...) take the
+             // panel's shade
+    };
+    Kind What = Message;
+    std::u16string Title;
+    std::u16string Text;
+    std::u16string Before;
+    std::u16string Found;
+    std::u16string After;
+    int64_t Number = 0;
+    bool Shaded = false;
+    TQuickFindLink Link;
+    // None without "More".
+    TQuickFindLink ReplaceLink;
+};
+
+// The three parts of a context snippet (QuickFind.h), each as one line of text.
+struct TSnippetParts {
+    std::u16string Before;
+    std::u16string Found;
+    std::u16string After;
+};
+TSnippetParts SplitSnippet(std::u16string_view snippet);
 
 class TQuickFindPanelModel {
 public:
@@ -85,6 +130,15 @@ public:
 
     // The options of the panel's own Find Next and Replace All: always forward.
     static uint8_t SearchOptions(uint8_t windowOptions);
+
+    // The results list of a search whose documents are all searched (`searching`: a search text is
+    // set; without one the list asks for it). Per document of the scope, in its order: a group
+    // header when the scope is not the current document alone (a folded group shows nothing more),
+    // a note of the collapsed parts the search passed over, then one line per hit, or "Too many
+    // matches." past the selection cap; "No matches." when no document has a hit. Links name a
+    // document by its index among the `open` ones. Makes the snippets still missing.
+    std::vector<TQuickFindResultRow> ResultRows(
+        const std::vector<TDoc*>& scoped, const std::vector<TDoc*>& open, bool searching) const;
 
 private:
     uint64_t lastEdit_ = 0; // 0: no change pending

@@ -12,6 +12,7 @@
 #include "editing/selection/SelectionPreview.h"
 #include "editing/undo/UndoStack.h"
 #include "find/QuickFind.h"
+#include "find/QuickFindPanel.h"
 #include "find/SameWordHighlight.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
@@ -23,6 +24,7 @@
 #include "ui/editing/selection/SelPanel.h"
 #include "ui/find/FindPanel.h"
 #include "ui/shell/statusbar/StatusBar.h"
+#include "ui/widgets/DialogSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,8 +34,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace vel::test {
@@ -298,6 +303,26 @@ TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
         return panel->results->toHtml().contains(QStringLiteral("hit:"));
     }));
     EXPECT_TRUE(panel->caption->text().startsWith(QStringLiteral("Results (%1").arg(hits)));
+    // Each line shows its hit in context, the found text in bold: the lines of the panel's model.
+    const std::vector<TQuickFindResultRow> rows = TQuickFindPanelModel().ResultRows({ doc }, { doc }, true);
+    ASSERT_EQ(rows.size(), hits);
+    for (const size_t i : { size_t(0), hits - 1 }) {
+        const TQuickFindResultRow& row = rows[i];
+        const QString text = Q16(row.Before) + Q16(row.Found) + Q16(row.After);
+        // "N." and a no-break space (which the rich text may keep as a blank) before the snippet.
+        const QRegularExpression line(QStringLiteral("^%1\\.[ \\x{00A0}]").arg(row.Number)
+            + QRegularExpression::escape(text) + QStringLiteral("$"));
+        QTextCursor at = panel->results->document()->find(line);
+        ASSERT_FALSE(at.isNull()) << text.toStdString() << " in "
+                                  << panel->results->toPlainText().toStdString();
+        const int found = at.selectionEnd() - int(row.Found.size() + row.After.size());
+        QTextCursor probe(panel->results->document());
+        probe.setPosition(found + 1);
+        EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold) << text.toStdString();
+        EXPECT_EQ(probe.charFormat().anchorHref(), QStringLiteral("hit:0:%1").arg(i));
+        probe.setPosition(at.selectionStart() + 1);
+        EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold) << "the number";
+    }
     // A hit link selects its hit.
     const TTextRange third = QuickFindState(*doc).Hits[2];
     panel->OpenLink(QUrl(QStringLiteral("hit:0:2")));
@@ -348,6 +373,30 @@ TEST_F(ControlBoardTest, QuickFindSearchesTheProjectsDocumentsWhileItHasTwo)
     EXPECT_GT(QuickFindState(*first).Hits.size(), 0u);
     EXPECT_EQ(QuickFindState(*second).Hits.size(), 2u);
     EXPECT_EQ(panel->HitCount(), int(QuickFindState(*first).Hits.size() + 2));
+    // The results group the hits under each document's name and count.
+    ASSERT_TRUE(WaitFor([&] {
+        panel->UpdateState();
+        return panel->results->toPlainText().contains(QStringLiteral("[-] second.rtf (2)"));
+    })) << panel->results->toPlainText().toStdString();
+    // Resting on a hit of the other document makes it the active one and previews the hit; resting
+    // elsewhere ends the preview.
+    GetConfigMan().View().flags |= 0x200;
+    ASSERT_EQ(dispatcher->GetActiveDoc(), second);
+    Q_EMIT panel->results->highlighted(QUrl(QStringLiteral("hit:0:1")));
+    EXPECT_EQ(dispatcher->GetActiveDoc(), first);
+    ASSERT_TRUE(SelectionPreviewRuns(*first));
+    ASSERT_GT(SelectionPreviewOf(*first).Fragment.Count(), 0);
+    EXPECT_TRUE(RangesEqual(SelectionPreviewOf(*first).Fragment[0], QuickFindState(*first).Hits[1]));
+    Q_EMIT panel->results->highlighted(QUrl());
+    EXPECT_FALSE(SelectionPreviewRuns(*first));
+    dispatcher->ActivateDoc(*second);
+    // A click on the second document's fold glyph folds its group: its hits are no longer listed.
+    Q_EMIT panel->results->anchorClicked(QUrl(QStringLiteral("fold:1")));
+    EXPECT_TRUE(panel->results->toPlainText().contains(QStringLiteral("[+] second.rtf (2)")))
+        << panel->results->toPlainText().toStdString();
+    EXPECT_FALSE(panel->results->toHtml().contains(QStringLiteral("hit:1:")));
+    Q_EMIT panel->results->anchorClicked(QUrl(QStringLiteral("fold:1")));
+    EXPECT_TRUE(panel->results->toHtml().contains(QStringLiteral("hit:1:1")));
     // Without the project the choice goes back to the current document.
     dispatcher->DropProject(false);
     panel->UpdateState();

@@ -1,12 +1,14 @@
 // The Find/Replace panel's decisions without its window: the documents of each scope, the text a
-// typed tab searches for, the result links, the caption and the buttons (on documents read through
-// the load method and searched slice by slice as the panel searches them), when results are rebuilt
-// while the user types, and the options of the panel's own searches.
+// typed tab searches for, the result links, the caption and the buttons, the lines of the results list
+// (on documents read through the load method and searched slice by slice as the panel searches
+// them), when results are rebuilt while the user types, and the options of the panel's own searches.
 #include "find/QuickFindPanel.h"
 
+#include "document/paint/view/CollapsedHeadings.h"
 #include "find/FindTestSupport.h"
 #include "find/QuickFind.h"
 #include "find/SearchPattern.h"
+#include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +136,146 @@ protected:
     {
         for (int i = 0; i < 100000 && !CollectPanelHits(doc, session, 200); ++i) { }
     }
+    // The results list, a line per row: "3. before[found]after -> hit:0:2 | rep:0:2" for a hit
+    // (a leading "~" on shaded ones), "(-) name (2) -> fold:1" for a group, "*Note:* text" for a note.
+    static std::vector<std::string> Lines(const std::vector<TQuickFindResultRow>& rows)
+    {
+        std::vector<std::string> lines;
+        for (const TQuickFindResultRow& row : rows) {
+            std::string line;
+            switch (row.What) {
+            case TQuickFindResultRow::Message:
+                line = Utf16ToUtf8(row.Text);
+                break;
+            case TQuickFindResultRow::Group:
+                line = Utf16ToUtf8(row.Text) + " " + Utf16ToUtf8(row.Title) + " ("
+                    + std::to_string(row.Number) + ") -> " + QuickFindLinkAddress(row.Link);
+                break;
+            case TQuickFindResultRow::Note:
+                line = "*" + Utf16ToUtf8(row.Title) + "*" + Utf16ToUtf8(row.Text);
+                break;
+            case TQuickFindResultRow::Hit:
+                line = (row.Shaded ? "~" : "") + std::to_string(row.Number) + ". " + Utf16ToUtf8(row.Before)
+                    + "[" + Utf16ToUtf8(row.Found) + "]" + Utf16ToUtf8(row.After) + " -> "
+                    + QuickFindLinkAddress(row.Link);
+                if (row.ReplaceLink.What != TQuickFindLink::None)
+                    line += " | " + QuickFindLinkAddress(row.ReplaceLink);
+                break;
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static std::string Name(TDoc& doc) { return doc.GetFileName().filename().string(); }
 };
+
+// One document's hits as the list shows them: the context before and after each hit cut at word
+// boundaries to about 32 characters, a hit at a paragraph's start or end taking the neighbouring
+// paragraph of its own story as context (never the main text's for a note, nor a note's for the main
+// text), every other line shaded, and the links of each hit.
+TEST_F(QuickFindPanelFileTest, ResultLinesShowEachHitInItsContext)
+{
+    auto doc = LoadRtfBody(
+        "\\pard Needle at the start of the text\\par"
+        "\\pard In the middle a needle sits\\par"
+        "\\pard Ends with a needle\\par"
+        "\\pard Words before it go on and on for quite a long while until the needle "
+        "turns up and the words after it go on for a good while too\\par"
+        "\\pard Its note{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} A needle of the note\\par}"
+        " and the last needle\\par");
+    session.FindText = u"needle";
+    Search(*doc);
+    ASSERT_TRUE(QuickFindComplete(*doc));
+    TQuickFindPanelModel model;
+    const std::vector<std::string> expected {
+        // The first paragraph of the text: nothing before it.
+        "~1. [Needle] at the start of the text -> hit:0:0",
+        "2. In the middle a [needle] sits -> hit:0:1",
+        // At the end of its paragraph: the next paragraph follows, cut after its sixth word.
+        "~3. Ends with a [needle]Words before it go on and on for ...  -> hit:0:2",
+        // 62 characters before: "for" crosses the 32nd from the end and goes with its blank; 60
+        // after: the 32nd character ends "it", which stays.
+        "4.  ... quite a long while until the [needle] turns up and the words after it ...  -> hit:0:3",
+        // The last paragraph of the main text (its note's reference mark reads as a blank): the
+        // note's text does not follow it.
+        "~5. Its note  and the last [needle] -> hit:0:4",
+        // In the note, behind its reference mark: the main text does not come before it.
+        "6.   A [needle] of the note -> hit:0:5",
+    };
+    EXPECT_EQ(Lines(model.ResultRows({ doc.get() }, { doc.get() }, true)), expected);
+    // With the replacement box shown, each hit has its Replace link too; a document the panel does
+    // not know as open is named as the first.
+    model.More = true;
+    const std::vector<std::string> more = Lines(model.ResultRows({ doc.get() }, {}, true));
+    ASSERT_EQ(more.size(), expected.size());
+    EXPECT_EQ(more[1], "2. In the middle a [needle] sits -> hit:0:1 | rep:0:1");
+}
+
+// Several documents in scope: a group per document with its name and hit count (a folded group shows
+// only that), links naming each document by its place among the open ones and leading to it and its
+// hit; one document in scope has no group; nothing found anywhere, or nothing to search for, says so.
+TEST_F(QuickFindPanelFileTest, ResultLinesGroupSeveralDocuments)
+{
+    auto cats = LoadRtfBody("\\pard cat and cat\\par");
+    auto dogs = LoadRtfBody("\\pard no such animal\\par");
+    auto more = LoadRtfBody("\\pard one more cat\\par");
+    session.FindText = u"cat";
+    for (TDoc* doc : { cats.get(), dogs.get(), more.get() })
+        Search(*doc);
+    const std::vector<TDoc*> open { dogs.get(), cats.get(), more.get() };
+    TQuickFindPanelModel model;
+    model.Scope = qfsAll;
+    QuickFindState(*more).Folded = true;
+    EXPECT_EQ(Lines(model.ResultRows(open, open, true)),
+        (std::vector<std::string> {
+            "[-] " + Name(*dogs) + " (0) -> fold:0",
+            "[-] " + Name(*cats) + " (2) -> fold:1",
+            "~1. [cat] and cat -> hit:1:0",
+            "2. cat and [cat] -> hit:1:1",
+            "[+] " + Name(*more) + " (1) -> fold:2",
+        }));
+    // Every link leads to its document, a hit's link to that hit.
+    for (const TQuickFindResultRow& row : model.ResultRows(open, open, true)) {
+        const TQuickFindLinkTarget target = QuickFindLinkTarget(row.Link, open);
+        ASSERT_EQ(target.Doc, open[size_t(row.Link.Doc)]) << QuickFindLinkAddress(row.Link);
+        if (row.What == TQuickFindResultRow::Hit)
+            EXPECT_EQ(RangeText(*target.Doc, target.Hit.value()), "cat") << QuickFindLinkAddress(row.Link);
+        else
+            EXPECT_FALSE(target.Hit.has_value());
+    }
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Select, 3, 0 }, open).Doc, nullptr)
+        << "no fourth document";
+    model.Scope = qfsCurrent;
+    EXPECT_EQ(Lines(model.ResultRows({ more.get() }, open, true)),
+        (std::vector<std::string> { "~1. one more [cat] -> hit:2:0" }))
+        << "a folded group unfolds with the scope of one document";
+    // Once a document's search starts again, the links to its old hits lead nowhere.
+    ClearQuickFind(*cats);
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Select, 1, 1 }, open).Doc, nullptr);
+    EXPECT_EQ(QuickFindLinkTarget({ TQuickFindLink::Fold, 1 }, open).Doc, cats.get());
+    model.Scope = qfsAll;
+    EXPECT_EQ(
+        Lines(model.ResultRows({ dogs.get() }, open, true)), (std::vector<std::string> { "No matches." }));
+    EXPECT_EQ(Lines(model.ResultRows(open, open, false)),
+        (std::vector<std::string> { "Please specify text to find." }));
+}
+
+// Paragraphs hidden under a collapsed heading are passed over, and the list says how many.
+TEST_F(QuickFindPanelFileTest, ResultLinesNoteTheCollapsedPartsPassedOver)
+{
+    auto doc = LoadRtfBody("\\pard\\outlinelevel0 Heading\\par"
+                           "\\pard hidden cat\\par\\pard another hidden cat\\par"
+                           "\\pard\\outlinelevel0 Open heading with a cat\\par");
+    SetHeadingCollapsed(*doc, 0, true);
+    session.FindText = u"cat";
+    Search(*doc);
+    TQuickFindPanelModel model;
+    EXPECT_EQ(Lines(model.ResultRows({ doc.get() }, { doc.get() }, true)),
+        (std::vector<std::string> {
+            "*Note:* The search has omitted the collapsed document parts (2).",
+            "~1. Open heading with a [cat] -> hit:0:0",
+        }));
+}
 
 // Two documents read through the load method and searched as the panel searches: the caption and
 // buttons follow the hits of the documents in scope.

@@ -10,6 +10,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/typing/TypingCommands.h"
 #include "find/QuickFind.h"
+#include "find/QuickFindPanel.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -151,9 +152,13 @@ TEST_F(QuickFindTest, MoreHitsThanCanBeSelectedSelectNothing)
     ASSERT_EQ(QuickFindState(*doc).Hits.size(), 40000u);
     EXPECT_GT(int32_t(QuickFindState(*doc).Hits.size()), kQuickFindSelectCap);
     EXPECT_EQ(SelectQuickFindHits(*doc), 0);
-    // Too many to list: no snippets are made.
+    // Too many to list: no snippets are made, and the results say why.
     BuildPanelSnippets(*doc);
     EXPECT_TRUE(QuickFindState(*doc).Snippets.empty());
+    const std::vector<TQuickFindResultRow> rows = TQuickFindPanelModel().ResultRows({ doc.get() }, {}, true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].What, TQuickFindResultRow::Message);
+    EXPECT_EQ(Utf16ToUtf8(rows[0].Text), quickfindtext::kTooMany);
     EXPECT_TRUE(!doc->Selection || doc->Selection->Count() <= 1);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/panels/SectionPanelModel.h"
 
+#include "commands/controls/HyperText.h"
 #include "commands/handlers/NoteHandlers.h"
 #include "commands/handlers/SectionHandlers.h"
 #include "commands/manager/CommandManager.h"
@@ -54,6 +55,29 @@ void RunForSectionAlone(TDoc& doc, TSection& section, int command)
 constexpr int kViewSlotAction = 1;
 
 } // namespace
+
+std::u16string SectionRowName(int index)
+{
+    return LinkText("Section ") + LinkNumber(int64_t(index) + 1);
+}
+
+std::u16string SectionPanelText(TDoc& doc, TSection* highlighted, uint8_t expanded)
+{
+    if (highlighted)
+        return SectionReportText(doc, *highlighted, expanded);
+    return hb::kGrayText + LinkText("<No section selected>") + hb::kGrayText;
+}
+
+std::optional<TTextRange> SectionRowPreview(TDoc& doc, int row)
+{
+    UpdateSectionRanges(doc);
+    if (row < 0 || size_t(row) >= doc.SectionsByIndex.size() || doc.EditedHeaderFooter)
+        return std::nullopt;
+    const TSection& section = *doc.SectionsByIndex[size_t(row)];
+    const TPar* last = doc.ParAt(section.LastPar);
+    return TTextRange { { section.FirstPar, 0, 0, 0 },
+        { section.LastPar, last ? last->CharCount : 0, 0, 0 } };
+}
 
 bool TSectionLinkAction::Edits() const
 {

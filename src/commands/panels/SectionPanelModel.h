@@ -1,11 +1,16 @@
-// What the links of the Sections panel's report do. The panel shows the report and hands every click
-// here: the link id says what it acts on (a category, another section, the break menu, a section
-// dialog, a page option, a header or footer slot), and the header and footer links decide here
-// which page option must be switched on first, whether a slot is created, copied from the section
-// it inherits from, shown or deleted, and what the user is told when no page shows it.
+// What the Sections panel shows and what its links do. The panel draws the list and the report and
+// hands every click and every pointer rest here: the rows' names, the text of the highlighted section
+// (or the word that none is), what resting on a row previews, and for a link what it acts on (a
+// category, another section, the break menu, a section dialog, a page option, a header or footer
+// slot); the header and footer links decide here which page option must be switched on first,
+// whether a slot is created, copied from the section it inherits from, shown or deleted, and what the
+// user is told when no page shows it.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vel {
@@ -14,6 +19,16 @@ class INoteDialogs;
 class TDoc;
 class TField;
 class TSection;
+
+// The list's name of the section with this index ("Section 1" for the first).
+std::u16string SectionRowName(int index);
+// The report of the highlighted section with the categories of `expanded` open, or the grey
+// "<No section selected>" when none is.
+std::u16string SectionPanelText(TDoc& doc, TSection* highlighted, uint8_t expanded);
+// What resting the pointer on a row of the list previews as a selection: the row's whole section,
+// from its first paragraph to the end of its last (the ranges brought up to date first). Nothing off
+// the rows and while a header or footer is edited: a preview that runs then ends.
+std::optional<TTextRange> SectionRowPreview(TDoc& doc, int row);
 
 // What a link does, read from its id.
 enum class TSectionLinkKind : uint8_t {

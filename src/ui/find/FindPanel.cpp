@@ -36,29 +36,50 @@ namespace {
 
 constexpr int32_t kHoverPreviewFlag = 0x200;
 
-// A snippet as rich text: the context in the normal weight, the found text in bold.
-QString SnippetHtml(const std::u16string& snippet)
+QString Html(const std::u16string& text)
 {
-    QString html;
-    bool inHit = false;
-    for (const char16_t c : snippet) {
-        if (c == kSnippetHitMark) {
-            html += inHit ? QStringLiteral("</b>") : QStringLiteral("<b>");
-            inHit = !inHit;
-        } else if (c == kSnippetContextMark) {
-            continue;
-        } else if (c == u'\r') {
-            html += QStringLiteral(" ");
-        } else {
-            html += QString(QChar(c)).toHtmlEscaped();
-        }
-    }
-    return html;
+    return Q16(text).toHtmlEscaped();
+}
+
+std::vector<TDoc*> OpenDocList()
+{
+    std::vector<TDoc*> open;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        for (const auto& doc : dispatcher->OpenDocs())
+            open.push_back(doc.get());
+    return open;
 }
 
 QString ResultLink(const TQuickFindLink& link)
 {
     return QString::fromStdString(QuickFindLinkAddress(link));
+}
+
+// A line of the results as rich text: emphasis in bold, hit lines in a table whose shaded rows take
+// the panel's shade.
+QString RowHtml(const TQuickFindResultRow& row, const QString& shade)
+{
+    switch (row.What) {
+    case TQuickFindResultRow::Message:
+        return QStringLiteral("<p>%1</p>").arg(Html(row.Text));
+    case TQuickFindResultRow::Group:
+        // One pass of arguments: a file name's own "%4" stays as it is.
+        return QStringLiteral("<p><a href=\"%1\">%2</a> <b>%3</b> (%4)</p>")
+            .arg(ResultLink(row.Link), Html(row.Text), Html(row.Title), QString::number(row.Number));
+    case TQuickFindResultRow::Note:
+        return QStringLiteral("<p><b>%1</b>%2</p>").arg(Html(row.Title), Html(row.Text));
+    case TQuickFindResultRow::Hit:
+        break;
+    }
+    QString html
+        = row.Shaded ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade) : QStringLiteral("<tr><td>");
+    html += QStringLiteral("%1.&nbsp;<a href=\"%2\">%3<b>%4</b>%5</a>")
+                .arg(QString::number(row.Number), ResultLink(row.Link), Html(row.Before), Html(row.Found),
+                    Html(row.After));
+    if (row.ReplaceLink.What != TQuickFindLink::None)
+        html += QStringLiteral(" <a href=\"%1\">%2</a>")
+                    .arg(ResultLink(row.ReplaceLink), QString::fromUtf8(quickfindtext::kReplaceLink));
+    return html + QStringLiteral("</td></tr>");
 }
 
 class TPanelFindUi final : public IFindUi {
@@ -198,10 +219,7 @@ std::vector<TDoc*> TFindPanel::ScopeDocs() const
     TDocDispatcher* dispatcher = GetDocDispatcher();
     if (!dispatcher)
         return {};
-    std::vector<TDoc*> open;
-    for (const auto& doc : dispatcher->OpenDocs())
-        open.push_back(doc.get());
-    return model_.ScopeDocs(open, dispatcher->GetActiveDoc(), ProjectScopeOffered());
+    return model_.ScopeDocs(OpenDocList(), dispatcher->GetActiveDoc(), ProjectScopeOffered());
 }
 
 bool TFindPanel::ProjectScopeOffered()
@@ -224,14 +242,6 @@ void TFindPanel::SyncScopeChoices()
             scopeBox->setCurrentIndex(scopeBox->findData(int(qfsCurrent)));
         scopeBox->removeItem(at);
     }
-}
-
-TDoc* TFindPanel::DocOfIndex(int index) const
-{
-    TDocDispatcher* dispatcher = GetDocDispatcher();
-    if (!dispatcher || index < 0 || size_t(index) >= dispatcher->OpenDocs().size())
-        return nullptr;
-    return dispatcher->OpenDocs()[size_t(index)].get();
 }
 
 void TFindPanel::SetFindText(const QString& text)
@@ -379,67 +389,30 @@ void TFindPanel::RebuildResults()
     const bool complete = SearchComplete();
     if (!model_.RebuildDue(now, complete))
         return;
-    TFindSession& session = FindSession();
-    model_.Built(now, complete, !session.FindText.empty());
-    QString html;
-    if (session.FindText.empty()) {
-        html = QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(findtext::kSpecifyText).toHtmlEscaped());
-    } else if (!complete) {
+    const bool searching = !FindSession().FindText.empty();
+    model_.Built(now, complete, searching);
+    if (searching && !complete)
         return; // the list takes a new text only once the search is complete
-    } else {
-        const bool grouped = model_.Scope != qfsCurrent;
-        TDocDispatcher* dispatcher = GetDocDispatcher();
-        int64_t total = 0;
-        for (TDoc* doc : ScopeDocs()) {
-            int docIndex = 0;
-            if (dispatcher)
-                for (size_t i = 0; i < dispatcher->OpenDocs().size(); ++i)
-                    if (dispatcher->OpenDocs()[i].get() == doc)
-                        docIndex = int(i);
-            TQuickFindDocState& state = QuickFindState(*doc);
-            const int64_t count = int64_t(state.Hits.size());
-            total += count;
-            if (grouped) {
-                html
-                    += QStringLiteral("<p><a href=\"%1\">%2</a> <b>%3</b> (%4)</p>")
-                           .arg(ResultLink({ TQuickFindLink::Fold, docIndex }))
-                           .arg(state.Folded ? QStringLiteral("[+]") : QStringLiteral("[-]"))
-                           .arg(
-                               QString::fromStdString(doc->GetFileName().filename().string()).toHtmlEscaped())
-                           .arg(count);
-                if (state.Folded)
-                    continue;
-            }
-            if (state.OmittedParts > 0)
-                html += QStringLiteral("<p><b>Note:</b> The search has omitted the collapsed document parts "
-                                       "(%1).</p>")
-                            .arg(state.OmittedParts);
-            if (count == 0)
-                continue;
-            if (count > kQuickFindSelectCap) {
-                html += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(quickfindtext::kTooMany));
-                continue;
-            }
-            BuildPanelSnippets(*doc);
-            const QString shade = palette().alternateBase().color().name();
-            html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
-            for (int64_t i = 0; i < count; ++i) {
-                html += (i % 2 == 0) ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade)
-                                     : QStringLiteral("<tr><td>");
-                html += QStringLiteral("%1.&nbsp;<a href=\"%2\">%3</a>")
-                            .arg(i + 1)
-                            .arg(ResultLink({ TQuickFindLink::Select, docIndex, int(i) }))
-                            .arg(SnippetHtml(state.Snippets[size_t(i)]));
-                if (model_.More)
-                    html += QStringLiteral(" <a href=\"%1\">Replace</a>")
-                                .arg(ResultLink({ TQuickFindLink::Replace, docIndex, int(i) }));
-                html += QStringLiteral("</td></tr>");
-            }
+    const QString shade = palette().alternateBase().color().name();
+    QString html;
+    bool inTable = false;
+    int tableDoc = -1;
+    for (const TQuickFindResultRow& row : model_.ResultRows(ScopeDocs(), OpenDocList(), searching)) {
+        // A document's hit lines share one table.
+        const bool hit = row.What == TQuickFindResultRow::Hit;
+        if (inTable && (!hit || row.Link.Doc != tableDoc)) {
             html += QStringLiteral("</table>");
+            inTable = false;
         }
-        if (total == 0)
-            html = QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(quickfindtext::kNoMatches));
+        if (hit && !inTable) {
+            html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
+            inTable = true;
+            tableDoc = row.Link.Doc;
+        }
+        html += RowHtml(row, shade);
     }
+    if (inTable)
+        html += QStringLiteral("</table>");
     if (html == shownHtml_)
         return;
     shownHtml_ = html;
@@ -454,12 +427,12 @@ void TFindPanel::HoverLink(const QUrl& url)
     const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
     if ((link.What == TQuickFindLink::Select || link.What == TQuickFindLink::Replace) && previews
         && model_.LinksReact(SearchComplete())) {
-        TDoc* doc = DocOfIndex(link.Doc);
-        if (!doc || size_t(link.Hit) >= QuickFindState(*doc).Hits.size())
+        const TQuickFindLinkTarget target = QuickFindLinkTarget(link, OpenDocList());
+        if (!target.Hit)
             return;
-        if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && doc != active)
-            dispatcher->ActivateDoc(*doc);
-        BeginSelectionPreview(*doc, QuickFindState(*doc).Hits[size_t(link.Hit)]);
+        if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && target.Doc != active)
+            dispatcher->ActivateDoc(*target.Doc);
+        BeginSelectionPreview(*target.Doc, *target.Hit);
         return;
     }
     if (active && SelectionPreviewRuns(*active))
@@ -470,7 +443,7 @@ void TFindPanel::OpenLink(const QUrl& url)
 {
     const TQuickFindLink link = ParseQuickFindLink(url.toString().toStdString());
     if (link.What == TQuickFindLink::Fold) {
-        if (TDoc* doc = DocOfIndex(link.Doc)) {
+        if (TDoc* doc = QuickFindLinkTarget(link, OpenDocList()).Doc) {
             QuickFindState(*doc).Folded = !QuickFindState(*doc).Folded;
             model_.Invalidate();
             RebuildResults();
@@ -479,7 +452,8 @@ void TFindPanel::OpenLink(const QUrl& url)
     }
     if (link.What == TQuickFindLink::None || !SearchComplete())
         return;
-    TDoc* doc = DocOfIndex(link.Doc);
+    // A link to a hit found no more leads nowhere.
+    TDoc* doc = QuickFindLinkTarget(link, OpenDocList()).Doc;
     if (!doc)
         return;
     const std::vector<TDoc*> scoped = ScopeDocs();

@@ -73,7 +73,6 @@ private:
     void UpdateCaption();
     void UpdateButtons();
     bool WindowShown() const;
-    TDoc* DocOfIndex(int index) const;
 
     QPointer<QTimer> sliceTimer_;
     TQuickFindPanelModel model_;

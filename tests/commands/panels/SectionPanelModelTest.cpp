@@ -267,5 +267,59 @@ TEST_F(SectionPanelModelTest, LinksRunForTheHighlightedSection)
     EXPECT_GT(Activations(), 0) << "the document takes the keyboard back";
 }
 
+// The list names its rows after the sections; resting the pointer on a row previews the row's whole
+// section (a table inside it included), and nothing off the rows or while a header is edited.
+TEST_F(SectionPanelModelTest, RowsNameTheirSectionsAndPreviewThemWhole)
+{
+    std::ifstream in(std::filesystem::path(VEL_SOURCE_DIR) / "tests/commands/panels/data/three-sections.rtf",
+        std::ios::binary);
+    std::ostringstream rtf;
+    rtf << in.rdbuf();
+    ASSERT_FALSE(rtf.str().empty()) << "the fixture is missing";
+    LoadRtf(rtf.str());
+    ASSERT_EQ(loaded->SectionsByIndex.size(), 3u);
+    EXPECT_EQ(SectionRowName(0), u"Section 1");
+    EXPECT_EQ(SectionRowName(11), u"Section 12");
+    EXPECT_EQ(SectionPanelText(*loaded, nullptr, 0xFF), u"\x0F<No section selected>\x0F");
+    EXPECT_EQ(SectionPanelText(*loaded, &Section(2), 0xFF), SectionReportText(*loaded, Section(2), 0xFF));
+
+    // The text of a paragraph, its end mark left out.
+    auto parText = [&](int32_t par) {
+        const TPar* p = loaded->ParAt(par);
+        std::u16string text;
+        for (int32_t i = 0; p && i + 1 < p->CharCount; ++i)
+            text += p->GetChar(i);
+        return Utf16ToUtf8(text);
+    };
+    const struct {
+        int Row;
+        const char* First; // the text of the preview's first and last paragraphs; null: no preview
+        const char* Last;
+    } cases[] = {
+        { 0, "first section opens", "first section closes" },
+        { 1, "second section opens", "second section closes" },
+        // After a continuous break: the section still is its own paragraphs.
+        { 2, "third section alone", "third section alone" },
+        { 3, nullptr, nullptr },
+        { -1, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        const std::optional<TTextRange> range = SectionRowPreview(*loaded, c.Row);
+        ASSERT_EQ(range.has_value(), c.First != nullptr) << c.Row;
+        if (!range)
+            continue;
+        EXPECT_EQ(parText(range->Start.Par), c.First) << c.Row;
+        EXPECT_EQ(range->Start.Offset, 0) << c.Row;
+        EXPECT_EQ(parText(range->End.Par), c.Last) << c.Row;
+        EXPECT_EQ(range->End.Offset, loaded->ParAt(range->End.Par)->CharCount) << "to the end of its last";
+    }
+    // While a header is edited the rows preview nothing.
+    const int32_t page = FirstPageShowing(*loaded, Section(0).Header);
+    ASSERT_GE(page, 0);
+    EditHeaderFooter(*loaded, Section(0).Header, page);
+    ASSERT_NE(loaded->EditedHeaderFooter, nullptr);
+    EXPECT_FALSE(SectionRowPreview(*loaded, 1).has_value());
+}
+
 } // namespace
 } // namespace vel::test

@@ -15,7 +15,6 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
-#include "document/model/Par.h"
 #include "document/pages/PaperSizes.h"
 #include "document/pages/Section.h"
 #include "document/paint/caret/Caret.h"
@@ -31,13 +30,13 @@
 #include "editing/sections/SectionState.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
-#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "ui/commands/menus/QtMenus.h"
 #include "ui/editing/notes/NoteForms.h"
 #include "ui/formats/filecommands/FilePreviewPanel.h"
 #include "ui/shell/mainwin/ControlBoard.h"
+#include "ui/widgets/DialogSupport.h"
 #include "ui/widgets/HyperBox.h"
 
 #include <QApplication>
@@ -52,8 +51,6 @@
 
 namespace vel {
 
-using namespace hb;
-
 namespace {
 
 // The View option "Mouse Hover Previews".
@@ -62,11 +59,6 @@ constexpr int32_t kHoverPreviewFlag = 0x200;
 uint8_t& ExpandedCategories()
 {
     return GetConfigMan().General().cbCats[0];
-}
-
-std::u16string U(std::string_view text)
-{
-    return Utf8ToUtf16(text);
 }
 
 } // namespace
@@ -159,14 +151,13 @@ void TSectionPanel::Refresh()
     if (list->count() != count || doc != doc_) {
         list->clear();
         for (int i = 0; i < count; ++i)
-            list->addItem(QStringLiteral("Section %1").arg(i + 1));
+            list->addItem(Q16(SectionRowName(i)));
     }
     const int row = highlighted ? highlighted->Index : -1;
     if (list->currentRow() != row)
         list->setCurrentRow(row);
     filling_ = false;
-    const std::u16string text = highlighted ? SectionReportText(*doc, *highlighted, ExpandedCategories())
-                                            : kGrayText + U("<No section selected>") + kGrayText;
+    const std::u16string text = SectionPanelText(*doc, highlighted, ExpandedCategories());
     // The text is laid out again when it changes and when the board's width changed.
     if (text != box->Text || doc != doc_ || box->width() != formattedWidth_) {
         box->Text = text;
@@ -182,17 +173,10 @@ void TSectionPanel::PreviewRow(int row)
     TDoc* doc = ActiveDoc();
     if (!doc)
         return;
-    UpdateSectionRanges(*doc);
-    if (row < 0 || size_t(row) >= doc->SectionsByIndex.size() || doc->EditedHeaderFooter) {
-        if (SelectionPreviewRuns(*doc))
-            EndSelectionPreview(*doc);
-        return;
-    }
-    // The whole section, from its first paragraph to the end of its last.
-    const TSection& section = *doc->SectionsByIndex[size_t(row)];
-    const TPar* last = doc->ParAt(section.LastPar);
-    BeginSelectionPreview(
-        *doc, TTextRange { { section.FirstPar, 0 }, { section.LastPar, last ? last->CharCount : 0 } });
+    if (const std::optional<TTextRange> range = SectionRowPreview(*doc, row))
+        BeginSelectionPreview(*doc, *range);
+    else if (SelectionPreviewRuns(*doc))
+        EndSelectionPreview(*doc);
 }
 
 bool TSectionPanel::eventFilter(QObject* watched, QEvent* event)
