@@ -448,6 +448,7 @@ TEST_F(UserWalkRoadTest, OpenEditSaveExportPrintQuitAndReopenFromTheRecentList)
         EXPECT_NE(text.find(kWalked), std::string::npos) << text;
         EXPECT_NE(text.find(kNote), std::string::npos) << text;
         EXPECT_NE(text.find("alpha"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n1\n"), std::string::npos) << "no page number in the footer:\n" << text;
         const std::string images = Output("pdfimages", { "-list", QString::fromStdString(pdf.string()) });
         EXPECT_NE(images.find(" 48 "), std::string::npos) << images;
     }
