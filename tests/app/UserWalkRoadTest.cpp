@@ -215,6 +215,7 @@ TEST_F(UserWalkRoadTest, OpenEditSaveExportPrintQuitAndReopenFromTheRecentList)
     Open(doc);
     Open(docx);
     Open(rtf);
+    ASSERT_TRUE(ToMain());
     ASSERT_TRUE(Keys({ "ctrl+End" }));
     ASSERT_TRUE(Type(std::string(" ") + kRtfChange));
     Open(odt);
@@ -223,6 +224,8 @@ TEST_F(UserWalkRoadTest, OpenEditSaveExportPrintQuitAndReopenFromTheRecentList)
     // Paragraph dialogs. (The ODT's text is German: English words typed into it are misspelt.)
     ASSERT_TRUE(ToMain());
     ASSERT_TRUE(Keys({ "ctrl+n" }));
+    ASSERT_TRUE(run->WaitForWindow(R"(\[Doc[0-9]+\.rtf\])")) << "Ctrl+N made no document";
+    ASSERT_TRUE(ToMain());
     ASSERT_TRUE(Type(kFirstLine));
     ASSERT_TRUE(Keys({ "Return" }));
     ASSERT_TRUE(Type(kTyped));
