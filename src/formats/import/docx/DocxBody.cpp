@@ -1,7 +1,8 @@
 // The body walker of the DOCX reader: block and inline elements, paragraphs with their formats and
 // sections, runs with their text, breaks, symbols and character formats. Elements it does not know
 // are transparent: their children are read in order, so content controls, smart tags and inserted
-// revisions pass their content through (deleted text stands in elements of its own and is not read).
+// revisions pass their content through (deleted text, and text moved away from where it was, stands in
+// elements of its own and is not read: the moved text is read where it was moved to).
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
@@ -128,7 +129,7 @@ void TDocxReader::ReadBodyElement(const TXML* node)
     if (name == "mc:AlternateContent")
         ReadAlternateContent(node);
     else if (name == "w:tblPr" || name == "w:tblGrid" || name == "w:tcPr" || name == "w:tblPrEx"
-        || name == "w:sdtPr" || name == "w:sdtEndPr" || name == "w:del")
+        || name == "w:sdtPr" || name == "w:sdtEndPr" || name == "w:del" || name == "w:moveFrom")
         return;
     else if (name != "w:rt") // ruby text stands above its base, which is the text
         ReadChildren(node);
@@ -224,9 +225,11 @@ void TDocxReader::ReadParagraph(const TXML* p)
     ClosePendingNoteMark();
 
     const TXML* sectPr = pPr->FindChild("w:sectPr");
-    // A deleted paragraph mark goes with the deleted text: the next paragraph goes on in this model
-    // paragraph (and gives it its format). A mark that ends a section stays.
-    if (pPr->FindChild("w:rPr")->FindChild("w:del")->Exists() && !sectPr->Exists()) {
+    // A deleted paragraph mark, or one moved away, goes with the deleted text: the next paragraph goes
+    // on in this model paragraph (and gives it its format). A mark that ends a section stays.
+    const TXML* markProps = pPr->FindChild("w:rPr");
+    if ((markProps->FindChild("w:del")->Exists() || markProps->FindChild("w:moveFrom")->Exists())
+        && !sectPr->Exists()) {
         joined_ = { true, container };
         cnf_ = savedCnf;
         return;

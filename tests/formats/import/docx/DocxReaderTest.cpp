@@ -160,8 +160,19 @@ INSTANTIATE_TEST_SUITE_P(TrackedDeletions, DocxBody,
             "<w:tbl><w:tr><w:tc>" + DeletedMark(R(T("x"))) + "</w:tc><w:tc>" + P(R(T("y")))
                 + "</w:tc></w:tr></w:tbl>" + P(R(T("b"))),
             { "x<4>", "y<4>", "<5>", "b<2>" } },
-        BodyCase { "DeletedMarkOfTheLastParagraphStays", P(R(T("a"))) + DeletedMark(R(T("b"))),
-            { "a<2>", "b<2>" } }),
+        BodyCase {
+            "DeletedMarkOfTheLastParagraphStays", P(R(T("a"))) + DeletedMark(R(T("b"))), { "a<2>", "b<2>" } },
+        // Moved text stands twice in the file: where it was (moveFrom) and where it went (moveTo).
+        BodyCase { "MovedTextIsReadOnlyWhereItWent",
+            P("<w:moveFrom w:id=\"1\" w:author=\"A\">" + R(T("moved ")) + "</w:moveFrom>" + R(T("stays "))
+                + "<w:moveTo w:id=\"2\" w:author=\"A\">" + R(T("moved")) + "</w:moveTo>"),
+            { "stays moved<2>" } },
+        BodyCase { "ParagraphMovedAwayGoesWhole",
+            P(R(T("one")))
+                + "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"3\" w:author=\"A\"/></w:rPr></w:pPr>"
+                  "<w:moveFrom w:id=\"4\" w:author=\"A\">"
+                + R(T("gone")) + "</w:moveFrom></w:p>" + P(R(T("two"))) + P(R(T("gone"))),
+            { "one<2>", "two<2>", "gone<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, DocxBody,
