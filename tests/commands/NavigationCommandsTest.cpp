@@ -5,10 +5,13 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/fields/Field.h"
 #include "document/paint/caret/Caret.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
+#include "platform/Memory.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,29 @@ TEST_F(NavigationCommandsTest, ParagraphOperationsUndoInOneStep)
     EXPECT_EQ(firstLetters(), std::string(ascending.rbegin(), ascending.rend()));
     RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[0], "Fruit<2>");
+}
+
+// Go Back (F5) visits the places typed at last, one a press, and comes round again.
+TEST_F(NavigationCommandsTest, GoBackVisitsTheLastTypedPlacesInTurn)
+{
+    const auto typeAt = [this](int32_t par, int32_t offset) {
+        CaretAt(par, offset);
+        TMemory block;
+        block.Append(u"x", sizeof(char16_t));
+        ExecuteCommand<dcTypeText>(*loaded, { .Text = &block });
+    };
+    typeAt(4, 0);
+    typeAt(1, 2);
+    CaretAt(0, 0);
+    std::vector<std::pair<int32_t, int32_t>> visited;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(commands->IsCommandEnabled(cmNavigateAmongRecentLocations)) << commands->GetReasonText();
+        RunCommand(cmNavigateAmongRecentLocations);
+        visited.emplace_back(loaded->Caret.Par, loaded->Caret.Offset);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected { { 1, 3 }, { 4, 1 }, { 1, 3 } };
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(ParTexts(*loaded)[1], "pexar<2>") << "going back changes no text";
 }
 
 TEST_F(NavigationCommandsTest, BookmarksStepForwardAndBackWrappingAround)
