@@ -123,6 +123,36 @@ TEST_F(NavigationCommandsTest, GoBackVisitsTheLastTypedPlacesInTurn)
     EXPECT_EQ(ParTexts(*loaded)[1], "pexar<2>") << "going back changes no text";
 }
 
+// The hyperlink pop-up's Convert To URL shows each selected link's address (and its place in the
+// target) as its text, keeps it a link, and undoes as one step; a link already showing it is left.
+TEST_F(NavigationCommandsTest, ConvertToUrlShowsTheLinksAddress)
+{
+    services->openDocs.erase(loaded.get());
+    LoadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 See "
+        "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a\" \\\\l \"top\"}{\\fldrslt click here}}"
+        " and {\\field{\\*\\fldinst HYPERLINK \"https://example.org/b\"}{\\fldrslt https://example.org/b}}"
+        ".\\par}");
+    ASSERT_EQ(Fields(88), 2);
+    SetSelection(*loaded, 0, 0, 0, 20, ssReplace);
+    RunUndoable(cmConvertHyperlinkToURL);
+    EXPECT_EQ(ParTexts(*loaded)[0], "See https://example.org/a#top and https://example.org/b.<2>");
+    EXPECT_EQ(Fields(88), 2);
+    for (TField* mark : MarkList(*loaded))
+        if (mark->FieldType == 88 && mark->Text.find(u"example.org/a") != std::u16string::npos) {
+            const TTextRange r = MarkRange(*loaded, *mark);
+            EXPECT_EQ(r.Start.Offset, 4);
+            EXPECT_EQ(r.End.Offset, 29) << "the link covers the whole new text";
+        }
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(ParTexts(*back.doc)[0], "See https://example.org/a#top and https://example.org/b.<2>");
+    int links = 0;
+    for (TField* mark : MarkList(*back.doc))
+        links += mark->Kind == mkField && mark->FieldType == 88;
+    EXPECT_EQ(links, 2);
+}
+
 TEST_F(NavigationCommandsTest, BookmarksStepForwardAndBackWrappingAround)
 {
     CaretAt(0, 0);
