@@ -258,6 +258,70 @@ TEST_F(NotesCommandsTest, FootnotesFromTheTextAndFromTheNotes)
     EXPECT_EQ(endnotes, 1);
 }
 
+// The note pop-ups' commands on a selection touching a footnote, an endnote or both: each is one undo
+// step and leaves the notes in the stories its name says.
+struct TNoteCommandCase {
+    const char* name;
+    int command;
+    int32_t from, to; // the selection in "One1 two2 end." (1 the footnote's number, 2 the endnote's)
+    const char* footnotes; // the note texts of each story afterwards, "|" after each
+    const char* endnotes;
+    int references; // note numbers left in the main text
+};
+
+class NoteCommandsTest : public LoadedDocCommandTest, public ::testing::WithParamInterface<TNoteCommandCase> {
+protected:
+    // The text without its special characters ("<16>" for a note number, "<2>" for the end).
+    static std::string Plain(const std::string& text)
+    {
+        std::string plain;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '<' && text.find('>', i) != std::string::npos)
+                i = text.find('>', i);
+            else
+                plain += text[i];
+        return plain;
+    }
+    std::string Story(int story)
+    {
+        std::string texts;
+        for (int32_t p = 0; p < loaded->ParCount(); ++p)
+            if (loaded->StoryOfPar(p) == story) {
+                const std::string t = Plain(ParTexts(*loaded)[size_t(p)]);
+                if (t.find_first_not_of(' ') != std::string::npos)
+                    texts += t.substr(t.find_first_not_of(' ')) + "|";
+            }
+        return texts;
+    }
+};
+
+TEST_P(NoteCommandsTest, ActOnTheTouchedNotes)
+{
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 "
+            "One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Foot note.} two"
+            "{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} End note.} end.\\par}");
+    ASSERT_EQ(Story(stFootnotes), "Foot note.|");
+    ASSERT_EQ(Story(stEndnotes), "End note.|");
+    SetSelection(*loaded, 0, GetParam().from, 0, GetParam().to, ssReplace);
+    RunUndoable(GetParam().command);
+    EXPECT_EQ(Story(stFootnotes), GetParam().footnotes);
+    EXPECT_EQ(Story(stEndnotes), GetParam().endnotes);
+    const std::string main = ParTexts(*loaded)[0];
+    EXPECT_EQ(Plain(main), "One two end.");
+    int references = 0;
+    for (size_t at = main.find("<16>"); at != std::string::npos; at = main.find("<16>", at + 1))
+        ++references;
+    EXPECT_EQ(references, GetParam().references) << main;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NoteCommandsTest,
+    ::testing::Values(
+        TNoteCommandCase { "Swap", cmSwapFootnotesAndEndnotes, 0, 12, "End note.|", "Foot note.|", 2 },
+        TNoteCommandCase { "ConvertToFootnote", cmConvertToFootnote, 5, 9, "Foot note.|End note.|", "", 2 },
+        TNoteCommandCase { "DeleteFootnote", cmDeleteFootnote, 0, 4, "", "End note.|", 1 },
+        TNoteCommandCase { "DeleteBoth", cmDeleteFootnotesAndEndnotes, 0, 12, "", "", 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TGoToCase {
     const char* name;
     std::u16string text;
