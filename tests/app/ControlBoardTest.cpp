@@ -41,6 +41,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace vel::test {
 namespace {
 
@@ -516,6 +519,14 @@ TEST_F(ControlBoardTest, HighlightedLockedFragmentsAreReselectedCopiedExcludedAn
     ASSERT_EQ(doc->Selection->Count(), 1);
     EXPECT_EQ((*doc->Selection)[0].Start.Offset, 11);
     EXPECT_EQ((*doc->Selection)[0].End.Offset, 16);
+    // Both rows highlighted: both fragments are selected again, each a range of its own.
+    panel->list->item(0)->setSelected(true);
+    RunCommand(cmReselectLockedFragment);
+    ASSERT_EQ(doc->Selection->Count(), 2);
+    std::vector<int32_t> starts { (*doc->Selection)[0].Start.Offset, (*doc->Selection)[1].Start.Offset };
+    std::ranges::sort(starts);
+    EXPECT_EQ(starts, (std::vector<int32_t> { 0, 11 }));
+    panel->list->item(0)->setSelected(false);
     Deselect(*doc, 0);
     RunCommand(cmCopyLockedFragment);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "gamma");

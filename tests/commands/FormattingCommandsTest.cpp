@@ -2,6 +2,8 @@
 // command through the command manager and the document's executor, one Undo taking it back, and the
 // result saved as RTF and read back by the load method.
 #include "commands/LoadedDocCommandTest.h"
+#include "document/doc/ViewMode.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
 #include "document/pages/PageParams.h"
 #include "document/pages/Section.h"
@@ -356,6 +358,65 @@ TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
     RunCommand(cmWordCount);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].caption, "Selection Statistics");
+}
+
+// Shrink Page Count, as the File toolbar runs it: every size of the text goes down half a point at a
+// time until the document needs one page less, in one undo step; a page that no size can save is
+// told to the user and leaves the document as it was.
+std::string ShrinkTestRtf(bool pageBreak)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < (pageBreak ? 3 : 50); ++i)
+        rtf += "Line " + std::to_string(i + 1) + "\\par ";
+    if (pageBreak)
+        rtf += "\\page After the break\\par ";
+    return rtf + "}";
+}
+
+class ShrinkPageCountTest : public LoadedDocCommandTest {
+protected:
+    size_t Pages()
+    {
+        PaginateToEnd(*loaded);
+        return loaded->Pages.size();
+    }
+};
+
+TEST_F(ShrinkPageCountTest, TheTextShrinksUntilOnePageLessIsNeeded)
+{
+    LoadRtf(ShrinkTestRtf(false));
+    ASSERT_EQ(Pages(), 2u);
+    RunUndoable(cmShrinkPageCount);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Pages(), 1u);
+    const int32_t size = GetCharAttr(*loaded, 0, 0, csSize);
+    EXPECT_LT(size, 24);
+    EXPECT_GE(size, 18) << "half a point at a time, no further than needed";
+    EXPECT_EQ(GetCharAttr(*loaded, 49, 0, csSize), size);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetCharAttr(*back.doc, 0, 0, csSize), size);
+    // Undo gives back the two pages.
+    RunCommand(cmUndo);
+    EXPECT_EQ(Pages(), 2u);
+    EXPECT_EQ(GetCharAttr(*loaded, 0, 0, csSize), 24);
+}
+
+TEST_F(ShrinkPageCountTest, APageBreakCannotBeShrunkAwayAndNothingChanges)
+{
+    LoadRtf(ShrinkTestRtf(true));
+    ASSERT_EQ(Pages(), 2u);
+    const std::string before = SaveRtf(*loaded);
+    ASSERT_TRUE(commands->IsCommandEnabled(cmShrinkPageCount)) << commands->GetReasonText();
+    RunCommand(cmShrinkPageCount);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    EXPECT_EQ(Pages(), 2u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Cannot shrink page count.");
+    EXPECT_FALSE(commands->IsCommandEnabled(cmUndo)) << "no step is left to undo";
+    // Outside the print layout there are no pages to save.
+    loaded->ViewMode = TViewMode::Draft;
+    EXPECT_FALSE(commands->IsCommandEnabled(cmShrinkPageCount));
 }
 
 struct TCaseCase {

@@ -5,10 +5,13 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/fields/Field.h"
 #include "document/paint/caret/Caret.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingCommands.h"
+#include "platform/Memory.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,59 @@ TEST_F(NavigationCommandsTest, ParagraphOperationsUndoInOneStep)
     EXPECT_EQ(firstLetters(), std::string(ascending.rbegin(), ascending.rend()));
     RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[0], "Fruit<2>");
+}
+
+// Go Back (F5) visits the places typed at last, one a press, and comes round again.
+TEST_F(NavigationCommandsTest, GoBackVisitsTheLastTypedPlacesInTurn)
+{
+    const auto typeAt = [this](int32_t par, int32_t offset) {
+        CaretAt(par, offset);
+        TMemory block;
+        block.Append(u"x", sizeof(char16_t));
+        ExecuteCommand<dcTypeText>(*loaded, { .Text = &block });
+    };
+    typeAt(4, 0);
+    typeAt(1, 2);
+    CaretAt(0, 0);
+    std::vector<std::pair<int32_t, int32_t>> visited;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(commands->IsCommandEnabled(cmNavigateAmongRecentLocations)) << commands->GetReasonText();
+        RunCommand(cmNavigateAmongRecentLocations);
+        visited.emplace_back(loaded->Caret.Par, loaded->Caret.Offset);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected { { 1, 3 }, { 4, 1 }, { 1, 3 } };
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(ParTexts(*loaded)[1], "pexar<2>") << "going back changes no text";
+}
+
+// The hyperlink pop-up's Convert To URL shows each selected link's address (and its place in the
+// target) as its text, keeps it a link, and undoes as one step; a link already showing it is left.
+TEST_F(NavigationCommandsTest, ConvertToUrlShowsTheLinksAddress)
+{
+    services->openDocs.erase(loaded.get());
+    LoadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 See "
+        "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a\" \\\\l \"top\"}{\\fldrslt click here}}"
+        " and {\\field{\\*\\fldinst HYPERLINK \"https://example.org/b\"}{\\fldrslt https://example.org/b}}"
+        ".\\par}");
+    ASSERT_EQ(Fields(88), 2);
+    SetSelection(*loaded, 0, 0, 0, 20, ssReplace);
+    RunUndoable(cmConvertHyperlinkToURL);
+    EXPECT_EQ(ParTexts(*loaded)[0], "See https://example.org/a#top and https://example.org/b.<2>");
+    EXPECT_EQ(Fields(88), 2);
+    for (TField* mark : MarkList(*loaded))
+        if (mark->FieldType == 88 && mark->Text.find(u"example.org/a") != std::u16string::npos) {
+            const TTextRange r = MarkRange(*loaded, *mark);
+            EXPECT_EQ(r.Start.Offset, 4);
+            EXPECT_EQ(r.End.Offset, 29) << "the link covers the whole new text";
+        }
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(ParTexts(*back.doc)[0], "See https://example.org/a#top and https://example.org/b.<2>");
+    int links = 0;
+    for (TField* mark : MarkList(*back.doc))
+        links += mark->Kind == mkField && mark->FieldType == 88;
+    EXPECT_EQ(links, 2);
 }
 
 TEST_F(NavigationCommandsTest, BookmarksStepForwardAndBackWrappingAround)
@@ -201,6 +257,70 @@ TEST_F(NotesCommandsTest, FootnotesFromTheTextAndFromTheNotes)
     EXPECT_EQ(footnotes, 1);
     EXPECT_EQ(endnotes, 1);
 }
+
+// The note pop-ups' commands on a selection touching a footnote, an endnote or both: each is one undo
+// step and leaves the notes in the stories its name says.
+struct TNoteCommandCase {
+    const char* name;
+    int command;
+    int32_t from, to; // the selection in "One1 two2 end." (1 the footnote's number, 2 the endnote's)
+    const char* footnotes; // the note texts of each story afterwards, "|" after each
+    const char* endnotes;
+    int references; // note numbers left in the main text
+};
+
+class NoteCommandsTest : public LoadedDocCommandTest, public ::testing::WithParamInterface<TNoteCommandCase> {
+protected:
+    // The text without its special characters ("<16>" for a note number, "<2>" for the end).
+    static std::string Plain(const std::string& text)
+    {
+        std::string plain;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '<' && text.find('>', i) != std::string::npos)
+                i = text.find('>', i);
+            else
+                plain += text[i];
+        return plain;
+    }
+    std::string Story(int story)
+    {
+        std::string texts;
+        for (int32_t p = 0; p < loaded->ParCount(); ++p)
+            if (loaded->StoryOfPar(p) == story) {
+                const std::string t = Plain(ParTexts(*loaded)[size_t(p)]);
+                if (t.find_first_not_of(' ') != std::string::npos)
+                    texts += t.substr(t.find_first_not_of(' ')) + "|";
+            }
+        return texts;
+    }
+};
+
+TEST_P(NoteCommandsTest, ActOnTheTouchedNotes)
+{
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 "
+            "One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Foot note.} two"
+            "{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} End note.} end.\\par}");
+    ASSERT_EQ(Story(stFootnotes), "Foot note.|");
+    ASSERT_EQ(Story(stEndnotes), "End note.|");
+    SetSelection(*loaded, 0, GetParam().from, 0, GetParam().to, ssReplace);
+    RunUndoable(GetParam().command);
+    EXPECT_EQ(Story(stFootnotes), GetParam().footnotes);
+    EXPECT_EQ(Story(stEndnotes), GetParam().endnotes);
+    const std::string main = ParTexts(*loaded)[0];
+    EXPECT_EQ(Plain(main), "One two end.");
+    int references = 0;
+    for (size_t at = main.find("<16>"); at != std::string::npos; at = main.find("<16>", at + 1))
+        ++references;
+    EXPECT_EQ(references, GetParam().references) << main;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NoteCommandsTest,
+    ::testing::Values(
+        TNoteCommandCase { "Swap", cmSwapFootnotesAndEndnotes, 0, 12, "End note.|", "Foot note.|", 2 },
+        TNoteCommandCase { "ConvertToFootnote", cmConvertToFootnote, 5, 9, "Foot note.|End note.|", "", 2 },
+        TNoteCommandCase { "DeleteFootnote", cmDeleteFootnote, 0, 4, "", "End note.|", 1 },
+        TNoteCommandCase { "DeleteBoth", cmDeleteFootnotesAndEndnotes, 0, 12, "", "", 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TGoToCase {
     const char* name;

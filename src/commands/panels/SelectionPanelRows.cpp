@@ -123,8 +123,11 @@ std::vector<TField*> ChosenLockedMarks(TDoc& doc, const ISelectionPanel& panel)
 void SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
 {
     doc.PushFlagSet(TModeFlag::NoRepaint);
-    for (size_t i = 0; i < marks.size(); ++i)
+    for (size_t i = 0; i < marks.size(); ++i) {
+        // Each range joins the ones before it: they become the base the next one is added to.
         SelectRange(doc, marks[i]->Range, i == 0 ? ssReplace : ssAddRange);
+        SaveSelectionAsBase(doc);
+    }
     doc.PopFlag();
 }
 
@@ -167,8 +170,10 @@ void RegisterSelectionPanelHandlers(TCommandManager& commands, ISelectionPanel& 
         doc->PushFlagSet(TModeFlag::NoRepaint);
         if (saved.Count() == 0)
             SelectRange(*doc, { caret, caret }, ssReplace);
-        for (int32_t i = 0; i < saved.Count(); ++i)
+        for (int32_t i = 0; i < saved.Count(); ++i) {
             SelectRange(*doc, saved[i], i == 0 ? ssReplace : ssAddRange);
+            SaveSelectionAsBase(*doc);
+        }
         doc->Caret = caret;
         doc->PopFlag();
         RepaintView(*doc);

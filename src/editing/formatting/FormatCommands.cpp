@@ -28,6 +28,7 @@
 #include "services/units/ScreenUnits.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vel {
 
@@ -579,6 +580,16 @@ void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* ra
     KeepSelectionAfterEdit(doc);
 }
 
+namespace {
+
+// The pages already built show the old sizes: the whole document is laid out again.
+void RepaginateAll(TDoc& doc)
+{
+    Paginate(doc, 0, std::numeric_limits<int32_t>::max());
+}
+
+} // namespace
+
 bool ShrinkPageCount(TDoc& doc)
 {
     PaginateToEnd(doc);
@@ -597,11 +608,11 @@ bool ShrinkPageCount(TDoc& doc)
                 operation->Steps.back()->Undo();
                 operation->Steps.pop_back();
             }
-            PaginateToEnd(doc);
+            RepaginateAll(doc);
             break;
         }
         AdjustCharAttr(doc, nullptr, &main, csSize, -1);
-        PaginateToEnd(doc);
+        RepaginateAll(doc);
         done = doc.Pages.size() < pages;
     }
     return done;

@@ -192,7 +192,12 @@ void UpdateHyperlinkTexts(TDoc& doc)
         doc.PushFlagSet(TModeFlag::KeepTypingLanguage);
         doc.PushFlagSet(TModeFlag::TypingLinkText);
         doc.PushFlagSet(TModeFlag::KeepLinkOverReplaced);
+        // The link covers exactly the replaced text: it stays and covers the new text.
+        TMarkState& marks = MarkState(doc);
+        const bool keptBefore = marks.KeepReplacedMark;
+        marks.KeepReplacedMark = true;
         ReplaceRangeWithText(doc, inFirst.Start, inFirst.End, target, 0);
+        marks.KeepReplacedMark = keptBefore;
         doc.PopFlags(3);
     }
     KeepSelectionAfterEdit(doc);

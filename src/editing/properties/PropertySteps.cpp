@@ -7,6 +7,7 @@
 #include "editing/EditServices.h"
 #include "editing/content/TextPrimitives.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/marks/MarkList.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -145,7 +146,7 @@ void RegisterPropertyCommands()
                 text += u" " + (*texts)[i];
             if (field->FieldType != type || field->Text != text)
                 ExecuteStep(std::make_unique<TChangeFieldPropsOperation>(doc, field, type, text));
-            UpdateFieldsInRange(doc, field->Range, types);
+            UpdateFieldsInRange(doc, MarkRange(doc, *field), types);
         }
         return true;
     });

@@ -16,6 +16,7 @@
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/references/Index.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/PageNumbers.h"
@@ -148,27 +149,13 @@ void RunFieldDialog(TCommandManager& commands, IFieldDialogs& dialogs, bool modi
                 op->Kind = kInsertFieldKind;
         return;
     }
-    // Each field gets its new instruction; the edits undo together.
-    const int32_t before = LastOperationId(*doc);
-    for (size_t i = 0; i < fields.size() && i < answer->Arguments.size(); ++i) {
-        const std::u16string keyword = Utf8ToUtf16(std::string(FieldKeyword(answer->Code)));
-        const std::u16string instruction = u" " + keyword + u" " + answer->Arguments[i] + u" ";
-        ExecuteCommand<dcEditFieldInstruction>(*doc, { .Field = fields[i], .Text = &instruction });
-        if (OperationsSince(*doc, before) > 1)
-            if (TOperation* op = OperationAtUndoIndex(*doc))
-                op->Flags |= ofChained;
-    }
-    const TFieldTypeSet types = [&answer] {
-        TFieldTypeSet set;
-        set.Add(answer->Code);
-        return set;
-    }();
-    for (TField* field : fields) {
-        const TTextRange range = MarkRange(*doc, *field);
-        ExecuteCommand<dcUpdateFields>(*doc, { .Range = &range, .Types = &types });
-        if (TOperation* op = OperationAtUndoIndex(*doc); op && OperationsSince(*doc, before) > 1)
-            op->Flags |= ofChained;
-    }
+    // Each field gets the answered kind and its new instruction, and shows the result of that kind;
+    // one step undoes them all.
+    fields.resize(std::min(fields.size(), answer->Arguments.size()));
+    std::vector<std::u16string> arguments(
+        answer->Arguments.begin(), answer->Arguments.begin() + fields.size());
+    ExecuteCommand<dcChangeFieldProps>(
+        *doc, { .Fields = &fields, .Type = answer->Code, .Texts = &arguments });
 }
 
 void RunIndexDialog(TCommandManager& commands, IFieldDialogs& dialogs, bool modify)

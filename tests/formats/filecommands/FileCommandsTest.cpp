@@ -159,6 +159,40 @@ TEST_F(FileCommands, ADocxDocumentIsSavedInPlace)
     EXPECT_EQ(ReadBytes(Path("report.docx")).substr(0, 2), "PK") << "written as DOCX, over the old file";
 }
 
+// With backups on, Save keeps the file it replaces in the backup folder; a second save within the
+// minimum interval adds no copy.
+TEST_F(FileCommands, SaveKeepsTheReplacedFileAsABackupCopy)
+{
+    TLoadSaveOptions& options = GetConfigMan().LoadSave();
+    const TLoadSaveOptions saved = options;
+    options.flags |= kLsfMakeBackups;
+    options.backupFolder = temp.Path() / "Backups";
+    const std::string first = SmallRtf({ "first version" });
+    auto doc = Open("kept.rtf", first);
+    ASSERT_TRUE(doc);
+    Edit(*doc, u"Second ");
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    const auto copies = [&] {
+        std::vector<fs::path> found;
+        if (fs::exists(options.backupFolder))
+            for (const auto& entry : fs::recursive_directory_iterator(options.backupFolder))
+                if (entry.is_regular_file())
+                    found.push_back(entry.path());
+        return found;
+    };
+    std::vector<fs::path> made = copies();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ReadBytes(made[0]), first) << "the copy holds the file as it was before the save";
+    EXPECT_EQ(made[0].extension(), ".rtf");
+    EXPECT_NE(made[0].stem().string().find("kept"), std::string::npos) << made[0];
+    EXPECT_NE(ReadBytes(Path("kept.rtf")).find("Second first version"), std::string::npos);
+
+    Edit(*doc, u"Third ");
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    EXPECT_EQ(copies().size(), 1u) << "no second copy within the minimum interval";
+    options = saved;
+}
+
 TEST_F(FileCommands, TheMoveOptionMovesAnUnchangedFileAndDeletesAChangedOnesOldFile)
 {
     const std::string bytes = SmallRtf({ "moving house" });

@@ -158,6 +158,43 @@ TEST_F(DialogCommandsTest, FieldAndDateTimeAnswersAreInserted)
     EXPECT_EQ(DateTimeMemory().LastFormat(1033), 0);
 }
 
+// Modify Properties with another kind chosen in the dialog: the field becomes a field of that kind,
+// shows its result at once, keeps it through saving, and one Undo gives the old field back.
+TEST_F(DialogCommandsTest, ModifyPropertiesGivesTheFieldTheChosenKind)
+{
+    TStandInFieldDialogs dialogs;
+    RegisterFieldDialogHandlers(*commands, dialogs);
+    CaretAt(1, 0);
+    dialogs.field = TFieldAnswer { .Code = ftPage, .Arguments = { u"" } };
+    RunCommand(cmInsertField);
+    ASSERT_EQ(Fields(ftPage).size(), 1u);
+
+    SetSelection(*loaded, 1, 0, 1, 1, ssReplace);
+    dialogs.field = TFieldAnswer { .Code = ftFileName, .Arguments = { u"" } };
+    RunUndoable(cmFieldModify);
+    EXPECT_EQ(dialogs.shownCode, ftPage);
+    EXPECT_TRUE(Fields(ftPage).empty());
+    ASSERT_EQ(Fields(ftFileName).size(), 1u);
+    EXPECT_EQ(
+        Fields(ftFileName)[0]->Text.find(u"FILENAME"), Fields(ftFileName)[0]->Text.find_first_not_of(u' '));
+    EXPECT_NE(ParTexts(*loaded)[1].find("loaded.rtf"), std::string::npos) << ParTexts(*loaded)[1];
+
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    int fileNames = 0, pages = 0;
+    for (TField* mark : MarkList(*back.doc))
+        if (mark->Kind == mkField) {
+            fileNames += mark->FieldType == ftFileName;
+            pages += mark->FieldType == ftPage;
+        }
+    EXPECT_EQ(fileNames, 1);
+    EXPECT_EQ(pages, 0);
+
+    RunCommand(cmUndo);
+    EXPECT_EQ(Fields(ftPage).size(), 1u);
+    EXPECT_TRUE(Fields(ftFileName).empty());
+}
+
 // Default Language gives the document the answered language as one step; the dialog's "Default..."
 // reaches the default template through what the command gives it.
 TEST_F(DialogCommandsTest, DefaultLanguageIsTheAnsweredOne)

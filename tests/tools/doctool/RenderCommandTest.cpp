@@ -131,6 +131,43 @@ TEST_F(RenderCommandSharedFile, FileAnotherReaderHoldsIsRendered)
     std::filesystem::remove_all(folder, ec);
 }
 
+class RenderCommandBorders : public test::EngineTest { };
+
+// Neighbouring paragraphs with the same border are drawn inside one box: down a column right of the
+// words, the two bordered paragraphs at the top cross it twice (the box's top and bottom), not once
+// for each paragraph; a bordered paragraph standing alone below them has a box of its own.
+TEST_F(RenderCommandBorders, NeighboursWithTheSameBorderShareOneBox)
+{
+    const auto folder = test::NewDocumentFolder("render-borders");
+    const auto source = folder / "borders.rtf";
+    {
+        std::ofstream out(source, std::ios::binary);
+        const char* boxed = "\\pard\\box\\brdrs\\brdrw30\\brsp60 ";
+        out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 " << boxed << "First\\par " << boxed
+            << "Second\\par \\pard\\par\\pard\\par " << boxed << "Alone\\par}";
+    }
+    std::string sourceArg = source.string(), outArg = (folder / "pages").string();
+    std::vector<char*> args = { sourceArg.data(), outArg.data() };
+    ASSERT_EQ(RunRenderCommand(int(args.size()), args.data()), 0);
+    const auto picture = TBitmap::ReadPng(folder / "pages" / "page-001.png");
+    ASSERT_TRUE(picture);
+    // At 100 % the text runs from 96 to 720 pixels; the words end far left of this column.
+    const int32_t x = 600;
+    std::vector<int32_t> crossings;
+    bool inked = false;
+    for (int32_t y = 0; y < picture->Height(); ++y) {
+        const bool dark = (picture->Pixel(x, y) & 0xFF) < 0xA0;
+        if (dark && !inked)
+            crossings.push_back(y);
+        inked = dark;
+    }
+    ASSERT_EQ(crossings.size(), 4u) << "two boxes, each crossed at its top and bottom";
+    // The shared box is about two lines high, the lone one about one.
+    EXPECT_GT(crossings[1] - crossings[0], crossings[3] - crossings[2] + 10);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 class RenderCommandLongDocument : public test::EngineTest { };
 
 // A document laid out a page at a time, each page painted as soon as it is final and the layout
