@@ -16,10 +16,12 @@
 #include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
+#include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/cliplib/ClipCommands.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
+#include "support/TestServices.h"
 #include "ui/formats/filecommands/QtFileCommandUi.h"
 #include "ui/shell/cliplib/ClipLibPanel.h"
 #include "ui/shell/cliplib/ClipNamePopup.h"
@@ -42,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
+#include <optional>
 
 namespace vel::test {
 namespace {
@@ -537,6 +540,20 @@ TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
     SetSelection(*doc, 0, 0, 0, doc->ParAt(0)->CharCount - 1, ssReplace);
     ASSERT_TRUE(IsCommandEnabled(cmSavePictureAs));
 
+    // The status bar counts the pictures while they are written.
+    class TRecordingProgress final : public IProgress {
+    public:
+        void Begin(std::string_view text, int64_t total) override
+        {
+            calls.push_back("begin " + std::string(text) + " " + std::to_string(total));
+        }
+        void Step(int64_t done) override { calls.push_back("step " + std::to_string(done)); }
+        void End() override { calls.push_back("end"); }
+        bool Cancelled() const override { return false; }
+        std::vector<std::string> calls;
+    } progress;
+    std::optional<test::TServiceOverride<IProgress>> shown;
+    shown.emplace(&TEngineServices::Progress, progress);
     std::string first;
     OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Save Picture As");
@@ -547,7 +564,10 @@ TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
     });
     RunCommand(cmSavePictureAs);
     Settle();
+    shown.reset();
     EXPECT_EQ(first, "Img001.bmp") << "the default pattern, number and type";
+    EXPECT_EQ(progress.calls,
+        (std::vector<std::string> { "begin Saving pictures... 2", "step 1", "step 2", "end" }));
     for (const char* name : { "Photo07.png", "Photo08.png" }) {
         const QImage saved(QString::fromStdString((folder / name).string()), "PNG");
         EXPECT_EQ(saved.size(), QSize(64, 48)) << name;

@@ -7,6 +7,7 @@
 #include "formats/cliplib/ClipLibrary.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/cliplib/ClipCommands.h"
@@ -162,8 +163,29 @@ int SaveSelectedPictures(TDoc& doc, const TSavePictureChooser& choose)
     GetConfigMan().General().savePicTmplt = pattern;
     StoredDigits() = uint8_t(digits);
 
+    // Several pictures: the status bar counts them as they are written.
+    struct TPictureProgress {
+        explicit TPictureProgress(size_t count)
+            : shown(count > 1)
+        {
+            if (shown)
+                Progress().Begin("Saving pictures...", int64_t(count));
+        }
+        ~TPictureProgress()
+        {
+            if (shown)
+                Progress().End();
+        }
+        void Step(size_t done) const
+        {
+            if (shown)
+                Progress().Step(int64_t(done));
+        }
+        bool shown;
+    } progress(pictures.size());
     if (!Write(*pictures.front(), file, type))
         return 0;
+    progress.Step(1);
     int written = 1;
     folder = file.parent_path();
     const std::string_view ext = SavedPictureExtension(type);
@@ -176,6 +198,7 @@ int SaveSelectedPictures(TDoc& doc, const TSavePictureChooser& choose)
         } while (fs::exists(next, ec));
         if (Write(*pictures[i], next, type))
             ++written;
+        progress.Step(i + 1);
     }
     PlayEventSound(2060);
     return written;

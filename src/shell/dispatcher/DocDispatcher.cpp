@@ -59,6 +59,23 @@ namespace {
 
 TDocDispatcher* gDispatcher = nullptr;
 
+// Opened text and Write files take the template a new document of their format is made from.
+class TOpenedFileTemplates final : public ITemplateSource {
+public:
+    TWorkDoc TemplateFor(int32_t format) override
+    {
+        if (!gDispatcher)
+            return {};
+        return gDispatcher->LoadTemplateDoc(TDocDispatcher::GetNewDocTemplate(format));
+    }
+    bool IsInTemplatesFolder(const std::filesystem::path& file) const override
+    {
+        return gDispatcher && gDispatcher->IsInTemplatesFolder(file);
+    }
+};
+
+TOpenedFileTemplates gOpenedFileTemplates;
+
 // General Flags bit 24: a new document is created at start-up.
 constexpr int32_t kGfNewDocAtStartup = 1 << 24;
 // LoadSave Flags bit 7: the untouched empty document of the start is replaced by the first document
@@ -233,6 +250,7 @@ TDocDispatcher::TDocDispatcher(IDocHost& host, IRecentFiles& recent)
     , recent_(recent)
 {
     gDispatcher = this;
+    LoadEnvironment().Templates = &gOpenedFileTemplates;
     ShellRelay().Attach(*this);
     // "&Default..." of the format dialogs writes the template this dispatcher loads and keeps.
     SetDefaultTemplateWriter(ChangeDefaultTemplate);
@@ -246,8 +264,11 @@ TDocDispatcher::~TDocDispatcher()
     while (!docs_.empty())
         CloseDoc(docs_.back().get(), true);
     ShellRelay().Detach(*this);
-    if (gDispatcher == this)
+    if (gDispatcher == this) {
         gDispatcher = nullptr;
+        if (LoadEnvironment().Templates == &gOpenedFileTemplates)
+            LoadEnvironment().Templates = nullptr;
+    }
 }
 
 int TDocDispatcher::IndexOf(const TDoc& doc) const

@@ -6,9 +6,13 @@
 
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/ParContent.h"
+#include "document/pages/Section.h"
+#include "document/styles/StyleList.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "platform/Clock.h"
@@ -286,6 +290,58 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTemplatesWithTheBuiltInOnesAsFallb
     ASSERT_TRUE(dispatcher->NewDoc(folder / "Gone.rtf", 0, nsTemplateFile));
     EXPECT_EQ(ShownTexts(),
         std::vector<std::string> { "Cannot open file \"" + (folder / "Gone.rtf").string() + "\"." });
+}
+
+// An opened text file takes the template a new text document is made from: the template's style
+// sheet, page setup and zoom, and every line starts in the format the template's text starts with. A
+// text file kept in the templates folder is read as it is, and so is a file that is not text.
+TEST_F(DocDispatcherTest, TextFilesOpenInTheTemplateOfTheirFormat)
+{
+    const auto fontName = [](const TCharFormat& format) {
+        const TRegFont* font = FontManager()->Font(format.Font());
+        return font ? Utf16ToUtf8(font->Name) : std::string();
+    };
+    const fs::path notes = temp / "Notes.txt";
+    std::ofstream(notes) << "First line\nSecond line\n";
+
+    // No templates folder yet: the built-in plain-text template (Courier New, 10 points).
+    ASSERT_TRUE(dispatcher->OpenFile(notes));
+    TDoc& plain = *dispatcher->GetActiveDoc();
+    ASSERT_GE(plain.StoryCounts[stMain], 2);
+    for (int par = 0; par < 2; ++par) {
+        const TCharFormat format = plain.Pars[size_t(par)]->CharFormatAt(0);
+        EXPECT_EQ(fontName(format), "Courier New") << "line " << par;
+        EXPECT_EQ(format[csSize], 20) << "line " << par;
+    }
+    EXPECT_EQ(fontName((*plain.Styles)[0].CharFormat), "Courier New") << "the template's Normal style";
+    EXPECT_EQ(plain.Pars[1]->GetChar(0), u'S');
+
+    // The user's template for text documents: its margins, zoom and font come with it.
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    std::ofstream(folder / "Wide.rtf")
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\paperw12240\\paperh15840\\margl720"
+           "\\margr720\\viewscale150\\pard\\plain\\f0\\fs28 \\par}";
+    GetConfigMan().Live().defDocTemplates.templateTxt = u"Wide.rtf";
+    const fs::path wide = temp / "Wide.txt";
+    std::ofstream(wide) << "Text\n";
+    ASSERT_TRUE(dispatcher->OpenFile(wide));
+    TDoc& widened = *dispatcher->GetActiveDoc();
+    EXPECT_EQ(widened.Sections.front()->PageSetup.LeftMargin, 720);
+    EXPECT_EQ(widened.Sections.front()->PageSetup.RightMargin, 720);
+    EXPECT_EQ(widened.Zoom, 150);
+    EXPECT_EQ(fontName(widened.Pars[0]->CharFormatAt(0)), "Times New Roman");
+    EXPECT_EQ(widened.Pars[0]->CharFormatAt(0)[csSize], 28);
+
+    // A text file in the templates folder, and an RTF file, keep what they hold.
+    const fs::path inFolder = folder / "Kept.txt";
+    std::ofstream(inFolder) << "Kept\n";
+    ASSERT_TRUE(dispatcher->OpenFile(inFolder));
+    EXPECT_EQ(dispatcher->GetActiveDoc()->Sections.front()->PageSetup.LeftMargin, 1440);
+    EXPECT_NE(dispatcher->GetActiveDoc()->Pars[0]->CharFormatAt(0)[csSize], 28);
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    EXPECT_NE(dispatcher->GetActiveDoc()->Zoom, 150);
+    GetConfigMan().Live().defDocTemplates.templateTxt = u"Plain.rtf";
 }
 
 struct TCloseCase {

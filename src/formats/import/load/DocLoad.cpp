@@ -5,6 +5,7 @@
 #include "document/fields/MarkRanges.h"
 #include "document/model/LayoutService.h"
 #include "document/model/ParContent.h"
+#include "document/pages/Section.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
@@ -345,6 +346,46 @@ double FileTimeAsDate(const struct stat& st)
     return kUnixEpochAsDate + double(st.st_mtime) / 86400.0;
 }
 
+// A text or Write file is read into the template of its format (a file of the templates folder is read
+// as it is): the document takes the template's style sheet, first page setup and zoom, and the text
+// reader starts its paragraphs in the template's format. The template is kept until reading ends.
+TWorkDoc ApplyTemplate(TDocLoadState& state)
+{
+    // A template that is itself a text file is read without a template.
+    static bool loadingTemplate = false;
+    TDoc& doc = state.Doc;
+    ITemplateSource* source = LoadEnvironment().Templates;
+    if (!source || !state.FromFile || loadingTemplate || (doc.FormatCode != dfWri && doc.FormatCode != dfText)
+        || source->IsInTemplatesFolder(state.Options.FileName))
+        return {};
+    // The template is read quietly: the progress shown is the file's.
+    struct TLoadingTemplate {
+        TLoadingTemplate()
+        {
+            loadingTemplate = true;
+            ++LoadEnvironment().QuietWorkCounter;
+        }
+        ~TLoadingTemplate()
+        {
+            loadingTemplate = false;
+            --LoadEnvironment().QuietWorkCounter;
+        }
+    };
+    TWorkDoc templ;
+    {
+        const TLoadingTemplate loading;
+        templ = source->TemplateFor(doc.FormatCode);
+    }
+    if (!templ || !templ->Styles || !doc.Styles || templ->Sections.empty() || doc.Sections.empty())
+        return {};
+    doc.Styles->Assign(*templ->Styles);
+    doc.Sections.front()->Assign(*templ->Sections.front());
+    doc.Zoom = templ->Zoom;
+    doc.ZoomMode = templ->ZoomMode;
+    state.Template = templ.Get();
+    return templ;
+}
+
 // Cleanup A: nothing was read; the question or the error box was the message.
 bool Abandon(TDocLoadState& state, bool progress)
 {
@@ -444,8 +485,11 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     state.CaretPar = 0;
     state.CaretOffset = 0;
 
+    TWorkDoc templ = ApplyTemplate(state);
     bool errorReported = false;
     const bool ok = RunReader(state, errorReported);
+    state.Template = nullptr;
+    templ = TWorkDoc();
     state.Package.reset();
     if (progress)
         Progress().End();

@@ -81,6 +81,9 @@ struct TDocLoadState {
 
     TCharFormat DefaultChar {};
     TParFormat DefaultPar {};
+    // The template of the format while a text or Write file is read (its style sheet and page setup are
+    // the document's already), or null.
+    const TDoc* Template = nullptr;
 
     TPar* CurPar = nullptr;
     int32_t CaretPar = 0;

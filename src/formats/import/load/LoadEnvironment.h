@@ -11,6 +11,8 @@
 
 namespace vel {
 
+class TWorkDoc;
+
 // Program-wide open flags (bits of a 16-bit set the shell keeps while it opens documents).
 enum TOpenFlag : uint16_t {
     ofReadOnly = 1u << 3, // open read-only (the open dialog's choice, a "!r" entry)
@@ -37,12 +39,28 @@ public:
         = 0;
 };
 
+// The templates new documents are made from. Plain text and Write files take the template of their
+// format when they are opened: its style sheet, its first page setup, its zoom and the format its text
+// starts with.
+class ITemplateSource {
+public:
+    virtual ~ITemplateSource() = default;
+    // The template of new documents of that format (an open one borrowed, else a loaded copy); empty
+    // when there is none.
+    virtual TWorkDoc TemplateFor(int32_t format) = 0;
+    // Whether the file lies in the templates folder (a template is read as it is, without a template).
+    virtual bool IsInTemplatesFolder(const std::filesystem::path& file) const = 0;
+};
+
 struct TLoadEnvironment {
     TLoadSettings Settings;
     uint16_t OpenFlags = 0;
     // While above zero, loading shows no progress and asks no questions.
     int QuietWorkCounter = 0;
     ITextEncodingDialog* EncodingDialog = nullptr;
+    // The program's templates (the document dispatcher); tools and tests without one read text files
+    // in the model's default formats.
+    ITemplateSource* Templates = nullptr;
     // The remembered answer of the encoding question: the file and the encoding last chosen.
     std::filesystem::path RememberedEncodingFile;
     int32_t RememberedEncoding = -1;

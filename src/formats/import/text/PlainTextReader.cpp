@@ -1,12 +1,18 @@
 #include "formats/import/text/PlainTextReader.h"
 
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
+#include "document/model/Par.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/text/TextDecoding.h"
 
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace vel {
 
@@ -17,6 +23,24 @@ bool SameFileName(const std::filesystem::path& a, const std::filesystem::path& b
     // This system's file names are case-sensitive: "Notes.txt" and "notes.txt" are two files, and
     // the answer given for one must not be used for the other.
     return a == b;
+}
+
+// The character format the template's text starts with, or null without a template.
+std::optional<TCharFormat> TemplateStartFormat(const TDocLoadState& state)
+{
+    if (!state.Template || state.Template->Pars.empty())
+        return std::nullopt;
+    return state.Template->Pars.front()->CharFormatAt(0);
+}
+
+// The font the encoding question previews the text in: the template's, else none (the dialog's own).
+std::u16string PreviewFontName(const TDocLoadState& state)
+{
+    const std::optional<TCharFormat> start = TemplateStartFormat(state);
+    if (!start || !FontManager())
+        return {};
+    const TRegFont* font = FontManager()->Font(start->Font());
+    return font ? font->Name : std::u16string();
 }
 
 int FindEncoding(TDocLoadState& state)
@@ -44,7 +68,7 @@ int ConfirmEncoding(TDocLoadState& state, int encoding)
         return encoding;
     int chosen = encoding;
     const std::span<const uint8_t> bytes(state.In.pos, state.In.Available());
-    if (env.EncodingDialog->AskEncoding(bytes, encoding, u"", chosen)) {
+    if (env.EncodingDialog->AskEncoding(bytes, encoding, PreviewFontName(state), chosen)) {
         env.RememberedEncodingFile = state.Options.FileName;
         encoding = chosen;
     } else {
@@ -65,14 +89,38 @@ bool ReadPlainText(TDocLoadState& state, bool& errorReported)
         errorReported = true;
         return false;
     }
-    // Every new paragraph starts with the starting paragraph format (a template's, when one is used).
+    // Every paragraph starts in the starting formats: with a template, the paragraph format of its
+    // first paragraph and a code for each character attribute its text starts with that differs from
+    // the default (the language only when the template has one), and the template's language becomes
+    // the document's; without one, the first paragraph's format and no codes.
+    std::vector<std::pair<uint8_t, int32_t>> startCodes;
+    if (const std::optional<TCharFormat> start = TemplateStartFormat(state)) {
+        state.CurPar->Format = state.Template->Pars.front()->Format;
+        const TCharFormat base = DefaultCharFormat();
+        for (int slot = 0; slot < kCharSlotCount; ++slot) {
+            if ((*start)[slot] == base[slot] || (*start)[slot] == kUnset32)
+                continue;
+            if (slot == csLanguage && (*start)[slot] == 0)
+                continue;
+            startCodes.emplace_back(uint8_t(slot), (*start)[slot]);
+        }
+        if (state.Template->DefaultLanguage != 0)
+            state.Doc.DefaultLanguage = state.Template->DefaultLanguage;
+    }
     const TParFormat startFormat = state.CurPar->Format;
+    const auto startParagraph = [&](TPar& par) {
+        for (const auto& [slot, value] : startCodes)
+            par.AppendCode(slot, uint32_t(value));
+    };
+    startParagraph(*state.CurPar);
     TTextLineDecoder decoder(encoding, [&](std::u16string& line, bool last) {
         LoadAppendMappedText(state, line);
         if (last)
             return;
         LoadAppendSpecialChar(state, uint8_t(scParEnd));
-        LoadStartParagraph(state)->Format = startFormat;
+        TPar* par = LoadStartParagraph(state);
+        par->Format = startFormat;
+        startParagraph(*par);
     });
     for (;;) {
         decoder.Feed(std::span<const uint8_t>(state.In.pos, state.In.Available()));
