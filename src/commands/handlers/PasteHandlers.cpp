@@ -38,12 +38,19 @@ void AddClipHistoryItems(TMenu& menu)
     TClipboardManager* clips = GetClipboardManager();
     if (!clips || clips->History().Items().empty())
         return;
+    // An entry is pasted into the target document: without one, or into a read-only one, it is grey.
+    TCommandManager* commands = GetCommandManager();
+    const TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+    const bool canPaste = doc && !doc->IsReadOnly();
     TMenuItem& root = menu.root;
     if (!root.items.empty())
         root.Add("-", 0);
     const auto& items = clips->History().Items();
-    for (size_t i = 0; i < items.size(); ++i)
-        root.Add(EscapeAmpersands(items[i]->Caption), -int32_t(i) - 1).click = TMenuClick::ClipHistory;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TMenuItem& item = root.Add(EscapeAmpersands(items[i]->Caption), -int32_t(i) - 1);
+        item.click = TMenuClick::ClipHistory;
+        item.enabled = canPaste;
+    }
     root.Add("-", 0);
     root.Add(UiText(ctClearClipHistory), cmClearClipHistory);
 }

@@ -907,6 +907,18 @@ TEST_F(ToolbarWindowTest, ThePasteArrowPastesAnEarlierCopyFromTheClipboardHistor
     Settle();
     EXPECT_EQ(Text(0), original) << "one undo step";
 
+    // A read-only document greys the entries.
+    doc->SetFlag(TModeFlag::ReadOnly, true);
+    std::vector<bool> enabled;
+    drop([&](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text().remove('&').startsWith('"'))
+                enabled.push_back(action->isEnabled());
+        return nullptr;
+    });
+    EXPECT_EQ(enabled, (std::vector<bool> { false, false }));
+    doc->SetFlag(TModeFlag::ReadOnly, false);
+
     drop(byText(QStringLiteral("Clear Clipboard History")));
     EXPECT_TRUE(clips->History().Items().empty());
     const std::vector<QString> cleared = drop([](QMenu&) { return nullptr; });
