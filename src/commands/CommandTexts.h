@@ -106,6 +106,7 @@ enum TCommandText : int {
     ctSymbolHotKey = 1711,
     ctPaletteItemHotKey = 1712,
     ctGridPositionFirst = 1714, // "Top Left" ... "Bottom Right": cell alignments and picture positions (9)
+    ctClearClipHistory = 1723,
     ctOperationKindFirst = 1020, // the names of the 68 operation kinds, for the Undo and Redo captions
     ctAutoColor = 688,
     ctNoneColor = 195,

@@ -252,6 +252,9 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
         return ShownClipBank() ? 1 : 0;
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
+    // A clipboard-history entry being pasted stands in for the clipboard.
+    if (const TClipboardManager* manager = GetClipboardManager(); manager && manager->PastingItem())
+        return ClassifyClip(*manager->PastingItem(), std::chrono::milliseconds(200)) != ckNone ? 1 : 0;
     IClipboard* clipboard = UiPresenters().Clipboard;
     if (!clipboard)
         return 0;

@@ -14,8 +14,12 @@
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace vel {
@@ -284,6 +288,45 @@ TEST_F(WindowViewCommandsTest, HelpPagesListTheCommandsAndTheKeysAsSet)
     EXPECT_EQ(page.filename(), "hotkeys.html");
     EXPECT_TRUE(fs::exists(page.parent_path() / "index.html"));
     EXPECT_EQ(AboutText().rfind("Velmoria (version 5.0.0.10)", 0), 0u);
+}
+
+// Help > About opens the About box over the main window with the program's name, version and credits;
+// its one button closes it.
+TEST_F(WindowViewCommandsTest, HelpAboutShowsTheBoxAndItsOkClosesIt)
+{
+    OpenThree();
+    QAction* about = nullptr;
+    for (QAction* top : main->menuBar()->actions())
+        if (top->menu()) {
+            QMetaObject::invokeMethod(top->menu(), "aboutToShow");
+            for (QAction* action : top->menu()->actions())
+                if (action->data().toInt() == cmAboutVelmoria)
+                    about = action;
+        }
+    ASSERT_NE(about, nullptr) << "About is in the menus";
+    ASSERT_TRUE(about->isEnabled());
+    QString title, text;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("AboutText")))
+            text = label->text();
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK"))
+                button->click();
+        closed = !box->isVisible();
+        if (!closed)
+            box->reject();
+    });
+    about->trigger();
+    Settle();
+    EXPECT_EQ(title.toStdString(), "About Velmoria");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Velmoria (version "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("zlib")));
+    EXPECT_TRUE(closed) << "OK closes the box";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ enum class TMenuClick : uint8_t {
     SpellingLanguage, // gives the misspelt word the language -tag
     Language, // gives the selection the language -tag
     UserDictionary, // adds the word to user dictionary -tag - 1 (parent 816) or edits it (817)
+    ClipHistory, // pastes clipboard-history entry -tag - 1
 };
 
 struct TMenuItem {

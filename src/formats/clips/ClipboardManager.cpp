@@ -126,12 +126,19 @@ void TClipboardManager::ShutDown()
         bank_->SaveIfModified();
 }
 
-std::unique_ptr<IClipOffer> TClipboardManager::TakeHistoryItem(size_t index)
+bool TClipboardManager::PasteHistoryItem(size_t index, const std::function<void()>& runPaste)
 {
     std::unique_ptr<IClipOffer> offer = history_.Offer(index);
-    if (offer)
-        history_.MoveToFront(index);
-    return offer;
+    if (!offer || pastingItem_)
+        return false;
+    pastingItem_ = std::move(offer);
+    struct TClear {
+        std::unique_ptr<IClipOffer>& item;
+        ~TClear() { item.reset(); }
+    } clear { pastingItem_ };
+    runPaste();
+    history_.MoveToFront(index);
+    return true;
 }
 
 } // namespace vel

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace vel {
@@ -42,8 +43,13 @@ public:
     // user keeps one ("Histories" above 0 and Edit "Flags" bit 11). `active` is the document the user
     // works in: a copy made in the bank itself is not collected again. True when something was added.
     bool CheckClipboard(const TDoc* active = nullptr);
-    // The history item's offer for the paste; it moves to the front of the list.
-    std::unique_ptr<IClipOffer> TakeHistoryItem(size_t index);
+    // Pastes history item `index` as Paste pastes the clipboard: while `runPaste` runs (the Paste
+    // command), PastingItem() holds the item's content, which the paste reads instead of the
+    // clipboard; then the item moves to the front of the list. False (and nothing runs) when the item
+    // is gone or its file no longer holds all of it.
+    bool PasteHistoryItem(size_t index, const std::function<void()>& runPaste);
+    // The history item being pasted, or null.
+    IClipOffer* PastingItem() const { return pastingItem_.get(); }
 
     // The user's clip bank, made (from its file) on first use.
     TClipBank& ClipBank();
@@ -56,6 +62,7 @@ public:
 
 private:
     TClipHistory history_;
+    std::unique_ptr<IClipOffer> pastingItem_;
     std::unique_ptr<TClipBank> bank_;
     uint64_t seenChange_ = ~uint64_t(0);
     bool bankCollects_ = false;

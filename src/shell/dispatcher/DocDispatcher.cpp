@@ -1154,9 +1154,12 @@ void TDocDispatcher::SetSlot(int slot, TDoc& doc)
         returnSlot_ = {};
         returnSlot_.Doc = &doc;
         returnSlot_.Pos = doc.Caret;
-        if (doc.Selection)
+        // Only a real selection is kept: with none the fragment holds one empty range, which would
+        // send the caret to the start of the document.
+        if (HasSelection(doc))
             for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-                returnSlot_.Ranges.push_back((*doc.Selection)[i]);
+                if (!IsRangeEmpty((*doc.Selection)[i]))
+                    returnSlot_.Ranges.push_back((*doc.Selection)[i]);
         return;
     }
     if (slot < 0 || slot >= kFastNavSlots)
@@ -1165,9 +1168,11 @@ void TDocDispatcher::SetSlot(int slot, TDoc& doc)
     s = {};
     s.doc = &doc;
     s.caret = doc.Caret;
-    if (doc.Selection) {
+    if (HasSelection(doc)) {
         for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
             const TTextRange& r = (*doc.Selection)[i];
+            if (IsRangeEmpty(r))
+                continue;
             s.ranges.push_back(
                 { doc.ParAt(r.Start.Par), r.Start.Offset, doc.ParAt(r.End.Par), r.End.Offset });
         }

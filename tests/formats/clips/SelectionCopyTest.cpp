@@ -312,9 +312,17 @@ TEST_F(SelectionCopyTest, TheHistoryTakesEachNewCopyOnceAndReadsNothingWhenItIsO
     EXPECT_FALSE(manager->CheckClipboard()) << "the same content again";
     ASSERT_EQ(manager->History().Items().size(), 1u);
     EXPECT_EQ(manager->History().Items()[0]->Caption, "\"alpha\"");
-    auto offer = manager->TakeHistoryItem(0);
-    ASSERT_TRUE(offer);
-    EXPECT_EQ(offer->Formats(), (std::vector<std::string> { "text/rtf" }));
+    // The entry stands in for the clipboard only while its paste runs.
+    std::vector<std::string> formats;
+    EXPECT_TRUE(manager->PasteHistoryItem(0, [&] {
+        ASSERT_TRUE(manager->PastingItem());
+        formats = manager->PastingItem()->Formats();
+    }));
+    EXPECT_EQ(formats, (std::vector<std::string> { "text/rtf" }));
+    EXPECT_FALSE(manager->PastingItem());
+    bool ran = false;
+    EXPECT_FALSE(manager->PasteHistoryItem(1, [&] { ran = true; })) << "no such entry";
+    EXPECT_FALSE(ran);
 }
 
 // ---------------------------------------------------------------------------------------------------

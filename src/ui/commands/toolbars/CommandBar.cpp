@@ -3,6 +3,7 @@
 #include "ui/widgets/FontFamilies.h"
 
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarImages.h"
@@ -377,6 +378,8 @@ void TCommandBarButton::DropDown()
     menu_ = std::make_unique<TQtMenu>(info.menuName, window());
     if (id_ == cmLanguage)
         AddRecentLanguageItems(menu_->Model());
+    else if (id_ == cmPaste)
+        AddClipHistoryItems(menu_->Model());
     pressed_ = true;
     update();
     menu_->Popup(mapToGlobal(QPoint(0, height())), true);

@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -835,6 +836,94 @@ TEST_F(ToolbarWindowTest, TheLanguageArrowSetsTheSelectionsLanguage)
     EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], 1031);
     Undo(*doc);
     EXPECT_EQ(cmdq::SelectionCharFormat(*doc)[csLanguage], before);
+}
+
+// The Paste button's arrow offers the clipboard history after the paste options, newest first: a
+// chosen entry is pasted in place of what the clipboard holds now, as one undo step, and becomes the
+// newest; "Clear Clipboard History" empties the list.
+TEST_F(ToolbarWindowTest, ThePasteArrowPastesAnEarlierCopyFromTheClipboardHistory)
+{
+    std::unique_ptr<IClipboardManager> clipboard = shell->CreateClipboardManager();
+    TClipboardManager* clips = GetClipboardManager();
+    ASSERT_NE(clips, nullptr);
+    GetConfigMan().General().histories = 10;
+    GetConfigMan().Edit().flags |= kEditFlagKeepClipHistory;
+    Open(Corpus("formatting.rtf"));
+    const std::string original = Text(0);
+    // Two copies by their key, each taken into the history by the idle pass.
+    SelectFirstWord();
+    const std::string firstWord = original.substr(0, size_t(doc->Caret.Offset));
+    ASSERT_EQ(firstWord.rfind("This", 0), 0u);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Settle();
+    main->Idle();
+    Click(1, 0);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Settle();
+    main->Idle();
+    ASSERT_EQ(clips->History().Items().size(), 2u);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    UpdateBars();
+
+    // Drops the arrow's menu and triggers the item `pick` chooses (none when it returns null).
+    auto drop = [&](const std::function<QAction*(QMenu&)>& pick) {
+        std::vector<QString> captions;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                captions.push_back(action->isSeparator() ? QStringLiteral("-") : action->text().remove('&'));
+            QAction* chosen = pick(*menu);
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        TCommandBarButton* arrow = ArrowOf(cmPaste);
+        EXPECT_NE(arrow, nullptr);
+        if (arrow)
+            QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+        Settle();
+        return captions;
+    };
+    auto byText = [](const QString& text) {
+        return [text](QMenu& menu) -> QAction* {
+            for (QAction* action : menu.actions())
+                if (action->text().remove('&') == text)
+                    return action;
+            return nullptr;
+        };
+    };
+    const std::vector<QString> offered = drop(byText(QStringLiteral("\"This\"")));
+    ASSERT_GE(offered.size(), 5u);
+    const std::vector<QString> tail(offered.end() - 5, offered.end());
+    EXPECT_EQ(tail,
+        (std::vector<QString> { QStringLiteral("-"), QStringLiteral("\"Small Caps\""),
+            QStringLiteral("\"This\""), QStringLiteral("-"), QStringLiteral("Clear Clipboard History") }));
+    EXPECT_EQ(Text(0), firstWord + original) << "the earlier copy, not the clipboard's";
+    EXPECT_EQ(clips->History().Items()[0]->Caption, "\"This\"") << "the pasted entry is the newest";
+    EXPECT_EQ(clips->PastingItem(), nullptr);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Text(0), original) << "one undo step";
+
+    // A read-only document greys the entries.
+    doc->SetFlag(TModeFlag::ReadOnly, true);
+    std::vector<bool> enabled;
+    drop([&](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text().remove('&').startsWith('"'))
+                enabled.push_back(action->isEnabled());
+        return nullptr;
+    });
+    EXPECT_EQ(enabled, (std::vector<bool> { false, false }));
+    doc->SetFlag(TModeFlag::ReadOnly, false);
+
+    drop(byText(QStringLiteral("Clear Clipboard History")));
+    EXPECT_TRUE(clips->History().Items().empty());
+    const std::vector<QString> cleared = drop([](QMenu&) { return nullptr; });
+    EXPECT_EQ(std::count(cleared.begin(), cleared.end(), QStringLiteral("Clear Clipboard History")), 0);
+    EXPECT_NE(cleared.back(), QStringLiteral("-")) << "no separator is left behind";
 }
 
 // The font list shows each name in its face and the style list each style in its look; moving
