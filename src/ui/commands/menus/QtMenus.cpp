@@ -1,5 +1,6 @@
 #include "ui/commands/menus/QtMenus.h"
 
+#include "commands/handlers/FindHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/DynamicMenus.h"
@@ -193,6 +194,10 @@ void TQtMenu::Trigger(const TMenuItem& item)
     case TMenuClick::Language:
     case TMenuClick::UserDictionary:
         SpellingMenuClick(*commands, item);
+        break;
+    case TMenuClick::SavedSearch:
+    case TMenuClick::BatchFindReplace:
+        FindListClick(item);
         break;
     case TMenuClick::Command:
         if (item.tag != 0)
