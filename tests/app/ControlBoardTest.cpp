@@ -339,6 +339,8 @@ TEST_F(ControlBoardTest, QuickFindMenuSavesTheSearchAndAppliesItAgain)
 {
     const std::vector<TSavedSearch> kept = SavedSearches();
     SavedSearches().clear();
+    // The find window as the program makes it at start: it serves the find commands.
+    std::unique_ptr<IFindReplaceWindow> findWindow = shell->CreateFindReplaceWindow(*window);
     OpenCorpus("pandoc/rtf/heading.rtf");
     TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
     ASSERT_NE(panel, nullptr);
@@ -417,6 +419,7 @@ TEST_F(ControlBoardTest, QuickFindMenuSavesTheSearchAndAppliesItAgain)
                 return true;
         return false;
     }));
+    findWindow.reset();
     SavedSearches() = kept;
 }
 
