@@ -188,6 +188,20 @@ TDoc* TargetDoc()
     return commands ? commands->GetTargetDoc() : nullptr;
 }
 
+// The identifiers the document's index entries use, sorted, each once.
+QStringList IndexIdentifiers(TDoc& doc)
+{
+    QStringList ids;
+    for (TField* field : UpdateIndexEntryList(doc, false)) {
+        TXEOptions options;
+        ParseXEInstruction(field->Text, options);
+        if (!options.EntryType.empty() && !ids.contains(Q(options.EntryType)))
+            ids.push_back(Q(options.EntryType));
+    }
+    ids.sort();
+    return ids;
+}
+
 } // namespace
 
 // --- Date & Time ---
@@ -730,16 +744,7 @@ void TIndexEntryForm::Build(TDoc& doc, int mode)
     subEdit = new QLineEdit(this);
     idBox = new QComboBox(this);
     idBox->setEditable(true);
-    // The identifiers the document's entries use, sorted, each once.
-    QStringList ids;
-    for (TField* field : UpdateIndexEntryList(doc, false)) {
-        TXEOptions options;
-        ParseXEInstruction(field->Text, options);
-        if (!options.EntryType.empty() && !ids.contains(Q(options.EntryType)))
-            ids.push_back(Q(options.EntryType));
-    }
-    ids.sort();
-    idBox->addItems(ids);
+    idBox->addItems(IndexIdentifiers(doc));
     idBox->setCurrentIndex(-1);
     idBox->setCurrentText(QString());
     form->addRow(QStringLiteral("Main &entry:"), mainEdit);
@@ -907,6 +912,14 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
     form->addRow(QStringLiteral("&Tab leader:"), leaderBox);
     bookmarkEdit = new QLineEdit(Q(options.Bookmark), this);
     form->addRow(QStringLiteral("&Bookmark:"), bookmarkEdit);
+    // Empty: the entries of every identifier; otherwise only those marked with it.
+    idBox = new QComboBox(this);
+    idBox->setEditable(true);
+    if (doc)
+        idBox->addItems(IndexIdentifiers(*doc));
+    idBox->setCurrentIndex(-1);
+    idBox->setCurrentText(Q(options.EntryType));
+    form->addRow(QStringLiteral("I&dentifier:"), idBox);
     preview = new QLabel(this);
     preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     previewArea = new QScrollArea(this);
@@ -940,6 +953,7 @@ TIndexOptions TIndexForm::Options() const
     options.TabSeparator = rightAlignBox->isChecked() && !runInButton->isChecked() ? 1 : 0;
     options.TabLeader = uint8_t(leaderBox->currentIndex());
     options.Bookmark = U(bookmarkEdit->text().trimmed());
+    options.EntryType = U(idBox->currentText().trimmed());
     return options;
 }
 
