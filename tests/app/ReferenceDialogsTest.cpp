@@ -687,7 +687,7 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
 }
 
 // Entries marked with two identifiers: the Index dialog lists both, and an index of one identifier
-// takes only that identifier's entries.
+// takes only that identifier's entries, in the language chosen.
 TEST_F(ReferenceDialogsTest, IndexOfOneIdentifierTakesOnlyItsEntries)
 {
     const auto markEntry = [&](int32_t par, const char* entry, const char* id) {
@@ -711,6 +711,10 @@ TEST_F(ReferenceDialogsTest, IndexOfOneIdentifierTakesOnlyItsEntries)
         EXPECT_EQ(listed, (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
         EXPECT_TRUE(form.idBox->currentText().isEmpty());
         form.idBox->setCurrentText(QStringLiteral("b"));
+        // The language sorts the entries; the index takes the one chosen.
+        const int german = form.languageBox->findData(1031);
+        ASSERT_GE(german, 0);
+        form.languageBox->setCurrentIndex(german);
         form.DlgButtons().Button(dbkOK)->click();
     });
     RunCommand(cmIndexDialog);
@@ -718,6 +722,7 @@ TEST_F(ReferenceDialogsTest, IndexOfOneIdentifierTakesOnlyItsEntries)
     for (TField* mark : MarkList(*doc))
         if (mark->Kind == mkField && mark->FieldType == ftIndex) {
             EXPECT_NE(mark->Text.find(u"\\f \"b\""), std::u16string::npos) << Utf16ToUtf8(mark->Text);
+            EXPECT_NE(mark->Text.find(u"\\z \"1031\""), std::u16string::npos) << Utf16ToUtf8(mark->Text);
             const std::u16string result = GetRangeTextFull(*doc, mark->Range, 0);
             EXPECT_NE(result.find(u"Beta"), std::u16string::npos) << Utf16ToUtf8(result);
             EXPECT_EQ(result.find(u"Alpha"), std::u16string::npos) << Utf16ToUtf8(result);

@@ -33,6 +33,7 @@
 #include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/languages/LanguageNames.h"
 #include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
@@ -920,6 +921,19 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
     idBox->setCurrentIndex(-1);
     idBox->setCurrentText(Q(options.EntryType));
     form->addRow(QStringLiteral("I&dentifier:"), idBox);
+    // The language the entries are sorted and grouped by: the index's own, else the document's.
+    languageBox = new QComboBox(this);
+    std::vector<std::pair<QString, int32_t>> languages;
+    for (const int32_t id : KnownLanguageIds())
+        languages.emplace_back(QString::fromStdString(GetLanguageName(id)), id);
+    std::sort(languages.begin(), languages.end());
+    for (const auto& [name, id] : languages)
+        languageBox->addItem(name, id);
+    const int32_t language = options.Language != 0 ? options.Language : doc ? DocLanguage(*doc) : 1033;
+    if (languageBox->findData(language) < 0)
+        languageBox->insertItem(0, QStringLiteral("Language %1").arg(language), language);
+    languageBox->setCurrentIndex(languageBox->findData(language));
+    form->addRow(QStringLiteral("&Language:"), languageBox);
     preview = new QLabel(this);
     preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     previewArea = new QScrollArea(this);
@@ -939,6 +953,7 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
         connect(button, &QAbstractButton::toggled, this, changed);
     connect(columnsBox, &QSpinBox::valueChanged, this, changed);
     connect(leaderBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(languageBox, &QComboBox::currentIndexChanged, this, changed);
     FitAboveButtons(*this, layout, 560, 360);
     UpdatePreview();
     (runInButton->isChecked() ? runInButton : indentedButton)->setFocus();
@@ -954,6 +969,7 @@ TIndexOptions TIndexForm::Options() const
     options.TabLeader = uint8_t(leaderBox->currentIndex());
     options.Bookmark = U(bookmarkEdit->text().trimmed());
     options.EntryType = U(idBox->currentText().trimmed());
+    options.Language = languageBox->currentData().toInt();
     return options;
 }
 

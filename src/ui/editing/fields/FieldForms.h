@@ -176,6 +176,7 @@ public:
     QLineEdit* bookmarkEdit = nullptr;
     // The identifier whose entries the index takes (editable; lists those the document's entries use).
     QComboBox* idBox = nullptr;
+    QComboBox* languageBox = nullptr;
     // The preview: the index the options make of a sample document, drawn by the document painter.
     QScrollArea* previewArea = nullptr;
     QLabel* preview = nullptr;
