@@ -14,15 +14,18 @@
 #include "find/QuickFind.h"
 #include "find/QuickFindPanel.h"
 #include "find/SameWordHighlight.h"
+#include "find/SavedSearches.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
+#include "ui/commands/menus/QtMenus.h"
 #include "ui/editing/navigation/DocMapPanel.h"
 #include "ui/editing/selection/SelPanel.h"
 #include "ui/find/FindPanel.h"
+#include "ui/find/FindReplaceForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
 #include "ui/widgets/DialogSupport.h"
 
@@ -30,6 +33,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +43,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -353,6 +358,97 @@ TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
     panel->SetFindText(QStringLiteral("Title"));
     ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
     EXPECT_EQ(QuickFindState(*doc).Hits.size(), headings);
+}
+
+// The panel's own menu: Save Current Search keeps the panel's search under a name, the Saved Searches
+// submenu lists it and brings it back after another search, and Open "Find/Replace" Dialog shows the
+// window.
+TEST_F(ControlBoardTest, QuickFindMenuSavesTheSearchAndAppliesItAgain)
+{
+    const std::vector<TSavedSearch> kept = SavedSearches();
+    SavedSearches().clear();
+    // The find window as the program makes it at start: it serves the find commands.
+    std::unique_ptr<IFindReplaceWindow> findWindow = shell->CreateFindReplaceWindow(*window);
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
+    ASSERT_NE(panel, nullptr);
+    panel->SetFindText(QStringLiteral("Heading"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    const size_t headings = QuickFindState(*doc).Hits.size();
+    ASSERT_GT(headings, 0u);
+    // The options button drops the panel's menu; it is closed again as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            closer.stop();
+        }
+    });
+    closer.start(0);
+    panel->optionsButton->click();
+    auto* menu = panel->findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(menu, nullptr);
+    TMenuItem* savedItem = nullptr;
+    for (const std::unique_ptr<TMenuItem>& item : menu->Model().root.items)
+        if (!item->items.empty() && item->items.front()->tag == cmSavedSearchesStart)
+            savedItem = item.get();
+    ASSERT_NE(savedItem, nullptr);
+    // The submenu's actions as it drops down, by their captions without access keys.
+    const auto action = [&](const QString& caption) -> QAction* {
+        menu->Prepare(*savedItem);
+        for (QAction* a : menu->MenuOf(*savedItem)->actions())
+            if (a->isVisible() && a->text().remove(QLatin1Char('&')) == caption)
+                return a;
+        return nullptr;
+    };
+    QAction* save = action(QStringLiteral("Save Current Search..."));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->textValue(), QStringLiteral("Heading"));
+        prompt->setTextValue(QStringLiteral("Headings"));
+        prompt->accept();
+    });
+    save->trigger();
+    ASSERT_NE(FindSavedSearch(u"Headings"), nullptr);
+    EXPECT_EQ(FindSavedSearch(u"Headings")->FindText, u"Heading");
+
+    panel->SetFindText(QStringLiteral("zzzz"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    EXPECT_EQ(QuickFindState(*doc).Hits.size(), 0u);
+    QAction* edit = action(QStringLiteral("Edit Saved Searches..."));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    // Each drop-down fills the list anew: the item is taken from the last one.
+    QAction* headingsItem = action(QStringLiteral("Headings"));
+    ASSERT_NE(headingsItem, nullptr);
+    headingsItem->trigger();
+    ASSERT_TRUE(WaitFor([&] {
+        panel->UpdateState();
+        return panel->findBox->currentText() == QStringLiteral("Heading") && panel->SearchComplete();
+    }));
+    EXPECT_EQ(QuickFindState(*doc).Hits.size(), headings);
+
+    // Open "Find/Replace" Dialog: the window takes over the search.
+    TMenuItem* openItem = nullptr;
+    for (const std::unique_ptr<TMenuItem>& item : menu->Model().root.items)
+        if (item->tag == cmFindPanelOpenFindReplaceDialog)
+            openItem = item.get();
+    ASSERT_NE(openItem, nullptr);
+    menu->Prepare(menu->Model().root);
+    ASSERT_NE(menu->ActionOf(*openItem), nullptr);
+    ASSERT_TRUE(menu->ActionOf(*openItem)->isEnabled());
+    menu->ActionOf(*openItem)->trigger();
+    EXPECT_TRUE(WaitFor([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFindReplaceForm*>(w) && w->isVisible())
+                return true;
+        return false;
+    }));
+    findWindow.reset();
+    SavedSearches() = kept;
 }
 
 TEST_F(ControlBoardTest, QuickFindSearchesTheProjectsDocumentsWhileItHasTwo)

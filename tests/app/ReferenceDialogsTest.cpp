@@ -686,6 +686,49 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
         }
 }
 
+// Entries marked with two identifiers: the Index dialog lists both, and an index of one identifier
+// takes only that identifier's entries, in the language chosen.
+TEST_F(ReferenceDialogsTest, IndexOfOneIdentifierTakesOnlyItsEntries)
+{
+    const auto markEntry = [&](int32_t par, const char* entry, const char* id) {
+        doc->Caret = { par, 1, 0, 0 };
+        OnModal<TIndexEntryForm>([entry, id](TIndexEntryForm& form) {
+            form.mainEdit->setText(QString::fromUtf8(entry));
+            form.idBox->setCurrentText(QString::fromUtf8(id));
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(cmNewIndexEntry);
+    };
+    markEntry(2, "Alpha", "a");
+    markEntry(4, "Beta", "b");
+    ASSERT_EQ(Fields(ftIndexEntry), 2);
+
+    doc->Caret = { int32_t(doc->Pars.size()) - 1, 0, 0, 0 };
+    OnModal<TIndexForm>([](TIndexForm& form) {
+        QStringList listed;
+        for (int i = 0; i < form.idBox->count(); ++i)
+            listed << form.idBox->itemText(i);
+        EXPECT_EQ(listed, (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+        EXPECT_TRUE(form.idBox->currentText().isEmpty());
+        form.idBox->setCurrentText(QStringLiteral("b"));
+        // The language sorts the entries; the index takes the one chosen.
+        const int german = form.languageBox->findData(1031);
+        ASSERT_GE(german, 0);
+        form.languageBox->setCurrentIndex(german);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmIndexDialog);
+    ASSERT_EQ(Fields(ftIndex), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->Kind == mkField && mark->FieldType == ftIndex) {
+            EXPECT_NE(mark->Text.find(u"\\f \"b\""), std::u16string::npos) << Utf16ToUtf8(mark->Text);
+            EXPECT_NE(mark->Text.find(u"\\z \"1031\""), std::u16string::npos) << Utf16ToUtf8(mark->Text);
+            const std::u16string result = GetRangeTextFull(*doc, mark->Range, 0);
+            EXPECT_NE(result.find(u"Beta"), std::u16string::npos) << Utf16ToUtf8(result);
+            EXPECT_EQ(result.find(u"Alpha"), std::u16string::npos) << Utf16ToUtf8(result);
+        }
+}
+
 // The number of dark pixels of a preview picture and the height of the inked part.
 struct TInk {
     int dark = 0;

@@ -3,7 +3,11 @@
 // find panel's switches changing the session's options (and the stored ones) each time.
 #include "commands/handlers/FindHandlers.h"
 #include "commands/CommandTestSupport.h"
+#include "commands/menus/DynamicMenus.h"
+#include "commands/menus/Menu.h"
+#include "commands/menus/MenuUpdate.h"
 #include "find/FindReplace.h"
+#include "find/SavedSearches.h"
 #include "find/SearchPattern.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -21,9 +25,14 @@ public:
     void BrowseFind(TDoc&, bool) override { }
     void HistoryCleared() override { ++cleared; }
     void OptionsChanged() override { ++optionsShown; }
+    void ShowLastPage() override { pages.push_back(-1); }
+    void SavedSearchDialog(TSavedSearchDialog which) override { dialogs.push_back(which); }
+    void RunBatch(size_t index) override { batchesRun.push_back(index); }
 
     std::vector<int> pages;
     std::vector<int> windowCommands;
+    std::vector<TSavedSearchDialog> dialogs;
+    std::vector<size_t> batchesRun;
     int cleared = 0;
     int optionsShown = 0;
 };
@@ -35,18 +44,38 @@ protected:
         CommandTest::SetUp();
         savedOptions = GetConfigMan().findReplace;
         savedSession = FindSession().Options;
+        savedBatches = GetConfigMan().General().bfr;
+        savedSearches = SavedSearches();
         RegisterFindHandlers(*commands, window);
     }
     void TearDown() override
     {
         GetConfigMan().findReplace = savedOptions;
         FindSession().Options = savedSession;
+        GetConfigMan().General().bfr = savedBatches;
+        SavedSearches() = savedSearches;
         CommandTest::TearDown();
+    }
+    // The find panel's menu as it drops down: the named submenu filled and brought up to date.
+    TMenuItem& PreparedSubmenu(TMenu& menu, int32_t placeholder)
+    {
+        EXPECT_TRUE(LoadMenu(menu, "FINDPANEL"));
+        for (const std::unique_ptr<TMenuItem>& item : menu.root.items)
+            for (const std::unique_ptr<TMenuItem>& child : item->items)
+                if (child->tag == placeholder) {
+                    FillDynamicSections(*commands, *item, {});
+                    PrepareMenuItems(*commands, menu, *item);
+                    return *item;
+                }
+        ADD_FAILURE() << "no placeholder " << placeholder;
+        return menu.root;
     }
 
     TFakeFindWindow window;
     TFindReplaceOptions savedOptions;
     decltype(FindSession().Options) savedSession {};
+    std::vector<std::u16string> savedBatches;
+    std::vector<TSavedSearch> savedSearches;
 };
 
 TEST_F(FindHandlersTest, PagesAndTheWindowsCommands)
@@ -80,6 +109,82 @@ TEST_F(FindHandlersTest, ThePanelsSwitchesToggleTheSessionsOptions)
     EXPECT_EQ(FindSession().Options, foWildcards);
     EXPECT_EQ(GetConfigMan().findReplace.findTextFlags, foWildcards);
     EXPECT_EQ(window.optionsShown, 3);
+}
+
+// The panel's menu without saved searches: its separators stay hidden, Edit Saved Searches is off and
+// Save Current Search waits for a search; the history's Clear shows once something was searched.
+TEST_F(FindHandlersTest, ThePanelsMenuFollowsTheKeptSearches)
+{
+    SavedSearches().clear();
+    GetConfigMan().General().bfr.clear();
+    GetConfigMan().findReplace.findHistory.clear();
+    GetConfigMan().findReplace.replaceHistory.clear();
+    TMenu menu;
+    TMenuItem& saved = PreparedSubmenu(menu, cmSavedSearchesStart);
+    ASSERT_EQ(saved.items.size(), 3u);
+    EXPECT_FALSE(saved.items[0]->visible) << "the separator before no saved search";
+    EXPECT_FALSE(commands->IsCommandEnabled(cmFindPanelEditSavedSearches));
+    EXPECT_FALSE(commands->IsCommandEnabled(cmFindPanelSaveCurrentSearch));
+    EXPECT_FALSE(commands->IsCommandEnabled(cmClearSearchHistory));
+    GetConfigMan().findReplace.findHistory = { u"fox" };
+    EXPECT_TRUE(commands->IsCommandEnabled(cmClearSearchHistory));
+    host.facts[{ THostFact::FindPanelSearchActive, 0 }] = 1;
+    EXPECT_TRUE(commands->IsCommandEnabled(cmFindPanelSaveCurrentSearch));
+}
+
+// Open "Find/Replace" Dialog and the three dialogs reach the window; the saved searches and batches
+// are listed before their placeholders, and choosing one applies the search or runs the batch.
+TEST_F(FindHandlersTest, ThePanelsSavedSearchesAndBatchesAreListedAndRun)
+{
+    TSavedSearch fox;
+    fox.Name = u"Fox & hound";
+    fox.FindText = u"fox";
+    fox.Options = foWholeWords;
+    TSavedSearch wolf;
+    wolf.Name = u"Wolf";
+    wolf.FindText = u"wolf";
+    wolf.ReplaceText = u"dog";
+    wolf.ShowMore = 1;
+    SavedSearches() = { fox, wolf };
+    GetConfigMan().General().bfr = { BatchEntry({ u"Animals", { u"Fox & hound", u"Wolf" } }) };
+
+    RunCommand(cmFindPanelOpenFindReplaceDialog);
+    EXPECT_EQ(window.pages, (std::vector<int> { -1 }));
+    host.facts[{ THostFact::FindPanelSearchActive, 0 }] = 1;
+    RunCommand(cmFindPanelSaveCurrentSearch);
+    RunCommand(cmFindPanelEditSavedSearches);
+    RunCommand(cmFindPanelEditBatchFindAndReplace);
+    EXPECT_EQ(window.dialogs,
+        (std::vector<TSavedSearchDialog> { TSavedSearchDialog::SaveCurrent, TSavedSearchDialog::EditSaved,
+            TSavedSearchDialog::EditBatches }));
+
+    TMenu menu;
+    TMenuItem& saved = PreparedSubmenu(menu, cmSavedSearchesStart);
+    ASSERT_EQ(saved.items.size(), 5u);
+    EXPECT_EQ(saved.items[0]->caption, "Fox && hound");
+    EXPECT_EQ(saved.items[1]->caption, "Wolf");
+    EXPECT_TRUE(saved.items[2]->visible) << "the separator after the saved searches";
+    EXPECT_EQ(saved.items[2]->tag, cmSavedSearchesStart);
+    // A second drop-down lists them once.
+    FillDynamicSections(*commands, saved, {});
+    EXPECT_EQ(saved.items.size(), 5u);
+    FindSession().FindText = u"other";
+    FindSession().Options = 0;
+    FindListClick(*saved.items[1]);
+    EXPECT_EQ(FindSession().FindText, u"wolf");
+    EXPECT_EQ(FindSession().ReplaceText, u"dog");
+    FindListClick(*saved.items[0]);
+    EXPECT_EQ(FindSession().FindText, u"fox");
+    EXPECT_EQ(FindSession().Options & foWholeWords, foWholeWords);
+    EXPECT_EQ(window.optionsShown, 2);
+
+    TMenu batchMenu;
+    TMenuItem& batches = PreparedSubmenu(batchMenu, cmBatchListStart);
+    ASSERT_EQ(batches.items.size(), 3u);
+    EXPECT_EQ(batches.items[0]->caption, "Animals");
+    EXPECT_TRUE(batches.items[1]->visible);
+    FindListClick(*batches.items[0]);
+    EXPECT_EQ(window.batchesRun, (std::vector<size_t> { 0 }));
 }
 
 } // namespace

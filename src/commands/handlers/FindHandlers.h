@@ -1,14 +1,20 @@
 // The find and replace commands: Find and Replace show the Find & Replace window on their page, Find
 // next to Replace all run the window's own buttons, the browse object "find" goes to the next or
-// previous occurrence, Clear search history empties the kept searches, and the three switches of the
-// find panel change the session's options. The window is reached through IFindWindow, which the
-// program's windows install; the settings and the session are changed here.
+// previous occurrence, Clear search history empties the kept searches, the three switches of the find
+// panel change the session's options, and the panel's menu opens the window and the saved-search
+// dialogs and applies saved searches or runs their batches. The window is reached through IFindWindow, which
+// the program's windows install; the settings and the session are changed here.
 #pragma once
+
+#include <cstddef>
 
 namespace vel {
 
 class TCommandManager;
 class TDoc;
+struct TMenuItem;
+
+enum class TSavedSearchDialog { SaveCurrent, EditSaved, EditBatches };
 
 class IFindWindow {
 public:
@@ -25,10 +31,21 @@ public:
     virtual void HistoryCleared() = 0;
     // The session's options changed: a window already made shows them.
     virtual void OptionsChanged() = 0;
+    // Shows the window on the page it showed last.
+    virtual void ShowLastPage() = 0;
+    // The dialogs of the saved searches, for the session's search: Save Search As, the saved-search
+    // editor and the batch editor.
+    virtual void SavedSearchDialog(TSavedSearchDialog which) = 0;
+    // Runs batch find and replace `index` of the settings over the open documents.
+    virtual void RunBatch(size_t index) = 0;
 };
 
-// Registers Find, Replace, Find next to Replace all, Clear search history and the three find panel
-// switches, and the "find" browse object. The window must outlive the manager's handlers.
+// Registers Find, Replace, Find next to Replace all, Clear search history, the find panel's switches,
+// Open "Find/Replace" Dialog and its saved-search commands, and the "find" browse object. The window
+// must outlive the manager's handlers.
 void RegisterFindHandlers(TCommandManager& commands, IFindWindow& window);
+// A click on a saved search or a batch that the find panel's menu lists (DynamicMenus.h): the search
+// becomes the session's (the panels show it at their next refresh) or the batch runs.
+void FindListClick(const TMenuItem& item);
 
 } // namespace vel

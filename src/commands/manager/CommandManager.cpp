@@ -17,12 +17,14 @@
 #include "editing/typing/WritingTime.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
+#include "find/SavedSearches.h"
 #include "formats/clips/ClipCommands.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
 
 namespace vel {
@@ -351,6 +353,15 @@ int TNoWindowsHost::Fact(THostFact fact, int)
     // The browse object is a setting of the program, not of a window.
     case THostFact::BrowseObject:
         return CurrentBrowseObject();
+    // The kept searches, saved searches and batches are the program's, not a window's.
+    case THostFact::FindHistoryNotEmpty: {
+        const TFindReplaceOptions& options = GetConfigMan().findReplace;
+        return options.findHistory.empty() && options.replaceHistory.empty() ? 0 : 1;
+    }
+    case THostFact::SavedSearchesNotEmpty:
+        return SavedSearches().empty() ? 0 : 1;
+    case THostFact::BatchListNotEmpty:
+        return GetConfigMan().General().bfr.empty() ? 0 : 1;
     default:
         return 0;
     }

@@ -4,6 +4,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/MenuUpdate.h"
 #include "document/doc/Doc.h"
+#include "find/SavedSearches.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
 #include "services/folders/FolderTree.h"
@@ -47,7 +49,8 @@ std::string Caption(const fs::path& path, bool full, const TMenuPathFit& fit)
 // suggestions are put in by its owner and stay.
 bool IsListItem(const TMenuItem& item)
 {
-    return item.click == TMenuClick::RecentFile || item.click == TMenuClick::Favorite;
+    return item.click == TMenuClick::RecentFile || item.click == TMenuClick::Favorite
+        || item.click == TMenuClick::SavedSearch || item.click == TMenuClick::BatchFindReplace;
 }
 
 size_t IndexOfTag(const TMenuItem& submenu, int32_t tag)
@@ -326,6 +329,30 @@ void FillDynamicSections(TCommandManager& commands, TMenuItem& submenu, const TM
         AddFavoritesToMenu(submenu, at + 1);
     if (const size_t at = IndexOfTag(submenu, cmWindowListStart); at < submenu.items.size())
         AddWindowListToMenu(commands, submenu, at + 1, fit);
+    if (const size_t at = IndexOfTag(submenu, cmSavedSearchesStart); at < submenu.items.size())
+        AddSavedSearchesToMenu(submenu, at);
+    if (const size_t at = IndexOfTag(submenu, cmBatchListStart); at < submenu.items.size())
+        AddBatchesToMenu(submenu, at);
+}
+
+void AddSavedSearchesToMenu(TMenuItem& submenu, size_t position)
+{
+    const std::vector<TSavedSearch>& searches = SavedSearches();
+    for (size_t i = 0; i < searches.size(); ++i) {
+        TMenuItem& item
+            = submenu.Insert(position + i, EscapeAmpersands(Utf16ToUtf8(searches[i].Name)), -int32_t(i) - 1);
+        item.click = TMenuClick::SavedSearch;
+    }
+}
+
+void AddBatchesToMenu(TMenuItem& submenu, size_t position)
+{
+    const std::vector<std::u16string>& batches = GetConfigMan().General().bfr;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        TMenuItem& item = submenu.Insert(
+            position + i, EscapeAmpersands(Utf16ToUtf8(ParseBatch(batches[i]).Name)), -int32_t(i) - 1);
+        item.click = TMenuClick::BatchFindReplace;
+    }
 }
 
 bool RecentFileClick(TCommandManager& commands, int32_t tag)

@@ -1,7 +1,7 @@
 // The menu sections that are lists changing at run time: recent and recently closed documents, the
-// favourites (links in the favourites folder tree) and the open document windows. The owner of a
-// menu calls the fill routine with the position of the section's placeholder just before the menu
-// drops down; then the ordinary update runs.
+// favourites (links in the favourites folder tree), the open document windows, and the saved searches
+// and batches of the find panel's menu. The owner of a menu calls the fill routine with the position of
+// the section's placeholder just before the menu drops down; then the ordinary update runs.
 #pragma once
 
 #include "commands/menus/Menu.h"
@@ -33,6 +33,10 @@ void AddFavoritesToMenu(TMenuItem& submenu, size_t position);
 // "O&ther..." when more are open.
 void AddWindowListToMenu(
     TCommandManager& commands, TMenuItem& submenu, size_t position, const TMenuPathFit& fit);
+// The saved searches (in their name order) and the batches of saved searches, inserted before their
+// placeholders (the find panel's menu); a click applies the search or runs the batch (FindListClick).
+void AddSavedSearchesToMenu(TMenuItem& submenu, size_t position);
+void AddBatchesToMenu(TMenuItem& submenu, size_t position);
 // Fills every dynamic section the submenu holds (by its placeholders), removing the items an earlier
 // fill inserted.
 void FillDynamicSections(TCommandManager& commands, TMenuItem& submenu, const TMenuPathFit& fit);

@@ -23,6 +23,8 @@ enum class TMenuClick : uint8_t {
     Language, // gives the selection the language -tag
     UserDictionary, // adds the word to user dictionary -tag - 1 (parent 816) or edits it (817)
     ClipHistory, // pastes clipboard-history entry -tag - 1
+    SavedSearch, // applies saved search -tag - 1 to the find session
+    BatchFindReplace, // runs batch find and replace -tag - 1
 };
 
 struct TMenuItem {

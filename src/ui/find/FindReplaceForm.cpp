@@ -500,6 +500,11 @@ TDoc* TFindReplaceForm::ActiveDoc() const
     return commands ? commands->GetTargetDoc() : nullptr;
 }
 
+int TFindReplaceForm::CurrentPage() const
+{
+    return std::max(pages_->currentIndex(), 0);
+}
+
 void TFindReplaceForm::ShowPage(int page)
 {
     pages_->setCurrentIndex(page);
@@ -883,6 +888,32 @@ public:
     {
         if (TFindReplaceForm* window = made_())
             window->ShowSessionState();
+    }
+    void ShowLastPage() override
+    {
+        if (TFindReplaceForm* window = form_())
+            window->ShowPage(window->CurrentPage());
+    }
+    void SavedSearchDialog(TSavedSearchDialog which) override
+    {
+        QWidget* parent = QApplication::activeWindow();
+        switch (which) {
+        case TSavedSearchDialog::SaveCurrent:
+            SaveSearchAs(parent);
+            break;
+        case TSavedSearchDialog::EditSaved:
+            EditSavedSearches(parent, false);
+            break;
+        case TSavedSearchDialog::EditBatches:
+            EditBatches(parent);
+            break;
+        }
+        OptionsChanged();
+    }
+    void RunBatch(size_t index) override
+    {
+        ::vel::RunBatch(QApplication::activeWindow(), index);
+        OptionsChanged();
     }
 
 private:

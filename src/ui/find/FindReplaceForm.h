@@ -56,6 +56,8 @@ public:
     // Opens the window on a page (0 Find, 1 Replace), with the selection or the word at the caret as
     // the text to find.
     void ShowPage(int page);
+    // The page shown last (0 Find, 1 Replace).
+    int CurrentPage() const;
     // 0 Find Next, 1 Replace, 2 the last action, 3 Replace All (the menu commands and hot keys).
     void RunCommand(int kind);
     // Previous and Next with the find as the browse object: the last search again, backward for

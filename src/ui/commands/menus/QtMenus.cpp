@@ -1,5 +1,6 @@
 #include "ui/commands/menus/QtMenus.h"
 
+#include "commands/handlers/FindHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
@@ -197,6 +198,10 @@ void TQtMenu::Trigger(const TMenuItem& item)
         break;
     case TMenuClick::ClipHistory:
         ClipHistoryClick(*commands, -item.tag - 1);
+        break;
+    case TMenuClick::SavedSearch:
+    case TMenuClick::BatchFindReplace:
+        FindListClick(item);
         break;
     case TMenuClick::Command:
         if (item.tag != 0)

@@ -33,6 +33,7 @@
 #include "platform/graphics/CairoCanvas.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/languages/LanguageNames.h"
 #include "services/links/Links.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
@@ -186,6 +187,20 @@ TDoc* TargetDoc()
 {
     TCommandManager* commands = Commands();
     return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+// The identifiers the document's index entries use, sorted, each once.
+QStringList IndexIdentifiers(TDoc& doc)
+{
+    QStringList ids;
+    for (TField* field : UpdateIndexEntryList(doc, false)) {
+        TXEOptions options;
+        ParseXEInstruction(field->Text, options);
+        if (!options.EntryType.empty() && !ids.contains(Q(options.EntryType)))
+            ids.push_back(Q(options.EntryType));
+    }
+    ids.sort();
+    return ids;
 }
 
 } // namespace
@@ -730,16 +745,7 @@ void TIndexEntryForm::Build(TDoc& doc, int mode)
     subEdit = new QLineEdit(this);
     idBox = new QComboBox(this);
     idBox->setEditable(true);
-    // The identifiers the document's entries use, sorted, each once.
-    QStringList ids;
-    for (TField* field : UpdateIndexEntryList(doc, false)) {
-        TXEOptions options;
-        ParseXEInstruction(field->Text, options);
-        if (!options.EntryType.empty() && !ids.contains(Q(options.EntryType)))
-            ids.push_back(Q(options.EntryType));
-    }
-    ids.sort();
-    idBox->addItems(ids);
+    idBox->addItems(IndexIdentifiers(doc));
     idBox->setCurrentIndex(-1);
     idBox->setCurrentText(QString());
     form->addRow(QStringLiteral("Main &entry:"), mainEdit);
@@ -907,6 +913,27 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
     form->addRow(QStringLiteral("&Tab leader:"), leaderBox);
     bookmarkEdit = new QLineEdit(Q(options.Bookmark), this);
     form->addRow(QStringLiteral("&Bookmark:"), bookmarkEdit);
+    // Empty: the entries of every identifier; otherwise only those marked with it.
+    idBox = new QComboBox(this);
+    idBox->setEditable(true);
+    if (doc)
+        idBox->addItems(IndexIdentifiers(*doc));
+    idBox->setCurrentIndex(-1);
+    idBox->setCurrentText(Q(options.EntryType));
+    form->addRow(QStringLiteral("I&dentifier:"), idBox);
+    // The language the entries are sorted and grouped by: the index's own, else the document's.
+    languageBox = new QComboBox(this);
+    std::vector<std::pair<QString, int32_t>> languages;
+    for (const int32_t id : KnownLanguageIds())
+        languages.emplace_back(QString::fromStdString(GetLanguageName(id)), id);
+    std::sort(languages.begin(), languages.end());
+    for (const auto& [name, id] : languages)
+        languageBox->addItem(name, id);
+    const int32_t language = options.Language != 0 ? options.Language : doc ? DocLanguage(*doc) : 1033;
+    if (languageBox->findData(language) < 0)
+        languageBox->insertItem(0, QStringLiteral("Language %1").arg(language), language);
+    languageBox->setCurrentIndex(languageBox->findData(language));
+    form->addRow(QStringLiteral("&Language:"), languageBox);
     preview = new QLabel(this);
     preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     previewArea = new QScrollArea(this);
@@ -926,6 +953,7 @@ TIndexForm::TIndexForm(const TIndexOptions& options, TDoc* doc, QWidget* parent)
         connect(button, &QAbstractButton::toggled, this, changed);
     connect(columnsBox, &QSpinBox::valueChanged, this, changed);
     connect(leaderBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(languageBox, &QComboBox::currentIndexChanged, this, changed);
     FitAboveButtons(*this, layout, 560, 360);
     UpdatePreview();
     (runInButton->isChecked() ? runInButton : indentedButton)->setFocus();
@@ -940,6 +968,8 @@ TIndexOptions TIndexForm::Options() const
     options.TabSeparator = rightAlignBox->isChecked() && !runInButton->isChecked() ? 1 : 0;
     options.TabLeader = uint8_t(leaderBox->currentIndex());
     options.Bookmark = U(bookmarkEdit->text().trimmed());
+    options.EntryType = U(idBox->currentText().trimmed());
+    options.Language = languageBox->currentData().toInt();
     return options;
 }
 

@@ -174,6 +174,9 @@ public:
     QCheckBox* rightAlignBox = nullptr;
     QComboBox* leaderBox = nullptr;
     QLineEdit* bookmarkEdit = nullptr;
+    // The identifier whose entries the index takes (editable; lists those the document's entries use).
+    QComboBox* idBox = nullptr;
+    QComboBox* languageBox = nullptr;
     // The preview: the index the options make of a sample document, drawn by the document painter.
     QScrollArea* previewArea = nullptr;
     QLabel* preview = nullptr;
