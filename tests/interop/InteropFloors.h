@@ -31,7 +31,7 @@ inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 10
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 92, 710 }; // of 101 files, 728 lines
 // Our EPUB books of the corpus RTF and pandoc DOCX files, their chapters read back by our HTML import
 // in spine order, vs our reading of the source.
-inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1313 }; // of 186 files, 1323 lines
+inline constexpr TAgreementFloor kEpubReadBackFloor { 177, 1312 }; // of 186 files, 1322 lines
 // The differences: small capitals are written as capitals, heading numbers (list labels of
 // headings) are written as text, which our lines of the source leave out, and characters of symbol
 // fonts are pictures of their glyphs, which a text reader does not see (unicode.rtf, unicode.docx).
@@ -83,8 +83,10 @@ inline constexpr TDocObjectsFloor kDocObjectsFloor { 146,
 // test time. Where we keep what LibreOffice's text leaves out, the files differ on purpose: the text
 // of text boxes, alone or in groups, stands at its anchor in ours (text_in_shape_format,
 // image_with_textbox_caption, 60316, checkboxes), and a paragraph whose mark was deleted with changes
-// tracked runs on into the next (paragraph_insertion_deletion), where LibreOffice shows the change.
-inline constexpr TAgreementFloor kCorpusDocxFloor { 120, 1228 }; // of 137 files, 1251 lines
+// tracked runs on into the next (paragraph_insertion_deletion), where LibreOffice shows the change;
+// text moved with changes tracked stands only where it went in ours, at both places in LibreOffice's
+// text (track_changes_move).
+inline constexpr TAgreementFloor kCorpusDocxFloor { 119, 1227 }; // of 137 files, 1251 lines
 // The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
 inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 

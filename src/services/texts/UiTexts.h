@@ -13,7 +13,7 @@ namespace vel {
 inline constexpr int kFirstTextId = 100;
 inline constexpr int kLastTextId = 2505;
 // The number of ids in the text-id table (the translatable ids).
-inline constexpr int kTextIdCount = 2345;
+inline constexpr int kTextIdCount = 2346;
 
 // Texts the settings and texts code use by name. The numbers are the keys of the texts in language
 // packs and never change.
