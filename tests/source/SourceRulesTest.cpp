@@ -626,16 +626,10 @@ TEST(SourceRules, WindowsWriteNoSettings)
 // What a side panel lists, reports and previews is engine code (the models of commands/panels/ and
 // find/QuickFindPanel.h), where tests reach it without a window. A panel's window that reads the
 // document's paragraphs or takes the quick find's snippets apart itself is doing its model's work.
-// The panels named below still read paragraphs themselves (the heading map's hover and caret line,
-// the list panel's paragraphs).
 TEST(SourceRules, SidePanelsLeaveReadingTheDocumentToTheirModels)
 {
     const std::regex panel(R"(:\s*public\s+TBoardPanelBase\b)");
     const std::regex reads(R"(\bParAt\s*\(|\bCharCount\b|\bGetChar\s*\(|\bkSnippet\w*Mark\b)");
-    const std::set<std::string> stillReading {
-        "ui/editing/navigation/DocMapPanel.cpp",
-        "ui/document/styles/SidePanels.cpp",
-    };
     int panels = 0;
     for (const std::string& header : SourceFiles()) {
         if (!StartsWith(header, "ui/") || fs::path(header).extension() != ".h"
@@ -643,7 +637,7 @@ TEST(SourceRules, SidePanelsLeaveReadingTheDocumentToTheirModels)
             continue;
         ++panels;
         for (const std::string& file : { header, header.substr(0, header.size() - 2) + ".cpp" }) {
-            if (stillReading.count(file) || !fs::exists(kSrc / file))
+            if (!fs::exists(kSrc / file))
                 continue;
             const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
             for (size_t n = 0; n < lines.size(); ++n)
@@ -654,8 +648,6 @@ TEST(SourceRules, SidePanelsLeaveReadingTheDocumentToTheirModels)
         }
     }
     EXPECT_GT(panels, 0) << "no side panel found: has TBoardPanelBase been renamed?";
-    for (const std::string& file : stillReading)
-        EXPECT_TRUE(fs::exists(kSrc / file)) << file << " is gone: take it off the list";
 }
 
 // A command's argument is the record its command declares (commands/manager/CommandArgs.h), checked by

@@ -1,5 +1,6 @@
 #include "commands/panels/StyleListPanelHandlers.h"
 
+#include "commands/enabling/SelectionQueries.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -178,6 +179,28 @@ std::vector<int32_t> StyleParagraphs(const TDoc& doc, int32_t style)
         if (doc.StoryOfPar(p) == stMain && doc.ParAt(p)->StyleIndex() == style)
             pars.push_back(p);
     return pars;
+}
+
+int32_t PanelChosenStyle(const TDoc& doc, std::u16string_view chosen)
+{
+    if (!doc.Styles)
+        return -1;
+    if (!chosen.empty()) {
+        const int32_t index = doc.Styles->FindStyle(chosen);
+        if (index >= 0)
+            return index;
+    }
+    const TPar* par = doc.ParAt(doc.Caret.Par);
+    const int32_t style = par ? par->StyleIndex() : -1;
+    return doc.Styles->IsValidIndex(style) ? style : -1;
+}
+
+bool SelectionAllInList(const TDoc& doc, const TAutoList& list)
+{
+    for (const int32_t p : cmdq::SelectedPars(doc))
+        if (doc.ParAt(p)->Format.List() != list.Handle())
+            return false;
+    return true;
 }
 
 void RegisterStyleListPanelHandlers(TCommandManager& commands, IStylePanel& stylePanel, IListPanel& listPanel)

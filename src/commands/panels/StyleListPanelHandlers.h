@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -38,6 +39,11 @@ std::vector<TStylePanelRow> StylePanelRows(const TStyleList& styles, bool hints,
     const std::function<bool(const std::u16string&, const std::u16string&)>& before);
 // The main text's paragraphs of a style, in order.
 std::vector<int32_t> StyleParagraphs(const TDoc& doc, int32_t style);
+// The style the Styles panel highlights: the one named `chosen` when the sheet has it; otherwise
+// (nothing highlighted, or that style is gone) the style of the caret's paragraph; -1 when neither.
+int32_t PanelChosenStyle(const TDoc& doc, std::u16string_view chosen);
+// Whether every paragraph the selection touches (the caret's without a selection) is in the list.
+bool SelectionAllInList(const TDoc& doc, const TAutoList& list);
 
 class IStylePanel {
 public:

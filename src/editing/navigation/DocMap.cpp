@@ -116,6 +116,23 @@ int32_t CurrentDocMapItem(const std::vector<TDocMapItem>& items, int32_t par)
     return current;
 }
 
+TDocMapStamp DocMapStamp(const TDoc& doc)
+{
+    const TPar* caretPar = doc.ParAt(doc.Caret.Par);
+    return { LastOperationId(doc), doc.UndoPos, doc.ParCount(), doc.Caret.Par,
+        caretPar ? caretPar->CharCount : 0 };
+}
+
+std::optional<TTextRange> DocMapHeadingRange(const TDoc& doc, int32_t par)
+{
+    const TPar* heading = par >= 0 ? doc.ParAt(par) : nullptr;
+    if (!heading)
+        return std::nullopt;
+    TTextRange range;
+    MakeRange(par, 0, par, std::max(0, heading->CharCount - 1), range);
+    return range;
+}
+
 std::vector<int32_t> DocMapTargetHeadings(TDoc& doc, const std::vector<TDocMapItem>& items, int32_t current)
 {
     std::vector<int32_t> headings;

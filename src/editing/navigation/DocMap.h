@@ -5,8 +5,11 @@
 #pragma once
 
 #include "document/model/CompoundFragment.h"
+#include "document/model/TextPos.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,14 @@ std::vector<int32_t> VisibleDocMapRows(TDoc& doc, const std::vector<TDocMapItem>
 bool DocMapItemHasChildren(const std::vector<TDocMapItem>& items, size_t index);
 // The item of the caret's heading: the last at or before the paragraph; -1 when none.
 int32_t CurrentDocMapItem(const std::vector<TDocMapItem>& items, int32_t par);
+// What the headings depend on besides the map's depth: the last undo step and the undo position, the
+// paragraph count, the caret's paragraph and its length (typing that joins the last undo step still
+// changes it). The map reads its headings again only when this changes.
+using TDocMapStamp = std::array<int32_t, 5>;
+TDocMapStamp DocMapStamp(const TDoc& doc);
+// The text a heading's hover preview selects: the whole paragraph without its paragraph mark; none
+// when the paragraph is gone.
+std::optional<TTextRange> DocMapHeadingRange(const TDoc& doc, int32_t par);
 
 bool IsMapCollapsed(const TDoc& doc, int32_t par);
 void SetMapCollapsed(TDoc& doc, int32_t par, bool collapsed);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,50 @@ TEST_F(DocMapFileTest, SectionRangesAndTheMapAsText)
     EXPECT_EQ(
         DocMapAsText(items, VisibleDocMapRows(*doc, items)), "Alpha\r\n\tAlpha sub\r\nBeta\r\nGamma\r\n");
     EXPECT_EQ(DocMapAsText({}, {}), "<No heading in document>");
+}
+
+TEST_F(DocMapFileTest, HoverPreviewTakesEachHeadingsWholeText)
+{
+    // An empty heading in the middle and a heading as the document's last paragraph.
+    auto doc = Load(H1("Alpha") + Body("a1") + "\\pard\\plain\\s1\\outlinelevel0 \\par\n" + Body("b1")
+        + H2("Last heading"));
+    const std::vector<TDocMapItem> items = BuildDocMapItems(*doc, 8);
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.back().Par, doc->LastParOfStory(stMain));
+    for (const TDocMapItem& item : items) {
+        const std::optional<TTextRange> range = DocMapHeadingRange(*doc, item.Par);
+        ASSERT_TRUE(range) << item.Par;
+        EXPECT_EQ(range->Start, (TTextPos { item.Par, 0, 0, 0 })) << item.Par;
+        EXPECT_EQ(range->End.Par, item.Par);
+        EXPECT_EQ(range->End.Offset, int32_t(GetParTextWithLabel(*doc, item.Par).size())) << item.Par;
+    }
+    EXPECT_FALSE(DocMapHeadingRange(*doc, doc->ParCount()));
+    EXPECT_FALSE(DocMapHeadingRange(*doc, -1));
+}
+
+TEST_F(DocMapFileTest, StampChangesWithEveryEditAndCaretParagraph)
+{
+    auto doc = Load(kThreeSections);
+    doc->Caret = { 0, 5, 0, 0 };
+    const TDocMapStamp idle = DocMapStamp(*doc);
+    EXPECT_EQ(DocMapStamp(*doc), idle);
+    const auto type = [&](std::u16string_view text) {
+        TMemory block;
+        block.Append(text.data(), text.size() * sizeof(char16_t));
+        ExecuteCommand<dcTypeText>(*doc, { .Text = &block });
+    };
+    type(u"x");
+    const TDocMapStamp typed = DocMapStamp(*doc);
+    EXPECT_NE(typed, idle);
+    // A second character joins the same undo step: only the paragraph's length tells.
+    type(u"y");
+    EXPECT_NE(DocMapStamp(*doc), typed);
+    const TDocMapStamp twice = DocMapStamp(*doc);
+    Undo(*doc);
+    EXPECT_NE(DocMapStamp(*doc), twice);
+    const TDocMapStamp undone = DocMapStamp(*doc);
+    doc->Caret = { 2, 0, 0, 0 };
+    EXPECT_NE(DocMapStamp(*doc), undone);
 }
 
 TEST_F(DocMapFileTest, CorpusHeadingsAreListed)

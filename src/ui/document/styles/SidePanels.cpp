@@ -1,6 +1,5 @@
 #include "ui/document/styles/SidePanels.h"
 
-#include "commands/enabling/SelectionQueries.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
@@ -169,12 +168,7 @@ public:
         }
         case THostFact::ListsPanelSelectionBelongs: {
             TAutoList* list = lists ? lists->ChosenList() : nullptr;
-            if (!list || !doc)
-                return 0;
-            for (const int32_t p : cmdq::SelectedPars(*doc))
-                if (doc->ParAt(p)->Format.List() != list->Handle())
-                    return 0;
-            return 1;
+            return list && doc && SelectionAllInList(*doc, *list) ? 1 : 0;
         }
         default:
             return ControlBoardFact(fact, arg);
@@ -303,17 +297,11 @@ void TStylePanel::ChooseStyle(int32_t index)
 int32_t TStylePanel::ChosenStyle() const
 {
     TDoc* doc = TargetDoc();
-    if (!doc || !doc->Styles)
+    if (!doc)
         return -1;
-    if (const TChosenStyle* chosen = FoundChoice<TChosenStyle>(*doc); chosen && !chosen->Name.empty()) {
-        const int32_t index = doc->Styles->FindStyle(chosen->Name);
-        if (index >= 0)
-            return index;
-    }
     // Without a highlighted style the panel follows the style of the caret's paragraph.
-    const TPar* par = doc->ParAt(doc->Caret.Par);
-    const int32_t style = par ? par->StyleIndex() : -1;
-    return doc->Styles->IsValidIndex(style) ? style : -1;
+    const TChosenStyle* chosen = FoundChoice<TChosenStyle>(*doc);
+    return PanelChosenStyle(*doc, chosen ? std::u16string_view(chosen->Name) : std::u16string_view());
 }
 
 int TStylePanel::SelectStyleParagraphs(bool select)

@@ -3,11 +3,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/panels/DocMapHandlers.h"
 #include "document/doc/Doc.h"
-#include "document/model/Par.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/selection/SelectionPreview.h"
-#include "editing/undo/Operation.h"
-#include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
@@ -27,7 +24,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 namespace vel {
 
@@ -131,11 +127,7 @@ void TDocMapView::Refresh()
     depth_ = depth;
     // The headings are read again only after an edit (or undo) or another paragraph count: an idle
     // refresh of a long document costs nothing.
-    // Typing that joins the last undo step still changes the caret paragraph's length.
-    const TPar* caretPar = doc ? doc->ParAt(doc->Caret.Par) : nullptr;
-    const std::array<int32_t, 5> stamp = doc ? std::array<int32_t, 5> { LastOperationId(*doc), doc->UndoPos,
-        doc->ParCount(), doc->Caret.Par, caretPar ? caretPar->CharCount : 0 }
-                                             : std::array<int32_t, 5> {};
+    const TDocMapStamp stamp = doc ? DocMapStamp(*doc) : TDocMapStamp {};
     if (changed || stamp != stamp_) {
         stamp_ = stamp;
         std::vector<TDocMapItem> items = doc ? BuildDocMapItems(*doc, depth) : std::vector<TDocMapItem>();
@@ -455,9 +447,8 @@ void TDocMapView::mouseMoveEvent(QMouseEvent* event)
             hoverRow_ = row;
             const int32_t par = items_[size_t(rows_[size_t(row)])].Par;
             if (doc_->Caret.Par != par || SelectionPreviewRuns(*doc_)) {
-                TTextRange range;
-                MakeRange(par, 0, par, std::max(0, doc_->ParAt(par)->CharCount - 1), range);
-                BeginSelectionPreview(*doc_, range);
+                if (const std::optional<TTextRange> range = DocMapHeadingRange(*doc_, par))
+                    BeginSelectionPreview(*doc_, *range);
             }
         }
         return;

@@ -10,7 +10,6 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
-#include <array>
 #include <vector>
 
 class QTimer;
@@ -89,7 +88,7 @@ private:
     int hoverRow_ = -1;
     QPointer<QTimer> scrollTimer_;
     int layoutSerial_ = 0;
-    std::array<int32_t, 5> stamp_ {};
+    TDocMapStamp stamp_ {};
     int tracedSerial_ = -1;
     QPointer<QObject> menu_;
 };
