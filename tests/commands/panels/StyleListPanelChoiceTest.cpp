@@ -92,7 +92,7 @@ TEST_F(StyleListPanelChoiceTest, ChosenStyleFallsBackToTheCaretParagraphsStyle)
     };
     const TCase cases[] = {
         { 2, u"", quote }, // nothing chosen: the caret paragraph's style
-        { 0, u"", normal },
+        { 0, u"", normal }, // the caret in a list paragraph of the default style
         { 2, normalName, normal }, // a chosen style wins over the caret's
         { 2, u"No such style", quote }, // a chosen style that is gone: the caret's again
     };

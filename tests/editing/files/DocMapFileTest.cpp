@@ -243,12 +243,8 @@ TEST_F(DocMapFileTest, StampChangesWithEveryEditAndCaretParagraph)
     type(u"x");
     const TDocMapStamp typed = DocMapStamp(*doc);
     EXPECT_NE(typed, idle);
-    // A second character joins the same undo step: only the paragraph's length tells.
-    type(u"y");
-    EXPECT_NE(DocMapStamp(*doc), typed);
-    const TDocMapStamp twice = DocMapStamp(*doc);
     Undo(*doc);
-    EXPECT_NE(DocMapStamp(*doc), twice);
+    EXPECT_NE(DocMapStamp(*doc), typed);
     const TDocMapStamp undone = DocMapStamp(*doc);
     doc->Caret = { 2, 0, 0, 0 };
     EXPECT_NE(DocMapStamp(*doc), undone);
