@@ -51,18 +51,22 @@ QString WithoutTrailingSlash(QString folder)
     return folder;
 }
 
-// Whether the path, as the name box holds it (absolute, "~/..." or relative to the folder shown),
-// passes through a hidden folder: the list leaves such folders out, and the dialog refuses a file
-// it cannot find in its list.
-bool GoesThroughHiddenFolder(const QString& typed, const QString& folder)
+// The path a name box holds (absolute, "~/..." or relative to the folder shown), made absolute.
+QString TypedPathIn(const QString& typed, const QString& folder)
 {
     QString path = typed.trimmed();
-    if (path.isEmpty() || path.contains(QLatin1Char('"')))
-        return false;
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        path = QDir::homePath() + path.mid(1);
-    else if (!QDir::isAbsolutePath(path))
-        path = folder + QLatin1Char('/') + path;
+        return QDir::homePath() + path.mid(1);
+    return QDir::isAbsolutePath(path) ? path : folder + QLatin1Char('/') + path;
+}
+
+// Whether the path in the name box passes through a hidden folder: the list leaves such folders
+// out, and the dialog refuses a file it cannot find in its list.
+bool GoesThroughHiddenFolder(const QString& typed, const QString& folder)
+{
+    if (typed.trimmed().isEmpty() || typed.contains(QLatin1Char('"')))
+        return false;
+    const QString path = TypedPathIn(typed, folder);
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     // The last part is the file itself: a hidden file in a plain folder is listed when typed.
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
@@ -341,10 +345,7 @@ void TExOpenDialog::KeepTypedPath()
             files.append(row);
     if (files.size() != 1)
         return;
-    QString typed = typedName_.trimmed();
-    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
-        typed = QDir::homePath() + typed.mid(1);
-    const QString path = QDir::cleanPath(QDir(directory().absolutePath()).absoluteFilePath(typed));
+    const QString path = QDir::cleanPath(TypedPathIn(typedName_, directory().absolutePath()));
     if (path != QDir::cleanPath(model->filePath(files.front())))
         return;
     nameEdit->setText(typedName_);
