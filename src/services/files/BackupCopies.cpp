@@ -90,21 +90,32 @@ fs::path BackupDestination(const fs::path& folder, const fs::path& baseName, con
 
 bool CopyOrMove(const fs::path& source, const fs::path& destination, bool move)
 {
+    // Another instance tidying the same backup folder removes a document folder while it is empty,
+    // which it is between our making it and our copy landing in it: a copy that finds its folder gone
+    // makes it again. Any other failure is the caller's to report.
+    constexpr int kFolderTries = 50;
     std::error_code ec;
-    fs::create_directories(destination.parent_path(), ec);
-    if (move) {
-        fs::rename(source, destination, ec);
-        if (!ec)
-            return true;
-        // Another file system: copy, then remove the source.
+    for (int attempt = 0; attempt < kFolderTries; ++attempt) {
         ec.clear();
+        fs::create_directories(destination.parent_path(), ec);
+        if (move) {
+            fs::rename(source, destination, ec);
+            if (!ec)
+                return true;
+            // Another file system: copy, then remove the source.
+            ec.clear();
+        }
+        fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
+        if (!ec) {
+            if (move)
+                fs::remove(source, ec);
+            return true;
+        }
+        std::error_code gone;
+        if (ec != std::errc::no_such_file_or_directory || !fs::exists(source, gone))
+            return false;
     }
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        return false;
-    if (move)
-        fs::remove(source, ec);
-    return true;
+    return false;
 }
 
 } // namespace

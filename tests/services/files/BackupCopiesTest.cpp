@@ -7,9 +7,11 @@
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -152,6 +154,30 @@ TEST_F(BackupCopiesTest, AVeryLongNameIsShortenedAndKeepsItsTimeSuffix)
     EXPECT_EQ(outcome.Copy.extension(), ".rtf");
     // The shortened copy is still a copy of that document when the folder is tidied.
     EXPECT_EQ(SortBackupFiles({ outcome.Copy }).size(), 1u);
+}
+
+// Two instances of the program ending together both back up the settings file, each tidying the
+// backup folder as it goes: one's tidying may remove the document folder the other just made for its
+// copy (it is empty until the copy lands). Neither copy may fail for it — a failed copy asks the user,
+// and an instance started only to print would wait for an answer nobody gives.
+TEST_F(BackupCopiesTest, TwoInstancesCopyingTogetherBothSucceed)
+{
+    settings.CopiesIndex = 0; // one copy kept: each copy empties the folder before it lands
+    settings.FolderPerDocument = true;
+    const fs::path source = Source("Velmoria.ini", 60min);
+    std::atomic<int> failures = 0;
+    auto instance = [&] {
+        for (int i = 0; i < 300; ++i)
+            if (!MakeBackupCopy(settings, source, {}, bkOwnName | bkNoIntervalTest | bkQuiet).Ok)
+                ++failures;
+    };
+    std::thread other(instance);
+    instance();
+    other.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Copies(),
+        (std::vector<std::string> {
+            (fs::path("Velmoria.ini") / MakeBackupFileName("Velmoria.ini", source)).string() }));
 }
 
 TEST_F(BackupCopiesTest, AFailedCopyIsAskedAboutAndCancelStopsTheSave)
