@@ -9,13 +9,20 @@
 #include "containers/zip/ZipReader.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "editing/EditState.h"
 #include "services/CommandIds.h"
+#include "services/Progress.h"
+#include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "shell/dispatcher/DocCommands.h"
+#include "support/FakeClock.h"
 #include "support/TestFolders.h"
+#include "support/TestServices.h"
 #include "support/WaitUntil.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
+#include "ui/shell/statusbar/StatusBar.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -24,9 +31,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 namespace vel {
@@ -356,6 +365,93 @@ TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
     // A new document has no file to delete: the command refuses it.
     Run(cmCreateNewDocument);
     EXPECT_FALSE(IsCommandEnabled(cmCloseAndDeleteActiveDocument));
+}
+
+// What the status bar shows each time a piece of long work begins, the work going on to the
+// program's own progress.
+class TStatusCaptions final : public IProgress {
+public:
+    TStatusCaptions(IProgress& program, const TStatusBar& bar)
+        : program_(program)
+        , bar_(bar)
+    {
+    }
+    void Begin(std::string_view text, int64_t total) override
+    {
+        program_.Begin(text, total);
+        shown.push_back(bar_.MessageText().toStdString());
+    }
+    void Step(int64_t done) override { program_.Step(done); }
+    void End() override { program_.End(); }
+    bool Cancelled() const override { return program_.Cancelled(); }
+    std::vector<std::string> shown;
+
+private:
+    IProgress& program_;
+    const TStatusBar& bar_;
+};
+
+// With automatic backups on, the window's timer writes a backup copy of what the user typed once the
+// user pauses, and then the Safe Copy: the status bar names each with the document's own file, and the
+// save itself is told as a save. Save to Backups names its copy as a backup too.
+TEST_F(FileCommandsTest, TheStatusBarTellsBackupAndSafeCopiesFromTheSaveItself)
+{
+    test::TFakeClock clock;
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    loadSave.flags |= kLsfMakeBackups;
+    loadSave.backupFolder = temp / "Backups";
+    loadSave.backupMinDiff = 0; // one minute
+    loadSave.autoSave = 3;
+    const fs::path file = WriteRtf("Journal.rtf", "entry");
+    Open(file);
+    Type("Kept ");
+    ASSERT_TRUE(doc->Modified);
+    TStatusCaptions captions(Progress(), main->StatusBar());
+    test::TServiceOverride<IProgress> watched(&TEngineServices::Progress, captions);
+    const std::string name = doc->FileName.string();
+    const std::string backup = "Creating backup for \"" + name + "\" ...";
+    const std::string safeCopy = "Creating a Safe Copy for \"" + name + "\" ...";
+    const std::string saving = "Saving document \"" + name + "\" ...";
+
+    // The start-up is over and the user rests past the autosave interval.
+    const bool startingUp = std::exchange(ProcessState().startingUp, false);
+    clock.Advance(4 * 60000);
+    EXPECT_TRUE(test::WaitUntil([&] { return captions.shown.size() >= 2; }));
+    ProcessState().startingUp = true;
+    EXPECT_EQ(captions.shown, (std::vector<std::string> { backup, safeCopy }));
+    // The newest backup copy, as text.
+    const auto newestCopy = [&loadSave] {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::recursive_directory_iterator(loadSave.backupFolder))
+            if (entry.is_regular_file())
+                copies.push_back(entry.path());
+        if (copies.empty())
+            return std::string();
+        std::ifstream in(
+            *std::max_element(copies.begin(), copies.end(), [](const fs::path& a, const fs::path& b) {
+                return fs::last_write_time(a) < fs::last_write_time(b);
+            }));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(newestCopy().find("Kept entry"), std::string::npos);
+
+    captions.shown.clear();
+    Run(cmSaveDocument);
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_EQ(captions.shown, (std::vector<std::string> { saving }));
+
+    // A backup copy keeps the writing target, as the document's own file does.
+    captions.shown.clear();
+    EditState(*doc).WritingTarget = { 500, 2, 1, false };
+    Type("More ");
+    Run(cmSaveToBackups);
+    EXPECT_EQ(captions.shown, (std::vector<std::string> { backup }));
+    EXPECT_TRUE(doc->Modified) << "a backup copy is not the document's saved state";
+    const std::string copy = newestCopy();
+    EXPECT_NE(copy.find("Kept More entry"), std::string::npos);
+    EXPECT_NE(copy.find("\\wrttarg500"), std::string::npos);
+    EXPECT_EQ(main->StatusBar().MessageText(), QString()) << "the progress ends with the copy";
+    ProcessState().startingUp = startingUp;
 }
 
 // Timings, not checks: run with --gtest_also_run_disabled_tests (and VEL_LONG_RTF naming a long

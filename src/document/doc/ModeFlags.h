@@ -67,7 +67,7 @@ enum class TModeFlag : uint8_t {
     ChangedSinceSafeguard = 76,
     SafeguardCopy = 77, // the document is a safeguard copy written by autosave
     Saving = 78, // raised for the time of a save
-    BackupCopy = 79, // the document was opened from a backup copy
+    BackupCopy = 79, // a backup copy of the document is being made
     CallerKeepsMarks = 80, // the insertion routine leaves detaching and re-attaching marks to its caller
     MarksSavedByCaller = 81, // the deletion routine leaves the marks to its caller
     WholeStoryDeleted = 82, // the caller deletes the whole story that holds the caret

@@ -32,6 +32,11 @@ enum TFileCommandText : int {
     ftSaveDocumentAs = 2422,
     ftSaveCopyAs = 2423,
     ftSaveDocumentAsTemplate = 2424,
+    // Progress captions of the save method, each with the file name: a save, a safeguard copy and
+    // a backup copy.
+    ftSavingDocument = 2272,
+    ftCreatingSafeCopy = 2425,
+    ftCreatingBackup = 2426,
     ftCannotOpenFile = 2501,
 };
 

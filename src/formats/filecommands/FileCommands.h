@@ -43,6 +43,9 @@ int SaveAsTemplate(TDoc& doc);
 // Writes the document to a file without making it the document's file (plain text with the web-page
 // choice: the web-page writer's text).
 int SaveCopyToFile(TDoc& doc, const std::filesystem::path& fileName, bool asWebPage = false);
+// Writes what the user sees to a file that is to become a backup copy of the document, in the
+// document's format; the progress names the document's own file.
+int SaveBackupCopyToFile(TDoc& doc, const std::filesystem::path& fileName);
 
 // Writes the safeguard copy when it is due (DocFileState(doc).AutosaveDue, set by the main window's
 // timer) and the document is modified or already has one: a file in the private temp folder with an

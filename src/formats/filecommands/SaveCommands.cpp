@@ -379,6 +379,17 @@ int SaveCopyToFile(TDoc& doc, const fs::path& fileName, bool asWebPage)
     return WriteDocumentFile(doc, fileName, asWebPage ? 6 : doc.FormatCode, flags, UserSaveSettings());
 }
 
+int SaveBackupCopyToFile(TDoc& doc, const fs::path& fileName)
+{
+    TSaveSettings settings = UserSaveSettings();
+    settings.BackupCopy = true;
+    settings.OriginalFileName = doc.FileName;
+    doc.PushFlagSet(TModeFlag::BackupCopy);
+    const int result = WriteDocumentFile(doc, fileName, doc.FormatCode, sfCopy, settings);
+    doc.PopFlag();
+    return result;
+}
+
 int SaveCopyAs(TDoc& doc)
 {
     if (RefuseDocBeingRead(doc))

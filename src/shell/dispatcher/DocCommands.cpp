@@ -198,7 +198,7 @@ void SaveToBackups(TDoc& doc)
     // What the user sees is backed up, not the file as it was last saved: a copy of the document
     // goes to a temporary file that becomes the backup.
     const fs::path temp = NewTempFileName(0);
-    if (temp.empty() || SaveCopyToFile(doc, temp) != scSaved) {
+    if (temp.empty() || SaveBackupCopyToFile(doc, temp) != scSaved) {
         fs::remove(temp, ec);
         return;
     }

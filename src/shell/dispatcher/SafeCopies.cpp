@@ -175,7 +175,7 @@ bool TDocDispatcher::BackupPass(uint64_t now)
             temp = NewTempFileName(0);
         } catch (const std::exception&) {
         }
-        ok = !temp.empty() && SaveCopyToFile(doc, temp) == scSaved
+        ok = !temp.empty() && SaveBackupCopyToFile(doc, temp) == scSaved
             && !MakeBackupCopy(temp, doc.FileName, bkNoIntervalTest | bkMoveSource | bkQuiet).Copy.empty();
         if (!temp.empty())
             fs::remove(temp, ec);

@@ -310,7 +310,8 @@ void TDocWriter::WriteBookmarkTables()
         bookmarks_.insert(bookmarks_.begin(), { nullptr, 0, 0, wide });
         bookmarkEnds_.insert(bookmarkEnds_.begin(), 0);
     };
-    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy))
+    if (const auto target = WritingTargetToSave(
+            doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy || out_.Settings.BackupCopy))
         reserve("_WritingTarget_" + std::to_string(target->Unit) + "_" + std::to_string(target->Amount) + "_"
             + std::to_string(target->Base));
     if (out_.Settings.SafeguardCopy || (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy))) {

@@ -324,7 +324,8 @@ void TDocxWriter::WriteAppProperties()
         if (caret.Offset > 0)
             AddDataComment(root, "vlm:caretPosChar", std::to_string(caret.Offset));
     }
-    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+    if (const auto target = WritingTargetToSave(
+            doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy || out_.Settings.BackupCopy)) {
         AddDataComment(root, "vlm:wrtTargType", std::to_string(target->Unit));
         AddDataComment(root, "vlm:wrtTarg", std::to_string(target->Amount));
         AddDataComment(root, "vlm:wrtTargRelTo", std::to_string(target->Base));

@@ -53,16 +53,16 @@ struct TEbookOptions {
     std::u16string EmbedExceptions; // font names never embedded, one per line
 };
 
-// "Flags" bits of the LoadSave settings that the eBook dialog sets.
+// "Flags" bits of the LoadSave settings that the eBook dialog sets: all its switches are kept with the
+// program's other options.
 inline constexpr int32_t kEbookFlagMargins = 0x400;
 inline constexpr int32_t kEbookFlagNoteContinuous = 0x800;
 inline constexpr int32_t kEbookFlagNoteBrackets = 0x1000;
+inline constexpr int32_t kEbookFlagManualLists = 0x2000;
+inline constexpr int32_t kEbookFlagLimit300 = 0x8000;
 
 TEbookOptions EbookOptionsFromSettings();
 void StoreEbookOptions(const TEbookOptions& options);
-// The switches of the dialog that the settings file does not keep: they last for the session.
-bool& EbookLimit300Option();
-bool& EbookManualListsOption();
 
 // The figures of one package run: the optional chapter boundaries, the largest chapter file and the
 // sum of the chapter files, in bytes.

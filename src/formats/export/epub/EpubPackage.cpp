@@ -899,36 +899,24 @@ TEbookOptions EbookOptionsFromSettings()
     options.Margins = l.ebookMarg;
     options.FontSave = l.ebookFntSave;
     options.EmbedExceptions = l.ebookFntEmbedEx;
-    options.Limit300 = EbookLimit300Option();
-    options.ManualLists = EbookManualListsOption();
+    options.ManualLists = (l.flags & kEbookFlagManualLists) != 0;
+    options.Limit300 = (l.flags & kEbookFlagLimit300) != 0;
     return options;
 }
 
 void StoreEbookOptions(const TEbookOptions& options)
 {
     TLoadSaveOptions& l = GetConfigMan().LoadSave();
-    l.flags = (l.flags & ~(kEbookFlagMargins | kEbookFlagNoteContinuous | kEbookFlagNoteBrackets))
-        | (options.SaveMargins ? kEbookFlagMargins : 0)
+    constexpr int32_t owned = kEbookFlagMargins | kEbookFlagNoteContinuous | kEbookFlagNoteBrackets
+        | kEbookFlagManualLists | kEbookFlagLimit300;
+    l.flags = (l.flags & ~owned) | (options.SaveMargins ? kEbookFlagMargins : 0)
         | (options.NumberNotesContinuously ? kEbookFlagNoteContinuous : 0)
-        | (options.EncloseNoteRefs ? kEbookFlagNoteBrackets : 0);
+        | (options.EncloseNoteRefs ? kEbookFlagNoteBrackets : 0)
+        | (options.ManualLists ? kEbookFlagManualLists : 0) | (options.Limit300 ? kEbookFlagLimit300 : 0);
     l.ebookMargUnit = options.MarginUnit;
     l.ebookMarg = options.Margins;
     l.ebookFntSave = options.FontSave;
     l.ebookFntEmbedEx = options.EmbedExceptions;
-    EbookLimit300Option() = options.Limit300;
-    EbookManualListsOption() = options.ManualLists;
-}
-
-bool& EbookManualListsOption()
-{
-    static bool manual = false;
-    return manual;
-}
-
-bool& EbookLimit300Option()
-{
-    static bool limit = false;
-    return limit;
 }
 
 bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetadata& metadata,

@@ -847,7 +847,8 @@ void TRtfWriter::WriteInfo()
         if (pos.Offset > 0)
             KwN(rk_dskcharnr, pos.Offset);
     }
-    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+    if (const auto target = WritingTargetToSave(
+            doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy || out_.Settings.BackupCopy)) {
         KwN(rk_wrttargtype, target->Unit);
         KwN(rk_wrttarg, target->Amount);
         KwN(rk_wrttargrelto, target->Base);

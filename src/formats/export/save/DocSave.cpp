@@ -22,6 +22,7 @@
 #include "formats/export/save/SaveAllLists.h"
 #include "formats/export/save/SavedWritingTarget.h"
 #include "formats/export/text/PlainTextWriter.h"
+#include "formats/filecommands/FileCommandTexts.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
 #include "services/EngineServices.h"
@@ -303,10 +304,10 @@ void CollectSaveTables(TDocSaveState& state)
 // ---------------------------------------------------------------------------------------------------
 // The save method
 
-std::optional<TSavedWritingTarget> WritingTargetToSave(const TDoc& doc, bool copy, bool safeguard)
+std::optional<TSavedWritingTarget> WritingTargetToSave(const TDoc& doc, bool copy, bool keepingCopy)
 {
     const TEditState* edit = FindEditState(doc);
-    if (!edit || edit->WritingTarget.Amount <= 0 || edit->WritingTarget.Reached || (copy && !safeguard))
+    if (!edit || edit->WritingTarget.Amount <= 0 || edit->WritingTarget.Reached || (copy && !keepingCopy))
         return std::nullopt;
     return TSavedWritingTarget { edit->WritingTarget.Amount, edit->WritingTarget.Unit,
         edit->WritingTarget.Base };
@@ -464,12 +465,13 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     const bool showProgress = state.ToFile();
     if (showProgress) {
         const TTextRange& range = state.Options.Range;
-        const char* caption
-            = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
+        const TFileCommandText caption = settings.BackupCopy ? ftCreatingBackup
+            : settings.SafeguardCopy                         ? ftCreatingSafeCopy
+                                                             : ftSavingDocument;
         const std::filesystem::path& shown
             = settings.OriginalFileName.empty() ? target : settings.OriginalFileName;
-        Progress().Begin(
-            FormatText(caption, shown.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
+        Progress().Begin(FormatText(FileCommandText(caption), shown.string()),
+            std::max(range.End.Par - range.Start.Par + 1, 1));
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;

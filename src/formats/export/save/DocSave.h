@@ -43,10 +43,12 @@ struct TSaveSettings {
     bool BinaryRtfPictures = false; // "Save binary graphic data to RTF documents"
     bool SaveCaretPosition = false; // "Save cursor position to document files"
     bool SafeguardCopy = false; // the safeguard copy is being written
+    bool BackupCopy = false; // a backup copy is being written
     bool CompactDocument = false; // the document is program data kept as compact RTF
     bool PartialSave = false; // only a part of the document is being saved (a selection)
     // The document's own file while a copy of it is written elsewhere (a safeguard copy records it,
-    // so that restoring the copy gives the document its name back); empty: the output's own name.
+    // so that restoring the copy gives the document its name back; the progress of a safeguard or
+    // backup copy shows it); empty: the output's own name.
     std::filesystem::path OriginalFileName;
 };
 

@@ -17,7 +17,8 @@ struct TSavedWritingTarget {
 };
 
 // The document's writing target when the output keeps it: a copy saved elsewhere does not carry it
-// (the safeguard copy does, so that a restored document gets it back), nor does a reached target.
-std::optional<TSavedWritingTarget> WritingTargetToSave(const TDoc& doc, bool copy, bool safeguard);
+// (the safeguard and backup copies do, so that a restored document gets it back), nor does a reached
+// target. `keepingCopy`: the output is a safeguard or backup copy.
+std::optional<TSavedWritingTarget> WritingTargetToSave(const TDoc& doc, bool copy, bool keepingCopy);
 
 } // namespace vel

@@ -20,6 +20,8 @@
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/links/Links.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/EngineFixture.h"
 #include "ui/formats/export/ExportDialogsUi.h"
@@ -330,34 +332,87 @@ TEST_F(SaveAsEbookCommandTest, TheProposedCoverKeptIsTheBooksCover)
         << "the book names its cover";
 }
 
-// The manual-lists and size-limit switches last for the program's run; Cancel puts back what the
-// dialog changed.
-TEST_F(SaveAsEbookCommandTest, TheRunsSwitchesAreKeptAndCancelPutsThemBack)
+// The manual-lists and size-limit switches are program options: confirmed in the dialog they are
+// kept with the other options, written to the settings file and read back by the next start, and the
+// book follows them; Cancel changes nothing.
+TEST_F(SaveAsEbookCommandTest, TheListAndSizeSwitchesAreKeptWithTheOptionsAndTheBookFollowsThem)
 {
-    TDoc* doc = Open("Notes.rtf", "{\\rtf1\\ansi Text.\\par}");
+    // A numbered list a reader could number itself, then more text than one chapter file may hold.
+    std::string rtf
+        = R"({\rtf1\ansi{\fonttbl{\f0 Liberation Serif;}})"
+          R"({\*\listtable{\list\listtemplateid1\listsimple{\listlevel\levelnfc0\leveljc0\levelfollow0)"
+          R"(\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid1}})"
+          R"({\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}\f0\fs24 )"
+          R"({\pard\ls1\fi-360\li720 first\par second\par third\par}\pard )";
+    const std::string filler(1000, 'x');
+    for (int i = 0; i < 260; ++i)
+        rtf += filler + "\\par ";
+    TDoc* doc = Open("Steps.rtf", rtf + "}");
     ASSERT_NE(doc, nullptr);
-    const fs::path book = temp / "Notes.epub";
-    bool cancel = false;
+    const fs::path book = temp / "Steps.epub";
+    const auto manualLists = [&book] {
+        const std::string first = BookEntry(book, "Ops/001.html");
+        return first.find("<ol>") == std::string::npos && first.find("2.&#160;second") != std::string::npos;
+    };
+    const auto split = [&book] { return !BookEntry(book, "Ops/002.html").empty(); };
+
+    // How both boxes stood when the dialog opened: manual lists, size limit.
+    std::vector<std::pair<bool, bool>> shown;
+    bool toggle = true, cancel = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* form = dynamic_cast<TEbookForm*>(QApplication::activeModalWidget())) {
-            form->Limit300ChkBx->click();
+        auto* form = dynamic_cast<TEbookForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        shown.emplace_back(form->ManLstChkBx->isChecked(), form->Limit300ChkBx->isChecked());
+        if (toggle) {
             form->ManLstChkBx->click();
-            form->DlgButtons().Button(cancel ? dbkCancel : dbkOK)->click();
+            form->Limit300ChkBx->click();
         }
+        form->DlgButtons().Button(cancel ? dbkCancel : dbkOK)->click();
     });
     answer.start(10);
     TQtExportDialogs dialogs(nullptr);
-    EXPECT_TRUE(SaveDocAsEbook(dialogs, *doc, book));
-    EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
-    EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
-    cancel = true; // the dialog opens with both ticked; untick, then cancel
+    const TLoadSaveOptions defaults;
+    ASSERT_FALSE(defaults.flags & (kEbookFlagManualLists | kEbookFlagLimit300)) << "both start off";
+
+    // Both switched on: the labels are text, no HTML list, and the long text is split.
+    ASSERT_TRUE(SaveDocAsEbook(dialogs, *doc, book));
+    EXPECT_TRUE(manualLists()) << BookEntry(book, "Ops/001.html").substr(0, 2000);
+    EXPECT_TRUE(split());
+
+    // Unticked again but cancelled: the options stay as they were.
+    cancel = true;
     EXPECT_FALSE(SaveDocAsEbook(dialogs, *doc, book));
-    answer.stop();
-    EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
     EXPECT_TRUE(EbookOptionsFromSettings().ManualLists);
-    EbookLimit300Option() = false;
-    EbookManualListsOption() = false;
+    EXPECT_TRUE(EbookOptionsFromSettings().Limit300);
+
+    // The next start reads the settings file this one writes into fresh settings.
+    const std::string file = GetConfigMan().SaveAllToBytes(GetConfigMan().Live());
+    SetSettingsStorage(TIniFile::FromBytes(file));
+    TConfigMan restarted;
+    restarted.LoadAll();
+    EXPECT_TRUE(restarted.LoadSave().flags & kEbookFlagManualLists);
+    EXPECT_TRUE(restarted.LoadSave().flags & kEbookFlagLimit300);
+    GetConfigMan().LoadSave() = restarted.LoadSave();
+
+    // There the dialog opens with both ticked, and the book, confirmed as it stands, follows them.
+    toggle = false;
+    cancel = false;
+    fs::remove(book);
+    ASSERT_TRUE(SaveDocAsEbook(dialogs, *doc, book));
+    EXPECT_TRUE(manualLists());
+    EXPECT_TRUE(split());
+
+    // Switched off again: the list is an HTML list and the text one chapter.
+    toggle = true;
+    ASSERT_TRUE(SaveDocAsEbook(dialogs, *doc, book));
+    answer.stop();
+    EXPECT_FALSE(manualLists());
+    EXPECT_FALSE(split());
+    EXPECT_EQ(shown,
+        (std::vector<std::pair<bool, bool>> {
+            { false, false }, { true, true }, { true, true }, { true, true } }));
 }
 
 TEST_F(SaveAsEbookCommandTest, MarginsAreNumbersStoredWithAPoint)
