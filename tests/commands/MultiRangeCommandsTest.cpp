@@ -86,9 +86,7 @@ protected:
                 const int32_t to = p == sel[i].End.Par ? sel[i].End.Offset : par.CharCount;
                 for (int32_t k = from; k < to; ++k) {
                     const char16_t c = par.GetChar(k);
-                    text += c == scObject ? ObjectMark(*loaded, p, k)
-                        : c == scParEnd   ? '/'
-                                          : char(c);
+                    text += c == scObject ? ObjectMark(*loaded, p, k) : c == scParEnd ? '/' : char(c);
                 }
             }
             text += '|';
