@@ -157,6 +157,30 @@ TEST_F(FormatPaletteTest, PanelListsTheBuiltInItemsAndAppliesTheHighlightedOneIn
     EXPECT_EQ(Rtf(), before);
 }
 
+// A selection of two ranges takes the item in both and stays whole for the next item.
+TEST_F(FormatPaletteTest, ItemAppliedToTwoRangesKeepsBothSelected)
+{
+    TFormatPalManager* panel = ShowPalette();
+    ASSERT_NE(panel, nullptr);
+    // "This" of the first paragraph and "strike" of "strikeout", as a Ctrl-drag adds a range.
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    SaveSelectionAsBase(*doc);
+    SetSelection(*doc, 6, 0, 6, 6, ssAddRange);
+    SaveSelectionAsBase(*doc);
+    ASSERT_EQ(doc->Selection->Count(), 2);
+    const TCompoundFragment before = *doc->Selection;
+    for (const char16_t* name : { u"Bold Red", u"Font Size 14pt" }) {
+        panel->list->setCurrentRow(ItemNamed(name) - 1);
+        ASSERT_TRUE(ClickBar(cmApplyPaletteFormat));
+        ASSERT_TRUE(doc->Selection->Equals(before)) << "ranges left: " << doc->Selection->Count();
+    }
+    for (const int32_t par : { 0, 6 }) {
+        EXPECT_EQ(GetCharAttr(*doc, par, 1, csColor), 0x0000FF) << par;
+        EXPECT_EQ(GetCharAttr(*doc, par, 1, csSize), 28) << par;
+        EXPECT_NE(GetCharAttr(*doc, par, 8, csSize), 28) << par;
+    }
+}
+
 TEST_F(FormatPaletteTest, LoadIntoBrushFramesTheItemAndBrushesTheNextSelection)
 {
     TFormatPalManager* panel = ShowPalette();

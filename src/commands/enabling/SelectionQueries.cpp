@@ -299,7 +299,9 @@ std::vector<TTextPos> SelectedInlinePictures(const TDoc& doc)
 {
     std::vector<TTextPos> out;
     ForEachSelectedChar(doc, [&](int32_t p, int32_t k, char16_t c) {
-        if (c == scObject && InlineShapeAt(doc, p, k))
+        if (c != scObject)
+            return false;
+        if (const TShape* shape = InlineShapeAt(doc, p, k); shape && !shape->IsHorizontalRule())
             out.push_back({ p, k, 0, 0 });
         return false;
     });

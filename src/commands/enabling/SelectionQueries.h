@@ -49,9 +49,10 @@ std::vector<TField*> MarksAtSelection(const TDoc& doc, int kind, int fieldType =
 // counted also through selected note references.
 int SelectedNoteCount(const TDoc& doc, int story);
 bool DocHasMarks(const TDoc& doc, int kind, int fieldType = 0);
-// Pictures: the selected shapes and the inline pictures inside the selection.
+// Pictures: the selected shapes and the inline pictures inside the selection (horizontal lines too).
 std::vector<TShape*> SelectedPictures(const TDoc& doc);
-// Where the inline pictures inside the selection stand (their own characters).
+// Where the inline pictures inside the selection stand (their own characters); horizontal lines are
+// left out.
 std::vector<TTextPos> SelectedInlinePictures(const TDoc& doc);
 // A section break ends the caret's paragraph: its kind 0-3, or -1.
 int SectionBreakAtCaret(const TDoc& doc);

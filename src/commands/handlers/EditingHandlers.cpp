@@ -585,9 +585,11 @@ void RegisterEditingHandlers(TCommandManager& commands)
         const std::vector<TField*> marks = CollectSelectionMarks(*doc, kAnyFieldCode).DropCaps;
         if (marks.empty())
             return;
+        std::vector<TTextRange> ranges;
+        for (const TField* mark : marks)
+            ranges.push_back(MarkRange(*doc, *mark));
         doc->PushFlagSet(TModeFlag::NoRepaint);
-        for (size_t i = 0; i < marks.size(); ++i)
-            SelectRange(*doc, MarkRange(*doc, *marks[i]), i == 0 ? ssReplace : ssAddRange);
+        SelectRanges(*doc, ranges);
         doc->PopFlag();
         doc->SelectedShapes.clear();
         if (IsSelectionOutOfView(*doc))

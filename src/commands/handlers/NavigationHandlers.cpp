@@ -255,12 +255,7 @@ void CopyMarks(TCommandManager& commands, TDoc& doc, const std::vector<TField*>&
         return;
     commands.Execute(cmCopy);
     if (saved && saved->Count() > 0 && !IsRangeEmpty((*saved)[0])) {
-        SelectRange(doc, (*saved)[0], ssReplace);
-        SaveSelectionAsBase(doc);
-        for (int32_t i = 1; i < saved->Count(); ++i) {
-            SelectRange(doc, (*saved)[i], ssAddRange);
-            SaveSelectionAsBase(doc);
-        }
+        SelectRanges(doc, *saved);
     } else {
         Deselect(doc, 0);
     }
@@ -1085,13 +1080,7 @@ bool SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
         return false;
     std::ranges::sort(ranges,
         [](const TTextRange& a, const TTextRange& b) { return ComparePositions(a.Start, b.Start) < 0; });
-    // Each range joins the ones before it: they become the base the next one is added to.
-    SelectRange(doc, ranges.front(), ssReplace);
-    SaveSelectionAsBase(doc);
-    for (size_t i = 1; i < ranges.size(); ++i) {
-        SelectRange(doc, ranges[i], ssAddRange);
-        SaveSelectionAsBase(doc);
-    }
+    SelectRanges(doc, ranges);
     if (!SelectionContainsPos(doc, doc.Caret))
         doc.Caret = ranges.front().Start;
     return true;

@@ -99,7 +99,9 @@ bool ApplyPictureLayout(TDoc& doc, int id)
 
 bool SelectPictures(TDoc& doc)
 {
-    const std::vector<TShape*> pictures = cmdq::SelectedPictures(doc);
+    std::vector<TShape*> pictures = cmdq::SelectedPictures(doc);
+    // Horizontal lines are selected, copied and deleted by commands of their own.
+    std::erase_if(pictures, [](const TShape* shape) { return shape->IsHorizontalRule(); });
     if (pictures.empty())
         return false;
     std::vector<THandle> floating;
@@ -107,11 +109,11 @@ bool SelectPictures(TDoc& doc)
         if (shape->Props.WrapKind != wkInline)
             floating.push_back(shape->Handle());
     // An inline picture is its own character.
-    const std::vector<TTextPos> inlines = cmdq::SelectedInlinePictures(doc);
+    std::vector<TTextRange> inlines;
+    for (const TTextPos& at : cmdq::SelectedInlinePictures(doc))
+        inlines.push_back({ at, { at.Par, at.Offset + 1, 0, 0 } });
     doc.PushFlagSet(TModeFlag::NoRepaint);
-    for (size_t i = 0; i < inlines.size(); ++i)
-        SetSelection(doc, inlines[i].Par, inlines[i].Offset, inlines[i].Par, inlines[i].Offset + 1,
-            i == 0 ? ssReplace : ssAddRange);
+    SelectRanges(doc, inlines);
     if (inlines.empty() && !floating.empty()) {
         // Only floating pictures: the caret goes to the paragraph of the last one.
         Deselect(doc, 0);
@@ -174,8 +176,7 @@ void RegisterPictureHandlers(TCommandManager& commands)
             return;
         manager->Execute(cmCopy);
         doc->PushFlagSet(TModeFlag::NoRepaint);
-        for (int32_t i = 0; i < saved.Count(); ++i)
-            SelectRange(*doc, saved[i], i == 0 ? ssReplace : ssAddRange);
+        SelectRanges(*doc, saved);
         doc->Caret = caret;
         doc->PopFlag();
         doc->SelectedShapes = shapes;

@@ -26,8 +26,7 @@ bool SelectHorizontalLines(TDoc& doc)
     if (CollectSelectedShapes(doc, nullptr, &ranges, csHorizontalRules) == 0)
         return false;
     doc.PushFlagSet(TModeFlag::NoRepaint);
-    for (int32_t i = 0; i < ranges.Count(); ++i)
-        SelectRange(doc, ranges[i], i == 0 ? ssReplace : ssAddRange);
+    SelectRanges(doc, ranges);
     doc.PopFlag();
     doc.SelectedShapes.clear();
     RepaintView(doc);

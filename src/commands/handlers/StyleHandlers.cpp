@@ -44,13 +44,10 @@ void SelectCaretList(TDoc& doc, bool sameLevel)
     }
     if (chosen.empty())
         return;
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const TPar* par = doc.ParAt(chosen[i]);
-        const TTextRange range { { chosen[i], 0, 0, 0 }, { chosen[i], par->CharCount - 1, 0, 0 } };
-        // Each range joins the ranges before it, as a Ctrl-selection does.
-        SelectRange(doc, range, i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-        SaveSelectionAsBase(doc);
-    }
+    std::vector<TTextRange> ranges;
+    for (const int32_t p : chosen)
+        ranges.push_back({ { p, 0, 0, 0 }, { p, doc.ParAt(p)->CharCount - 1, 0, 0 } });
+    SelectRanges(doc, ranges);
     RepaintView(doc);
 }
 

@@ -76,11 +76,8 @@ void ApplyFormatPaletteEntry(int32_t index)
         for (int32_t i = 0; i < doc->Selection->Count(); ++i)
             ranges.push_back((*doc->Selection)[i]);
     commands->Execute(cmApplyFormatBrush);
-    if (commands->GetTargetDoc() == doc && !ranges.empty() && !HasSelection(*doc)) {
-        SelectRange(*doc, ranges.front(), ssReplace);
-        for (size_t i = 1; i < ranges.size(); ++i)
-            SelectRange(*doc, ranges[i], ssAddRange);
-    }
+    if (commands->GetTargetDoc() == doc && !ranges.empty() && !HasSelection(*doc))
+        SelectRanges(*doc, ranges);
     FocusDocument(*commands);
 }
 

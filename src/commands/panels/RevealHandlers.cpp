@@ -133,10 +133,7 @@ void RunRevealLink(TDoc& document, const TRevealReport& report, int id, int para
             return;
         if (SelectionPreviewRuns(*doc))
             EndSelectionPreview(*doc);
-        for (size_t i = 0; i < what.size(); ++i) {
-            SelectRange(*doc, what[i], i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-            SaveSelectionAsBase(*doc);
-        }
+        SelectRanges(*doc, what);
         doc->Caret = what.front().Start;
         if (doc->Form)
             ScrollToCaret(*doc, 1);

@@ -122,12 +122,11 @@ std::vector<TField*> ChosenLockedMarks(TDoc& doc, const ISelectionPanel& panel)
 // The selection becomes the fragments of the marks, without repainting each step.
 void SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
 {
+    std::vector<TTextRange> ranges;
+    for (const TField* mark : marks)
+        ranges.push_back(mark->Range);
     doc.PushFlagSet(TModeFlag::NoRepaint);
-    for (size_t i = 0; i < marks.size(); ++i) {
-        // Each range joins the ones before it: they become the base the next one is added to.
-        SelectRange(doc, marks[i]->Range, i == 0 ? ssReplace : ssAddRange);
-        SaveSelectionAsBase(doc);
-    }
+    SelectRanges(doc, ranges);
     doc.PopFlag();
 }
 
@@ -170,10 +169,7 @@ void RegisterSelectionPanelHandlers(TCommandManager& commands, ISelectionPanel& 
         doc->PushFlagSet(TModeFlag::NoRepaint);
         if (saved.Count() == 0)
             SelectRange(*doc, { caret, caret }, ssReplace);
-        for (int32_t i = 0; i < saved.Count(); ++i) {
-            SelectRange(*doc, saved[i], i == 0 ? ssReplace : ssAddRange);
-            SaveSelectionAsBase(*doc);
-        }
+        SelectRanges(*doc, saved);
         doc->Caret = caret;
         doc->PopFlag();
         RepaintView(*doc);

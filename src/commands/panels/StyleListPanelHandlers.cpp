@@ -139,13 +139,10 @@ void SelectWholeParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
 {
     if (pars.empty())
         return;
-    for (size_t i = 0; i < pars.size(); ++i) {
-        const TPar* par = doc.ParAt(pars[i]);
-        const TTextRange range { { pars[i], 0, 0, 0 }, { pars[i], par->CharCount - 1, 0, 0 } };
-        // Each range joins the ranges before it, as a Ctrl-selection does.
-        SelectRange(doc, range, i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-        SaveSelectionAsBase(doc);
-    }
+    std::vector<TTextRange> ranges;
+    for (const int32_t p : pars)
+        ranges.push_back({ { p, 0, 0, 0 }, { p, doc.ParAt(p)->CharCount - 1, 0, 0 } });
+    SelectRanges(doc, ranges);
     RepaintView(doc);
 }
 

@@ -328,7 +328,11 @@ TSelectionMarks& CollectSelectionMarks(TDoc& doc, uint8_t fieldCode)
                     AddNoteText(lists, mark->Partner);
                     counted.insert(mark);
                 } else if (mark->Kind == mkDropCap) {
-                    const TPar* par = doc.ParAt(mark->Range.Start.Par);
+                    // The paragraph's flags tell a drop cap that still holds; a paragraph not laid
+                    // out yet (further on in a long document) has not worked them out.
+                    TPar* par = doc.ParAt(mark->Range.Start.Par);
+                    if (par)
+                        par->Analyze();
                     if (par && (par->Flags & pfHasDropCap))
                         AddOnce(lists.DropCaps, mark);
                 }

@@ -296,15 +296,11 @@ TCompoundFragment ToFragment(const TRangeList& ranges)
     return fragment;
 }
 
-void SelectRanges(TDoc& doc, const TRangeList& ranges)
+void SelectFound(TDoc& doc, const TRangeList& ranges)
 {
     if (ranges.empty())
         return;
-    // Each range joins the ones before it, as a Ctrl-selection does.
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        SelectRange(doc, ranges[i], i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-        SaveSelectionAsBase(doc);
-    }
+    SelectRanges(doc, ranges);
     doc.Caret = ranges.front().Start;
     if (doc.Form) {
         ScrollToCaret(doc, 1);
@@ -522,7 +518,7 @@ int FindSimilarFormatting(TDoc& doc, bool font, bool paragraph)
         ShowInfoBox("The document contains no fragments formatted similarly to the current selection.");
         return 0;
     }
-    SelectRanges(doc, found);
+    SelectFound(doc, found);
     ShowInfoBoxFmtInt("%d similarly formatted fragment(s) found.", int64_t(found.size()));
     return int(found.size());
 }

@@ -16,6 +16,7 @@
 #include "editing/selection/SelectionShapes.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vel {
 
@@ -168,6 +169,25 @@ void SaveSelectionAsBase(TDoc& doc)
     EnsureFragment(doc.Selection);
     state.BaseRanges->Assign(*doc.Selection);
     SplitRangesAtCells(doc, *state.BaseRanges);
+}
+
+void SelectRanges(TDoc& doc, std::span<const TTextRange> ranges)
+{
+    // A range added to the selection joins the base ranges, not the selection: each one is saved as
+    // base before the next is added, or only the last would be left.
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        SelectRange(doc, ranges[i], i == 0 ? ssReplace : ssAddRange);
+        SaveSelectionAsBase(doc);
+    }
+}
+
+void SelectRanges(TDoc& doc, const TCompoundFragment& ranges)
+{
+    std::vector<TTextRange> list;
+    list.reserve(size_t(ranges.Count()));
+    for (int32_t i = 0; i < ranges.Count(); ++i)
+        list.push_back(ranges[i]);
+    SelectRanges(doc, list);
 }
 
 void CaretToSelectionStart(TDoc& doc)

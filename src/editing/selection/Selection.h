@@ -6,9 +6,11 @@
 #include "document/model/TextPos.h"
 
 #include <cstdint>
+#include <span>
 
 namespace vel {
 
+class TCompoundFragment;
 class TDoc;
 
 // SetSelection flags.
@@ -32,6 +34,10 @@ void Deselect(TDoc& doc, uint32_t flags);
 void InvertSelection(TDoc& doc);
 // The base ranges of a Ctrl-selection become the selection, cut at table cells.
 void SaveSelectionAsBase(TDoc& doc);
+// The ranges become one selection of several ranges, each joining the ones before it as a
+// Ctrl-selection does; nothing happens for no range.
+void SelectRanges(TDoc& doc, std::span<const TTextRange> ranges);
+void SelectRanges(TDoc& doc, const TCompoundFragment& ranges);
 void CaretToSelectionStart(TDoc& doc);
 // Moves the anchor of an extended selection to the nearer end of the range holding it.
 void SnapAnchorToSelectionEnd(TDoc& doc);

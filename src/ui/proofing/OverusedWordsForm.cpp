@@ -139,10 +139,7 @@ void Select(TDoc& doc, const std::vector<TTextRange>& ranges)
         return;
     if (doc.EditedHeaderFooter)
         LeaveHeaderFooter(doc);
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        SelectRange(doc, ranges[i], i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
-        SaveSelectionAsBase(doc);
-    }
+    SelectRanges(doc, ranges);
     ScrollToSelection(doc);
     if (doc.Form)
         doc.Form->Invalidate();
