@@ -20,6 +20,7 @@
 #include "support/TestFolders.h"
 #include "support/TestServices.h"
 #include "support/WaitUntil.h"
+#include "ui/commands/menus/QtMenus.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
@@ -229,6 +230,52 @@ TEST_F(FileCommandsTest, AClosedDocumentReopensFromTheRecentListsOfTheFileMenu)
     EXPECT_EQ(FileLists().recentDocs.entries, std::vector<fs::path>({ file }));
     Run(cmRemoveAllRecent);
     EXPECT_TRUE(FileLists().recentDocs.entries.empty());
+}
+
+// A list rebuilt as its menu opens keeps the actions of the items it shows and frees the others: the
+// File menu opened with ten recent files and then with two holds two recent-file actions, and the
+// remaining ones still open their files.
+TEST_F(FileCommandsTest, TheFileMenuKeepsOnlyTheActionsOfTheRecentFilesItShows)
+{
+    auto* menus = main->menuBar()->findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(menus, nullptr);
+    std::vector<fs::path> recent;
+    for (int i = 0; i < 10; ++i)
+        recent.push_back(TDocDispatcher::NormalisedPath(
+            WriteRtf("Listed" + std::to_string(i) + ".rtf", "Listed " + std::to_string(i))));
+    // The recent-file actions alive, after the menus opened and freed what they dropped.
+    std::function<void(QMenu&)> open = [&](QMenu& menu) {
+        QMetaObject::invokeMethod(&menu, "aboutToShow");
+        for (QAction* action : menu.actions())
+            if (action->menu())
+                open(*action->menu());
+    };
+    const auto listActions = [&] {
+        for (QAction* top : main->menuBar()->actions())
+            if (top->menu())
+                open(*top->menu());
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<QAction*> listed;
+        for (QAction* action : menus->findChildren<QAction*>())
+            if (!action->isSeparator() && action->text().contains(QStringLiteral("Listed")))
+                listed.push_back(action);
+        return listed;
+    };
+    FileLists().recentDocs.entries = recent;
+    EXPECT_EQ(listActions().size(), 10u);
+    FileLists().recentDocs.entries.assign(recent.begin() + 4, recent.begin() + 6);
+    EXPECT_EQ(listActions().size(), 2u);
+    const std::vector<QAction*> two = listActions(); // opened again: still two
+    ASSERT_EQ(two.size(), 2u);
+    const auto fifth = std::find_if(two.begin(), two.end(),
+        [](QAction* action) { return action->text().contains(QStringLiteral("Listed5.rtf")); });
+    ASSERT_NE(fifth, two.end());
+    const int before = dispatcher->OpenDocCount();
+    (*fifth)->trigger();
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), before + 1);
+    EXPECT_EQ(dispatcher->GetActiveDoc()->FileName, recent[5]);
 }
 
 // A file inserted into a document feeds its history: Insert File the inserted files, Insert Picture

@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
+#include "support/FakeClock.h"
 #include "ui/editing/formatting/BorderForm.h"
 #include "ui/editing/formatting/DropCapForm.h"
 #include "ui/editing/formatting/FontFormatForm.h"
@@ -223,6 +224,38 @@ TEST_F(FormatDialogsTest, BordersDialogPresetBordersTheParagraph)
                 EXPECT_EQ(side.Width, 10);
             }
         });
+}
+
+// A press held past a second on a side of the preview takes that side's width into the width box and
+// leaves the side as it is; a quick click there then removes the side, as it matches what is chosen.
+// The hold is timed on the program's clock, which the test moves on.
+TEST_F(FormatDialogsTest, BordersDialogLongClickPicksUpTheSideWidth)
+{
+    TFakeClock clock;
+    doc->Caret = { 0, 0, 0, 0 };
+    OnModal<TBorderForm>([&clock](TBorderForm& form) {
+        form.presets[3]->click(); // all sides at the preset width
+        const int32_t preset = form.widthBox->currentData().toInt();
+        form.widthBox->setCurrentIndex(form.widthBox->count() - 1);
+        ASSERT_NE(form.widthBox->currentData().toInt(), preset);
+        const QPoint left = form.SideRect(bsLeft).center();
+        const auto click = [&](uint64_t heldMs) {
+            QTest::mousePress(form.preview, Qt::LeftButton, {}, left);
+            clock.Advance(heldMs);
+            QTest::mouseRelease(form.preview, Qt::LeftButton, {}, left);
+        };
+        click(1500);
+        EXPECT_EQ(form.widthBox->currentData().toInt(), preset) << "a long click picks the width up";
+        EXPECT_EQ(form.Set().Sides[bsLeft].Width, preset);
+        click(200);
+        EXPECT_NE(form.Set().Sides[bsLeft].Style, 1) << "a quick click on a matching side removes it";
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmParagraphBordersShading);
+    const TBorderSet& set = GetBorderSet(doc->ParAt(0)->Format.Get(ppBorders));
+    EXPECT_NE(set.Sides[bsLeft].Style, 1);
+    EXPECT_EQ(set.Sides[bsTop].Style, 1);
+    EXPECT_EQ(set.Sides[bsRight].Width, set.Sides[bsTop].Width);
 }
 
 TEST_F(FormatDialogsTest, ProportionalScalingDoublesTheSizes)

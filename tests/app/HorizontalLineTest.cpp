@@ -141,7 +141,7 @@ TEST_F(HorizontalLineTest, WidthUnitsDefaultLineAndNoDialogOption)
     // Half of 9000 twips is 4500 twips as a length; a length wider than the text is the full width.
     TShapeProps half = DefaultHorizontalLine(GetConfigMan().General().hrProps);
     half.SetProp(spPctHR, 500);
-    THRForm form(half, 9000);
+    THRForm form(half, 9000, false);
     form.unitBox->setCurrentIndex(1);
     EXPECT_EQ(form.Props().GetProp(spWidthHR), 4500);
     EXPECT_EQ(form.widthEdit->text().toStdString(), "7.94 cm");
@@ -150,29 +150,34 @@ TEST_F(HorizontalLineTest, WidthUnitsDefaultLineAndNoDialogOption)
     TShapeProps wide = DefaultHorizontalLine("");
     wide.SetProp(spPctHR, 0);
     wide.SetProp(spWidthHR, 20000);
-    THRForm clipped(wide, 9000);
+    THRForm clipped(wide, 9000, false);
     EXPECT_FALSE(clipped.PercentMode());
     clipped.unitBox->setCurrentIndex(0);
     EXPECT_EQ(clipped.Props().GetProp(spPctHR), 1000);
     // A height of 1 twip shows as the default 30 twips.
     TShapeProps thin = DefaultHorizontalLine("");
     thin.SetProp(spHeightHR, 1);
-    EXPECT_EQ(THRForm(thin, 9000).heightEdit->text().toStdString(), "1.50 pt");
+    EXPECT_EQ(THRForm(thin, 9000, false).heightEdit->text().toStdString(), "1.50 pt");
 
-    // "Default..." keeps the line for the next insertions; ticking the option skips the dialog.
+    // "Default..." keeps the line for the next insertions; ticking the option skips the dialog. Both
+    // hold at once, so cancelling the dialog afterwards keeps them.
     messages.defaultAnswer = { mrYes, false };
+    const size_t shownFirst = messages.shown.size();
     OnModal<THRForm>([](THRForm& form) {
         form.alignBtns[0]->setChecked(true);
         form.defaultBtn->click();
         EXPECT_TRUE(form.isVisible()) << "Default... leaves the dialog open";
         form.noDialogCheck->setChecked(true);
-        form.DlgButtons().Button(dbkOK)->click();
+        form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmInsertHorizontalLine);
+    EXPECT_TRUE(Lines().empty()) << "cancelled";
+    EXPECT_EQ(messages.shown.size(), shownFirst + 2) << "the confirmation and the information";
     EXPECT_NE(GetConfigMan().General().flags & kGfHorizontalLineNoDialog, 0);
     EXPECT_EQ(DefaultHorizontalLine(GetConfigMan().General().hrProps).GetProp(spAlignHR), 0);
     const size_t shownBefore = messages.shown.size();
     RunCommand(cmInsertHorizontalLine); // no dialog: OnModal is not armed, a dialog would hang
+    RunCommand(cmInsertHorizontalLine);
     EXPECT_EQ(Lines().size(), 2u);
     EXPECT_EQ(messages.shown.size(), shownBefore);
     for (const TShape* line : Lines())

@@ -606,6 +606,22 @@ TEST(SourceRules, WindowsWriteNoSettings)
         { std::regex(R"(\b(SaveIfChanged|ChangeDefaultTemplate|ApplyToDefaultTemplate|MakeDefaultPageSetup)"
                      R"(|SaveSettingsFile|LoadSettingsFile)\s*\()"),
             {} },
+        // The live settings changed in place: assigned through GetConfigMan(), or a reference to them
+        // that is not const. The windows listed still do so and wait for their commands to take over.
+        { std::regex(R"(\bGetConfigMan\s*\(\s*\)[\w.()\[\]\s]*(=[^=]|[-+|&^]=|\+\+|--))"
+                     R"(|(^|[;{])\s*(?!const\b)[\w:<>]+\s*&\s*\w+\s*=\s*GetConfigMan\s*\(\s*\))"),
+            { "ui/commands/menus/FavoritesForms.cpp", "ui/commands/palette/FormatPalPanel.cpp",
+                "ui/commands/toolbars/DocBar.cpp", "ui/commands/toolbars/ToolbarDropDowns.cpp",
+                "ui/commands/toolbars/ToolbarManager.cpp", "ui/editing/formatting/FormatControls.cpp",
+                "ui/editing/lists/ListForm.cpp", "ui/editing/references/ReferenceForms.cpp",
+                "ui/editing/statistics/TargetForm.cpp", "ui/find/FindReplaceForm.cpp",
+                "ui/find/SavedSearchForms.cpp", "ui/formats/addressbook/AddressBookForms.cpp",
+                "ui/formats/filecommands/FilePreviewPanel.cpp", "ui/proofing/AutocorrectForms.cpp",
+                "ui/proofing/WordCompletionForms.cpp", "ui/services/settings/BackupFilesForm.cpp",
+                "ui/services/settings/OptionsForm.cpp", "ui/services/settings/PersonalizeForm.cpp",
+                "ui/services/settings/SmallSettingsForms.cpp", "ui/shell/docwindow/DocForm.cpp",
+                "ui/shell/mainwin/MainForm.cpp", "ui/shell/statusbar/StatusBar.cpp",
+                "ui/widgets/ColorModeRepaint.cpp" } },
     };
     for (const TKeeping& kind : kinds) {
         for (const std::string& file : SourceFiles()) {

@@ -33,6 +33,27 @@ bool SelectHorizontalLines(TDoc& doc)
     return true;
 }
 
+namespace {
+
+// Asks the dialog and keeps the option and the default line it answers, whether or not the user
+// then pressed OK; the chosen line, or nullopt on Cancel.
+std::optional<TShapeProps> AskHorizontalLine(
+    IHorizontalLineDialog& dialogs, const TShapeProps& props, int32_t available)
+{
+    TGeneralOptions& general = GetConfigMan().General();
+    THorizontalLineAnswer answer
+        = dialogs.HorizontalLine(props, available, (general.flags & kGfHorizontalLineNoDialog) != 0);
+    if (answer.noDialog)
+        general.flags |= kGfHorizontalLineNoDialog;
+    else
+        general.flags &= ~kGfHorizontalLineNoDialog;
+    if (answer.defaultLine)
+        general.hrProps = std::move(*answer.defaultLine);
+    return std::move(answer.props);
+}
+
+} // namespace
+
 void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDialog& dialogs)
 {
     const TRegistrarScope scope(commands, TRegistrar::HorizontalLine);
@@ -45,7 +66,7 @@ void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDi
         TShapeProps props = DefaultHorizontalLine(general.hrProps);
         if (!(general.flags & kGfHorizontalLineNoDialog)) {
             const std::optional<TShapeProps> chosen
-                = dialogs.HorizontalLine(props, HorizontalLineTextWidth(*doc));
+                = AskHorizontalLine(dialogs, props, HorizontalLineTextWidth(*doc));
             if (!chosen)
                 return;
             props = *chosen;
@@ -60,7 +81,7 @@ void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDi
         if (lines.empty())
             return;
         if (const std::optional<TShapeProps> chosen
-            = dialogs.HorizontalLine(lines.front()->Props, HorizontalLineTextWidth(*doc)))
+            = AskHorizontalLine(dialogs, lines.front()->Props, HorizontalLineTextWidth(*doc)))
             FormatHorizontalLines(*doc, lines, *chosen);
     });
     commands.RegisterHandler(cmSelectHorizontalLine, [manager](int) {

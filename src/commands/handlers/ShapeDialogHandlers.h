@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vel {
 
@@ -15,12 +16,21 @@ class TCommandManager;
 class TDoc;
 class TPictureFormat;
 
+// What the Horizontal Line dialog answers. The option and the default line act the moment the user
+// picks them, so they come back on Cancel too; the command keeps them in the settings.
+struct THorizontalLineAnswer {
+    std::optional<TShapeProps> props; // the line chosen; nullopt on Cancel
+    bool noDialog = false; // "Don't display this dialog..." as the dialog was left
+    std::optional<std::string> defaultLine; // the new default line's property text, after "Default..."
+};
+
 class IHorizontalLineDialog {
 public:
     virtual ~IHorizontalLineDialog() = default;
     // The Horizontal Line dialog on a line's properties; `available` is the text width (twips) the
-    // line's width is a share of. The properties chosen, or nullopt on Cancel.
-    virtual std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) = 0;
+    // line's width is a share of, `noDialog` the option's current state.
+    virtual THorizontalLineAnswer HorizontalLine(const TShapeProps& props, int32_t available, bool noDialog)
+        = 0;
 };
 
 class IPictureFormatDialog {

@@ -190,12 +190,9 @@ void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
         item.visible = u.doc && cmdq::DocHasMarks(*u.doc, mkBookmark);
         break;
     case TMenuRule::FieldUpdatable: {
-        static constexpr int kTypes[]
-            = { 10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72 };
         const std::vector<TField*> fields
             = u.doc ? cmdq::MarksAtSelection(*u.doc, mkField) : std::vector<TField*> {};
-        item.visible = !fields.empty()
-            && std::find(std::begin(kTypes), std::end(kTypes), fields.front()->FieldType) != std::end(kTypes);
+        item.visible = !fields.empty() && FieldDialogComposes(fields.front()->FieldType);
         break;
     }
     case TMenuRule::NoteSwitchCaption: {

@@ -9,9 +9,19 @@
 #include "platform/TextConv.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
+
 #include "services/texts/UiTexts.h"
+#include <algorithm>
 
 namespace vel {
+
+bool FieldDialogComposes(int fieldType)
+{
+    static constexpr int kTypes[] = { ftStyleRef, ftTitle, ftSubject, ftAuthor, ftKeywords, ftComments,
+        ftLastSavedBy, ftCreateDate, ftSaveDate, ftPrintDate, ftNumPages, ftNumWords, ftNumChars, ftFileName,
+        ftDate, ftTime, ftPage, ftPageRef, ftSection, ftSectionPages, ftFileSize, ftNoteRef };
+    return std::find(std::begin(kTypes), std::end(kTypes), fieldType) != std::end(kTypes);
+}
 
 namespace {
 

@@ -51,6 +51,11 @@ enum : uint8_t {
     ftListNum = 90,
 };
 
+// Whether the Field dialog composes fields of the type (document properties, dates, counts, page
+// and section numbers, page, style and note references): the fields Modify Properties edits. Others,
+// an IF with fields nested in its instruction among them, it cannot show and would only replace.
+bool FieldDialogComposes(int fieldType);
+
 // The bits of a mark's MarkFlags (not mode flags of the document).
 enum TMarkFlag : uint8_t {
     mfAutoNumbered = 1, // note reference numbered automatically

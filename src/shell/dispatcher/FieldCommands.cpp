@@ -120,10 +120,11 @@ void RunFieldDialog(TCommandManager& commands, IFieldDialogs& dialogs, bool modi
     std::vector<std::u16string> texts;
     uint8_t code = 255;
     if (modify) {
-        // The fields the menu offers Modify Field for: those at the selection or the caret.
+        // The fields the menu offers Modify Field for: those at the selection or the caret of a kind
+        // the dialog composes. Any other field (reached by a hot key or a command bar) is left as it
+        // is: the dialog would only replace its instruction, nested fields and all.
         for (TField* field : cmdq::MarksAtSelection(*doc, mkField))
-            if (field->Kind == mkField && field->FieldType != ftHyperlink && field->FieldType != ftToc
-                && field->FieldType != ftIndex)
+            if (field->Kind == mkField && FieldDialogComposes(field->FieldType))
                 fields.push_back(field);
         if (fields.empty())
             return;

@@ -6,6 +6,7 @@
 #include "commands/handlers/InsertFileHandlers.h"
 #include "commands/handlers/ShapeDialogHandlers.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/Par.h"
 #include "document/pictures/Shape.h"
 #include "editing/marks/MarkList.h"
@@ -55,17 +56,23 @@ public:
 
 class TStandInLineDialog final : public IHorizontalLineDialog {
 public:
-    std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) override
+    THorizontalLineAnswer HorizontalLine(const TShapeProps& props, int32_t available, bool noDialog) override
     {
+        ++asked;
         this->available = available;
-        if (!height)
-            return std::nullopt;
-        TShapeProps chosen = props;
-        chosen.SetProp(spHeightHR, *height);
-        return chosen;
+        THorizontalLineAnswer answer { .noDialog = setNoDialog.value_or(noDialog),
+            .defaultLine = defaultLine };
+        if (height) {
+            answer.props = props;
+            answer.props->SetProp(spHeightHR, *height);
+        }
+        return answer;
     }
     std::optional<int32_t> height;
+    std::optional<bool> setNoDialog;
+    std::optional<std::string> defaultLine;
     int32_t available = 0;
+    int asked = 0;
 };
 
 class TStandInFileDialogs final : public IInsertFileDialogs {
@@ -195,6 +202,46 @@ TEST_F(DialogCommandsTest, ModifyPropertiesGivesTheFieldTheChosenKind)
     EXPECT_TRUE(Fields(ftFileName).empty());
 }
 
+// Modify Properties edits the fields of the kinds the Field dialog composes. An IF whose instruction
+// nests a PAGE field is not one of them: selected with a PAGE field, only the PAGE field is shown and
+// changed; alone, the dialog does not open. The IF keeps its nested field through saving.
+TEST_F(DialogCommandsTest, ModifyPropertiesLeavesAnIfWithNestedFieldsAlone)
+{
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 "
+            "{\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} = 1 \"first\" \"other\"}"
+            "{\\fldrslt first}} and {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}");
+    TStandInFieldDialogs dialogs;
+    RegisterFieldDialogHandlers(*commands, dialogs);
+    ASSERT_EQ(Fields(ftIf).size(), 1u);
+    const std::u16string ifText = Fields(ftIf)[0]->Text;
+    ASSERT_NE(ifText.find(kNestedFieldBegin), std::u16string::npos) << "read with its nested field";
+
+    SetSelection(*loaded, 0, 0, 0, loaded->ParAt(0)->CharCount - 1, ssReplace);
+    dialogs.field = TFieldAnswer { .Code = ftPage, .Arguments = { u"\\* roman", u"\\* roman" } };
+    RunUndoable(cmFieldModify);
+    EXPECT_EQ(dialogs.shownCode, ftPage);
+    EXPECT_EQ(dialogs.shownTexts, 1u);
+    ASSERT_EQ(Fields(ftIf).size(), 1u);
+    EXPECT_EQ(Fields(ftIf)[0]->Text, ifText);
+    ASSERT_EQ(Fields(ftPage).size(), 1u);
+    EXPECT_NE(Fields(ftPage)[0]->Text.find(u"roman"), std::u16string::npos);
+
+    dialogs.shownCode = 0;
+    const TField* alone = Fields(ftIf)[0];
+    SetSelection(*loaded, 0, alone->Range.Start.Offset, 0, alone->Range.End.Offset, ssReplace);
+    RunCommand(cmFieldModify);
+    EXPECT_EQ(dialogs.shownCode, 0) << "no dialog for the IF alone";
+    EXPECT_EQ(Fields(ftIf)[0]->Text, ifText);
+
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    int nested = 0;
+    for (TField* mark : MarkList(*back.doc))
+        if (mark->Kind == mkField && mark->FieldType == ftIf)
+            nested += mark->Text.find(kNestedFieldBegin) != std::u16string::npos;
+    EXPECT_EQ(nested, 1);
+}
+
 // Default Language gives the document the answered language as one step; the dialog's "Default..."
 // reaches the default template through what the command gives it.
 TEST_F(DialogCommandsTest, DefaultLanguageIsTheAnsweredOne)
@@ -286,6 +333,43 @@ TEST_F(DialogCommandsTest, HorizontalLineTakesTheAnsweredProperties)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->Props.GetProp(spHeightHR), 90);
     general.flags = savedFlags;
+}
+
+// The option that skips the dialog and the "Default..." line hold the moment they are chosen: the
+// command keeps them even when the dialog is then cancelled, and the next line comes without asking.
+TEST_F(DialogCommandsTest, HorizontalLineOptionAndDefaultHoldThroughCancel)
+{
+    ReadPastesWithTheLoader();
+    TStandInLineDialog dialog;
+    RegisterHorizontalLineHandlers(*commands, dialog);
+    TGeneralOptions& general = GetConfigMan().General();
+    const TGeneralOptions saved = general;
+    general.flags &= ~kGfHorizontalLineNoDialog;
+    general.hrProps.clear();
+    CaretAt(1, 0);
+    const std::string before = SaveRtf(*loaded);
+    dialog.setNoDialog = true;
+    dialog.defaultLine = "{\\sp{\\sn alignHR}{\\sv 2}}";
+    RunCommand(cmInsertHorizontalLine);
+    EXPECT_EQ(SaveRtf(*loaded), before) << "cancelled";
+    EXPECT_NE(general.flags & kGfHorizontalLineNoDialog, 0);
+    EXPECT_EQ(general.hrProps, *dialog.defaultLine);
+
+    RunUndoable(cmInsertHorizontalLine);
+    EXPECT_EQ(dialog.asked, 1) << "the option skips the dialog";
+    SetSelection(*loaded, 0, 0, loaded->LastParOfStory(stMain), 0, ssReplace);
+    const std::vector<TShape*> lines = SelectedHorizontalLines(*loaded);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->Props.GetProp(spAlignHR), 2);
+
+    // Unticked in the line's own dialog, the option is cleared again, also on Cancel.
+    dialog.setNoDialog = false;
+    dialog.defaultLine.reset();
+    RunCommand(cmHorizontalLineFormat);
+    EXPECT_EQ(dialog.asked, 2);
+    EXPECT_EQ(general.flags & kGfHorizontalLineNoDialog, 0);
+    EXPECT_EQ(general.hrProps, "{\\sp{\\sn alignHR}{\\sv 2}}");
+    general = saved;
 }
 
 // Insert File pastes the chosen document at the caret; the picture commands hand the proposed folder

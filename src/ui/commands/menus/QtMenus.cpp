@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <set>
 
 namespace vel {
 
@@ -139,13 +140,14 @@ void TQtMenu::Sync(TMenuItem& item)
     QMenu* menu = MenuOf(item);
     if (!menu)
         return;
-    for (QAction* action : menu->actions())
+    const QList<QAction*> shown = menu->actions();
+    for (QAction* action : shown)
         menu->removeAction(action);
-    std::map<const TMenuItem*, QPointer<QAction>> kept;
+    std::set<QAction*> added;
     for (const std::unique_ptr<TMenuItem>& child : item.items) {
         QAction* action = ActionOf(*child);
         if (!action) {
-            action = new QAction(&actionOwner_);
+            action = new QAction(this);
             const TMenuItem* model = child.get();
             connect(action, &QAction::triggered, this, [this, model] { Trigger(*model); });
         }
@@ -170,8 +172,17 @@ void TQtMenu::Sync(TMenuItem& item)
             Sync(*child);
         }
         menu->addAction(action);
+        added.insert(action);
     }
-    // Actions of items that a list refill dropped go with them.
+    // An action not shown again belongs to an item a list refill dropped (a recent file, a saved
+    // search no longer listed); it goes with it. Freed once control is back in the event loop, as it may
+    // be the very action whose click is running.
+    for (QAction* action : shown) {
+        if (added.count(action) || action->parent() != this)
+            continue;
+        std::erase_if(actions_, [action](const auto& entry) { return entry.second == action; });
+        action->deleteLater();
+    }
     std::erase_if(actions_, [](const auto& entry) { return entry.second.isNull(); });
 }
 

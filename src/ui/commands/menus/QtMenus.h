@@ -51,8 +51,8 @@ private:
     QPointer<QMenu> popup_;
     bool fromCommandBar_ = false;
     std::map<const TMenuItem*, QPointer<QMenu>> menus_;
+    // The items' actions, children of this object; an action goes when its item leaves the model.
     std::map<const TMenuItem*, QPointer<QAction>> actions_;
-    QObject actionOwner_;
 };
 
 // Builds the main menu ("MAIN") into the window's menu bar; the window owns it.

@@ -4,6 +4,7 @@
 #include "document/pages/PageParams.h"
 #include "document/paint/view/ViewPainter.h"
 #include "editing/formatting/PreviewDocs.h"
+#include "platform/Clock.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/MessageBox.h"
 #include "services/units/ScreenUnits.h"
@@ -176,11 +177,11 @@ TBorderForm::TBorderForm(const TBorderSet& set, int32_t shading, bool allowUnset
             RenderPreview();
         }
     };
-    preview->onPress = [this](QPoint) { pressed_.start(); };
+    preview->onPress = [this](QPoint) { pressedAt_ = Clock().TickMs(); };
     preview->onClick = [this](QPoint at) {
         hovered_ = HitTest(at);
-        const bool longClick = pressed_.isValid() && pressed_.elapsed() > kLongClickMs;
-        pressed_.invalidate();
+        const bool longClick = pressedAt_ && Clock().TickMs() - *pressedAt_ > kLongClickMs;
+        pressedAt_.reset();
         if (hovered_ != kNoSide)
             SideClick(hovered_, longClick);
     };

@@ -7,11 +7,11 @@
 #include "document/borders/BorderSet.h"
 #include "ui/widgets/StdDlgForm.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -71,8 +71,9 @@ private:
     TBorderSet set_;
     bool allowUnset_;
     uint8_t hovered_ = kNoSide;
-    // Long clicks are timed on the monotonic clock, so a clock change cannot make one.
-    QElapsedTimer pressed_;
+    // When the preview was pressed, on the program's clock (monotonic, so a change of the system
+    // time cannot make a long click).
+    std::optional<uint64_t> pressedAt_;
 };
 
 // Runs the dialog; false on Cancel or when nothing is specified. The index becomes the shared set's.

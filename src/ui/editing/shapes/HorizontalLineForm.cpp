@@ -5,7 +5,6 @@
 #include "document/measurement/MeasureUnits.h"
 #include "editing/shapes/HorizontalLines.h"
 #include "services/MessageBox.h"
-#include "services/settings/ConfigMan.h"
 #include "ui/editing/formatting/FormatControls.h"
 
 #include <QButtonGroup>
@@ -37,10 +36,11 @@ int32_t ShownHeight(const TShapeProps& props)
 
 } // namespace
 
-THRForm::THRForm(const TShapeProps& props, int32_t available, QWidget* parent)
+THRForm::THRForm(const TShapeProps& props, int32_t available, bool noDialog, QWidget* parent)
     : TStdDlgForm(parent)
     , props_(props)
     , available_(std::max<int32_t>(available, kMinAbsoluteWidth))
+    , noDialog_(noDialog)
 {
     setWindowTitle(QStringLiteral("Horizontal Line"));
     // A share of 1 % to 100 % means the width follows the text width; otherwise a length up to 22
@@ -156,7 +156,7 @@ void THRForm::Refresh(QObject* sender)
     if (sender == nullptr)
         alignBtns[size_t(align)]->setChecked(true);
     if (sender != noDialogCheck)
-        noDialogCheck->setChecked((GetConfigMan().General().flags & kGfHorizontalLineNoDialog) != 0);
+        noDialogCheck->setChecked(noDialog_);
     filling_ = false;
 }
 
@@ -187,16 +187,13 @@ void THRForm::ControlChange(QObject* sender)
         if (const int32_t color = colorBox->Color(); color != kUnset32)
             props_.SetProp(spFillColor, color);
     } else if (sender == noDialogCheck) {
-        int32_t& flags = GetConfigMan().General().flags;
-        if (noDialogCheck->isChecked()) {
-            flags |= kGfHorizontalLineNoDialog;
+        noDialog_ = noDialogCheck->isChecked();
+        if (noDialog_) {
             ShowInfoBox("From now on Velmoria will not display dialogs when creating horizontal lines. The "
                         "current default formatting will automatically be used to create horizontal "
                         "lines.\r\rTo re-enable the dialog displayed to create horizontal lines, "
                         "double-click any horizontal line in a document, then uncheck the relevant option in "
                         "the \"Horizontal Line\" dialog.");
-        } else {
-            flags &= ~kGfHorizontalLineNoDialog;
         }
     } else {
         for (size_t i = 0; i < alignBtns.size(); ++i)
@@ -227,7 +224,7 @@ void THRForm::DefaultClick()
             TMessageKind::Confirm, mbYesNo)
         != mrYes)
         return;
-    GetConfigMan().General().hrProps = HorizontalLineDefaultText(props_);
+    defaultLine_ = HorizontalLineDefaultText(props_);
 }
 
 void THRForm::DlgButtonClick(QObject* sender)
@@ -239,22 +236,22 @@ void THRForm::DlgButtonClick(QObject* sender)
         SetModalResult(0);
 }
 
-bool ShowHRDialog(TShapeProps& props, int32_t available, QWidget* parent)
+THorizontalLineAnswer ShowHRDialog(
+    const TShapeProps& props, int32_t available, bool noDialog, QWidget* parent)
 {
-    THRForm form(props, available, parent);
-    if (form.exec() != 1)
-        return false;
-    props = form.Props();
-    return true;
+    THRForm form(props, available, noDialog, parent);
+    THorizontalLineAnswer answer;
+    if (form.exec() == 1)
+        answer.props = form.Props();
+    answer.noDialog = form.NoDialog();
+    answer.defaultLine = form.DefaultLine();
+    return answer;
 }
 
-std::optional<TShapeProps> TQtHorizontalLineDialog::HorizontalLine(
-    const TShapeProps& props, int32_t available)
+THorizontalLineAnswer TQtHorizontalLineDialog::HorizontalLine(
+    const TShapeProps& props, int32_t available, bool noDialog)
 {
-    TShapeProps chosen = props;
-    if (!ShowHRDialog(chosen, available, parent_.data()))
-        return std::nullopt;
-    return chosen;
+    return ShowHRDialog(props, available, noDialog, parent_.data());
 }
 
 void InstallHorizontalLineCommandUi(QWidget& parent)

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <array>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -24,14 +26,18 @@ class TDecimalEdit;
 class THRForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    // `available`: the text width, in twips, the line's width is a share of.
-    THRForm(const TShapeProps& props, int32_t available, QWidget* parent = nullptr);
+    // `available`: the text width, in twips, the line's width is a share of; `noDialog`: the state of
+    // the option that skips the dialog.
+    THRForm(const TShapeProps& props, int32_t available, bool noDialog, QWidget* parent = nullptr);
     void DlgButtonClick(QObject* sender) override;
     // What a control changed goes into the properties; the other controls are refilled.
     void ControlChange(QObject* sender);
     // "Default...": asks, then the line becomes the one new lines start from.
     void DefaultClick();
     const TShapeProps& Props() const { return props_; }
+    // The option and the default line as the user left them (kept by the command, OK or Cancel).
+    bool NoDialog() const { return noDialog_; }
+    const std::optional<std::string>& DefaultLine() const { return defaultLine_; }
     bool PercentMode() const;
 
     QComboBox* unitBox = nullptr;
@@ -48,17 +54,20 @@ private:
 
     TShapeProps props_;
     int32_t available_;
+    bool noDialog_;
+    std::optional<std::string> defaultLine_;
     bool filling_ = false;
 };
 
-// Shows the dialog on the properties (changed in place on OK); false on Cancel.
-bool ShowHRDialog(TShapeProps& props, int32_t available, QWidget* parent = nullptr);
+// Shows the dialog on the properties; the answer holds the chosen line on OK only.
+THorizontalLineAnswer ShowHRDialog(
+    const TShapeProps& props, int32_t available, bool noDialog, QWidget* parent = nullptr);
 
 // The dialog of the horizontal line commands.
 class TQtHorizontalLineDialog final : public IHorizontalLineDialog {
 public:
     void SetParent(QWidget* parent) { parent_ = parent; }
-    std::optional<TShapeProps> HorizontalLine(const TShapeProps& props, int32_t available) override;
+    THorizontalLineAnswer HorizontalLine(const TShapeProps& props, int32_t available, bool noDialog) override;
 
 private:
     QPointer<QWidget> parent_;
