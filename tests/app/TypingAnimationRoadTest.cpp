@@ -6,17 +6,26 @@
 #include "app/DocWindowFixture.h"
 #include "document/paint/view/TypingAnimation.h"
 #include "services/settings/OptionBits.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "support/FakeClock.h"
 
 #include <QImage>
+#include <utility>
 
 namespace vel {
 namespace {
 
 class TypingAnimationRoadTest : public test::DocWindowTest {
 protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        // The main window's timers run once the program has started.
+        startingUp = std::exchange(ProcessState().startingUp, false);
+    }
     void TearDown() override
     {
+        ProcessState().startingUp = startingUp;
         GetConfigMan().General().flagsDOff &= ~kDOffTypingAnimation;
         DocWindowTest::TearDown();
     }
@@ -42,6 +51,7 @@ protected:
     }
 
     test::TFakeClock clock;
+    bool startingUp = false;
 };
 
 TEST_F(TypingAnimationRoadTest, TypedCharactersShrinkToTheLineTheOptionOffWouldShow)

@@ -10,10 +10,12 @@
 #include "document/paint/view/TypingAnimation.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/text/TextExtraction.h"
+#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/selection/Selection.h"
+#include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
@@ -53,7 +55,7 @@ protected:
     }
     std::unique_ptr<TDoc> Load()
     {
-        const std::filesystem::path file = temp / "typing.rtf";
+        const std::filesystem::path file = temp / ("typing" + std::to_string(++loaded) + ".rtf");
         std::ofstream(file, std::ios::binary) << kRtf;
         auto doc = NewDocWithForm();
         TDocOpeningOptions options;
@@ -69,6 +71,7 @@ protected:
     static void TypeAtEnd(TDoc& doc, char16_t ch)
     {
         const int32_t end = doc.ParAt(0)->CharCount - 1;
+        doc.Caret = { 0, end, 0, 0 };
         SetSelection(doc, 0, end, 0, end, ssReplace);
         ASSERT_TRUE(TypeCharacter(doc, ch));
         PaintDoc(doc);
@@ -93,8 +96,20 @@ protected:
                 }
         return top < 0 ? 0 : bottom - top + 1;
     }
+    // The pixels of the picture brighter than the background's: a black character drawn over the
+    // background only darkens it (no box is filled behind it).
+    static int Brightened(const TTypingAnimation& a)
+    {
+        const auto light = [](uint32_t p) { return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF); };
+        int count = 0;
+        for (int32_t y = 0; y < a.Picture->Height(); ++y)
+            for (int32_t x = 0; x < a.Picture->Width(); ++x)
+                count += light(a.Picture->Pixel(x, y)) > light(a.Background->Pixel(x, y));
+        return count;
+    }
 
     test::TFakeClock clock;
+    int loaded = 0;
 };
 
 // A typed letter is recorded where it was inserted and painted as a space first; then each step
@@ -127,6 +142,7 @@ TEST_F(TypingAnimationFileTest, TypedCharacterShrinksInElevenStepsAndEnds)
         ASSERT_TRUE(goesOn);
         ASSERT_EQ(a.Step, before + 1) << "a step draws at once when its time has come";
         heights.push_back(InkHeight(a));
+        EXPECT_EQ(Brightened(a), 0) << "step " << int(before);
         EXPECT_TRUE(Window(*doc).typingPictureShown);
         EXPECT_EQ(AnimatingDocument(), doc.get());
         // Too early: nothing moves.

@@ -82,6 +82,7 @@ void DrawPicture(TDoc& doc, TTypingAnimation& a)
     // A character too large for the rectangle waits for a smaller step.
     if (width < a.Rect.Width() && font.Metrics.Ascent + font.Metrics.Descent < a.Rect.Height()) {
         canvas.SetTextColor(a.Colour);
+        canvas.SetBkMode(TBkMode::Transparent);
         // On the character's baseline, but never above the top of the document area.
         const int32_t top = std::max(0, a.Y - font.Metrics.Ascent);
         canvas.TextOut(a.X, top + font.ExtraAscent, text);
