@@ -14,6 +14,7 @@
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/paint/view/SplitView.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "editing/typing/WritingTime.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
@@ -32,6 +33,15 @@ namespace vel {
 namespace {
 
 std::unique_ptr<TCommandManager> gCommandManager;
+
+// A command ends the typing animation, drawing or waiting for its paint: what the command changes
+// may move the character or the view.
+void EndTypingAnimations(TDoc* target)
+{
+    EndRunningTypingAnimation();
+    if (target)
+        CancelTypingAnimation(*target);
+}
 
 void SetUpCommandManager()
 {
@@ -143,6 +153,7 @@ ICommandTarget* TCommandManager::GetTarget() const
 
 void TCommandManager::Execute(int id)
 {
+    EndTypingAnimations(GetTargetDoc());
     if (ICommandTarget* target = GetTarget()) {
         target->HideTypingPopups();
         target->EndSelectionPreview();
@@ -160,6 +171,7 @@ void TCommandManager::Execute(int id)
 
 void TCommandManager::ExecuteArg(int id, const TCommandArg& arg)
 {
+    EndTypingAnimations(GetTargetDoc());
     if (ICommandTarget* target = GetTarget()) {
         target->HideTypingPopups();
         target->EndSelectionPreview();

@@ -16,6 +16,7 @@
 
 namespace vel {
 
+class TBitmap;
 class TCompoundFragment;
 class TDoc;
 
@@ -96,6 +97,10 @@ public:
     // pixels to the screen, all of them, or only those of the lines of `changed` when the paint
     // redrew a selection change.
     virtual void ViewPainted(const TCompoundFragment* /*changed*/) { }
+    // The typing animation's picture: the window shows `picture` (the pixels of `area` of the
+    // document area) over the painted document until the next call; nullptr drops the picture and
+    // shows the document in the area again.
+    virtual void ShowTypingPicture(const TRect& /*area*/, const TBitmap* /*picture*/) { }
     virtual void RepaintRulers() = 0;
     virtual void ShowStatusMessage(const std::string& text) = 0;
     // The document lets go of the window: the window forgets its document and closes.
@@ -187,6 +192,12 @@ public:
     bool HasFocus() const override { return focused; }
     void Invalidate() override { ++invalidations; }
     void ViewPainted(const TCompoundFragment* changed) override;
+    void ShowTypingPicture(const TRect& area, const TBitmap* picture) override
+    {
+        typingPictureArea = area;
+        typingPictureShown = picture != nullptr;
+        typingPictures += picture != nullptr;
+    }
     void RepaintRulers() override { ++rulerRepaints; }
     void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     void DetachAndClose() override { closed = true; }
@@ -227,6 +238,10 @@ public:
     int wholeViewPaints = 0;
     std::vector<std::vector<TTextRange>> partialPaints;
     int rulerRepaints = 0;
+    // The typing animation's pictures shown, the area of the last call and whether one shows now.
+    int typingPictures = 0;
+    TRect typingPictureArea {};
+    bool typingPictureShown = false;
     std::vector<std::string> statusMessages;
     bool closed = false;
     std::u16string caption;

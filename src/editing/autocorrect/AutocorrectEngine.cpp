@@ -16,6 +16,7 @@
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/DefaultTableFormat.h"
 #include "document/text/EditingTextReuse.h"
@@ -1230,8 +1231,11 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
         }
     }
     RunAutocorrectRules(doc, pos, rules, TypingLanguage(doc), true);
-    if (const TPar* now = doc.ParAt(pos.Par); now && now->CharCount != lengthBefore)
+    if (const TPar* now = doc.ParAt(pos.Par); now && now->CharCount != lengthBefore) {
         CurrentPostActions(doc).RepaintRange = {};
+        // The typed character's place moved: it is not animated.
+        CancelTypingAnimation(doc);
+    }
     // Capital at a sentence start: the word at the word position again.
     {
         TWordSpan word { pos.Par, 0, 0 };

@@ -5,6 +5,7 @@
 #include "document/fonts/RegFont.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "editing/EditState.h"
 #include "editing/content/FontFallback.h"
 #include "editing/content/InsDelOperation.h"
@@ -168,6 +169,8 @@ TTextPos InsertContent(TDoc& doc, TMemory block, TTextPos at, uint8_t flags, uin
     step->Story = story;
     step->TrackObjects = (flags & ifNoMerge) ? 0 : 1;
     at = TTextPos { step->StartPar, step->StartOffset, 0, 0 };
+    // A typed character to animate: its place is known from here on.
+    NoteTypingInsertion(doc, at);
     step->Redo();
     const TTextPos end = step->Range().End;
     AddStep(doc, std::move(step));

@@ -6,6 +6,7 @@
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "document/text/SpellState.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/content/FontFallback.h"
@@ -27,6 +28,8 @@
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/events/ProgramEvents.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -249,6 +252,10 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
         TypeIntoHolders(doc, std::u16string_view(text, 1));
         return true;
     }
+    // The typing animation shows the character large first; it never holds the insertion up.
+    const bool animated = (GetConfigMan().General().flagsDOff & kDOffTypingAnimation) != 0;
+    if (animated)
+        StartTypingAnimation(doc, ch);
     // A character that ends a word lets AutoCorrect look at it, as a step of its own. The paragraph
     // is laid out and the window updated once for the character and the correction.
     std::optional<TKeyUpdateHold> hold;
@@ -279,6 +286,8 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
                         break;
                     }
         }
+    if (animated)
+        SettleTypingAnimation(doc);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "editing/EditServices.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/undo/PostEdit.h"
@@ -148,6 +149,7 @@ void UpdateViewAfter(TDoc& doc, bool lastScrolled)
 
 std::unique_ptr<TOperation> BeginOperation(TDoc& doc, uint8_t kind)
 {
+    EndTypingAnimation(doc);
     auto op = std::make_unique<TOperation>(doc, kind);
     if (HasSelection(doc))
         op->SelectionBefore = CloneFragment(*doc.Selection);
@@ -310,6 +312,8 @@ bool CanRedo(const TDoc& doc)
 
 void Undo(TDoc& doc, bool updateView)
 {
+    // The text changes under a typed character waiting for its animation too.
+    CancelTypingAnimation(doc);
     TGuardedWork guard(doc);
     doc.SetFlag(TModeFlag::UndoRunning, true);
     doc.SetFlag(TModeFlag::UndoRedoRunning, true);
@@ -351,6 +355,7 @@ void Undo(TDoc& doc, bool updateView)
 
 void Redo(TDoc& doc)
 {
+    CancelTypingAnimation(doc);
     TGuardedWork guard(doc);
     doc.SetFlag(TModeFlag::UndoRedoRunning, true);
     int32_t count = 0;

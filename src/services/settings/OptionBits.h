@@ -73,6 +73,8 @@ inline constexpr int32_t kDOnLastViewModeFormatted = 1 << 4;
 inline constexpr int32_t kDOnLastViewModeText = 1 << 5;
 // FlagsDOff bit 5: the File Conversion dialog asks the encoding of every plain-text file opened.
 inline constexpr int32_t kDOffConfirmEveryTextEncoding = 1 << 5;
+// FlagsDOff bit 13: a typed character shows large and shrinks to its size (the typing animation).
+inline constexpr int32_t kDOffTypingAnimation = 1 << 13;
 // FlagsDOff bit 15: files are deleted rather than moved to the Trash.
 inline constexpr int32_t kDOffNoTrash = 1 << 15;
 

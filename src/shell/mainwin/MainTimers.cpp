@@ -1,6 +1,7 @@
 #include "shell/mainwin/MainTimers.h"
 
 #include "document/fonts/FontManager.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 #include "shell/dispatcher/DocDispatcher.h"
@@ -51,6 +52,16 @@ void TMainTimers::Frequent(TDocDispatcher& dispatcher, uint64_t now)
             if (TDoc* other = dispatcher.ComparedDoc(i); other && other != doc)
                 dispatcher.BackgroundLayoutStep(*other);
     }
+}
+
+bool TMainTimers::TypingAnimation(TDocDispatcher& dispatcher)
+{
+    if (!MainTimersMayRun())
+        return false;
+    bool running = false;
+    for (const std::unique_ptr<TDoc>& doc : dispatcher.OpenDocs())
+        running = StepTypingAnimation(*doc) || running;
+    return running;
 }
 
 void TMainTimers::Slow()

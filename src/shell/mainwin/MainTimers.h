@@ -1,7 +1,8 @@
 // The main window's periodic work, in the order it runs on each tick: the frequent timer (every
 // 100 ms) trims memory under pressure, makes the automatic backup copies and the Safe Copies once the
 // user pauses, saves the settings they asked for, and lays out the active document's pages in the
-// background; the slow timer (every 10 s) trims the font cache. The window's QTimers call in here, so
+// background; the slow timer (every 10 s) trims the font cache; the typing animation's timer runs
+// while a typed character is animated. The window's QTimers call in here, so
 // the whole sequence runs without a display, under a test's clock.
 #pragma once
 
@@ -31,6 +32,12 @@ public:
     void Frequent(TDocDispatcher& dispatcher, uint64_t now);
     // The slow timer.
     void Slow();
+    // The typing animation's timer: one step of each open document's animation; true while one
+    // goes on (the timer then keeps running).
+    bool TypingAnimation(TDocDispatcher& dispatcher);
+    // How often the typing animation's timer looks: finer than the 25 ms between its pictures, so
+    // that they follow each other at that pace.
+    static constexpr int kTypingAnimationTimerMs = 10;
 
     // Above this heap use, freed memory goes back to the system.
     static constexpr size_t kHeapTrimBytes = size_t(1) << 30;

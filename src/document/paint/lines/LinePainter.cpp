@@ -31,6 +31,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SelectionLayers.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "document/pictures/Shape.h"
 #include "document/text/SpellState.h"
 #include "document/text/TextExtraction.h"
@@ -918,6 +919,25 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
     }
     CompositionSegment(first, end, baseline);
     if (!object && Pass(ppText)) {
+        // The character being animated is drawn as a space: the animation draws it over its place.
+        int32_t animated = -1;
+        if (!device_ && !label_)
+            animated = TypingAnimationOffset(doc_, par_.GetIndex()) - line_.FirstChar;
+        if (animated >= first && animated < end) {
+            char16_t shown = text_[animated];
+            if (On(cur_[csAllCaps]) || On(cur_[csSmallCaps]))
+                shown = char16_t(u_toupper(shown));
+            TCharFormat drawn = cur_;
+            if (fallbackFont_ != kNilHandle)
+                drawn.SetFont(fallbackFont_);
+            if (symbolFont_ != kNilHandle)
+                drawn.SetFont(symbolFont_);
+            const TRect glyph = TRect::FromBox(
+                CharX(animated), textTop, CharX(animated + 1) - CharX(animated), fontAscent_ + fontDescent_);
+            RecordTypingAnimationChar(
+                doc_, shown, drawn, colour_, CharX(animated), textTop + fontAscent_, glyph);
+        } else
+            animated = -1;
         std::u16string text;
         for (int32_t k = first; k < end; ++k) {
             char16_t c = text_[k];
@@ -925,7 +945,7 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
                 c = u' ';
             else if (c == scNoBreakHyphen || c == scOptionalHyphen)
                 c = u'-';
-            else if (c < 32)
+            else if (c < 32 || k == animated)
                 c = u' ';
             text += c;
         }

@@ -40,6 +40,8 @@ struct TDocPaintState {
     // The area a paint must cover (the window's invalid area); lines and boxes outside are skipped.
     TRegion UpdateRegion;
     bool HasUpdateRegion = false;
+    // A paint of the view into the service bitmap (for the window) runs, not one onto another canvas.
+    bool WindowPaint = false;
     // The rectangle of the surface the paint may touch (device pixels).
     TRect SurfaceClip { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
     // The pass set the box painter hands to the lines (7, or 1, 2 and 4 in turn).

@@ -16,6 +16,7 @@
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/PixelEffects.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/ServiceBitmap.h"
@@ -364,8 +365,20 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
             return;
         canvas = &sb->Canvas();
     }
+    // A typing animation that has ended or whose view moved gives the area back before the paint.
+    if (!device)
+        TypingAnimationBeforePaint(doc);
     TPaintingBit bit;
     ClearRegions(state);
+    struct TWindowPaintScope {
+        TDocPaintState& State;
+        TWindowPaintScope(TDocPaintState& state, bool window)
+            : State(state)
+        {
+            State.WindowPaint = window;
+        }
+        ~TWindowPaintScope() { State.WindowPaint = false; }
+    } windowScope(state, !device);
     // Lines find their fields in an index made for this paint alone.
     struct TPaintMarksScope {
         TDocPaintState& State;
@@ -429,6 +442,9 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         PaintSpotlight(doc, *canvas, clip, scrollX, scrollY);
     if (!device)
         BlendLayers(doc, *canvas, scrollX, scrollY);
+    // The typed character was drawn as a space: the animation keeps what the window shows there.
+    if (!device && !fragment)
+        TypingAnimationAfterPaint(doc, clip, state.UpdateRegion);
     state.PaintedOnce = true;
     ClearRegions(state);
     state.HasUpdateRegion = false;

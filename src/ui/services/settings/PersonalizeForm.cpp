@@ -15,6 +15,7 @@
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/languages/LanguageNames.h"
+#include "services/settings/OptionBits.h"
 #include "services/settings/SystemInfo.h"
 #include "services/sound/SoundManager.h"
 #include "services/startup/ProgramTrace.h"
@@ -44,7 +45,6 @@ namespace {
 constexpr const char* kCancelQuestion
     = "Are you sure that you want to cancel the personalization of Velmoria?";
 constexpr const char* kCancelFirstRun = " In this case, the default settings of Velmoria will be used.";
-constexpr int32_t kDOffTypingAnimation = 1 << 13;
 // The side pane's picture and the width it is shown at.
 constexpr const char* kPicture = ":/velmoria/PERSONALIZE.jpg";
 constexpr int kPictureWidth = 170;

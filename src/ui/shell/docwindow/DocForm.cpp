@@ -163,6 +163,17 @@ void TDocView::UpdateCaretArea()
     update(caret);
 }
 
+void TDocView::SetTypingPicture(const QRect& area, const QImage& picture)
+{
+    const QRect old = typingPicture_.isNull() ? QRect() : typingArea_;
+    typingPicture_ = picture;
+    typingArea_ = area;
+    // Dropped, the area shows the document again; a paint under way that covers it shows it already.
+    const QRect dirty = old.united(area);
+    if (!inPaint_ || !QRegion(dirty).subtracted(paintRegion_).isEmpty())
+        update(dirty);
+}
+
 void TDocView::SetCaretVisible(bool visible)
 {
     visible = visible && caretCreated_;
@@ -271,6 +282,17 @@ void TDocView::paintEvent(QPaintEvent* event)
         sb->Resize(std::max({ sb->Width(), width() + kMargin, screenSize.width() + kMargin }),
             std::max({ sb->Height(), height() + kMargin, screenSize.height() + kMargin }));
     }
+    // A paint that only renews the typing animation's picture shows the picture alone: its area
+    // holds the document as the animation keeps it.
+    if (!typingPicture_.isNull() && event->region().subtracted(QRegion(typingArea_)).isEmpty()) {
+        painter.drawImage(typingArea_.topLeft(), typingPicture_);
+        if (caretVisible_ && blinkOn_ && !doc->PrintPreview) {
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(CaretRect(), Qt::white);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        return;
+    }
     std::vector<TRect> rects;
     for (const QRect& r : event->region())
         rects.push_back(ToRect(r));
@@ -293,6 +315,9 @@ void TDocView::paintEvent(QPaintEvent* event)
     for (const QRect& r : event->region())
         painter.drawImage(r.topLeft(), image, r);
     bitmap.EndDirectAccess();
+    // The typing animation's picture lies over the document (the painter may have dropped it).
+    if (!typingPicture_.isNull())
+        painter.drawImage(typingArea_.topLeft(), typingPicture_);
     painted_ = true;
     TraceFirstPaint();
     if (caretVisible_ != caretWas)
@@ -1057,6 +1082,23 @@ void TDocWindow::ViewPainted(const TCompoundFragment*)
     TDocForm* form = form_;
     if (form && !form->InPaint())
         form->View().update();
+}
+
+void TDocWindow::ShowTypingPicture(const TRect& area, const TBitmap* picture)
+{
+    if (!form_)
+        return;
+    const QRect rect(area.left, area.top, area.Width(), area.Height());
+    if (!picture) {
+        form_->View().SetTypingPicture(rect, QImage());
+        return;
+    }
+    picture->BeginDirectAccess();
+    const QImage image(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(), picture->Height(),
+        picture->Stride(), QImage::Format_RGB32);
+    // The window keeps its own copy: the animation draws the next picture into new pixels.
+    form_->View().SetTypingPicture(rect, image.copy());
+    picture->EndDirectAccess();
 }
 
 void TDocWindow::RepaintRulers()

@@ -9,6 +9,7 @@
 #include "document/interfaces/DocWindow.h"
 #include "shell/docwindow/DocFormLayout.h"
 
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegion>
@@ -44,6 +45,10 @@ public:
     bool InPaint() const { return inPaint_; }
     // True once the view has painted its document.
     bool Painted() const { return painted_; }
+    // The typing animation's picture shown over the document at `area` (a null image drops it; the
+    // area is painted again either way).
+    void SetTypingPicture(const QRect& area, const QImage& picture);
+    bool ShowsTypingPicture() const { return !typingPicture_.isNull(); }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -73,6 +78,8 @@ private:
     bool inPaint_ = false;
     QRegion paintRegion_; // what the paint under way covers
     bool painted_ = false;
+    QImage typingPicture_;
+    QRect typingArea_;
 };
 
 // The split view's other pane: the picture the document rendered of it, and a vertical bar that
@@ -235,6 +242,7 @@ public:
     void Invalidate() override;
     bool PaintsWhenInvalidated() const override { return form_ != nullptr; }
     void ViewPainted(const TCompoundFragment* changed) override;
+    void ShowTypingPicture(const TRect& area, const TBitmap* picture) override;
     void RepaintRulers() override;
     void ShowStatusMessage(const std::string& text) override;
     void DetachAndClose() override;

@@ -385,6 +385,7 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     const TTextPos caretBefore = doc.Caret;
     const int32_t lineBefore = wrapSound ? CaretLine(doc) : -1;
     TypeCharacters(doc, text.toStdU16String());
+    form.MainForm().WakeTypingAnimation(doc);
     if (wrapSound && doc.Caret.Par == caretBefore.Par && CaretLine(doc) == lineBefore + 1)
         PlayEventSound(kLineAdvanceEventId);
     ClipNamePopupAfterTyping(doc);
@@ -437,6 +438,7 @@ bool InputMethod(TDocForm& form, QInputMethodEvent& event)
     } else if (!commit.empty()) {
         // A dead key or compose sequence ends in its character: typed as one step.
         TypeCharacters(doc, commit);
+        form.MainForm().WakeTypingAnimation(doc);
     }
     event.accept();
     return true;

@@ -12,6 +12,7 @@
 #include "commands/menus/DynamicMenus.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/ProofingServices.h"
+#include "document/paint/view/TypingAnimation.h"
 #include "document/text/SpellState.h"
 #include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
@@ -257,6 +258,10 @@ TMainForm2::TMainForm2()
             timers_->Slow();
     });
     slowTimer_->start();
+    typingAnimationTimer_ = new QTimer(this);
+    typingAnimationTimer_->setObjectName(QStringLiteral("TypingAnimationTimer"));
+    typingAnimationTimer_->setInterval(TMainTimers::kTypingAnimationTimerMs);
+    connect(typingAnimationTimer_, &QTimer::timeout, this, &TMainForm2::OnTypingAnimationTimer);
 
     ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
     ApplySpellingUnderline(GetConfigMan().General().scul);
@@ -313,6 +318,21 @@ void TMainForm2::OnFileTimer()
     if (const TDocForm* form = ActiveDocForm(); form && form->AwaitsFirstPaint())
         return;
     timers_->Frequent(*dispatcher, Clock().TickMs());
+}
+
+void TMainForm2::WakeTypingAnimation(TDoc& doc)
+{
+    if (TypingAnimation(doc).Step != 0 && !typingAnimationTimer_->isActive())
+        typingAnimationTimer_->start();
+}
+
+void TMainForm2::OnTypingAnimationTimer()
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (exceptionBusy_)
+        return;
+    if (!dispatcher || !timers_->TypingAnimation(*dispatcher))
+        typingAnimationTimer_->stop();
 }
 
 TMainForm2::~TMainForm2()

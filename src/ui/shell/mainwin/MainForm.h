@@ -159,6 +159,9 @@ public:
     void ShowFirstRunGreeting();
     // Closing the main window asks about every modified document; false when the user cancelled.
     bool FormCloseQuery();
+    // A character typed into the document is to be animated: the animation's timer runs until no
+    // animation is left.
+    void WakeTypingAnimation(TDoc& doc);
     // The notification window above the status bar's notification cell (nothing when no notice is
     // shown); the open one, or nullptr.
     void ShowNotificationWindow();
@@ -179,6 +182,7 @@ private:
     void OnClipboardChanged();
     bool FirstPaintDone() const;
     void OnFileTimer();
+    void OnTypingAnimationTimer();
     // Background spelling: a slice of the active document's check, the typed word after its pause.
     void OnSpellingTimer();
     void UpdateCommandBars();
@@ -215,6 +219,8 @@ private:
     QTimer* fileTimer_ = nullptr;
     QTimer* spellingTimer_ = nullptr;
     QTimer* slowTimer_ = nullptr;
+    // Runs only while a typed character is animated.
+    QTimer* typingAnimationTimer_ = nullptr;
     std::unique_ptr<IMainTimerHost> timerHost_;
     std::unique_ptr<TMainTimers> timers_;
     bool wasMaximizedBeforeError_ = false;
