@@ -241,6 +241,17 @@ void AddToHistory(std::vector<std::u16string>& history, const std::u16string& te
         history.resize(limit);
 }
 
+std::u16string SelectionAsSearchText(TDoc& doc, bool wildcards)
+{
+    constexpr int32_t kLongestTaken = 1024;
+    if (!HasSelection(doc) || doc.Selection->Count() != 1)
+        return {};
+    const TTextRange r = (*doc.Selection)[0];
+    if (r.Start.Par != r.End.Par || r.End.Offset - r.Start.Offset > kLongestTaken)
+        return {};
+    return RangeAsPatternText(doc, r, wildcards);
+}
+
 std::u16string RangeAsPatternText(TDoc& doc, const TTextRange& range, bool wildcards)
 {
     std::u16string out;

@@ -180,5 +180,8 @@ void AddToHistory(std::vector<std::u16string>& history, const std::u16string& te
 
 // The texts of the range turned back into what a user would type in a find box.
 std::u16string RangeAsPatternText(TDoc& doc, const TTextRange& range, bool wildcards);
+// What opening the find tools puts into the search box: a single selected range within one paragraph,
+// of at most 1024 characters, as pattern text; empty otherwise (the box keeps its text).
+std::u16string SelectionAsSearchText(TDoc& doc, bool wildcards);
 
 } // namespace vel

@@ -17,6 +17,7 @@
 #include "services/clipboard/ClipFormats.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
 #include "shell/ShellManagers.h"
 #include "shell/dispatcher/ClipBankWindow.h"
 #include "shell/dispatcher/ComparedScrolling.h"
@@ -81,6 +82,9 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         }
         if (arg == cmClipBankCollectPlainText)
             return (cm.Edit().flags & kEditFlagBankCollectsPlainText) != 0 ? 1 : 0;
+        // The find panel stands in for the find and replace window.
+        if (arg == cmFindPanelUseInsteadOfFindReplaceDialog)
+            return (cm.Edit().flags & kEfSearchWithPanel) != 0 ? 1 : 0;
         // Side by side: scrolling one document scrolls the other.
         if (arg == cmSynchronizedScrolling) {
             return ComparedScrollingSynchronized() ? 1 : 0;

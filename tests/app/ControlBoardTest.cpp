@@ -19,6 +19,7 @@
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "support/CorpusCopy.h"
 #include "ui/commands/menus/QtMenus.h"
@@ -449,6 +450,89 @@ TEST_F(ControlBoardTest, QuickFindMenuSavesTheSearchAndAppliesItAgain)
     }));
     findWindow.reset();
     SavedSearches() = kept;
+}
+
+// "Use Instead Of Find/Replace Dialog" from the panel's menu: the item shows the switch; Ctrl+F and
+// Ctrl+H in the document then bring up the panel with the selection to find in its search box, which
+// takes the keys, and the window stays closed; Open "Find/Replace" Dialog still opens it. The switch
+// is written to the settings file and read back from it as the next run does.
+TEST_F(ControlBoardTest, FindKeysGoToThePanelWhileItStandsInForTheWindow)
+{
+    GetConfigMan().Edit().flags &= ~kEfSearchWithPanel;
+    std::unique_ptr<IFindReplaceWindow> findWindow = shell->CreateFindReplaceWindow(*window);
+    const auto windowShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFindReplaceForm*>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
+    ASSERT_NE(panel, nullptr);
+    // The options button drops the panel's menu; it is closed again as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            closer.stop();
+        }
+    });
+    closer.start(0);
+    panel->optionsButton->click();
+    auto* menu = panel->findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(menu, nullptr);
+    TMenuItem* useItem = nullptr;
+    for (const std::unique_ptr<TMenuItem>& item : menu->Model().root.items)
+        if (item->tag == cmFindPanelUseInsteadOfFindReplaceDialog)
+            useItem = item.get();
+    ASSERT_NE(useItem, nullptr);
+    const auto useAction = [&] {
+        menu->Prepare(menu->Model().root);
+        return menu->ActionOf(*useItem);
+    };
+    ASSERT_NE(useAction(), nullptr);
+    EXPECT_FALSE(useAction()->isChecked());
+    useAction()->trigger();
+    EXPECT_NE(GetConfigMan().Edit().flags & kEfSearchWithPanel, 0);
+    EXPECT_TRUE(useAction()->isChecked());
+
+    // Another panel on the board, the first word selected in the document.
+    ShowPanel<TDocMapPanel>(bpHeadings);
+    ASSERT_FALSE(IsControlBoardPanelShown(bpFind));
+    const std::string first = Text(0).substr(0, Text(0).find(' '));
+    ASSERT_FALSE(first.empty());
+    SetSelection(*doc, 0, 0, 0, int32_t(Utf8ToUtf16(first).size()), ssReplace);
+    form->View().setFocus();
+    QTest::keyClick(&form->View(), Qt::Key_F, Qt::ControlModifier);
+    // The main window's focus child is what takes the keys while the window is active (the search
+    // box, which hands them to its edit).
+    ASSERT_TRUE(WaitFor([&] {
+        return IsControlBoardPanelShown(bpFind) && main->focusWidget() == panel->findBox;
+    })) << "Ctrl+F did not give the panel's search box the keys";
+    EXPECT_EQ(panel->findBox->currentText().toStdString(), first);
+    EXPECT_EQ(panel->findBox->lineEdit()->selectedText().toStdString(), first);
+    EXPECT_FALSE(windowShown());
+    EXPECT_FALSE(panel->replaceBox->isVisible());
+    form->View().setFocus();
+    QTest::keyClick(&form->View(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return panel->replaceBox->isVisible(); }))
+        << "Ctrl+H shows the replacement box";
+    EXPECT_FALSE(windowShown());
+
+    // The panel's menu opens the window anyway; Find from the document goes back to the panel.
+    RunCommand(cmFindPanelOpenFindReplaceDialog);
+    EXPECT_TRUE(WaitFor(windowShown));
+    form->View().setFocus();
+    QTest::keyClick(&form->View(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return !windowShown(); })) << "the panel stands in for the window again";
+
+    // The next run reads the switch from the settings file.
+    ASSERT_TRUE(GetConfigMan().SaveToFile(false));
+    GetConfigMan().Edit().flags &= ~kEfSearchWithPanel;
+    GetConfigMan().LoadAll();
+    EXPECT_NE(GetConfigMan().Edit().flags & kEfSearchWithPanel, 0);
+    EXPECT_TRUE(useAction()->isChecked());
+    findWindow.reset();
 }
 
 TEST_F(ControlBoardTest, QuickFindSearchesTheProjectsDocumentsWhileItHasTwo)

@@ -15,6 +15,9 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "services/links/Links.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 #include "support/CorpusCopy.h"
 #include "support/FakeClock.h"
 #include "ui/editing/formatting/BorderForm.h"
@@ -36,10 +39,28 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace vel::test {
 namespace {
+
+// The desktop's opener, recording what it was handed.
+class TRecordingLauncher final : public IDesktopLauncher {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    bool OpenPath(const fs::path& path) override
+    {
+        opened.push_back(path.string());
+        return true;
+    }
+    bool ShowInFolder(const fs::path&) override { return true; }
+    std::vector<std::string> opened;
+};
 
 class FormatDialogsTest : public DocWindowTest {
 protected:
@@ -335,6 +356,8 @@ TEST_F(FormatDialogsTest, HyperlinkDialogTakesBookmarksOfThisAndAnotherDocument)
     QString target;
     OnModal<THyperlinkForm>([&](THyperlinkForm& form) {
         EXPECT_FALSE(form.bookmarkButton->isEnabled());
+        // The other document's path as chosen, not relative to this one.
+        form.relativePathsCheck->setChecked(false);
         form.askOtherDocument = [&] { return QString::fromStdU16String(none.u16string()); };
         form.otherBookmarkButton->click();
         ASSERT_FALSE(messages.shown.empty());
@@ -383,6 +406,72 @@ TEST_F(FormatDialogsTest, HyperlinkDialogTakesBookmarksOfThisAndAnotherDocument)
         form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmInsertHyperlink);
+}
+
+// "Suggest relative file paths" shows the program's option and is kept with it on OK; a file picked
+// with "File..." is named from the document's folder while it is checked, and in full while it is not.
+TEST_F(FormatDialogsTest, HyperlinkDialogSuggestsPathsRelativeToTheDocument)
+{
+    const fs::path folder = doc->FileName.parent_path();
+    const fs::path picked = folder / "sub" / "target.rtf";
+    int32_t& options = GetConfigMan().General().flags;
+    options |= kGfHyperlinkRelativePaths;
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    QString relative;
+    QString full;
+    OnModal<THyperlinkForm>([&](THyperlinkForm& form) {
+        EXPECT_TRUE(form.relativePathsCheck->isChecked());
+        form.askLinkFile = [&] { return QString::fromStdU16String(picked.u16string()); };
+        form.fileButton->click();
+        relative = form.targetEdit->text();
+        form.relativePathsCheck->click();
+        form.fileButton->click();
+        full = form.targetEdit->text();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertHyperlink);
+    EXPECT_EQ(relative, QStringLiteral("sub/target.rtf"));
+    EXPECT_EQ(full, QString::fromStdU16String(picked.u16string()));
+    EXPECT_EQ(options & kGfHyperlinkRelativePaths, 0) << "the unchecked box is the option now";
+    // The next dialog shows the option as it was left; Cancel keeps it.
+    bool shownChecked = true;
+    OnModal<THyperlinkForm>([&](THyperlinkForm& form) {
+        shownChecked = form.relativePathsCheck->isChecked();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertHyperlink);
+    EXPECT_FALSE(shownChecked);
+}
+
+// A document opened from a file with a link to "sub/target.rtf": following the link opens the file
+// beside it, in the program, whatever the program's working folder.
+TEST_F(FormatDialogsTest, AFollowedRelativeLinkOpensTheFileBesideTheDocument)
+{
+    const fs::path folder = temp / "linked";
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "target.rtf", std::ios::binary) << "{\\rtf1\\ansi Target text.\\par}";
+    std::ofstream(folder / "links.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 "
+           "{\\field{\\*\\fldinst{HYPERLINK \"sub/target.rtf\"}}{\\fldrslt{Target}}} here.\\par}";
+    TRecordingLauncher desktop;
+    SetDesktopLauncher(&desktop);
+    int32_t& loadSave = GetConfigMan().LoadSave().flags;
+    const int32_t kept = loadSave;
+    loadSave |= 1 << 8; // documents the program reads open in it
+    const fs::path working = fs::current_path();
+    fs::create_directories(temp / "elsewhere");
+    fs::current_path(temp / "elsewhere");
+    Open(folder / "links.rtf");
+    SetSelection(*doc, 0, 1, 0, 3, ssReplace);
+    RunCommand(cmOpenHyperlink);
+    Settle();
+    fs::current_path(working);
+    loadSave = kept;
+    SetDesktopLauncher(nullptr);
+    TDoc* opened = dispatcher->GetActiveDoc();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->FileName, folder / "sub" / "target.rtf");
+    EXPECT_TRUE(desktop.opened.empty()) << "nothing was handed to the desktop";
 }
 
 // The dialog's own rules, on a record of its own.

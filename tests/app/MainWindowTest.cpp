@@ -18,6 +18,7 @@
 #include "services/CommandIds.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
 #include "services/startup/CommandLine.h"
 #include "shell/ShellCommandHost.h"
 #include "shell/Velcore.h"
@@ -167,6 +168,8 @@ TEST_F(MainWindowTest, TheFindWindowIsMadeAfterTheFirstPaintOrByItsKeyWithTheLoa
     TCommandManager* commands = GetCommandManager();
     ASSERT_NE(commands, nullptr);
     const TShellHostScope hostScope(*commands);
+    // The window, not the control board's find panel, is the search tool the key asks for here.
+    GetConfigMan().Edit().flags &= ~kEfSearchWithPanel;
     for (const bool keyFirst : { true, false }) {
         SCOPED_TRACE(keyFirst ? "the key first" : "the idle time first");
         std::unique_ptr<IFindReplaceWindow> owned = shell->CreateFindReplaceWindow(*window);

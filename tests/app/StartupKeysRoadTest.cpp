@@ -7,11 +7,22 @@
 #include "support/TestFolders.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace vel {
 namespace {
 
-class StartupKeysRoadTest : public test::ProgramOnDisplayTest { };
+class StartupKeysRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    void SetUp() override
+    {
+        test::ProgramOnDisplayTest::SetUp();
+        // Ctrl+F asks for the window here: the default edit flags less the one that sends Find to
+        // the control board's find panel.
+        std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
+            << "[Edit]\nFlags=" << (0x2095BF & ~0x200000) << "\n";
+    }
+};
 
 TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordIsSaved)
 {

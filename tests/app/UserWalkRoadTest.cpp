@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -205,6 +206,11 @@ TEST_F(UserWalkRoadTest, OpenEditSaveExportPrintQuitAndReopenFromTheRecentList)
     const fs::path savedRtf = documents / "walk.rtf";
     const fs::path pdf = documents / "walk.pdf";
     const fs::path epub = documents / "walk.epub";
+
+    // The search keys ask for the window in this walk: the settings hold only the edit flags, the
+    // default ones less the flag that sends Find and Replace to the control board's find panel.
+    fs::create_directories(run->ConfigFolder());
+    std::ofstream(run->ConfigFolder() / "Velmoria.ini") << "[Edit]\nFlags=" << (0x2095BF & ~0x200000) << "\n";
 
     // 1. A machine where the program never ran: the greeting, answered "later", and its hint.
     ASSERT_TRUE(run->Start({}));

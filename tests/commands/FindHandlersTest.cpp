@@ -6,11 +6,14 @@
 #include "commands/menus/DynamicMenus.h"
 #include "commands/menus/Menu.h"
 #include "commands/menus/MenuUpdate.h"
+#include "commands/panels/BoardPanels.h"
 #include "find/FindReplace.h"
 #include "find/SavedSearches.h"
 #include "find/SearchPattern.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,12 @@ public:
     void HistoryCleared() override { ++cleared; }
     void OptionsChanged() override { ++optionsShown; }
     void ShowLastPage() override { pages.push_back(-1); }
+    void ShowPanel(int page) override { panels.push_back(page); }
     void SavedSearchDialog(TSavedSearchDialog which) override { dialogs.push_back(which); }
     void RunBatch(size_t index) override { batchesRun.push_back(index); }
 
     std::vector<int> pages;
+    std::vector<int> panels;
     std::vector<int> windowCommands;
     std::vector<TSavedSearchDialog> dialogs;
     std::vector<size_t> batchesRun;
@@ -86,6 +91,52 @@ TEST_F(FindHandlersTest, PagesAndTheWindowsCommands)
     RunCommand(cmFindNext);
     RunCommand(cmReplaceAllNextOccurrences);
     EXPECT_EQ(window.windowCommands, (std::vector<int> { 0, cmReplaceAllNextOccurrences - cmFindNext }));
+}
+
+// "Use Instead Of Find/Replace Dialog" sends Find and Replace to the find panel while the control
+// board can come up with it; the window still opens from the panel's menu, and a panel switched off
+// gives the commands back to the window.
+TEST_F(FindHandlersTest, TheFindPanelStandsInForTheWindowWhileItsSwitchIsOn)
+{
+    int32_t& editFlags = GetConfigMan().Edit().flags;
+    TViewOptions& view = GetConfigMan().View();
+    const int32_t keptFlags = editFlags;
+    const int32_t keptPanels = view.disabledPanels;
+    editFlags &= ~kEfSearchWithPanel;
+    view.disabledPanels &= ~(1 << bpFind);
+    // The control board's command, as the board's windows register it.
+    RecordRuns(cmControlBoard);
+
+    RunCommand(cmFindPanelUseInsteadOfFindReplaceDialog);
+    EXPECT_NE(editFlags & kEfSearchWithPanel, 0) << "the switch is kept in the edit options";
+    EXPECT_TRUE(FindPanelStandsIn(*commands));
+    RunCommand(cmFindDialog);
+    RunCommand(cmReplace);
+    EXPECT_EQ(window.panels, (std::vector<int> { 0, 1 }));
+    EXPECT_TRUE(window.pages.empty());
+    RunCommand(cmFindPanelOpenFindReplaceDialog);
+    EXPECT_EQ(window.pages, (std::vector<int> { -1 })) << "the panel's menu opens the window anyway";
+
+    view.disabledPanels |= 1 << bpFind;
+    EXPECT_FALSE(FindPanelStandsIn(*commands));
+    RunCommand(cmFindDialog);
+    EXPECT_EQ(window.pages, (std::vector<int> { -1, 0 })) << "a panel switched off cannot stand in";
+    view.disabledPanels &= ~(1 << bpFind);
+
+    RunCommand(cmFindPanelUseInsteadOfFindReplaceDialog);
+    EXPECT_EQ(editFlags & kEfSearchWithPanel, 0);
+    RunCommand(cmReplace);
+    EXPECT_EQ(window.pages, (std::vector<int> { -1, 0, 1 }));
+    EXPECT_EQ(window.panels.size(), 2u);
+
+    // In print preview the board cannot come up, so the window opens.
+    RunCommand(cmFindPanelUseInsteadOfFindReplaceDialog);
+    doc->PrintPreview = 1;
+    EXPECT_FALSE(FindPanelStandsIn(*commands));
+    doc->PrintPreview = 0;
+    EXPECT_TRUE(FindPanelStandsIn(*commands));
+    editFlags = keptFlags;
+    view.disabledPanels = keptPanels;
 }
 
 TEST_F(FindHandlersTest, ClearSearchHistoryEmptiesTheKeptSearches)

@@ -33,12 +33,21 @@ public:
     virtual void OptionsChanged() = 0;
     // Shows the window on the page it showed last.
     virtual void ShowLastPage() = 0;
+    // The find panel of the control board stands in for the window: the window goes, the panel comes up
+    // with its search box taking the keys and the search text, and for the Replace page (1) it shows
+    // its replacement box.
+    virtual void ShowPanel(int page) = 0;
     // The dialogs of the saved searches, for the session's search: Save Search As, the saved-search
     // editor and the batch editor.
     virtual void SavedSearchDialog(TSavedSearchDialog which) = 0;
     // Runs batch find and replace `index` of the settings over the open documents.
     virtual void RunBatch(size_t index) = 0;
 };
+
+// Whether Find and Replace go to the control board's find panel rather than to the window: the find
+// panel's option "Use Instead Of Find/Replace Dialog" is on, the control board can come up and the
+// panel is not switched off.
+bool FindPanelStandsIn(TCommandManager& commands);
 
 // Registers Find, Replace, Find next to Replace all, Clear search history, the find panel's switches,
 // Open "Find/Replace" Dialog and its saved-search commands, and the "find" browse object. The window

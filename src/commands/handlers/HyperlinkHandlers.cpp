@@ -13,12 +13,17 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 
 namespace vel {
 
 THyperlinkRecord HyperlinkRecordAt(TDoc& doc, int id, TField*& link)
 {
     THyperlinkRecord record;
+    record.RelativePaths = (GetConfigMan().General().flags & kGfHyperlinkRelativePaths) != 0;
+    if (!doc.FileName.empty())
+        record.DocFolder = doc.FileName.parent_path();
     TTextRange range {};
     link = FindFieldAtCaret(doc, &range, ftHyperlink);
     if (id == cmInsertHyperlink && !HasSelection(doc))
@@ -60,6 +65,9 @@ THyperlinkRecord HyperlinkRecordAt(TDoc& doc, int id, TField*& link)
 void ApplyHyperlinkAnswer(
     TDoc& doc, TField* link, const THyperlinkRecord& record, const THyperlinkAnswer& answer)
 {
+    int32_t& options = GetConfigMan().General().flags;
+    options
+        = answer.RelativePaths ? options | kGfHyperlinkRelativePaths : options & ~kGfHyperlinkRelativePaths;
     if (answer.Deactivate) {
         if (link)
             ExecuteCommand<dcDeactivateHyperlink>(doc, { .Link = link });

@@ -5,6 +5,7 @@
 // program's windows install.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,8 @@ struct THyperlinkRecord {
     std::u16string Tip;
     std::u16string Text; // the text to display
     bool TextEditable = true; // false: the selection is not plain text of one paragraph
+    bool RelativePaths = false; // "Suggest relative file paths": a picked file is named from DocFolder
+    std::filesystem::path DocFolder; // the document's folder; empty for a document never saved
 };
 
 // The user's answer: the instruction (and, when the text was editable, the text to display), or
@@ -29,6 +32,7 @@ struct THyperlinkAnswer {
     bool Deactivate = false;
     std::u16string Instruction;
     std::u16string Text;
+    bool RelativePaths = false; // the dialog's "Suggest relative file paths", kept with the options
 };
 
 class IHyperlinkDialog {
@@ -40,7 +44,8 @@ public:
 
 // The record of command `id` for the document; `link` gets the link to edit (null: insert one).
 THyperlinkRecord HyperlinkRecordAt(TDoc& doc, int id, TField*& link);
-// Makes the answer's change: the edited link's instruction or its deactivation, else a new link.
+// Makes the answer's change: the edited link's instruction or its deactivation, else a new link; the
+// answer's relative-paths choice becomes the program's option.
 void ApplyHyperlinkAnswer(
     TDoc& doc, TField* link, const THyperlinkRecord& record, const THyperlinkAnswer& answer);
 

@@ -231,7 +231,7 @@ constexpr TCommandRow kWrittenRows[] = {
     { cmFindPanelWholeWords,             H::Find,           E::FindPanelWholeWords,    S::FindPanelWholeWords, M::None,               cfReadOnlyReversed },
     { cmFindPanelExactMatch,             H::Find,           E::None,                   S::FindPanelExactMatch, M::None,               cfReadOnlyReversed },
     { cmFindPanelUseWildcards,           H::Find,           E::None,                   S::FindPanelUseWildcards, M::None,               cfReadOnlyReversed },
-    { cmFindPanelUseInsteadOfFindReplaceDialog, H::None,           E::None,                   S::None,               M::None,               cfReadOnlyReversed },
+    { cmFindPanelUseInsteadOfFindReplaceDialog, H::Find,           E::None,                   S::None,               M::None,               cfReadOnlyReversed },
     { cmFindPanelOpenFindReplaceDialog,  H::Find,           E::None,                   S::None,               M::None,               cfReadOnlyReversed },
     { cmSavedSearchesStart,              H::None,           E::None,                   S::None,               M::SavedSearchesStart },
     { cmFindPanelSaveCurrentSearch,      H::Find,           E::FindPanelSaveCurrentSearch, S::None,               M::None,               cfReadOnlyReversed },

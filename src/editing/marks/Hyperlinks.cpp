@@ -259,13 +259,52 @@ TLinkOutcome FollowHyperlink(TDoc& doc, TField& link, IDesktopLauncher& desktop,
             RememberFollowedLink(doc, &link);
         return TLinkOutcome::Nothing;
     }
-    // The opener sees the address as it stands: a relative file name is asked about like any other
-    // file and is never looked up next to the document behind the user's back.
     std::u16string target = address;
-    const std::string scheme = UrlSchemeOf(Utf16ToUtf8(address));
-    if (!location.empty() && (scheme == "http" || scheme == "https" || scheme.empty()))
+    // A file is named relative to the document it is linked from; the opener then asks about it as
+    // about any other file. Its location is a bookmark inside that file, which is no part of its name.
+    if (const std::filesystem::path file = LinkTargetFile(doc, address); !file.empty())
+        target = file.u16string();
+    else if (const std::string scheme = UrlSchemeOf(Utf16ToUtf8(address));
+             !location.empty() && (scheme == "http" || scheme == "https" || scheme.empty()))
         AppendLinkLocation(target, location);
     return OpenHyperlink(Utf16ToUtf8(target), GetConfigMan().TopLevelDomains(), desktop, targets);
+}
+
+std::u16string LinkPathForFile(
+    const std::filesystem::path& picked, const std::filesystem::path& docFolder, bool relative)
+{
+    if (!relative || docFolder.empty() || !picked.is_absolute() || !docFolder.is_absolute())
+        return picked.u16string();
+    const std::filesystem::path path
+        = picked.lexically_normal().lexically_relative(docFolder.lexically_normal());
+    return path.empty() ? picked.u16string() : path.generic_u16string();
+}
+
+std::filesystem::path LinkTargetFile(const TDoc& doc, const std::u16string& address)
+{
+    const std::string text = Utf16ToUtf8(address);
+    const std::string scheme = UrlSchemeOf(text);
+    if (scheme == "file") {
+        const std::filesystem::path path(StripFileScheme(text));
+        return path.is_absolute() ? path : std::filesystem::path();
+    }
+    if (!scheme.empty() || LooksLikeWebAddress(text, GetConfigMan().TopLevelDomains()))
+        return {};
+    std::filesystem::path path(text);
+    if (path.is_absolute())
+        return path;
+    const std::filesystem::path folder = doc.FileName.parent_path();
+    if (doc.FileName.empty() || !folder.is_absolute())
+        return {};
+    std::filesystem::path inFolder = (folder / path).lexically_normal();
+    // A link written on a system that separates names with backslashes.
+    std::error_code ec;
+    if (text.find('\\') != std::string::npos && !std::filesystem::exists(inFolder, ec)) {
+        std::string slashed = text;
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        inFolder = (folder / std::filesystem::path(slashed)).lexically_normal();
+    }
+    return inFolder;
 }
 
 bool LinkHistoryBack(TDoc& doc)

@@ -10,6 +10,7 @@
 #include "editing/executor/TypedCommands.h"
 #include "services/links/Links.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,22 @@ std::vector<TField*> BrokenHyperlinks(TDoc& doc);
 // Offers to select the broken links; true when they were selected.
 bool SelectBrokenHyperlinks(TDoc& doc);
 
+// The target a file picked for a link becomes: with `relative`, the path from the document's folder
+// to the file ("/" between the names, "../" to climb); otherwise, or when the document has no folder,
+// the path as picked.
+std::u16string LinkPathForFile(
+    const std::filesystem::path& picked, const std::filesystem::path& docFolder, bool relative);
+// The file a link's address names when it is no web or mail address: a relative name is taken in the
+// document's folder (a link written as "sub\x.rtf" on another system too), as links in documents are
+// meant; empty for a web or mail address, another scheme, or a relative name in a document without a
+// folder.
+std::filesystem::path LinkTargetFile(const TDoc& doc, const std::u16string& address);
+
 // Follows a link: a location alone goes to the bookmark here; anything with an address is handed to
 // OpenHyperlink, which opens web and mail addresses, opens documents the program reads, and asks
-// before anything else; it never runs a program and never resolves silently against the document's
-// folder. Answers what the opener did (Nothing when a bookmark of this document was the target).
+// before anything else; it never runs a program. A relative file name is the file in the document's
+// folder (LinkTargetFile). Answers what the opener did (Nothing when a bookmark of this document was
+// the target).
 TLinkOutcome FollowHyperlink(TDoc& doc, TField& link, IDesktopLauncher& desktop, ILinkTargets& targets);
 
 // The link history: a followed link becomes the current entry (the entries after it go); back puts

@@ -23,6 +23,8 @@ inline constexpr int32_t kFlagsDOnDefault = 0x7FFFFFFF;
 
 // General flag bits that this code acts on.
 inline constexpr int32_t kGfHorizontalLineNoDialog = 1 << 3;
+// "Suggest relative file paths" of the hyperlink dialog.
+inline constexpr int32_t kGfHyperlinkRelativePaths = 1 << 7;
 inline constexpr int32_t kGfListGalleryInSettings = 1 << 9;
 inline constexpr int32_t kGfContinueNewDocNumbering = 1 << 26;
 inline constexpr int32_t kGfUpdateFieldsOnPrint = 1 << 29;

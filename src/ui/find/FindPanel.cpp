@@ -270,6 +270,15 @@ void TFindPanel::SetMore(bool more)
         RebuildResults();
 }
 
+void TFindPanel::StandIn(bool replace)
+{
+    if (replace && !model_.More)
+        SetMore(true);
+    UpdateState();
+    findBox->setFocus(Qt::ShortcutFocusReason);
+    findBox->lineEdit()->selectAll();
+}
+
 void TFindPanel::TextEdited()
 {
     FindSession().FindText = TQuickFindPanelModel::SearchText(U16(findBox->currentText()));

@@ -45,6 +45,10 @@ public:
     void SetFindText(const QString& text);
     void SetReplaceText(const QString& text);
     void SetMore(bool more);
+    // The panel stands in for the find and replace window that Find or Replace would have opened:
+    // it takes the session's search text, selected whole in its search box, which gets the keys;
+    // for Replace its replacement box shows.
+    void StandIn(bool replace);
     void SelectAll();
     void ReplaceAll();
     // The link of a hit (what a click or hover on it does).

@@ -18,7 +18,9 @@
 #include "ui/commands/hotkeys/HotKeyFilter.h"
 #include "ui/commands/hotkeys/QtKeyMap.h"
 #include "ui/find/FindFormatDialogs.h"
+#include "ui/find/FindPanel.h"
 #include "ui/find/SavedSearchForms.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -509,14 +511,9 @@ void TFindReplaceForm::ShowPage(int page)
 {
     pages_->setCurrentIndex(page);
     if (TDoc* doc = ActiveDoc()) {
-        // The selection within one paragraph, or the word at the caret, becomes the text to find.
-        std::u16string text;
-        if (HasSelection(*doc) && doc->Selection->Count() == 1) {
-            const TTextRange r = (*doc->Selection)[0];
-            if (r.Start.Par == r.End.Par && r.End.Offset - r.Start.Offset <= 1024)
-                text = RangeAsPatternText(*doc, r, (session_.Options & foWildcards) != 0);
-        }
-        if (!text.empty())
+        // The selection within one paragraph becomes the text to find.
+        if (const std::u16string text = SelectionAsSearchText(*doc, (session_.Options & foWildcards) != 0);
+            !text.empty())
             findBox_->setCurrentText(Q(text));
     }
     Relayout();
@@ -831,7 +828,11 @@ bool TFindReplaceForm::HandleKey(QObject* watched, const QKeyEvent& key)
         return false;
     const int id = hotKeys->FindCommand(MakeHotKey(stroke->shift, stroke->key));
     if (id == kFindCommand || id == kReplaceCommand) {
-        ShowPage(id == kFindCommand ? 0 : 1);
+        // While the find panel stands in for this window, the keys go to it as from the document.
+        if (TCommandManager* commands = GetCommandManager(); commands && FindPanelStandsIn(*commands))
+            commands->Execute(id);
+        else
+            ShowPage(id == kFindCommand ? 0 : 1);
         return true;
     }
     if (id >= kFindNextCommand && id <= kReplaceAllCommand) {
@@ -893,6 +894,24 @@ public:
     {
         if (TFindReplaceForm* window = form_())
             window->ShowPage(window->CurrentPage());
+    }
+    void ShowPanel(int page) override
+    {
+        // The panel searches the session's text: the selection is taken as the window would take it.
+        TFindSession& session = FindSession();
+        // What was typed in a window on show goes over to the panel with it.
+        if (TFindReplaceForm* window = made_(); window && window->isVisible()) {
+            session.FindText = window->FindBox()->currentText().toStdU16String();
+            window->hide();
+        }
+        TCommandManager* commands = GetCommandManager();
+        if (TDoc* doc = commands ? commands->GetTargetDoc() : nullptr)
+            if (const std::u16string text = SelectionAsSearchText(*doc, (session.Options & foWildcards) != 0);
+                !text.empty())
+                session.FindText = text;
+        ShowControlBoardPanel(bpFind);
+        if (auto* panel = qobject_cast<TFindPanel*>(BoardPanel(bpFind)))
+            panel->StandIn(page == 1);
     }
     void SavedSearchDialog(TSavedSearchDialog which) override
     {

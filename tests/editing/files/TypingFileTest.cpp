@@ -551,5 +551,81 @@ TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
     EXPECT_TRUE(PositionsEqual(doc->Caret, TTextPos { 0, 0, 0, 0 }));
 }
 
+// The documents a link hands to the program, recorded; the program takes each.
+class TRecordingDocuments final : public ILinkTargets {
+public:
+    bool ActivateOpenDocument(const std::filesystem::path&) override { return false; }
+    bool OpenAsDocument(const std::filesystem::path& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+    void CopyText(const std::string&) override { }
+    std::vector<std::filesystem::path> opened;
+};
+
+// A link in a file names its target relative to the file's folder, whatever the program's working
+// folder: "sub/target.rtf" in a document in folder F opens F/sub/target.rtf, a bookmark in it is no
+// part of the file's name, a name written with backslashes is found too, and a web address stays one.
+TEST_F(TypingFileTest, RelativeLinkTargetsAreTakenInTheDocumentsFolder)
+{
+    const std::filesystem::path folder = temp / "linked";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "target.rtf", std::ios::binary) << "{\\rtf1\\ansi Target.\\par}";
+    const std::filesystem::path file = folder / "links.rtf";
+    std::ofstream(file, std::ios::binary) << R"rtf({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 {\field{\*\fldinst{HYPERLINK "sub/target.rtf"}}{\fldrslt{target}}}
+{\field{\*\fldinst{HYPERLINK "sub/target.rtf" \\l "part"}}{\fldrslt{part}}}
+{\field{\*\fldinst{HYPERLINK "sub\\\\target.rtf"}}{\fldrslt{back}}}
+{\field{\*\fldinst{HYPERLINK "../linked/sub/target.rtf"}}{\fldrslt{up}}}
+{\field{\*\fldinst{HYPERLINK "www.example.org/a.html"}}{\fldrslt{web}}}\par
+})rtf";
+    auto doc = LoadFile(file);
+    std::vector<TField*> links;
+    CollectMarks(*doc, TTextRange { { 0, 0, 0, 0 }, { 0, 200, 0, 0 } }, links, ftHyperlink, mkField);
+    ASSERT_EQ(links.size(), 5u);
+    // The program's working folder is somewhere else altogether.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::create_directories(temp / "elsewhere");
+    std::filesystem::current_path(temp / "elsewhere");
+    TRecordingDesktop desktop;
+    TRecordingDocuments documents;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(FollowHyperlink(*doc, *links[i], desktop, documents), TLinkOutcome::OpenedDocument) << i;
+    EXPECT_EQ(FollowHyperlink(*doc, *links[4], desktop, documents), TLinkOutcome::OpenedWeb);
+    std::filesystem::current_path(working);
+    const std::filesystem::path target = folder / "sub" / "target.rtf";
+    EXPECT_EQ(documents.opened, (std::vector<std::filesystem::path> { target, target, target, target }));
+    EXPECT_EQ(desktop.opened, (std::vector<std::string> { "http://www.example.org/a.html" }));
+
+    // A document never saved has no folder: its relative names stay as they are.
+    auto unsaved = NewDocWithForm();
+    EXPECT_EQ(LinkTargetFile(*unsaved, u"sub/target.rtf"), std::filesystem::path());
+    EXPECT_EQ(LinkTargetFile(*doc, u"/abs/x.rtf"), std::filesystem::path("/abs/x.rtf"));
+    EXPECT_EQ(LinkTargetFile(*doc, u"mailto:a@example.org"), std::filesystem::path());
+}
+
+// The target a picked file becomes: relative to the document's folder when asked and possible.
+TEST_F(TypingFileTest, PickedFilesBecomeRelativeToTheDocumentsFolder)
+{
+    struct TCase {
+        const char* picked;
+        const char* folder;
+        bool relative;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        { "/home/u/docs/sub/target.rtf", "/home/u/docs", true, "sub/target.rtf" },
+        { "/home/u/docs/beside.rtf", "/home/u/docs", true, "beside.rtf" },
+        { "/home/u/other/up.rtf", "/home/u/docs", true, "../other/up.rtf" },
+        { "/home/u/docs/./sub/../x.rtf", "/home/u/docs/", true, "x.rtf" },
+        { "/home/u/docs/sub/target.rtf", "/home/u/docs", false, "/home/u/docs/sub/target.rtf" },
+        { "/home/u/docs/sub/target.rtf", "", true, "/home/u/docs/sub/target.rtf" },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Utf16ToUtf8(LinkPathForFile(c.picked, c.folder, c.relative)), c.expected)
+            << c.picked << " from " << c.folder << (c.relative ? " (relative)" : "");
+}
+
 } // namespace
 } // namespace vel

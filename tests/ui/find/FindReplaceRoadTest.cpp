@@ -27,6 +27,14 @@ constexpr const char* kCorpusFile = "hanging_indent.rtf";
 
 class FindReplaceRoadTest : public test::ProgramOnDisplayTest {
 protected:
+    void SetUp() override
+    {
+        test::ProgramOnDisplayTest::SetUp();
+        // The keys ask for the window here: the default edit flags less the one that sends Find and
+        // Replace to the control board's find panel.
+        std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
+            << "[Edit]\nFlags=" << (0x2095BF & ~0x200000) << "\n";
+    }
     QString FocusedWindow()
     {
         const std::optional<std::string> out = Xdo({ "getwindowfocus" });

@@ -15,6 +15,7 @@
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/editing/references/ReferenceForms.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -90,8 +91,11 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidge
     bookmarkRow->addWidget(otherBookmarkButton);
     layout->addWidget(fileButton, 1, 2);
     layout->addLayout(bookmarkRow, 3, 1);
-    layout->addWidget(deactivateButton, 4, 0);
-    layout->setRowMinimumHeight(5, DlgButtons().ReservedHeight());
+    relativePathsCheck = new QCheckBox(QStringLiteral("S&uggest relative file paths"), this);
+    relativePathsCheck->setChecked(record.RelativePaths);
+    layout->addWidget(relativePathsCheck, 4, 1);
+    layout->addWidget(deactivateButton, 5, 0);
+    layout->setRowMinimumHeight(6, DlgButtons().ReservedHeight());
     layout->setColumnMinimumWidth(1, 320);
 
     targetEdit->setText(Qs(record.Target));
@@ -107,11 +111,14 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidge
         textEdit->setText(QStringLiteral("(Current document selection)"));
         textEdit->setEnabled(false);
     }
-    connect(fileButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
+    askLinkFile = [this] {
+        return QFileDialog::getOpenFileName(
             this, QStringLiteral("Link to File"), QString(), QStringLiteral("All Files (*.*)"));
+    };
+    connect(fileButton, &QPushButton::clicked, this, [this] {
+        const QString file = askLinkFile ? askLinkFile() : QString();
         if (!file.isEmpty())
-            targetEdit->setText(file);
+            targetEdit->setText(Qs(TargetPathOf(file)));
     });
     bookmarkButton->setEnabled(!GetBookmarkNames(doc_, false).empty());
     connect(bookmarkButton, &QPushButton::clicked, this, [this] {
@@ -130,9 +137,16 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, const THyperlinkRecord& record, QWidge
     connect(deactivateButton, &QPushButton::clicked, this, [this] {
         answer_ = THyperlinkAnswer();
         answer_->Deactivate = true;
+        answer_->RelativePaths = relativePathsCheck->isChecked();
         SetModalResult(2);
         CloseIfResultSet();
     });
+}
+
+std::u16string THyperlinkForm::TargetPathOf(const QString& file) const
+{
+    return LinkPathForFile(
+        std::filesystem::path(file.toStdU16String()), record_.DocFolder, relativePathsCheck->isChecked());
 }
 
 void THyperlinkForm::BookmarkOfOtherDocument()
@@ -161,7 +175,7 @@ void THyperlinkForm::BookmarkOfOtherDocument()
     }
     std::u16string name;
     if (ShowBookmarkDialog(*other.Get(), name))
-        targetEdit->setText(Qs(path.u16string() + u"#" + name));
+        targetEdit->setText(Qs(TargetPathOf(file) + u"#" + name));
 }
 
 bool THyperlinkForm::Apply()
@@ -229,6 +243,7 @@ bool THyperlinkForm::Apply()
     answer_ = THyperlinkAnswer {
         .Instruction = BuildHyperlinkInstruction(address, location, tipEdit->text().toStdU16String()),
         .Text = std::move(text),
+        .RelativePaths = relativePathsCheck->isChecked(),
     };
     return true;
 }

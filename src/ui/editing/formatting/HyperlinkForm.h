@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +35,9 @@ public:
     QPushButton* bookmarkButton = nullptr;
     QPushButton* otherBookmarkButton = nullptr;
     QPushButton* deactivateButton = nullptr;
+    QCheckBox* relativePathsCheck = nullptr;
+    // The file the File button links to (the "Link to File" dialog by default; empty: none chosen).
+    std::function<QString()> askLinkFile;
     // The document the other-document button reads bookmarks from (the file dialog by default).
     std::function<QString()> askOtherDocument;
 
@@ -41,6 +45,8 @@ private:
     // The checks and the change of OK; false keeps the dialog open.
     bool Apply();
     void BookmarkOfOtherDocument();
+    // A chosen file as the target names it: relative to the document's folder when the box is checked.
+    std::u16string TargetPathOf(const QString& file) const;
     TDoc& doc_;
     THyperlinkRecord record_;
     std::optional<THyperlinkAnswer> answer_;
