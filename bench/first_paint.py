@@ -31,6 +31,9 @@ just been ended, and until the X server has freed its windows and images and the
 a new start waits on them (on this kind of machine 20-60 ms more for the program and the bare window
 alike). A user's start does not follow the end of another program by a few milliseconds.
 
+Each program's medians are also given as a multiple of the bare window's from the same run, and the
+machine's load average during the runs is printed beside them.
+
 Beside the wall-clock figure it reports the processor time (user and system, all threads) the process
 had spent at the first paint, which the same trace line gives (for the empty start: read from /proc
 as soon as its line is seen): on a machine busy with other work the wall clock mostly measures the
@@ -204,6 +207,7 @@ def main():
                 sys.exit("the benchmark document could not be written (build bench_make_long_rtf)")
         document = os.path.abspath(document)
         print("document: %s (%d bytes)" % (document, os.path.getsize(document)))
+        loads = [os.getloadavg()[0]]
         empty = {p: [] for p in programs}
         painted = {p: [] for p in programs}
         profiles = {p: None for p in programs}
@@ -222,6 +226,7 @@ def main():
                 if not result:
                     sys.exit("run %d of %s: no first paint within 60 s" % (index + 1, program))
                 painted[program].append(result)
+                loads.append(os.getloadavg()[0])
                 print("run %d%s: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out, "
                       "%s ms of processor time, %s page faults"
                       % (index + 1, "" if len(programs) == 1 else " of " + program, result[0], result[1],
@@ -232,6 +237,19 @@ def main():
             values = [v for v in values if v is not None]
             return "%.0f" % statistics.median(values) if values else "?"
 
+        def times_floor(results, field):
+            """The program's median over the bare window's, for the wall clock (field 0) or the processor
+            time (field 3): ratios taken in the same run hold up better on a busy machine than times."""
+            mine = [r[field] for r in results if r[field] is not None]
+            bare = [r[field] for r in painted[floor] if r[field] is not None] if floor else []
+            if not mine or not bare or not statistics.median(bare):
+                return ""
+            return " (%.2fx the bare window's)" % (statistics.median(mine) / statistics.median(bare))
+
+        # The machine's load beside the figures: a busy machine stretches the wall clock of every start,
+        # and stretches a larger program's more than the bare window's.
+        print("machine load (1-minute average) during the runs: %.1f to %.1f, median %.1f, %d processors"
+              % (min(loads), max(loads), statistics.median(loads), os.cpu_count() or 0))
         for program in programs:
             if program == floor:
                 print("bare Qt window (%s, the toolkit's own floor): first paint median %s ms, processor %s ms, "
@@ -244,8 +262,9 @@ def main():
                 print("empty start (main window shown): median %s ms, processor %s ms, %s page faults"
                       % (median(r[0] for r in empty[program]), median(r[3] for r in empty[program]),
                          median(r[4] for r in empty[program])))
-            print("first paint of the document: median %s ms, processor %s ms, %s page faults (target: under 150 ms)"
-                  % (median(r[0] for r in painted[program]), median(r[3] for r in painted[program]),
+            print("first paint of the document: median %s ms%s, processor %s ms%s, %s page faults (target: under 150 ms)"
+                  % (median(r[0] for r in painted[program]), times_floor(painted[program], 0),
+                     median(r[3] for r in painted[program]), times_floor(painted[program], 3),
                      median(r[4] for r in painted[program])))
     finally:
         xvfb.kill()
