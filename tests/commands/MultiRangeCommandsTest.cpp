@@ -109,10 +109,10 @@ protected:
 private:
     // Selecting and deleting lines asks nothing.
     struct TNoLineDialog final : IHorizontalLineDialog {
-        std::optional<TShapeProps> HorizontalLine(const TShapeProps&, int32_t) override
+        THorizontalLineAnswer HorizontalLine(const TShapeProps&, int32_t, bool) override
         {
             ADD_FAILURE() << "the Horizontal Line dialog was asked for";
-            return std::nullopt;
+            return {};
         }
     } lineDialog_;
     IClipboard* savedClipboard_ = nullptr;
