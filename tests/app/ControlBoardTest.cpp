@@ -63,6 +63,20 @@ protected:
     }
     void OpenCorpus(const fs::path& relative) { Open(PrivateCopy(CorpusDir() / relative)); }
     // Shows the panel as the user does: the board switched on, then the panel's button clicked.
+    // The find panel's menu, dropped from its options button and closed again as soon as it shows.
+    static TQtMenu* DropOptionsMenu(TFindPanel& panel)
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&closer] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                closer.stop();
+            }
+        });
+        closer.start(0);
+        panel.optionsButton->click();
+        return panel.findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     template <typename T> T* ShowPanel(int panel)
     {
         if (!ControlBoardDock(0)->isVisible())
@@ -377,17 +391,7 @@ TEST_F(ControlBoardTest, QuickFindMenuSavesTheSearchAndAppliesItAgain)
     ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
     const size_t headings = QuickFindState(*doc).Hits.size();
     ASSERT_GT(headings, 0u);
-    // The options button drops the panel's menu; it is closed again as soon as it shows.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&closer] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-            closer.stop();
-        }
-    });
-    closer.start(0);
-    panel->optionsButton->click();
-    auto* menu = panel->findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    TQtMenu* menu = DropOptionsMenu(*panel);
     ASSERT_NE(menu, nullptr);
     TMenuItem* savedItem = nullptr;
     for (const std::unique_ptr<TMenuItem>& item : menu->Model().root.items)
@@ -469,17 +473,7 @@ TEST_F(ControlBoardTest, FindKeysGoToThePanelWhileItStandsInForTheWindow)
     OpenCorpus("pandoc/rtf/heading.rtf");
     TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
     ASSERT_NE(panel, nullptr);
-    // The options button drops the panel's menu; it is closed again as soon as it shows.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&closer] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-            closer.stop();
-        }
-    });
-    closer.start(0);
-    panel->optionsButton->click();
-    auto* menu = panel->findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    TQtMenu* menu = DropOptionsMenu(*panel);
     ASSERT_NE(menu, nullptr);
     TMenuItem* useItem = nullptr;
     for (const std::unique_ptr<TMenuItem>& item : menu->Model().root.items)

@@ -20,6 +20,7 @@
 #include "services/settings/SettingsRecords.h"
 #include "support/CorpusCopy.h"
 #include "support/FakeClock.h"
+#include "support/RecordingLauncher.h"
 #include "ui/editing/formatting/BorderForm.h"
 #include "ui/editing/formatting/DropCapForm.h"
 #include "ui/editing/formatting/FontFormatForm.h"
@@ -44,23 +45,6 @@
 
 namespace vel::test {
 namespace {
-
-// The desktop's opener, recording what it was handed.
-class TRecordingLauncher final : public IDesktopLauncher {
-public:
-    bool OpenUrl(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    bool OpenPath(const fs::path& path) override
-    {
-        opened.push_back(path.string());
-        return true;
-    }
-    bool ShowInFolder(const fs::path&) override { return true; }
-    std::vector<std::string> opened;
-};
 
 class FormatDialogsTest : public DocWindowTest {
 protected:

@@ -27,6 +27,7 @@
 #include "shell/dispatcher/LinkTargets.h"
 #include "shell/mainwin/MainTimers.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingLauncher.h"
 
 #include <algorithm>
 #include <chrono>
@@ -587,23 +588,6 @@ TEST(DocFormats, SaveFilterListsOnlyWritableFormatsByWhatTheyAre)
 namespace vel {
 namespace {
 
-// The desktop's own opener, recorded: what would have been handed to another program.
-class TRecordingDesktop final : public IDesktopLauncher {
-public:
-    bool OpenUrl(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    bool OpenPath(const fs::path& path) override
-    {
-        opened.push_back(path.string());
-        return true;
-    }
-    bool ShowInFolder(const fs::path&) override { return true; }
-    std::vector<std::string> opened;
-};
-
 struct TLinkCase {
     const char* name;
     const char* target; // a file name in the test's folder
@@ -626,7 +610,7 @@ TEST_P(LinkToFileTest, OpensDocumentsHereAndAsksForEverythingElse)
     constexpr int32_t kOpenLinkedDocs = 1 << 8;
     loadSave.flags = c.optionOn ? flags | kOpenLinkedDocs : flags & ~kOpenLinkedDocs;
     messages.script.push_back({ mrNo, false });
-    TRecordingDesktop desktop;
+    test::TRecordingLauncher desktop;
     TProgramLinkTargets targets;
     const TLinkOutcome outcome
         = OpenHyperlink("file://" + target.string(), GetConfigMan().TopLevelDomains(), desktop, targets);
