@@ -5,6 +5,7 @@
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 #include "shell/Program.h"
+#include "shell/dispatcher/StartupReadAhead.h"
 #include "ui/formats/cod/EncPswdForms.h"
 #include "ui/formats/filecommands/QtFileCommandUi.h"
 #include "ui/formats/filecommands/TextConvForm.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
         return 2;
     }
     ReserveHeapWithHugePages();
+    // Runs beside the toolkit's start: the font configuration and the opening of a long DOCX file.
+    const vel::TStartupReadAhead readAhead(argc, argv);
     std::vector<std::string> arguments(argv, argv + argc);
     vel::ChooseMediaBackend();
     vel::TApplication app(argc, argv);

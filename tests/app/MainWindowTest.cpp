@@ -23,6 +23,7 @@
 #include "shell/ShellCommandHost.h"
 #include "shell/Velcore.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/StartupReadAhead.h"
 #include "support/EngineFixture.h"
 #include "support/WaitUntil.h"
 #include "ui/find/FindReplaceForm.h"
@@ -343,10 +344,12 @@ TEST_F(MainWindowTest, ALongDocxOpenedAtTheStartShowsItsOpeningStretchThenIsRead
     TDoc& whole = *dispatcher->GetActiveDoc();
     ASSERT_FALSE(DocBeingRead(whole));
 
-    TCommandLine line;
-    line.mode = TStartMode::Open;
-    line.files = { file };
-    dispatcher->OpenStartupDocuments(line);
+    // Started as the program starts with the file on its command line: its opening is inflated on a
+    // worker while the window is made.
+    const std::string fileArgument = file.string();
+    const char* arguments[] = { "velmoria", fileArgument.c_str() };
+    const TStartupReadAhead readAhead(2, arguments);
+    dispatcher->OpenStartupDocuments(ParseCommandLine(2, arguments));
     TDoc* shown = dispatcher->GetActiveDoc();
     ASSERT_NE(shown, &whole);
     ASSERT_EQ(shown->FileName, file);

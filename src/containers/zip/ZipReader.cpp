@@ -140,6 +140,7 @@ TUnpackedZip::TUnpackedZip(int fd, fs::path prefix)
         return;
     mapping_ = view;
     mappingSize_ = size_t(st.st_size);
+    identity_ = IdentityOfOpenFile(fd);
     List({ static_cast<const uint8_t*>(mapping_), mappingSize_ });
 }
 
@@ -274,6 +275,9 @@ bool TUnpackedZip::ReadEntryEnds(const TZipEntry& entry, size_t headBytes, size_
 {
     head.clear();
     tail.clear();
+    // The start may have inflated these ends already, on a worker, while the toolkit started.
+    if (useReadAhead_ && identity_ && TakeEntryEnds(*identity_, entry.name, headBytes, tailBytes, head, tail))
+        return true;
     head.reserve(std::min<size_t>(headBytes, entry.size));
     // A deflated entry is inflated into the two halves of one block in turn, each as long as the
     // tail, so that the tail is there at the end without each byte on the way being copied: only the

@@ -2,9 +2,12 @@
 // to files or into memory; LoadZipXmlEntry parses one entry as an XML document.
 #pragma once
 
+#include "containers/zip/ZipReadAhead.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +66,9 @@ public:
     bool ReadEntryEnds(const TZipEntry& entry, size_t headBytes, size_t tailBytes, std::vector<uint8_t>& head,
         std::vector<uint8_t>& tail);
     const std::string& LastError() const { return lastError_; }
+    // ReadEntryEnds of an archive opened from a file takes the ends read ahead for that file
+    // (ZipReadAhead.h) when there are any; off, it always inflates.
+    void UseReadAhead(bool use) { useReadAhead_ = use; }
 
 private:
     void List(std::span<const uint8_t> bytes);
@@ -74,6 +80,8 @@ private:
     std::vector<std::pair<std::string, TZipEntry>> entries_;
     int refused_ = 0;
     std::string lastError_;
+    std::optional<TFileIdentity> identity_; // of the file the archive was opened from
+    bool useReadAhead_ = true;
 };
 
 // Inflates the entry and parses it as XML. The root's file name becomes the key and the root is

@@ -122,6 +122,28 @@ void SetFontManager(std::unique_ptr<TFontManager> manager)
     Instance() = std::move(manager);
 }
 
+namespace {
+
+// A name no font has: the system's answer for it is its fallback face.
+constexpr char16_t kNoSuchFamily[] = u"velmoria-no-such-family";
+// The faces a manager settles when it is made.
+constexpr std::u16string_view kTextFacesAtStart[] = { kDefaultFontName, u"Times New Roman" };
+constexpr std::u16string_view kSymbolFacesAtStart[] = { u"Symbol", u"Wingdings" };
+
+} // namespace
+
+void TFontManager::AskSystemAhead()
+{
+    EnumerateSystemFaces();
+    MatchSystemFace(kNoSuchFamily, false, false);
+    for (std::u16string_view name : kTextFacesAtStart)
+        for (const bool bold : { false, true })
+            for (const bool italic : { false, true })
+                MatchSystemFace(std::u16string(name), bold, italic);
+    for (std::u16string_view name : kSymbolFacesAtStart)
+        MatchSystemFace(std::u16string(name), false, false);
+}
+
 TFontManager::TFontManager(const TFontManagerOptions& options)
     : enumerate_(options.enumerateSystemFonts)
     , lastResort_(LastResortFace())
@@ -130,12 +152,11 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
         AddPrivateFonts(options.programFolder);
     if (enumerate_)
         EnumerateFonts();
-    for (std::u16string_view name :
-        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman") })
+    for (std::u16string_view name : kTextFacesAtStart)
         SettleLookAlike(FindOrAddFont(name, kDefaultCharSet));
     // The two symbol fonts documents name most are symbol fonts even where they are not installed:
     // their characters are glyph positions, not letters.
-    for (std::u16string_view name : { std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
+    for (std::u16string_view name : kSymbolFacesAtStart)
         SettleLookAlike(FindOrAddFont(name, kSymbolCharSet));
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
 }
@@ -248,7 +269,7 @@ void TFontManager::SettleLookAlike(TRegFont& entry) const
     // A face this system lacks but that it maps to a metric-compatible face by its own rules ("Arial"
     // to its look-alike) draws and measures the same, so documents using it are not missing a font.
     // Any other unknown name gets the system's fallback face, which the name of no font gets too.
-    const auto fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+    const auto fallback = MatchSystemFace(kNoSuchFamily, false, false);
     const auto match = MatchSystemFace(entry.Name, false, false);
     if (match
         && (!fallback || match->file != fallback->file

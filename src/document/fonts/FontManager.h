@@ -32,6 +32,10 @@ class TFontManager final : public IModelFontServices {
 public:
     explicit TFontManager(const TFontManagerOptions& options);
     ~TFontManager() override;
+    // Asks the system now, on any thread, what making a manager and laying out the usual faces will
+    // ask it (the installed faces, the faces documents name most and their look-alikes): the answers
+    // are kept (FontSource.h), so a manager made later finds them.
+    static void AskSystemAhead();
     TFontManager(const TFontManager&) = delete;
     TFontManager& operator=(const TFontManager&) = delete;
 

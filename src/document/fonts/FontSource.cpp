@@ -18,6 +18,15 @@ FcConfig* Config()
     return ok ? FcConfigGetCurrent() : nullptr;
 }
 
+} // namespace
+
+void LoadFontConfiguration()
+{
+    Config();
+}
+
+namespace {
+
 std::string FcString(FcPattern* p, const char* object)
 {
     FcChar8* s = nullptr;

@@ -21,6 +21,9 @@ struct TEnumeratedFace {
 // Every scalable (outline) family the system knows, each family name once, in the order fontconfig
 // lists them. Names starting with "@" (vertical variants) and empty names are left out.
 std::vector<TEnumeratedFace> EnumerateSystemFaces();
+// Loads the system's font configuration now (its files take several milliseconds to read), so that
+// the first match, the toolkit's or the program's, finds it loaded. Safe on any thread.
+void LoadFontConfiguration();
 
 struct TMatchedFace {
     std::filesystem::path file;

@@ -7,6 +7,7 @@
 
 #include "commands/handlers/TemplateDefaults.h"
 #include "commands/manager/CommandManager.h"
+#include "containers/zip/ZipReadAhead.h"
 #include "containers/zip/ZipWriter.h"
 #include "document/interfaces/ServiceRelays.h"
 #include "document/layout/boxes/Box.h"
@@ -43,6 +44,7 @@
 #include "shell/dispatcher/ComparedScrolling.h"
 #include "shell/dispatcher/DefaultTemplate.h"
 #include "shell/dispatcher/DocFormats.h"
+#include "shell/dispatcher/StartupReadAhead.h"
 #include "shell/docwindow/DocFormLayout.h"
 #include "shell/mainwin/ShellFlags.h"
 #include "velres/DocTemplates.h"
@@ -101,8 +103,6 @@ constexpr uint64_t kPageNumbersIdleMs = 5000;
 constexpr int64_t kReadAheadMinFileBytes = int64_t(1) << 20;
 constexpr size_t kReadAheadShortBytes = size_t(48) << 10;
 constexpr size_t kReadAheadLongBytes = size_t(192) << 10;
-constexpr int64_t kReadAheadMinPackageBytes = int64_t(128) << 10;
-constexpr size_t kReadAheadShortPackageText = size_t(128) << 10;
 constexpr size_t kReadAheadLongPackageText = size_t(512) << 10;
 constexpr int64_t kReadAheadPageText = 12000;
 
@@ -1581,6 +1581,8 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         }
         LoadEnvironment().OpenFlags = openFlagsBefore;
         readAhead_ = false;
+        // What the start read ahead and no opening took is not needed any more.
+        DropEntryEnds();
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);
     }

@@ -1,11 +1,13 @@
 #include "containers/zip/ZipReader.h"
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipFormat.h"
+#include "containers/zip/ZipReadAhead.h"
 #include "containers/zip/ZipTestSupport.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -194,6 +196,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZipEntryEnds,
         TEndsCase { "ManySmallTails", 50000, 300, 1000, true },
         TEndsCase { "Stored", 50000, 300, 1000, false }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A long part's text, different for each seed.
+std::string PartText(size_t length, int seed)
+{
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+        text.push_back(char('a' + (i * 7919 + i / 97 + size_t(seed) * 31) % 26));
+    return text;
+}
+
+std::string Ends(TUnpackedZip& zip, const std::string& name, size_t head, size_t tail)
+{
+    const TZipEntry* entry = zip.Find(zip.KeyOf(name));
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> last;
+    if (!entry || !zip.ReadEntryEnds(*entry, head, tail, first, last))
+        return "<failed>";
+    return std::string(first.begin(), first.end()) + "|" + std::string(last.begin(), last.end());
+}
+
+// The start inflates the opening of a long package named on the command line on a worker; the
+// reader takes those bytes, once, instead of inflating the part again.
+TEST_F(ZipReaderTest, EndsReadAheadOnAWorkerAreTheReadersAndAreGivenOnce)
+{
+    const std::string text = PartText(300000, 1);
+    const auto file = temp / "long.docx";
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(file,
+        BuildRawZip({ { .name = "word/styles.xml", .data = PartText(5000, 2) },
+            { .name = "word/document.xml", .data = text } }),
+        ec));
+    ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000));
+    std::thread(FulfilEntryEnds).join();
+
+    auto zip = TUnpackedZip::OpenFile(file, {});
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(Ends(*zip, "word/document.xml", 1000, 500),
+        text.substr(0, 1000) + "|" + text.substr(text.size() - 500));
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> tail;
+    EXPECT_FALSE(TakeEntryEnds(*IdentityOfFile(file), "word/document.xml", 1000, 500, head, tail))
+        << "given once";
+    // Read again, the reader inflates for itself.
+    EXPECT_EQ(Ends(*zip, "word/document.xml", 1000, 500),
+        text.substr(0, 1000) + "|" + text.substr(text.size() - 500));
+}
+
+// A file replaced after the start asked for its read-ahead, before or after the worker read it, is
+// read as it is now: the reader never gets the bytes of the file it replaced.
+TEST_F(ZipReaderTest, AFileReplacedAfterTheReadAheadIsReadAsItIsNow)
+{
+    for (const bool replacedBeforeTheWorker : { true, false }) {
+        SCOPED_TRACE(replacedBeforeTheWorker ? "replaced before the worker" : "replaced after the worker");
+        const auto file = temp / "replaced.docx";
+        std::error_code ec;
+        ASSERT_TRUE(WriteFileAtomic(
+            file, BuildRawZip({ { .name = "word/document.xml", .data = PartText(200000, 3) } }), ec));
+        ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000));
+        const std::string now = PartText(250000, 4);
+        if (replacedBeforeTheWorker)
+            ASSERT_TRUE(
+                WriteFileAtomic(file, BuildRawZip({ { .name = "word/document.xml", .data = now } }), ec));
+        std::thread(FulfilEntryEnds).join();
+        if (!replacedBeforeTheWorker)
+            ASSERT_TRUE(
+                WriteFileAtomic(file, BuildRawZip({ { .name = "word/document.xml", .data = now } }), ec));
+        auto zip = TUnpackedZip::OpenFile(file, {});
+        ASSERT_TRUE(zip);
+        EXPECT_EQ(Ends(*zip, "word/document.xml", 1000, 500),
+            now.substr(0, 1000) + "|" + now.substr(now.size() - 500));
+        DropEntryEnds();
+    }
+}
 
 TEST_F(ZipReaderTest, ExtractsOnceToTheKeyPathAndOnRequestElsewhere)
 {

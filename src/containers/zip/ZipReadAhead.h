@@ -1,0 +1,51 @@
+// The inflated ends of a long archive entry made ready before a reader asks for them: the start of
+// the program inflates the opening of a long document named on its command line on a worker while
+// the toolkit starts, and the reader (TUnpackedZip::ReadEntryEnds) takes them from here instead of
+// inflating the entry again. Only bytes pass between the threads, and only for the same file: the
+// same device, inode, size and modification time as when the read-ahead was asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+// What tells one version of a file from another.
+struct TFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+std::optional<TFileIdentity> IdentityOfOpenFile(int fd);
+std::optional<TFileIdentity> IdentityOfFile(const std::filesystem::path& file);
+
+// The ends of one entry as ReadEntryEnds gives them.
+struct TEntryEnds {
+    std::string entryName;
+    std::vector<uint8_t> head;
+    std::vector<uint8_t> tail;
+};
+
+// Asks for the ends of the largest XML entry of the archive (the main part of a long document
+// package) of at least `minEntryBytes`, with `headBytes` and `tailBytes` kept. Answers at once: the
+// caller runs FulfilEntryEnds (on a worker) next. False when the file cannot be read ahead.
+bool RequestEntryEnds(const std::filesystem::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes);
+// Inflates what RequestEntryEnds asked for, for every request not yet fulfilled; a request that
+// cannot be met (no such entry, the file changed, the entry is damaged) is answered with nothing.
+void FulfilEntryEnds();
+// The read-ahead ends of an entry of the file, waited for while they are being inflated; each is
+// given once. False when none were asked for with these lengths or they could not be made.
+bool TakeEntryEnds(const TFileIdentity& file, std::string_view entryName, size_t headBytes, size_t tailBytes,
+    std::vector<uint8_t>& head, std::vector<uint8_t>& tail);
+// Forgets what was read ahead and not taken (the start-up has opened its files).
+void DropEntryEnds();
+
+} // namespace vel
