@@ -37,7 +37,8 @@ struct TEntryEnds {
 // Asks for the ends of the largest XML entry of the archive (the main part of a long document
 // package) of at least `minEntryBytes`, with `headBytes` and `tailBytes` kept. Answers at once: the
 // caller runs FulfilEntryEnds (on a worker) next. False when the file cannot be read ahead.
-bool RequestEntryEnds(const std::filesystem::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes);
+bool RequestEntryEnds(
+    const std::filesystem::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes);
 // Inflates what RequestEntryEnds asked for, for every request not yet fulfilled; a request that
 // cannot be met (no such entry, the file changed, the entry is damaged) is answered with nothing.
 void FulfilEntryEnds();

@@ -129,6 +129,8 @@ constexpr char16_t kNoSuchFamily[] = u"velmoria-no-such-family";
 // The faces a manager settles when it is made.
 constexpr std::u16string_view kTextFacesAtStart[] = { kDefaultFontName, u"Times New Roman" };
 constexpr std::u16string_view kSymbolFacesAtStart[] = { u"Symbol", u"Wingdings" };
+// The installed faces that may stand in for a symbol face the system lacks (a bullet's face, say).
+constexpr const char16_t* kSymbolStandIns[] = { u"OpenSymbol", u"DejaVu Sans" };
 
 } // namespace
 
@@ -142,6 +144,8 @@ void TFontManager::AskSystemAhead()
                 MatchSystemFace(std::u16string(name), bold, italic);
     for (std::u16string_view name : kSymbolFacesAtStart)
         MatchSystemFace(std::u16string(name), false, false);
+    for (const char16_t* family : kSymbolStandIns)
+        MatchSystemFace(family, false, false);
 }
 
 TFontManager::TFontManager(const TFontManagerOptions& options)
@@ -397,7 +401,7 @@ TFontFacePtr TFontManager::SymbolStandIn(
     // faces that carry many symbols, the one that draws the most characters of the encoding stands in.
     TFontFacePtr best = matched;
     int32_t bestCoverage = SymbolTableCoverage(*matched, table);
-    for (const char16_t* family : { u"OpenSymbol", u"DejaVu Sans" }) {
+    for (const char16_t* family : kSymbolStandIns) {
         const auto match = MatchSystemFace(family, bold, italic);
         if (!match || !EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), family))
             continue;
