@@ -19,5 +19,7 @@ struct TFileIdentity {
 
 // The identity of the file a path names (links followed); nothing when it cannot be read.
 std::optional<TFileIdentity> FileIdentityOf(const std::filesystem::path& file);
+// The identity of an open file.
+std::optional<TFileIdentity> FileIdentityOf(int fd);
 
 } // namespace vel

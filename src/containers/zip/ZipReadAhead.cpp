@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <list>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vel {
@@ -23,6 +22,7 @@ struct TRequest {
     size_t headBytes = 0;
     size_t tailBytes = 0;
     size_t minEntryBytes = 0;
+    size_t maxEntryBytes = 0;
     enum class TState { Pending, Ready, Failed } state = TState::Pending;
     TEntryEnds ends;
 };
@@ -40,33 +40,24 @@ TReadAhead& ReadAhead()
     return readAhead;
 }
 
-TFileIdentity IdentityOf(const struct stat& st)
-{
-    TFileIdentity identity;
-    identity.device = uint64_t(st.st_dev);
-    identity.inode = uint64_t(st.st_ino);
-    identity.size = int64_t(st.st_size);
-    identity.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return identity;
-}
-
 // The ends of the largest XML entry of at least `minEntryBytes` of the file, when it is still the
 // version asked about.
 std::optional<TEntryEnds> InflateEnds(const TRequest& request)
 {
-    const int fd = ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: a named pipe put in the file's place opens without a writer.
+    const int fd = ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::optional<TEntryEnds> ends;
-    if (IdentityOfOpenFile(fd) == request.identity) {
+    if (FileIdentityOf(fd) == request.identity) {
         TUnpackedZip zip(fd, {});
         // This is the read-ahead itself: it must not wait for its own answer.
         zip.UseReadAhead(false);
         const TZipEntry* largest = nullptr;
         for (int i = 0; i < zip.Count(); ++i) {
             const TZipEntry& entry = zip.Entry(i);
-            if (entry.size >= request.minEntryBytes && entry.name.ends_with(".xml")
-                && (!largest || entry.size > largest->size))
+            if (entry.size >= request.minEntryBytes && entry.size <= request.maxEntryBytes
+                && entry.name.ends_with(".xml") && (!largest || entry.size > largest->size))
                 largest = &entry;
         }
         TEntryEnds found;
@@ -82,25 +73,13 @@ std::optional<TEntryEnds> InflateEnds(const TRequest& request)
 
 } // namespace
 
-std::optional<TFileIdentity> IdentityOfOpenFile(int fd)
+bool RequestEntryEnds(
+    const fs::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes, size_t maxEntryBytes)
 {
-    struct stat st { };
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return IdentityOf(st);
-}
-
-std::optional<TFileIdentity> IdentityOfFile(const fs::path& file)
-{
-    struct stat st { };
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return IdentityOf(st);
-}
-
-bool RequestEntryEnds(const fs::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes)
-{
-    const std::optional<TFileIdentity> identity = IdentityOfFile(file);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return false;
+    const std::optional<TFileIdentity> identity = FileIdentityOf(file);
     if (!identity || identity->size < int64_t(minEntryBytes / 64))
         return false;
     TReadAhead& readAhead = ReadAhead();
@@ -112,6 +91,7 @@ bool RequestEntryEnds(const fs::path& file, size_t headBytes, size_t tailBytes, 
     request.headBytes = headBytes;
     request.tailBytes = tailBytes;
     request.minEntryBytes = minEntryBytes;
+    request.maxEntryBytes = maxEntryBytes;
     return true;
 }
 
@@ -132,6 +112,7 @@ void FulfilEntryEnds()
             pending.headBytes = it->headBytes;
             pending.tailBytes = it->tailBytes;
             pending.minEntryBytes = it->minEntryBytes;
+            pending.maxEntryBytes = it->maxEntryBytes;
         }
         std::optional<TEntryEnds> ends = InflateEnds(pending);
         {

@@ -5,6 +5,8 @@
 // same device, inode, size and modification time as when the read-ahead was asked for.
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,18 +17,6 @@
 
 namespace vel {
 
-// What tells one version of a file from another.
-struct TFileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
-
-std::optional<TFileIdentity> IdentityOfOpenFile(int fd);
-std::optional<TFileIdentity> IdentityOfFile(const std::filesystem::path& file);
-
 // The ends of one entry as ReadEntryEnds gives them.
 struct TEntryEnds {
     std::string entryName;
@@ -35,10 +25,11 @@ struct TEntryEnds {
 };
 
 // Asks for the ends of the largest XML entry of the archive (the main part of a long document
-// package) of at least `minEntryBytes`, with `headBytes` and `tailBytes` kept. Answers at once: the
-// caller runs FulfilEntryEnds (on a worker) next. False when the file cannot be read ahead.
-bool RequestEntryEnds(
-    const std::filesystem::path& file, size_t headBytes, size_t tailBytes, size_t minEntryBytes);
+// package) from `minEntryBytes` to `maxEntryBytes` long, with `headBytes` and `tailBytes` kept.
+// Answers at once: the caller runs FulfilEntryEnds (on a worker) next. False when the file cannot be
+// read ahead (not a regular file, too short).
+bool RequestEntryEnds(const std::filesystem::path& file, size_t headBytes, size_t tailBytes,
+    size_t minEntryBytes, size_t maxEntryBytes);
 // Inflates what RequestEntryEnds asked for, for every request not yet fulfilled; a request that
 // cannot be met (no such entry, the file changed, the entry is damaged) is answered with nothing.
 void FulfilEntryEnds();

@@ -140,7 +140,7 @@ TUnpackedZip::TUnpackedZip(int fd, fs::path prefix)
         return;
     mapping_ = view;
     mappingSize_ = size_t(st.st_size);
-    identity_ = IdentityOfOpenFile(fd);
+    identity_ = FileIdentityOf(fd);
     List({ static_cast<const uint8_t*>(mapping_), mappingSize_ });
 }
 

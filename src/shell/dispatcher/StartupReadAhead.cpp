@@ -18,8 +18,8 @@ TStartupReadAhead::TStartupReadAhead(int argc, const char* const* argv)
     if (line.mode == TStartMode::Open)
         for (const auto& file : line.files)
             // The reader keeps the opening stretch of a main part at least four times as long.
-            RequestEntryEnds(
-                file, kReadAheadShortPackageText, kDocxStretchTailBytes, 4 * kReadAheadShortPackageText);
+            RequestEntryEnds(file, kReadAheadShortPackageText, kDocxStretchTailBytes,
+                4 * kReadAheadShortPackageText, kMaxDocxPartBytes);
     try {
         worker_ = std::thread([] {
             LoadFontConfiguration();

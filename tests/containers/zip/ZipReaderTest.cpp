@@ -7,6 +7,7 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vel {
@@ -227,7 +228,7 @@ TEST_F(ZipReaderTest, EndsReadAheadOnAWorkerAreTheReadersAndAreGivenOnce)
         BuildRawZip({ { .name = "word/styles.xml", .data = PartText(5000, 2) },
             { .name = "word/document.xml", .data = text } }),
         ec));
-    ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000));
+    ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000, 1u << 20));
     std::thread(FulfilEntryEnds).join();
 
     auto zip = TUnpackedZip::OpenFile(file, {});
@@ -236,8 +237,11 @@ TEST_F(ZipReaderTest, EndsReadAheadOnAWorkerAreTheReadersAndAreGivenOnce)
         text.substr(0, 1000) + "|" + text.substr(text.size() - 500));
     std::vector<uint8_t> head;
     std::vector<uint8_t> tail;
-    EXPECT_FALSE(TakeEntryEnds(*IdentityOfFile(file), "word/document.xml", 1000, 500, head, tail))
+    EXPECT_FALSE(TakeEntryEnds(*FileIdentityOf(file), "word/document.xml", 1000, 500, head, tail))
         << "given once";
+    // Only regular files are read ahead: the worker would wait for ever on a named pipe's writer.
+    ASSERT_EQ(::mkfifo((temp / "pipe.docx").c_str(), 0600), 0);
+    EXPECT_FALSE(RequestEntryEnds(temp / "pipe.docx", 1000, 500, 0, 1u << 20));
     // Read again, the reader inflates for itself.
     EXPECT_EQ(Ends(*zip, "word/document.xml", 1000, 500),
         text.substr(0, 1000) + "|" + text.substr(text.size() - 500));
@@ -253,7 +257,7 @@ TEST_F(ZipReaderTest, AFileReplacedAfterTheReadAheadIsReadAsItIsNow)
         std::error_code ec;
         ASSERT_TRUE(WriteFileAtomic(
             file, BuildRawZip({ { .name = "word/document.xml", .data = PartText(200000, 3) } }), ec));
-        ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000));
+        ASSERT_TRUE(RequestEntryEnds(file, 1000, 500, 4000, 1u << 20));
         const std::string now = PartText(250000, 4);
         if (replacedBeforeTheWorker)
             ASSERT_TRUE(
