@@ -49,8 +49,8 @@ std::optional<TEntryEnds> InflateEnds(const TRequest& request)
     if (fd < 0)
         return std::nullopt;
     std::optional<TEntryEnds> ends;
-    if (FileIdentityOf(fd) == request.identity) {
-        TUnpackedZip zip(fd, {});
+    TUnpackedZip zip(fd, {});
+    if (zip.Identity() == request.identity) {
         // This is the read-ahead itself: it must not wait for its own answer.
         zip.UseReadAhead(false);
         const TZipEntry* largest = nullptr;
@@ -106,13 +106,7 @@ void FulfilEntryEnds()
                 [](const TRequest& r) { return r.state == TRequest::TState::Pending; });
             if (it == readAhead.requests.end())
                 return;
-            pending.id = it->id;
-            pending.file = it->file;
-            pending.identity = it->identity;
-            pending.headBytes = it->headBytes;
-            pending.tailBytes = it->tailBytes;
-            pending.minEntryBytes = it->minEntryBytes;
-            pending.maxEntryBytes = it->maxEntryBytes;
+            pending = *it; // nothing inflated yet: a copy of the question
         }
         std::optional<TEntryEnds> ends = InflateEnds(pending);
         {

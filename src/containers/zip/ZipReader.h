@@ -69,6 +69,8 @@ public:
     // ReadEntryEnds of an archive opened from a file takes the ends read ahead for that file
     // (ZipReadAhead.h) when there are any; off, it always inflates.
     void UseReadAhead(bool use) { useReadAhead_ = use; }
+    // Of the file the archive was opened from; nothing for an archive in memory.
+    const std::optional<TFileIdentity>& Identity() const { return identity_; }
 
 private:
     void List(std::span<const uint8_t> bytes);

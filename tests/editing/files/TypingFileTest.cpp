@@ -33,6 +33,7 @@
 #include "shell/Velcore.h"
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -495,22 +496,6 @@ TEST_F(TypingFileTest, SortingReordersTheFootnotes)
     EXPECT_NE(ParText(*back, notes + 1).find("note Z"), std::string::npos) << ParText(*back, notes + 1);
 }
 
-class TRecordingDesktop final : public IDesktopLauncher {
-public:
-    bool OpenUrl(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    bool OpenPath(const std::filesystem::path& path) override
-    {
-        opened.push_back(path.string());
-        return true;
-    }
-    bool ShowInFolder(const std::filesystem::path&) override { return true; }
-    std::vector<std::string> opened;
-};
-
 class TNoDocuments final : public ILinkTargets {
 public:
     bool ActivateOpenDocument(const std::filesystem::path&) override { return false; }
@@ -532,7 +517,7 @@ TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
     CollectMarks(*doc, TTextRange { { 0, 0, 0, 0 }, { 0, 200, 0, 0 } }, links, ftHyperlink, mkField);
     ASSERT_EQ(links.size(), 5u);
     messages.defaultAnswer = { mrNo, false };
-    TRecordingDesktop desktop;
+    test::TRecordingLauncher desktop;
     TNoDocuments documents;
     EXPECT_EQ(FollowHyperlink(*doc, *links[0], desktop, documents), TLinkOutcome::OpenedWeb);
     Caret(*doc, 0, 20);
@@ -588,7 +573,7 @@ TEST_F(TypingFileTest, RelativeLinkTargetsAreTakenInTheDocumentsFolder)
     const std::filesystem::path working = std::filesystem::current_path();
     std::filesystem::create_directories(temp / "elsewhere");
     std::filesystem::current_path(temp / "elsewhere");
-    TRecordingDesktop desktop;
+    test::TRecordingLauncher desktop;
     TRecordingDocuments documents;
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(FollowHyperlink(*doc, *links[i], desktop, documents), TLinkOutcome::OpenedDocument) << i;
