@@ -23,6 +23,7 @@
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/Progress.h"
+#include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
 #include "services/settings/SystemInfo.h"
@@ -210,7 +211,11 @@ void StartEngine(const TEngineLog& log)
 void StopEngine(const TEngineLog& log)
 {
     InstallChangeAllAutocorrect(nullptr);
+    // The teardown lets go of this run's temp folder without removing it (the program removes its
+    // own at the end of its run, before this); what a tool made there goes with it now.
+    const std::filesystem::path temp = InstanceTempFolder();
     EngineTearDown(log);
+    RemoveInstanceTempFolder(temp);
     ServicesBeforeStart().reset();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -20,6 +21,15 @@ constexpr std::string_view kDataCommentPrefix = "vlm:";
 constexpr size_t kMaxReferenceLength = 32;
 // The longest piece of character data one event of the pull reader gives.
 constexpr size_t kPullTextPiece = 1 << 16;
+// Entities a document declares in its DOCTYPE are expanded within a bound of their own: all the
+// replacement text one document gives, nested references included (each reference costs one unit
+// besides its text, so that empty entities cannot be multiplied for free), and the nesting of
+// references. A reference past either bound is left out, and the reader says so.
+constexpr size_t kMaxEntityExpansion = 1 << 20;
+constexpr int kMaxEntityNesting = 16;
+constexpr size_t kMaxEntityDeclarations = 4096;
+
+thread_local size_t tEntitiesLeftOut = 0;
 
 bool IsBlank(uint8_t c)
 {
@@ -212,8 +222,131 @@ private:
             const bool hex = ref[1] == 'x' || ref[1] == 'X';
             if (ParseNumber(ref.substr(hex ? 2 : 1), hex ? 16 : 10, cp) && IsReferableCodePoint(cp))
                 AppendCodePoint(out, cp);
+        } else if (!ExpandEntity(ref, out)) {
+            ++tEntitiesLeftOut;
         }
-        // Any other entity name is dropped: no DTD is ever read.
+    }
+
+    // An entity the document declared with its text: the text is read in its place, with the rules
+    // of character data (references in it expanded in turn). False for a name that was not declared
+    // so, an entity whose text holds markup, and a reference past the bounds.
+    bool ExpandEntity(std::string_view name, std::u16string& out)
+    {
+        const auto found = entities_.find(std::string(name));
+        if (found == entities_.end())
+            return false;
+        const std::string& value = found->second;
+        if (entityNesting_ >= kMaxEntityNesting || value.size() >= entityBudget_
+            || value.find('<') != std::string::npos)
+            return false;
+        entityBudget_ -= value.size() + 1;
+        const uint8_t* const resume = p_;
+        const uint8_t* const resumeEnd = end_;
+        p_ = reinterpret_cast<const uint8_t*>(value.data());
+        end_ = p_ + value.size();
+        ++entityNesting_;
+        DecodeText(0, out);
+        --entityNesting_;
+        p_ = resume;
+        end_ = resumeEnd;
+        return true;
+    }
+
+    bool StartsWith(std::string_view marker) const
+    {
+        return size_t(end_ - p_) >= marker.size() && std::memcmp(p_, marker.data(), marker.size()) == 0;
+    }
+
+    void SkipBlanks()
+    {
+        while (p_ < end_ && IsBlank(*p_))
+            ++p_;
+    }
+
+    // Skips to and over the ">" that ends a markup declaration, stepping over quoted text.
+    void SkipMarkupDeclaration()
+    {
+        uint8_t quote = 0;
+        while (p_ < end_) {
+            const uint8_t c = *p_++;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return;
+            }
+        }
+    }
+
+    // Reads a DOCTYPE (p_ stands after "<!DOCTYPE"): of its internal subset the general entities
+    // declared with their text are kept, the first declaration of a name counting; everything else
+    // is stepped over.
+    void ReadDoctype()
+    {
+        uint8_t quote = 0;
+        while (p_ < end_) {
+            const uint8_t c = *p_++;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return;
+            } else if (c == '[') {
+                break;
+            }
+        }
+        while (p_ < end_) {
+            if (*p_ == ']') {
+                SkipMarkupDeclaration();
+                return;
+            }
+            if (*p_ != '<') {
+                ++p_; // blanks and parameter-entity references
+            } else if (StartsWith("<!--")) {
+                p_ += 4;
+                SkipPast("-->");
+            } else if (StartsWith("<!ENTITY")) {
+                p_ += 8;
+                ReadEntityDeclaration();
+            } else {
+                ++p_;
+                SkipMarkupDeclaration();
+            }
+        }
+    }
+
+    // One entity declaration (p_ stands after "<!ENTITY"). A parameter entity or one whose text
+    // lies outside the document (SYSTEM, PUBLIC) is not kept: a reference to it is left out.
+    void ReadEntityDeclaration()
+    {
+        SkipBlanks();
+        bool parameter = false;
+        if (p_ < end_ && *p_ == '%') {
+            parameter = true;
+            ++p_;
+            SkipBlanks();
+        }
+        const uint8_t* nameStart = p_;
+        while (p_ < end_ && !IsBlank(*p_) && *p_ != '>' && *p_ != '"' && *p_ != '\'')
+            ++p_;
+        const std::string name(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
+        SkipBlanks();
+        if (p_ < end_ && (*p_ == '"' || *p_ == '\'')) {
+            const uint8_t quote = *p_++;
+            const uint8_t* valueStart = p_;
+            const void* close = std::memchr(p_, quote, size_t(end_ - p_));
+            p_ = close ? static_cast<const uint8_t*>(close) : end_;
+            const std::string value(reinterpret_cast<const char*>(valueStart), size_t(p_ - valueStart));
+            if (p_ < end_)
+                ++p_;
+            if (!parameter && !name.empty() && entities_.size() < kMaxEntityDeclarations)
+                entities_.emplace(name, value);
+        }
+        SkipMarkupDeclaration();
     }
 
     void SkipPast(std::string_view marker)
@@ -317,6 +450,9 @@ private:
         if (tagName.starts_with("![CDATA[")) {
             p_ = nameStart + 8;
             SkipPast("]]>");
+        } else if (tagName == "!DOCTYPE") {
+            p_ = nameStart + 8;
+            ReadDoctype();
         } else {
             p_ = nameStart;
             SkipDeclaration();
@@ -721,6 +857,9 @@ private:
     std::u16string scratch_;
     bool emptyElement_ = false;
     bool skippedDeep_ = false;
+    std::unordered_map<std::string, std::string> entities_;
+    size_t entityBudget_ = kMaxEntityExpansion;
+    int entityNesting_ = 0;
 };
 
 // The input ends at its first zero byte.
@@ -737,6 +876,16 @@ void AppendDecodedXmlText(std::span<const uint8_t> bytes, std::u16string& out)
 {
     TXmlParser parser(bytes.data(), EndOfText(bytes));
     parser.DecodeText(0, out);
+}
+
+size_t XmlEntitiesLeftOut()
+{
+    return tEntitiesLeftOut;
+}
+
+void ResetXmlEntitiesLeftOut()
+{
+    tEntitiesLeftOut = 0;
 }
 
 TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep)

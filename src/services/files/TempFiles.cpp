@@ -114,6 +114,27 @@ void ReleaseInstanceTempFolder()
     ReleaseLocked();
 }
 
+fs::path InstanceTempFolder()
+{
+    std::lock_guard lock(gInstanceMutex);
+    return gInstance.lockFd >= 0 ? gInstance.folder : fs::path();
+}
+
+void RemoveInstanceTempFolder(const fs::path& folder)
+{
+    if (folder.empty() || folder.filename().string().rfind(kInstanceFolderPrefix, 0) != 0)
+        return;
+    {
+        std::lock_guard lock(gInstanceMutex);
+        if (gInstance.folder == folder)
+            ReleaseLocked();
+    }
+    std::error_code ec;
+    // remove_all removes a link itself, never what it points to.
+    if (PrivateFolderOk(folder))
+        fs::remove_all(folder, ec);
+}
+
 std::vector<fs::path> AbandonedInstanceFolders()
 {
     std::vector<fs::path> abandoned;

@@ -31,6 +31,12 @@ fs::path GetTempFolder();
 // Forgets this instance's folder and drops its lock without removing it (the next use makes a new
 // one); the engine's teardown calls it.
 void ReleaseInstanceTempFolder();
+// The folder GetTempFolder made for this instance, or an empty path while none is made.
+fs::path InstanceTempFolder();
+// Removes a folder that was this instance's (InstanceTempFolder taken before the engine's teardown
+// released it): the tools, benchmarks and fuzz targets leave no folder behind. Anything but a private
+// instance folder of this user is left alone.
+void RemoveInstanceTempFolder(const fs::path& folder);
 // The temp folders of instances that ended without cleaning up (their lock is free).
 std::vector<fs::path> AbandonedInstanceFolders();
 

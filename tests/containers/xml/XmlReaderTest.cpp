@@ -1,5 +1,8 @@
 #include "containers/xml/XmlTestSupport.h"
 
+#include "containers/xml/XmlPullReader.h"
+#include "containers/xml/XmlReader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +43,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmlTextDecoding,
         TTextCase { "RunsAroundChildJoined", "<a>one<b/>two</a>", u"onetwo" },
         TTextCase { "EmbeddedZeroEndsInput", std::string("<a>ab\0cd</a>", 12), u"ab" }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Entities a document declares in its DOCTYPE are expanded where they are referred to, in text and
+// in attribute values; a reference the reader cannot expand (undeclared, declared outside the
+// document, holding markup, nested past the bound) is left out and counted, so that the readers of
+// documents can say that text is missing.
+struct TEntityCase {
+    const char* label;
+    std::string doctype; // the internal subset
+    std::string content; // of the root element
+    std::u16string text;
+    size_t leftOut;
+};
+
+class XmlEntities : public XmlTest, public ::testing::WithParamInterface<TEntityCase> { };
+
+TEST_P(XmlEntities, AreExpandedOrCountedAsLeftOut)
+{
+    const TEntityCase& c = GetParam();
+    const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [" + c.doctype + "]><a v=\"" + c.content
+        + "\">" + c.content + "</a>";
+    ResetXmlEntitiesLeftOut();
+    TXmlTree root = Parse(xml);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text, c.text);
+    EXPECT_EQ(Attr(root.get(), "v"), c.text);
+    EXPECT_EQ(XmlEntitiesLeftOut(), 2 * c.leftOut);
+
+    // The pull reader, which reads the text of OpenDocument files, expands them alike.
+    ResetXmlEntitiesLeftOut();
+    TXmlPullReader pull({ reinterpret_cast<const uint8_t*>(xml.data()), xml.size() });
+    std::u16string pulled;
+    for (TXmlEvent event = pull.Next(); event != TXmlEvent::Done; event = pull.Next()) {
+        if (event == TXmlEvent::Start)
+            FreeXMLTree(pull.Element());
+        else if (event == TXmlEvent::Text)
+            pulled += pull.Text();
+    }
+    EXPECT_EQ(pulled, c.text);
+    EXPECT_EQ(XmlEntitiesLeftOut(), 2 * c.leftOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlEntities,
+    ::testing::Values(TEntityCase { "Declared", "<!ENTITY co \"Acme\">", "Made by &co; in 2024",
+                          u"Made by Acme in 2024", 0 },
+        TEntityCase {
+            "NestedWithReferences", "<!ENTITY a \"x&b;y\"><!ENTITY b \"&#65;&amp;\">", "&a;", u"xA&y", 0 },
+        TEntityCase { "SingleQuotedWithQuoteAndBracket", "<!ENTITY q 'a>b\"c'>", "&q;", u"a>b\"c", 0 },
+        TEntityCase { "FirstDeclarationCounts", "<!ENTITY e \"one\"><!ENTITY e \"two\">", "&e;", u"one", 0 },
+        TEntityCase { "CommentedOutDeclarationIgnored", "<!-- <!ENTITY c \"fake\"> --><!ENTITY c \"real\">",
+            "&c;", u"real", 0 },
+        TEntityCase { "Undeclared", "", "x&nbsp;y", u"xy", 1 },
+        TEntityCase { "External", "<!ENTITY ext SYSTEM \"file:///etc/hostname\">", "x&ext;y", u"xy", 1 },
+        TEntityCase { "Parameter", "<!ENTITY % p \"x\">", "[&p;]", u"[]", 1 },
+        TEntityCase { "HoldingMarkup", "<!ENTITY m \"<b>x</b>\">", "[&m;]", u"[]", 1 },
+        TEntityCase {
+            "SelfReferenceStopsAtTheNestingBound", "<!ENTITY s \"a&s;\">", "&s;", u"aaaaaaaaaaaaaaaa", 1 }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Entities that multiply (ten levels of ten references each) expand no further than the bound of one
+// document; the rest is left out and counted.
+TEST_F(XmlTest, MultiplyingEntitiesStopAtTheExpansionBound)
+{
+    std::string doctype = "<!ENTITY l0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        doctype += "<!ENTITY l" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            doctype += "&l" + std::to_string(level - 1) + ";";
+        doctype += "\">";
+    }
+    ResetXmlEntitiesLeftOut();
+    TXmlTree root = Parse("<!DOCTYPE a [" + doctype + "]><a>&l9;</a>");
+    ASSERT_TRUE(root);
+    EXPECT_GT(root->text.size(), 100000u);
+    EXPECT_LE(root->text.size(), size_t(1) << 20);
+    EXPECT_EQ(root->text.substr(0, 6), u"lollol");
+    EXPECT_GT(XmlEntitiesLeftOut(), 0u);
+}
 
 TEST_F(XmlTest, AttributesInBothQuoteStylesAreRead)
 {

@@ -211,8 +211,14 @@ std::string TParWriter::SymbolGlyph(char16_t c)
     const int32_t colour = f[csColor] == kUnset32 || f[csColor] == kAutoColor ? 0 : f[csColor];
     const std::string id = "img" + std::to_string(W.ImageCounter + 1);
     const std::string href = "images/" + id + ".png";
-    if (!DrawSymbolPicture(reduced, c, colour, W.Ops / href))
+    std::error_code writeError;
+    if (!DrawSymbolPicture(reduced, c, colour, W.Ops / href, writeError)) {
+        // A character that cannot be drawn stands as itself; a picture that cannot be written
+        // fails the book.
+        if (writeError)
+            throw std::runtime_error("The picture could not be written into the book.");
         return {};
+    }
     ++W.ImageCounter;
     W.PictureItems.push_back({ id, href, "image/png" });
     W.GlyphFiles.emplace(key, href);

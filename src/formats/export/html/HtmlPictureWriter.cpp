@@ -87,8 +87,13 @@ void NamePicture(TShape* shape, const std::filesystem::path& pageFolder)
     page.PictureIndex[shape->Handle()] = page.PictureNames.size() - 1;
 }
 
-// Copies a picture's own file when its content is what the name says, else writes it as PNG.
-bool WritePictureFile(TShape& shape, const std::filesystem::path& target)
+// Copies a picture's own file when its content is what the name says, else writes it as PNG. A
+// picture that cannot be drawn at all is left without a file; a file that cannot be written fails
+// the save (Retry or Cancel), so that no page links pictures that are not there.
+// `shown` is the name the user knows the file by (in the pictures' folder rather than where it is
+// written while the page is saved).
+void WritePictureFile(TDocSaveState& out, TShape& shape, const std::filesystem::path& target,
+    const std::filesystem::path& shown)
 {
     TDocGraphic& graphic = *shape.Graphic;
     std::error_code ec;
@@ -101,16 +106,31 @@ bool WritePictureFile(TShape& shape, const std::filesystem::path& target)
     const bool same = (format == TPictureFormat::Png && extension == ".png")
         || (format == TPictureFormat::Jpeg && extension == ".jpg")
         || (format == TPictureFormat::Svg && extension == ".svg");
-    bool ok = false;
-    if (same) {
-        ok = WriteFileAtomic(target, bytes, ec);
-    } else {
-        std::string error;
-        ok = graphic.SaveToFile(target, TPictureFileKind::Png, error);
+    if (!same) {
+        bytes.clear();
+        try {
+            graphic.SetUnloaded(false);
+            const TRaster* raster = graphic.IsUnloaded() ? nullptr : graphic.GetRasterGraphic();
+            TRaster drawn;
+            if (!raster && !graphic.IsUnloaded()) {
+                drawn = graphic.CreateBitmap();
+                raster = &drawn;
+            }
+            if (raster && !raster->Empty()) {
+                TPNGImage png(*raster);
+                TMemory stream;
+                png.SaveToStream(stream);
+                bytes.assign(stream.Bytes().begin(), stream.Bytes().end());
+            }
+        } catch (const std::exception&) {
+            bytes.clear();
+        }
     }
+    const bool drawable = same || !bytes.empty();
     if (IsPictureMemoryHigh())
         graphic.SetUnloaded(true);
-    return ok;
+    if (drawable && !WriteFileAtomic(target, bytes, ec))
+        out.FailWrite(shown, ec);
 }
 
 int32_t Pixels(int32_t twips)
@@ -152,9 +172,10 @@ std::string FloatStyle(const TShape& shape)
 } // namespace
 
 // Draws one character in the reduced format on white, as small as the character.
-bool DrawSymbolPicture(
-    const TCharFormat& format, char16_t c, int32_t colour, const std::filesystem::path& file)
+bool DrawSymbolPicture(const TCharFormat& format, char16_t c, int32_t colour,
+    const std::filesystem::path& file, std::error_code& writeError)
 {
+    writeError.clear();
     TFontManager* fonts = FontManager();
     if (!fonts)
         return false;
@@ -187,9 +208,8 @@ bool DrawSymbolPicture(
     TPNGImage png(ReduceToPalette(FromSurfaceBitmap(bitmap)));
     TMemory stream;
     png.SaveToStream(stream);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    return WriteFileAtomic(file, stream.Bytes(), ec);
+    std::filesystem::create_directories(file.parent_path(), writeError);
+    return WriteFileAtomic(file, stream.Bytes(), writeError);
 }
 
 bool IsSymbolFontSlot(int32_t fontSlot)
@@ -248,7 +268,7 @@ void WriteHtmlPicture(THtmlParState& p, TShape& shape, bool inLabel)
     NamePicture(&shape, w.PageFolder);
     const std::string& name = page.PictureNames[page.PictureIndex[shape.Handle()]];
     if (!w.PageFolder.empty())
-        WritePictureFile(shape, HtmlPictureFile(w.PageFolder, name));
+        WritePictureFile(w.Out, shape, HtmlPictureFile(w.PageFolder, name), w.PageFolder / name);
 
     FlushHtmlRun(p);
     std::string tag = "<img alt=\"" + HtmlAttrText(shape.Props.ShapeName) + "\" src=\""
@@ -301,12 +321,18 @@ void WriteSymbolImage(THtmlParState& p, char16_t c)
         const int32_t automatic = ResolveAutoTextColor(w, kAutoColor, p.Index);
         const int32_t colour
             = reduced[csColor] != kUnset32 && reduced[csColor] != automatic ? reduced[csColor] : 0;
+        const std::filesystem::path file = HtmlPictureFile(w.PageFolder, candidate);
         bool drawn = false;
+        std::error_code writeError;
         try {
-            drawn = DrawSymbolPicture(reduced, c, colour, HtmlPictureFile(w.PageFolder, candidate));
+            drawn = DrawSymbolPicture(reduced, c, colour, file, writeError);
         } catch (const std::exception&) {
             drawn = false;
         }
+        // A character that cannot be drawn stands as itself; a picture that cannot be written
+        // fails the save.
+        if (!drawn && writeError)
+            w.Out.FailWrite(w.PageFolder / candidate, writeError);
         if (drawn) {
             name = candidate;
             w.Symbols.push_back({ reduced, c, name });

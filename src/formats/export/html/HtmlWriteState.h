@@ -128,9 +128,10 @@ void WriteHtmlPicture(THtmlParState& p, TShape& shape, bool inLabel);
 void WriteSymbolImage(THtmlParState& p, char16_t c);
 bool IsSymbolFontSlot(int32_t fontSlot);
 // Draws one character (font, size, bold, italic of the format) in the colour on white into a PNG as
-// small as the character. False when no font manager runs or the file cannot be written.
-bool DrawSymbolPicture(
-    const TCharFormat& format, char16_t c, int32_t colour, const std::filesystem::path& file);
+// small as the character. False when no font manager runs or the file cannot be written (then with
+// the error in `writeError`).
+bool DrawSymbolPicture(const TCharFormat& format, char16_t c, int32_t colour,
+    const std::filesystem::path& file, std::error_code& writeError);
 
 // HtmlLinks.cpp
 void HandleHtmlMark(THtmlParState& p, uint8_t code, TField& mark);

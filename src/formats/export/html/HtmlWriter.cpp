@@ -22,6 +22,7 @@
 #include "formats/export/save/DocSaveState.h"
 #include "formats/import/afterload/LinkAddresses.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
 
@@ -337,8 +338,13 @@ void WriteBackground(THtmlWriteState& w)
         return;
     const std::filesystem::path target = HtmlPictureFile(w.PageFolder, page.PictureNames.front());
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::copy_file(
-        page.BackgroundPicture, target, std::filesystem::copy_options::overwrite_existing, ec);
+    // The page links the background only when its copy is there; a copy that cannot be written
+    // fails the save.
+    std::string bytes;
+    if (!ReadFileBytes(page.BackgroundPicture, bytes, ec))
+        return;
+    if (!WriteFileAtomic(target, bytes, ec))
+        w.Out.FailWrite(w.PageFolder / page.PictureNames.front(), ec);
     w.Write(" background=\"" + HtmlAttrText(Utf8ToUtf16(UrlForHtml(Utf8ToUtf16(page.PictureNames.front()))))
         + "\"");
 }

@@ -9,6 +9,8 @@
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/TextConv.h"
+#include "services/MessageBox.h"
+#include "services/files/FileRoutines.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr int kPicturesFolderText = 1831; // "%s_files\"
 constexpr std::string_view kClipboardFolderName = "~VelClipHtml";
 constexpr std::string_view kClipboardFileName = "clip.htm";
+constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 
 // What the page needs changed in the document for the time of the save: notes numbered straight
 // through, collapsed headings open. Everything comes back when the scope ends.
@@ -123,10 +126,10 @@ std::filesystem::path SiblingName(const std::filesystem::path& path, std::string
 // Puts the pictures written for the new page in place of the old pictures' folder, once the page
 // itself is written. A link of the folder's name is removed, never followed. The old folder is moved
 // aside first and comes back when the new one cannot take its place; false then.
-bool SwapInPictures(const std::filesystem::path& folder, const std::filesystem::path& staging)
+bool SwapInPictures(
+    const std::filesystem::path& folder, const std::filesystem::path& staging, std::error_code& ec)
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
     fs::path aside;
     const fs::file_type old = fs::symlink_status(folder, ec).type();
     if (old == fs::file_type::symlink) {
@@ -239,8 +242,15 @@ int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMo
     saving.FileName = page;
     int result = SaveDocument(doc, saving);
     if (!staging.empty()) {
-        if (result == srOk && !SwapInPictures(folder, staging))
+        std::error_code swapError;
+        if (result == srOk && !SwapInPictures(folder, staging, swapError)) {
+            // The page is written but its pictures are the old ones: the user must hear of it.
+            std::string text = FormatText(kWriteErrorText, folder.string());
+            if (swapError)
+                text += "\r\r" + FileErrorReason(swapError);
+            ShowMessageBox(text, TMessageKind::Error, mbOK);
             result = srFailed;
+        }
         std::filesystem::remove_all(staging, ec);
     }
     return result;

@@ -104,6 +104,13 @@ void TDocSaveState::FlushOutput()
     size_ = 0;
 }
 
+void TDocSaveState::FailWrite(const std::filesystem::path& file, const std::error_code& error)
+{
+    if (AskAfterFileFailure(kWriteErrorText, file, error) == mrRetry)
+        throw ESaveRetry();
+    throw ESaveAbort();
+}
+
 void TDocSaveState::ResetOutput()
 {
     size_ = 0;

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vel {
@@ -98,6 +99,10 @@ public:
     void Commit(size_t count) { size_ += count; }
     // Writes the buffered bytes to the destination. A failed file write asks Retry or Cancel.
     void FlushOutput();
+    // A file the save writes besides its own (a picture of a web page) could not be written: asks
+    // Retry or Cancel, as a failed write of the document's file does, and throws ESaveRetry or
+    // ESaveAbort.
+    [[noreturn]] void FailWrite(const std::filesystem::path& file, const std::error_code& error);
     // Bytes handed on to the destination so far.
     uint64_t BytesWritten() const { return written_; }
     // Connects the output to the file writer of this attempt (null for memory output).

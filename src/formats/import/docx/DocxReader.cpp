@@ -5,6 +5,7 @@
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/ooxml/PackagePath.h"
 #include "containers/xml/Xml.h"
+#include "containers/xml/XmlReader.h"
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/styles/StyleList.h"
@@ -654,6 +655,7 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
         ~TNodePoolRelease() { FreeXMLNodePool(); }
     } release;
     TDocxReader reader(state);
+    ResetXmlEntitiesLeftOut();
     bool ok = false;
     try {
         ok = reader.Run();
@@ -668,7 +670,8 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
         ShowMessageBoxFmtW(ImportText(txt::kDocumentTooLarge), name.u16string(), TMessageKind::Error, mbOK);
         errorReported = true;
     }
-    if (ok && reader.LeftOut())
+    // Text of entity references that could not be expanded is missing: the user learns so.
+    if (ok && (reader.LeftOut() || XmlEntitiesLeftOut() > 0))
         state.Damage |= ldPartsLeftOut;
     if (ok && reader.NestedTooDeeply())
         state.Damage |= ldNestedTooDeeply;

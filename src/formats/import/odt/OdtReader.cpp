@@ -4,6 +4,7 @@
 
 #include "containers/xml/Xml.h"
 #include "containers/xml/XmlPullReader.h"
+#include "containers/xml/XmlReader.h"
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -488,6 +489,7 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
         ~TNodePoolRelease() { FreeXMLNodePool(); }
     } release;
     TOdtReader reader(state);
+    ResetXmlEntitiesLeftOut();
     bool endedEarly = false;
     try {
         reader.Read();
@@ -515,7 +517,8 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
     // could not be read is a part left out.
     if (endedEarly || (!reader.HasContent() && !reader.ContentUnreadable()))
         state.Damage |= ldEndsEarly;
-    if (reader.LeftOut())
+    // Text of entity references that could not be expanded is missing: the user learns so.
+    if (reader.LeftOut() || XmlEntitiesLeftOut() > 0)
         state.Damage |= ldPartsLeftOut;
     if (reader.NestingFlattened())
         state.Damage |= ldNestedTooDeeply;

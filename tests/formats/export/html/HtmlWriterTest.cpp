@@ -364,6 +364,85 @@ TEST_F(HtmlWriterTest, AFailedSaveKeepsTheEarlierPagesPictures)
         EXPECT_EQ(entry.path().filename().string().find(".page_files"), std::string::npos) << entry.path();
 }
 
+// A picture of the page that cannot be written (a full disk, a failing flush or rename) fails the
+// save with the write error, naming the picture: the earlier page and its pictures stay as they were,
+// and nothing of the failed save is left beside them.
+struct TPictureFault {
+    const char* name;
+    TFileStep step;
+    int error;
+    bool background; // the page has a background picture, written before the others
+    const char* file; // the picture the message names
+};
+
+class WebPagePictureFaults : public HtmlWriterTest, public ::testing::WithParamInterface<TPictureFault> { };
+
+TEST_P(WebPagePictureFaults, FailTheSaveAndKeepTheEarlierPage)
+{
+    const TPictureFault& c = GetParam();
+    loaded = LoadMemory(std::string(kRtfHead) + "{\\pict\\pngblip " + Hex(PngBytes(4, 2))
+            + "}{\\pict\\pngblip " + Hex(PngBytes(2, 4)) + "}\\par}",
+        dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    WriteBytes(temp / "page.htm", "earlier page");
+    fs::create_directories(temp / "page_files");
+    WriteBytes(temp / "page_files" / "Img000001.png", "earlier picture");
+    TSaveAsWebOptions options;
+    if (c.background) {
+        WriteBytes(temp / "paper.png", PngBytes(2, 2));
+        options.bkImg = temp / "paper.png";
+    }
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    messages.defaultAnswer = { mrCancel, false };
+    InjectFileFault(c.step, c.error);
+    const int result = SaveAsWebPage(*loaded.doc, temp / "page.htm", false, options);
+    ClearFileFault();
+
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(text.rfind("Error writing file \"" + (temp / "page_files" / c.file).string() + "\".", 0), 0u)
+        << text;
+    EXPECT_EQ(messages.shown[0].buttons, mbCancelRetry);
+    EXPECT_EQ(ReadFileBytes(temp / "page.htm"), "earlier page");
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(temp / "page_files"))
+        pictures.push_back(entry.path().filename().string());
+    EXPECT_EQ(pictures, std::vector<std::string> { "Img000001.png" });
+    EXPECT_EQ(ReadFileBytes(temp / "page_files" / "Img000001.png"), "earlier picture");
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        after.push_back(entry.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+
+    // Retried once the disk has room, the same save writes the page and every picture it links.
+    messages.shown.clear();
+    ASSERT_EQ(SaveAsWebPage(*loaded.doc, temp / "page.htm", false, options), 0);
+    const std::string html = ReadFileBytes(temp / "page.htm");
+    const std::regex source("src=\"page_files/([^\"]+)\"");
+    size_t linked = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), source); it != std::sregex_iterator();
+         ++it, ++linked)
+        EXPECT_TRUE(fs::is_regular_file(temp / "page_files" / (*it)[1].str())) << (*it)[1].str();
+    EXPECT_EQ(linked, 2u) << html;
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WebPagePictureFaults,
+    ::testing::Values(
+        TPictureFault { "PictureOnAFullDisk", TFileStep::Write, ENOSPC, false, "Img000001.png" },
+        TPictureFault { "PictureFlushFails", TFileStep::Flush, EIO, false, "Img000001.png" },
+        TPictureFault { "PictureRenameFails", TFileStep::Rename, EIO, false, "Img000001.png" },
+        TPictureFault { "BackgroundOnAFullDisk", TFileStep::Write, ENOSPC, true, "Img000001.png" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HtmlWriterTest, APageNamedRelativeToTheWorkingFolderKeepsItsPictures)
 {
     // doctool hands over the page's name as the user typed it, often without a folder.

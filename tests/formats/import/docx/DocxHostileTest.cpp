@@ -195,6 +195,25 @@ INSTANTIATE_TEST_SUITE_P(SmallestParagraphs, DocxReopen,
     ::testing::Values(TLongDocument { "OneLetterEach", 100000, "a" }, TLongDocument { "Empty", 120000, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Entities the main part declares are read as their text; a reference the reader cannot expand
+// loses its text, and the user is told that parts were left out.
+TEST_F(DocxHostile, DeclaredEntitiesAreReadAndOthersAreReportedLeftOut)
+{
+    const std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">Made by &co; in 2024</w:t></w:r></w:p>";
+    auto declared = test::LoadFile(Write({ .body = body, .mainDoctype = "<!ENTITY co \"Acme\">" }));
+    ASSERT_TRUE(declared.ok) << Shown();
+    EXPECT_EQ(test::PlainParText(*declared.doc->Pars[0]), "Made by Acme in 2024");
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
+
+    auto external
+        = test::LoadFile(Write({ .body = body, .mainDoctype = "<!ENTITY co SYSTEM \"/etc/hostname\">" }));
+    ASSERT_TRUE(external.ok) << Shown();
+    EXPECT_EQ(test::PlainParText(*external.doc->Pars[0]), "Made by  in 2024");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(Shown().find("is damaged"), std::string::npos) << Shown();
+    EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
+}
+
 TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
 {
     // Elements nested past the XML reader's depth are left out whole; what follows them is read.

@@ -104,8 +104,10 @@ bool WriteDocx(const std::filesystem::path& file, const TDocxPackage& package, b
         "<?xml version=\"1.0\"?><Relationships "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             + rels + "</Relationships>");
-    entries.emplace_back("word/document.xml",
-        WmlPart("w:document", package.beforeBody + "<w:body>" + package.body + "</w:body>"));
+    std::string main = WmlPart("w:document", package.beforeBody + "<w:body>" + package.body + "</w:body>");
+    if (!package.mainDoctype.empty())
+        main.insert(main.find("?>") + 2, "<!DOCTYPE w:document [" + package.mainDoctype + "]>");
+    entries.emplace_back("word/document.xml", main);
     for (const auto& entry : package.entries)
         entries.push_back(entry);
     return WriteZip(file, entries, stored);

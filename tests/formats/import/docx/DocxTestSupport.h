@@ -13,6 +13,7 @@ namespace vel::test {
 struct TDocxPackage {
     std::string body {}; // the content of w:body
     std::string beforeBody {}; // elements of w:document before w:body (w:background)
+    std::string mainDoctype {}; // an internal DTD subset of the main part, none when empty
     std::string styles {};
     std::string numbering {};
     std::string settings {};

@@ -165,6 +165,12 @@ public:
     // Makes the first sector of the mini stream (where every stream under 4096 bytes lies) point to
     // itself.
     void LoopMiniStream() { Put32(FatEntry(Entry(u"Root Entry").first), Entry(u"Root Entry").first); }
+    // Makes the stream's second sector lead back to its first, in the table that chains it.
+    void LoopStreamAtSecondSector(std::u16string_view name)
+    {
+        const uint32_t start = Entry(name).first;
+        Put32(FatEntry(U32(FatEntry(start))), start);
+    }
     // Makes the root entry name another entry as its sibling (a root has none).
     void RootNamesSibling(std::u16string_view name)
     {
@@ -213,16 +219,22 @@ private:
         const std::vector<uint32_t> chain = Chain(U32(0x3C));
         return SectorAt(chain.at(miniSector / (kSector / 4))) + 4 * (miniSector % (kSector / 4));
     }
-    // The first sector and the size of a directory entry.
-    std::pair<uint32_t, uint32_t> Entry(std::u16string_view name) const
+    // Where a directory entry lies.
+    size_t EntryAt(std::u16string_view name) const
     {
         for (const uint32_t sector : Chain(U32(0x30)))
             for (size_t at = SectorAt(sector); at < SectorAt(sector) + kSector; at += 128) {
                 if (NameAt(at) == name)
-                    return { U32(at + 116), U32(at + 120) };
+                    return at;
             }
         ADD_FAILURE() << "no stream of that name";
-        return { 0, 0 };
+        return 0;
+    }
+    // The first sector and the size of a directory entry.
+    std::pair<uint32_t, uint32_t> Entry(std::u16string_view name) const
+    {
+        const size_t at = EntryAt(name);
+        return { U32(at + 116), U32(at + 120) };
     }
     std::u16string NameAt(size_t at) const
     {
@@ -276,8 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Chains, DamagedCompoundFile,
             [](TCompoundBytes& f) { f.LoopStream(u"WordDocument"); }, -1 },
         TDamagedCompound {
             "TableStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopStream(u"1Table"); }, 1 },
-        TDamagedCompound {
-            "MiniStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopMiniStream(); }, -1 }),
+        TDamagedCompound { "MiniStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopMiniStream(); }, -1 },
+        TDamagedCompound { "WordStreamChainRunsInACircle", 200,
+            [](TCompoundBytes& f) { f.LoopStreamAtSecondSector(u"WordDocument"); }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A root entry that names a sibling (here the Word stream, which it also holds) is read as if it

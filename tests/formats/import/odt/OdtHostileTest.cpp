@@ -49,6 +49,28 @@ TEST_F(OdtHostile, PackageWithoutContentOpensAsDamaged)
     EXPECT_NE(Messages().find("ends before the document does"), std::string::npos) << Messages();
 }
 
+// Entities the content declares are read as their text; a reference the reader cannot expand loses
+// its text, and the user is told that parts were left out.
+TEST_F(OdtHostile, DeclaredEntitiesAreReadAndOthersAreReportedLeftOut)
+{
+    TOdtPackage package;
+    package.body = "<text:p>Made by &co; in 2024</text:p>";
+    package.contentDoctype = "<!ENTITY co \"Acme\">";
+    auto declared = Load(package);
+    ASSERT_TRUE(declared.ok) << Messages();
+    EXPECT_EQ(test::PlainParText(*declared.doc->Pars[0]), "Made by Acme in 2024");
+    EXPECT_TRUE(messages.shown.empty()) << Messages();
+
+    package.contentDoctype.clear();
+    auto undeclared = Load(package);
+    ASSERT_TRUE(undeclared.ok) << Messages();
+    // (OpenDocument text collapses the two blanks left around the missing text.)
+    EXPECT_EQ(test::PlainParText(*undeclared.doc->Pars[0]), "Made by in 2024");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(Messages().find("is damaged"), std::string::npos) << Messages();
+    EXPECT_NE(Messages().find("left out"), std::string::npos) << Messages();
+}
+
 TEST_F(OdtHostile, EncryptedPackageIsRefusedWithItsOwnMessage)
 {
     TOdtPackage package;

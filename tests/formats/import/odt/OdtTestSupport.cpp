@@ -19,10 +19,11 @@ constexpr const char* kNamespaces
       " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
       " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"";
 
-std::string Part(const std::string& root, const std::string& content)
+std::string Part(const std::string& root, const std::string& content, const std::string& doctype = {})
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + kNamespaces + " office:version=\"1.2\">"
-        + content + "</" + root + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        + (doctype.empty() ? std::string() : "<!DOCTYPE " + root + " [" + doctype + "]>") + "<" + root
+        + kNamespaces + " office:version=\"1.2\">" + content + "</" + root + ">";
 }
 
 } // namespace
@@ -36,7 +37,8 @@ bool WriteOdt(const std::filesystem::path& file, const TOdtPackage& package)
             Part("office:document-content",
                 "<office:automatic-styles>" + package.automaticStyles
                     + "</office:automatic-styles><office:body><office:text>" + package.body
-                    + "</office:text></office:body>"));
+                    + "</office:text></office:body>",
+                package.contentDoctype));
     entries.emplace_back("styles.xml",
         Part("office:document-styles",
             "<office:styles>" + package.styles + "</office:styles><office:automatic-styles>"

@@ -24,6 +24,7 @@ struct TOdtPackage {
     std::string settings {}; // the content of office:settings
     std::string manifest {}; // the content of manifest:manifest
     bool withContent = true;
+    std::string contentDoctype {}; // an internal DTD subset of content.xml, none when empty
     // Further entries as they stand: (name, bytes), pictures.
     std::vector<std::pair<std::string, std::string>> entries {};
 };
