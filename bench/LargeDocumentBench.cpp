@@ -414,6 +414,57 @@ void BM_LoadSaveOneDigitParagraphs(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSaveOneDigitParagraphs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What the program saves as DOCX it opens again: one-line paragraphs read from RTF, saved as DOCX,
+// and that file opened whole; the peak memory of the reopening per byte of the saved main part.
+void BM_SaveDocxAndReopen(benchmark::State& state)
+{
+    EnsureEngine();
+    const std::filesystem::path in = PrivateTempFolder() / "large-document-bench-reopen.rtf";
+    const std::filesystem::path out = PrivateTempFolder() / "large-document-bench-reopen.docx";
+    const std::string rtf = OneDigitParagraphsRtf(int(state.range(0)));
+    std::ofstream(in, std::ios::binary).write(rtf.data(), std::streamsize(rtf.size()));
+    int64_t peak = 0;
+    size_t paragraphs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            std::unique_ptr<TDoc> doc = LoadWhole(in);
+            TDocSavingOptions save;
+            save.Destination = 0;
+            save.Format = 2;
+            save.Flags = 1; // a copy: the document keeps its own file
+            save.FileName = out;
+            if (doc)
+                save.Range = MainTextRange(*doc);
+            if (!doc || SaveDocument(*doc, save) != srOk) {
+                state.SkipWithError("the document could not be made and saved as DOCX");
+                break;
+            }
+        }
+        state.ResumeTiming();
+        const int64_t base = gInUse.load();
+        gPeak.store(base);
+        {
+            std::unique_ptr<TDoc> back = LoadWhole(out);
+            if (!back) {
+                state.SkipWithError("the DOCX file the program saved did not open again");
+                break;
+            }
+            paragraphs = back->Pars.size();
+        }
+        peak = std::max(peak, gPeak.load() - base);
+    }
+    const double saved = double(std::filesystem::file_size(out));
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    std::filesystem::remove(out, ec);
+    state.counters["docx_MB"] = saved / (1 << 20);
+    state.counters["paragraphs"] = double(paragraphs);
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["peak_per_docx_byte"] = double(peak) / saved;
+}
+BENCHMARK(BM_SaveDocxAndReopen)->Arg(560000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LoadHtmlTable(benchmark::State& state)
 {
     LoadOnly(state, HtmlTable(int(state.range(0))), "large-document-bench.html", false);

@@ -173,6 +173,19 @@ TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep = nullptr);
 size_t CountXmlStartTags(std::span<const uint8_t> bytes);
 TXML* ParseXML(const char* zeroTerminated);
 
+// The shape of an XML text as a streaming read will hold it, measured in one pass before parsing:
+// its elements, the bytes of its character data, the elements of its largest block (an element two
+// levels below the root with everything inside it: the one subtree the streaming reader ever holds
+// whole) and the elements whose local name (the name without its prefix) `counted` accepts.
+struct TXmlBlocksShape {
+    uint64_t Elements = 0;
+    uint64_t TextBytes = 0;
+    uint64_t LargestBlockElements = 0;
+    uint64_t CountedElements = 0;
+};
+TXmlBlocksShape MeasureXmlBlocks(
+    std::span<const uint8_t> bytes, const std::function<bool(std::string_view localName)>& counted);
+
 // Reads an XML document as it streams: every element two levels below the root (a block of the
 // root's container, as a paragraph of a body) is handed to `onBlock` with its container and the
 // number of input bytes read so far as soon as its end tag is read. A block the handler keeps

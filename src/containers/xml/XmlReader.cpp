@@ -937,6 +937,101 @@ size_t CountXmlStartTags(std::span<const uint8_t> bytes)
     return count;
 }
 
+namespace {
+
+// The position just past `marker` at or after `from`, or `end` when it does not occur.
+const uint8_t* PastMarker(const uint8_t* from, const uint8_t* end, std::string_view marker)
+{
+    const std::string_view rest(reinterpret_cast<const char*>(from), size_t(end - from));
+    const size_t at = rest.find(marker);
+    return at == std::string_view::npos ? end : from + at + marker.size();
+}
+
+bool IsXmlNameEnd(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+} // namespace
+
+TXmlBlocksShape MeasureXmlBlocks(
+    std::span<const uint8_t> bytes, const std::function<bool(std::string_view localName)>& counted)
+{
+    TXmlBlocksShape shape;
+    const uint8_t* p = bytes.data();
+    const uint8_t* const end = EndOfText(bytes);
+    int64_t depth = 0;
+    uint64_t block = 0;
+    const auto blockEnded = [&] { shape.LargestBlockElements = std::max(shape.LargestBlockElements, block); };
+    while (p < end) {
+        const auto* lt = static_cast<const uint8_t*>(std::memchr(p, '<', size_t(end - p)));
+        if (!lt) {
+            shape.TextBytes += uint64_t(end - p);
+            break;
+        }
+        shape.TextBytes += uint64_t(lt - p);
+        p = lt + 1;
+        const std::string_view rest(reinterpret_cast<const char*>(p), size_t(end - p));
+        if (rest.starts_with("!--")) {
+            p = PastMarker(p, end, "-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            const uint8_t* close = PastMarker(p, end, "]]>");
+            const uint8_t* inner = p + std::string_view("![CDATA[").size();
+            shape.TextBytes += uint64_t(std::max<ptrdiff_t>(0, close - inner - 3));
+            p = close;
+        } else if (rest.starts_with("?")) {
+            p = PastMarker(p, end, "?>");
+        } else if (rest.starts_with("!")) {
+            // A declaration; a document type's internal subset may hold '>' of its own.
+            const uint8_t* close = PastMarker(p, end, ">");
+            const uint8_t* subset = PastMarker(p, close, "[");
+            p = subset < close ? PastMarker(PastMarker(subset, end, "]"), end, ">") : close;
+        } else if (rest.starts_with("/")) {
+            p = PastMarker(p, end, ">");
+            if (depth == 3)
+                blockEnded();
+            depth = std::max<int64_t>(0, depth - 1);
+        } else {
+            const uint8_t* name = p;
+            while (p < end && !IsXmlNameEnd(*p))
+                ++p;
+            std::string_view local(reinterpret_cast<const char*>(name), size_t(p - name));
+            if (const size_t colon = local.rfind(':'); colon != std::string_view::npos)
+                local.remove_prefix(colon + 1);
+            // The attributes: a quoted value may hold '>' and '/'.
+            bool empty = false;
+            while (p < end && *p != '>') {
+                if (*p == '"' || *p == '\'') {
+                    const auto* quote
+                        = static_cast<const uint8_t*>(std::memchr(p + 1, *p, size_t(end - p - 1)));
+                    p = quote ? quote + 1 : end;
+                    continue;
+                }
+                empty = *p == '/';
+                ++p;
+            }
+            if (p < end)
+                ++p;
+            ++shape.Elements;
+            if (counted && counted(local))
+                ++shape.CountedElements;
+            const int64_t level = depth + 1;
+            if (level == 3)
+                block = 1;
+            else if (level > 3)
+                ++block;
+            if (!empty)
+                depth = level;
+            else if (level == 3)
+                blockEnded();
+        }
+    }
+    // A block cut off by the end of the text is held as far as it goes.
+    if (depth >= 3)
+        blockEnded();
+    return shape;
+}
+
 struct TXmlPullReader::TImpl {
     explicit TImpl(const uint8_t* begin, const uint8_t* end)
         : Parser(begin, end)

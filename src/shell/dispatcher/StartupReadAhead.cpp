@@ -19,7 +19,7 @@ TStartupReadAhead::TStartupReadAhead(int argc, const char* const* argv)
         for (const auto& file : line.files)
             // The reader keeps the opening stretch of a main part at least four times as long.
             RequestEntryEnds(file, kReadAheadShortPackageText, kDocxStretchTailBytes,
-                4 * kReadAheadShortPackageText, kMaxDocxPartBytes);
+                4 * kReadAheadShortPackageText, kMaxDocxMainPartBytes);
     try {
         worker_ = std::thread([] {
             LoadFontConfiguration();

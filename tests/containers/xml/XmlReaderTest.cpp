@@ -303,5 +303,38 @@ TEST_F(XmlTest, StreamedBlocksAreHandedOverOneAtATimeAndFreed)
     EXPECT_GT(XMLNodePoolFreeCount(), 0u);
 }
 
+// The one-pass measure a streaming reader's budget rests on: markup that only looks like elements
+// (comments, character data sections, quoted '>' and '/', a document type's internal subset) is not
+// counted, and the largest block is the largest subtree two levels below the root.
+struct TShapeCase {
+    const char* label;
+    std::string xml;
+    TXmlBlocksShape shape;
+};
+
+class XmlBlocksShape : public ::testing::TestWithParam<TShapeCase> { };
+
+TEST_P(XmlBlocksShape, CountsWhatTheStreamingReaderHolds)
+{
+    const TShapeCase& c = GetParam();
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.xml.data()), c.xml.size());
+    const TXmlBlocksShape shape = MeasureXmlBlocks(bytes, [](std::string_view name) { return name == "p"; });
+    EXPECT_EQ(shape.Elements, c.shape.Elements);
+    EXPECT_EQ(shape.TextBytes, c.shape.TextBytes);
+    EXPECT_EQ(shape.LargestBlockElements, c.shape.LargestBlockElements);
+    EXPECT_EQ(shape.CountedElements, c.shape.CountedElements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, XmlBlocksShape,
+    ::testing::Values(TShapeCase { "EmptyParagraphs", "<d><b><w:p/><w:p/><w:p/></b></d>", { 5, 0, 1, 3 } },
+        TShapeCase { "LargestBlockWithItsDescendants",
+            "<d><b><p><r><t>ab</t></r></p><tbl><tr><tc><p/></tc></tr></tbl></b></d>", { 9, 2, 4, 2 } },
+        TShapeCase { "MarkupThatIsNotElements",
+            "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"<p>\">]><d><!-- <p> --><b>"
+            "<p a=\"x>/\" c='<p/>'><![CDATA[<p>]]></p></b></d>",
+            { 3, 3, 1, 1 } },
+        TShapeCase { "CutOffText", "<d><b><p>abc", { 3, 3, 1, 1 } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
 } // namespace vel

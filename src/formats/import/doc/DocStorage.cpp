@@ -153,6 +153,7 @@ bool TDocStorage::OpenFile(const std::filesystem::path& file)
     const TGsfApi* gsf = Gsf();
     if (!gsf || storage_)
         return false;
+    file_ = file;
     if (FileNeedsClearedRoot(file)) {
         std::ifstream in(file, std::ios::binary);
         copy_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -177,6 +178,8 @@ bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
         ClearRootSiblings(copy_);
         bytes = copy_.data();
     }
+    memory_ = bytes;
+    memorySize_ = size;
     return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_, damaged_);
 }
 
@@ -197,7 +200,67 @@ void* TDocStorage::OpenChild(std::string_view name) const
             return child;
         }
     }
+    damaged_ = damaged_ || DirectoryHolds(name);
     return nullptr;
+}
+
+// Follows the directory's own chain of sectors (through the allocation table the header names) and
+// looks for a stream entry with the name (UTF-16, letter case ignored).
+bool TDocStorage::DirectoryHolds(std::string_view name) const
+{
+    if (name.empty() || name.size() > 31)
+        return false;
+    std::ifstream file;
+    if (!memory_)
+        file.open(file_, std::ios::binary);
+    const auto read = [&](uint64_t at, uint8_t* out, size_t count) -> bool {
+        if (!memory_)
+            return file.seekg(std::streamoff(at))
+                && file.read(reinterpret_cast<char*>(out), std::streamsize(count));
+        if (at > memorySize_ || count > memorySize_ - at)
+            return false;
+        std::memcpy(out, memory_ + at, count);
+        return true;
+    };
+    uint8_t header[kHeaderSize];
+    if (!read(0, header, sizeof header) || RootEntryAt(header) == 0)
+        return false;
+    const unsigned shift = unsigned(header[0x1E]) | unsigned(header[0x1F]) << 8;
+    const uint64_t sectorSize = uint64_t(1) << shift;
+    const auto holds = [name](const uint8_t* entry) {
+        const size_t length = size_t(entry[64]) | size_t(entry[65]) << 8;
+        constexpr uint8_t kStreamEntry = 2;
+        if (length != 2 * (name.size() + 1) || entry[66] != kStreamEntry)
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char c = char(entry[2 * i]);
+            if (entry[2 * i + 1] != 0 || !SameNameIgnoringCase({ &c, 1 }, name.substr(i, 1)))
+                return false;
+        }
+        return entry[2 * name.size()] == 0 && entry[2 * name.size() + 1] == 0;
+    };
+    constexpr size_t kHeaderFatSectors = 109;
+    constexpr int kMostDirectorySectors = 4096;
+    uint32_t sector = Read32(header + 0x30);
+    for (int visited = 0; sector < 0xFFFFFFFAu && visited < kMostDirectorySectors; ++visited) {
+        for (uint64_t at = 0; at + kEntrySize <= sectorSize; at += kEntrySize) {
+            uint8_t entry[kEntrySize];
+            if (!read((uint64_t(sector) + 1) * sectorSize + at, entry, sizeof entry))
+                return false;
+            if (holds(entry))
+                return true;
+        }
+        const uint64_t perFatSector = sectorSize / 4;
+        if (sector / perFatSector >= kHeaderFatSectors)
+            return false;
+        const uint32_t fatSector = Read32(header + 0x4C + 4 * (sector / perFatSector));
+        uint8_t next[4];
+        if (fatSector >= 0xFFFFFFFAu
+            || !read((uint64_t(fatSector) + 1) * sectorSize + 4 * (sector % perFatSector), next, 4))
+            return false;
+        sector = Read32(next);
+    }
+    return false;
 }
 
 int64_t TDocStorage::StreamSize(std::string_view name) const

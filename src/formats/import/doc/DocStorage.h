@@ -38,10 +38,17 @@ public:
 
 private:
     void* OpenChild(std::string_view name) const;
+    // Whether the file's own directory holds a stream of that name (libgsf leaves out entries it
+    // finds unreadable, such as one claiming more bytes than the file could hold).
+    bool DirectoryHolds(std::string_view name) const;
 
     void* storage_ = nullptr;
     // The file's bytes when they had to be mended before libgsf could be given them.
     std::vector<uint8_t> copy_;
+    // Where the bytes came from, to look at the directory itself.
+    std::filesystem::path file_;
+    const uint8_t* memory_ = nullptr;
+    size_t memorySize_ = 0;
     mutable bool damaged_ = false;
 };
 

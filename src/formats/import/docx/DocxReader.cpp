@@ -251,7 +251,7 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
 
 TXML* TDocxReader::ParsePartBytes(const std::string& name, std::vector<uint8_t>& bytes, bool trim)
 {
-    const uint64_t memory = DocxPartMemory(bytes.size(), CountXmlStartTags(bytes), false);
+    const uint64_t memory = DocxPartMemory(bytes.size(), CountXmlStartTags(bytes));
     if (memory > kMaxDocxReadBytes - readBytes_) {
         leftOut_ = true;
         return XmlPlaceholder();
@@ -414,7 +414,7 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
         return false;
     // Of a long main part only the ends are kept when only its opening stretch is asked for.
     const size_t stretch = state_.Options.OpeningStretch;
-    if (stretch > 0 && entry->size >= 4 * stretch && entry->size <= kMaxDocxPartBytes) {
+    if (stretch > 0 && entry->size >= 4 * stretch && entry->size <= kMaxDocxMainPartBytes) {
         std::vector<uint8_t> head;
         std::vector<uint8_t> tail;
         if (zip_.ReadEntryEnds(*entry, stretch, kDocxStretchTailBytes, head, tail)
@@ -423,10 +423,11 @@ bool TDocxReader::PrepareMainPart(const std::string& name)
             stretchShare_ = double(stretch) / double(entry->size);
         }
     }
-    if (!state_.Options.StretchOnly && !ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
+    if (!state_.Options.StretchOnly && !ReadEntryBytes(*entry, kMaxDocxMainPartBytes, mainBytes_))
         return false;
-    const size_t elements = CountXmlStartTags(mainBytes_);
-    const uint64_t memory = DocxPartMemory(mainBytes_.size(), elements, true);
+    const TXmlBlocksShape shape = MeasureXmlBlocks(mainBytes_, IsDocxBodyObjectElement);
+    const uint64_t elements = shape.Elements;
+    const uint64_t memory = DocxBodyMemory(shape, mainBytes_.size());
     if (memory > kMaxDocxReadBytes - readBytes_) {
         leftOut_ = true;
         mainBytes_ = {};
@@ -638,9 +639,23 @@ bool TDocxReader::Run()
     return true;
 }
 
-uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements, bool streamed)
+uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements)
 {
-    return 2 * inflatedBytes + elements * (streamed ? kDocxBodyElementBytes : kDocxNodeBytes);
+    return 2 * inflatedBytes + elements * kDocxNodeBytes;
+}
+
+bool IsDocxBodyObjectElement(std::string_view localName)
+{
+    static constexpr std::string_view kObjects[]
+        = { "p", "tbl", "tr", "tc", "sectPr", "bookmarkStart", "bookmarkEnd", "hyperlink", "fldSimple",
+              "fldChar", "footnoteReference", "endnoteReference", "drawing", "pict", "object" };
+    return std::find(std::begin(kObjects), std::end(kObjects), localName) != std::end(kObjects);
+}
+
+uint64_t DocxBodyMemory(const TXmlBlocksShape& shape, uint64_t inflatedBytes)
+{
+    return inflatedBytes + 2 * shape.TextBytes + shape.CountedElements * kDocxBodyElementBytes
+        + shape.LargestBlockElements * kDocxNodeBytes;
 }
 
 bool ReadDocx(TDocLoadState& state, bool& errorReported)

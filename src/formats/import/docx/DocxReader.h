@@ -3,6 +3,8 @@
 // paragraphs, runs, fields, notes, sections, headers, tables and pictures.
 #pragma once
 
+#include "containers/xml/Xml.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,7 +44,19 @@ inline constexpr uint32_t kMaxDocxPartBytes = 256u << 20;
 inline constexpr uint64_t kMaxDocxReadBytes = 1ull << 30;
 inline constexpr uint64_t kDocxNodeBytes = 176;
 inline constexpr uint64_t kDocxBodyElementBytes = 128;
-uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements, bool streamed);
+// A part parsed whole: twice its bytes (its text as UTF-16) and a node for every element.
+uint64_t DocxPartMemory(uint64_t inflatedBytes, uint64_t elements);
+// The main part, read as it streams, holds its bytes until they are read, the text of its character
+// data as UTF-16, what the document keeps for every element that becomes a paragraph, a row, a cell
+// or a mark of its own (kDocxBodyElementBytes), and the nodes of the largest block, the one subtree
+// that stands whole at a time. The other elements (runs and their properties) leave nothing of
+// their own behind once their block is read.
+uint64_t DocxBodyMemory(const TXmlBlocksShape& shape, uint64_t inflatedBytes);
+// The elements of a body that stand for something of their own in the document (by local name).
+bool IsDocxBodyObjectElement(std::string_view localName);
+// The main part is inflated whole too, and may be as large as the reader may hold: a long document
+// the program saved reopens (its other parts stay within kMaxDocxPartBytes).
+inline constexpr uint32_t kMaxDocxMainPartBytes = uint32_t(kMaxDocxReadBytes);
 // Reading may visit an element more than once (a header part named by many sections, a note
 // referenced many times); reading stops after this many visits, keeping what was read.
 inline constexpr size_t kMaxDocxElementVisits = 32'000'000;

@@ -8,6 +8,7 @@
 #include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/ExportTestSupport.h"
+#include "formats/export/SavedPackage.h"
 #include "formats/import/docx/DocxReader.h"
 #include "platform/TextConv.h"
 
@@ -114,7 +115,7 @@ TEST_F(DocxHostile, PartNeedingMoreMemoryThanTheReaderMayHoldIsLeftOut)
 {
     const std::string element = "<w:b/>";
     size_t count = 0;
-    while (DocxPartMemory(element.size() * count, count, false) <= kMaxDocxReadBytes)
+    while (DocxPartMemory(element.size() * count, count) <= kMaxDocxReadBytes)
         count += 1000;
     std::string rPr;
     rPr.reserve(element.size() * count);
@@ -150,7 +151,10 @@ TEST_F(DocxHostile, BodiesAreBoundedByWhatTheyHoldNotByHowWellTheyPack)
     EXPECT_TRUE(messages.shown.empty()) << Shown();
 
     size_t count = 0;
-    while (DocxPartMemory(6 * count, count, true) <= kMaxDocxReadBytes)
+    const auto emptyParagraphs = [](uint64_t n) {
+        return DocxBodyMemory({ .Elements = n + 2, .LargestBlockElements = 1, .CountedElements = n }, 6 * n);
+    };
+    while (emptyParagraphs(count) <= kMaxDocxReadBytes)
         count += 100000;
     empty.reserve(6 * count);
     while (empty.size() < 6 * count)
@@ -194,6 +198,32 @@ TEST_P(DocxReopen, WhatTheProgramSavedReopensWhole)
 INSTANTIATE_TEST_SUITE_P(SmallestParagraphs, DocxReopen,
     ::testing::Values(TLongDocument { "OneLetterEach", 100000, "a" }, TLongDocument { "Empty", 120000, "" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The reader's bounds follow what the writer makes: the main part the program writes for a million
+// one-line paragraphs (measured on a fiftieth of them, each paragraph costing alike) stays within
+// what the reader inflates and holds, so such a document reopens.
+TEST_F(DocxHostile, MainPartOfAMillionParagraphsFitsTheReadersBounds)
+{
+    constexpr uint64_t kSample = 20000, kScale = 50;
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (uint64_t i = 0; i < kSample; ++i)
+        rtf += char('0' + i % 10) + std::string("\\par ");
+    auto made = test::LoadMemory(rtf + "}", 0, true);
+    ASSERT_TRUE(made.ok);
+    const auto file = temp / "sample.docx";
+    ASSERT_EQ(test::SaveToFile(*made.doc, file, 2), 0);
+    const std::string main = test::TSavedPackage(ReadAll(file)).Part("word/document.xml");
+    ASSERT_FALSE(main.empty());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(main.data()), main.size());
+    TXmlBlocksShape shape = MeasureXmlBlocks(bytes, IsDocxBodyObjectElement);
+    EXPECT_GE(shape.CountedElements, kSample);
+    shape.Elements *= kScale;
+    shape.TextBytes *= kScale;
+    shape.CountedElements *= kScale;
+    const uint64_t inflated = main.size() * kScale;
+    EXPECT_LE(inflated, kMaxDocxMainPartBytes);
+    EXPECT_LE(DocxBodyMemory(shape, inflated), kMaxDocxReadBytes);
+}
 
 // Entities the main part declares are read as their text; a reference the reader cannot expand
 // loses its text, and the user is told that parts were left out.

@@ -182,6 +182,8 @@ public:
                     Put32(SectorAt(chain.front()) + 0x48, index);
     }
     uint32_t Size(std::u16string_view name) const { return Entry(name).second; }
+    // Makes the stream's directory entry claim a size no file of this kind could hold.
+    void ClaimSize(std::u16string_view name, uint32_t size) { Put32(EntryAt(name) + 120, size); }
 
     std::string bytes;
 
@@ -290,7 +292,11 @@ INSTANTIATE_TEST_SUITE_P(Chains, DamagedCompoundFile,
             "TableStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopStream(u"1Table"); }, 1 },
         TDamagedCompound { "MiniStreamPointsToItself", 3, [](TCompoundBytes& f) { f.LoopMiniStream(); }, -1 },
         TDamagedCompound { "WordStreamChainRunsInACircle", 200,
-            [](TCompoundBytes& f) { f.LoopStreamAtSecondSector(u"WordDocument"); }, -1 }),
+            [](TCompoundBytes& f) { f.LoopStreamAtSecondSector(u"WordDocument"); }, -1 },
+        TDamagedCompound { "WordStreamClaimsFourGigabytes", 200,
+            [](TCompoundBytes& f) { f.ClaimSize(u"WordDocument", 0xFFFFFF00u); }, -1 },
+        TDamagedCompound { "TableStreamClaimsFourGigabytes", 200,
+            [](TCompoundBytes& f) { f.ClaimSize(u"1Table", 0xFFFFFF00u); }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A root entry that names a sibling (here the Word stream, which it also holds) is read as if it
