@@ -144,7 +144,9 @@ private:
     {
         if (flags_ & rfDestinationText)
             return docCodePage_;
-        if (flags_ & rfMacCharset)
+        // A Macintosh document's text is Mac Roman unless its font names a character set of its own
+        // (a Japanese font's "fcharset78").
+        if ((flags_ & rfMacCharset) && (fontCharset_ == kAnsiCharSet || fontCharset_ == kDefaultCharSet))
             return TextCodePageOfCharset(kMacCharSet);
         if (fontCharset_ == kSymbolCharSet)
             return 1252;
