@@ -1178,6 +1178,16 @@ bool RefuseDamagedStorage(TDocLoadState& state, const TDocStorage& storage, bool
 
 } // namespace
 
+namespace {
+
+void ReadPropertySetStreams(TDocStorage& storage, TDocStreams& streams)
+{
+    storage.ReadStream("\005SummaryInformation", streams.SummaryInfo, kMaxDocPropertySetBytes);
+    storage.ReadStream("\005DocumentSummaryInformation", streams.DocSummaryInfo, kMaxDocPropertySetBytes);
+}
+
+} // namespace
+
 bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
 {
     TDocStorage storage;
@@ -1220,12 +1230,13 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
                     return true;
                 };
             }
-            storage.ReadStream("\005SummaryInformation", streams.SummaryInfo, kMaxDocPropertySetBytes);
-            storage.ReadStream(
-                "\005DocumentSummaryInformation", streams.DocSummaryInfo, kMaxDocPropertySetBytes);
+            ReadPropertySetStreams(storage, streams);
         }
     } else {
         streams.Table = streams.Main;
+        // Word 6.0/95 documents keep their summary and document summary (company, manager,
+        // category) in the same property sets.
+        ReadPropertySetStreams(storage, streams);
     }
     return ReadWordBinaryStreams(state, streams, errorReported);
 }

@@ -563,6 +563,29 @@ TEST_F(DocWriter, DocumentInformationComesBack)
     EXPECT_EQ(InformationOf(*other.doc), "|IBM||12|1|74|427|500");
 }
 
+// The company of DOC files by other programs, wherever their document summary keeps it: a Word 6.0/95
+// file, a set in the Mac Roman code page, one in UTF-8 (code page -535) and one in Windows-1251.
+struct TCompanyCase {
+    const char* file; // under the corpus's poi folder
+    const char* company;
+};
+
+class DocCompany : public test::EngineTest, public ::testing::WithParamInterface<TCompanyCase> { };
+
+TEST_P(DocCompany, IsRead)
+{
+    test::TLoaded loaded = test::LoadFile(test::CorpusDir() / "poi" / GetParam().file);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(Utf16ToUtf8(loaded.doc->Properties.Company), GetParam().company);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocCompany,
+    ::testing::Values(TCompanyCase { "Word6_sections2.doc", "SPI" },
+        TCompanyCase {
+            "cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc", "DHHS/PHS/NIH" },
+        TCompanyCase { "Bug34898.doc", "BEB" }, TCompanyCase { "Bug49933.doc", "Aскат М" }),
+    [](const auto& info) { return std::to_string(info.index); });
+
 // ---------------------------------------------------------------------------------------------------
 // Fields
 
