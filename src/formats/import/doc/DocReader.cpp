@@ -775,11 +775,11 @@ private:
     void StartField(TOpenField& field)
     {
         field.Started = true;
-        if (!field.Special || field.Instruction.empty())
+        if (!field.Special)
             return;
         field.Par = state_.CurPar;
         field.Chars = state_.CurPar->CharCount;
-        field.Mark = BeginField(state_, field.Instruction, kFieldTypeFromKeyword, false);
+        field.Mark = BeginFieldOrEmpty(state_, field.Instruction, kFieldTypeFromKeyword, false);
     }
 
     void EndField(TOpenField& field)

@@ -75,7 +75,7 @@ void TRtfStructure::FieldInstruction()
     }
     std::u16string instruction = ReadDestinationText(true);
     const bool inHeader = props_.InHeaderFooter || props_.Limits.IntoHeader;
-    pendingField_ = BeginField(state_, std::move(instruction), kFieldTypeFromKeyword, inHeader);
+    pendingField_ = BeginFieldOrEmpty(state_, std::move(instruction), kFieldTypeFromKeyword, inHeader);
     if (pendingField_ && pendingField_->FieldType == ftToc)
         props_.InContentsField = true;
 }
@@ -131,6 +131,10 @@ void TRtfStructure::AppendSymbolResult(TField& field)
     TFontManager* fonts = FontManager();
     const bool ownFont = !fontName.empty() && fonts;
     if (ownFont)
+        // The empty field shows a blank, so that it can be seen and selected.
+        case 0:
+            LoadAppendChar(state_, u' ');
+            break;
         core_.SetCharSlot(csFont, int32_t(fonts->FindOrAddFont(fontName, kDefaultCharSet).Handle));
     const char16_t unit = char16_t(code);
     LoadAppendMappedText(state_, std::u16string_view(&unit, 1));
