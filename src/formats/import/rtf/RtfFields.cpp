@@ -80,6 +80,26 @@ void TRtfStructure::FieldInstruction()
         props_.InContentsField = true;
 }
 
+// "chpgn", the current page number that headers and footers hold without a field group, is a PAGE
+// field. In the result of a field it is that result's text.
+void TRtfStructure::PageNumber()
+{
+    core_.FlushText();
+    if (core_.SkipText())
+        return;
+    if (fieldDepth_ > 0) {
+        LoadAppendChar(state_, u'1');
+        return;
+    }
+    const bool inHeader = props_.InHeaderFooter || props_.Limits.IntoHeader;
+    TField* field = BeginField(state_, u"PAGE", ftPage, inHeader);
+    if (!field)
+        return;
+    LoadAppendChar(state_, u'1');
+    EraseMarkFrom(state_.OpenMarks, field);
+    CloseMarkAtParEnd(*field, false);
+}
+
 void TRtfStructure::FieldResult()
 {
     core_.ReadGroup(true);
@@ -111,6 +131,10 @@ void TRtfStructure::EndField(TField* field, int32_t parsBefore, const TPar* parB
                 return;
             }
             break;
+        // The empty field shows a blank, so that it can be seen and selected.
+        case 0:
+            LoadAppendChar(state_, u' ');
+            break;
         default:
             LoadAppendChar(state_, u'?');
             break;
@@ -131,10 +155,6 @@ void TRtfStructure::AppendSymbolResult(TField& field)
     TFontManager* fonts = FontManager();
     const bool ownFont = !fontName.empty() && fonts;
     if (ownFont)
-        // The empty field shows a blank, so that it can be seen and selected.
-        case 0:
-            LoadAppendChar(state_, u' ');
-            break;
         core_.SetCharSlot(csFont, int32_t(fonts->FindOrAddFont(fontName, kDefaultCharSet).Handle));
     const char16_t unit = char16_t(code);
     LoadAppendMappedText(state_, std::u16string_view(&unit, 1));

@@ -668,6 +668,11 @@ private:
             frameAlign_ = token_.Name() == "posxr" ? 2 : 1;
             return;
         }
+        if (keyword == rk_none && token_.Name() == "chpgn") {
+            if (!(flags_ & rfInFieldInstruction))
+                structure_.PageNumber();
+            return;
+        }
         // Nor has it "box", the paragraph border of four equal sides that other programs write.
         if (keyword == rk_none && token_.Name() == "box") {
             RtfSelectBoxBorder(props_);
