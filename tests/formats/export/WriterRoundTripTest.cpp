@@ -87,6 +87,32 @@ TEST_P(EmptyFieldRoundTrip, StaysAnEmptyField)
     EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*read.doc, stMain));
 }
 
+// Manager, company and category of an RTF file's information group reach the document and come back
+// from each format it is saved in.
+TEST_P(EmptyFieldRoundTrip, ManagerCompanyAndCategoryComeBack)
+{
+    auto summary = [](const TDoc& doc) {
+        const TDocProperties& p = doc.Properties;
+        return Utf16ToUtf8(p.Manager) + "|" + Utf16ToUtf8(p.Company) + "|" + Utf16ToUtf8(p.Category);
+    };
+    const auto source = temp / "summary.rtf";
+    test::WriteBytes(source,
+        "{\\rtf1\\ansi{\\info{\\title Plan}{\\*\\manager Ann Boss}{\\*\\company Velmoria "
+        "Works}{\\*\\category Reports}}\\pard text\\par}");
+    test::TLoaded read = test::LoadFile(source);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(summary(*read.doc), "Ann Boss|Velmoria Works|Reports");
+    const auto saved = temp
+        / (std::string("saved.")
+            + (GetParam() == 0        ? "rtf"
+                    : GetParam() == 1 ? "doc"
+                                      : "docx"));
+    ASSERT_EQ(test::SaveToFile(*read.doc, saved, GetParam()), srOk);
+    test::TLoaded back = test::LoadFile(saved);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(summary(*back.doc), "Ann Boss|Velmoria Works|Reports");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EmptyFieldRoundTrip, ::testing::Values(0, 1, 2), [](const auto& info) {
     return info.param == 0 ? "Rtf" : info.param == 1 ? "Doc" : "Docx";
 });
