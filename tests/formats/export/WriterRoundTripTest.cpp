@@ -89,7 +89,9 @@ TEST_P(EmptyFieldRoundTrip, StaysAnEmptyField)
 
 // Manager, company and category of an RTF file's information group reach the document and come back
 // from each format it is saved in.
-TEST_P(EmptyFieldRoundTrip, ManagerCompanyAndCategoryComeBack)
+class SummaryRoundTrip : public test::EngineTest, public ::testing::WithParamInterface<int32_t> { };
+
+TEST_P(SummaryRoundTrip, ManagerCompanyAndCategoryComeBack)
 {
     auto summary = [](const TDoc& doc) {
         const TDocProperties& p = doc.Properties;
@@ -114,6 +116,9 @@ TEST_P(EmptyFieldRoundTrip, ManagerCompanyAndCategoryComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EmptyFieldRoundTrip, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return info.param == 0 ? "Rtf" : info.param == 1 ? "Doc" : "Docx";
+});
+INSTANTIATE_TEST_SUITE_P(Formats, SummaryRoundTrip, ::testing::Values(0, 1, 2), [](const auto& info) {
     return info.param == 0 ? "Rtf" : info.param == 1 ? "Doc" : "Docx";
 });
 
