@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
+#include <utility>
 
 namespace vel {
 
@@ -27,8 +28,19 @@ std::string FindConverterName(int codePage)
         return "UTF-16LE";
     if (codePage == 1201)
         return "UTF-16BE";
-    if (codePage == 10000)
-        return "macintosh";
+    // The Macintosh code pages go by their own names; the converter library has tables of some.
+    static constexpr std::pair<int, const char*> kMacNames[]
+        = { { 10000, "macintosh" }, { 10001, "x-mac-japanese" }, { 10002, "x-mac-trad-chinese" },
+              { 10003, "x-mac-korean" }, { 10004, "x-mac-arabic" }, { 10005, "x-mac-hebrew" },
+              { 10006, "x-mac-greek" }, { 10007, "x-mac-cyrillic" }, { 10008, "x-mac-simp-chinese" },
+              { 10021, "x-mac-thai" }, { 10029, "x-mac-centraleurroman" }, { 10081, "x-mac-turkish" } };
+    for (const auto& [page, name] : kMacNames) {
+        if (page != codePage)
+            continue;
+        UErrorCode status = U_ZERO_ERROR;
+        ConverterPtr conv(ucnv_open(name, &status));
+        return U_SUCCESS(status) && conv ? std::string(ucnv_getName(conv.get(), &status)) : std::string();
+    }
     for (const auto& name : candidates) {
         UErrorCode status = U_ZERO_ERROR;
         ConverterPtr conv(ucnv_open(name.c_str(), &status));

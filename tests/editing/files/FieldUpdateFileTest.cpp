@@ -130,6 +130,27 @@ TEST_F(FieldUpdateFileTest, HeaderPageFieldsShowEachPagesNumberInPagePictures)
     FreeLayout(*doc);
 }
 
+// A footer's current page number written as "chpgn" (no field group) shows each page's number, as a
+// PAGE field does: never "Page  of 3".
+TEST_F(FieldUpdateFileTest, ChpgnInAFooterShowsEachPagesNumber)
+{
+    const auto doc = Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                          "{\\footer\\pard\\qc Page {\\chpgn} of "
+                          "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 7}}\\par}"
+                          "\\pard One.\\par\\pard\\page Two.\\par\\pard\\page Three.\\par}",
+        "chpgn.rtf");
+    ASSERT_TRUE(doc);
+    SetActualSize(*doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ASSERT_EQ(PageCount(*doc), 3);
+    for (int32_t page = 0; page < 3; ++page) {
+        std::unique_ptr<TBitmap> bitmap;
+        ASSERT_TRUE(PaintPagePicture(*doc, page, 100, bitmap));
+        EXPECT_EQ(HeaderText(*doc), "Page " + std::to_string(page + 1) + " of 3") << "page " << page + 1;
+    }
+    FreeLayout(*doc);
+}
+
 // A footer's page number set larger than the text before it keeps its size on every page, the pages
 // whose number has as many digits as the stored result and those whose number has more.
 TEST_F(FieldUpdateFileTest, PageNumberKeepsItsOwnSizeWhenItGrowsADigit)

@@ -9,6 +9,7 @@
 #include "document/model/ModelFontServices.h"
 #include "document/pages/Section.h"
 #include "formats/import/ImportTestSupport.h"
+#include "platform/TextConv.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,78 @@ protected:
 };
 
 class RtfRoundTrip : public test::EngineTest { };
+
+// The empty field (Ctrl+F9: no instruction yet, a blank result) read from a file and saved as RTF,
+// DOC and DOCX comes back as the empty field, between the same words.
+class EmptyFieldRoundTrip : public test::EngineTest, public ::testing::WithParamInterface<int32_t> { };
+
+TEST_P(EmptyFieldRoundTrip, StaysAnEmptyField)
+{
+    auto emptyFields = [](const TDoc& doc) {
+        std::vector<std::u16string> found;
+        for (const auto& mark : doc.Marks)
+            if (mark && mark->Kind == mkField)
+                found.push_back(mark->FieldType == 0
+                        ? mark->Text
+                        : u"type " + Utf8ToUtf16(std::to_string(mark->FieldType)));
+        return found;
+    };
+    const auto source = temp / "empty-field.rtf";
+    test::WriteBytes(source, "{\\rtf1\\ansi Before {\\field{\\*\\fldinst }{\\fldrslt }}after\\par}");
+    test::TLoaded read = test::LoadFile(source);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(emptyFields(*read.doc), std::vector<std::u16string>({ u"" }));
+    const std::vector<std::string> text = test::ParTexts(*read.doc);
+    EXPECT_EQ(text, std::vector<std::string>({ "Before  after<2>" }));
+
+    const auto saved = temp
+        / (std::string("saved.")
+            + (GetParam() == 0        ? "rtf"
+                    : GetParam() == 1 ? "doc"
+                                      : "docx"));
+    ASSERT_EQ(test::SaveToFile(*read.doc, saved, GetParam()), srOk);
+    test::TLoaded back = test::LoadFile(saved);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.options.Format, GetParam());
+    EXPECT_EQ(emptyFields(*back.doc), std::vector<std::u16string>({ u"" }));
+    EXPECT_EQ(test::ParTexts(*back.doc), text);
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*read.doc, stMain));
+}
+
+// Manager, company and category of an RTF file's information group reach the document and come back
+// from each format it is saved in.
+class SummaryRoundTrip : public test::EngineTest, public ::testing::WithParamInterface<int32_t> { };
+
+TEST_P(SummaryRoundTrip, ManagerCompanyAndCategoryComeBack)
+{
+    auto summary = [](const TDoc& doc) {
+        const TDocProperties& p = doc.Properties;
+        return Utf16ToUtf8(p.Manager) + "|" + Utf16ToUtf8(p.Company) + "|" + Utf16ToUtf8(p.Category);
+    };
+    const auto source = temp / "summary.rtf";
+    test::WriteBytes(source,
+        "{\\rtf1\\ansi{\\info{\\title Plan}{\\*\\manager Ann Boss}{\\*\\company Velmoria "
+        "Works}{\\*\\category Reports}}\\pard text\\par}");
+    test::TLoaded read = test::LoadFile(source);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(summary(*read.doc), "Ann Boss|Velmoria Works|Reports");
+    const auto saved = temp
+        / (std::string("saved.")
+            + (GetParam() == 0        ? "rtf"
+                    : GetParam() == 1 ? "doc"
+                                      : "docx"));
+    ASSERT_EQ(test::SaveToFile(*read.doc, saved, GetParam()), srOk);
+    test::TLoaded back = test::LoadFile(saved);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(summary(*back.doc), "Ann Boss|Velmoria Works|Reports");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EmptyFieldRoundTrip, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return info.param == 0 ? "Rtf" : info.param == 1 ? "Doc" : "Docx";
+});
+INSTANTIATE_TEST_SUITE_P(Formats, SummaryRoundTrip, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return info.param == 0 ? "Rtf" : info.param == 1 ? "Doc" : "Docx";
+});
 
 TEST_P(WriterRoundTrip, TextAndCharacterFormatsComeBack)
 {

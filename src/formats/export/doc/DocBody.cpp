@@ -5,6 +5,7 @@
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/layout/pages/SectionLookup.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -63,6 +64,7 @@ constexpr uint8_t kFieldBegin = 0x13;
 constexpr uint8_t kFieldSeparator = 0x14;
 constexpr uint8_t kFieldEnd = 0x15;
 constexpr uint8_t kFieldHasSeparator = 0x80;
+constexpr uint8_t kFieldNested = 0x40;
 
 // A piece whose text is 8-bit stores twice its byte offset with this bit set.
 constexpr uint32_t kCompressedPiece = 0x40000000u;
@@ -227,13 +229,7 @@ void TDocWriter::FieldAt(const TField& mark, bool starts)
         }
         const char16_t begin = kFieldBegin;
         PutMarkedChars({ &begin, 1 }, true, indexEntry);
-        std::u16string instruction = u" ";
-        // Nested fields are not written as fields of their own: they keep the result they showed.
-        for (const char16_t c : FlattenNestedFields(mark.Text))
-            if (c >= 0x20)
-                instruction += c;
-        instruction += u' ';
-        PutMarkedChars(instruction, false, indexEntry);
+        PutFieldInstruction(mark.Text, indexEntry);
         if (!indexEntry) {
             table.Cps.push_back(CpCount() - storyStartCp_);
             table.Flds.push_back({ kFieldSeparator, 0xFF });
@@ -253,6 +249,59 @@ void TDocWriter::FieldAt(const TField& mark, bool starts)
     }
     const char16_t end = kFieldEnd;
     PutMarkedChars({ &end, 1 }, true, indexEntry);
+}
+
+// An instruction (a field's own between blanks, a nested one as it stands). The fields nested in it (an IF
+// that compares a PAGE) are fields of their own: begin, instruction, separator, the result they showed and
+// end, each mark in the field table as nested, so that every page evaluates them anew. An index entry's text
+// stays flat.
+void TDocWriter::PutFieldInstruction(std::u16string_view instruction, bool indexEntry, bool nested)
+{
+    TFieldTable& table = fieldTables_[size_t(storyKind_)];
+    auto mark = [&](char16_t c, uint8_t flags) {
+        table.Cps.push_back(CpCount() - storyStartCp_);
+        table.Flds.push_back({ uint8_t(c), flags });
+        PutMarkedChars({ &c, 1 }, true, false);
+    };
+    auto printable = [](std::u16string_view text) {
+        std::u16string out;
+        for (const char16_t c : text)
+            if (c >= 0x20)
+                out += c;
+        return out;
+    };
+    if (indexEntry) {
+        PutMarkedChars(u" " + printable(FlattenNestedFields(instruction)) + u" ", false, true);
+        return;
+    }
+    std::u16string plain = nested ? u"" : u" ";
+    for (size_t i = 0; i < instruction.size();) {
+        if (instruction[i] != kNestedFieldBegin) {
+            if (instruction[i] >= 0x20)
+                plain += instruction[i];
+            ++i;
+            continue;
+        }
+        PutMarkedChars(plain, false, false);
+        plain.clear();
+        TNestedField inner;
+        i = ReadNestedField(instruction, i, inner);
+        std::string keyword;
+        for (const char16_t c : FlattenNestedFields(inner.Instruction)) {
+            if (c == u' ' && !keyword.empty())
+                break;
+            if (c != u' ')
+                keyword += c < 0x80 ? char(c >= u'a' && c <= u'z' ? c - 32 : c) : '?';
+        }
+        mark(kFieldBegin, ClampToByte(std::max(FieldTypeByKeyword(keyword), 0)));
+        PutFieldInstruction(inner.Instruction, false, true);
+        mark(kFieldSeparator, 0xFF);
+        PutMarkedChars(printable(inner.Result), false, false);
+        mark(kFieldEnd, kFieldHasSeparator | kFieldNested);
+    }
+    if (!nested)
+        plain += u' ';
+    PutMarkedChars(plain, false, false);
 }
 
 void TDocWriter::PutMarkedChars(std::u16string_view chars, bool special, bool hidden)

@@ -251,6 +251,7 @@ private:
     void FieldAt(const TField& mark, bool starts);
     // A run of its own: a field mark (special) or hidden field text.
     void PutMarkedChars(std::u16string_view chars, bool special, bool hidden);
+    void PutFieldInstruction(std::u16string_view instruction, bool indexEntry, bool nested = false);
     void WriteFieldTables();
     void WriteBookmarkTables();
     void WriteHeaderStory();

@@ -834,10 +834,17 @@ void TRtfWriter::WriteInfo()
         WriteDateGroup(rk_printim, p.PrintTime);
     const std::pair<int, const std::u16string*> strings[]
         = { { rk_title, &p.Title }, { rk_subject, &p.Subject }, { rk_author, &p.Author },
+              { rk_manager, &p.Manager }, { rk_company, &p.Company }, { rk_category, &p.Category },
               { rk_keywords, &p.Keywords }, { rk_doccomm, &p.Comments } };
-    for (const auto& [word, text] : strings)
-        if (!text->empty())
+    for (const auto& [word, text] : strings) {
+        if (text->empty())
+            continue;
+        // Manager, company and category are starred groups of wide text.
+        if (word == rk_manager || word == rk_company || word == rk_category)
+            StarString(word, *text);
+        else
             InfoString(word, *text, true);
+    }
     const bool caret
         = out_.Settings.SafeguardCopy || (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy));
     if (caret) {

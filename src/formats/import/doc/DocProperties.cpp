@@ -47,9 +47,11 @@ constexpr uint16_t kVtLpwstr = 31;
 constexpr uint32_t kCodePageProperty = 1;
 constexpr size_t kMaxProperties = 4096;
 
+// The property sets' own code page: any the converter library has (Windows, Mac Roman, the Far-East
+// code pages; UTF-8 is stored as the signed 16-bit value -535).
 bool UsableCodePage(int32_t page)
 {
-    return (page >= 1250 && page <= 1257) || page == 65001;
+    return page == 65001 || (page > 0 && page != 1200 && page != 1201 && IsCodePageSupported(page));
 }
 
 // The first section of a property-set stream, each value checked against the section's bounds.
@@ -200,8 +202,6 @@ void TDocReader::ReadAssociatedStrings()
 
 void TDocReader::ReadPropertySets()
 {
-    if (!word97_)
-        return;
     const TPropertySet summary = ParsePropertySet(streams_.SummaryInfo);
     auto take = [&](uint32_t id, std::u16string& field) {
         const auto it = summary.Strings.find(id);

@@ -146,7 +146,11 @@ struct TOpenField {
     bool Special = false; // its begin character had the special-character flag
     bool Collecting = true; // still in its instruction
     bool Started = false;
+    // Begun inside another field's instruction (an IF that compares a PAGE): kept in that
+    // instruction, with its own instruction and result, as a nested field.
+    bool Nested = false;
     std::u16string Instruction;
+    std::u16string Result; // a nested field's result
     TField* Mark = nullptr;
     const TPar* Par = nullptr; // where its result starts
     int32_t Chars = 0;
@@ -692,6 +696,7 @@ private:
             if (fields_.size() < kMaxFieldNesting) {
                 TOpenField field;
                 field.Special = special;
+                field.Nested = Collecting();
                 fields_.push_back(std::move(field));
             } else {
                 ++overflow_;
@@ -714,6 +719,20 @@ private:
             } else if (!fields_.empty()) {
                 TOpenField& top = fields_.back();
                 top.Collecting = false;
+                if (top.Nested) {
+                    TOpenField nested = std::move(top);
+                    fields_.pop_back();
+                    if (!fields_.empty()) {
+                        TOpenField& host = fields_.back();
+                        std::u16string& into
+                            = host.Nested && !host.Collecting ? host.Result : host.Instruction;
+                        if (into.size() + nested.Instruction.size() + nested.Result.size() + 3
+                            <= kMaxFieldInstructionUnits)
+                            into += kNestedFieldBegin + nested.Instruction + kNestedFieldSeparator
+                                + nested.Result + kNestedFieldEnd;
+                    }
+                    return true;
+                }
                 if (!Collecting()) {
                     if (!top.Started)
                         StartField(top);
@@ -725,19 +744,21 @@ private:
         }
         if (!Collecting())
             return false;
-        // Inside an instruction nothing is text: its characters go to the innermost field collecting.
+        // Inside an instruction nothing is text: its characters go to the innermost field collecting,
+        // or to the instruction or result of the nested field being read.
         if (c >= 32) {
             for (auto it = fields_.rbegin(); it != fields_.rend(); ++it) {
-                if (!it->Collecting)
+                if (!it->Collecting && !it->Nested)
                     continue;
-                if (it->Instruction.size() < kMaxFieldInstructionUnits) {
+                std::u16string& into = it->Collecting ? it->Instruction : it->Result;
+                if (into.size() < kMaxFieldInstructionUnits) {
                     if (piece.Unicode || c < 0x80) {
-                        it->Instruction.push_back(c);
+                        into.push_back(c);
                     } else {
                         const uint8_t byte = uint8_t(c);
                         wide_.clear();
                         r_.converter_.Convert(&byte, 1, r_.CodePageOfRun(), wide_);
-                        it->Instruction += wide_;
+                        into += wide_;
                     }
                 }
                 break;
@@ -754,11 +775,11 @@ private:
     void StartField(TOpenField& field)
     {
         field.Started = true;
-        if (!field.Special || field.Instruction.empty())
+        if (!field.Special)
             return;
         field.Par = state_.CurPar;
         field.Chars = state_.CurPar->CharCount;
-        field.Mark = BeginField(state_, field.Instruction, kFieldTypeFromKeyword, false);
+        field.Mark = BeginFieldOrEmpty(state_, field.Instruction, kFieldTypeFromKeyword, false);
     }
 
     void EndField(TOpenField& field)
@@ -1178,6 +1199,16 @@ bool RefuseDamagedStorage(TDocLoadState& state, const TDocStorage& storage, bool
 
 } // namespace
 
+namespace {
+
+void ReadPropertySetStreams(TDocStorage& storage, TDocStreams& streams)
+{
+    storage.ReadStream("\005SummaryInformation", streams.SummaryInfo, kMaxDocPropertySetBytes);
+    storage.ReadStream("\005DocumentSummaryInformation", streams.DocSummaryInfo, kMaxDocPropertySetBytes);
+}
+
+} // namespace
+
 bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
 {
     TDocStorage storage;
@@ -1220,12 +1251,13 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
                     return true;
                 };
             }
-            storage.ReadStream("\005SummaryInformation", streams.SummaryInfo, kMaxDocPropertySetBytes);
-            storage.ReadStream(
-                "\005DocumentSummaryInformation", streams.DocSummaryInfo, kMaxDocPropertySetBytes);
+            ReadPropertySetStreams(storage, streams);
         }
     } else {
         streams.Table = streams.Main;
+        // Word 6.0/95 documents keep their summary and document summary (company, manager,
+        // category) in the same property sets.
+        ReadPropertySetStreams(storage, streams);
     }
     return ReadWordBinaryStreams(state, streams, errorReported);
 }

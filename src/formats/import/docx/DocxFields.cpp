@@ -130,7 +130,7 @@ void TDocxReader::ReadFieldChar(const TXML* node)
         fields_.begin(), fields_.end() - 1, [](const TDocxFieldLevel& outer) { return outer.Collecting; });
     if (!outerCollects && !level.Created) {
         level.Created = true;
-        level.Field = BeginField(state_, level.Instruction, kFieldTypeFromKeyword, inHeaderFooter_);
+        level.Field = BeginFieldOrEmpty(state_, level.Instruction, kFieldTypeFromKeyword, inHeaderFooter_);
         if (level.Field && level.Field->FieldType == ftToc)
             ++contentsFields_;
         if (type == "separate") {

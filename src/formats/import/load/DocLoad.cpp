@@ -451,6 +451,13 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
                     : -1;
             }
         }
+        if (format == kForeignWordProcessor) {
+            if (!flags.Preview)
+                ShowMessageBox(FormatText2(ImportText(txt::kOtherWordProcessor), options.FileName.string(),
+                                   ForeignFormatName(state)),
+                    TMessageKind::Error, mbOK);
+            format = -1;
+        }
         if (format == kUnreadableContainer || format == kEncryptedPackage || format == kOldWordFormat
             || format == kDamagedCompoundFile) {
             const int text = format == kEncryptedPackage ? txt::kEncryptedByOtherProgram

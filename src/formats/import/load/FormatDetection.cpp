@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace vel {
@@ -53,6 +54,42 @@ bool IsOldWord(const TDocLoadState& state)
 {
     const uint16_t ident = WordAt(state, 0);
     return SourceSize(state) >= 128 && (ident == 0xA59B || ident == 0xA5DB) && WordAt(state, 2) < 101;
+}
+
+// Documents of other word processors that are not text, however they are named: WordPerfect 5.0 and
+// later ("\xFFWPC" and a header that names the product, the kind of file and its version), a
+// WordPerfect 4.2 document that starts with its font code (0xCB, the old and new pitch and font,
+// 0xCB) or that its writer locked
+// with a password (0xFE 0xFF 'a' 'a'), a DisplayWrite 4 or 5 document (its fixed opening bytes), and
+// a Word 2003 XML document (a processing instruction or a root element in that program's namespace).
+std::string ForeignWordProcessor(const TDocLoadState& state)
+{
+    static constexpr uint8_t kWordPerfect[4] = { 0xFF, 'W', 'P', 'C' };
+    if (StartsWith(state, kWordPerfect, 4) && state.In.Available() >= 12) {
+        const uint8_t* head = state.In.pos;
+        if (head[8] != 1) // the product: 1 for WordPerfect itself
+            return {};
+        if (head[10] == 0)
+            return head[11] == 0 ? "WordPerfect 5.0" : "WordPerfect 5.1";
+        return head[10] >= 2 ? "WordPerfect 6 or later" : "WordPerfect";
+    }
+    static constexpr uint8_t kLockedWordPerfect4[4] = { 0xFE, 0xFF, 'a', 'a' };
+    if (StartsWith(state, kLockedWordPerfect4, 4)
+        || (state.In.Available() >= 6 && state.In.pos[0] == 0xCB && state.In.pos[5] == 0xCB
+            && std::all_of(state.In.pos + 1, state.In.pos + 5, [](uint8_t b) { return b < 0x40; })))
+        return "WordPerfect 4.2";
+    static constexpr uint8_t kDisplayWrite[8] = { 0x80, 0x00, 0x00, 0x09, 0x20, 0x00, 0x4F, 0x7B };
+    if (StartsWith(state, kDisplayWrite, sizeof kDisplayWrite))
+        return "DisplayWrite";
+    const std::string_view head(
+        reinterpret_cast<const char*>(state.In.pos), std::min<size_t>(state.In.Available(), 4096));
+    const size_t start = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (start != std::string_view::npos && head[start] == '<'
+        && (head.find("progid=\"Word.Document\"") != std::string_view::npos
+            || (head.find("wordDocument") != std::string_view::npos
+                && head.find("schemas.microsoft.com/office/word/2003/wordml") != std::string_view::npos)))
+        return "Word 2003 XML";
+    return {};
 }
 
 bool IsWri(const TDocLoadState& state)
@@ -121,6 +158,11 @@ bool IsCompoundFile(TDocLoadState& state)
     return state.Compound == TCompoundTest::IsDoc;
 }
 
+std::string ForeignFormatName(const TDocLoadState& state)
+{
+    return ForeignWordProcessor(state);
+}
+
 bool OpenZipPackage(TDocLoadState& state)
 {
     if (!state.Package && !state.PackageTried) {
@@ -186,6 +228,8 @@ int32_t DetectFormat(TDocLoadState& state)
         return kDamagedCompoundFile;
     if (IsOldWord(state))
         return kOldWordFormat;
+    if (!ForeignWordProcessor(state).empty())
+        return kForeignWordProcessor;
     static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };
     if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
         || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))

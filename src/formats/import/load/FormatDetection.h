@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vel {
 
@@ -20,7 +21,12 @@ inline constexpr int32_t kOldWordFormat = -4;
 // A compound file whose allocation tables, directory or "WordDocument" stream cannot be read (a
 // sector chain that runs in a circle or off the file): a damaged file, not an unknown container.
 inline constexpr int32_t kDamagedCompoundFile = -5;
+// A document of another word processor (WordPerfect, DisplayWrite, Word 2003 XML): shown as text
+// it would be pages of control codes or markup.
+inline constexpr int32_t kForeignWordProcessor = -6;
 int32_t DetectFormat(TDocLoadState& state);
+// The name of that other format ("WordPerfect 5.1" ...), "" when the source is none of them.
+std::string ForeignFormatName(const TDocLoadState& state);
 
 // A Word 97-2003 or Word 6/95 document in an OLE compound file; the first 1536 bytes of its
 // "WordDocument" stream are kept in the state. Tested once per load.

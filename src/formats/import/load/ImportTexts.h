@@ -19,6 +19,8 @@ inline constexpr int kFormatNotSupported = 2488;
 inline constexpr int kUnknownContainer = 2487;
 inline constexpr int kEncryptedByOtherProgram = 2472;
 inline constexpr int kOldWordFormat = 2473;
+// "Document "%s" is a %s document. ..." with the other program's format ("WordPerfect 5.1" ...).
+inline constexpr int kOtherWordProcessor = 2469;
 // "Document "%s" is damaged. Velmoria opened what could be read.%s", the second "%s" taking one
 // line for each kind of damage, from the texts below.
 inline constexpr int kDocumentDamaged = 2486;

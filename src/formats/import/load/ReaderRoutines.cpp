@@ -352,6 +352,22 @@ TField* BeginField(TDocLoadState& state, std::u16string instruction, int fieldTy
     return mark;
 }
 
+TField* BeginFieldOrEmpty(
+    TDocLoadState& state, std::u16string instruction, int fieldType, bool inHeaderFooter)
+{
+    const bool blank
+        = std::all_of(instruction.begin(), instruction.end(), [](char16_t c) { return c <= u' '; });
+    if (!blank)
+        return BeginField(state, std::move(instruction), fieldType, inHeaderFooter);
+    std::unique_ptr<TField> field = NewField(0);
+    field->Range.Start.Par = state.CurPar->GetIndex();
+    field->Range.Start.Offset = state.CurPar->CharCount;
+    TField* mark = state.Doc.AddMark(std::move(field));
+    state.OpenMarks.push_back(mark);
+    state.CurPar->AppendCode(pcMarkStart, uint32_t(mark->Handle()));
+    return mark;
+}
+
 void CloseOpenMarks(TDocLoadState& state)
 {
     for (auto it = state.OpenMarks.rbegin(); it != state.OpenMarks.rend(); ++it) {

@@ -52,6 +52,11 @@ void CloseOpenMarks(TDocLoadState& state);
 // footer; the caller then keeps the field's result as plain text.
 inline constexpr int kFieldTypeFromKeyword = 255;
 TField* BeginField(TDocLoadState& state, std::u16string instruction, int fieldType, bool inHeaderFooter);
+// The same, except that a field whose instruction is blank is kept as the empty field the user
+// inserts (Ctrl+F9): type 0 with no instruction yet. Readers call it for a field group that holds an
+// instruction part, however blank.
+TField* BeginFieldOrEmpty(
+    TDocLoadState& state, std::u16string instruction, int fieldType, bool inHeaderFooter);
 // A character-style toggle operand stored into an 8-bit paragraph property: 129 becomes 127.
 inline int32_t ToggleToParValue(int32_t value)
 {

@@ -8,15 +8,63 @@
 
 namespace vel {
 
+namespace {
+
+bool Supported(int codePage)
+{
+    static std::mutex lock;
+    static std::map<int, bool> known;
+    std::lock_guard guard(lock);
+    auto it = known.find(codePage);
+    if (it == known.end())
+        it = known.emplace(codePage, IsCodePageSupported(codePage)).first;
+    return it->second;
+}
+
+// The Macintosh character sets (77 to 89): their Mac code page, and the nearest code page that
+// converts the same letters at the same bytes where the converter library has no table of the Mac
+// one (Mac Japanese is Shift-JIS with a few additions, the Mac Chinese and Korean sets are the EUC
+// sets, Mac Arabic places its letters as ISO 8859-6, Mac Hebrew and Thai as their Windows pages).
+struct TMacCharset {
+    int Charset;
+    int MacCodePage;
+    int Nearest;
+};
+constexpr TMacCharset kMacCharsets[] = {
+    { 77, 10000, 1252 }, // Roman
+    { 78, 10001, 932 }, // Japanese
+    { 79, 10003, 949 }, // Korean
+    { 80, 10008, 936 }, // Simplified Chinese
+    { 81, 10002, 950 }, // Traditional Chinese
+    { 82, 1361, 1361 }, // Johab
+    { 83, 10005, 1255 }, // Hebrew
+    { 84, 10004, 1089 }, // Arabic
+    { 85, 10006, 1253 }, // Greek
+    { 86, 10081, 1254 }, // Turkish
+    { 87, 10021, 874 }, // Thai
+    { 88, 10029, 1250 }, // Central European
+    { 89, 10007, 1251 }, // Cyrillic
+};
+
+const TMacCharset* MacCharset(int charset)
+{
+    for (const TMacCharset& mac : kMacCharsets)
+        if (mac.Charset == charset)
+            return &mac;
+    return nullptr;
+}
+
+} // namespace
+
 int CodePageOfCharset(int charset)
 {
+    if (const TMacCharset* mac = MacCharset(charset))
+        return Supported(mac->MacCodePage) ? mac->MacCodePage : mac->Nearest;
     switch (charset) {
     case kAnsiCharSet:
         return 1252;
     case kSymbolCharSet:
         return 42; // the symbol code page
-    case kMacCharSet:
-        return 10000;
     case kShiftJisCharSet:
         return 932;
     case kHangulCharSet:
@@ -56,28 +104,26 @@ int CodePageOfCharset(int charset)
 
 bool IsMultiByteCodePage(int codePage)
 {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+    switch (codePage) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 10001:
+    case 10002:
+    case 10003:
+    case 10008:
+        return true;
+    default:
+        return false;
+    }
 }
-
-namespace {
-
-bool Supported(int codePage)
-{
-    static std::mutex lock;
-    static std::map<int, bool> known;
-    std::lock_guard guard(lock);
-    auto it = known.find(codePage);
-    if (it == known.end())
-        it = known.emplace(codePage, IsCodePageSupported(codePage)).first;
-    return it->second;
-}
-
-} // namespace
 
 int TextCodePageOfCharset(int charset)
 {
     const int codePage = CodePageOfCharset(charset);
-    if (codePage == 874 || codePage == 10000 || IsMultiByteCodePage(codePage))
+    if (codePage == 874 || MacCharset(charset) || IsMultiByteCodePage(codePage))
         return Supported(codePage) ? codePage : 1252;
     return codePage >= 1250 ? codePage : 1252;
 }

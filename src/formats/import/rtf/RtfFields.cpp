@@ -75,9 +75,29 @@ void TRtfStructure::FieldInstruction()
     }
     std::u16string instruction = ReadDestinationText(true);
     const bool inHeader = props_.InHeaderFooter || props_.Limits.IntoHeader;
-    pendingField_ = BeginField(state_, std::move(instruction), kFieldTypeFromKeyword, inHeader);
+    pendingField_ = BeginFieldOrEmpty(state_, std::move(instruction), kFieldTypeFromKeyword, inHeader);
     if (pendingField_ && pendingField_->FieldType == ftToc)
         props_.InContentsField = true;
+}
+
+// "chpgn", the current page number that headers and footers hold without a field group, is a PAGE
+// field. In the result of a field it is that result's text.
+void TRtfStructure::PageNumber()
+{
+    core_.FlushText();
+    if (core_.SkipText())
+        return;
+    if (fieldDepth_ > 0) {
+        LoadAppendChar(state_, u'1');
+        return;
+    }
+    const bool inHeader = props_.InHeaderFooter || props_.Limits.IntoHeader;
+    TField* field = BeginField(state_, u"PAGE", ftPage, inHeader);
+    if (!field)
+        return;
+    LoadAppendChar(state_, u'1');
+    EraseMarkFrom(state_.OpenMarks, field);
+    CloseMarkAtParEnd(*field, false);
 }
 
 void TRtfStructure::FieldResult()
@@ -110,6 +130,10 @@ void TRtfStructure::EndField(TField* field, int32_t parsBefore, const TPar* parB
                 RemoveField(field);
                 return;
             }
+            break;
+        // The empty field shows a blank, so that it can be seen and selected.
+        case 0:
+            LoadAppendChar(state_, u' ');
             break;
         default:
             LoadAppendChar(state_, u'?');

@@ -159,13 +159,13 @@ void RtfReadInfo(TRtfProps& props, TLoadInput& in)
             doc.Properties.LastSavedBy = text();
             break;
         case rk_manager:
-            props.Manager = text();
+            doc.Properties.Manager = text();
             break;
         case rk_company:
-            props.Company = text();
+            doc.Properties.Company = text();
             break;
         case rk_category:
-            props.Category = text();
+            doc.Properties.Category = text();
             break;
         case rk_creatim:
             doc.Properties.CreationTime = date();

@@ -159,7 +159,6 @@ struct TRtfProps {
     int32_t LanguageCoding = 0;
     bool ClipBank = false;
     bool SelectShapesAfterPaste = false;
-    std::u16string Company, Manager, Category;
     double PrintTime = 0;
     int32_t CaretPar = 0, CaretOffset = 0; // "dskparnr", "dskcharnr"
 

@@ -144,7 +144,9 @@ private:
     {
         if (flags_ & rfDestinationText)
             return docCodePage_;
-        if (flags_ & rfMacCharset)
+        // A Macintosh document's text is Mac Roman unless its font names a character set of its own
+        // (a Japanese font's "fcharset78").
+        if ((flags_ & rfMacCharset) && (fontCharset_ == kAnsiCharSet || fontCharset_ == kDefaultCharSet))
             return TextCodePageOfCharset(kMacCharSet);
         if (fontCharset_ == kSymbolCharSet)
             return 1252;
@@ -664,6 +666,11 @@ private:
         // margin): the document holds no frames, so its paragraph takes that alignment.
         if (keyword == rk_none && (token_.Name() == "posxr" || token_.Name() == "posxc")) {
             frameAlign_ = token_.Name() == "posxr" ? 2 : 1;
+            return;
+        }
+        if (keyword == rk_none && token_.Name() == "chpgn") {
+            if (!(flags_ & rfInFieldInstruction))
+                structure_.PageNumber();
             return;
         }
         // Nor has it "box", the paragraph border of four equal sides that other programs write.

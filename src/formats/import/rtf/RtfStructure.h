@@ -46,6 +46,8 @@ public:
     void Field();
     void FieldInstruction();
     void FieldResult();
+    // "chpgn": a PAGE field at the read position.
+    void PageNumber();
     void BookmarkStart();
     void BookmarkEnd();
     void IndexEntry();

@@ -563,6 +563,29 @@ TEST_F(DocWriter, DocumentInformationComesBack)
     EXPECT_EQ(InformationOf(*other.doc), "|IBM||12|1|74|427|500");
 }
 
+// The company of DOC files by other programs, wherever their document summary keeps it: a Word 6.0/95
+// file, a set in the Mac Roman code page, one in UTF-8 (code page -535) and one in Windows-1251.
+struct TCompanyCase {
+    const char* file; // under the corpus's poi folder
+    const char* company;
+};
+
+class DocCompany : public test::EngineTest, public ::testing::WithParamInterface<TCompanyCase> { };
+
+TEST_P(DocCompany, IsRead)
+{
+    test::TLoaded loaded = test::LoadFile(test::CorpusDir() / "poi" / GetParam().file);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(Utf16ToUtf8(loaded.doc->Properties.Company), GetParam().company);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocCompany,
+    ::testing::Values(TCompanyCase { "Word6_sections2.doc", "SPI" },
+        TCompanyCase {
+            "cap.stanford.edu_profiles_viewbiosketch_facultyid=4009&name=m_maciver.doc", "DHHS/PHS/NIH" },
+        TCompanyCase { "Bug34898.doc", "BEB" }, TCompanyCase { "Bug49933.doc", "Aскат М" }),
+    [](const auto& info) { return std::to_string(info.index); });
+
 // ---------------------------------------------------------------------------------------------------
 // Fields
 
@@ -602,6 +625,34 @@ TEST_F(DocWriter, FieldOverParagraphsStaysAFieldWithTheirStyles)
     // The table of contents keeps its text and paragraphs without its field marks; the page number
     // stays a field.
     EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+}
+
+// An IF that compares a PAGE keeps the PAGE as a field of its own, nested in the instruction, so that
+// every page (a footer's "odd"/"even") evaluates it anew instead of keeping page 1's result.
+TEST_F(DocWriter, NestedFieldIsWrittenAsAFieldInTheInstruction)
+{
+    auto doc = FromRtf(Rtf("\\pard {\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} = 1 "
+                           "\"odd\" \"even\"}{\\fldrslt odd}}\\par"));
+    const TField* original = nullptr;
+    for (const auto& mark : doc->Marks)
+        if (mark && mark->Kind == mkField && mark->FieldType == ftIf)
+            original = mark.get();
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(original->Text.find(u"\x13PAGE"), std::u16string::npos) << "the reader keeps the nested PAGE";
+    const TSavedDoc saved = SaveDoc(*doc);
+    // IF's begin, PAGE's begin, separator and end (nested, with a separator), IF's separator and end.
+    const std::vector<uint8_t> plc = saved.TableBlock(282);
+    ASSERT_EQ(plc.size(), 7u * 4 + 6 * 2);
+    EXPECT_EQ(
+        Slice(plc, 28, 12), Bytes({ 0x13, 7, 0x13, 33, 0x14, 0xFF, 0x15, 0xC0, 0x14, 0xFF, 0x15, 0x80 }));
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    std::vector<std::u16string> instructions;
+    for (const auto& mark : back.doc->Marks)
+        if (mark && mark->Kind == mkField)
+            instructions.push_back(mark->Text);
+    EXPECT_EQ(instructions, std::vector<std::u16string>({ original->Text }));
 }
 
 TEST_F(DocWriter, IndexEntryIsHiddenTextOutsideTheFieldTable)

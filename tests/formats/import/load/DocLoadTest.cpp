@@ -84,6 +84,16 @@ std::string WriFile(bool multipleOf128, uint8_t pages = 2)
     return bytes;
 }
 
+// The start of a WordPerfect 5 document: the tag, the offset of its text, product 1 (WordPerfect),
+// file type 10 (a document), major version 0 and the minor version.
+std::string WordPerfect5(uint8_t minor)
+{
+    std::string bytes("\xFFWPC\x10\x00\x00\x00\x01\x0A\x00", 11);
+    bytes += char(minor);
+    bytes += std::string(4, '\0');
+    return bytes + "Dear Sir,\xC0\x11\x05\xC0 Thank you.";
+}
+
 TEST_P(DetectFormatTest, FindsTheRealFormat)
 {
     const DetectCase& c = GetParam();
@@ -113,6 +123,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
             "Word 2.0 or an earlier version" },
         DetectCase {
             "OldWordHeaderWithANewVersionIsText", Padded(std::string("\xDB\xA5\xC1\x00", 4), 512), 6, "" },
+        // Other word processors' documents, often named ".doc": refused by what they hold, with
+        // their format named, never shown as pages of control codes or markup.
+        DetectCase { "WordPerfect51", WordPerfect5(1), -1, "is a WordPerfect 5.1 document" },
+        DetectCase { "WordPerfect50", WordPerfect5(0), -1, "is a WordPerfect 5.0 document" },
+        DetectCase { "WordPerfect42WithItsFontCode",
+            std::string("\xCB\x0A\x01\x0C\x02\xCB", 6) + "Dear Sir,\r\nThank you.", -1,
+            "is a WordPerfect 4.2 document" },
+        DetectCase { "LockedWordPerfect42", Padded(std::string("\xFE\xFF\x61\x61", 4), 300), -1,
+            "is a WordPerfect 4.2 document" },
+        DetectCase { "DisplayWrite",
+            Padded(std::string("\x80\x00\x00\x09\x20\x00\x4F\x7B\x4A\x5D\x18\x00\x14\x60", 14), 512), -1,
+            "is a DisplayWrite document" },
+        DetectCase { "Word2003Xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+            "<?mso-application progid=\"Word.Document\"?>\r\n<w:wordDocument "
+            "xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"><w:body><w:p><w:r><w:t>Hi</w:t>"
+            "</w:r></w:p></w:body></w:wordDocument>",
+            -1, "is a Word 2003 XML document" },
+        // Windows-1251 text whose first and sixth letters are the byte of WordPerfect's font code
+        // ("Л") is still text: letters stand between them, not pitches and fonts.
+        DetectCase { "CyrillicTextIsNotAFontCode", "\xCB\xE8\xEB\xE8\xFF\xCB\xE5\xE2\xE0", 6, "" },
         // A compound file's signature before a header its library cannot read is a damaged file.
         DetectCase { "CompoundFileHeaderThatCannotBeRead",
             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1,

@@ -440,7 +440,7 @@ TEST_F(RtfPropsTest, InformationGroup)
         [&](TLoadInput& in) { RtfReadInfo(*props, in); });
     EXPECT_EQ(Utf16ToUtf8(doc->Properties.Title), "Café €");
     EXPECT_EQ(Utf16ToUtf8(doc->Properties.Author), "Ann");
-    EXPECT_EQ(Utf16ToUtf8(props->Company), "Acme");
+    EXPECT_EQ(Utf16ToUtf8(doc->Properties.Company), "Acme");
     TDateTimeParts parts = DecodeDateTime(doc->Properties.CreationTime);
     EXPECT_EQ(parts.year, 2020);
     EXPECT_EQ(parts.month, 2);

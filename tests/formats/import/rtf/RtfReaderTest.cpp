@@ -24,6 +24,7 @@ struct RtfCase {
 };
 
 class RtfText : public test::ImportTest, public ::testing::WithParamInterface<RtfCase> { };
+class ImportFile : public test::ImportTest { };
 
 TEST_P(RtfText, GivesParagraphs)
 {
@@ -108,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(CodePages, RtfText,
         RtfCase { "FontRestoredAfterGroup",
             "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1 \\'c0}\\'c0}", { "АÀ" } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A Macintosh RTF file ("mac") whose fonts name the Mac character sets: Japanese (78), Roman (77),
+// Cyrillic (89) and Hebrew (83) text each decode with their own Mac code page, or the nearest one the
+// converter library has, never all as Mac Roman.
+TEST_F(ImportFile, MacCharacterSetsDecodeWithTheirOwnCodePages)
+{
+    auto loaded = test::LoadFile(
+        std::filesystem::path(VEL_SOURCE_DIR) / "tests/formats/import/rtf/data/mac-charsets.rtf", 7);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, 0);
+    EXPECT_EQ(ParTexts(*loaded.doc),
+        std::vector<std::string>({ "こんにちは<2>", "café crème<2>", "Привет<2>", "שלום<2>" }));
+}
 
 std::string Repeat(const std::string& piece, int count)
 {
