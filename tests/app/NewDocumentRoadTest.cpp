@@ -17,6 +17,7 @@
 #include "ui/editing/sections/SectionForms.h"
 #include "ui/formats/cod/EncPswdForms.h"
 #include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/shell/statusbar/StatusBar.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QDropEvent>
@@ -141,6 +142,16 @@ TEST_F(NewDocumentRoadTest, ANewEncryptedDocumentIsSavedBehindThePasswordGivenAt
     Run(cmSaveDocument);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_FALSE(doc->Modified);
+    // Deriving the key is a phase inside the save; once the save is over the status bar shows its
+    // cells again, and so after a second save.
+    const TStatusBar& bar = main->StatusBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.MessageMode(), 0) << bar.MessageText().toStdString();
+    Type(" held on Monday");
+    Run(cmSaveDocument);
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_EQ(bar.MessageMode(), 0) << bar.MessageText().toStdString();
+    EXPECT_TRUE(bar.MessageText().isEmpty()) << bar.MessageText().toStdString();
     const std::string bytes = Bytes(file);
     EXPECT_EQ(bytes.find("secret meeting"), std::string::npos);
     EXPECT_EQ(bytes.find("open sesame"), std::string::npos);
