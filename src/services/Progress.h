@@ -36,14 +36,14 @@ inline IProgress& Progress()
 }
 
 // The program's progress service: a relay that passes everything to the sink the window installs
-// with SetProgress (a null one until then) and remembers the running caption, so a phase can hand
-// the status bar back.
+// with SetProgress (a null one until then). Work may begin inside other work; the sink gets every
+// Begin matched by one End and shows the outer work again when the inner one ends.
 IProgress& ProgressRelay();
 void SetProgress(IProgress* progress);
 
 // A short phase inside long work (deriving a key while a document is saved, checking a file while it
-// is opened): it shows its own caption and steps, and when it ends the work it interrupted gets its
-// caption, total and the step it had reached back.
+// is opened), or work of its own: it shows its own caption and steps, and when it ends the work it
+// interrupted shows again with the step it had reached.
 class TProgressPhase {
 public:
     TProgressPhase(std::string_view caption, int64_t total);
@@ -51,12 +51,6 @@ public:
     TProgressPhase(const TProgressPhase&) = delete;
     TProgressPhase& operator=(const TProgressPhase&) = delete;
     void Step(int64_t done) { ProgressRelay().Step(done); }
-
-private:
-    bool outerRunning_ = false;
-    std::string outerCaption_;
-    int64_t outerTotal_ = 0;
-    int64_t outerDone_ = 0;
 };
 
 } // namespace vel

@@ -3,12 +3,14 @@
 #include "document/doc/Doc.h"
 #include "services/CommandIds.h"
 #include "services/Engine.h"
+#include "services/MessageBox.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/BackupCopies.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
 #include "services/install/DesktopIntegration.h"
+#include "services/instance/InstanceHandOver.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
@@ -128,6 +130,15 @@ void TProgram::StartUp()
         UninstallPortableDesktopIntegration();
         throw ESilentAbort();
     }
+    if (const std::string& problem = InstanceFolderProblem(); !problem.empty()) {
+        // Other starts cannot find this one: say so, rather than leave the user wondering why a
+        // file opened from elsewhere shows up in another window.
+        Trace("instance folder not shared: " + problem);
+        ShowWarningBoxFmt("Velmoria could not make the private folder through which its windows find each "
+                          "other (%s).\r\rThis window runs on its own: files opened from elsewhere "
+                          "open in new Velmoria windows.",
+            problem);
+    }
     THandOverOptions handOver;
     handOver.anotherInstanceRuns = state.anotherInstanceRuns;
     handOver.severalInstancesAllowed = (GetConfigMan().General().flagsDOff & kDOffSeveralInstances) != 0;
@@ -157,6 +168,17 @@ void TProgram::StartUp()
         commands->SetHost(&commandHost_);
 
     Trace("load settings");
+    {
+        // The screens are known now that the windows' toolkit runs; "-m" and "-r" force the main
+        // window's state over the stored one.
+        TSettingsContext& context = GetConfigMan().context;
+        const TSettingsContext screens = TSettingsContext::FromSystem(context.userDataFolder);
+        context.monitors = screens.monitors;
+        context.screenWidth = screens.screenWidth;
+        context.screenHeight = screens.screenHeight;
+        context.forceMaximized = line.Has(csMaximized);
+        context.forceNormal = line.Has(csRestored);
+    }
     GetConfigMan().LoadAll();
     managers.toolbars->ApplyLayout();
     mainWindow_->SetCaption(kProgramTitle);

@@ -17,6 +17,7 @@
 #include "ui/editing/sections/SectionForms.h"
 #include "ui/formats/cod/EncPswdForms.h"
 #include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/shell/statusbar/StatusBar.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <QDropEvent>
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace vel {
 namespace {
@@ -141,6 +144,16 @@ TEST_F(NewDocumentRoadTest, ANewEncryptedDocumentIsSavedBehindThePasswordGivenAt
     Run(cmSaveDocument);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_FALSE(doc->Modified);
+    // Deriving the key is a phase inside the save; once the save is over the status bar shows its
+    // cells again, and so after a second save.
+    const TStatusBar& bar = main->StatusBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.MessageMode(), 0) << bar.MessageText().toStdString();
+    Type(" held on Monday");
+    Run(cmSaveDocument);
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_EQ(bar.MessageMode(), 0) << bar.MessageText().toStdString();
+    EXPECT_TRUE(bar.MessageText().isEmpty()) << bar.MessageText().toStdString();
     const std::string bytes = Bytes(file);
     EXPECT_EQ(bytes.find("secret meeting"), std::string::npos);
     EXPECT_EQ(bytes.find("open sesame"), std::string::npos);
@@ -157,6 +170,38 @@ TEST_F(NewDocumentRoadTest, ANewEncryptedDocumentIsSavedBehindThePasswordGivenAt
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->FormatCode, 4);
     EXPECT_NE(MainText(*back).find("Minutes of the secret meeting"), std::string::npos);
+}
+
+// The file dialog keeps its history (folders, sizes) in the settings of the home it runs in: the test
+// program's own home, never the real user's.
+TEST_F(NewDocumentRoadTest, TheFileDialogsHistoryStaysInTheTestProgramsOwnHome)
+{
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path real = fs::path(user->pw_dir) / ".config" / "QtProject.conf";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const fs::path own = fs::path(config) / "QtProject.conf";
+    ASSERT_NE(own, real);
+    std::error_code ec;
+    const bool realBefore = fs::exists(real, ec);
+    const fs::file_time_type realTime = realBefore ? fs::last_write_time(real, ec) : fs::file_time_type();
+    fs::remove(own, ec);
+
+    Run(cmCreateNewDocument);
+    TakeActive();
+    Type("Kept at home");
+    const fs::path file = folder / "History.rtf";
+    ChooseFile(file);
+    Run(cmSaveDocument);
+    ASSERT_TRUE(fs::exists(file));
+    // The dialogs write their history when they go, with the main window.
+    ownedDispatcher.reset();
+    window.reset();
+    EXPECT_TRUE(fs::exists(own, ec)) << own;
+    EXPECT_EQ(fs::exists(real, ec), realBefore);
+    if (realBefore)
+        EXPECT_EQ(fs::last_write_time(real, ec), realTime);
 }
 
 TEST_F(NewDocumentRoadTest, CancellingTheNewEncryptedDocumentsPasswordMakesNoDocument)

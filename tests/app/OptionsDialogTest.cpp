@@ -28,6 +28,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace vel {
 namespace {
@@ -314,6 +315,68 @@ TEST_F(OptionsDialogTest, SavesToAFileAndLoadsOnlySettings)
     EXPECT_TRUE(SettingsSwitches().noSave);
     CancelScheduledRestart();
     SetSettingsSwitches({});
+}
+
+// The two text-contrast boxes of the Colors page decide how a dark-blue heading paints in dark mode:
+// as it is (hard to read on the near-black page), lighter until it reads, or white.
+TEST_F(OptionsDialogTest, TheTextContrastBoxesDecideHowADarkBlueHeadingPaintsInDarkMode)
+{
+    OpenText(
+        "Heading.rtf", "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue128;}\\cf1\\b\\fs56 Navy Heading\\par}");
+    struct TCase {
+        bool adjust, blackOrWhite;
+        const char* shows;
+    };
+    const TCase cases[] = {
+        { false, false, "navy" },
+        { true, false, "a light blue" },
+        { true, true, "white and greys" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Run(cmChangeSettings, [&c](TOptionsForm6& form) {
+            form.SetPage(opColors);
+            form.ColModeCmbBx().setCurrentIndex(cmiDark);
+            form.Box("AdjContrChkBx")->setChecked(c.adjust);
+            EXPECT_EQ(form.Box("AdjContrWBChkBx")->isEnabled(), c.adjust);
+            if (c.adjust)
+                form.Box("AdjContrWBChkBx")->setChecked(c.blackOrWhite);
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        ASSERT_EQ(GetConfigMan().colorScheme.currentMode, cmiDark);
+        Settle();
+        // The heading's inked pixels: the brightest blue and the most coloured one.
+        const QImage image = form->View().grab().toImage();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        const QRgb page = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+        int brightestBlue = 0, mostColoured = 0, inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (p == page)
+                    continue;
+                ++inked;
+                if (qBlue(p) > qRed(p) + 40)
+                    brightestBlue = std::max(brightestBlue, qBlue(p));
+                mostColoured = std::max(mostColoured,
+                    std::max({ qRed(p), qGreen(p), qBlue(p) }) - std::min({ qRed(p), qGreen(p), qBlue(p) }));
+            }
+        ASSERT_LT(qGray(page), 80) << "the dark page";
+        ASSERT_GT(inked, 100);
+        if (!c.adjust) {
+            EXPECT_GT(brightestBlue, 90);
+            EXPECT_LE(brightestBlue, 140);
+        } else if (!c.blackOrWhite) {
+            EXPECT_GT(brightestBlue, 180);
+        } else {
+            EXPECT_LT(mostColoured, 24);
+        }
+    }
 }
 
 } // namespace

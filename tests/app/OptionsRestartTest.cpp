@@ -5,6 +5,7 @@
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/SystemData.h"
+#include "services/texts/LanguagePack.h"
 #include "ui/services/settings/OptionsForm.h"
 #include "ui/services/settings/SettingsDialogsUi.h"
 
@@ -106,6 +107,34 @@ TEST_F(OptionsRestartTest, AMissingLanguagePackIsTakenOnlyWhenWanted)
     });
     EXPECT_FALSE(IsRestartScheduled());
     EXPECT_EQ(GetConfigMan().General().uiLang, before);
+}
+
+// A language whose pack is not on this machine, chosen and restarted for, while no server is set up
+// to fetch packs from: the start says why the program runs in English, once.
+TEST_F(OptionsRestartTest, ALanguagePackThatCannotBeFetchedIsExplainedAtTheNextStart)
+{
+    ASSERT_TRUE(GetConfigMan().webServer.baseUrl.empty());
+    messages.defaultAnswer = { mrOk, false };
+    messages.script = { { mrYes, false } }; // yes to fetching the pack
+    Run([](TOptionsForm6& form) {
+        Choose(form.UILangBox(), form.UILangBox().findData(QStringLiteral("pl")), false);
+        EXPECT_EQ(form.PendingLanguage(), "pl");
+    });
+    ASSERT_TRUE(IsRestartScheduled());
+    EXPECT_EQ(GetConfigMan().General().uiLang, "pl");
+
+    // The next start reads the language and fetches its pack.
+    messages.shown.clear();
+    LoadInterfaceLanguage();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.front().text,
+        "The \"pl\" user interface language pack is not on this computer, and no server is set up to "
+        "download it from.\r\rVelmoria runs in English.");
+    EXPECT_EQ(GetConfigMan().General().uiLang, "");
+    EXPECT_EQ(CurrentInterfaceLanguage(), "");
+    messages.shown.clear();
+    LoadInterfaceLanguage();
+    EXPECT_TRUE(messages.shown.empty()) << "said once";
 }
 
 } // namespace

@@ -39,11 +39,15 @@ protected:
         }
     }
 
-    QProcess& Start(const QStringList& arguments)
+    // Starts the program; `display` names the X display of the session it starts in (the windows
+    // themselves go to no screen).
+    QProcess& Start(const QStringList& arguments, const QString& display = QStringLiteral(":0"))
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DISPLAY", display);
+        environment.remove("WAYLAND_DISPLAY");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
         environment.insert("XDG_CACHE_HOME", QString::fromStdString((temp / "cache").string()));
@@ -171,7 +175,8 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
     EXPECT_EQ(trace.back(), "instance released");
     EXPECT_EQ(trace[trace.size() - 2], "finalise process environment");
     EXPECT_TRUE(fs::exists(temp / "config" / "velmoria" / "Velmoria.ini")) << "the settings were saved";
-    EXPECT_TRUE(fs::is_empty(temp / "run" / "velmoria")) << "lock and socket are gone";
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "run" / "velmoria"))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << ": lock and socket are gone";
 }
 
 TEST_F(ProgramRunTest, TheDocumentsFirstPaintIsTracedOnceAfterItOpened)
@@ -269,6 +274,37 @@ TEST_F(ProgramRunTest, AStartWithItsOwnSettingsRunsBesideTheFirst)
     ASSERT_TRUE(WaitForTrace(test.processId(), "main loop"));
     EXPECT_TRUE(Contains(TraceOf(test.processId()), "instance test: another instance runs"));
     EXPECT_EQ(Terminate(test), 0);
+    EXPECT_EQ(Terminate(first), 0);
+}
+
+// Two sessions of one user on two displays share the runtime folder: a start hands its file to the
+// instance of its own display only, and starts an instance of its own on another display.
+TEST_F(ProgramRunTest, AStartHandsItsFileOnlyToTheInstanceOfItsOwnDisplay)
+{
+    QProcess& first = Start({}, QStringLiteral(":71"));
+    ASSERT_TRUE(WaitForTrace(first.processId(), "main loop"));
+    struct TCase {
+        const char* display;
+        bool handsOver;
+    };
+    const TCase cases[] = { { ":72", false }, { ":71.0", true }, { "localhost:71", false } };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        const std::string file = CorpusCopy("link.rtf", std::string("From ") + (c.display + 1) + ".rtf");
+        QProcess& other = Start({ QString::fromStdString(file) }, QString::fromLatin1(c.display));
+        const qint64 pid = other.processId();
+        if (c.handsOver) {
+            ASSERT_TRUE(other.waitForFinished(test::kHangLimitMs));
+            EXPECT_EQ(other.exitCode(), 0);
+            EXPECT_TRUE(Contains(TraceOf(pid), "hand-over: the command line went to the running instance"));
+            EXPECT_TRUE(WaitForTrace(first.processId(), "opened " + file));
+        } else {
+            ASSERT_TRUE(WaitForTrace(pid, "opened " + file));
+            EXPECT_TRUE(Contains(TraceOf(pid), "instance test: no other instance"));
+            EXPECT_EQ(Terminate(other), 0);
+            EXPECT_FALSE(Contains(TraceOf(first.processId()), "opened " + file));
+        }
+    }
     EXPECT_EQ(Terminate(first), 0);
 }
 

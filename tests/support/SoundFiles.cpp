@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -125,6 +126,22 @@ TThemeSound TFakeAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
             return TThemeSound::Held;
         ++log_->systemSoundsCutOff;
     }
+    log_->systemSoundPlaying = true;
+    return TThemeSound::Played;
+}
+
+bool TFakeAudioSink::HasThemeSound(std::string_view name)
+{
+    return std::find(log_->themeSounds.begin(), log_->themeSounds.end(), name) != log_->themeSounds.end();
+}
+
+TThemeSound TFakeAudioSink::PlayThemeSound(std::string_view name, bool mayCutOff)
+{
+    log_->themeSoundsAsked.emplace_back(name);
+    if (log_->deviceMissing || !HasThemeSound(name))
+        return TThemeSound::None;
+    if (log_->systemSoundPlaying && !mayCutOff)
+        return TThemeSound::Held;
     log_->systemSoundPlaying = true;
     return TThemeSound::Played;
 }

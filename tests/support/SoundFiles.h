@@ -33,6 +33,8 @@ struct TSinkLog {
     };
     std::vector<TPlay> plays;
     std::vector<int> systemSounds;
+    std::vector<std::string> themeSoundsAsked; // by name, in order
+    std::vector<std::string> themeSounds; // the names the desktop's theme has
     int beeps = 0;
     bool deviceMissing = false; // the sink refuses every sound, as without a device
     bool hasSystemSounds = false;
@@ -56,6 +58,8 @@ public:
         std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume) override;
     TThemeSound PlaySystemSound(int beepType, bool mayCutOff) override;
     void Beep() override { ++log_->beeps; }
+    TThemeSound PlayThemeSound(std::string_view name, bool mayCutOff) override;
+    bool HasThemeSound(std::string_view name) override;
 
 private:
     std::shared_ptr<TSinkLog> log_;

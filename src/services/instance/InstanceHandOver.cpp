@@ -3,7 +3,9 @@
 #include "platform/ByteOrder.h"
 #include "platform/Files.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,18 +171,68 @@ bool IsPrivateFolder(const fs::path& folder)
         && (st.st_mode & 077) == 0;
 }
 
+std::string InstanceDisplayKey()
+{
+    // An X display is "host:number.screen": the screens of one display share the instance.
+    std::string name;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) {
+        name = x;
+        const size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            const size_t dot = name.find('.', colon);
+            if (dot != std::string::npos)
+                name.erase(dot);
+        }
+    } else if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+        name = std::string("wayland-") + wayland;
+    } else {
+        return "no-display";
+    }
+    std::string key = "display-";
+    for (const char c : name)
+        key += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') ? c : '_';
+    return key.substr(0, 64);
+}
+
+namespace {
+
+std::string gFolderProblem;
+
+// The folder, made with mode 0700 where missing, when it is private to this user.
+bool MakePrivate(const fs::path& folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    return IsPrivateFolder(folder);
+}
+
+} // namespace
+
 fs::path InstanceRuntimeFolder()
 {
+    gFolderProblem.clear();
+    const std::string key = InstanceDisplayKey();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/') {
-        const fs::path folder = fs::path(runtime) / "velmoria";
-        ::mkdir(folder.c_str(), 0700);
-        if (IsPrivateFolder(folder))
-            return folder;
+        const fs::path base = fs::path(runtime) / "velmoria";
+        if (MakePrivate(base) && MakePrivate(base / key))
+            return base / key;
     }
-    const fs::path folder = PrivateTempFolder() / "run";
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
+    // The per-user temp folder is shared by the starts of this user, like the runtime folder.
+    const fs::path& temp = PrivateTempFolder();
+    const fs::path base = temp / "run";
+    if (MakePrivate(base) && MakePrivate(base / key)) {
+        if (temp.filename() != "velmoria-" + std::to_string(::geteuid()))
+            gFolderProblem = "its usual private temporary folder is taken: " + temp.parent_path().string()
+                + "/velmoria-" + std::to_string(::geteuid());
+        return base / key;
+    }
+    gFolderProblem = "no private folder could be made in " + base.string();
+    return base;
+}
+
+const std::string& InstanceFolderProblem()
+{
+    return gFolderProblem;
 }
 
 } // namespace vel

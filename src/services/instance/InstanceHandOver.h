@@ -129,10 +129,17 @@ public:
 // The answer to one request (the host does what it asks).
 int32_t AnswerInstanceRequest(uint8_t code, std::string_view path, IInstanceHost& host);
 
-// The user's private runtime folder for the instances: $XDG_RUNTIME_DIR/velmoria, made with mode
-// 0700; a folder of that name that is not ours or is open to others is refused and the private
-// temp folder's "run" folder is used (as it is when there is no runtime folder).
+// The user's private folder for the instances of one display: $XDG_RUNTIME_DIR/velmoria/<display>,
+// made with mode 0700, so that a start on one display never hands its files to a window on another
+// display of the same user. A folder that is not ours or is open to others is refused and the
+// private temp folder's "run" folder is used (as it is when there is no runtime folder).
 fs::path InstanceRuntimeFolder();
+// The display's part of the folder name: "display-" and the X display without its screen (or the
+// Wayland display), "no-display" without either.
+std::string InstanceDisplayKey();
+// Why the last InstanceRuntimeFolder is not one that the other starts of this user on this display
+// find (they then run as instances of their own); empty when it is.
+const std::string& InstanceFolderProblem();
 // True when the folder exists, is a real folder owned by this user and open to nobody else.
 bool IsPrivateFolder(const fs::path& folder);
 

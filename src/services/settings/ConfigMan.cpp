@@ -381,6 +381,18 @@ void LoadInterfaceLanguage()
     g.flagsDOff &= ~kDOffFetchLanguagePack;
     g.uiLang = result.language;
     gChosenLanguage = result.language;
+    // The user asked for a language the program cannot show: say why it runs in English (once: the
+    // setting now holds English).
+    constexpr const char* kWhy[] = {
+        "",
+        "The \"%s\" user interface language pack is not on this computer, and no server is set up to "
+        "download it from.\r\rVelmoria runs in English.",
+        "The \"%s\" user interface language pack could not be downloaded.\r\rVelmoria runs in English.",
+        "The \"%s\" user interface language pack could not be read.\r\rVelmoria runs in English.",
+        "The \"%s\" user interface language pack is not on this computer.\r\rVelmoria runs in English.",
+    };
+    if (!result.unavailable.empty() && result.why != TLanguagePackResult::Available)
+        ShowInfoBoxFmt(kWhy[result.why], result.unavailable);
 }
 
 } // namespace vel

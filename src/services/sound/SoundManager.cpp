@@ -192,6 +192,28 @@ void TSoundManager::OnProgramEvent(int eventId, bool repeated)
     PlayEvent(eventId);
 }
 
+std::string_view DesktopThemeSoundName(int eventId)
+{
+    switch (eventId) {
+    case 200: // program start
+        return "service-login";
+    case 220: // program exit
+        return "service-logout";
+    case kNotificationEventId:
+        return "message";
+    case 2400: // clearing the Doziza Vode
+        return "trash-empty";
+    case kLockWarningEventId:
+        return "dialog-warning";
+    case kMarginBellEventId:
+        return "bell";
+    case 15000: // writing target reached
+        return "complete";
+    default:
+        return {};
+    }
+}
+
 bool TSoundManager::PlayEvent(int eventId)
 {
     if (eventId == 0 || ProgramEvents().SoundsSuspended() || settings_.IsDisabled(eventId))
@@ -226,6 +248,12 @@ bool TSoundManager::PlayEvent(int eventId)
         image = scheme_->GetEventWave(kKeystrokeEventId);
     if (image)
         return PlayWave({}, std::move(image), eventId);
+    // Without a scheme the desktop's sound theme is the default one, for the events it has a sound for.
+    if (settings_.schemeFile.empty())
+        if (const std::string_view name = DesktopThemeSoundName(eventId); !name.empty())
+            if (const TThemeSound theme = sink_->PlayThemeSound(name, !ProgramEvents().ProtectCurrentSound());
+                theme != TThemeSound::None)
+                return theme == TThemeSound::Played;
     int beep = 0;
     switch (eventId) {
     case kNotificationEventId:
@@ -314,6 +342,10 @@ bool TSoundManager::HasSound(int eventId, bool onlyLoaded)
         return false;
     if (!settings_.GetOverride(eventId).empty())
         return true;
+    if (settings_.schemeFile.empty())
+        if (const std::string_view name = DesktopThemeSoundName(eventId);
+            !name.empty() && sink_->HasThemeSound(name))
+            return true;
     return scheme_->HasEvent(eventId);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,14 @@ public:
     virtual TThemeSound PlaySystemSound(int beepType, bool mayCutOff) = 0;
     // The plain beep.
     virtual void Beep() = 0;
+    // A sound of the desktop's sound theme by its name ("bell"); None where the theme lacks it.
+    virtual TThemeSound PlayThemeSound(std::string_view name, bool mayCutOff) = 0;
+    virtual bool HasThemeSound(std::string_view name) = 0;
 };
+
+// The sound of the desktop's sound theme an event takes while no sound scheme is chosen; empty where
+// the theme has none that matches.
+std::string_view DesktopThemeSoundName(int eventId);
 
 // The beep types of message-box sounds.
 enum TBeepType : int {

@@ -287,6 +287,7 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
     TOpenPack& pack = Pack();
     std::string name = request.settingLanguage;
     const fs::path langFolder = request.userDataFolder / "Lang";
+    TLanguagePackResult result;
 
     if (request.switchLanguage || request.fetchAgain) {
         if (request.switchLanguage)
@@ -305,8 +306,12 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
                     fetched = EngineService<ILanguagePackDownloader>().Download(
                         FormatText(request.packUrlTemplate, name), packFile);
                 }
-                if (!fetched)
+                if (!fetched) {
+                    result.unavailable = name;
+                    result.why = request.packUrlTemplate.empty() ? TLanguagePackResult::NoServer
+                                                                 : TLanguagePackResult::DownloadFailed;
                     name.clear();
+                }
             }
         }
     }
@@ -314,7 +319,6 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
     if (!IsValidLanguageName(name) || name == "en")
         name.clear();
 
-    TLanguagePackResult result;
     std::error_code ec;
     const fs::path testFolder = langFolder / "Test";
     if (!request.userDataFolder.empty() && fs::is_directory(testFolder, ec)) {
@@ -326,8 +330,15 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
         const fs::path packFile = langFolder / (name + ".zip");
         if (fs::exists(packFile, ec))
             pack.source = EngineService<ILanguagePackOpener>().OpenPack(packFile);
-        if (!pack.source)
+        if (!pack.source) {
+            result.unavailable = name;
+            if (fs::exists(packFile, ec))
+                result.why = TLanguagePackResult::Unreadable;
+            else
+                result.why = request.packUrlTemplate.empty() ? TLanguagePackResult::NoServer
+                                                             : TLanguagePackResult::Missing;
             name.clear();
+        }
     }
     std::string bytes;
     if (pack.source && pack.source->ReadEntry("Version.txt", bytes))

@@ -7,6 +7,7 @@
 // are opened and fetched through the engine services ILanguagePackOpener and ILanguagePackDownloader.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ struct TLanguagePackResult {
     int version = 0; // from "Version.txt"
     bool french = false;
     int textsReplaced = 0;
+    // The language that was asked for and could not be used (the program runs in English), and why.
+    std::string unavailable;
+    enum TWhy : uint8_t { Available, NoServer, DownloadFailed, Unreadable, Missing } why = Available;
 };
 
 // Fetches when asked, opens and applies the pack: texts from "General.txt" replace the built-in ones.

@@ -62,7 +62,12 @@ void KeepForNextStart(const TNextStart& chosen)
         data->Write(sdkUiScale, std::to_string(chosen.zoom));
         data->Save();
     }
-    GetConfigMan().General().uiLang = chosen.language;
+    TGeneralOptions& general = GetConfigMan().General();
+    general.uiLang = chosen.language;
+    // A pack not on this machine is fetched by the next start (which says so when it cannot).
+    std::error_code ec;
+    if (!chosen.language.empty() && !fs::exists(UserDataFolder() / "Lang" / (chosen.language + ".zip"), ec))
+        general.flagsDOff |= kDOffFetchLanguagePack;
     AutoSaveSettings();
 }
 

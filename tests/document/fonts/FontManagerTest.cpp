@@ -6,6 +6,7 @@
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "support/EngineFixture.h"
+#include "support/TestHome.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -515,10 +516,7 @@ TEST_F(SystemFontTest, TextDrawnAtTheMeasuredAdvancesStaysInItsBox)
         y += 28;
     }
     ASSERT_TRUE(bmp.WritePng(temp / "text.png"));
-    std::error_code ec;
-    std::filesystem::create_directories("/tmp/velmoria-look", ec);
-    std::filesystem::copy_file(temp / "text.png", "/tmp/velmoria-look/text-sample.png",
-        std::filesystem::copy_options::overwrite_existing, ec);
+    test::KeepForLooking(temp / "text.png", "text-sample.png");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "support/EngineFixture.h"
+#include "support/TestHome.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -37,10 +38,7 @@ protected:
     void Keep(const std::string& name)
     {
         ASSERT_TRUE(bmp->WritePng(temp / name));
-        std::error_code ec;
-        std::filesystem::create_directories("/tmp/velmoria-look", ec);
-        std::filesystem::copy_file(
-            temp / name, "/tmp/velmoria-look/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+        test::KeepForLooking(temp / name, name);
     }
     TPageParams page {};
     TSectionFormat columns {};

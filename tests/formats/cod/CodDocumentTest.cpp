@@ -76,7 +76,8 @@ TEST_F(CodDocumentTest, ADocumentSavedWithAPasswordOpensWithItAndHoldsNothingRea
     EXPECT_EQ(test::MainText(*again).substr(0, 21), "Amended: Paragraph 0 ");
 }
 
-// What the status bar is told: each caption with its total and the last step it reached.
+// What the status bar shows, as a window's progress shows it: each caption with its total and the last
+// step it reached, in the order shown; work that ends shows the work it interrupted again.
 class TRecordingProgress final : public IProgress {
 public:
     struct TRun {
@@ -86,16 +87,26 @@ public:
     };
     void Begin(std::string_view text, int64_t total) override
     {
-        runs.push_back({ std::string(text), total });
+        open.push_back({ std::string(text), total });
+        runs.push_back(open.back());
     }
     void Step(int64_t done) override
     {
-        if (!runs.empty())
+        if (!open.empty()) {
+            open.back().last = done;
             runs.back().last = done;
+        }
     }
-    void End() override { }
+    void End() override
+    {
+        ASSERT_FALSE(open.empty()) << "an End without its Begin";
+        open.pop_back();
+        if (!open.empty())
+            runs.push_back(open.back());
+    }
     bool Cancelled() const override { return false; }
     std::vector<TRun> runs;
+    std::vector<TRun> open;
 };
 
 TEST_F(CodDocumentTest, DerivingTheKeyAndCheckingTheFileShowTheirProgress)
@@ -107,6 +118,7 @@ TEST_F(CodDocumentTest, DerivingTheKeyAndCheckingTheFileShowTheirProgress)
     auto reopened = OpenFile(file);
     SetProgress(nullptr);
     ASSERT_TRUE(reopened);
+    EXPECT_TRUE(progress.open.empty()) << "every piece of work that began has ended";
     // Each phase shows its caption and steps, then the save or the load it interrupted goes on under
     // its own caption.
     std::vector<std::string> captions;

@@ -2,6 +2,7 @@
 #include "platform/graphics/RecordingCanvas.h"
 
 #include "support/EngineFixture.h"
+#include "support/TestHome.h"
 
 #include <algorithm>
 #include <cstring>
@@ -177,11 +178,7 @@ TEST(ServiceBitmapSample, WritesThePatternSampleAsPng)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Pixel(10, 10) & 0xFFFFFF, 0u);
     EXPECT_EQ(back->Pixel(11, 10) & 0xFFFFFF, 0xFFFFFFu);
-    std::error_code ec;
-    std::filesystem::create_directories("/tmp/velmoria-look", ec);
-    if (!ec)
-        std::filesystem::copy_file(file, "/tmp/velmoria-look/service-bitmap-patterns.png",
-            std::filesystem::copy_options::overwrite_existing, ec);
+    test::KeepForLooking(file, "service-bitmap-patterns.png");
 }
 
 } // namespace

@@ -450,6 +450,42 @@ TEST_F(SoundManagerTest, MessageSoundsComeFromTheDesktopElseTheBeep)
     EXPECT_EQ(log->beeps, 5);
 }
 
+// Without a scheme the events the desktop's sound theme has a sound for take it; the others (the
+// keys) stay silent, and a chosen scheme takes over.
+TEST_F(SoundManagerTest, WithoutASchemeTheDesktopsSoundThemeIsTheDefault)
+{
+    const std::pair<int, const char*> matched[] = { { kMarginBellEventId, "bell" }, { 200, "service-login" },
+        { 220, "service-logout" }, { kNotificationEventId, "message" }, { 15000, "complete" },
+        { kLockWarningEventId, "dialog-warning" }, { 2400, "trash-empty" } };
+    for (const auto& [id, name] : matched)
+        log->themeSounds.emplace_back(name);
+    manager->Reload();
+    ASSERT_TRUE(manager->Settings().schemeFile.empty());
+    for (const auto& [id, name] : matched) {
+        SCOPED_TRACE(id);
+        log->Finish();
+        log->themeSoundsAsked.clear();
+        EXPECT_TRUE(manager->HasSound(id, false));
+        EXPECT_TRUE(manager->PlayEvent(id));
+        EXPECT_EQ(log->themeSoundsAsked, std::vector<std::string> { name });
+    }
+    log->themeSoundsAsked.clear();
+    for (const int id : { kKeystrokeEventId, 2000, 2060 }) {
+        EXPECT_FALSE(manager->HasSound(id, false)) << id;
+        EXPECT_FALSE(manager->PlayEvent(id)) << id;
+    }
+    EXPECT_TRUE(log->themeSoundsAsked.empty());
+    // A theme without the sound: silent, as before.
+    log->themeSounds.clear();
+    EXPECT_FALSE(manager->HasSound(kMarginBellEventId, false));
+    // A scheme chosen: its sounds only.
+    UseScheme({ "BELL" });
+    log->themeSounds = { "bell" };
+    log->themeSoundsAsked.clear();
+    manager->PlayEvent(kMarginBellEventId);
+    EXPECT_TRUE(log->themeSoundsAsked.empty());
+}
+
 TEST_F(SoundManagerTest, ASoundThatMustBeHeardOutIsNotCutOffByTheNext)
 {
     UseScheme({ "NEWDOC" });

@@ -161,6 +161,9 @@ private:
     void Flush(int32_t end, bool object = false, bool struck = false);
     void SelectFont();
     void SetTextColour();
+    // How text colours are kept readable on the screen: 0 unchanged, 1 adjusted, 2 black or white
+    // only; paper, the PDF export and the standard palette (print preview) show them unchanged.
+    int ScreenContrastMode() const;
     void DrawText(int32_t first, int32_t end, const std::u16string& text, int32_t textTop);
     void DrawEffects(int32_t first, const std::u16string& text, int32_t textTop);
     // Selects the drawing font at the small-capitals size (or back at the run's own); answers the
@@ -769,13 +772,37 @@ void TLineCall::SetTextColour()
         colour_ = ContrastPaletteColor(0xC0C0C0);
     else if (automatic && shading_ != TColor(kAutoColor))
         colour_ = contrast::EnsureContrastColor(0, shading_, 255) & 0xFFFFFFu;
-    else if (automatic && doc_.PageColor >= 0) // automatic text stays readable on a dark page colour
+    else if (const int mode = ScreenContrastMode(); mode != 0) {
+        // The user's choice (Options, Colors): document colours stay readable on what is under them,
+        // or become black or white only.
+        const int32_t highlight = cur_[csHighlight];
+        const bool underRun = highlight >= 0 && highlight != kAutoColor && highlight != kUnset32;
+        if (automatic && !underRun && doc_.PageColor < 0)
+            colour_ = PaletteColor(0);
+        else {
+            const TColor background = underRun ? TColor(highlight)
+                : doc_.PageColor >= 0          ? TColor(doc_.PageColor)
+                                               : PaletteColor(3);
+            colour_ = contrast::EnsureContrastColor(automatic ? PaletteColor(0) : TColor(c) & 0xFFFFFFu,
+                          background, mode == 2 ? 255 : 32)
+                & 0xFFFFFFu;
+        }
+    } else if (automatic && doc_.PageColor >= 0) // automatic text stays readable on a dark page colour
         colour_ = contrast::EnsureContrastColor(0, doc_.PageColor, 255) & 0xFFFFFFu;
     else if (automatic)
         colour_ = PaletteColor(0);
     else
         colour_ = TColor(c) & 0xFFFFFFu;
     canvas_.SetTextColor(colour_);
+}
+
+int TLineCall::ScreenContrastMode() const
+{
+    if (device_ || pdf_)
+        return 0;
+    if (const TColorManager* colors = ColorManager(); !colors || colors->UsesStandardPalette())
+        return 0;
+    return std::clamp(GetConfigMan().textContrastMode, 0, 2);
 }
 
 // A copy of the run drawn at an offset in a colour.

@@ -170,7 +170,16 @@ std::unique_ptr<IAudioStream> TQtAudioSink::Play(
 
 TThemeSound TQtAudioSink::PlaySystemSound(int beepType, bool mayCutOff)
 {
-    const std::string_view name = ThemeSoundName(beepType);
+    return PlayThemeSound(ThemeSoundName(beepType), mayCutOff);
+}
+
+bool TQtAudioSink::HasThemeSound(std::string_view name)
+{
+    return !name.empty() && !FindThemeSound(XdgDataFolders(), "freedesktop", name).empty();
+}
+
+TThemeSound TQtAudioSink::PlayThemeSound(std::string_view name, bool mayCutOff)
+{
     if (name.empty())
         return TThemeSound::None;
     const std::filesystem::path file = FindThemeSound(XdgDataFolders(), "freedesktop", name);

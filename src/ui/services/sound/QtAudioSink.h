@@ -23,6 +23,8 @@ public:
     std::unique_ptr<IAudioStream> Play(
         std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume) override;
     TThemeSound PlaySystemSound(int beepType, bool mayCutOff) override;
+    TThemeSound PlayThemeSound(std::string_view name, bool mayCutOff) override;
+    bool HasThemeSound(std::string_view name) override;
     void Beep() override;
 
 private:

@@ -105,7 +105,10 @@ QStringList QtFilters(const TFileFilters& filters)
     return list;
 }
 
-// The long work of the engine (loading, saving, exporting) shows its progress in the status bar.
+// The long work of the engine (loading, saving, exporting) shows its progress in the status bar. Work
+// that begins inside other work (deriving a key while a document is saved) takes the bar over; when it
+// ends the outer work shows again with its caption and the step it had reached, and when the outermost
+// work ends the bar shows its cells again.
 class TStatusProgress final : public IProgress {
 public:
     explicit TStatusProgress(TMainForm2& form)
@@ -114,20 +117,24 @@ public:
     }
     void Begin(std::string_view text, int64_t total) override
     {
-        if (depth_++ > 0)
+        if (!totals_.empty())
             form_.SaveStatusProgress();
-        total_ = std::max<int64_t>(1, total);
+        totals_.push_back(std::max<int64_t>(1, total));
         form_.BeginStatusProgress(kSteps, std::string(text));
     }
     void Step(int64_t done) override
     {
-        form_.SetStatusProgress(int(std::clamp<int64_t>(done, 0, total_) * kSteps / total_));
+        if (totals_.empty())
+            return;
+        const int64_t total = totals_.back();
+        form_.SetStatusProgress(int(std::clamp<int64_t>(done, 0, total) * kSteps / total));
     }
     void End() override
     {
-        if (depth_ == 0)
+        if (totals_.empty())
             return;
-        if (--depth_ > 0)
+        totals_.pop_back();
+        if (!totals_.empty())
             form_.RestoreStatusProgress();
         else
             form_.EndStatusProgress(false);
@@ -137,8 +144,7 @@ public:
 private:
     static constexpr int kSteps = 1000;
     TMainForm2& form_;
-    int depth_ = 0;
-    int64_t total_ = 1;
+    std::vector<int64_t> totals_;
 };
 
 std::unique_ptr<TStatusProgress> gStatusProgress;
@@ -354,8 +360,35 @@ void TMainForm2::SetCaption(std::string_view caption)
 
 void TMainForm2::Show()
 {
-    if (!isVisible())
-        show();
+    if (isVisible())
+        return;
+    if (!placed_) {
+        // The first showing takes the stored placement (or what the command line forces): the
+        // normal-position rectangle first, then the state.
+        placed_ = true;
+        const TMainWndOptions& stored = GetConfigMan().mainWnd;
+        const TScreenRect& r = stored.bounds;
+        if (r.Width() >= kMinMainWidth && r.Height() >= kMinMainHeight)
+            setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (stored.state == 2) {
+            showMaximized();
+            return;
+        }
+    }
+    show();
+}
+
+void TMainForm2::KeepPlacement()
+{
+    // Minimised (to print to a named printer) keeps the state loaded at start-up.
+    if (!placed_ || isMinimized() || isFullScreen())
+        return;
+    TMainWndOptions& stored = GetConfigMan().mainWnd;
+    stored.state = isMaximized() ? 2 : 0;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (normal.isValid())
+        stored.bounds
+            = { normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height() };
 }
 
 void TMainForm2::ShowMinimized()
@@ -979,8 +1012,13 @@ void TMainForm2::SetStatusProgress(int position)
 
 void TMainForm2::EndStatusProgress(bool drawFull)
 {
-    if (!status_->isVisible())
+    if (!status_->isVisible()) {
+        // A bar hidden while the work ran shows its cells when it comes back.
+        if (status_->MessageMode() == 1)
+            status_->SetMessage(0, {});
+        ShellRequests().statusProgressShown = false;
         return;
+    }
     if (drawFull) {
         status_->SetProgress(status_->ProgressMaximum());
         status_->RepaintNow();
@@ -992,18 +1030,23 @@ void TMainForm2::EndStatusProgress(bool drawFull)
 
 void TMainForm2::SaveStatusProgress()
 {
-    savedProgress_
-        = { true, status_->ProgressPosition(), status_->ProgressMaximum(), status_->MessageText() };
+    savedProgress_.push_back(
+        { status_->ProgressPosition(), status_->ProgressMaximum(), status_->MessageText() });
 }
 
 void TMainForm2::RestoreStatusProgress()
 {
-    if (!savedProgress_.saved)
+    if (savedProgress_.empty())
         return;
-    status_->SetProgressRange(0, savedProgress_.maximum);
-    status_->SetProgress(savedProgress_.position);
-    status_->SetMessage(1, savedProgress_.caption);
-    savedProgress_.saved = false;
+    const TSavedProgress saved = savedProgress_.back();
+    savedProgress_.pop_back();
+    if (!status_->isVisible())
+        return;
+    status_->SetProgressRange(0, saved.maximum);
+    status_->SetProgress(saved.position);
+    status_->SetMessage(1, saved.caption);
+    status_->RepaintNow();
+    ShellRequests().statusProgressShown = true;
 }
 
 void TMainForm2::PushStatusMessage()
@@ -1161,6 +1204,7 @@ void TMainForm2::closeEvent(QCloseEvent* event)
         return;
     }
     Trace("main window closes");
+    KeepPlacement();
     event->accept();
 }
 
@@ -1185,6 +1229,7 @@ void TMainForm2::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     GrowServiceBitmap(size());
+    KeepPlacement();
     RequestUpdateBars();
 }
 
@@ -1199,8 +1244,10 @@ void TMainForm2::changeEvent(QEvent* event)
     // A minimised window shows nothing: where the platform still exposes it (off screen, or a
     // desktop without a window manager), painting its bars and documents would only slow the work
     // it runs meanwhile, such as a print job started from the command line. Restoring repaints it.
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         setUpdatesEnabled(!isMinimized());
+        KeepPlacement();
+    }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         ApplyWindowColour();
         ShellRequests().commandBarsBuilt = false;

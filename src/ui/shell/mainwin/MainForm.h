@@ -75,6 +75,8 @@ public:
     void SetCaption(std::string_view caption) override;
     void Show() override;
     void ShowMinimized() override;
+    // Keeps the window's state and normal-position rectangle in the settings, to be saved.
+    void KeepPlacement();
     bool IsMinimized() const override;
     void Activate() override;
     void BringToFront() override;
@@ -199,18 +201,21 @@ private:
     QMenuBar* menuBar_ = nullptr;
     TCascade cascade_;
     TStatusMessageNesting nesting_;
+    // The progress displays that nested work interrupted, the innermost last.
     struct TSavedProgress {
-        bool saved = false;
         int position = 0;
         int maximum = 0;
         QString caption;
-    } savedProgress_;
+    };
+    std::vector<TSavedProgress> savedProgress_;
     std::function<void(QMenu&)> menuPreparer_;
     std::map<int, TMenuListFiller> listFillers_;
     uint32_t commandBarMask_ = 0;
     bool bandHidden_ = true;
     int lockDepth_ = 0;
     bool refuseClose_ = false;
+    // The stored placement was applied (at the first showing).
+    bool placed_ = false;
     bool exceptionBusy_ = false;
     // The frequent (100 ms) and slow (10 s) timers; the work they do and its order is the core's.
     QPointer<TNotificationForm> notificationForm_;

@@ -233,6 +233,28 @@ TEST_F(SoundSettingsFormTest, TheThemesOggSoundsAreFoundAndDecoded)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// Out of the box (no scheme chosen) the program's sounds come from the desktop's sound theme where it
+// has a matching one: typing into the margin bell zone rings the theme's bell.
+TEST_F(SoundSettingsFormTest, WithoutASchemeTypingIntoTheBellZoneRingsTheDesktopsBell)
+{
+    for (const int id :
+        { kMarginBellEventId, 200, 220, kNotificationEventId, 15000, kLockWarningEventId, 2400 }) {
+        const std::string_view name = DesktopThemeSoundName(id);
+        ASSERT_FALSE(name.empty()) << id;
+        EXPECT_FALSE(FindThemeSound(XdgDataFolders(), "freedesktop", name).empty())
+            << name << ": not in the installed theme (package sound-theme-freedesktop)";
+        log->themeSounds.emplace_back(name);
+    }
+    Manager().Settings() = TSoundSettings {};
+    Manager().Reload();
+    OpenText("Bell.rtf", "{\\rtf1\\ansi\\paperw12240\\margl1800\\margr1800 {\\pard\\ri7200\\ql WWWWW\\par}}");
+    Click(0, 5);
+    log->themeSoundsAsked.clear();
+    Type("i");
+    EXPECT_EQ(log->themeSoundsAsked, std::vector<std::string> { "bell" });
+    EXPECT_TRUE(log->plays.empty()) << "no scheme: the keys stay silent";
+}
+
 // The warning and typewriter sounds of the document window. Each sound is a tone of its own length:
 // a key 100 frames, Enter 500, AutoCorrect 600 and Caps Lock 700 (the scheme's), the lock warning
 // 200, overtyping 300 and the margin bell 400 (custom files).
