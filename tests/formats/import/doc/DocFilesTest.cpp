@@ -387,6 +387,25 @@ TEST_F(DocFiles, EastAsianWord95SignatureOpensAsWord95)
     EXPECT_EQ(ParTexts(*eastAsian.doc), ParTexts(*word95.doc));
 }
 
+// Word 6.0/95 tables merge cells across with the same cell flags as later files: the price lists'
+// title rows are one wide cell, their heading rows five, and the documents lay out to two pages, as
+// LibreOffice lays them out.
+TEST_F(DocFiles, Word95CellsMergedAcrossMakeOneCell)
+{
+    for (const char* name : { "Bug49933.doc", "word95err.doc" }) {
+        auto doc = LoadForLayout(PrivateCopy(CorpusDir() / "poi" / name));
+        ASSERT_TRUE(doc) << name;
+        const std::vector<const TTableRow*> rows = RowsOf(*doc);
+        ASSERT_GE(rows.size(), 3u) << name;
+        EXPECT_EQ(rows[0]->Format.CellCount, 1) << name;
+        EXPECT_EQ(rows[1]->Format.CellCount, 5) << name;
+        EXPECT_EQ(rows[2]->Format.CellCount, 5) << name;
+        LayOutForPagePictures(*doc, 100);
+        EXPECT_EQ(PageCount(*doc), 2) << name;
+        FreeLayout(*doc);
+    }
+}
+
 struct TDocRunCase {
     const char* file;
     int32_t par;
