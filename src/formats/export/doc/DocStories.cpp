@@ -4,6 +4,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/SectionLookup.h"
+#include "document/model/ParContent.h"
 #include "document/pages/Section.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
@@ -27,10 +28,28 @@ constexpr char16_t kParagraphMark = 0x0D;
 // The footnote and endnote separators, their continuation separators and notices.
 constexpr int kSeparatorStories = 6;
 
-// A header or footer of nothing but its paragraph mark.
+// A header or footer of nothing but its paragraph mark: no text and no picture (a watermark's header
+// holds only the picture's anchor).
 bool IsEmptyStory(TDoc& doc, const TField& mark)
 {
-    return mark.Range.Start.Par == mark.Range.End.Par && doc.ParAt(mark.Range.Start.Par)->CharCount <= 1;
+    if (mark.Range.Start.Par != mark.Range.End.Par)
+        return false;
+    const TPar& par = *doc.ParAt(mark.Range.Start.Par);
+    if (par.CharCount > 1)
+        return false;
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode)
+            continue;
+        if (item.Entry.Code == pcShape)
+            return false;
+        if (item.Entry.Code == pcMarkStart)
+            if (const TField* anchor = MarkOfHandle(item.Entry.Value);
+                anchor && anchor->Kind == mkShapeAnchor)
+                return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -253,6 +253,8 @@ constexpr uint16_t kLineBooleans = 511;
 constexpr uint16_t kWordArtText = 192;
 constexpr uint16_t kWordArtFont = 197;
 constexpr uint16_t kWordArtBooleans = 255;
+constexpr uint16_t kRotation = 4;
+constexpr uint16_t kFillOpacity = 386;
 // Shape types drawn as pictures of themselves.
 constexpr uint16_t kRectangle = 1;
 constexpr uint16_t kRoundRectangle = 2;
@@ -431,7 +433,11 @@ void TDocReader::ReadShapeProperties(uint16_t instance, TBytes table, TDocShapeR
         else if (id == kWordArtBooleans) {
             out.WordArtBold = flag(5) == 1;
             out.WordArtItalic = flag(4) == 1;
-        } else if (id == kLineColor)
+        } else if (id == kRotation)
+            out.Rotation = int32_t(value);
+        else if (id == kFillOpacity)
+            out.FillOpacity = int32_t(value);
+        else if (id == kLineColor)
             out.LineColor = int32_t(value);
         else if (id == kLineWidth)
             out.LineWidth = int32_t(std::min<uint32_t>(value, 20000u * 635u));
@@ -523,6 +529,8 @@ bool TDocReader::DrawShapePicture(const TDocShapeRecord& record, TShape& shape, 
     drawing.WordArtFont = record.WordArtFont;
     drawing.WordArtBold = record.WordArtBold;
     drawing.WordArtItalic = record.WordArtItalic;
+    drawing.Rotation = record.Rotation;
+    drawing.FillOpacity = record.FillOpacity;
     // A straight line has no height (or width): its picture is as thick as the line, centred on it.
     const int32_t thickness = std::max(drawing.LineWidth / 635, 15);
     const int32_t w = std::max(int32_t(width), thickness);
@@ -646,8 +654,12 @@ bool TDocReader::InsertFloatingPicture(TPar& par, int64_t cp, bool header)
         props.WrapKind = wrap;
         props.WrapSide = std::min((anchor.Flags >> 9) & 15, int(wsLargest));
         props.PositionRect = place;
-        props.SetProp(spPosRelH, (anchor.Flags >> 1) & 3);
-        props.SetProp(spPosRelV, (anchor.Flags >> 3) & 3);
+        // The shape's own position properties, where it has them, say more than the anchor's older
+        // fields (a watermark centred on the margins is anchored to its header paragraph).
+        if (!props.HasProp(spPosRelH))
+            props.SetProp(spPosRelH, (anchor.Flags >> 1) & 3);
+        if (!props.HasProp(spPosRelV))
+            props.SetProp(spPosRelV, (anchor.Flags >> 3) & 3);
         if (anchor.Flags & (1u << 14))
             props.SetProp(spBehindDocument, 1);
     }

@@ -317,6 +317,9 @@ public:
         std::u16string WordArtFont;
         bool WordArtBold = false;
         bool WordArtItalic = false;
+        // The turn (degrees in 16.16) and the fill's opacity (16.16).
+        int32_t Rotation = 0;
+        int32_t FillOpacity = 65536;
     };
     bool ShapeOfSpid(uint32_t spid, TDocShapeRecord& out);
     // Reads the property tables of one shape's records (FOPT and its secondary tables).

@@ -393,9 +393,10 @@ void TDocReader::DefineRow(TBytes def, TDocParProps& par)
     for (size_t i = 0; i < count && at + tcSize <= def.size(); ++i, at += tcSize) {
         TDocCellProps& cell = row.Cells[i];
         const uint16_t flags = Word16(def.data() + at);
+        // Across (both versions): 1 the first cell of a merged set, 2 and 3 a cell merged into the one
+        // before.
+        cell.HMerge = (flags & 3) == 1 ? 1 : (flags & 3) != 0 ? 2 : 0;
         if (word97_) {
-            // Across: 1 the first cell of a merged set, 2 and 3 a cell merged into the one before.
-            cell.HMerge = (flags & 3) == 1 ? 1 : (flags & 3) != 0 ? 2 : 0;
             cell.Merged |= (flags >> 5) & 1;
             cell.MergeFirst |= (flags >> 6) & 1;
             cell.VAlign = std::min((flags >> 7) & 3, 2);

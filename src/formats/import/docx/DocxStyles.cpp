@@ -235,6 +235,9 @@ void TDocxReader::ReadListLevel(const TXML* lvl, TAutoList& list, int32_t levelN
 {
     const int index = std::clamp(levelNumber, 0, kListLevelCount - 1);
     TListLevel& level = list.Levels[size_t(index)];
+    // A level that names no start counts from 0, as Word counts it.
+    if (!lvl->FindChild("w:start")->Exists())
+        level.SetStartAt(0);
     for (const TXML* child : lvl->Children()) {
         const std::string value = DocxAttrAscii(child, "w:val");
         switch (LookupWmlElement(child->name)) {

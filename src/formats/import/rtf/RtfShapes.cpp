@@ -19,6 +19,7 @@
 #include "platform/TextConv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -441,6 +442,16 @@ std::string SvgEscaped(std::u16string_view text)
     return out;
 }
 
+// A number with two decimals and a point, whatever the locale.
+std::string SvgNumber(double value)
+{
+    const long long hundredths = std::llround(value * 100.0);
+    const long long whole = std::llabs(hundredths) / 100;
+    const long long part = std::llabs(hundredths) % 100;
+    return std::string(hundredths < 0 ? "-" : "") + std::to_string(whole) + (part < 10 ? ".0" : ".")
+        + std::to_string(part);
+}
+
 // WordArt stretches each line of its text over the shape's width and its share of the height. The
 // line is drawn in a box of its own whose width is the text's estimated advance (em-thousandths),
 // and the box is stretched onto the line's place, so no text measuring is needed here.
@@ -468,20 +479,50 @@ std::string WordArtSvg(int32_t width, int32_t height, const TRtfDrawing& drawing
         style += " font-weight=\"bold\"";
     if (drawing.WordArtItalic)
         style += " font-style=\"italic\"";
+    // A see-through fill (a watermark's) lets the page show through.
+    if (drawing.FillOpacity >= 0 && drawing.FillOpacity < 65536)
+        style += " fill-opacity=\"" + SvgNumber(drawing.FillOpacity / 65536.0) + "\"";
+    std::vector<int32_t> advances;
+    int32_t widest = 1;
+    for (const std::u16string_view line : lines) {
+        int32_t advance = 0;
+        for (const char16_t c : line)
+            advance += c == u' ' ? 300 : c >= 0x2E80 ? 1000 : 650;
+        advances.push_back(std::max(advance, 1));
+        widest = std::max(widest, advances.back());
+    }
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * 96 / 1440)
         + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + std::to_string(width)
         + " " + std::to_string(height) + "\" preserveAspectRatio=\"none\">";
-    const int32_t lineHeight = std::max(height / int32_t(lines.size()), 1);
+    // Unturned text fills the shape. Turned text (a watermark across the page) keeps the letters'
+    // own proportions, as large as its turned box fits the shape, turned about the shape's centre.
+    double textWidth = width;
+    double textHeight = height;
+    const double degrees = std::fmod(drawing.Rotation / 65536.0, 360.0);
+    const bool turned = std::abs(degrees) > 0.01;
+    if (turned) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        const double c = std::abs(std::cos(radians));
+        const double s = std::abs(std::sin(radians));
+        const double ratio = 1150.0 * double(lines.size()) / double(widest);
+        // Nine tenths of the room: the letters' real widths differ from the estimate.
+        textWidth = std::max(1.0, 0.9 * std::min(width / (c + ratio * s), height / (s + ratio * c)));
+        textHeight = std::max(1.0, textWidth * ratio);
+        svg += "<g transform=\"rotate(" + SvgNumber(degrees) + " " + SvgNumber(width / 2.0) + " "
+            + SvgNumber(height / 2.0) + ")\">";
+    }
+    const double left = (width - textWidth) / 2;
+    const double top = (height - textHeight) / 2;
+    const double lineHeight = std::max(textHeight / double(lines.size()), 1.0);
     for (size_t i = 0; i < lines.size(); ++i) {
-        int32_t advance = 0;
-        for (const char16_t c : lines[i])
-            advance += c == u' ' ? 300 : c >= 0x2E80 ? 1000 : 650;
-        svg += "<svg x=\"0\" y=\"" + std::to_string(lineHeight * int32_t(i)) + "\" width=\""
-            + std::to_string(width) + "\" height=\"" + std::to_string(lineHeight) + "\" viewBox=\"0 0 "
-            + std::to_string(std::max(advance, 1))
-            + " 1150\" preserveAspectRatio=\"none\"><text x=\"0\" y=\"900\" " + style
+        svg += "<svg x=\"" + SvgNumber(left) + "\" y=\"" + SvgNumber(top + lineHeight * double(i))
+            + "\" width=\"" + SvgNumber(textWidth) + "\" height=\"" + SvgNumber(lineHeight)
+            + "\" viewBox=\"0 0 " + std::to_string(advances[i]) + " 1150\" preserveAspectRatio=\"none\""
+            + (turned ? " overflow=\"visible\"" : "") + "><text x=\"0\" y=\"900\" " + style
             + " xml:space=\"preserve\">" + SvgEscaped(lines[i]) + "</text></svg>";
     }
+    if (turned)
+        svg += "</g>";
     svg += "</svg>";
     return svg;
 }
@@ -604,7 +645,7 @@ bool TRtfShapeReader::ReadDrawingValue()
         return true;
     }
     if (name != "linecolor" && name != "linewidth" && name != "ffliph" && name != "fflipv"
-        && name != "gtextfbold" && name != "gtextfitalic")
+        && name != "gtextfbold" && name != "gtextfitalic" && name != "rotation" && name != "fillopacity")
         return false;
     propName_.clear();
     const std::string bytes = AsciiOf(RtfReadDestinationText(core_, false, kMaxValueBytes));
@@ -621,6 +662,10 @@ bool TRtfShapeReader::ReadDrawingValue()
         drawing_.WordArtBold = value != 0;
     else if (name == "gtextfitalic")
         drawing_.WordArtItalic = value != 0;
+    else if (name == "rotation")
+        drawing_.Rotation = value;
+    else if (name == "fillopacity")
+        drawing_.FillOpacity = value;
     else
         drawing_.FlipV = value != 0;
     return true;

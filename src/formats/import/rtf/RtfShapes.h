@@ -43,6 +43,10 @@ struct TRtfDrawing {
     std::u16string WordArtFont;
     bool WordArtBold = false;
     bool WordArtItalic = false;
+    // The turn about the shape's centre, clockwise (degrees in 16.16), and the fill's opacity (16.16:
+    // 65536 opaque).
+    int32_t Rotation = 0;
+    int32_t FillOpacity = 65536;
 };
 
 // Shape types of WordArt: the plain text shape and the text effects.

@@ -365,6 +365,12 @@ private:
 
     void ReadText()
     {
+        // Where the page breaks and paragraph ends that close the text begin.
+        breaksOnlyFrom_ = fcMac_;
+        while (breaksOnlyFrom_ > kTextStart
+            && (file_[breaksOnlyFrom_ - 1] == 12 || file_[breaksOnlyFrom_ - 1] == 13
+                || file_[breaksOnlyFrom_ - 1] == 10))
+            --breaksOnlyFrom_;
         pos_ = kTextStart;
         LoadParRun(true);
         LoadCharRun(true);
@@ -375,7 +381,9 @@ private:
             if (c == 9) {
                 Special(scTab);
             } else if (c == 12) {
-                Special(scPageBreak);
+                // Write ends many files with a page break: it starts no empty page after the text.
+                if (pos_ < breaksOnlyFrom_)
+                    Special(scPageBreak);
             } else if (c == 13) {
                 Special(scParEnd);
                 state_.CurPar->Format = par_;
@@ -414,6 +422,7 @@ private:
     size_t pageCount_ = 0;
     bool dosEra_ = false;
     uint32_t fcMac_ = 0;
+    size_t breaksOnlyFrom_ = 0;
     size_t charPage_ = 0;
     size_t parPage_ = 0;
     size_t pos_ = 0;

@@ -387,6 +387,59 @@ TEST_F(DocFiles, EastAsianWord95SignatureOpensAsWord95)
     EXPECT_EQ(ParTexts(*eastAsian.doc), ParTexts(*word95.doc));
 }
 
+// Word 6.0/95 tables merge cells across with the same cell flags as later files: the price lists'
+// title rows are one wide cell, their heading rows five, and the documents lay out to two pages, as
+// LibreOffice lays them out.
+TEST_F(DocFiles, Word95CellsMergedAcrossMakeOneCell)
+{
+    for (const char* name : { "Bug49933.doc", "word95err.doc" }) {
+        auto doc = LoadForLayout(PrivateCopy(CorpusDir() / "poi" / name));
+        ASSERT_TRUE(doc) << name;
+        const std::vector<const TTableRow*> rows = RowsOf(*doc);
+        ASSERT_GE(rows.size(), 3u) << name;
+        EXPECT_EQ(rows[0]->Format.CellCount, 1) << name;
+        EXPECT_EQ(rows[1]->Format.CellCount, 5) << name;
+        EXPECT_EQ(rows[2]->Format.CellCount, 5) << name;
+        LayOutForPagePictures(*doc, 100);
+        EXPECT_EQ(PageCount(*doc), 2) << name;
+        FreeLayout(*doc);
+    }
+}
+
+// A watermark: WordArt in the header, turned 315 degrees, black at half opacity, centred on the page.
+// It prints as a grey band across the middle of the page, clear of the title at the top, and a DOC we
+// write of it keeps it.
+TEST_F(DocFiles, WatermarkPrintsTurnedAndSeeThrough)
+{
+    auto grey = [](uint32_t rgb) {
+        const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+        return r == g && g == b && r >= 0x78 && r <= 0x88;
+    };
+    auto check = [&](TDoc& doc, const std::string& when) {
+        const auto page = FirstPage(doc);
+        ASSERT_TRUE(page) << when;
+        const int32_t band = page->Height() / 8;
+        int top = 0, middle = 0;
+        for (int32_t y = 0; y < page->Height(); ++y)
+            for (int32_t x = 0; x < page->Width(); ++x)
+                if (grey(page->Pixel(x, y) & 0xFFFFFF)) {
+                    top += y < band ? 1 : 0;
+                    middle += y >= 3 * band && y < 6 * band ? 1 : 0;
+                }
+        EXPECT_GT(middle, 5000) << when << ": no see-through watermark across the page";
+        EXPECT_LT(top, 200) << when << ": the watermark covers the title";
+        FreeLayout(doc);
+    };
+    auto doc = LoadForLayout(PrivateCopy(CorpusDir() / "poi" / "watermark.doc"));
+    ASSERT_TRUE(doc);
+    check(*doc, "read");
+    const fs::path written = temp / "watermark-written.doc";
+    WriteBytes(written, SaveToMemory(*doc, kDocFormat));
+    auto back = LoadForLayout(written);
+    ASSERT_TRUE(back);
+    check(*back, "written and read again");
+}
+
 struct TDocRunCase {
     const char* file;
     int32_t par;

@@ -451,6 +451,42 @@ TEST_F(DocxTest, NumberingGivesListsWithTheirLevels)
     EXPECT_EQ(doc.Pars[2]->Format.List(), kNilHandle);
 }
 
+// The labels the numbers of a list show: a level without w:start counts from 0, a start override
+// restarts the count, and paragraphs of another w:num of the same definition count on from there.
+TEST_F(DocxTest, ListLevelsCountFromTheirStart)
+{
+    const auto level = [](const std::string& start) {
+        return "<w:lvl w:ilvl=\"0\">" + start
+            + "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>";
+    };
+    const std::string numbering = "<w:abstractNum w:abstractNumId=\"1\">" + level("")
+        + "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\">" + level("<w:start w:val=\"3\"/>")
+        + "</w:abstractNum>"
+          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\">"
+          "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+          "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"2\"/></w:num>"
+          "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"2\"/><w:lvlOverride w:ilvl=\"0\">"
+          "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1)\"/></w:lvl>"
+          "</w:lvlOverride></w:num>";
+    const auto item = [](int num) {
+        return P("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(num)
+            + "\"/></w:numPr></w:pPr>" + R(T("item")));
+    };
+    auto loaded = Load({ .body = item(1) + item(1) + item(2) + item(1) + item(3) + item(3) + item(4),
+        .numbering = numbering });
+    ASSERT_TRUE(loaded.ok);
+    std::vector<std::string> labels;
+    for (const auto& par : loaded.doc->Pars) {
+        const TPar* label = par->HasListLabel() ? par->LabelPar() : nullptr;
+        if (par->CharCount > 1)
+            labels.push_back(label ? test::PlainParText(*label) : std::string());
+    }
+    // Each label ends with the blank its tab leaves.
+    const std::vector<std::string> expected = { "0. ", "1. ", "1. ", "2. ", "3. ", "4. ", "0) " };
+    EXPECT_EQ(labels, expected);
+}
+
 // A w:defaultTabStop value and the default tab width it gives.
 struct TabCase {
     const char* name;

@@ -227,6 +227,30 @@ TEST_F(WriReader, LinesOfARealFileDoNotOverprint)
     FreeLayout(*doc);
 }
 
+// The corpus file ends its text with a page break, as Write saves many files: the document's last
+// line stands on the page of its last text, with no empty page after it.
+TEST_F(WriReader, PageBreakClosingTheTextStartsNoPage)
+{
+    auto doc = test::LoadForLayout(test::PrivateCopy(test::CorpusDir() / "poi" / "MSWriteOld.wri"));
+    ASSERT_TRUE(doc);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    const TBox* textPage = nullptr;
+    const TBox* lastPage = nullptr;
+    for (int32_t p = doc->FirstParOfStory(stMain); p <= doc->LastParOfStory(stMain); ++p) {
+        const bool text = test::PlainParText(*doc->ParAt(p)).find("Contact MOU") != std::string::npos;
+        for (const TLine* line : doc->ParAt(p)->Lines) {
+            if (!line->Box)
+                continue;
+            lastPage = line->Box->Page();
+            if (text)
+                textPage = lastPage;
+        }
+    }
+    ASSERT_NE(textPage, nullptr);
+    EXPECT_EQ(lastPage, textPage);
+    FreeLayout(*doc);
+}
+
 TEST_F(WriReader, ReadsTextFontsRunsAndTabsAndSkipsHeadsAndObjects)
 {
     auto loaded = test::LoadMemory(MakeWriteFile(), dfWri, true);
