@@ -24,8 +24,8 @@ void PdfLongParagraph(benchmark::State& state)
     if (!EngineIsUp())
         StartEngine();
     const size_t bytes = size_t(state.range(0)) << 20;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-        / ("velbench-pdf-" + std::to_string(::getpid()));
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("velbench-pdf-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path text = folder / "paragraph.txt", pdf = folder / "paragraph.pdf";
     {
