@@ -312,6 +312,18 @@ int32_t ParTextDepth()
     return Buffers().depth;
 }
 
+namespace {
+
+// How far a text run starting at `offset` needs looking at to find the unit `ahead` units on: the run
+// holds it when its end reaches that far.
+size_t RunLimit(size_t offset, size_t size, int32_t ahead)
+{
+    const size_t want = (size_t(std::max(ahead, 0)) + 1) * 2;
+    return size - offset > want ? offset + want : size;
+}
+
+} // namespace
+
 char16_t TPar::GetChar(int32_t n) const
 {
     if (n < 0)
@@ -326,7 +338,9 @@ char16_t TPar::GetChar(int32_t n) const
     int32_t pos = 0;
     while (offset + 2 <= size) {
         if (ReadUnit(data + offset) != 0) {
-            const size_t end = TextRunEnd(data, size, offset);
+            // A run is looked at only as far as the character asked for: a paragraph of one long run
+            // costs what the position costs, not what the paragraph does.
+            const size_t end = TextRunEnd(data, RunLimit(offset, size, n - pos), offset);
             const int32_t units = int32_t((end - offset) / 2);
             if (n < pos + units)
                 return char16_t(ReadUnit(data + offset + size_t(n - pos) * 2));
@@ -373,7 +387,7 @@ size_t TPar::CharByteOffset(int32_t n) const
     int32_t pos = 0;
     while (offset + 2 <= size) {
         if (ReadUnit(data + offset) != 0) {
-            const size_t end = TextRunEnd(data, size, offset);
+            const size_t end = TextRunEnd(data, RunLimit(offset, size, n - pos), offset);
             const int32_t units = int32_t((end - offset) / 2);
             if (n < pos + units)
                 return offset + size_t(n - pos) * 2;

@@ -111,6 +111,49 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RenderCommandFiles,
         TRenderCase { "SeveralPagesInTurn", "pandoc/docx/0_level_headers.docx", "100", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TTallCellRender {
+    const char* name;
+    const char* file;
+    const char* bytes;
+    int32_t pages;
+    int32_t blankPages;
+};
+
+class RenderCommandTallCells : public test::EngineTest,
+                               public ::testing::WithParamInterface<TTallCellRender> { };
+
+// A table cell holding lines taller than the page, and a row without cells before the text of a table
+// row: render writes the pages of the whole layout and stops (it used to write pictures for ever).
+TEST_P(RenderCommandTallCells, PicturesAreThePagesOfTheWholeLayout)
+{
+    const TTallCellRender& c = GetParam();
+    const auto folder = test::NewDocumentFolder("render-tall");
+    const auto source = folder / c.file;
+    std::ofstream(source, std::ios::binary) << c.bytes;
+    EXPECT_EQ(ExpectPagesAsPainted(source, "100", c.blankPages), c.pages);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RenderCommandTallCells,
+    ::testing::Values(
+        TTallCellRender { "ExactLineHeight", "exact.rtf",
+            "{\\rtf1\\ansi\\trowd\\cellx4000\\pard\\intbl\\sl-15840\\slmult0 one\\par two\\cell\\row\\pard "
+            "after\\par}",
+            3, 0 },
+        TTallCellRender { "WebPageLineHeight", "tall.html",
+            "<html><head><style>p{line-height:11in}</style></head><body><table><tr><td><p>one</p><p>two</p>"
+            "</td></tr></table></body></html>",
+            3, 1 },
+        TTallCellRender { "RowWithoutCells", "norow.rtf",
+            "{\\rtf1\\cell\\row\\intbl "
+            "word word word word word word word word word word word word word word word word word word word "
+            "word word word word word word "
+            "word word word word word word word word word word word word word word word word word word word "
+            "word word word word word word\\row}",
+            2, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class RenderCommandSharedFile : public test::EngineTest { };
 
 // A file another process is reading (or rendering) at the same time is rendered all the same: render

@@ -819,6 +819,16 @@ int32_t PageOfPar(TDoc& doc, int32_t index)
 
 namespace {
 
+// The position of the page's first main-text line; false when the page holds none.
+bool MainTextStart(const TPage& page, TTextPos& start)
+{
+    const TLine* first = page.FirstLine(StoryBit(stMain));
+    if (!first || !first->Par)
+        return false;
+    start = TTextPos { first->Par->GetIndex(), first->FirstChar, 0, 0 };
+    return true;
+}
+
 void PaginatePages(
     TDoc& doc, int32_t firstPage, int32_t lastPage, const std::function<void(TPage&)>* pageDone)
 {
@@ -843,6 +853,13 @@ void PaginatePages(
     doc.SetFlag(TModeFlag::PaginationPartial, false);
     const bool print = Print(doc);
     int emptyRun = 0;
+    // Where the main text of the last page holding some begins. Each page's main text begins further
+    // on than the one before; a page that would place text again from an earlier position would be
+    // followed by the same pages for ever.
+    bool started = false;
+    TTextPos lastStart {};
+    for (int32_t i = PageCount(doc); i-- > 0 && !started;)
+        started = MainTextStart(*PageAt(doc, i), lastStart);
     for (;;) {
         if (IsMainTextDone(doc) || doc.ParCount() == 0) {
             doc.SetFlag(TModeFlag::PaginationComplete, true);
@@ -897,7 +914,16 @@ void PaginatePages(
         const bool progress
             = FindLastBodyLine(doc) != before || NotesPending(*page) != pendingBefore || !page->IsEmptyTree();
         emptyRun = progress ? 0 : emptyRun + 1;
-        if (emptyRun >= 2) {
+        // A page whose main text begins no further on than the last page's is a fault of the layout,
+        // not text: pagination ends there too.
+        TTextPos start {};
+        const bool hasText = MainTextStart(*page, start);
+        const bool repeats = hasText && started && ComparePositions(start, lastStart) <= 0;
+        if (hasText && !repeats) {
+            started = true;
+            lastStart = start;
+        }
+        if (emptyRun >= 2 || repeats) {
             TruncatePages(doc, PageCount(doc) - 1);
             doc.SetFlag(TModeFlag::PaginationComplete, true);
             break;

@@ -315,12 +315,12 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
 namespace {
 
 // The most recent other table box of the same table (none in headers and footers, none before the
-// table's first line is placed).
-TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling)
+// table's lead paragraph, the first it lays out, is placed).
+TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling, int32_t leadPar)
 {
     if (filling.Story == stHeadersFooters)
         return nullptr;
-    const TPar* first = doc.ParAt(filling.FirstPar);
+    const TPar* first = doc.ParAt(leadPar);
     if (!first || first->Lines.empty() || !first->Lines.front()->Box)
         return nullptr;
     for (int32_t i = PageCount(doc); i-- > 0;) {
@@ -515,6 +515,17 @@ std::shared_ptr<TTableMemo> TableMemo(TDoc& doc, int32_t par)
     return memo;
 }
 
+// The first paragraph the table lays out: that of its first row holding cells. A row without cells
+// places nothing, not even its end mark.
+int32_t LeadParOfTable(const TTableMemo& memo)
+{
+    const size_t count = std::min(memo.Rows.size(), memo.Spans.size());
+    for (size_t r = 0; r < count; ++r)
+        if (memo.Spans[r].First < memo.Spans[r].End && UsableCellCount(memo.Rows[r]->Format) > 0)
+            return memo.Spans[r].First;
+    return memo.Range.Start.Par;
+}
+
 // What one call of LayoutTable works with: the table's rows, the table box being filled and how far
 // its rows have come.
 struct TTableFill {
@@ -651,7 +662,7 @@ size_t FirstRowOfBox(TTableFill& fill, TBox& box, const TTextRange& range)
     size_t row = 0;
     while (row < fill.RowCount && fill.Spans[row].End < range.Start.Par)
         ++row;
-    if (TTableBox* earlier = FindTableBoxOnEarlierPage(fill.Doc, *fill.Box)) {
+    if (TTableBox* earlier = FindTableBoxOnEarlierPage(fill.Doc, *fill.Box, LeadParOfTable(*fill.Memo))) {
         fill.Earlier = earlier;
         row = ContinueEarlierBox(fill, *earlier, row);
     } else
@@ -1007,6 +1018,11 @@ uint8_t BreakTable(TTableFill& fill, TTextRange& range)
 }
 
 } // namespace
+
+int32_t TableLeadPar(TDoc& doc, int32_t par)
+{
+    return LeadParOfTable(*TableMemo(doc, par));
+}
 
 uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& completed)
 {

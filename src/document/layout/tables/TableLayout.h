@@ -17,6 +17,10 @@ class TRelayoutContext;
 // placed. `completed` tells whether the table ended in its table box.
 uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& completed);
 
+// The first paragraph of the table holding `par` that its layout places (that of its first row
+// holding cells): a table box on a page continues the table only once this paragraph is placed.
+int32_t TableLeadPar(TDoc& doc, int32_t par);
+
 // Links the rows of a table and, when a link, the width or a row's geometry changed, fits them to the
 // width and resolves their borders edge by edge (the drawn widths first: they feed the edges).
 void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows);

@@ -1496,10 +1496,22 @@ bool CollapseButtonLeft(TDoc& doc, const TLine& line, int32_t& left)
 
 bool IsFirstContentLine(const TLine& line)
 {
+    // Only page and column breaks may stand before the line: the walk from the paragraph's start ends
+    // at its first other character, so it costs no more than the breaks do.
     const TPar& par = *line.Par;
-    for (int32_t k = 0; k < line.FirstChar; ++k) {
-        char16_t c = par.GetChar(k);
-        if (c != scPageBreak && c != scColumnBreak)
+    if (line.FirstChar > 0) {
+        TContentReader reader(par.Content.Data(), par.Content.Size());
+        TContentItem item;
+        int32_t k = 0;
+        while (k < line.FirstChar && reader.Next(item)) {
+            if (item.IsCode && !IsCharacterCode(item.Entry.Code))
+                continue;
+            const char16_t c = item.IsCode ? CharOfCode(item.Entry.Code, item.Entry.Value) : item.Unit;
+            if (c != scPageBreak && c != scColumnBreak)
+                return false;
+            ++k;
+        }
+        if (k < line.FirstChar)
             return false;
     }
     if (line.CharCount <= 1 && line.CharCount > 0) {

@@ -113,12 +113,23 @@ public:
             Hold(it->first);
             it = titles_.erase(it);
         }
+        // The pages the tables of the last main line still need stay until they need them no more.
+        const std::vector<int32_t> needed = PagesTablesNeed(keep);
+        auto isNeeded
+            = [&](int32_t index) { return std::find(needed.begin(), needed.end(), index) != needed.end(); };
+        for (auto it = pinned_.begin(); it != pinned_.end();) {
+            if (isNeeded(*it)) {
+                ++it;
+                continue;
+            }
+            Retire(*it, page);
+            it = pinned_.erase(it);
+        }
         for (; released_ < keep; ++released_) {
-            TPage* old = PageAt(doc_, released_);
-            if (const TSection* section = TitledSectionStarting(*old); section && section == page.Section)
-                titles_.emplace_back(released_, section);
+            if (isNeeded(released_))
+                pinned_.push_back(released_);
             else
-                Hold(released_);
+                Retire(released_, page);
         }
         DropMainLines();
         DropNoteLines();
@@ -143,6 +154,43 @@ public:
 private:
     static constexpr uint8_t kRefersToEndnote = 2;
     static constexpr uint8_t kStartsTitledSection = 4;
+
+    // A page before the kept one is done with: it stays while its section's title page is told from
+    // the others by it, or while its tables repeat their heading rows; else it is released.
+    void Retire(int32_t index, const TPage& current)
+    {
+        TPage* old = PageAt(doc_, index);
+        if (const TSection* section = TitledSectionStarting(*old); section && section == current.Section)
+            titles_.emplace_back(index, section);
+        else
+            Hold(index);
+    }
+
+    // The pages the layout of the next page reads while the last main line (on page `keep`) lies in
+    // a table, as it reads them when every page is kept: the page placing the table's lead paragraph
+    // (a table box continues the table only once that is placed) and the page placing the end mark
+    // of the line's row (the text goes on after the row only once that is placed). Without them the
+    // next page would lay the table out again from its start, and again on the page after.
+    std::vector<int32_t> PagesTablesNeed(int32_t keep) const
+    {
+        std::vector<int32_t> pages;
+        const TPage* kept = keep >= 0 && keep < PageCount(doc_) ? PageAt(doc_, keep) : nullptr;
+        const TLine* last = kept ? kept->LastLine(StoryBit(stMain)) : nullptr;
+        auto pageOf = [&](int32_t par) {
+            const TPar* p = doc_.ParAt(par);
+            if (!p || p->Lines.empty() || !p->Lines.front()->Box)
+                return;
+            if (const TPage* on = p->Lines.front()->Box->Page(); on && on->PageIndex < keep)
+                pages.push_back(on->PageIndex);
+        };
+        for (const TBox* b = last ? last->Box : nullptr; b; b = b->Parent) {
+            if (b->Kind == bkCell)
+                pageOf(static_cast<const TCellBox*>(b)->RowRange.End.Par);
+            else if (b->Kind == bkTable)
+                pageOf(TableLeadPar(doc_, static_cast<const TTableBox*>(b)->FirstPar));
+        }
+        return pages;
+    }
 
     // Releases the painted page, or holds it while its tables repeat their heading rows.
     void Hold(int32_t index)
@@ -272,6 +320,7 @@ private:
     std::vector<uint8_t>
         targets_; // by paragraph: 1 links may point into it, kRefersToEndnote, kStartsTitledSection
     std::vector<int32_t> held_; // pages kept for the heading rows of their tables
+    std::vector<int32_t> pinned_; // pages kept while the tables of the last main line need them
     std::vector<std::pair<int32_t, const TSection*>> titles_; // pages kept for their section's title page
     std::unordered_map<int32_t, std::vector<TTargetLine>> lines_;
     int32_t released_ = 0; // pages before it are dropped (or kept for their heading rows)

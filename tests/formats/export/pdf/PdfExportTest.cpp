@@ -389,6 +389,95 @@ TEST_F(PdfExportTest, ALongDocumentWrittenPageByPageKeepsItsPagesFieldsAndLinks)
     EXPECT_EQ(PageCount(*loaded.doc), pages);
 }
 
+struct TTallCellCase {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    int32_t pages;
+    std::vector<std::pair<int32_t, std::string>> shown; // a page (from 1) and a word it shows
+};
+
+class PdfTallCells : public PdfExportTest, public ::testing::WithParamInterface<TTallCellCase> { };
+
+// Tables the pages of a PDF once disagreed on: a cell line taller than the page (exact or at least,
+// from RTF and from a web page), a row without cells before a table row's text, a cell running over
+// four pages. Laid out page by page and written, the file has the pages of the whole layout, each
+// showing its own text once: the page-by-page layout used to lay the table out again from its start
+// on every further page, for ever.
+TEST_P(PdfTallCells, TheFileHasThePagesOfTheWholeLayout)
+{
+    const TTallCellCase& c = GetParam();
+    const auto file = temp / c.file;
+    test::WriteBytes(file, c.bytes);
+    int32_t pages = 0;
+    {
+        test::TLoaded whole = test::LoadFile(file);
+        ASSERT_TRUE(whole.ok);
+        TExportView view(*whole.doc);
+        pages = PageCount(*whole.doc);
+    }
+    EXPECT_EQ(pages, c.pages);
+
+    test::TLoaded loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    const auto out = temp / "tall.pdf";
+    ASSERT_TRUE(ExportToPdf(*loaded.doc, out, TPDFDoc_Options {}));
+    TPdfFileReader pdf(ReadFileBytes(out));
+    ASSERT_EQ(pdf.Error(), "");
+    EXPECT_NE(pdf.Body(3).find("/Count " + std::to_string(pages) + "/"), std::string::npos) << pdf.Body(3);
+    std::string all;
+    for (int32_t i = 0; i < pages; ++i) {
+        const std::string text = PdfPageText(out, i + 1);
+        all += text;
+        for (const auto& [page, word] : c.shown)
+            if (page == i + 1) {
+                EXPECT_NE(text.find(word), std::string::npos) << word << " on page " << page << ":\n" << text;
+            }
+    }
+    // Each of those words is written once.
+    for (const auto& [page, word] : c.shown) {
+        const size_t at = all.find(word);
+        EXPECT_NE(at, std::string::npos) << word;
+        EXPECT_EQ(all.find(word, at + 1), std::string::npos) << word << " written twice";
+    }
+}
+
+std::string WordsCell()
+{
+    std::string rtf = "{\\rtf1\\ansi\\trowd\\cellx900\\pard\\intbl";
+    for (int i = 0; i < 150; ++i)
+        rtf += " w" + std::to_string(i) + "x";
+    return rtf + "\\cell\\row\\pard after\\par}";
+}
+
+std::string WordsAfterEmptyRow()
+{
+    std::string rtf = "{\\rtf1\\cell\\row\\intbl";
+    for (int i = 0; i < 50; ++i)
+        rtf += " v" + std::to_string(i) + "x";
+    return rtf + "\\row}";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PdfTallCells,
+    ::testing::Values(
+        TTallCellCase { "ExactLineHeight", "exact.rtf",
+            "{\\rtf1\\ansi\\trowd\\cellx4000\\pard\\intbl\\sl-15840\\slmult0 one\\par two\\cell\\row\\pard "
+            "after\\par}",
+            3, { { 1, "one" }, { 2, "two" }, { 3, "after" } } },
+        TTallCellCase { "AtLeastLineHeight", "atleast.rtf",
+            "{\\rtf1\\ansi\\trowd\\cellx4000\\pard\\intbl\\sl15840\\slmult0 one\\par two\\cell\\row\\pard "
+            "after\\par}",
+            3, { { 1, "one" }, { 2, "two" }, { 3, "after" } } },
+        TTallCellCase { "WebPageLineHeight", "tall.html",
+            "<html><head><style>p{line-height:11in}</style></head><body><table><tr><td><p>one</p><p>two</p>"
+            "</td></tr></table></body></html>",
+            3, { { 1, "one" }, { 2, "two" } } },
+        TTallCellCase {
+            "RowWithoutCells", "norow.rtf", WordsAfterEmptyRow(), 2, { { 1, "v0x" }, { 2, "v49x" } } },
+        TTallCellCase { "CellOverFourPages", "long.rtf", WordsCell(), 4,
+            { { 1, "w0x" }, { 4, "w149x" }, { 4, "after" } } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A section with a title page of its own: laid out page by page, only its first page shows the
 // first-page footer, every later page the other one (the first page's layout, dropped once painted,
 // used to count as not laid out yet, and every page from the third on took the first-page footer).
