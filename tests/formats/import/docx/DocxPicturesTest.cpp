@@ -8,7 +8,13 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/LayoutDump.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
+#include "formats/export/ExportTestSupport.h"
+#include "formats/import/PagePictureSupport.h"
+#include "formats/import/rtf/PictureTestSupport.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CairoCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +267,99 @@ INSTANTIATE_TEST_SUITE_P(Groups, DocxTextBoxes,
             "<w:r>" + Alternate(Anchored(DrawingShape("d1")), VmlShape("v1")) + "</w:r>",
             { "av1<2>", "b<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text box is not kept as a box: its fill becomes the shading of its paragraphs, so that text
+// coloured for the box stays readable; a box that shows the page through it shades nothing.
+struct TTextBoxFillCase {
+    const char* name;
+    std::string run;
+    int32_t shading; // of the box's paragraph; negative: none
+};
+
+class DocxTextBoxFill : public DocxPictures, public ::testing::WithParamInterface<TTextBoxFillCase> { };
+
+TEST_P(DocxTextBoxFill, BecomesTheShadingOfItsText)
+{
+    auto loaded = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p>" + GetParam().run
+            + "</w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    ASSERT_EQ(DescribeStory(doc, stMain), (std::vector<std::string> { "a<2>", "box<2>", "<2>", "b<2>" }));
+    if (GetParam().shading >= 0)
+        EXPECT_EQ(doc.Pars[1]->Format.Get(ppShading), GetParam().shading);
+    else
+        EXPECT_LT(doc.Pars[1]->Format.Get(ppShading), 0);
+    for (const int32_t other : { 0, 2, 3 })
+        EXPECT_LT(doc.Pars[size_t(other)]->Format.Get(ppShading), 0) << other;
+}
+
+std::string FilledShape(const std::string& fill)
+{
+    return "<wps:wsp><wps:spPr>" + fill + "</wps:spPr><wps:txbx>" + BoxContent("box")
+        + "</wps:txbx><wps:bodyPr/></wps:wsp>";
+}
+
+std::string FilledVmlShape(const std::string& attributes)
+{
+    return "<v:shape style=\"position:absolute;width:100pt;height:50pt\" " + attributes + "><v:textbox>"
+        + BoxContent("box") + "</v:textbox></v:shape>";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, DocxTextBoxFill,
+    ::testing::Values(TTextBoxFillCase { "VmlFallbackOfAThemeColour",
+                          "<w:r>"
+                              + Alternate(Anchored(FilledShape(
+                                              "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>")),
+                                  FilledVmlShape("fillcolor=\"#1f3864 [1604]\" stroked=\"f\""))
+                              + "</w:r>",
+                          0x64381F },
+        TTextBoxFillCase { "DrawingShapeAlone",
+            "<w:r>" + Anchored(FilledShape("<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>"))
+                + "</w:r>",
+            0x0000C0 },
+        TTextBoxFillCase { "ShapeOfAGroup",
+            "<w:r>"
+                + Anchored(
+                    DrawingGroup(FilledShape("<a:solidFill><a:srgbClr val=\"00B050\"/></a:solidFill>")))
+                + "</w:r>",
+            0x50B000 },
+        TTextBoxFillCase { "NotFilled",
+            "<w:r><w:pict>" + FilledVmlShape("fillcolor=\"#1f3864\" filled=\"f\"") + "</w:pict></w:r>", -1 },
+        TTextBoxFillCase { "NoFill", "<w:r>" + Anchored(FilledShape("<a:noFill/>")) + "</w:r>", -1 },
+        TTextBoxFillCase {
+            "White", "<w:r><w:pict>" + FilledVmlShape("fillcolor=\"white\"") + "</w:pict></w:r>", -1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// White text on a navy box is painted on navy.
+TEST_F(DocxPictures, WhiteTextOfANavyBoxIsPaintedOnNavy)
+{
+    const auto file = temp / "navy.docx";
+    const std::string content = "<w:txbxContent><w:p><w:r><w:rPr><w:color w:val=\"FFFFFF\"/></w:rPr><w:t>"
+                                "White on navy</w:t></w:r></w:p></w:txbxContent>";
+    ASSERT_TRUE(test::WriteDocx(file,
+        { .body = "<w:p><w:r>"
+                + Alternate(
+                    Anchored("<wps:wsp><wps:spPr><a:solidFill><a:srgbClr val=\"1F3864\"/></a:solidFill>"
+                             "</wps:spPr><wps:txbx>"
+                        + content + "</wps:txbx><wps:bodyPr/></wps:wsp>"),
+                    "<v:shape style=\"width:200pt;height:40pt\" fillcolor=\"#1f3864\"><v:textbox>" + content
+                        + "</v:textbox></v:shape>")
+                + "</w:r></w:p>" }));
+    const auto doc = test::LoadForLayout(file);
+    ASSERT_TRUE(doc);
+    const auto page = test::PaintedPage(*doc);
+    ASSERT_TRUE(page);
+    // On the first line (an inch from the top and the left): navy ground and white letters.
+    int32_t navy = 0, white = 0;
+    for (int32_t y = 96; y < 96 + 16; ++y)
+        for (int32_t x = 96; x < 96 + 100; ++x) {
+            const uint32_t p = page->Pixel(x, y) & 0xFFFFFF;
+            navy += p == 0x1F3864 ? 1 : 0;
+            white += p == 0xFFFFFF ? 1 : 0;
+        }
+    EXPECT_GT(navy, 800);
+    EXPECT_GT(white, 20);
+}
 
 TEST_F(DocxPictures, DropCapStartsTheParagraphThatFollows)
 {

@@ -2,9 +2,12 @@
 // them, and the document checked: styles and their formats, lists, master pages, fields, notes,
 // bookmarks, links, sections, meta data and settings.
 #include "../ImportTestSupport.h"
+#include "../PagePictureSupport.h"
 #include "../docx/DocxTestSupport.h"
+#include "../rtf/PictureTestSupport.h"
 #include "OdtTestSupport.h"
 
+#include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
@@ -421,6 +424,53 @@ TEST_F(OdtTest, CorpusDocumentsLayOutWithTheirLabelsNotesAndPictures)
     PaginateToEnd(*picture);
     EXPECT_EQ(picture->Shapes.size(), 1u);
     EXPECT_NE(Main(*picture)[0].find("<pic>"), std::string::npos);
+}
+
+// Borders of paragraph styles: a boxed title (one border all round, its padding the distance to the
+// text) and a rule under a heading; laid out and painted, they are the lines across the page.
+TEST_F(OdtTest, ParagraphBordersAreReadAndDrawn)
+{
+    TOdtPackage package;
+    package.styles = R"(<style:style style:name="Standard" style:family="paragraph"/>
+        <style:style style:name="Title" style:family="paragraph"><style:paragraph-properties fo:padding="0.1cm" fo:border="0.06pt solid #000000"/></style:style>
+        <style:style style:name="Heading_20_1" style:family="paragraph"><style:paragraph-properties fo:margin-top="0.4cm" fo:padding-bottom="1pt" fo:border-left="none" fo:border-right="none" fo:border-top="none" fo:border-bottom="1.5pt solid #2f5496"/></style:style>
+        <style:style style:name="Plain_20_heading" style:family="paragraph" style:parent-style-name="Heading_20_1"><style:paragraph-properties fo:border="none"/></style:style>)";
+    package.body = R"(<text:p text:style-name="Title">Boxed title</text:p>
+        <text:h text:style-name="Heading_20_1" text:outline-level="1">Heading</text:h>
+        <text:p text:style-name="Standard">Body text.</text:p>
+        <text:h text:style-name="Plain_20_heading" text:outline-level="1">Plain heading</text:h>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    ASSERT_GE(doc.Pars.size(), 4u);
+    struct TSideCase {
+        size_t par;
+        int side;
+        int32_t style, width, colour, spacing;
+    };
+    // The hairline of 0.06pt is a twip wide; 0.1cm is 57 twips, 1pt 20.
+    for (const TSideCase& c : std::initializer_list<TSideCase> { { 0, bsLeft, 1, 1, 0, 57 },
+             { 0, bsTop, 1, 1, 0, 57 }, { 0, bsRight, 1, 1, 0, 57 }, { 0, bsBottom, 1, 1, 0, 57 },
+             { 1, bsBottom, 1, 30, 0x96542F, 20 }, { 1, bsTop, kNoBorderStyle, 0, kAutoColor, 0 },
+             { 1, bsLeft, kNoBorderStyle, 0, kAutoColor, 0 } }) {
+        const TBorderSide& side = GetBorderSet(doc.Pars[c.par]->Format.Get(ppBorders)).Sides[c.side];
+        EXPECT_EQ(side.Style, c.style) << c.par << " " << c.side;
+        EXPECT_EQ(side.Width, c.width) << c.par << " " << c.side;
+        EXPECT_EQ(side.Colour, c.colour) << c.par << " " << c.side;
+        EXPECT_EQ(side.Spacing, c.spacing) << c.par << " " << c.side;
+    }
+    // No border of its own, and one taken away from the parent style's.
+    for (const size_t plain : { 2u, 3u })
+        EXPECT_LE(doc.Pars[plain]->Format.Get(ppBorders), 0) << plain;
+
+    loaded.doc.reset(); // which holds the file open
+    auto painted = test::LoadForLayout(temp / "read.odt");
+    ASSERT_TRUE(painted);
+    const auto page = test::PaintedPage(*painted);
+    ASSERT_TRUE(page);
+    // The box's top and bottom and the heading's rule.
+    EXPECT_EQ(test::LineBands(*page, false, 300), 3);
+    EXPECT_EQ(test::LineBands(*page, true, 20), 2);
 }
 
 // Hidden text (text:display="none") from an automatic span style and a named character style; a
