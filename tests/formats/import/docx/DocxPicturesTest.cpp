@@ -361,6 +361,59 @@ TEST_F(DocxPictures, WhiteTextOfANavyBoxIsPaintedOnNavy)
     EXPECT_GT(white, 20);
 }
 
+// A chart or a diagram the file holds no picture of keeps its place as a framed picture of its size
+// that names it, and stays a picture when the document is saved; where the file gives a picture of
+// the object beside it, that picture shows.
+TEST_F(DocxPictures, ChartsAndDiagramsKeepTheirPlace)
+{
+    auto object = [](const std::string& graphic, int64_t cx, int64_t cy) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\""
+            + std::to_string(cy) + "\"/><a:graphic><a:graphicData>" + graphic
+            + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    const std::string chart = "<c:chart xmlns:c=\"x\" r:id=\"rChart\"/>";
+    const std::string body = "<w:p>" + object(chart, 914400, 457200) + "</w:p><w:p>"
+        + object("<dgm:relIds xmlns:dgm=\"x\" r:dm=\"rD\"/>", 1828800, 914400)
+        + "</w:p><w:p><mc:AlternateContent>" + "<mc:Choice Requires=\"cx1\">" + object(chart, 914400, 457200)
+        + "</mc:Choice><mc:Fallback>" + Inline("rPic", 19050, 19050)
+        + "</mc:Fallback></mc:AlternateContent></w:p>";
+    auto loaded = Load({ .body = body });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain),
+        (std::vector<std::string> { "<pic><2>", "<pic><2>", "<pic><2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 3u);
+    struct TExpected {
+        const char* kind;
+        int32_t width, height;
+    };
+    const TExpected expected[2] = { { "Chart", 1440, 720 }, { "Diagram", 2880, 1440 } };
+    for (size_t i = 0; i < 2; ++i) {
+        const TShape& shape = *loaded.doc->Shapes[i];
+        EXPECT_EQ(shape.Graphic->PictureKind, pkSvg) << i;
+        EXPECT_EQ(shape.Props.NaturalWidth * shape.Props.ScaleX / 100, expected[i].width) << i;
+        EXPECT_EQ(shape.Props.NaturalHeight * shape.Props.ScaleY / 100, expected[i].height) << i;
+        const std::vector<uint8_t> data = test::DataFileBytes(*shape.Graphic);
+        EXPECT_NE(std::string(data.begin(), data.end()).find(std::string(">") + expected[i].kind + "<"),
+            std::string::npos)
+            << i;
+    }
+    EXPECT_EQ(loaded.doc->Shapes[2]->Graphic->PictureKind, pkPng);
+    // Saved as DOCX and as DOC and read again, the placeholders are pictures of the same size.
+    for (const int32_t format : { 2, 1 }) {
+        const auto saved = temp / (format == 2 ? "saved.docx" : "saved.doc");
+        test::WriteBytes(saved, test::SaveToMemory(*loaded.doc, format));
+        auto back = test::LoadFile(saved, format);
+        ASSERT_TRUE(back.ok) << format;
+        ASSERT_EQ(back.doc->Shapes.size(), 3u) << format;
+        for (size_t i = 0; i < 2; ++i) {
+            const TShapeProps& props = back.doc->Shapes[i]->Props;
+            EXPECT_NEAR(props.NaturalWidth * props.ScaleX / 100, expected[i].width, 15) << format << " " << i;
+            EXPECT_NEAR(props.NaturalHeight * props.ScaleY / 100, expected[i].height, 15)
+                << format << " " << i;
+        }
+    }
+}
+
 TEST_F(DocxPictures, DropCapStartsTheParagraphThatFollows)
 {
     auto loaded

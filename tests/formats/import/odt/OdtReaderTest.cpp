@@ -473,6 +473,58 @@ TEST_F(OdtTest, ParagraphBordersAreReadAndDrawn)
     EXPECT_EQ(test::LineBands(*page, true, 20), 2);
 }
 
+// A formula or a chart shows the picture its package keeps of it; where that picture is none the
+// program can show (or there is none), a framed placeholder of the object's size names its kind.
+TEST_F(OdtTest, EmbeddedObjectsShowTheirPictureOrAPlaceholder)
+{
+    TOdtPackage package;
+    package.entries = { { "Object 1/content.xml",
+                            R"(<math:math xmlns:math="http://www.w3.org/1998/Math/MathML"/>)" },
+        { "ObjectReplacements/Object 1", "VCLMTF\x01\x00 a metafile of its own kind" },
+        { "Object 2/content.xml",
+            R"(<office:document-content xmlns:office="o" xmlns:chart="c"><office:body><office:chart><chart:chart/></office:chart></office:body></office:document-content>)" },
+        { "Object 3/content.xml", R"(<math:math xmlns:math="http://www.w3.org/1998/Math/MathML"/>)" },
+        { "ObjectReplacements/Object 3", test::OnePixelPng() } };
+    package.body
+        = "<text:p>f <draw:frame svg:width=\"1in\" svg:height=\"0.5in\"><draw:object xlink:href=\"./Object "
+          "1\"/><draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame> c <draw:frame "
+          "svg:width=\"2in\" svg:height=\"1in\"><draw:object xlink:href=\"./Object 2\"/></draw:frame> p "
+          "<draw:frame svg:width=\"0.1in\" svg:height=\"0.05in\"><draw:object xlink:href=\"./Object "
+          "3\"/><draw:image xlink:href=\"./ObjectReplacements/Object 3\"/></draw:frame></text:p>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(Main(*loaded.doc), (std::vector<std::string> { "f <pic> c <pic> p <pic><2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 3u);
+    struct TExpected {
+        const char* kind; // placeholder text, or null for the stored picture
+        int32_t width, height;
+    };
+    const TExpected expected[3] = { { "Formula", 1440, 720 }, { "Chart", 2880, 1440 }, { nullptr, 144, 72 } };
+    for (size_t i = 0; i < 3; ++i) {
+        const TShape& shape = *loaded.doc->Shapes[i];
+        EXPECT_EQ(shape.Props.NaturalWidth * shape.Props.ScaleX / 100, expected[i].width) << i;
+        EXPECT_EQ(shape.Props.NaturalHeight * shape.Props.ScaleY / 100, expected[i].height) << i;
+        if (!expected[i].kind) {
+            EXPECT_EQ(shape.Graphic->PictureKind, pkPng);
+            continue;
+        }
+        EXPECT_EQ(shape.Graphic->PictureKind, pkSvg) << i;
+        const std::vector<uint8_t> data = test::DataFileBytes(*shape.Graphic);
+        EXPECT_NE(std::string(data.begin(), data.end()).find(std::string(">") + expected[i].kind + "<"),
+            std::string::npos)
+            << i;
+    }
+
+    // A document of another program whose formula is stored with a metafile picture of its own kind.
+    auto formula
+        = test::LoadForLayout(test::PrivateCopy(test::CorpusDir() / "pandoc" / "odt" / "formula.odt"));
+    ASSERT_TRUE(formula);
+    ASSERT_EQ(formula->Shapes.size(), 1u);
+    EXPECT_EQ(formula->Shapes[0]->Graphic->PictureKind, pkSvg);
+    PaginateToEnd(*formula);
+    EXPECT_EQ(PageOfPar(*formula, 0), 0);
+}
+
 // Hidden text (text:display="none") from an automatic span style and a named character style; a
 // kerned span keeps its kerning beside the hidden mark.
 TEST_F(OdtTest, HiddenSpansStayHidden)
