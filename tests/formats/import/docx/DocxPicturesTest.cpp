@@ -361,6 +361,139 @@ TEST_F(DocxPictures, WhiteTextOfANavyBoxIsPaintedOnNavy)
     EXPECT_GT(white, 20);
 }
 
+// The pictures of a group of shapes (or of a group in it) stand where the group puts them: floating
+// beside one another as the group is anchored, or one after the other in the text for an inline group.
+TEST_F(DocxPictures, PicturesOfGroupsKeepTheirPlaces)
+{
+    auto picture = [](int x, int y, int cx, int cy) {
+        return "<pic:pic><pic:blipFill><a:blip r:embed=\"rPic\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\""
+            + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx)
+            + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm></pic:spPr></pic:pic>";
+    };
+    // 4000 x 2000 units over 38100 x 19050 EMU (4 x 2 pixels): a unit is 9.525 EMU.
+    const std::string group = "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"38100\" "
+                              "cy=\"19050\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"4000\" cy=\"2000\"/>"
+                              "</a:xfrm></wpg:grpSpPr>"
+        + picture(0, 0, 2000, 2000)
+        + "<wpg:grpSp><wpg:grpSpPr><a:xfrm><a:off x=\"2000\" y=\"1000\"/><a:ext cx=\"2000\" cy=\"1000\"/>"
+          "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"200\" cy=\"100\"/></a:xfrm></wpg:grpSpPr>"
+        + picture(100, 0, 100, 100) + "</wpg:grpSp>" + DrawingShape("t") + "</wpg:wgp>";
+    const std::string anchored
+        = "<w:r><w:drawing><wp:anchor behindDoc=\"0\" relativeHeight=\"3\"><wp:positionH "
+          "relativeFrom=\"page\">"
+          "<wp:posOffset>635000</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
+          "<wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"38100\" cy=\"19050\"/><wp:wrapSquare "
+          "wrapText=\"bothSides\"/><a:graphic><a:graphicData>"
+        + group + "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    const std::string inlined = "<w:r><w:drawing><wp:inline><wp:extent cx=\"38100\" cy=\"19050\"/><a:graphic>"
+                                "<a:graphicData>"
+        + group + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto loaded
+        = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + anchored + "</w:p><w:p>" + inlined + "</w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    // The group's text box is read where the group is anchored, after its pictures.
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain),
+        (std::vector<std::string> { "a[M7]M7[M7]M7t<2>", "<2>", "<pic><pic>t<2>", "<2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 4u);
+    struct TExpected {
+        int32_t left, top, right, scaleX, scaleY;
+    };
+    // The first picture fills the group's left half; the second, in the inner group, stands at
+    // (2000 + 100 x 10, 1000) units, 1000 units square.
+    const TExpected expected[2] = { { 1000, 0, 1030, 200, 200 }, { 1045, 15, 1060, 100, 100 } };
+    for (size_t i = 0; i < 2; ++i) {
+        const TShapeProps& props = loaded.doc->Shapes[i]->Props;
+        EXPECT_EQ(props.WrapKind, wkSquare) << i;
+        EXPECT_EQ(props.PositionRect.left, expected[i].left) << i;
+        EXPECT_EQ(props.PositionRect.top, expected[i].top) << i;
+        EXPECT_EQ(props.PositionRect.right, expected[i].right) << i;
+        EXPECT_EQ(props.ScaleX, expected[i].scaleX) << i;
+        EXPECT_EQ(props.ScaleY, expected[i].scaleY) << i;
+        const TShapeProps& inlineProps = loaded.doc->Shapes[i + 2]->Props;
+        EXPECT_EQ(inlineProps.WrapKind, wkInline) << i;
+        EXPECT_EQ(inlineProps.ScaleX, expected[i].scaleX) << i;
+        EXPECT_EQ(inlineProps.ScaleY, expected[i].scaleY) << i;
+    }
+}
+
+// Brightness, contrast, greyscale and black and white of a picture, in DrawingML or VML, become the
+// shape's picture settings.
+struct TBlipSettingsCase {
+    const char* name;
+    std::string run;
+    int32_t brightness, contrast, gray, biLevel; // kPropAbsent: not set
+};
+
+class DocxPictureSettings : public DocxPictures, public ::testing::WithParamInterface<TBlipSettingsCase> { };
+
+TEST_P(DocxPictureSettings, AreRead)
+{
+    auto loaded = Load({ .body = "<w:p>" + GetParam().run + "</w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
+    const TShapeProps& props = loaded.doc->Shapes[0]->Props;
+    const TBlipSettingsCase& c = GetParam();
+    EXPECT_EQ(
+        props.HasProp(spPictureBrightness) ? props.GetProp(spPictureBrightness) : kPropAbsent, c.brightness);
+    EXPECT_EQ(props.HasProp(spPictureContrast) ? props.GetProp(spPictureContrast) : kPropAbsent, c.contrast);
+    EXPECT_EQ(props.HasProp(spPictureGray) ? props.GetProp(spPictureGray) : kPropAbsent, c.gray);
+    EXPECT_EQ(props.HasProp(spPictureBiLevel) ? props.GetProp(spPictureBiLevel) : kPropAbsent, c.biLevel);
+}
+
+std::string BlipWith(const std::string& inner)
+{
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"9525\" "
+           "cy=\"9525\"/><a:graphic><a:graphicData><pic:pic>"
+           "<pic:blipFill><a:blip r:embed=\"rPic\">"
+        + inner
+        + "</a:blip></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string ImageDataWith(const std::string& attributes)
+{
+    return "<w:r><w:pict><v:shape style=\"width:1pt;height:1pt\"><v:imagedata r:id=\"rPic\" " + attributes
+        + "/></v:shape></w:pict></w:r>";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blips, DocxPictureSettings,
+    ::testing::Values(
+        TBlipSettingsCase { "Washout", BlipWith("<a:lum bright=\"70000\" contrast=\"-70000\"/>"),
+            kWashoutBrightness, kWashoutContrast, kPropAbsent, kPropAbsent },
+        TBlipSettingsCase { "DarkerWithMoreContrast",
+            BlipWith("<a:lum bright=\"-50000\" contrast=\"50000\"/>"), -16384, 131072, kPropAbsent,
+            kPropAbsent },
+        TBlipSettingsCase { "Greyscale", BlipWith("<a:grayscl/>"), kPropAbsent, kPropAbsent, 1, kPropAbsent },
+        TBlipSettingsCase { "BlackAndWhite", BlipWith("<a:biLevel thresh=\"50000\"/>"), kPropAbsent,
+            kPropAbsent, kPropAbsent, 1 },
+        TBlipSettingsCase { "Plain", BlipWith(""), kPropAbsent, kPropAbsent, kPropAbsent, kPropAbsent },
+        TBlipSettingsCase { "VmlWashout", ImageDataWith("gain=\"19661f\" blacklevel=\"22938f\""),
+            kWashoutBrightness, kWashoutContrast, kPropAbsent, kPropAbsent },
+        TBlipSettingsCase {
+            "VmlGreyscale", ImageDataWith("grayscale=\"t\""), kPropAbsent, kPropAbsent, 1, kPropAbsent }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A washed-out picture is painted as pale as other programs paint it: red turns a light pink, not a
+// dull one.
+TEST_F(DocxPictures, WashedOutPictureIsPaintedPale)
+{
+    auto loaded
+        = Load({ .body = "<w:p>" + BlipWith("<a:lum bright=\"70000\" contrast=\"-70000\"/>") + "</w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
+    TBitmap bitmap(8, 8);
+    bitmap.Fill(0x000000);
+    {
+        TCairoCanvas canvas(bitmap);
+        TPicturePaint request { &canvas, { 0, 0, 8, 8 } };
+        loaded.doc->Shapes[0]->Paint(request);
+        canvas.Flush();
+    }
+    const uint32_t pixel = bitmap.Pixel(4, 4) & 0xFFFFFF;
+    EXPECT_EQ(pixel >> 16, 0xFFu) << std::hex << pixel;
+    EXPECT_NEAR(double((pixel >> 8) & 0xFF), 216, 3) << std::hex << pixel;
+    EXPECT_NEAR(double(pixel & 0xFF), 216, 3) << std::hex << pixel;
+}
+
 // A chart or a diagram the file holds no picture of keeps its place as a framed picture of its size
 // that names it, and stays a picture when the document is saved; where the file gives a picture of
 // the object beside it, that picture shows.
