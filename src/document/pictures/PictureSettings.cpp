@@ -24,7 +24,8 @@ TPictureAdjust PictureAdjustOf(const TShapeProps& props, uint32_t paintFlags)
 uint32_t AdjustPictureColor(uint32_t rgb, const TPictureAdjust& adjust)
 {
     const double contrast = adjust.Contrast / 65536.0;
-    const double lift = adjust.Brightness * 127.5 / 32768.0;
+    const bool washout = adjust.Brightness == kWashoutBrightness && adjust.Contrast == kWashoutContrast;
+    const double lift = washout ? 127.5 : adjust.Brightness * 255.0 / 32768.0;
     int32_t channel[3];
     for (int k = 0; k < 3; ++k) {
         const double v = double((rgb >> (16 - 8 * k)) & 0xFF);

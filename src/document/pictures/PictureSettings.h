@@ -17,6 +17,10 @@ inline constexpr int32_t spPictureBrightness = 265;
 inline constexpr int32_t spPictureGray = 317;
 inline constexpr int32_t spPictureBiLevel = 318;
 
+// The settings of a washed-out picture (a watermark): brightness 85 %, contrast 15 %.
+inline constexpr int32_t kWashoutBrightness = 0x599A;
+inline constexpr int32_t kWashoutContrast = 0x4CCD;
+
 struct TPictureAdjust {
     int32_t Brightness = 0;
     int32_t Contrast = 0x10000;
@@ -29,8 +33,9 @@ struct TPictureAdjust {
 // The settings a shape's properties give; Pale from the paint request's pale flag.
 TPictureAdjust PictureAdjustOf(const TShapeProps& props, uint32_t paintFlags);
 // A colour (0x00RRGGBB) after the settings: contrast stretches each channel about its middle,
-// brightness lifts it by up to half the range, then greyscale or black and white (at half
-// brightness), then the lightening of pale painting.
+// brightness lifts it by up to the whole range (full brightness is white), then greyscale or black
+// and white (at half brightness), then the lightening of pale painting. A washed-out picture is
+// lifted by half the range: its darkest colours turn light grey and white stays white.
 uint32_t AdjustPictureColor(uint32_t rgb, const TPictureAdjust& adjust);
 // Paints the picture through a copy at the target size to which the settings are applied.
 void PaintAdjustedPicture(TDocGraphic& graphic, const TPicturePaint& request, const TPictureAdjust& adjust);

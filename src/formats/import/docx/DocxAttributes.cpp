@@ -1,5 +1,6 @@
 #include "formats/import/docx/DocxAttributes.h"
 
+#include "containers/ooxml/OoxmlValues.h"
 #include "containers/xml/Xml.h"
 #include "document/model/CharFormat.h"
 
@@ -131,6 +132,23 @@ int32_t ParseOoxmlColor(std::u16string_view text)
     }
     // RRGGBB as written; the model keeps colours as 0x00BBGGRR.
     return int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+std::optional<int32_t> ParseVmlColor(const std::string& value)
+{
+    if (value.size() >= 7 && value[0] == '#') {
+        std::u16string hex;
+        for (size_t i = 1; i < 7; ++i)
+            hex.push_back(char16_t(value[i]));
+        const int32_t colour = ParseOoxmlColor(hex);
+        if (colour != kAutoColor)
+            return colour;
+        return std::nullopt;
+    }
+    const std::string name = value.substr(0, value.find(' '));
+    if (const auto named = LookupVmlNamedColor(name))
+        return int32_t(*named);
+    return std::nullopt;
 }
 
 } // namespace vel

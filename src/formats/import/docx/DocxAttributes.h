@@ -143,6 +143,9 @@ void ReadBoolAttr(const TXML* node, std::string_view name, uint8_t& target);
 // "auto" or anything that is not six hexadecimal digits RRGGBB gives the automatic colour
 // (0xFF000000); otherwise the colour as 0x00BBGGRR.
 int32_t ParseOoxmlColor(std::u16string_view text);
+// A VML colour: "#RRGGBB" (what follows is passed over) or a colour name, as 0x00BBGGRR; nothing for
+// anything else.
+std::optional<int32_t> ParseVmlColor(const std::string& value);
 
 // ASCII text compared exactly.
 bool EqualsAscii(std::u16string_view text, std::string_view ascii);

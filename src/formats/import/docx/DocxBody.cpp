@@ -15,6 +15,8 @@
 #include "formats/import/load/ReaderRoutines.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace vel {
 
@@ -135,15 +137,42 @@ void TDocxReader::ReadBodyElement(const TXML* node)
         ReadChildren(node);
 }
 
+namespace {
+
+// Whether an element holds one of the named elements (at any depth below it).
+bool HoldsAnyOf(const TXML* node, std::initializer_list<std::string_view> names, int depth)
+{
+    constexpr int kMaxDepth = 64;
+    if (depth > kMaxDepth)
+        return false;
+    for (const TXML* child : node->Children()) {
+        for (const std::string_view name : names)
+            if (child->name == name)
+                return true;
+        if (HoldsAnyOf(child, names, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // Text boxes stand in the fallback of alternate content (single VML shapes or the shapes of a VML
 // group); otherwise only one of the alternatives is read, the first choice, so that a picture
 // written twice (as a drawing and as its VML fallback) appears once.
+// An object the program does not draw (a chart, a diagram, a drawing canvas of shapes) gives way to
+// the picture of it written as the fallback.
 void TDocxReader::ReadAlternateContent(const TXML* node)
 {
-    if (ReadTextBoxesIn(node->FindChild("mc:Fallback")->FindChild("w:pict")))
+    const TXML* fallback = node->FindChild("mc:Fallback");
+    if (ReadTextBoxesIn(fallback->FindChild("w:pict")))
         return;
     const TXML* choice = node->FindChild("mc:Choice");
-    ReadChildren(choice->Exists() ? choice : node->FindChild("mc:Fallback"));
+    if (!choice->Exists()
+        || (!HoldsAnyOf(choice, { "w:t", "pic:pic", "w:txbxContent", "v:imagedata", "m:oMath" }, 0)
+            && HoldsAnyOf(fallback, { "pic:pic", "v:imagedata" }, 0)))
+        choice = fallback;
+    ReadChildren(choice);
 }
 
 void TDocxReader::ReadParagraph(const TXML* p)

@@ -11,11 +11,13 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/PictureShapes.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfShapes.h"
 #include "platform/TextConv.h"
@@ -144,22 +146,58 @@ void VmlStyleSize(const std::string& style, int64_t& width, int64_t& height)
     height = VmlLengthEmu(VmlStyleValue(style, "height"));
 }
 
-// A VML colour: "#RRGGBB" or a colour name; nothing for anything else.
-std::optional<int32_t> VmlColor(const std::string& value)
+// A VML fraction ("22938f" in 65536ths, or "0.35") in 65536ths.
+int64_t VmlFraction(const std::string& value)
 {
-    if (value.size() >= 7 && value[0] == '#') {
-        std::u16string hex;
-        for (size_t i = 1; i < 7; ++i)
-            hex.push_back(char16_t(value[i]));
-        const int32_t colour = ParseOoxmlColor(hex);
-        if (colour != kAutoColor)
-            return colour;
-        return std::nullopt;
+    if (!value.empty() && value.back() == 'f')
+        return int64_t(DecimalOf(value));
+    return int64_t(DecimalOf(value) * 65536);
+}
+
+// The picture settings of VML picture data: gain is the contrast factor, black level the brightness.
+void ReadVmlPictureSettings(const TXML* data, TShapeProps& props)
+{
+    if (HasDocxAttr(data, "gain"))
+        props.SetProp(spPictureContrast,
+            int32_t(std::clamp<int64_t>(VmlFraction(DocxAttrAscii(data, "gain")), 0, 0x7FFFFFFF)));
+    if (HasDocxAttr(data, "blacklevel"))
+        props.SetProp(spPictureBrightness,
+            int32_t(std::clamp<int64_t>(VmlFraction(DocxAttrAscii(data, "blacklevel")), -32768, 32768)));
+    if (DocxAttrIs(data, "grayscale", "t") || DocxAttrIs(data, "grayscale", "true"))
+        props.SetProp(spPictureGray, 1);
+    if (DocxAttrIs(data, "bilevel", "t") || DocxAttrIs(data, "bilevel", "true"))
+        props.SetProp(spPictureBiLevel, 1);
+}
+
+// Brightness and contrast of a blip (a:lum, in thousandths of a percent from -100 % to 100 %; a
+// washed-out picture is bright 70 % and contrast -70 %), greyscale and black and white, as the
+// shape's picture settings: brightness -32768..32768, contrast a 16.16 factor.
+void ReadPictureSettings(const TXML* blip, TShapeProps& props)
+{
+    if (blip->name == "v:imagedata") {
+        ReadVmlPictureSettings(blip, props);
+        return;
     }
-    std::string name = value.substr(0, value.find(' '));
-    if (const auto named = LookupVmlNamedColor(name))
-        return int32_t(*named);
-    return std::nullopt;
+    const TXML* lum = blip->FindChild("a:lum");
+    if (HasDocxAttr(lum, "bright")) {
+        const int64_t bright = std::clamp<int64_t>(DocxAttrInt(lum, "bright", 0), -100000, 100000);
+        if (bright != 0)
+            props.SetProp(
+                spPictureBrightness, int32_t((bright * 32768 + (bright < 0 ? -50000 : 50000)) / 100000));
+    }
+    if (HasDocxAttr(lum, "contrast")) {
+        const int64_t contrast = std::clamp<int64_t>(DocxAttrInt(lum, "contrast", 0), -100000, 99000);
+        // Less contrast scales the factor down to 0; more divides by what is left to 100 %.
+        if (contrast < 0)
+            props.SetProp(
+                spPictureContrast, int32_t((int64_t(65536) * (100000 + contrast) + 50000) / 100000));
+        else if (contrast > 0)
+            props.SetProp(spPictureContrast, int32_t(int64_t(65536) * 100000 / (100000 - contrast)));
+    }
+    if (blip->FindChild("a:grayscl")->Exists())
+        props.SetProp(spPictureGray, 1);
+    if (blip->FindChild("a:biLevel")->Exists())
+        props.SetProp(spPictureBiLevel, 1);
 }
 
 } // namespace
@@ -247,6 +285,7 @@ TShape* TDocxReader::ReadBlipPicture(const TXML* blip, bool insertLinks)
         return nullptr;
     if (inHeaderFooter_)
         shape->PlacedStory = uint8_t(stHeadersFooters);
+    ReadPictureSettings(blip, shape->Props);
     return doc_.AddShape(std::move(shape));
 }
 
@@ -259,6 +298,93 @@ void TDocxReader::AppendShapeAnchor(TShape& shape)
     state_.CurPar->AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
 }
 
+namespace {
+
+// Where a picture of a DrawingML group stands in its drawing (EMU from the drawing's top left) and
+// its size.
+struct TGroupPicture {
+    const TXML* pic;
+    int64_t x, y, cx, cy;
+};
+
+// How a group's child coordinates map onto the drawing: drawing = origin + (child - childOrigin) * scale.
+struct TGroupSpace {
+    double originX = 0, originY = 0, childX = 0, childY = 0, scaleX = 1, scaleY = 1;
+    double X(double x) const { return originX + (x - childX) * scaleX; }
+    double Y(double y) const { return originY + (y - childY) * scaleY; }
+};
+
+constexpr int kMaxGroupDepth = 32;
+constexpr size_t kMaxGroupPictures = 4096;
+
+int64_t XfrmValue(const TXML* xfrm, const char* child, const char* attribute)
+{
+    return DocxAttrInt(xfrm->FindChild(child), attribute, 0);
+}
+
+// The space of a group's children from its a:xfrm, within the space it stands in.
+TGroupSpace ChildSpace(const TXML* xfrm, const TGroupSpace& outer)
+{
+    TGroupSpace inner;
+    const double offX = double(XfrmValue(xfrm, "a:off", "x")), offY = double(XfrmValue(xfrm, "a:off", "y"));
+    const double extX = double(XfrmValue(xfrm, "a:ext", "cx")), extY = double(XfrmValue(xfrm, "a:ext", "cy"));
+    const double chExtX = double(XfrmValue(xfrm, "a:chExt", "cx"));
+    const double chExtY = double(XfrmValue(xfrm, "a:chExt", "cy"));
+    inner.originX = outer.X(offX);
+    inner.originY = outer.Y(offY);
+    inner.childX = double(XfrmValue(xfrm, "a:chOff", "x"));
+    inner.childY = double(XfrmValue(xfrm, "a:chOff", "y"));
+    inner.scaleX = outer.scaleX * (extX > 0 && chExtX > 0 ? extX / chExtX : 1);
+    inner.scaleY = outer.scaleY * (extY > 0 && chExtY > 0 ? extY / chExtY : 1);
+    return inner;
+}
+
+bool IsGroupElement(const std::string& name)
+{
+    return name == "wpg:wgp" || name == "wpg:grpSp" || name == "a:grpSp" || name == "wpc:wpc"
+        || name == "lc:lockedCanvas";
+}
+
+// The pictures of a group (and of the groups in it), in document order.
+void FindGroupPictures(
+    const TXML* group, const TGroupSpace& space, std::vector<TGroupPicture>& found, int depth)
+{
+    if (depth > kMaxGroupDepth)
+        return;
+    for (const TXML* child : group->Children()) {
+        if (found.size() >= kMaxGroupPictures)
+            return;
+        if (child->name == "pic:pic") {
+            const TXML* xfrm = child->FindChild("pic:spPr")->FindChild("a:xfrm");
+            const auto emu = [](double value) {
+                return int64_t(std::clamp(
+                    value, -double(kMaxPictureTwips * kEmuPerTwip), double(kMaxPictureTwips * kEmuPerTwip)));
+            };
+            found.push_back({ child, emu(space.X(double(XfrmValue(xfrm, "a:off", "x")))),
+                emu(space.Y(double(XfrmValue(xfrm, "a:off", "y")))),
+                emu(std::max<int64_t>(XfrmValue(xfrm, "a:ext", "cx"), 0) * space.scaleX),
+                emu(std::max<int64_t>(XfrmValue(xfrm, "a:ext", "cy"), 0) * space.scaleY) });
+        } else if (IsGroupElement(child->name)) {
+            const TXML* properties = child->FindChild(child->name == "a:grpSp" ? "a:grpSpPr" : "wpg:grpSpPr");
+            FindGroupPictures(child, ChildSpace(properties->FindChild("a:xfrm"), space), found, depth + 1);
+        }
+    }
+}
+
+// The kind of object a drawing shows that is no picture and has no text: a chart or a diagram.
+std::string_view DrawnObjectKind(const TXML* graphicData)
+{
+    for (const TXML* child : graphicData->Children()) {
+        if (child->name == "c:chart" || child->name == "cx:chart")
+            return "Chart";
+        if (child->name == "dgm:relIds")
+            return "Diagram";
+    }
+    return {};
+}
+
+} // namespace
+
 void TDocxReader::ReadDrawing(const TXML* drawing)
 {
     const TXML* frame = drawing->FindChild("wp:inline");
@@ -267,23 +393,62 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
         frame = drawing->FindChild("wp:anchor");
     if (!frame->Exists())
         return;
-    const TXML* blip = frame->FindChild("a:graphic")
-                           ->FindChild("a:graphicData")
-                           ->FindChild("pic:pic")
-                           ->FindChild("pic:blipFill")
-                           ->FindChild("a:blip");
-    if (!blip->Exists()) {
-        // Shapes, groups and charts are not pictures; the text of their text boxes is kept.
-        ReadTextBoxesIn(frame->FindChild("a:graphic")->FindChild("a:graphicData"));
-        return;
-    }
-    TShape* shape = ReadBlipPicture(blip, true);
-    if (!shape)
-        return;
-    TShapeProps& props = shape->Props;
+    const TXML* graphicData = frame->FindChild("a:graphic")->FindChild("a:graphicData");
+    const TXML* blip = graphicData->FindChild("pic:pic")->FindChild("pic:blipFill")->FindChild("a:blip");
     const TXML* extent = frame->FindChild("wp:extent");
     const int64_t cx = EmuAttr(extent, "cx");
     const int64_t cy = EmuAttr(extent, "cy");
+    if (blip->Exists()) {
+        if (TShape* shape = ReadBlipPicture(blip, true))
+            PlaceDrawingPicture(frame, inlineFrame, *shape, 0, 0, cx, cy, true);
+        return;
+    }
+    // The pictures of groups and canvases stand where they stand in the group; the text of text
+    // boxes is read where the drawing is anchored.
+    std::vector<TGroupPicture> pictures;
+    for (const TXML* child : graphicData->Children())
+        if (IsGroupElement(child->name)) {
+            TGroupSpace space;
+            const TXML* xfrm = child->FindChild("wpg:grpSpPr")->FindChild("a:xfrm");
+            const double chExtX = double(XfrmValue(xfrm, "a:chExt", "cx"));
+            const double chExtY = double(XfrmValue(xfrm, "a:chExt", "cy"));
+            space.childX = double(XfrmValue(xfrm, "a:chOff", "x"));
+            space.childY = double(XfrmValue(xfrm, "a:chOff", "y"));
+            if (cx > 0 && chExtX > 0)
+                space.scaleX = double(cx) / chExtX;
+            if (cy > 0 && chExtY > 0)
+                space.scaleY = double(cy) / chExtY;
+            FindGroupPictures(child, space, pictures, 0);
+        }
+    for (const TGroupPicture& picture : pictures) {
+        const TXML* pictureBlip = picture.pic->FindChild("pic:blipFill")->FindChild("a:blip");
+        if (!pictureBlip->Exists())
+            continue;
+        if (TShape* shape = ReadBlipPicture(pictureBlip, true))
+            PlaceDrawingPicture(
+                frame, inlineFrame, *shape, picture.x, picture.y, picture.cx, picture.cy, false);
+    }
+    if (ReadTextBoxesIn(graphicData) || !pictures.empty())
+        return;
+    // A chart or a diagram keeps its place, framed and named, so that the reader sees something is there.
+    const std::string_view kind = DrawnObjectKind(graphicData);
+    if (kind.empty() || doc_.Shapes.size() >= kMaxDocxPictures)
+        return;
+    auto placeholder
+        = MakeObjectPlaceholderShape(doc_, kind, int32_t(std::min(EmuToTwips(cx), kMaxPictureTwips)),
+            int32_t(std::min(EmuToTwips(cy), kMaxPictureTwips)));
+    if (!placeholder)
+        return;
+    if (inHeaderFooter_)
+        placeholder->PlacedStory = uint8_t(stHeadersFooters);
+    PlaceDrawingPicture(frame, inlineFrame, *doc_.AddShape(std::move(placeholder)), 0, 0, cx, cy, true);
+}
+
+void TDocxReader::PlaceDrawingPicture(const TXML* frame, bool inlineFrame, TShape& picture, int64_t x,
+    int64_t y, int64_t cx, int64_t cy, bool wholeFrame)
+{
+    TShape* shape = &picture;
+    TShapeProps& props = shape->Props;
     std::u16string description
         = DocxAttrText(frame->FindChild("wp:docPr"), "descr").substr(0, kMaxDescriptionUnits);
     std::replace(description.begin(), description.end(), u'\n', u'\r');
@@ -327,7 +492,10 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
         props.WrapKind = int32_t(OoxmlValueCode(OoxmlWrapElements, name).value_or(wkSquare));
         props.WrapSide
             = int32_t(OoxmlValueCode(OoxmlWrapTextSides, DocxAttrAscii(wrap, "wrapText")).value_or(wsBoth));
+        // A wrap polygon outlines the whole drawing, not a picture of its group.
         for (const TXML* point : wrap->FindChild("wp:wrapPolygon")->Children()) {
+            if (!wholeFrame)
+                break;
             if (point->name != "wp:lineTo" || props.WrapPolygon.size() >= kMaxWrapPolygonPoints)
                 continue;
             // Vertices count 21600 across the picture; a few pictures' worth around it is plenty.
@@ -341,7 +509,7 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
     TRect& rect = props.PositionRect;
     auto position = [&](const char* element, std::span<const TOoxmlValue> aligns,
                         std::span<const TOoxmlValue> relations, int32_t alignProp, int32_t relationProp,
-                        int32_t& edge) {
+                        int64_t shift, int32_t& edge) {
         const TXML* node = frame->FindChild(element);
         if (!node->Exists())
             return false;
@@ -360,14 +528,14 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
         const TXML* offset = node->FindChild("wp:posOffset");
         if (!offset->Exists())
             return false;
-        edge = int32_t(EmuToTwips(ParseDocxInt(offset->text).value_or(0)));
+        edge = int32_t(EmuToTwips(ParseDocxInt(offset->text).value_or(0) + shift));
         return true;
     };
     if (position(
-            "wp:positionH", OoxmlHorizontalAligns, OoxmlHorizontalRelations, spPosH, spPosRelH, rect.left))
+            "wp:positionH", OoxmlHorizontalAligns, OoxmlHorizontalRelations, spPosH, spPosRelH, x, rect.left))
         rect.right
             = int32_t(std::clamp<int64_t>(rect.left + cx / kEmuPerTwip, -kMaxPictureTwips, kMaxPictureTwips));
-    if (position("wp:positionV", OoxmlVerticalAligns, OoxmlVerticalRelations, spPosV, spPosRelV, rect.top))
+    if (position("wp:positionV", OoxmlVerticalAligns, OoxmlVerticalRelations, spPosV, spPosRelV, y, rect.top))
         rect.bottom
             = int32_t(std::clamp<int64_t>(rect.top + cy / kEmuPerTwip, -kMaxPictureTwips, kMaxPictureTwips));
     for (const TOoxmlNamePair& distance : OoxmlWrapDistances) {
@@ -431,7 +599,7 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks)
         props.SetProp(spPctHR, std::clamp(DocxAttrInt(node, "o:hrpct", 1000), 0, 1000));
     const std::string align = DocxAttrAscii(node, "o:hralign");
     props.SetProp(spAlignHR, align == "center" ? 1 : align == "right" ? 2 : 0);
-    if (const auto colour = VmlColor(DocxAttrAscii(node, "fillcolor")))
+    if (const auto colour = ParseVmlColor(DocxAttrAscii(node, "fillcolor")))
         props.SetProp(spFillColor, *colour);
     SetHorizontalLineProps(props);
     if (!rule->SetSolidColorPicture())
@@ -458,7 +626,7 @@ TShape* TDocxReader::ReadVmlWordArt(const TXML* node, const TXML* textPath, int6
     drawing.WordArtBold = VmlStyleValue(style, "font-weight") == "bold";
     drawing.WordArtItalic = VmlStyleValue(style, "font-style") == "italic";
     auto shape = std::make_unique<TShape>(&doc_);
-    if (const auto colour = VmlColor(DocxAttrAscii(node, "fillcolor")))
+    if (const auto colour = ParseVmlColor(DocxAttrAscii(node, "fillcolor")))
         shape->Props.SetProp(spFillColor, *colour);
     constexpr int32_t kTextPlainText = 136;
     if (!SetDrawingPicture(*shape, DrawnShapeSvg(kTextPlainText, w, h, drawing, shape->Props), w, h))

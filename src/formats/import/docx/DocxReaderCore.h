@@ -243,7 +243,8 @@ public:
     void ReadNoteReference(const TXML* node, bool endnote);
     void ReadHeaderFooter(const TXML* reference, bool footer, TSection& section);
     void ReadSectionProperties(const TXML* sectPr, TSection& section);
-    void ReadTextBox(const TXML* content);
+    // Reads a text box's paragraphs where it is anchored, shaded with the box's fill (negative: none).
+    void ReadTextBox(const TXML* content, int32_t fill);
     // Reads the text boxes under a drawing or a VML object, single or grouped; false when it holds
     // none.
     bool ReadTextBoxesIn(const TXML* node);
@@ -279,6 +280,10 @@ public:
 
     // --- Pictures (DocxPictures.cpp)
     void ReadDrawing(const TXML* drawing);
+    // Places a picture of a drawing: inline, or anchored as the drawing is, `x`, `y` EMU from the
+    // drawing's top left and `cx` x `cy` EMU large (a picture of a group, or the drawing's whole).
+    void PlaceDrawingPicture(const TXML* frame, bool inlineFrame, TShape& picture, int64_t x, int64_t y,
+        int64_t cx, int64_t cy, bool wholeFrame);
     // A VML picture or horizontal rule is placed inline; a VML text box is read where it stands.
     void ReadVmlObject(const TXML* node);
     // The picture of an a:blip or v:imagedata, added to the document; null when there is none

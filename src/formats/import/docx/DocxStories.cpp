@@ -45,23 +45,57 @@ void CloseLastParagraph(TPar& last)
 // How deep below a drawing or a VML object the search for text boxes goes (groups in groups).
 constexpr int kMaxTextBoxDepth = 32;
 
+// A text box's content and the colour its shape is filled with (0x00BBGGRR), negative when the box
+// shows the page through it.
+struct TFoundTextBox {
+    const TXML* content;
+    int32_t fill;
+};
+
+// The fill of a shape that holds a text box, `outer` when the element says nothing about it. Only
+// a fill of its own colour counts (not a theme's); white is the page's colour.
+int32_t ShapeFill(const TXML* shape, int32_t outer)
+{
+    if (shape->name == "wps:wsp") {
+        const TXML* properties = shape->FindChild("wps:spPr");
+        if (properties->FindChild("a:noFill")->Exists())
+            return kAutoColor;
+        const TXML* solid = properties->FindChild("a:solidFill");
+        if (!solid->Exists())
+            return outer;
+        int32_t colour = ParseOoxmlColor(DocxAttrText(solid->FindChild("a:srgbClr"), "val"));
+        if (colour == kAutoColor)
+            colour = ParseOoxmlColor(DocxAttrText(solid->FindChild("a:sysClr"), "lastClr"));
+        return colour == kAutoColor || colour == 0xFFFFFF ? kAutoColor : colour;
+    }
+    if (!shape->name.starts_with("v:"))
+        return outer;
+    const std::string filled = DocxAttrAscii(shape, "filled");
+    if (filled == "f" || filled == "false")
+        return kAutoColor;
+    if (!HasDocxAttr(shape, "fillcolor"))
+        return HasDocxAttr(shape, "filled") ? kAutoColor : outer;
+    const auto colour = ParseVmlColor(DocxAttrAscii(shape, "fillcolor"));
+    return !colour || *colour == 0xFFFFFF ? kAutoColor : *colour;
+}
+
 // The text-box contents under a drawing's graphic data or a VML object, in document order: those of
 // single shapes and those of the shapes of groups (and groups within groups). Of alternate content
 // only one branch counts: the fallback, or the choice when the fallback holds none.
-void FindTextBoxes(const TXML* node, std::vector<const TXML*>& found, int depth)
+void FindTextBoxes(const TXML* node, std::vector<TFoundTextBox>& found, int32_t fill, int depth)
 {
     if (depth > kMaxTextBoxDepth)
         return;
     for (const TXML* child : node->Children()) {
         if (child->name == "w:txbxContent") {
-            found.push_back(child);
+            found.push_back({ child, fill });
         } else if (child->name == "mc:AlternateContent") {
             const size_t before = found.size();
-            FindTextBoxes(child->FindChild("mc:Fallback"), found, depth + 1);
+            FindTextBoxes(child->FindChild("mc:Fallback"), found, fill, depth + 1);
             if (found.size() == before)
-                FindTextBoxes(child->FindChild("mc:Choice"), found, depth + 1);
+                FindTextBoxes(child->FindChild("mc:Choice"), found, fill, depth + 1);
         } else {
-            FindTextBoxes(child, found, depth + 1);
+            FindTextBoxes(child, found, ShapeFill(child, fill), depth + 1);
         }
     }
 }
@@ -359,14 +393,14 @@ void TDocxReader::ReadSectionProperties(const TXML* sectPr, TSection& section)
 
 bool TDocxReader::ReadTextBoxesIn(const TXML* node)
 {
-    std::vector<const TXML*> contents;
-    FindTextBoxes(node, contents, 0);
-    for (const TXML* content : contents)
-        ReadTextBox(content);
+    std::vector<TFoundTextBox> contents;
+    FindTextBoxes(node, contents, ShapeFill(node, kAutoColor), 0);
+    for (const TFoundTextBox& box : contents)
+        ReadTextBox(box.content, box.fill);
     return !contents.empty();
 }
 
-void TDocxReader::ReadTextBox(const TXML* content)
+void TDocxReader::ReadTextBox(const TXML* content, int32_t fill)
 {
     std::vector<std::unique_ptr<TPar>> pars;
     ReadIntoList(content, pars, currentPart_, nullptr, true);
@@ -375,8 +409,13 @@ void TDocxReader::ReadTextBox(const TXML* content)
     TPar& current = *state_.CurPar;
     const TParFormat before = current.Format;
     const int32_t inTable = before.Get(ppInTable);
-    for (auto& par : pars)
+    // The box is not kept: its fill becomes the shading of its paragraphs, so that text coloured
+    // for the box (white on navy) stays readable.
+    for (auto& par : pars) {
         par->Format.Set(ppInTable, inTable);
+        if (fill >= 0 && par->Format.Get(ppShading) < 0)
+            par->Format.Set(ppShading, fill);
+    }
     CloseLastParagraph(*pars.back());
     // The text box's first paragraph joins the current one, which takes its format; the others
     // follow it, and the text after the text box goes on in a paragraph of its own.

@@ -2,12 +2,14 @@
 
 #include "containers/pictures/PictureFormat.h"
 #include "document/pictures/Shape.h"
+#include "formats/import/rtf/RtfShapes.h"
 #include "platform/Files.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
 #include "platform/graphics/metafile/Dib.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -100,6 +102,35 @@ std::unique_ptr<TShape> LoadPictureShape(TDoc& doc, const std::filesystem::path&
     if (!ReadFileBytes(file, bytes, ec))
         return nullptr;
     return MakePictureShape(doc, { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() });
+}
+
+std::unique_ptr<TShape> MakeObjectPlaceholderShape(
+    TDoc& doc, std::string_view kind, int32_t width, int32_t height)
+{
+    if (width < kTwipsPerPixel || height < kTwipsPerPixel || width > kMaxPictureTwips
+        || height > kMaxPictureTwips)
+        return nullptr;
+    // Twips throughout: a grey frame of one pixel and the kind in grey, as large as the box allows
+    // (at most 12 points), centred.
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    const int32_t size
+        = std::clamp(std::min(height * 2 / 5, width * 2 / int32_t(std::max<size_t>(kind.size(), 1))), 1, 240);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width * 96 / 1440)
+        + "\" height=\"" + std::to_string(height * 96 / 1440) + "\" viewBox=\"0 0 " + w + " " + h
+        + "\" preserveAspectRatio=\"none\"><rect x=\"7\" y=\"7\" width=\"" + std::to_string(width - 15)
+        + "\" height=\"" + std::to_string(height - 15)
+        + "\" fill=\"none\" stroke=\"#808080\" stroke-width=\"15\"/>";
+    svg += "<text x=\"" + std::to_string(width / 2) + "\" y=\"" + std::to_string(height / 2 + size * 7 / 20)
+        + "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"" + std::to_string(size)
+        + "\" fill=\"#808080\" text-anchor=\"middle\">";
+    for (const char c : kind)
+        if (c != '<' && c != '>' && c != '&')
+            svg += c;
+    svg += "</text></svg>";
+    auto shape = std::make_unique<TShape>(&doc);
+    if (!SetDrawingPicture(*shape, svg, width, height))
+        return nullptr;
+    return shape;
 }
 
 } // namespace vel

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace vel {
 
@@ -20,5 +21,11 @@ inline constexpr int64_t kMaxPictureFileBytes = int64_t(64) << 20;
 std::unique_ptr<TShape> MakePictureShape(TDoc& doc, std::span<const uint8_t> bytes);
 // The same for a file; null when it cannot be read or is larger than kMaxPictureFileBytes.
 std::unique_ptr<TShape> LoadPictureShape(TDoc& doc, const std::filesystem::path& file);
+
+// A picture that holds the place of an object the program does not draw (a chart, a diagram, a
+// formula) and that its file shows no picture of: a thin frame of the object's size, `width` x
+// `height` twips, with the object's kind written in it; null when the size is not usable.
+std::unique_ptr<TShape> MakeObjectPlaceholderShape(
+    TDoc& doc, std::string_view kind, int32_t width, int32_t height);
 
 } // namespace vel

@@ -128,6 +128,7 @@ public:
     // --- Styles (OdtStyles.cpp)
     void ReadStyles();
     void ReadStyle(const TXML* node, bool automatic, bool prefix);
+    void ReadParagraphBorders(const TXML* properties, TParFormat& par) const;
     void ApplyProperties(const TXML* properties, TParFormat* par, TCharFormat* chr);
     void ApplyParagraphAttribute(int name, std::u16string_view value, TParFormat& par, TCharFormat* chr);
     void ApplyTextAttribute(int name, std::u16string_view value, const TXML* properties, TCharFormat& chr);
@@ -243,6 +244,7 @@ public:
 
     // --- Pictures (OdtPictures.cpp)
     void ReadFrame(const TXML* node);
+    std::string_view EmbeddedObjectKind(const TXML* object);
     // The picture of a package entry named by an "xlink:href", added to the document; null when the
     // reference leaves the package, names no entry or holds no picture.
     TShape* LoadPackagePicture(std::u16string_view reference);
@@ -345,5 +347,8 @@ std::string OdtAttrUtf8(const TXML* node, std::string_view name);
 std::u16string OdtAttr(const TXML* node, std::string_view name);
 bool OdtAttrIs(const TXML* node, std::string_view name, std::string_view value);
 int32_t OdtAttrInt(const TXML* node, std::string_view name, int32_t defaultValue);
+// A border value ("0.5pt solid #000000": a width, a style and a colour in any order) as a border
+// side; "none", or no width, is no border.
+TBorderSide OdtBorder(std::u16string_view value);
 
 } // namespace vel

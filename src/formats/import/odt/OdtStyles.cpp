@@ -3,6 +3,7 @@
 // read and are applied to paragraphs and spans by value. The property mapping serves list labels
 // too. Also the notes configuration and the date and time styles of fields.
 #include "containers/xml/Xml.h"
+#include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
@@ -384,7 +385,51 @@ void TOdtReader::ApplyProperties(const TXML* properties, TParFormat* par, TCharF
         const TXML* tabs = properties->FindChild("style:tab-stops");
         if (tabs->Exists())
             par->Set(ppTabs, ReadTabStops(tabs));
+        ReadParagraphBorders(properties, *par);
     }
+}
+
+// A paragraph's borders (a boxed title, a rule under a heading) and their distance from the text.
+// Paragraphs with the same borders one after the other share one box, as the joined borders of
+// the document show them.
+void TOdtReader::ReadParagraphBorders(const TXML* properties, TParFormat& par) const
+{
+    static constexpr const char* kSides[4]
+        = { "fo:border-left", "fo:border-top", "fo:border-right", "fo:border-bottom" };
+    static constexpr const char* kPaddings[4]
+        = { "fo:padding-left", "fo:padding-top", "fo:padding-right", "fo:padding-bottom" };
+    static_assert(bsLeft == 0 && bsTop == 1 && bsRight == 2 && bsBottom == 3);
+    TBorderSet set;
+    InitBorderSet(set);
+    bool given = false;
+    std::u16string_view value;
+    if (properties->FindAttr("fo:border", value)) {
+        given = true;
+        for (int i = 0; i < 4; ++i)
+            set.Sides[i] = OdtBorder(value);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (properties->FindAttr(kSides[i], value)) {
+            given = true;
+            set.Sides[i] = OdtBorder(value);
+        }
+    if (!given)
+        return;
+    if (std::all_of(
+            set.Sides, set.Sides + 4, [](const TBorderSide& side) { return side.Style == kNoBorderStyle; })) {
+        par.Set(ppBorders, 0);
+        return;
+    }
+    int32_t padding = 0;
+    if (properties->FindAttr("fo:padding", value))
+        padding = OdtLength(value);
+    for (int i = 0; i < 5; ++i)
+        set.Sides[i].Spacing = std::clamp(padding, 0, kMaxBorderSpacing);
+    for (int i = 0; i < 4; ++i)
+        if (properties->FindAttr(kPaddings[i], value))
+            set.Sides[i].Spacing = std::clamp(OdtLength(value), 0, kMaxBorderSpacing);
+    set.Sides[bsBetween].Spacing = set.Sides[bsTop].Spacing;
+    par.Set(ppBorders, InternBorderSet(set));
 }
 
 void TOdtReader::ShiftTabs(TParFormat& format) const

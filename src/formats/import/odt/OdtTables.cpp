@@ -50,40 +50,6 @@ int32_t BorderStyleOf(std::u16string_view word)
     return kSingleBorder;
 }
 
-// The words of a border value ("0.5pt solid #000000") in any order: a width, a style, a colour.
-TBorderSide ReadBorder(std::u16string_view value)
-{
-    TBorderSide side {};
-    side.Style = kNoBorderStyle;
-    side.Colour = kAutoColor;
-    int32_t width = 0;
-    int32_t style = -1;
-    size_t at = 0;
-    while (at < value.size()) {
-        while (at < value.size() && value[at] == u' ')
-            ++at;
-        size_t end = at;
-        while (end < value.size() && value[end] != u' ')
-            ++end;
-        const std::u16string_view word = value.substr(at, end - at);
-        at = end;
-        if (word.empty())
-            continue;
-        if (word[0] == u'#')
-            side.Colour = OdtColour(word);
-        else if ((word[0] >= u'0' && word[0] <= u'9') || word[0] == u'.')
-            width = OdtLength(word);
-        else
-            style = BorderStyleOf(word);
-    }
-    if (style < 0 || style == kNoBorderStyle || width <= 0)
-        return side;
-    side.Style = style;
-    // A double border's width is that of its two lines and the gap: each line is a third of it.
-    side.Width = std::clamp(style == kDoubleBorder ? width / 3 : width, 1, kMaxTwips);
-    return side;
-}
-
 // A cell before its style: no borders, no shading, the row's margins.
 void InitOdtCell(TCellFormat& cell)
 {
@@ -116,6 +82,40 @@ void ReplaceLastEnd(TPar& par, bool toCellEnd)
 }
 
 } // namespace
+
+// The words of a border value ("0.5pt solid #000000") in any order: a width, a style, a colour.
+TBorderSide OdtBorder(std::u16string_view value)
+{
+    TBorderSide side {};
+    side.Style = kNoBorderStyle;
+    side.Colour = kAutoColor;
+    int32_t width = 0;
+    int32_t style = -1;
+    size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && value[at] == u' ')
+            ++at;
+        size_t end = at;
+        while (end < value.size() && value[end] != u' ')
+            ++end;
+        const std::u16string_view word = value.substr(at, end - at);
+        at = end;
+        if (word.empty())
+            continue;
+        if (word[0] == u'#')
+            side.Colour = OdtColour(word);
+        else if ((word[0] >= u'0' && word[0] <= u'9') || word[0] == u'.')
+            width = OdtLength(word);
+        else
+            style = BorderStyleOf(word);
+    }
+    if (style < 0 || style == kNoBorderStyle || width <= 0)
+        return side;
+    side.Style = style;
+    // A double border's width is that of its two lines and the gap: each line is a third of it.
+    side.Width = std::clamp(style == kDoubleBorder ? width / 3 : width, 1, kMaxTwips);
+    return side;
+}
 
 bool TOdtReader::InModelTable() const
 {
@@ -171,7 +171,7 @@ void TOdtReader::ReadCellProperties(const TXML* props, TCellFormat& cell) const
         for (int32_t& padding : cell.Padding)
             padding = std::clamp(OdtLength(value), 0, kMaxTwips);
     if (props->FindAttr("fo:border", value)) {
-        const TBorderSide all = ReadBorder(value);
+        const TBorderSide all = OdtBorder(value);
         for (TBorderSide& side : cell.Borders)
             side = all;
     }
@@ -179,7 +179,7 @@ void TOdtReader::ReadCellProperties(const TXML* props, TCellFormat& cell) const
         if (props->FindAttr(kPadding[i], value))
             cell.Padding[i] = std::clamp(OdtLength(value), 0, kMaxTwips);
         if (props->FindAttr(kBorder[i], value))
-            cell.Borders[i] = ReadBorder(value);
+            cell.Borders[i] = OdtBorder(value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/PictureSettings.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePropNames.h"
 #include "formats/import/load/DocLoadState.h"
@@ -351,6 +352,22 @@ void TRtfShapeReader::ReadTextIntoBody()
     }
 }
 
+namespace {
+
+// A picture's colour settings, written among its properties: brightness, contrast, greyscale and
+// black and white; -1 for other names.
+int32_t PictureSettingIdByName(const std::string& name)
+{
+    const std::string lowered = AsciiLowered(name);
+    return lowered == "picturebrightness" ? spPictureBrightness
+        : lowered == "picturecontrast"    ? spPictureContrast
+        : lowered == "picturegray"        ? spPictureGray
+        : lowered == "picturebilevel"     ? spPictureBiLevel
+                                          : -1;
+}
+
+} // namespace
+
 void TRtfShapeReader::ReadPropertyName()
 {
     std::string name = AsciiOf(RtfReadDestinationText(core_, false, kMaxPropNameBytes));
@@ -362,7 +379,9 @@ void TRtfShapeReader::ReadPropertyName()
 
 void TRtfShapeReader::ReadPropertyValue()
 {
-    const int32_t id = ShapePropIdByName(propName_);
+    int32_t id = ShapePropIdByName(propName_);
+    if (id < 0)
+        id = PictureSettingIdByName(propName_);
     if (current_ && id < 0 && ReadDrawingValue())
         return;
     // Some writers keep the picture of a picture frame as the frame's fill and leave its own

@@ -2,9 +2,12 @@
 // them, and the document checked: styles and their formats, lists, master pages, fields, notes,
 // bookmarks, links, sections, meta data and settings.
 #include "../ImportTestSupport.h"
+#include "../PagePictureSupport.h"
 #include "../docx/DocxTestSupport.h"
+#include "../rtf/PictureTestSupport.h"
 #include "OdtTestSupport.h"
 
+#include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
@@ -421,6 +424,105 @@ TEST_F(OdtTest, CorpusDocumentsLayOutWithTheirLabelsNotesAndPictures)
     PaginateToEnd(*picture);
     EXPECT_EQ(picture->Shapes.size(), 1u);
     EXPECT_NE(Main(*picture)[0].find("<pic>"), std::string::npos);
+}
+
+// Borders of paragraph styles: a boxed title (one border all round, its padding the distance to the
+// text) and a rule under a heading; laid out and painted, they are the lines across the page.
+TEST_F(OdtTest, ParagraphBordersAreReadAndDrawn)
+{
+    TOdtPackage package;
+    package.styles = R"(<style:style style:name="Standard" style:family="paragraph"/>
+        <style:style style:name="Title" style:family="paragraph"><style:paragraph-properties fo:padding="0.1cm" fo:border="0.06pt solid #000000"/></style:style>
+        <style:style style:name="Heading_20_1" style:family="paragraph"><style:paragraph-properties fo:margin-top="0.4cm" fo:padding-bottom="1pt" fo:border-left="none" fo:border-right="none" fo:border-top="none" fo:border-bottom="1.5pt solid #2f5496"/></style:style>
+        <style:style style:name="Plain_20_heading" style:family="paragraph" style:parent-style-name="Heading_20_1"><style:paragraph-properties fo:border="none"/></style:style>)";
+    package.body = R"(<text:p text:style-name="Title">Boxed title</text:p>
+        <text:h text:style-name="Heading_20_1" text:outline-level="1">Heading</text:h>
+        <text:p text:style-name="Standard">Body text.</text:p>
+        <text:h text:style-name="Plain_20_heading" text:outline-level="1">Plain heading</text:h>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    ASSERT_GE(doc.Pars.size(), 4u);
+    struct TSideCase {
+        size_t par;
+        int side;
+        int32_t style, width, colour, spacing;
+    };
+    // The hairline of 0.06pt is a twip wide; 0.1cm is 57 twips, 1pt 20.
+    for (const TSideCase& c : std::initializer_list<TSideCase> { { 0, bsLeft, 1, 1, 0, 57 },
+             { 0, bsTop, 1, 1, 0, 57 }, { 0, bsRight, 1, 1, 0, 57 }, { 0, bsBottom, 1, 1, 0, 57 },
+             { 1, bsBottom, 1, 30, 0x96542F, 20 }, { 1, bsTop, kNoBorderStyle, 0, kAutoColor, 0 },
+             { 1, bsLeft, kNoBorderStyle, 0, kAutoColor, 0 } }) {
+        const TBorderSide& side = GetBorderSet(doc.Pars[c.par]->Format.Get(ppBorders)).Sides[c.side];
+        EXPECT_EQ(side.Style, c.style) << c.par << " " << c.side;
+        EXPECT_EQ(side.Width, c.width) << c.par << " " << c.side;
+        EXPECT_EQ(side.Colour, c.colour) << c.par << " " << c.side;
+        EXPECT_EQ(side.Spacing, c.spacing) << c.par << " " << c.side;
+    }
+    // No border of its own, and one taken away from the parent style's.
+    for (const size_t plain : { 2u, 3u })
+        EXPECT_LE(doc.Pars[plain]->Format.Get(ppBorders), 0) << plain;
+
+    loaded.doc.reset(); // which holds the file open
+    auto painted = test::LoadForLayout(temp / "read.odt");
+    ASSERT_TRUE(painted);
+    const auto page = test::PaintedPage(*painted);
+    ASSERT_TRUE(page);
+    // The box's top and bottom and the heading's rule.
+    EXPECT_EQ(test::LineBands(*page, false, 300), 3);
+    EXPECT_EQ(test::LineBands(*page, true, 20), 2);
+}
+
+// A formula or a chart shows the picture its package keeps of it; where that picture is none the
+// program can show (or there is none), a framed placeholder of the object's size names its kind.
+TEST_F(OdtTest, EmbeddedObjectsShowTheirPictureOrAPlaceholder)
+{
+    TOdtPackage package;
+    package.entries = { { "Object 1/content.xml",
+                            R"(<math:math xmlns:math="http://www.w3.org/1998/Math/MathML"/>)" },
+        { "ObjectReplacements/Object 1", "VCLMTF\x01\x00 a metafile of its own kind" },
+        { "Object 2/content.xml",
+            R"(<office:document-content xmlns:office="o" xmlns:chart="c"><office:body><office:chart><chart:chart/></office:chart></office:body></office:document-content>)" },
+        { "Object 3/content.xml", R"(<math:math xmlns:math="http://www.w3.org/1998/Math/MathML"/>)" },
+        { "ObjectReplacements/Object 3", test::OnePixelPng() } };
+    package.body
+        = "<text:p>f <draw:frame svg:width=\"1in\" svg:height=\"0.5in\"><draw:object xlink:href=\"./Object "
+          "1\"/><draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame> c <draw:frame "
+          "svg:width=\"2in\" svg:height=\"1in\"><draw:object xlink:href=\"./Object 2\"/></draw:frame> p "
+          "<draw:frame svg:width=\"0.1in\" svg:height=\"0.05in\"><draw:object xlink:href=\"./Object "
+          "3\"/><draw:image xlink:href=\"./ObjectReplacements/Object 3\"/></draw:frame></text:p>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(Main(*loaded.doc), (std::vector<std::string> { "f <pic> c <pic> p <pic><2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 3u);
+    struct TExpected {
+        const char* kind; // placeholder text, or null for the stored picture
+        int32_t width, height;
+    };
+    const TExpected expected[3] = { { "Formula", 1440, 720 }, { "Chart", 2880, 1440 }, { nullptr, 144, 72 } };
+    for (size_t i = 0; i < 3; ++i) {
+        const TShape& shape = *loaded.doc->Shapes[i];
+        EXPECT_EQ(shape.Props.NaturalWidth * shape.Props.ScaleX / 100, expected[i].width) << i;
+        EXPECT_EQ(shape.Props.NaturalHeight * shape.Props.ScaleY / 100, expected[i].height) << i;
+        if (!expected[i].kind) {
+            EXPECT_EQ(shape.Graphic->PictureKind, pkPng);
+            continue;
+        }
+        EXPECT_EQ(shape.Graphic->PictureKind, pkSvg) << i;
+        const std::vector<uint8_t> data = test::DataFileBytes(*shape.Graphic);
+        EXPECT_NE(std::string(data.begin(), data.end()).find(std::string(">") + expected[i].kind + "<"),
+            std::string::npos)
+            << i;
+    }
+
+    // A document of another program whose formula is stored with a metafile picture of its own kind.
+    auto formula
+        = test::LoadForLayout(test::PrivateCopy(test::CorpusDir() / "pandoc" / "odt" / "formula.odt"));
+    ASSERT_TRUE(formula);
+    ASSERT_EQ(formula->Shapes.size(), 1u);
+    EXPECT_EQ(formula->Shapes[0]->Graphic->PictureKind, pkSvg);
+    PaginateToEnd(*formula);
+    EXPECT_EQ(PageOfPar(*formula, 0), 0);
 }
 
 // Hidden text (text:display="none") from an automatic span style and a named character style; a

@@ -7,6 +7,7 @@
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/PictureSettings.h"
 #include "formats/export/rtf/WmfWriter.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/rtf/RtfShapes.h"
@@ -253,6 +254,37 @@ TEST_F(RtfPictures, PicturePropertiesGoToTheInlinePicture)
     EXPECT_EQ(props.GetProp(spFillColor), int32_t(0xFF000000u));
     EXPECT_FALSE(props.HasProp(spPosH)); // "x1" is no number
     EXPECT_EQ(props.WrapKind, wkInline);
+}
+
+// The colour settings of a picture (as Word writes a washed-out, greyscale or black-and-white picture)
+// are taken from its properties, inline or in a floating shape.
+TEST_F(RtfPictures, ColourSettingsAreReadFromThePictureProperties)
+{
+    const std::vector<uint8_t> png = test::PatternPng(2, 2);
+    auto loaded
+        = LoadMemory(Rtf("{\\pict{\\*\\picprop{\\sp{\\sn pictureBrightness}{\\sv 22938}}{\\sp{\\sn "
+                         "pictureContrast}{\\sv 19661}}"
+                         "{\\sp{\\sn pictureGray}{\\sv 1}}}\\pngblip\\picwgoal30\\pichgoal30 "
+                         + HexText(png)
+                         + "}{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright300\\shpbottom300{\\sp{\\sn "
+                           "shapeType}{\\sv 75}}"
+                           "{\\sp{\\sn PictureBiLevel}{\\sv 1}}{\\sp{\\sn pictureBrightness}{\\sv -16384}}"
+                           "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal30\\pichgoal30 "
+                         + HexText(png) + "}}}}}\\par"),
+            0);
+    ASSERT_TRUE(loaded.ok);
+    const auto pictures = PicturesInText(*loaded.doc);
+    ASSERT_EQ(pictures.size(), 2u);
+    const TShapeProps& washed = pictures[0].shape->Props;
+    EXPECT_EQ(washed.GetProp(spPictureBrightness), kWashoutBrightness);
+    EXPECT_EQ(washed.GetProp(spPictureContrast), kWashoutContrast);
+    EXPECT_EQ(washed.GetProp(spPictureGray), 1);
+    EXPECT_FALSE(washed.HasProp(spPictureBiLevel));
+    ASSERT_TRUE(pictures[1].floating);
+    const TShapeProps& floating = pictures[1].shape->Props;
+    EXPECT_EQ(floating.GetProp(spPictureBiLevel), 1);
+    EXPECT_EQ(floating.GetProp(spPictureBrightness), -16384);
+    EXPECT_FALSE(floating.HasProp(spPictureContrast));
 }
 
 TEST_F(RtfPictures, HorizontalRuleGetsAPixelOfItsColour)
