@@ -11,14 +11,14 @@
 //
 // A longer walk by hand: test_gui --gtest_filter='KeyboardWalkTest.*' --steps 5000 --seed 7
 #include "app/DocWindowFixture.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/CompoundFragment.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/clips/ClipboardManager.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
-#include "document/interfaces/UiPresenters.h"
-#include "formats/clips/ClipboardManager.h"
 #include "ui/services/clipboard/QtClipboard.h"
 
 #include <QClipboard>
@@ -67,8 +67,8 @@ struct TStep {
 
 std::string Name(const TStep& step)
 {
-    static const char* const names[] = { "", "Return", "Backspace", "Delete", "Tab", "Left", "Right", "Up", "Down",
-        "Home", "End", "PgUp", "PgDn", "Ctrl+Z", "Ctrl+Y", "Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A" };
+    static const char* const names[] = { "", "Return", "Backspace", "Delete", "Tab", "Left", "Right", "Up",
+        "Down", "Home", "End", "PgUp", "PgDn", "Ctrl+Z", "Ctrl+Y", "Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A" };
     if (step.key == kChar)
         return step.ch == ' ' ? "Space" : std::string(1, step.ch);
     return std::string(step.ctrl && step.key < kUndo ? "Ctrl+" : "") + (step.shift ? "Shift+" : "")
@@ -125,9 +125,12 @@ std::string Shown(const TModelState& s)
 {
     const auto [from, to] = s.Range();
     std::ostringstream out;
-    out << "text \"" << Shown(s.text) << "\", caret " << (s.freeCaret ? std::string("anywhere") : std::to_string(s.caret));
+    out << "text \"" << Shown(s.text) << "\", caret "
+        << (s.freeCaret ? std::string("anywhere") : std::to_string(s.caret));
     if (from != to)
-        out << ", selected [" << from << "," << to << ") \"" << Shown(s.text.substr(size_t(std::min<int32_t>(from, int32_t(s.text.size()))), size_t(to - from)))
+        out << ", selected [" << from << "," << to << ") \""
+            << Shown(
+                   s.text.substr(size_t(std::min<int32_t>(from, int32_t(s.text.size()))), size_t(to - from)))
             << "\"";
     return out.str();
 }
@@ -328,7 +331,8 @@ private:
         // the mark (a word of its own), Up, Down, PgUp and PgDn take the column after the mark; every
         // other key starts before the mark.
         if (s_.caret > n && column_ == kNoColumn
-            && (step.key == kUp || step.key == kDown || step.key == kPageUp || step.key == kPageDown) && !step.ctrl)
+            && (step.key == kUp || step.key == kDown || step.key == kPageUp || step.key == kPageDown)
+            && !step.ctrl)
             column_ = layout(ParCount() - 1).back().xAfterMark;
         if (s_.caret > n && !(step.key == kRight && !step.ctrl)) {
             if (step.key == kLeft) {
@@ -448,6 +452,8 @@ std::vector<TStep> RandomSteps(uint32_t seed, int count)
             static const TKey edits[] = { kReturn, kBackspace, kDelete, kTab };
             step.key = edits[pick(4)];
         } else {
+            // Ctrl+C, Ctrl+X and Ctrl+V are modelled but left out for now: in this offscreen window
+            // Ctrl+C puts nothing on the clipboard (the copy command runs, no copy reaches it).
             static const TKey others[] = { kUndo, kRedo, kSelectAll };
             step.key = others[pick(3)];
         }
@@ -569,9 +575,10 @@ protected:
 
     void Press(const TStep& step)
     {
-        static const Qt::Key keys[] = { Qt::Key_unknown, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete,
-            Qt::Key_Tab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
-            Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Z, Qt::Key_Y, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_A };
+        static const Qt::Key keys[]
+            = { Qt::Key_unknown, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab, Qt::Key_Left,
+                  Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+                  Qt::Key_PageDown, Qt::Key_Z, Qt::Key_Y, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_A };
         if (step.key == kChar) {
             QTest::keyClick(&form->View(), step.ch);
         } else {
@@ -586,7 +593,8 @@ protected:
     }
 
     // Runs the keys on a fresh document of the text; the first mismatch, or nothing.
-    std::optional<std::string> Walk(const std::string& rtf, const std::vector<TStep>& steps, size_t* failedAt = nullptr)
+    std::optional<std::string> Walk(
+        const std::string& rtf, const std::vector<TStep>& steps, size_t* failedAt = nullptr)
     {
         if (doc)
             dispatcher->CloseDoc(doc, true);
@@ -657,8 +665,8 @@ protected:
             if (*got != want) {
                 if (failedAt)
                     *failedAt = i;
-                return "after " + Name(step) + " (key " + std::to_string(i + 1) + ")\n  program: " + Shown(*got)
-                    + "\n  model:   " + Shown(want);
+                return "after " + Name(step) + " (key " + std::to_string(i + 1)
+                    + ")\n  program: " + Shown(*got) + "\n  model:   " + Shown(want);
             }
             if (step.key == kCopy || step.key == kCut) {
                 std::u16string clip = QGuiApplication::clipboard()->text().toStdU16String();
@@ -703,7 +711,8 @@ protected:
         for (size_t chunk = std::max<size_t>(1, steps.size() / 2); chunk >= 1; chunk /= 2) {
             for (size_t at = 0; at < steps.size();) {
                 std::vector<TStep> fewer = steps;
-                fewer.erase(fewer.begin() + long(at), fewer.begin() + long(std::min(steps.size(), at + chunk)));
+                fewer.erase(
+                    fewer.begin() + long(at), fewer.begin() + long(std::min(steps.size(), at + chunk)));
                 size_t fewerAt = 0;
                 if (const std::optional<std::string> still = Walk(rtf, fewer, &fewerAt)) {
                     fewer.resize(std::min(fewer.size(), fewerAt + 1));
@@ -716,7 +725,8 @@ protected:
                 break;
         }
         ADD_FAILURE() << "seed " << seed << ", " << count << " keys: the shortest sequence that shows it ("
-                      << steps.size() << " keys):\n  " << Names(steps) << "\n" << message;
+                      << steps.size() << " keys):\n  " << Names(steps) << "\n"
+                      << message;
     }
 
     void TearDown() override
