@@ -71,6 +71,17 @@ TLine* NeighbourLine(TDoc& doc, TLine& line, int step)
     return step > 0 ? p->Lines.front() : p->Lines.back();
 }
 
+// The end of a paragraph, after its mark, is the same place as the next paragraph's start.
+bool SamePlace(const TDoc& doc, TTextPos a, TTextPos b)
+{
+    for (TTextPos* pos : { &a, &b }) {
+        const TPar* par = doc.ParAt(pos->Par);
+        if (par && pos->Offset >= par->CharCount && pos->Par + 1 < doc.ParCount())
+            *pos = { pos->Par + 1, 0, 0, 0 };
+    }
+    return a.Par == b.Par && a.Offset == b.Offset;
+}
+
 void Move(TDoc& doc, TTextPos pos, uint8_t shift, int key)
 {
     if (!(shift & ksShift)) {
@@ -204,12 +215,34 @@ bool MoveByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32_t p
     if (HasSelection(doc) && !extend) {
         const TCompoundFragment& sel = *doc.Selection;
         const bool backward = key == nkPageUp || key == nkHome || key == nkLeft || key == nkUp;
-        const TTextPos edge = backward ? sel.GetRange(0).Start : sel.Last().End;
+        TTextPos edge = backward ? sel.GetRange(0).Start : sel.Last().End;
+        // A selection that ends after a paragraph's mark ends at the next paragraph's start: the caret
+        // goes there, not back before the mark.
+        if (const TPar* par = doc.ParAt(edge.Par);
+            par && edge.Offset >= par->CharCount && NeighbourPar(doc, edge.Par, 1) == edge.Par + 1)
+            edge = { edge.Par + 1, 0, 0, 0 };
         if (key == nkLeft || key == nkRight) {
             NavigateCaret(doc, edge, 1, key);
             return true;
         }
         NavigateCaret(doc, edge, 1, key);
+    }
+    // Extending a selection that the keys did not make (Select All, Undo, a command's selection): the
+    // caret's end moves and the other end stays; a caret inside the range first goes to the end away
+    // from the anchor.
+    if (HasSelection(doc) && extend && doc.Selection->Count() == 1) {
+        const TTextRange range = doc.Selection->GetRange(0);
+        TTextPos& anchor = DocCaretState(doc).Anchor;
+        if (SamePlace(doc, doc.Caret, range.Start))
+            anchor = range.End;
+        else if (SamePlace(doc, doc.Caret, range.End))
+            anchor = range.Start;
+        else {
+            SnapAnchorToSelectionEnd(doc);
+            TTextPos to = PositionsEqual(anchor, range.Start) ? range.End : range.Start;
+            LocatePos(doc, to);
+            MoveCaret(doc, to, mcKeepOnBreak | mcNoDisplay);
+        }
     }
     const TTextPos caret = doc.Caret;
     const int story = doc.StoryOfPar(caret.Par);

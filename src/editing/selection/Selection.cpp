@@ -144,6 +144,10 @@ void SelectAll(TDoc& doc)
     TTextRange range;
     GetCaretStoryRange(doc, range);
     SelectRange(doc, range, 0);
+    // The selection is taken from its start to its end: keys that extend it move its end.
+    DocCaretState(doc).Anchor = range.Start;
+    doc.Caret = range.End;
+    LocatePos(doc, doc.Caret);
 }
 
 void Deselect(TDoc& doc, uint32_t flags)

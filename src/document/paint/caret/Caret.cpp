@@ -471,8 +471,10 @@ void NavigateCaret(TDoc& doc, TTextPos pos, int mode, int key)
             doc.Selection->SetRange(s.Anchor.Par, s.Anchor.Offset, s.Anchor.Par, s.Anchor.Offset);
             MoveCaret(doc, s.Anchor, 0);
         } else {
+            // The selection ends after the paragraph mark, while the caret stays where the key took it
+            // (the next paragraph's start), so that the next key extends on from there.
             doc.Selection->SetRange(a.Par, a.Offset, b.Par, b.Offset);
-            MoveCaret(doc, end, mcKeepOnBreak);
+            MoveCaret(doc, pos, mcKeepOnBreak);
         }
     }
     s.KeyboardScroll = false;
