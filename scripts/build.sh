@@ -6,9 +6,12 @@
 # data). A build folder that is configured already is configured again only when options are given:
 # Ninja re-runs CMake by itself when a CMake file changed, so a build with nothing to do starts the
 # program at once.
-# A CI build (CI set) compiles in batches (VEL_UNITY), the tests' own code at -Og and links with lld:
-# about a third of the compile time of a clean build. VEL_UNITY=ON|OFF in the environment chooses for
-# any build; otherwise a build folder keeps what it was configured with.
+# A CI build (CI set) and the first build in a new folder (no build.ninja yet, as after a fresh clone)
+# compile in batches (VEL_UNITY), the tests' own code at -Og and link with lld (when installed; CI
+# requires it): about a third of the compile time of a clean build. VEL_UNITY=ON|OFF in the
+# environment chooses for any build (VEL_UNITY=OFF configures a new folder to compile file by file,
+# as a developer who edits and rebuilds often wants); otherwise a build folder keeps what it was
+# configured with.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VEL_BUILD_DIR:-$root/build}"
@@ -24,9 +27,11 @@ for argument in "$@"; do
 done
 batched=()
 unity="${VEL_UNITY:-}"
-if [[ -z "$unity" && -n "${CI:-}" ]]; then unity=ON; fi
+if [[ -z "$unity" && ( -n "${CI:-}" || ! -f "$build/build.ninja" ) ]]; then unity=ON; fi
 if [[ "$unity" == ON ]]; then
-  batched=(-DVEL_UNITY=ON -DVEL_TEST_OPTIMIZE=-Og -DVEL_USE_LLD=ON)
+  lld=ON
+  if [[ -z "${CI:-}" ]] && ! command -v ld.lld >/dev/null; then lld=OFF; fi
+  batched=(-DVEL_UNITY=ON -DVEL_TEST_OPTIMIZE=-Og -DVEL_USE_LLD=$lld)
 elif [[ -n "$unity" ]]; then
   batched=(-DVEL_UNITY=OFF -DVEL_TEST_OPTIMIZE= -DVEL_USE_LLD=OFF)
 fi

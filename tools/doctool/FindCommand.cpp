@@ -82,6 +82,49 @@ std::string Excerpt(TDoc& doc, const TTextRange& range)
     return Utf16ToUtf8(text);
 }
 
+// The file is read as every reader of doctool reads it (beside other readers, not held once read);
+// a replace edits the copy in memory and writes OUT, never FILE, so that copy takes edits as a
+// document opened for editing does. A file readable only by copy (the program holds it) is edited
+// the same way: FILE stays as it is.
+void MakeEditable(TDoc& doc)
+{
+    doc.SetFlag(TModeFlag::ReadOnly, false);
+    doc.SetFlag(TModeFlag::ReadOnlyByRequest, false);
+}
+
+// Replaces every occurrence in one pass of Replace All and saves OUT. A replace that cannot run (a
+// replacement the pattern rules refuse, a document that refuses edits) or that changes none of the
+// occurrences found fails with a message and writes nothing: an unchanged copy saved as the result
+// would pass for a replace that worked.
+int ReplaceAndSave(TDoc& doc, TFindSession& session, const TTextPos& start, int32_t found,
+    const char* replacement, const char* out)
+{
+    session.ReplaceText = Utf8ToUtf16(replacement);
+    if (!session.CompileReplacePattern(false))
+        return 2;
+    MakeEditable(doc);
+    if (doc.CheckReadOnly()) {
+        std::fprintf(stderr, "doctool find: nothing replaced, %s not written\n", out);
+        return 1;
+    }
+    doc.Caret = start;
+    int32_t replaced = 0;
+    const bool finished = session.FindOrReplaceAll(doc, true, true, replaced);
+    std::printf("replaced: %d\n", replaced);
+    if (!finished || (found > 0 && replaced == 0)) {
+        std::fprintf(
+            stderr, "doctool find: %d of %d occurrences replaced, %s not written\n", replaced, found, out);
+        return 1;
+    }
+    TDocSavingOptions saving;
+    saving.Destination = 0;
+    saving.Format = SaveFormatOf(out);
+    saving.TextEncoding = teUtf8;
+    saving.Range = MainTextRange(doc);
+    saving.FileName = out;
+    return SaveDocument(doc, saving) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int RunFindCommand(int argc, char** argv)
@@ -145,18 +188,7 @@ int RunFindCommand(int argc, char** argv)
         }
         std::printf("matches: %d\n", count);
         if (replacement) {
-            session.ReplaceText = Utf8ToUtf16(replacement);
-            doc->Caret = editable.Start;
-            int32_t replaced = 0;
-            session.FindOrReplaceAll(*doc, true, true, replaced);
-            std::printf("replaced: %d\n", replaced);
-            TDocSavingOptions saving;
-            saving.Destination = 0;
-            saving.Format = SaveFormatOf(out);
-            saving.TextEncoding = teUtf8;
-            saving.Range = MainTextRange(*doc);
-            saving.FileName = out;
-            status = SaveDocument(*doc, saving) == 0 ? 0 : 1;
+            status = ReplaceAndSave(*doc, session, editable.Start, count, replacement, out);
         }
     }
     MessageBoxes().SetPresenter(nullptr);

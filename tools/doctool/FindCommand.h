@@ -7,8 +7,9 @@
 
 namespace vel {
 
-// 0 on success (also when nothing was found), 1 when loading or saving failed, 2 for bad arguments or
-// an invalid pattern.
+// 0 on success (also when nothing was found), 1 when loading or saving failed or a replace changed
+// none of the occurrences found (OUT is then not written), 2 for bad arguments or an invalid pattern
+// or replacement.
 int RunFindCommand(int argc, char** argv);
 
 } // namespace vel

@@ -11,7 +11,8 @@ namespace vel {
 
 namespace {
 
-// The characters that code page 1252 adds to Latin-1, with the near forms it maps as well.
+// Characters beyond Latin-1 taken as Western besides those of code page 1252's upper half: the near
+// forms it maps as well.
 constexpr std::array<char16_t, 29> kWesternExtras = { 0x0110, 0x0152, 0x0153, 0x0160, 0x0161, 0x0178, 0x017D,
     0x017E, 0x0189, 0x0191, 0x0192, 0x02C6, 0x02C9, 0x02CA, 0x02DA, 0x02DC, 0x0301, 0x0304, 0x0305, 0x0308,
     0x030A, 0x0327, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E, 0x2026, 0x20AC };
@@ -36,6 +37,9 @@ TUpperHalf ReadUpperHalf(int codePage)
 }
 
 struct TTables {
+    // The Western code page comes first: the punctuation it shares with the others (dashes, bullet,
+    // daggers, per mille, trade mark) never makes a text Baltic or Central European.
+    TUpperHalf western = ReadUpperHalf(1252);
     TUpperHalf baltic = ReadUpperHalf(1257);
     TUpperHalf central = ReadUpperHalf(1250);
     TUpperHalf turkish = ReadUpperHalf(1254);
@@ -50,7 +54,7 @@ const TTables& Tables()
 
 bool IsWestern(char16_t c)
 {
-    if (c <= 0x00FF)
+    if (c <= 0x00FF || Tables().western.Holds(c))
         return true;
     return std::find(kWesternExtras.begin(), kWesternExtras.end(), c) != kWesternExtras.end();
 }

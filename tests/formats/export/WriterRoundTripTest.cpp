@@ -416,6 +416,36 @@ TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
     EXPECT_EQ(test::ParTexts(*loaded.doc), test::ParTexts(*doc)) << rtf;
 }
 
+// A font that names no character set, with the punctuation every Windows code page holds (dashes,
+// bullet, daggers, per mille, trade mark, single guillemets): saved again it has the one Western
+// entry, and the text reads back the same.
+TEST_F(RtfRoundTrip, FontWithoutCharacterSetStaysWestern)
+{
+    const std::filesystem::path source = temp / "plain.rtf";
+    test::WriteBytes(source,
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 "
+        "a \\endash  b \\emdash  c \\bullet  d\\'86\\'87\\'89\\'99\\'8b\\'9b\\'82 "
+        "caf\\'e9\\par}");
+    auto original = test::LoadFile(source);
+    ASSERT_TRUE(original.ok);
+    const std::filesystem::path saved = temp / "saved.rtf";
+    ASSERT_EQ(test::SaveToFile(*original.doc, saved, 0), srOk);
+    const std::string rtf = test::ReadAll(saved);
+    const size_t table = rtf.find("{\\fonttbl");
+    const size_t tableEnd = rtf.find("{\\colortbl", table);
+    ASSERT_NE(tableEnd, std::string::npos) << rtf;
+    const std::string fonts = rtf.substr(table, tableEnd - table);
+    EXPECT_NE(fonts.find("{\\f0\\fcharset0 Liberation Serif;}"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Liberation Serif", fonts.find("Liberation Serif") + 1), std::string::npos) << fonts;
+    auto reread = test::LoadFile(saved);
+    ASSERT_TRUE(reread.ok);
+    EXPECT_EQ(test::ParTexts(*reread.doc), test::ParTexts(*original.doc)) << rtf;
+    EXPECT_NE(test::ParTexts(*original.doc)
+                  .front()
+                  .find("a \u2013 b \u2014 c \u2022 d\u2020\u2021\u2030\u2122\u2039\u203a\u201a caf\u00e9"),
+        std::string::npos);
+}
+
 // A file from another program whose first section has an empty footer: saved as RTF and opened
 // again, every story and every section's header and footer slots are as they were.
 TEST_F(RtfRoundTrip, EmptyFirstSectionFooterOfAFileStays)

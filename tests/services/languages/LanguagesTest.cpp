@@ -80,6 +80,9 @@ TEST(CodePageClass, ChoosesTheFirstCodePageHoldingTheCharacter)
         { u'é', 3 },
         { 0x20AC, 3 }, // euro
         { 0x0152, 3 }, // OE ligature, a 1252 addition
+        { 0x2013, 3 }, // en dash: in 1252 as in 1257, Western first
+        { 0x2022, 3 }, // bullet
+        { 0x2122, 3 }, // trade mark
         { 0x0101, 8 }, // a with macron: Baltic first
         { 0x010C, 8 }, // C with caron: Baltic before Central European
         { 0x0150, 1 }, // O with double acute: Central European only

@@ -287,13 +287,18 @@ bool TDocStorage::ReadStream(
     bool ok = true;
     // Read in pieces: libgsf allocates nothing then, and a stream whose chain of sectors breaks
     // early keeps what came before the break.
+    // The whole stated size is reserved at once: grown piece by piece, the copies of the growing
+    // buffer would briefly hold up to twice the stream. A stated size the sectors do not fill is
+    // given back below, unused pages never having been touched.
     constexpr size_t kChunk = 1u << 20;
+    out.reserve(size);
     while (out.size() < size) {
         const size_t n = std::min(kChunk, size - out.size());
         const size_t at = out.size();
         out.resize(at + n);
         if (!gsf->inputRead(stream, n, out.data() + at)) {
             out.resize(at);
+            out.shrink_to_fit();
             ok = false;
             damaged_ = true;
             break;
