@@ -79,8 +79,10 @@ std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, con
 
 std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
 {
-    auto doc = MakeBlankPreviewDoc(
-        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    // The rows fill the picture's height; the page itself is taller, so that the rows' borders and
+    // the paragraph after the table never push the second row onto a page the picture does not show.
+    auto doc = MakeBlankPreviewDoc(std::max(kMinPageSide, record.PageWidth),
+        std::clamp(2 * record.PageHeight, kMinPageSide, kMaxPageSide), record.Margin);
     TypePreviewText(*doc, u"    \u00B6\r    \u00B6");
     TBorderSet shown = record.Borders;
     for (TBorderSide& side : shown.Sides)
@@ -103,8 +105,10 @@ std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
 
 std::unique_ptr<TDoc> MakeTableBorderPreviewDoc(const TTableBorderPreviewRecord& record)
 {
-    auto doc = MakeBlankPreviewDoc(
-        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    // The rows fill the picture's height; the page itself is taller, so that the rows' borders and
+    // the paragraph after the table never push the second row onto a page the picture does not show.
+    auto doc = MakeBlankPreviewDoc(std::max(kMinPageSide, record.PageWidth),
+        std::clamp(2 * record.PageHeight, kMinPageSide, kMaxPageSide), record.Margin);
     const int32_t rows = std::clamp(record.Rows, 1, 2);
     const int32_t columns = std::clamp(record.Columns, 1, 2);
     const auto shown = [&record](int part) {
