@@ -45,7 +45,8 @@ TEST_F(ObjectSelectionRoadTest, TheCaretGoesToTheFirstSelectedObject)
         Settle();
         ASSERT_TRUE(doc->Selection);
         ASSERT_EQ(doc->Selection->Count(), 2);
-        EXPECT_FALSE(RangeTouchesPos(before, (*doc->Selection)[0]) || RangeTouchesPos(before, (*doc->Selection)[1]))
+        EXPECT_FALSE(
+            RangeTouchesPos(before, (*doc->Selection)[0]) || RangeTouchesPos(before, (*doc->Selection)[1]))
             << "the case does not show the move";
         EXPECT_EQ(doc->Caret.Par, (*doc->Selection)[0].Start.Par);
         EXPECT_EQ(doc->Caret.Offset, (*doc->Selection)[0].Start.Offset);

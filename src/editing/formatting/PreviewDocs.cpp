@@ -3,6 +3,7 @@
 #include "editing/selection/DocRanges.h"
 
 #include "document/doc/Doc.h"
+#include "document/model/Par.h"
 #include "document/pages/PageParams.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
@@ -12,6 +13,7 @@
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/tables/InsertTableSort.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 
@@ -46,6 +48,18 @@ void TypePreviewText(TDoc& doc, const std::u16string& text)
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
     ExecuteCommand<dcTypeText>(doc, { .Text = &block });
+}
+
+void ClearPreviewText(TDoc& doc)
+{
+    const int32_t last = doc.LastParOfStory(stMain);
+    const TPar* par = doc.ParAt(last);
+    if (!par)
+        return;
+    const TTextPos start { doc.FirstParOfStory(stMain), 0, 0, 0 };
+    const TTextPos end { last, par->CharCount - 1, 0, 0 };
+    if (ComparePositions(start, end) < 0)
+        ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end });
 }
 
 void FormatPreviewText(TDoc& doc, const TCharFormat& format)

@@ -492,23 +492,6 @@ void TPersonalizeForm2::GoTo(int index)
     Refresh();
 }
 
-namespace {
-
-// The whole text of a demonstration document goes.
-void ClearDemoText(TDoc& doc)
-{
-    const int32_t last = doc.LastParOfStory(stMain);
-    const TPar* par = doc.ParAt(last);
-    if (!par)
-        return;
-    const TTextPos start { doc.FirstParOfStory(stMain), 0, 0, 0 };
-    const TTextPos end { last, par->CharCount - 1, 0, 0 };
-    if (ComparePositions(start, end) < 0)
-        ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end });
-}
-
-} // namespace
-
 void TPersonalizeForm2::StartTypingDemo()
 {
     if (demoDocs_.empty())
@@ -522,7 +505,7 @@ void TPersonalizeForm2::StartTypingDemo()
     }
     if (typingDemo_->isActive())
         return;
-    ClearDemoText(*demoDocs_.back());
+    ClearPreviewText(*demoDocs_.back());
     demoTyped_ = 0;
     typingDemo_->start(100);
 }
@@ -533,7 +516,7 @@ void TPersonalizeForm2::StopTypingDemo()
         return;
     typingDemo_->stop();
     if (!demoDocs_.empty())
-        ClearDemoText(*demoDocs_.back());
+        ClearPreviewText(*demoDocs_.back());
     demoTyped_ = 0;
 }
 
@@ -543,7 +526,7 @@ void TPersonalizeForm2::TypeDemoCharacter()
         return;
     TDoc& doc = *demoDocs_.back();
     if (demoTyped_ >= kSampleText.size()) {
-        ClearDemoText(doc);
+        ClearPreviewText(doc);
         demoTyped_ = 0;
     }
     // The character goes in as a key typed in the document's window, so that the typing sound and
