@@ -61,6 +61,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -85,6 +86,23 @@ void OnTerminationSignal(int)
     const char byte = 1;
     const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
     (void)written; // nothing can be done about a full pipe inside a signal handler
+}
+
+// The ordered end a termination signal asks for. A dialog up runs a loop of its own, which the
+// program's end cannot leave: each one is cancelled first (without the question some ask before
+// they cancel), and the windows close once its loop has returned to the code that opened it.
+void EndAfterDialogs(int attempts)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && attempts > 0) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+        QTimer::singleShot(0, qApp, [attempts] { EndAfterDialogs(attempts - 1); });
+        return;
+    }
+    QApplication::closeAllWindows();
+    QApplication::quit();
 }
 
 // While the main loop runs, windows, dialogs and documents live on the stack of that loop.
@@ -292,8 +310,9 @@ void TQtShell::WatchTerminationSignals()
         char byte = 0;
         while (::read(gSignalPipe[0], &byte, 1) > 0) { }
         Trace("termination requested");
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        // A window that keeps opening dialogs still ends after this many.
+        constexpr int kDialogsClosedAtMost = 50;
+        EndAfterDialogs(kDialogsClosedAtMost);
     });
     struct sigaction action { };
     action.sa_handler = OnTerminationSignal;

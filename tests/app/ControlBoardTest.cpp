@@ -31,6 +31,7 @@
 #include "ui/widgets/DialogSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -218,6 +220,26 @@ TEST_F(ControlBoardTest, StylesAndListsPanelsShowTheirButtonsWholeOnTheDefaultBo
             EXPECT_TRUE(board->rect().contains(inBoard)) << button->text().toStdString();
         }
         EXPECT_GE(buttons, 6);
+    }
+}
+
+TEST_F(ControlBoardTest, PanelOptionsShowTheirWordsWholeOnTheDefaultBoard)
+{
+    OpenCorpus("libreoffice/doc/headers.doc");
+    for (const int panel : { bpStyles, bpFormatPalette }) {
+        SCOPED_TRACE("panel " + std::to_string(panel));
+        QWidget* shown = ShowPanel<QWidget>(panel);
+        ASSERT_NE(shown, nullptr);
+        TControlBoard* board = GetControlBoard();
+        ASSERT_LE(board->width(), ControlBoardMinWidth() + 8);
+        for (QAbstractButton* option : shown->findChildren<QAbstractButton*>()) {
+            if (!option->isVisible()
+                || !(qobject_cast<QCheckBox*>(option) || qobject_cast<QRadioButton*>(option)))
+                continue;
+            EXPECT_GE(option->width(), option->sizeHint().width()) << option->text().toStdString();
+            const QRect inBoard(option->mapTo(board, QPoint(0, 0)), option->size());
+            EXPECT_TRUE(board->rect().contains(inBoard)) << option->text().toStdString();
+        }
     }
 }
 

@@ -2,14 +2,18 @@
 // dispatcher and handlers): new documents of each format, Open with its dialog, Close All, Close and
 // Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
 // from. Dialogs are answered as a user answers them, through their widgets.
+#include "formats/filecommands/FileCommands.h"
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
+#include "document/interfaces/UiPresenters.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
+#include "formats/filecommands/DocFileState.h"
+#include "formats/import/text/TextDecoding.h"
 #include "services/CommandIds.h"
 #include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
@@ -21,17 +25,24 @@
 #include "support/TestServices.h"
 #include "support/WaitUntil.h"
 #include "ui/commands/menus/QtMenus.h"
+#include "ui/editing/sections/SectionForms.h"
+#include "ui/formats/filecommands/QtFileCommandUi.h"
+#include "ui/formats/filecommands/TextConvForm.h"
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +107,12 @@ protected:
             QMetaObject::invokeMethod(&files, "accept");
         });
     }
+    // The program's file dialogs (Save As and its questions) for the test's time.
+    struct TFileDialogsInstalled {
+        IFileCommandUi* before = UiPresenters().FileUi;
+        TFileDialogsInstalled() { InstallFileCommandUi(); }
+        ~TFileDialogsInstalled() { UiPresenters().FileUi = before; }
+    };
     fs::path folder;
     static void Run(int id)
     {
@@ -389,6 +406,163 @@ TEST_F(FileCommandsTest, SaveAsZipPacksTheDocumentUnderTheChosenName)
     EXPECT_EQ(ProposedZipName({ doc, doc, doc }), fs::path("3_files.zip"));
 }
 
+// With "Prompt for document properties" on, a Save that goes on to Save As (the file lies in the
+// temporary folder) asks for the properties once, then for the name.
+TEST_F(FileCommandsTest, SaveThatGoesOnToSaveAsAsksForThePropertiesOnce)
+{
+    const TFileDialogsInstalled dialogs;
+    constexpr int32_t kPromptForProperties = 1 << 2;
+    const int32_t flags = GetConfigMan().LoadSave().flags;
+    GetConfigMan().LoadSave().flags |= kPromptForProperties;
+    OpenText("Mail attachment.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 An attachment\\par}");
+    doc->Caret = { 0, 0, 0, 0 };
+    Type("Saved ");
+    const fs::path chosen = test::NewDocumentFolder("properties-once") / "Kept.rtf";
+    std::vector<std::string> asked;
+    QPointer<QDialog> answered;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == answered)
+            return;
+        answered = dialog;
+        asked.push_back(dialog->windowTitle().toStdString());
+        if (auto* properties = dynamic_cast<TDocPropertiesForm*>(dialog)) {
+            properties->DlgButtons().Button(dbkOK)->click();
+            return;
+        }
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr) << dialog->windowTitle().toStdString();
+        const QString wanted = QString::fromStdString(chosen.string());
+        files->setDirectory(QString::fromStdString(chosen.parent_path().string()));
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QString::fromStdString(chosen.filename().string()));
+        EXPECT_TRUE(test::WaitUntil([files, wanted] { return files->selectedFiles().value(0) == wanted; }));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    answerer.start();
+    Run(cmSaveDocument);
+    answerer.stop();
+    GetConfigMan().LoadSave().flags = flags;
+    EXPECT_EQ(asked, (std::vector<std::string> { "Document Properties", "Save Document As" }));
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_EQ(doc->FileName, chosen);
+}
+
+// A document saved as plain text proposes LF line ends, this platform's, and the file has them.
+TEST_F(FileCommandsTest, PlainTextSaveProposesAndWritesLfLineEnds)
+{
+    const TFileDialogsInstalled dialogs;
+    Open(WriteRtf("Notes.rtf", "First line\\par Second line"));
+    const fs::path chosen = folder / "Notes.txt";
+    QString proposed;
+    QPointer<QDialog> answered;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == answered)
+            return;
+        answered = dialog;
+        if (auto* conversion = qobject_cast<TTextConvForm*>(dialog)) {
+            ASSERT_NE(conversion->LineEnds(), nullptr);
+            proposed = conversion->LineEnds()->currentText();
+            conversion->DlgButtons().Button(dbkOK)->click();
+            return;
+        }
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr) << dialog->windowTitle().toStdString();
+        for (const QString& filter : files->nameFilters())
+            if (filter.contains(QStringLiteral("*.txt")))
+                files->selectNameFilter(filter);
+        const QString wanted = QString::fromStdString(chosen.string());
+        files->setDirectory(QString::fromStdString(folder.string()));
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QString::fromStdString(chosen.filename().string()));
+        EXPECT_TRUE(test::WaitUntil([files, wanted] { return files->selectedFiles().value(0) == wanted; }));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    answerer.start();
+    Run(cmSaveDocumentAs);
+    answerer.stop();
+    EXPECT_EQ(proposed.toStdString(), LineBreakStyleName(lbLf));
+    std::ifstream in(chosen, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("First line\nSecond line"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('\r'), std::string::npos) << bytes;
+}
+
+// A document restored from its Safe Copy is viewed as one of its own format (not as the plain text
+// the copy's name suggests), and Save proposes its own file in its own folder.
+TEST_F(FileCommandsTest, ARestoredSafeCopyIsViewedAndSavedAsTheOriginal)
+{
+    const TFileDialogsInstalled dialogs;
+    Open(WriteRtf("Journal.rtf", "entry"));
+    Type("Kept ");
+    const fs::path original = doc->FileName;
+    DocFileState(*doc).AutosaveDue = true;
+    Autosave(*doc);
+    const fs::path written = DocFileState(*doc).RecoveryName;
+    ASSERT_TRUE(fs::exists(written)) << "no Safe Copy";
+    // The copy as the next start finds it: the document itself went with the run.
+    const fs::path copy = temp / written.filename();
+    fs::copy_file(written, copy);
+    dispatcher->CloseDoc(doc, true);
+    Settle();
+    ASSERT_TRUE(dispatcher->OpenDoc(copy, 7, odRestored));
+    Settle();
+    TakeActive();
+    EXPECT_EQ(doc->FileName, original);
+    EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
+    QString folder, name;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        folder = files.directory().absolutePath();
+        name = files.selectedFiles().value(0);
+        files.reject();
+    });
+    Run(cmSaveDocument);
+    EXPECT_EQ(folder.toStdString(), original.parent_path().string());
+    EXPECT_EQ(fs::path(name.toStdString()).filename(), original.filename());
+}
+
+// The Open dialog at its default size shows every column of its file list whole beside the preview,
+// the names the widest of them.
+TEST_F(FileCommandsTest, TheOpenDialogShowsItsColumnsWhole)
+{
+    Open(WriteRtf("Columns.rtf", "text"));
+    std::vector<std::string> cut;
+    bool shown = false;
+    WhenDialogShows([&](QDialog& dialog) {
+        shown = true;
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        files.setViewMode(QFileDialog::Detail);
+        QApplication::processEvents();
+        auto* tree = files.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        const QHeaderView* header = tree->header();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+            if (header->sectionViewportPosition(c) + header->sectionSize(c) > tree->viewport()->width()
+                || header->sectionSize(c) < header->sectionSizeHint(c))
+                cut.push_back(title.toStdString() + " at "
+                    + std::to_string(header->sectionViewportPosition(c)) + "+"
+                    + std::to_string(header->sectionSize(c)) + " (needs "
+                    + std::to_string(header->sectionSizeHint(c)) + ") of "
+                    + std::to_string(tree->viewport()->width()));
+        }
+        EXPECT_GE(
+            header->sectionSize(0), tree->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('n'))));
+        files.reject();
+    });
+    Run(cmOpenDocument);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(cut, std::vector<std::string> {});
+}
+
 TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
 {
     const fs::path file = TDocDispatcher::NormalisedPath(WriteRtf("Draft.rtf", "to be deleted"));
@@ -455,7 +629,8 @@ TEST_F(FileCommandsTest, TheStatusBarTellsBackupAndSafeCopiesFromTheSaveItself)
     ASSERT_TRUE(doc->Modified);
     TStatusCaptions captions(Progress(), main->StatusBar());
     test::TServiceOverride<IProgress> watched(&TEngineServices::Progress, captions);
-    const std::string name = doc->FileName.string();
+    // The status bar names the file without its folders.
+    const std::string name = doc->FileName.filename().string();
     const std::string backup = "Creating backup for \"" + name + "\" ...";
     const std::string safeCopy = "Creating a Safe Copy for \"" + name + "\" ...";
     const std::string saving = "Saving document \"" + name + "\" ...";

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolTip>
@@ -123,6 +124,12 @@ TEST_F(OverusedWordsRoadTest, EscapeStopsTheIndexAndResumeBuildsIt)
     }
     ASSERT_GE(longRow, 0);
     ASSERT_GE(shortRow, 0);
+    // Every row is as wide as the list, not as its text, so the counts at the right stay in sight.
+    EXPECT_EQ(words->LstBx->horizontalScrollBar()->maximum(), 0);
+    for (const int row : { longRow, shortRow })
+        EXPECT_EQ(words->LstBx->visualItemRect(words->LstBx->item(row)).right(),
+            words->LstBx->viewport()->width() - 1)
+            << words->LstBx->item(row)->text().toStdString();
     // A hint goes a moment after it is told to.
     auto settle = [] {
         QElapsedTimer clock;

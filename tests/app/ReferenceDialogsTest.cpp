@@ -23,6 +23,7 @@
 #include "services/settings/SettingsLocation.h"
 #include "support/TestFolders.h"
 #include "ui/editing/fields/FieldForms.h"
+#include "ui/editing/insert/SymbolForm.h"
 #include "ui/editing/references/ReferenceForms.h"
 #include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/shell/dispatcher/ZoomForm.h"
@@ -113,6 +114,30 @@ TEST_F(ReferenceDialogsTest, GoToStepsByParagraphsAndKeepsTheSignedStep)
     form.GoClick();
     EXPECT_EQ(doc->Caret.Par, 0);
     form.hide();
+}
+
+// Go To and Symbols open at the bottom of the main window, centred across it and raised by the
+// status bar's height, not wherever the window system puts a new window.
+TEST_F(ReferenceDialogsTest, GoToAndSymbolsOpenAtTheBottomOfTheMainWindow)
+{
+    main->resize(900, 640);
+    main->move(40, 30);
+    Settle();
+    const QWidget* status = main->findChild<QWidget*>(QStringLiteral("StatusBar"));
+    ASSERT_NE(status, nullptr);
+    RunCommand(cmGoTo);
+    RunCommand(cmInsertSymbol);
+    Settle();
+    for (QWidget* window : { static_cast<QWidget*>(main->findChild<TGoToForm*>()),
+             static_cast<QWidget*>(&ShowInsertSymbolWindow(main)) }) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QRect frame = window->frameGeometry();
+        const QRect area = main->frameGeometry();
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+        EXPECT_EQ(frame.bottom(), area.bottom() - status->height());
+        window->hide();
+    }
 }
 
 // Go To opened by its command on a document of three pages: the number box is empty, so the default
@@ -854,6 +879,10 @@ TEST_F(ReferenceDialogsTest, ZoomCancelLeavesTheStatusBarRight)
     OnModal<TZoomForm>([&](TZoomForm& form) {
         form.twoPages->click();
         fitted = doc->Zoom;
+        // While the dialog is up, the status bar shows each choice as the document takes it.
+        EXPECT_EQ(bar.CellText(scZoom), QString::number(fitted) + QStringLiteral("%"));
+        form.percentEdit->setText(QStringLiteral("85"));
+        EXPECT_EQ(bar.CellText(scZoom), QStringLiteral("85%"));
         form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmShowZoomDialog);

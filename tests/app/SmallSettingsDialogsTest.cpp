@@ -453,6 +453,46 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationButtonsAndSpellingLanguages
     SetSpellcheckManager(nullptr);
 }
 
+// The backup options the wizard's last step opens are kept while it runs: Cancel puts them back and
+// leaves the settings file as it was, although the backup dialog itself was confirmed.
+TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelAlsoUndoesItsBackupOptions)
+{
+    OpenText("Personal.rtf", "{\\rtf1\\ansi Text\\par}");
+    TConfigMan& cm = GetConfigMan();
+    cm.LoadSave().autoSave = 3; // the settings are saved as they change
+    const int32_t maxFiles = cm.LoadSave().backupMaxFiles;
+    const fs::path settings = GetSettingsFileName(kSettingsFileName);
+    const auto bytes = [&settings] { return fs::exists(settings) ? ReadFileBytes(settings) : std::string(); };
+    const std::string saved = bytes();
+    messages.defaultAnswer = { mrYes, false };
+    bool customized = false;
+    WhenShown<TPersonalizeForm2>([&](TPersonalizeForm2& form) {
+        while (form.CurrentStep() != TPersonalizeForm2::psBackups)
+            form.NextBtn().click();
+        QPushButton* customize = nullptr;
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&Customize...") && button->isVisible())
+                customize = button;
+        ASSERT_NE(customize, nullptr);
+        WhenShown<TBackupFilesForm>([&](TBackupFilesForm& backups) {
+            backups.CountBox().setCurrentIndex(backups.CountBox().currentIndex() == 0 ? 1 : 0);
+            Q_EMIT backups.CountBox().activated(backups.CountBox().currentIndex());
+            backups.DlgButtons().Button(dbkOK)->click();
+            customized = true;
+        });
+        customize->click();
+        EXPECT_TRUE(customized);
+        EXPECT_NE(GetConfigMan().LoadSave().backupMaxFiles, maxFiles) << "the choice shows at once";
+        EXPECT_EQ(bytes(), saved) << "the wizard wrote the settings before it ended";
+        form.CancelBtn().click();
+    });
+    Run(cmQuickPersonalization);
+    EXPECT_TRUE(customized);
+    EXPECT_EQ(cm.LoadSave().backupMaxFiles, maxFiles);
+    EXPECT_EQ(cm.LoadSave().autoSave, 3);
+    EXPECT_EQ(bytes(), saved);
+}
+
 // Backup Files: lowering the limit leaves the newest copies; toggling sub-folders and Delete Backup
 // Files remove only the program's copies; a folder that holds other files is refused.
 TEST_F(SmallSettingsDialogsTest, BackupFilesRemoveOnlyCopies)

@@ -250,6 +250,14 @@ TEST_F(SpellingMenuTest, AddToDictionaryAsksTheCaseAndOffersEachDictionary)
         EXPECT_EQ(ask.windowTitle(), "Add Word To Dictionary");
         EXPECT_TRUE(ask.RadBtn(1).isChecked());
         EXPECT_EQ(ask.Pattern(0).text(), "zorblax\nZorblax\nZORBLAX");
+        // The wrapped explanation and the patterns show whole, inside the dialog.
+        for (const QLabel* label : ask.findChildren<QLabel*>()) {
+            const int needed
+                = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << label->text().toStdString();
+            EXPECT_LE(label->geometry().bottom(), ask.height() - ask.DlgButtons().ReservedHeight())
+                << label->text().toStdString();
+        }
         ask.RadBtn(0).setChecked(true);
         static_cast<QDialog&>(ask).done(1);
     });

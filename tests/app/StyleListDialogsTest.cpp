@@ -3,6 +3,7 @@
 // document checked after OK (changed; one Undo gives back its RTF) and after Cancel (no byte changed).
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
+#include "document/colors/ColorModes.h"
 #include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
@@ -452,6 +453,40 @@ TEST_F(StyleListDialogsTest, ListDialogAppliesAGalleryListAndUndoRestores)
     EXPECT_EQ(labels[1], "5)");
     RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+// In the light and the dark mode each gallery list draws its labels and lines in the mode's text
+// colour on the mode's own ground, so the bullets stand out as much as the text of the dialog.
+TEST_F(StyleListDialogsTest, ListGalleryBulletsStandOutInLightAndDark)
+{
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    for (const int mode : { cmiLight, cmiDark }) {
+        SCOPED_TRACE(mode);
+        ChooseColorMode(GetConfigMan().colorScheme, mode, false, false);
+        ApplyColorMode();
+        Settle();
+        int contrast = -1;
+        OnModal<TListForm>([&contrast](TListForm& form) {
+            form.SelectKind(0);
+            ASSERT_NE(form.gallery, nullptr);
+            ASSERT_GT(form.gallery->count(), 1);
+            // The first bulleted list after "(No list)".
+            const QImage thumb = form.gallery->item(1)->icon().pixmap(form.gallery->iconSize()).toImage();
+            const int ground = qGray(thumb.pixel(1, 1));
+            // Grey pixels only: the red mark of a default list is no bullet.
+            for (int y = 0; y < thumb.height(); ++y)
+                for (int x = 0; x < thumb.width(); ++x)
+                    if (const QColor c = thumb.pixelColor(x, y);
+                        std::abs(c.red() - c.green()) < 16 && std::abs(c.green() - c.blue()) < 16)
+                        contrast = std::max(contrast, std::abs(qGray(c.rgb()) - ground));
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmList);
+        EXPECT_GT(contrast, 160);
+    }
+    ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
+    ApplyColorMode();
 }
 
 TEST_F(StyleListDialogsTest, ListDialogCancelChangesNoByteAndNoneRemovesTheList)

@@ -227,6 +227,60 @@ TEST_F(TableDialogsTest, TablePropertiesBordersShadingAndNavigation)
 // The border picture of the whole table: a click on its inside horizontal line sets that line on the
 // shared edges (both facing sides), a held press picks a border up without changing one, and the
 // picture's menu copies a border onto another part. The saved file holds what the picture showed.
+// The whole of a table of three rows with every border set: the picture stands for it with two rows
+// and two columns and draws each of its lines, the lower row's too.
+TEST_F(TableDialogsTest, BorderPictureOfAWholeTableDrawsBothRows)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    for (int r = 0; r < 3; ++r) {
+        rtf += "\\trowd\\trgaph108";
+        for (int c = 1; c <= 3; ++c)
+            rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                   "\\clbrdrr\\brdrs\\brdrw10\\cellx"
+                + std::to_string(c * 2000);
+        rtf += "\\pard\\intbl a\\cell b\\cell c\\cell\\row ";
+    }
+    OpenText("grid.rtf", rtf + "\\pard After\\par}");
+    doc->Caret = { FirstTablePar(), 0, 0, 0 };
+    std::vector<std::string> missing;
+    OnModal<TTablePropsForm>([&](TTablePropsForm& form) {
+        form.pages->setCurrentIndex(4);
+        Choose(form.borderTargetBox, form.borderTargetBox->findData(1));
+        QApplication::processEvents();
+        const TTableBorderPicture& picture = *form.borderPicture;
+        // The whole picture shows: the preset buttons of the table below it take no room from it.
+        EXPECT_EQ(picture.visibleRegion().boundingRect(), picture.rect());
+        const QImage& shown = picture.Picture();
+        // A line is drawn where most of its band's length has a dark pixel across the band.
+        for (const int part : { bpLeft, bpTop, bpRight, bpBottom, bpInsideH, bpInsideV }) {
+            const QRect band = picture.PartRect(part);
+            if (band.isEmpty()) {
+                missing.push_back("no band " + std::to_string(part));
+                continue;
+            }
+            const bool across = band.width() > band.height();
+            const int length = across ? band.width() : band.height();
+            int dark = 0;
+            for (int i = 0; i < length; ++i) {
+                bool found = false;
+                for (int j = 0; j < (across ? band.height() : band.width()) && !found; ++j) {
+                    const QPoint p = across ? QPoint(band.left() + i, band.top() + j)
+                                            : QPoint(band.left() + j, band.top() + i);
+                    found = shown.rect().contains(p) && qGray(shown.pixel(p)) < 100;
+                }
+                dark += found ? 1 : 0;
+            }
+            if (dark < length * 3 / 4)
+                missing.push_back("part " + std::to_string(part) + ": " + std::to_string(dark) + " of "
+                    + std::to_string(length));
+        }
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmTableProperties);
+    Settle();
+    EXPECT_EQ(missing, std::vector<std::string> {});
+}
+
 TEST_F(TableDialogsTest, BorderPictureClicksSetEdgesThatTheSavedFileKeeps)
 {
     // Saved in place: outside the temporary folder, where saving asks for another name.

@@ -6,11 +6,14 @@
 #include "document/model/Par.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
+#include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "support/WaitUntil.h"
 #include "ui/editing/formatting/FontFormatForm.h"
 #include "ui/editing/formatting/FormatControls.h"
 #include "ui/editing/formatting/ParFormatForm.h"
+#include "ui/editing/sections/SectionForms.h"
 #include "ui/services/settings/OptionsForm.h"
 #include "ui/services/settings/PersonalizeForm.h"
 
@@ -80,16 +83,25 @@ TEST_F(TemplateDefaultsTest, OptionsDefaultButtonsWriteTheTemplateOnOkOnly)
     const std::string text = Text(0);
     WhenShown<TOptionsForm6>([](TOptionsForm6& form) {
         form.DocFmtDefCmbBx().setCurrentIndex(0);
+        // The dialogs edit the template itself: they offer no "Default..." that would write it
+        // apart from the Options dialog.
         WhenShown<TFontFormatForm>([](TFontFormatForm& font) {
+            EXPECT_FALSE(font.defaultButton->isVisible());
             Edit(font.sizeEdit, "15");
             font.DlgButtons().Button(dbkOK)->click();
         });
         form.findChild<QPushButton*>(QStringLiteral("DefFontBtn"))->click();
         WhenShown<TParFormatForm>([](TParFormatForm& par) {
+            EXPECT_FALSE(par.defaultButton->isVisible());
             Edit(par.beforeEdit, "9");
             par.DlgButtons().Button(dbkOK)->click();
         });
         form.findChild<QPushButton*>(QStringLiteral("DefParBtn"))->click();
+        WhenShown<TPageSetupForm>([](TPageSetupForm& page) {
+            EXPECT_FALSE(page.defaultBtn->isVisible());
+            page.DlgButtons().Button(dbkCancel)->click();
+        });
+        form.findChild<QPushButton*>(QStringLiteral("DefPageBtn"))->click();
         form.DlgButtons().Button(dbkOK)->click();
     });
     RunCommand(cmChangeSettings);
@@ -134,8 +146,21 @@ TEST_F(TemplateDefaultsTest, PersonalizationFontGoesIntoTheTemplateOnFinish)
         pickSize(form, 28);
         ASSERT_EQ(form.DemoDocuments().size(), 1u);
         TDoc& sample = *form.DemoDocuments().front();
-        EXPECT_GT(sample.ParAt(0)->CharCount, 20) << "the sample text is there";
+        // The sample is typed a character at a time, in the chosen size.
+        const auto typed = [&sample] {
+            const TPar* par = sample.ParAt(0);
+            if (!par)
+                return std::string();
+            const TParText text(*par);
+            return Utf16ToUtf8(std::u16string(text.Data(), size_t(par->CharCount - 1)));
+        };
+        ASSERT_TRUE(WaitUntil([&] { return typed().size() >= 5; })) << typed();
+        EXPECT_EQ(std::string("Lorem ipsum dolor sit amet").rfind(typed().substr(0, 5), 0), 0u) << typed();
         EXPECT_EQ(sample.ParAt(0)->CharFormatAt(3)[csSize], 28);
+        // The next step takes the sample away.
+        form.NextBtn().click();
+        EXPECT_EQ(typed(), "");
+        form.BackBtn().click();
         form.CancelBtn().click();
     });
     RunCommand(cmQuickPersonalization);

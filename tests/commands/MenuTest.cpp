@@ -237,6 +237,20 @@ TEST_F(MenuUpdateTest, AccessKeysOfEveryLevelAreUnique)
     check(menu.root);
 }
 
+// Every command of the Tools menu can be reached from the keyboard: each item has its access key.
+TEST_F(MenuUpdateTest, EveryItemOfTheToolsMenuHasAnAccessKey)
+{
+    PrepareMenu(*commands, menu);
+    const TMenuItem* tools = nullptr;
+    for (const auto& item : menu.root.items)
+        if (item->caption == "&Tools")
+            tools = item.get();
+    ASSERT_NE(tools, nullptr);
+    for (const auto& item : tools->items)
+        if (item->visible && !item->IsSeparator())
+            EXPECT_NE(AccessKeyOf(item->caption), char32_t(0)) << item->caption;
+}
+
 TEST_F(MenuUpdateTest, RecentDocumentsWithTheSameNameShowTheirPaths)
 {
     TFileList& recent = FileLists().recentDocs;

@@ -292,6 +292,7 @@ std::vector<TShape*> SelectedPictures(const TDoc& doc)
         }
         return false;
     });
+    std::erase_if(out, [](const TShape* shape) { return shape->IsHorizontalRule(); });
     return out;
 }
 

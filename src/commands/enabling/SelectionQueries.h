@@ -49,7 +49,8 @@ std::vector<TField*> MarksAtSelection(const TDoc& doc, int kind, int fieldType =
 // counted also through selected note references.
 int SelectedNoteCount(const TDoc& doc, int story);
 bool DocHasMarks(const TDoc& doc, int kind, int fieldType = 0);
-// Pictures: the selected shapes and the inline pictures inside the selection (horizontal lines too).
+// Pictures: the selected shapes and the inline pictures inside the selection; horizontal lines are
+// left out (commands of their own select, format and delete them).
 std::vector<TShape*> SelectedPictures(const TDoc& doc);
 // Where the inline pictures inside the selection stand (their own characters); horizontal lines are
 // left out.

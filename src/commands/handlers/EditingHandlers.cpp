@@ -1,5 +1,6 @@
 #include "commands/handlers/EditingHandlers.h"
 
+#include "commands/handlers/ShapeDialogHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -590,10 +591,9 @@ void RegisterEditingHandlers(TCommandManager& commands)
             ranges.push_back(MarkRange(*doc, *mark));
         doc->PushFlagSet(TModeFlag::NoRepaint);
         SelectRanges(*doc, ranges);
-        doc->PopFlag();
         doc->SelectedShapes.clear();
-        if (IsSelectionOutOfView(*doc))
-            ScrollToSelection(*doc);
+        FollowObjectSelection(*doc);
+        doc->PopFlag();
         RepaintView(*doc);
     });
     commands.RegisterHandler(

@@ -1,6 +1,7 @@
 #include "commands/handlers/PictureHandlers.h"
 
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/ShapeDialogHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/paint/caret/Caret.h"
@@ -99,9 +100,7 @@ bool ApplyPictureLayout(TDoc& doc, int id)
 
 bool SelectPictures(TDoc& doc)
 {
-    std::vector<TShape*> pictures = cmdq::SelectedPictures(doc);
-    // Horizontal lines are selected, copied and deleted by commands of their own.
-    std::erase_if(pictures, [](const TShape* shape) { return shape->IsHorizontalRule(); });
+    const std::vector<TShape*> pictures = cmdq::SelectedPictures(doc);
     if (pictures.empty())
         return false;
     std::vector<THandle> floating;
@@ -121,6 +120,7 @@ bool SelectPictures(TDoc& doc)
         if (last && last->AnchorPar)
             SetCaret(doc, last->AnchorPar->GetIndex(), 0, mcDropSelection, 0);
     }
+    FollowObjectSelection(doc);
     doc.PopFlag();
     doc.SelectedShapes = std::move(floating);
     RepaintView(doc);

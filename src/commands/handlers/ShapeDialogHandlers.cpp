@@ -7,6 +7,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/shapes/HorizontalLines.h"
@@ -20,6 +21,19 @@
 
 namespace vel {
 
+void FollowObjectSelection(TDoc& doc)
+{
+    if (doc.Selection && doc.Selection->Count() > 0) {
+        bool inside = false;
+        for (int32_t i = 0; i < doc.Selection->Count() && !inside; ++i)
+            inside = RangeTouchesPos(doc.Caret, (*doc.Selection)[i]);
+        if (!inside)
+            CaretToSelectionStart(doc);
+    }
+    if (IsSelectionOutOfView(doc))
+        ScrollToSelection(doc);
+}
+
 bool SelectHorizontalLines(TDoc& doc)
 {
     TCompoundFragment ranges;
@@ -27,8 +41,9 @@ bool SelectHorizontalLines(TDoc& doc)
         return false;
     doc.PushFlagSet(TModeFlag::NoRepaint);
     SelectRanges(doc, ranges);
-    doc.PopFlag();
     doc.SelectedShapes.clear();
+    FollowObjectSelection(doc);
+    doc.PopFlag();
     RepaintView(doc);
     return true;
 }

@@ -44,6 +44,9 @@ public:
 // Selects the horizontal lines of the selected text, each as its own one-character range; false
 // when the selection holds none.
 bool SelectHorizontalLines(TDoc& doc);
+// After a command made the pictures, lines or drop caps at the selection the selection: the caret
+// goes to the first range unless it stands in one, and the view scrolls when all of it is out of view.
+void FollowObjectSelection(TDoc& doc);
 
 // The horizontal line commands. The dialog must outlive the manager's handlers.
 void RegisterHorizontalLineHandlers(TCommandManager& commands, IHorizontalLineDialog& dialog);

@@ -3,6 +3,7 @@
 #include "editing/selection/DocRanges.h"
 
 #include "document/doc/Doc.h"
+#include "document/model/Par.h"
 #include "document/pages/PageParams.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
@@ -12,6 +13,7 @@
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/tables/InsertTableSort.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/typing/TypingCommands.h"
 #include "platform/Memory.h"
 
@@ -48,6 +50,18 @@ void TypePreviewText(TDoc& doc, const std::u16string& text)
     ExecuteCommand<dcTypeText>(doc, { .Text = &block });
 }
 
+void ClearPreviewText(TDoc& doc)
+{
+    const int32_t last = doc.LastParOfStory(stMain);
+    const TPar* par = doc.ParAt(last);
+    if (!par)
+        return;
+    const TTextPos start { doc.FirstParOfStory(stMain), 0, 0, 0 };
+    const TTextPos end { last, par->CharCount - 1, 0, 0 };
+    if (ComparePositions(start, end) < 0)
+        ExecuteCommand<dcDeleteText>(doc, { .Start = &start, .End = &end });
+}
+
 void FormatPreviewText(TDoc& doc, const TCharFormat& format)
 {
     TTextRange range;
@@ -79,8 +93,10 @@ std::unique_ptr<TDoc> MakeCharFormatPreviewDoc(const std::u16string& sample, con
 
 std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
 {
-    auto doc = MakeBlankPreviewDoc(
-        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    // The rows fill the picture's height; the page itself is taller, so that the rows' borders and
+    // the paragraph after the table never push the second row onto a page the picture does not show.
+    auto doc = MakeBlankPreviewDoc(std::max(kMinPageSide, record.PageWidth),
+        std::clamp(2 * record.PageHeight, kMinPageSide, kMaxPageSide), record.Margin);
     TypePreviewText(*doc, u"    \u00B6\r    \u00B6");
     TBorderSet shown = record.Borders;
     for (TBorderSide& side : shown.Sides)
@@ -103,8 +119,10 @@ std::unique_ptr<TDoc> MakeBorderPreviewDoc(const TBorderPreviewRecord& record)
 
 std::unique_ptr<TDoc> MakeTableBorderPreviewDoc(const TTableBorderPreviewRecord& record)
 {
-    auto doc = MakeBlankPreviewDoc(
-        std::max(kMinPageSide, record.PageWidth), std::max(kMinPageSide, record.PageHeight), record.Margin);
+    // The rows fill the picture's height; the page itself is taller, so that the rows' borders and
+    // the paragraph after the table never push the second row onto a page the picture does not show.
+    auto doc = MakeBlankPreviewDoc(std::max(kMinPageSide, record.PageWidth),
+        std::clamp(2 * record.PageHeight, kMinPageSide, kMaxPageSide), record.Margin);
     const int32_t rows = std::clamp(record.Rows, 1, 2);
     const int32_t columns = std::clamp(record.Columns, 1, 2);
     const auto shown = [&record](int part) {

@@ -19,6 +19,8 @@ class TDoc;
 std::unique_ptr<TDoc> MakeBlankPreviewDoc(int32_t width, int32_t height, int32_t margin);
 // Types the text at the sample's caret (paragraph marks as "\r", line breaks as "\v").
 void TypePreviewText(TDoc& doc, const std::u16string& text);
+// Takes the whole text of a preview document away (its last paragraph mark stays).
+void ClearPreviewText(TDoc& doc);
 // Gives the whole main text of a sample the character format's set slots, through the executor, whose
 // update after the edit lays the text out again and repaints it.
 void FormatPreviewText(TDoc& doc, const TCharFormat& format);

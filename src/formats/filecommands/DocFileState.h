@@ -28,6 +28,13 @@ public:
     bool FormatChange = false;
     // The document properties were edited (or offered) on saving.
     bool PropertiesEdited = false;
+    // Raised while a Save or Save As command runs; the properties offered once in it are not offered
+    // again when the command goes on to the Save As dialog.
+    bool InSaveCommand = false;
+    bool PropertiesOfferedInCommand = false;
+    // The document is a default template the Options dialog edits: the format dialogs opened on it
+    // offer no "Default..." (their OK already sets the template's format, written once with Options).
+    bool EditedAsDefaultTemplate = false;
 
     // The safeguard copy (autosave): a file in the private temp folder with an unpredictable name.
     std::filesystem::path RecoveryName;

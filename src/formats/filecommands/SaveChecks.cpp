@@ -217,11 +217,12 @@ bool EditPropertiesOnSave(TDoc& doc, bool force)
         || doc.FormatCode == 6)
         return true;
     IFileCommandUi* ui = UiPresenters().FileUi;
-    if (!ui || RunningQuietly())
+    if (!ui || RunningQuietly() || state.PropertiesOfferedInCommand)
         return true;
     if (doc.Properties.Title.empty())
         doc.Properties.Title = doc.SuggestFileName({}, true).u16string();
     state.PropertiesEdited = true;
+    state.PropertiesOfferedInCommand = state.InSaveCommand;
     TDocProperties properties = doc.Properties;
     if (!ui->EditDocProperties(properties))
         return false;

@@ -248,10 +248,35 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
     return SaveUnderName(doc, request.FileName, request.Format, true, move);
 }
 
+// Marks one Save or Save As command on the document, however many steps it goes through.
+class TSaveCommandScope final {
+public:
+    explicit TSaveCommandScope(TDoc& doc)
+        : state_(DocFileState(doc))
+        , outer_(!state_.InSaveCommand)
+    {
+        state_.InSaveCommand = true;
+    }
+    ~TSaveCommandScope()
+    {
+        if (!outer_)
+            return;
+        state_.InSaveCommand = false;
+        state_.PropertiesOfferedInCommand = false;
+    }
+    TSaveCommandScope(const TSaveCommandScope&) = delete;
+    TSaveCommandScope& operator=(const TSaveCommandScope&) = delete;
+
+private:
+    TDocFileState& state_;
+    bool outer_;
+};
+
 int SaveAs(TDoc& doc, const fs::path& name, bool showDialog, int32_t dialogFormat)
 {
     if (RefuseDocBeingRead(doc))
         return scCancelled;
+    const TSaveCommandScope command(doc);
     const int result = showDialog ? SaveAsWithDialog(doc, name, dialogFormat)
                                   : SaveUnderName(doc, name, doc.FormatCode, false, false);
     EncryptionManager().ForgetPair();
@@ -319,6 +344,7 @@ int FileSave(TDoc& doc)
         if (TClipboardManager* manager = GetClipboardManager();
             manager && manager->HasClipBank() && &manager->ClipBank().Doc() == &doc)
             return manager->ClipBank().Save() ? scSaved : scCancelled;
+    const TSaveCommandScope command(doc);
     if (!doc.Flag(TModeFlag::NoFileYet) && !EditPropertiesOnSave(doc, false))
         return scCancelled;
     TDocFileState& state = DocFileState(doc);

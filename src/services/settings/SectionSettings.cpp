@@ -449,7 +449,7 @@ void SaveEdit(TSettingsStorage& s, const TEditOptions& e)
 void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsContext& c)
 {
     s.OpenSection("LoadSave");
-    l.flags = s.ReadIntDef("Flags", 0x5AB3);
+    l.flags = s.ReadIntDef("Flags", TLoadSaveOptions {}.flags);
     l.docsToReload.clear();
     l.reloadDocToActivate.clear();
     l.docWndPlacement.clear();
@@ -484,7 +484,7 @@ void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsConte
     l.ebookLastSavedDoc = s.ReadPath("Ebook_LastSavedDoc");
     l.batConvDestFmt = s.ReadStr("BatConv_DestFmt");
     l.txtEncoding = s.ReadInt("TxtEncoding", -1, 11, -1);
-    l.txtLineEnd = s.ReadInt("TxtLineEnd", 0, 3, 0);
+    l.txtLineEnd = s.ReadInt("TxtLineEnd", 0, 3, 2);
     l.pdf = s.ReadIntDef("PDF", 0x3E);
 }
 
@@ -533,7 +533,7 @@ void SaveLoadSave(
     s.WritePath("Ebook_LastSavedDoc", l.ebookLastSavedDoc);
     s.WriteStrIfNotEmpty("BatConv_DestFmt", l.batConvDestFmt);
     s.WriteIntIfNotDefault("TxtEncoding", l.txtEncoding, -1);
-    s.WriteIntIfNotDefault("TxtLineEnd", l.txtLineEnd, 0);
+    s.WriteIntIfNotDefault("TxtLineEnd", l.txtLineEnd, 2);
     s.WriteIntIfNotDefault("PDF", l.pdf, 0x3E);
 }
 

@@ -231,7 +231,8 @@ inline constexpr int32_t kLsfReloadDocs = 1 << 6;
 inline constexpr int32_t kLsfDownloadWebPictures = 1 << 9;
 
 struct TLoadSaveOptions {
-    int32_t flags = 0x5AB3;
+    // The eBook switches (page margins, continuous note numbers, bracketed note references) start off.
+    int32_t flags = 0x42B3;
     std::u16string docsToReload;
     fs::path reloadDocToActivate;
     std::vector<std::string> docWndPlacement;
@@ -250,7 +251,7 @@ struct TLoadSaveOptions {
     fs::path ebookLastSavedDoc;
     std::string batConvDestFmt;
     int32_t txtEncoding = -1;
-    int32_t txtLineEnd = 0;
+    int32_t txtLineEnd = 2; // LF, this platform's line end
     int32_t pdf = 0x3E;
 };
 

@@ -4,6 +4,7 @@
 #include "document/interfaces/ImportServices.h"
 #include "editing/insert/InsertCommands.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/filecommands/DocFileState.h"
 #include "platform/Memory.h"
 #include "services/MessageBox.h"
 #include "shell/dispatcher/DocDispatcher.h"
@@ -87,6 +88,7 @@ TDoc* TTemplateEdit::Open(bool plainText, int32_t format)
         return nullptr;
     // A missing template was replaced by the default one: that is the file written back.
     path_ = work_->GetFileName().empty() ? path : fs::path(work_->GetFileName());
+    DocFileState(*work_.Get()).EditedAsDefaultTemplate = true;
     before_ = ContentOf(*work_.Get());
     return work_.Get();
 }

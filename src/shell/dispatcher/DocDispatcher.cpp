@@ -482,6 +482,10 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     }
     if (!(flags & odRestored))
         doc->FileName = path;
+    else
+        // The copy's own name tells nothing of its kind: the restored document is viewed as one of
+        // the format it gave back.
+        doc->ViewMode = ViewModeFromStored(doc->FormatCode == 6 ? options.viewModeTxt : options.viewMode);
     RestoreEditingTime(*doc);
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;

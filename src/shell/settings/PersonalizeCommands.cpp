@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace vel {
 
@@ -250,13 +251,19 @@ bool RunQuickPersonalization(IPersonalizeDialog& dialog, bool firstRun)
 {
     const TPersonalizeOpening opening = PersonalizeOpening(firstRun);
     TPersonalizeBefore before(dialog);
+    // The settings file is not written while the wizard runs, not even by the dialogs it opens (the
+    // backup options of its last step): Finish writes what was chosen, Cancel leaves the file alone.
+    TConfigMan& cm = GetConfigMan();
+    const int32_t autoSave = std::exchange(cm.LoadSave().autoSave, 0);
     const TPersonalizeAnswer answer = dialog.Personalize(opening);
+    cm.LoadSave().autoSave = autoSave;
     if (answer.finished) {
         KeepTemplateFont(opening, answer);
         KeepSpellingLanguages(opening, answer);
         AutoSaveSettings();
     } else {
         before.PutBack();
+        cm.LoadSave().autoSave = autoSave;
     }
     if (firstRun)
         ShowInfoBox(answer.finished ? std::string(kPersonalizeReady) + kPersonalizeHint

@@ -89,6 +89,12 @@ public:
         painter->setFont(bold);
         painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, count);
     }
+    // A row is as wide as the list, never as its text: a long phrase is cut with an ellipsis and its
+    // count stays in sight.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return { 1, QStyledItemDelegate::sizeHint(option, index).height() };
+    }
     // A row cut off at the right shows whole, with its count, in a hint laid over it.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override
@@ -212,6 +218,7 @@ TOverusedWordsForm::TOverusedWordsForm(QWidget* parent)
     fv->addLayout(bar);
     LstBx = new QListWidget(freq);
     LstBx->setItemDelegate(new TFrequencyDelegate(LstBx));
+    LstBx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LstBx->setContextMenuPolicy(Qt::CustomContextMenu);
     fv->addWidget(LstBx, 1);
     AbortedPnl = new QWidget(freq);

@@ -1,5 +1,7 @@
 #include "ui/proofing/WordCaseForm.h"
 
+#include "services/units/ScreenUnits.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -62,7 +64,11 @@ TAdjustWordCaseForm::TAdjustWordCaseForm(const TWordCaseForms& forms, QWidget* p
     }
     radios_[0]->installEventFilter(this);
     radios_[size_t(forms.preselected == 2 ? 2 : 1)]->setChecked(true);
-    resize(557, 208);
+    // The wrapped explanation takes the lines it needs at the dialog's width: the dialog is as tall
+    // as that, never cutting the text or the patterns below it.
+    const int width = std::max(ScaleByUiFont(557), grid->minimumSize().width());
+    resize(width, std::max(ScaleByUiFont(208), grid->totalHeightForWidth(width)));
+    setMinimumHeight(grid->totalHeightForWidth(width));
 }
 
 int TAdjustWordCaseForm::Chosen() const

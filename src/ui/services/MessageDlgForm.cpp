@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -27,6 +28,8 @@ constexpr int kButtonWidth = 83;
 constexpr int kButtonHeight = 23;
 constexpr int kMaxTextWidth = 450;
 constexpr int kMargin = 11;
+// The title bar's room besides its caption: the window's icon, its three buttons and the gaps.
+constexpr int kTitleBarExtras = 130;
 
 QString ToQString(std::string_view text)
 {
@@ -132,6 +135,14 @@ TMessageDlgForm::TMessageDlgForm(const TMessageBoxRequest& request, QWidget* par
         hint_->hide();
         connect(checkBox_, &QCheckBox::toggled, this, &TMessageDlgForm::OnCheckBox);
     }
+    // A short message still gives its title bar room for the whole caption ("Document Statistics"),
+    // set in a bold face as window managers do, beside the window's icon and buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth
+        = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + ScaleByUiFont(kTitleBarExtras);
+    layout->addSpacerItem(
+        new QSpacerItem(std::max(0, titleWidth - 2 * margin), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     if (QPushButton* defaultButton = ButtonOf(request.defaultButton)) {
         defaultButton->setDefault(true);
         defaultButton->setFocus();

@@ -42,6 +42,24 @@ void TPopupStayOnTopForm::changeEvent(QEvent* event)
         deleteLater();
 }
 
+void PlaceAtBottom(QWidget& form, const QWidget& mainWindow, int count)
+{
+    // The status bar is the main window's child of that name; a hidden one still sets the step.
+    const QWidget* status = mainWindow.findChild<QWidget*>(QStringLiteral("StatusBar"));
+    const int step = status && status->height() > 0 ? status->height()
+        : status                                    ? status->sizeHint().height()
+                                                    : 0;
+    if (!form.isVisible() && !form.testAttribute(Qt::WA_Resized))
+        form.adjustSize();
+    const QSize size = form.frameGeometry().size();
+    const QRect area = mainWindow.frameGeometry();
+    const int dx = area.width() - size.width();
+    // Floor division, so that a window wider than the main window stands as far out on both sides.
+    const int left = area.left() + (dx >= 0 ? dx / 2 : -((-dx + 1) / 2));
+    const int top = area.top() + area.height() - size.height() - count * step;
+    form.move(left, top);
+}
+
 TFloatingNonModalForm::TFloatingNonModalForm(QWidget* parent)
     : TFormEx(parent)
 {

@@ -28,6 +28,10 @@ protected:
     void changeEvent(QEvent* event) override;
 };
 
+// Moves a window to the bottom of the main window: centred across it, its bottom on the main window's
+// bottom raised by `count` times the height of the main window's status bar.
+void PlaceAtBottom(QWidget& form, const QWidget& mainWindow, int count);
+
 // A non-modal tool window that is placed the first time it is shown and then keeps the position the
 // user gives it.
 class TFloatingNonModalForm : public TFormEx {

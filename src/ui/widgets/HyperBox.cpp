@@ -477,6 +477,12 @@ int THyperBox::PaintCode(TLinePaint& p, int i, int& x)
                 box.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), ToQColor(TColor(color)));
         return afterClosing(close);
     }
+    case hb::kIdStart:
+    case hb::kHidden: {
+        // A link's id and its hint are not text.
+        const size_t close = text.find(c == hb::kIdStart ? hb::kIdEnd : hb::kHidden, size_t(i) + 1);
+        return afterClosing(close);
+    }
     case hb::kRule: {
         const int ruleY = y + lh / 2;
         const int full = p.width + 2 * metrics_.textMargin;

@@ -6,8 +6,12 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QWidget>
 #include <array>
+#include <cmath>
 #include <optional>
 
 // The pictures live in a static library: their resource registers only when named.
@@ -120,6 +124,39 @@ QImage DrawGlyph(int glyph)
 }
 
 } // namespace
+
+QImage MakeEyeGlyph(int size, const QColor& ink)
+{
+    QImage eye(size, size, QImage::Format_ARGB32_Premultiplied);
+    eye.fill(Qt::transparent);
+    QPainter painter(&eye);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max<qreal>(1.0, size / 12.0);
+    painter.setPen(QPen(ink, pen));
+    painter.setBrush(Qt::NoBrush);
+    // The lids: two arcs meeting at the corners of the eye; the iris and the pupil in the middle.
+    const qreal m = pen + size * 0.04;
+    const QRectF box(m, size * 0.22, size - 2 * m, size * 0.56);
+    QPainterPath lids;
+    lids.moveTo(box.left(), box.center().y());
+    lids.quadTo(box.center().x(), box.top() - box.height() * 0.45, box.right(), box.center().y());
+    lids.quadTo(box.center().x(), box.bottom() + box.height() * 0.45, box.left(), box.center().y());
+    painter.drawPath(lids);
+    const qreal iris = size * 0.19;
+    painter.drawEllipse(box.center(), iris, iris);
+    painter.setBrush(ink);
+    painter.drawEllipse(box.center(), iris * 0.5, iris * 0.5);
+    return eye;
+}
+
+QIcon ShowPasswordIcon(const QWidget& owner)
+{
+    const qreal ratio = owner.devicePixelRatioF();
+    const int size = ScaleByUiFont(16);
+    QImage eye = MakeEyeGlyph(int(std::lround(size * ratio)), owner.palette().color(QPalette::ButtonText));
+    eye.setDevicePixelRatio(ratio);
+    return QIcon(QPixmap::fromImage(eye));
+}
 
 QImage MakeSharedGlyphImage(int glyph)
 {

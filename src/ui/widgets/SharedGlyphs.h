@@ -5,6 +5,8 @@
 
 #include "commands/controls/HyperText.h"
 
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 
@@ -15,6 +17,12 @@ QRect SharedGlyphRect(int glyph);
 // Glyph n of the strip or a drawn one (scaled with the interface scale), or a null image when there
 // is no such glyph.
 QImage MakeSharedGlyphImage(int glyph);
+
+// The eye of the buttons that show a password as typed: `size` pixels square, drawn in `ink` on a
+// transparent ground (no icon theme or picture font is needed).
+QImage MakeEyeGlyph(int size, const QColor& ink);
+// That eye as the icon of a button or line-edit action of `owner`, in its text colour.
+QIcon ShowPasswordIcon(const QWidget& owner);
 
 // The previews of how a picture sits in text, drawn from the sample picture in the colour mode's
 // colours: 7 wrapping previews of 36 by 36 pixels (in line, square, tight, through, top and bottom,

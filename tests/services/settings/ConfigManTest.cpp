@@ -110,7 +110,7 @@ TEST_F(ConfigManTest, AFreshSaveHoldsOnlyTheKeysThatAreAlwaysWritten)
             { { "Flags", std::to_string(0xA326) }, { "SBarPanels3", std::to_string(0x1FC075 | 0x100000) },
                 { "CBTab", "0" }, { "DisCBTabs", "0" }, { "CBTabs2", "0" } } },
         { "Edit", { { "Flags", std::to_string(0x2095BF) } } },
-        { "LoadSave", { { "Flags", std::to_string(0x5AB3) }, { "kindlegen_cmdline", "\"%1\"" } } },
+        { "LoadSave", { { "Flags", std::to_string(0x42B3) }, { "kindlegen_cmdline", "\"%1\"" } } },
         { "Print", { { "Flags", "5" } } },
         { "ClipLib", { { "Flags", "3" } } },
         { "OverusedWords", { { "Flags", std::to_string(0x5B) } } },

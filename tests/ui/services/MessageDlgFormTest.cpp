@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,26 @@ TEST(MessageDlgFormTest, TextIsShownLiterallyAndButtonsInTheirOrder)
     EXPECT_EQ(captions, (std::vector<QString> { "&No", "Cancel", "&Yes" }));
     EXPECT_TRUE(form.ButtonOf(mbiYes)->isDefault());
     EXPECT_EQ(form.CheckBox(), nullptr);
+}
+
+// A one-line message keeps its title whole in the title bar: the box is as wide as the caption in
+// bold, with room for the window's icon and buttons.
+TEST(MessageDlgFormTest, AShortMessageLeavesItsTitleWhole)
+{
+    for (const char* caption : { "Document Statistics", "" }) {
+        TMessageBoxRequest request = Request("Words: 3", mbOK);
+        request.kind = TMessageKind::Information;
+        request.caption = caption;
+        TMessageDlgForm form(request);
+        form.show();
+        QApplication::processEvents();
+        SCOPED_TRACE(form.windowTitle().toStdString());
+        EXPECT_EQ(form.windowTitle(), *caption ? QString::fromUtf8(caption) : QStringLiteral("Information"));
+        QFont bold = form.font();
+        bold.setBold(true);
+        EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 3 * 24 + 24);
+        form.close();
+    }
 }
 
 TEST(MessageDlgFormTest, EscapeOnYesAndNoAnswersNo)

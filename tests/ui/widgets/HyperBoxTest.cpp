@@ -116,6 +116,27 @@ TEST_F(HyperBoxTest, ColourCodesDrawNothingOfTheirNumbers)
     EXPECT_EQ(dark, 0);
 }
 
+// A link's id, its parameter and its hint are not text: a link with no words draws nothing at all
+// (they once left a stroke of their first digit before the link's first letter).
+TEST_F(HyperBoxTest, LinkIdsAndHintsDrawNothing)
+{
+    box.ApplyColors(ControlColorsFor(RGBColor(255, 255, 255)));
+    box.Border = false;
+    const std::u16string hinted = std::u16string(1, hb::kLink) + hb::kIdStart + u"12345:678" + hb::kIdEnd
+        + hb::kHidden + u"A hint" + hb::kHidden + hb::kLink;
+    for (const std::u16string& text :
+        { MakeHyperBoxLinkParam(7, 123456, u""), MakeHyperBoxLink(908, u""), hinted }) {
+        box.Text = text + hb::kBreak;
+        box.FormatText();
+        const QImage image = box.grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixelColor(x, y) != image.pixelColor(0, 0);
+        EXPECT_EQ(ink, 0);
+    }
+}
+
 TEST_F(HyperBoxTest, MoreLinesThanFitShowTheScrollBarAndLayOutNarrower)
 {
     std::u16string text;

@@ -475,9 +475,10 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         const TFileCommandText caption = settings.BackupCopy ? ftCreatingBackup
             : settings.SafeguardCopy                         ? ftCreatingSafeCopy
                                                              : ftSavingDocument;
+        // The status bar names the file, not its whole path.
         const std::filesystem::path& shown
             = settings.OriginalFileName.empty() ? target : settings.OriginalFileName;
-        Progress().Begin(FormatText(FileCommandText(caption), shown.string()),
+        Progress().Begin(FormatText(FileCommandText(caption), shown.filename().string()),
             std::max(range.End.Par - range.Start.Par + 1, 1));
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;

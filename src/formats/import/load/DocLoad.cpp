@@ -426,7 +426,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         state.In.InitFile(state.Fd, fileSize, state.OpenedName);
         if (env.QuietWorkCounter == 0 && !flags.Preview) {
             Progress().Begin(
-                FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
+                FormatText(ImportText(txt::kLoadingDocument), options.FileName.filename().string()),
+                fileSize);
             progress = true;
             state.In.SetProgress(true);
         }

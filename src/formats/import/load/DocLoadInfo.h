@@ -11,7 +11,9 @@ namespace vel {
 class TDoc;
 
 struct TDocLoadInfo {
-    int32_t LineBreakStyle = 0; // 0 CR LF, 1 CR, 2 LF, 3 LF CR
+    // 0 CR LF, 1 CR, 2 LF, 3 LF CR; a document that was not read from a text file has this
+    // platform's LF.
+    int32_t LineBreakStyle = 2;
     int64_t FileSize = 0;
     bool HasTables = false;
     int FileHandle = -1; // open and locked while the document is edited; -1 when not kept

@@ -114,7 +114,7 @@ struct TDocLoadState {
 
     // The kinds of damage the readers met (TLoadDamage bits); the user is told once, after reading.
     uint8_t Damage = 0;
-    int32_t LineBreakStyle = 0;
+    int32_t LineBreakStyle = 2; // LF unless a text file says otherwise
 };
 
 } // namespace vel

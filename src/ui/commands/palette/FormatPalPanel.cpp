@@ -235,10 +235,13 @@ TFormatPalManager::TFormatPalManager(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Formats:"), this));
+    // The buttons that move the highlighted item stand beside the list's label, so that the option
+    // below the list has the board's whole width for its words.
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Formats:"), this), 1);
+    layout->addLayout(row);
     list = new TFormatPalListBox(this);
     layout->addWidget(list, 1);
-    auto* row = new QHBoxLayout;
     hintsBox = new QCheckBox(QStringLiteral("Popup descriptions"), this);
     upButton = new QToolButton(this);
     upButton->setArrowType(Qt::UpArrow);
@@ -246,10 +249,9 @@ TFormatPalManager::TFormatPalManager(QWidget* parent)
     downButton = new QToolButton(this);
     downButton->setArrowType(Qt::DownArrow);
     downButton->setToolTip(QStringLiteral("Move highlighted format down"));
-    row->addWidget(hintsBox, 1);
     row->addWidget(upButton);
     row->addWidget(downButton);
-    layout->addLayout(row);
+    layout->addWidget(hintsBox);
 
     connect(upButton, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
     connect(downButton, &QToolButton::clicked, this, [this] { MoveSelected(1); });

@@ -718,9 +718,12 @@ void TCommandBarComboBox::Refresh()
     const QSignalBlocker block(this);
     TDoc* doc = CommandBarTargetDoc();
     auto setText = [this](const QString& text) {
-        if (isEditable())
+        if (isEditable()) {
             setEditText(text);
-        else
+            // A name longer than the box shows its start ("Times New…"), not its end.
+            if (QLineEdit* edit = lineEdit())
+                edit->setCursorPosition(0);
+        } else
             setCurrentIndex(findText(text));
     };
     if (!doc) {
@@ -1156,6 +1159,10 @@ void TCommandBar::UpdateButtons()
     for (QWidget* control : controls_) {
         if (customizing) {
             control->setEnabled(true);
+            // A box made anew while customising shows the document's font, size and style, not the
+            // first items of its lists.
+            if (auto* box = qobject_cast<TCommandBarComboBox*>(control))
+                box->Refresh();
             continue;
         }
         if (auto* button = qobject_cast<TCommandBarButton*>(control)) {

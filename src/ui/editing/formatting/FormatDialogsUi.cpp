@@ -1,6 +1,7 @@
 #include "ui/editing/formatting/FormatDialogsUi.h"
 
 #include "commands/manager/CommandManager.h"
+#include "formats/filecommands/DocFileState.h"
 #include "ui/editing/formatting/BorderForm.h"
 #include "ui/editing/formatting/DropCapForm.h"
 #include "ui/editing/formatting/FontFormatForm.h"
@@ -9,18 +10,31 @@
 
 namespace vel {
 
+namespace {
+
+// On a default template the Options dialog edits, OK itself sets the template's format.
+bool OffersDefault(const TDoc* doc)
+{
+    const TDocFileState* state = doc ? FindDocFileState(*doc) : nullptr;
+    return !state || !state->EditedAsDefaultTemplate;
+}
+
+} // namespace
+
 bool TQtFormatDialogs::FontFormat(
     TCharFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TCharFormat>& asDefault)
 {
     TCommandManager* commands = GetCommandManager();
-    return ShowFontFormatDialog(
-        record, options, helpTopic, commands ? commands->GetTargetDoc() : nullptr, &asDefault);
+    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+    return ShowFontFormatDialog(record, options, helpTopic, doc, OffersDefault(doc) ? &asDefault : nullptr);
 }
 
 bool TQtFormatDialogs::ParFormat(
     TParFormat& record, uint8_t options, uint32_t helpTopic, std::optional<TParFormat>& asDefault)
 {
-    return ShowParFormatDialog(record, options, helpTopic, &asDefault);
+    TCommandManager* commands = GetCommandManager();
+    return ShowParFormatDialog(record, options, helpTopic,
+        OffersDefault(commands ? commands->GetTargetDoc() : nullptr) ? &asDefault : nullptr);
 }
 
 bool TQtFormatDialogs::Tabs(int32_t& defaultTabWidth, int32_t& tabIndex, int32_t selectIndex)

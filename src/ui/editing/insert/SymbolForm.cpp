@@ -14,6 +14,7 @@
 #include "ui/commands/hotkeys/HotKeyForms.h"
 #include "ui/widgets/AdvComboBox.h"
 #include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/FormBases.h"
 #include "ui/widgets/LabelBuddies.h"
 
 #include <QApplication>
@@ -698,11 +699,15 @@ char32_t PickSymbol(QString& font, char32_t initial, QWidget* parent)
 TInsertSymbolForm& ShowInsertSymbolWindow(QWidget* parent)
 {
     QPointer<TInsertSymbolForm>& window = SymbolWindow();
-    if (!window) {
+    const bool made = !window;
+    if (made) {
         window = new TInsertSymbolForm(0, parent);
         window->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     window->show();
+    // Placed once, at its first showing (with its final size); later it stays where the user puts it.
+    if (made && parent)
+        PlaceAtBottom(*window, *parent->window(), 1);
     window->raise();
     window->activateWindow();
     return *window;

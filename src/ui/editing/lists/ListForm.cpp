@@ -233,9 +233,10 @@ TListPreviewInfo ListThumbnailInfo(const TAutoList* list, int highlight, QSize s
 QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSize size, bool isDefault)
 {
     QPixmap pixmap(size);
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
+    // The colour mode's text on its own ground: light labels on white would vanish in the dark mode.
     const QPalette palette = QApplication::palette();
+    pixmap.fill(palette.color(QPalette::Base));
+    QPainter painter(&pixmap);
     painter.setPen(palette.color(QPalette::Text));
     if (!list) {
         painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("(No list)"));
@@ -267,7 +268,7 @@ QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSi
         const int barStart = x + labelWidth + 4;
         const bool highlighted = !list->IsSingleLevel() && level == highlight;
         painter.fillRect(QRect(barStart, y + pitch / 2 - 1, std::max(0, size.width() - margin - barStart), 2),
-            highlighted ? QColor(Qt::black) : QColor(192, 192, 192));
+            highlighted ? palette.color(QPalette::Text) : QColor(192, 192, 192));
     }
     if (isDefault) {
         static const QColor kKindColors[] = { QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255) };

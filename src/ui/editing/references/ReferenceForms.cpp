@@ -17,6 +17,7 @@
 #include "services/units/ScreenUnits.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "ui/editing/references/IndexPreview.h"
+#include "ui/widgets/FormBases.h"
 #include "ui/widgets/UpDownEdit.h"
 
 #include <QApplication>
@@ -308,7 +309,8 @@ TGoToForm& ShowGoToDialog(int type)
     if (TDoc* doc = commands ? commands->GetTargetDoc() : nullptr; doc && doc->EditedHeaderFooter)
         commands->Execute(cmHeaderFooter);
     QPointer<TGoToForm>& form = GoToInstance();
-    if (!form) {
+    const bool made = !form;
+    if (made) {
         form = new TGoToForm(MainWindow().data());
         // The main window owns it; without one the window is freed when the program's widgets go.
         if (!MainWindow())
@@ -322,6 +324,9 @@ TGoToForm& ShowGoToDialog(int type)
         form->raise();
     else
         form->show();
+    // Placed once, at its first showing (with its final size); later it stays where the user puts it.
+    if (made && MainWindow())
+        PlaceAtBottom(*form, *MainWindow()->window(), 1);
     form->activateWindow();
     form->numberEdit->setFocus();
     return *form;

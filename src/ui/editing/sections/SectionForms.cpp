@@ -5,6 +5,7 @@
 #include "document/measurement/MeasureUnits.h"
 #include "document/pages/PaperSizes.h"
 #include "document/thumbnails/PageThumbnail.h"
+#include "formats/filecommands/DocFileState.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/printing/PrintSpooler.h"
 #include "services/MessageBox.h"
@@ -1052,6 +1053,12 @@ bool TQtSectionDialogs::PageSettings(
 {
     TPageSetupForm form(setup, applyTo);
     form.hasHeaders = hasHeaders;
+    // On a default template the Options dialog edits, OK itself sets the template's page setup.
+    const TCommandManager* commands = GetCommandManager();
+    const TDoc* target = commands ? commands->GetTargetDoc() : nullptr;
+    if (const TDocFileState* state = target ? FindDocFileState(*target) : nullptr;
+        state && state->EditedAsDefaultTemplate)
+        form.defaultBtn->setVisible(false);
     // The part the caller asked for takes the focus: its first field is the one to change.
     const int part = PageSettingsPart();
     if (part != pspLast) {

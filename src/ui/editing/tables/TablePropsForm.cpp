@@ -348,7 +348,11 @@ void TTablePropsForm::BuildBordersPage()
         presetBtns[i] = new QToolButton(page);
         presetBtns[i]->setText(QString::fromUtf8(kPresetHints[i]));
         presetBtns[i]->setToolTip(QString::fromUtf8(kPresetHints[i]));
-        presetBtns[i]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        // The inside and outside presets keep their row while hidden (a single cell has no inside
+        // lines): the page keeps one height, so the picture above them is never squeezed.
+        QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        policy.setRetainSizeWhenHidden(true);
+        presetBtns[i]->setSizePolicy(policy);
         presets->addWidget(presetBtns[i], kPresetCell[size_t(i)] / 2, kPresetCell[size_t(i)] % 2);
         connect(presetBtns[i], &QToolButton::clicked, this, [this, i] { Preset(i); });
     }

@@ -4,6 +4,7 @@
 #include "formats/cod/CodFormat.h"
 #include "formats/filecommands/FileCommandTexts.h"
 #include "services/units/ScreenUnits.h"
+#include "ui/widgets/SharedGlyphs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,9 +108,7 @@ QToolButton* AddShowPasswordButton(QLineEdit* edit, QHBoxLayout* row)
     auto* button = new QToolButton(edit->parentWidget());
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setIcon(QIcon::fromTheme(QStringLiteral("view-reveal-symbolic")));
-    if (button->icon().isNull())
-        button->setText(QStringLiteral("\U0001F441"));
+    button->setIcon(ShowPasswordIcon(*button));
     button->setToolTip(Text(ftShowPassword));
     button->setAccessibleName(Text(ftShowPassword));
     button->setFocusPolicy(Qt::TabFocus);

@@ -3,6 +3,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
 #include "services/startup/ProgramTrace.h"
+#include "services/units/ScreenUnits.h"
 #include "ui/formats/filecommands/FilePreviewPanel.h"
 
 #include <QAbstractItemView>
@@ -21,9 +22,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace vel {
 
@@ -159,6 +163,68 @@ void TExOpenDialog::showEvent(QShowEvent* event)
     QFileDialog::showEvent(event);
     preview_->setVisible(previewEnabled);
     checkBox_->setVisible(showCheckBox);
+    FitPanes();
+}
+
+void TExOpenDialog::FitPanes()
+{
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!splitter || !tree || splitter->count() < 2)
+        return;
+    QHeaderView* header = tree->header();
+    // The small columns as wide as their headers and the widest of their texts (a date), the name
+    // column at least as wide as a long file name.
+    int columns = 0;
+    for (int c = 1; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int text = std::max(
+            header->sectionSizeHint(c), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c));
+        const int sample = c == header->count() - 1
+            ? tree->fontMetrics().horizontalAdvance(QStringLiteral("30/12/2026 23:59")) + 12
+            : 0;
+        header->resizeSection(c, std::max(text, sample));
+        columns += header->sectionSize(c);
+    }
+    const int name = std::max(
+        header->sectionSize(0), tree->fontMetrics().horizontalAdvance(QString(28, QLatin1Char('n'))));
+    header->resizeSection(0, name);
+    const int list
+        = name + columns + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth() + 2;
+    int places = 0;
+    if (auto* sidebar = qobject_cast<QAbstractItemView*>(splitter->widget(0)); sidebar && sidebar != tree) {
+        places = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 4;
+        places = std::max(places, splitter->sizes().value(0));
+    }
+    const bool previewShown = splitter->count() > 2 && splitter->widget(2)->isVisible();
+    const int preview
+        = previewShown ? std::max(ScaleByUiFont(180), splitter->widget(2)->minimumSizeHint().width()) : 0;
+    const int handles = splitter->handleWidth() * (splitter->count() - 1);
+    const int wanted = places + list + preview + handles;
+    if (wanted > splitter->width()) {
+        // Wider, as far as the screen allows.
+        const QScreen* shown = screen();
+        const int most = shown ? shown->availableGeometry().width() : width() + wanted - splitter->width();
+        resize(std::min(most, width() + wanted - splitter->width()), height());
+        if (QLayout* own = layout())
+            own->activate();
+    }
+    QList<int> sizes = splitter->sizes();
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    sizes[0] = places;
+    sizes[1] = std::min(list, std::max(0, total - places - preview));
+    if (sizes.size() > 2)
+        sizes[2] = std::max(0, total - sizes[0] - sizes[1]);
+    splitter->setSizes(sizes);
+    // Once the panes have their widths: where the screen leaves too little room, the names give
+    // way, never the other columns.
+    QTimer::singleShot(0, this, [tree, columns] {
+        QHeaderView* header = tree->header();
+        const int floor = tree->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('n')));
+        if (header->sectionSize(0) + columns > tree->viewport()->width())
+            header->resizeSection(0, std::max(floor, tree->viewport()->width() - columns));
+    });
 }
 
 bool TExOpenDialog::Execute()

@@ -52,6 +52,9 @@ protected:
     void accept() override;
 
 private:
+    // The places, the file list's columns and the preview share the dialog's width so that each
+    // shows its texts whole (the name column the widest of the list's).
+    void FitPanes();
     void FolderEntered(const QString& folder);
     // Traces the moment the list shows the folder's entries (at once when it has them already).
     void TraceWhenListed(const QString& folder);

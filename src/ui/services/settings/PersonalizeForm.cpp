@@ -24,10 +24,13 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/services/settings/CaretOptForm.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -36,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vel {
@@ -476,15 +480,75 @@ void TPersonalizeForm2::GoTo(int index)
             }
         }
     }
-    // The document text step shows its font on a document of its own, with a sample line in it.
+    // The document text step shows its font on a document of its own, where the sample is typed.
     if (CurrentStep() == psDocumentText && demoDocs_.empty())
         if (TDocDispatcher* docs = GetDocDispatcher())
-            if (TDoc* doc = docs->NewDefaultDoc()) {
+            if (TDoc* doc = docs->NewDefaultDoc())
                 demoDocs_.push_back(doc);
-                TypePreviewText(*doc, std::u16string(kSampleText));
-                ApplyDemoFont();
-            }
+    if (CurrentStep() == psDocumentText)
+        StartTypingDemo();
+    else
+        StopTypingDemo();
     Refresh();
+}
+
+void TPersonalizeForm2::StartTypingDemo()
+{
+    if (demoDocs_.empty())
+        return;
+    if (!typingDemo_) {
+        typingDemo_ = new QTimer(this);
+        typingDemo_->setObjectName(QStringLiteral("TypingDemo"));
+        typingDemo_->setSingleShot(true);
+        connect(typingDemo_, &QTimer::timeout, this, [this] { TypeDemoCharacter(); });
+        demoRandom_ = uint32_t(QDateTime::currentMSecsSinceEpoch());
+    }
+    if (typingDemo_->isActive())
+        return;
+    ClearPreviewText(*demoDocs_.back());
+    demoTyped_ = 0;
+    typingDemo_->start(100);
+}
+
+void TPersonalizeForm2::StopTypingDemo()
+{
+    if (!typingDemo_ || !typingDemo_->isActive())
+        return;
+    typingDemo_->stop();
+    if (!demoDocs_.empty())
+        ClearPreviewText(*demoDocs_.back());
+    demoTyped_ = 0;
+}
+
+void TPersonalizeForm2::TypeDemoCharacter()
+{
+    if (demoDocs_.empty() || CurrentStep() != psDocumentText)
+        return;
+    TDoc& doc = *demoDocs_.back();
+    if (demoTyped_ >= kSampleText.size()) {
+        ClearPreviewText(doc);
+        demoTyped_ = 0;
+    }
+    // The character goes in as a key typed in the document's window, so that the typing sound and
+    // the typing animation chosen on this page come with it.
+    const QString character = QString(QChar(kSampleText[demoTyped_]));
+    auto* window = dynamic_cast<QWidget*>(doc.Form.get());
+    QWidget* view = window ? window->findChild<QWidget*>(QStringLiteral("DocView")) : nullptr;
+    if (view) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(view, &release);
+    } else {
+        TypePreviewText(doc, std::u16string(kSampleText.substr(demoTyped_, 1)));
+    }
+    ++demoTyped_;
+    if (demoTyped_ == 1)
+        ApplyDemoFont();
+    // A pause of 100 to 799 ms before the next one (a small linear congruential step is random
+    // enough for a demonstration).
+    demoRandom_ = demoRandom_ * 1664525u + 1013904223u;
+    typingDemo_->start(100 + int((demoRandom_ >> 8) % 700));
 }
 
 void TPersonalizeForm2::Refresh()
@@ -536,6 +600,8 @@ bool TPersonalizeForm2::CloseQuery()
 
 void TPersonalizeForm2::CloseDemoDocuments()
 {
+    if (typingDemo_)
+        typingDemo_->stop();
     TDocDispatcher* docs = GetDocDispatcher();
     for (TDoc* doc : demoDocs_)
         if (docs

@@ -22,6 +22,8 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
+class QTimer;
+
 namespace vel {
 
 class TDoc;
@@ -89,6 +91,11 @@ private:
     void ShowTemplateFont();
     TCharFormat ChosenFont() const;
     void ApplyDemoFont();
+    // The document text step types the sample into its document a character at a time, after a
+    // pause of 100 to 799 ms each, over again once it is whole; leaving the step takes it away.
+    void StartTypingDemo();
+    void StopTypingDemo();
+    void TypeDemoCharacter();
     void BuildSpellingList(QWidget* page);
     void ApplyButtonChoice();
 
@@ -120,6 +127,9 @@ private:
     QListWidget* spelling_ = nullptr;
     std::map<int, QAbstractButton*> commandButtons_;
     std::vector<TDoc*> demoDocs_;
+    QTimer* typingDemo_ = nullptr;
+    size_t demoTyped_ = 0;
+    uint32_t demoRandom_ = 0;
 };
 
 // Runs the wizard over the main window, maximised while it runs, and answers the user's choices. The

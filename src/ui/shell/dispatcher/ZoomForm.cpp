@@ -7,6 +7,7 @@
 #include "services/units/ScreenUnits.h"
 #include "ui/services/settings/SmallSettingsForms.h"
 #include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/MainForm.h"
 #include "ui/widgets/UpDownEdit.h"
 
 #include <QButtonGroup>
@@ -135,6 +136,9 @@ void TZoomForm::ApplyChoice(QObject* sender)
     }
     RunCommandWithArg<cmZoom>(TZoomArg { uint16_t(percent), mode });
     ShowState();
+    // The bars wait for the Zoom command to end; the status bar's zoom follows each choice now.
+    if (TDocForm* window = DocFormOf(doc_))
+        window->MainForm().UpdateStatusCells();
 }
 
 void TZoomForm::DlgButtonClick(QObject* sender)

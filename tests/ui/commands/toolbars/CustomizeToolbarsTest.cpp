@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -348,6 +349,34 @@ QWidget* ComboOf(TCommandBar& bar, int id)
         if (auto* box = qobject_cast<TCommandBarComboBox*>(control); box && box->Id() == id)
             return box;
     return nullptr;
+}
+
+// While customising, the bars (built anew for it) show the document's font, size and style in their
+// boxes, as they do outside customising, not the first items of the lists.
+TEST_F(CustomizeToolbarsTest, BoxesWhileCustomisingShowTheDocumentsFormat)
+{
+    form->DlgButtons().Button(dbkCancel)->click();
+    Settle();
+    OpenText("face.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs22 Sans text\\par}");
+    Settle();
+    const auto shown = [this](int id) {
+        for (int index = 0; index < 32; ++index)
+            if (TCommandBar* bar = manager->Band()->Bar(index))
+                if (auto* box = qobject_cast<TCommandBarComboBox*>(ComboOf(*bar, id)))
+                    return box->currentText().toStdString();
+        return std::string("(no box)");
+    };
+    main->UpdateBarsNow();
+    const std::string style = shown(cmStyle);
+    ASSERT_EQ(shown(cmFont), "Liberation Sans");
+    ASSERT_EQ(shown(cmFontSize), "11");
+    RunCommand(cmCustomizeToolbars);
+    Settle();
+    form = CustomizeToolbarsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(cmFont), "Liberation Sans");
+    EXPECT_EQ(shown(cmFontSize), "11");
+    EXPECT_EQ(shown(cmStyle), style);
 }
 
 TEST_F(CustomizeToolbarsTest, TheOptionsMenuRunsTheOptionCommandsAndTicksTheirStates)

@@ -928,6 +928,23 @@ TEST_F(ToolbarWindowTest, ThePasteArrowPastesAnEarlierCopyFromTheClipboardHistor
 
 // The font list shows each name in its face and the style list each style in its look; moving
 // through a dropped list previews the selection's text beside it.
+// A font name longer than the font box shows its start ("Times New…"), not its end ("New Roman").
+TEST_F(ToolbarWindowTest, ALongFontNameShowsItsStart)
+{
+    OpenText("roman.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 Roman text\\par}");
+    auto* font = main->findChild<TCommandBarComboBox*>(QStringLiteral("combo%1").arg(cmFont));
+    ASSERT_NE(font, nullptr);
+    font->setFixedWidth(font->fontMetrics().horizontalAdvance(QStringLiteral("Times N")) + 30);
+    font->Refresh();
+    Settle();
+    QLineEdit* edit = font->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->text(), QStringLiteral("Times New Roman"));
+    ASSERT_LT(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << "the name fits";
+    // The box scrolls to keep its cursor in sight: at the start, the start shows.
+    EXPECT_EQ(edit->cursorPosition(), 0) << "the box shows the end of the name";
+}
+
 TEST_F(ToolbarWindowTest, FontAndStyleListsShowTheirFacesWithPreviews)
 {
     Open(Corpus("heading.rtf"));

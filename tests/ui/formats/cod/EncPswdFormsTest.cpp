@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +80,14 @@ TEST_F(EncPswdFormsTest, TheEyeButtonShowsBothEntriesAndHidesThemAgain)
     form.show();
     ASSERT_NE(form.EyeBtn, nullptr);
     EXPECT_EQ(form.EyeBtn->toolTip(), "Show password");
+    // The button draws its own eye: no icon theme, no picture font (whose missing glyph is a box).
+    EXPECT_FALSE(form.EyeBtn->icon().isNull());
+    EXPECT_TRUE(form.EyeBtn->text().isEmpty());
+    const QImage withEye = form.EyeBtn->grab().toImage();
+    const QIcon eye = form.EyeBtn->icon();
+    form.EyeBtn->setIcon(QIcon());
+    EXPECT_NE(form.EyeBtn->grab().toImage(), withEye) << "the eye draws nothing";
+    form.EyeBtn->setIcon(eye);
     QTest::mouseClick(form.EyeBtn, Qt::LeftButton);
     EXPECT_TRUE(form.EyeBtn->isChecked());
     EXPECT_EQ(form.Edt->echoMode(), QLineEdit::Normal);

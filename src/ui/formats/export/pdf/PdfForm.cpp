@@ -2,6 +2,7 @@
 
 #include "commands/manager/CommandManager.h"
 #include "formats/export/pdf/PdfCommand.h"
+#include "ui/widgets/SharedGlyphs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ TPDFForm::TPDFForm(TPdfOptionsModel& model, QWidget* parent)
     PassEdt = new QLineEdit(this);
     PassEdt->setEchoMode(QLineEdit::Password);
     PassEdt->setMaxLength(kMaxPdfPasswordLength);
-    ShowPassword = PassEdt->addAction(QIcon::fromTheme("view-reveal-symbolic"), QLineEdit::TrailingPosition);
+    ShowPassword = PassEdt->addAction(ShowPasswordIcon(*PassEdt), QLineEdit::TrailingPosition);
     ShowPassword->setText(tr("Show password"));
     ShowPassword->setToolTip(tr("Show password"));
     ShowPassword->setCheckable(true);

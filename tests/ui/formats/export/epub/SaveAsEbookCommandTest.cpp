@@ -415,6 +415,36 @@ TEST_F(SaveAsEbookCommandTest, TheListAndSizeSwitchesAreKeptWithTheOptionsAndThe
             { false, false }, { true, true }, { true, true }, { true, true } }));
 }
 
+// On a first start (settings read from an empty file) the eBook dialog offers the page margins and
+// both note options switched off.
+TEST_F(SaveAsEbookCommandTest, AFirstStartOffersTheMarginAndNoteOptionsOff)
+{
+    TDoc* doc = Open("Notes.rtf", "{\\rtf1\\ansi Text\\par}");
+    ASSERT_NE(doc, nullptr);
+    SetSettingsStorage(TIniFile::FromBytes(""));
+    TConfigMan fresh;
+    fresh.LoadAll();
+    GetConfigMan().LoadSave() = fresh.LoadSave();
+    std::vector<std::string> ticked;
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* form = dynamic_cast<TEbookForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible() || answered)
+            return;
+        answered = true;
+        for (QCheckBox* box : { form->MargChkBx, form->NoteContNumChkBx, form->EncloseNoteRefChkBx })
+            if (box->isChecked())
+                ticked.push_back(box->text().toStdString());
+        form->DlgButtons().Button(dbkCancel)->click();
+    });
+    answer.start(10);
+    TQtExportDialogs dialogs(nullptr);
+    EXPECT_FALSE(SaveDocAsEbook(dialogs, *doc, temp / "Notes.epub"));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(ticked, std::vector<std::string> {});
+}
+
 TEST_F(SaveAsEbookCommandTest, MarginsAreNumbersStoredWithAPoint)
 {
     TEbookOptions options;
