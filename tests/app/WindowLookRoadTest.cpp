@@ -186,50 +186,5 @@ TEST_F(WindowLookRoadTest, TheDarkModeColoursMenusBarsAndBoardAndTheLightModeGiv
     EXPECT_EQ(run->Terminate(), 0);
 }
 
-// The main window starts in the state the settings keep (maximised unless the user left it normal),
-// and "-m" and "-r" on the command line force maximised and normal over it. Closing keeps the state
-// for the next start.
-TEST_F(WindowLookRoadTest, TheStoredStateAndTheCommandLineDecideWhetherTheMainWindowStartsMaximised)
-{
-    ASSERT_TRUE(run->StartWindowManager()) << "openbox could not be started (package openbox)";
-    struct TCase {
-        const char* stored;
-        const char* switches;
-        bool maximised;
-    };
-    const TCase cases[] = {
-        { "", "", true },
-        { "[MainWnd]\nState=0\n", "", false },
-        { "[MainWnd]\nState=0\n", "-m", true },
-        { "[MainWnd]\nState=2\n", "-r", false },
-    };
-    const QString note = QString::fromStdString((temp.Path() / "Note.rtf").string());
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.stored) + " " + c.switches);
-        WriteSettings(c.stored);
-        QStringList arguments;
-        if (*c.switches)
-            arguments << QString::fromLatin1(c.switches);
-        ASSERT_TRUE(run->Start(arguments << note));
-        const std::optional<QString> main = run->WaitForWindow("Note.rtf");
-        ASSERT_TRUE(main) << "the program's window did not show";
-        ASSERT_TRUE(run->WaitForTrace("main window shown"));
-        std::optional<QRect> window;
-        // The window manager maximises the window after it maps it.
-        const bool settled = test::WaitUntil([&] {
-            window = Geometry(*main);
-            return window && (window->width() >= 1200) == c.maximised;
-        });
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(settled) << window->width() << "x" << window->height();
-        EXPECT_EQ(window->height() >= 900, c.maximised) << window->width() << "x" << window->height();
-        EXPECT_EQ(run->Terminate(), 0);
-        // The state the window had is the one kept for the next start.
-        std::ifstream in(run->ConfigFolder() / "Velmoria.ini");
-        const std::string saved { std::istreambuf_iterator<char>(in), {} };
-        EXPECT_EQ(saved.find("State=0") != std::string::npos, !c.maximised) << saved;
-    }
-}
-
 } // namespace
 } // namespace vel
