@@ -11,15 +11,13 @@
 //
 // A longer walk by hand: test_gui --gtest_filter='KeyboardWalkTest.*' --steps 5000 --seed 7
 #include "app/DocWindowFixture.h"
-#include "document/interfaces/UiPresenters.h"
 #include "document/model/CompoundFragment.h"
 #include "editing/undo/UndoStack.h"
-#include "formats/clips/ClipboardManager.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
-#include "ui/services/clipboard/QtClipboard.h"
+#include "shell/ShellManagers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -180,9 +178,10 @@ public:
         case kCut:
             if (!HasSelection())
                 return;
-            clip_ = s_.text.substr(size_t(Start()), size_t(End() - Start()));
-            if (End() > int32_t(s_.text.size()))
-                clip_ += kParMark; // the last paragraph's mark
+            // The last paragraph's mark stays behind on a cut, and is not copied either: Select All,
+            // Cut, Paste gives the document back as it was.
+            clip_
+                = s_.text.substr(size_t(Start()), size_t(std::min(End(), int32_t(s_.text.size())) - Start()));
             if (step.key == kCut)
                 Replace(u"", false);
             return;
@@ -452,10 +451,8 @@ std::vector<TStep> RandomSteps(uint32_t seed, int count)
             static const TKey edits[] = { kReturn, kBackspace, kDelete, kTab };
             step.key = edits[pick(4)];
         } else {
-            // Ctrl+C, Ctrl+X and Ctrl+V are modelled but left out for now: in this offscreen window
-            // Ctrl+C puts nothing on the clipboard (the copy command runs, no copy reaches it).
-            static const TKey others[] = { kUndo, kRedo, kSelectAll };
-            step.key = others[pick(3)];
+            static const TKey others[] = { kUndo, kRedo, kCopy, kCut, kPaste, kSelectAll };
+            step.key = others[pick(6)];
         }
         steps.push_back(step);
     }
@@ -494,9 +491,8 @@ protected:
     void SetUp() override
     {
         DocWindowTest::SetUp();
-        // The program's own clipboard, as its clipboard manager installs it.
-        savedClipboard_ = UiPresenters().Clipboard;
-        UiPresenters().Clipboard = &clipboard_;
+        // The program's clipboard manager, as its start-up makes it.
+        clipboardOwner_ = shell->CreateClipboardManager();
         AutocorrectFlags() &= ~afAsYouType;
         GetConfigMan().Edit().flags &= ~(kEfRazedAridOn | 0x20 /* smart cut and paste */);
     }
@@ -731,12 +727,11 @@ protected:
 
     void TearDown() override
     {
-        UiPresenters().Clipboard = savedClipboard_;
+        clipboardOwner_.reset();
         DocWindowTest::TearDown();
     }
 
-    TQtClipboard clipboard_;
-    IClipboard* savedClipboard_ = nullptr;
+    std::unique_ptr<IClipboardManager> clipboardOwner_;
     int opened_ = 0;
 };
 
@@ -756,6 +751,33 @@ TEST_F(KeyboardWalkTest, WrappedLines)
     const uint32_t seed = uint32_t(Argument("--seed", 11620));
     for (int walk = 0; walk * 60 < steps && !HasFailure(); ++walk)
         WalkFromSeed(kWrappedLines, seed + uint32_t(walk), std::min(60, steps - walk * 60));
+}
+
+// A selection that takes a paragraph's mark puts the mark on the clipboard too, however the keys
+// ended it; the document's last mark stays behind and is not copied.
+TEST_F(KeyboardWalkTest, CopyTakesTheSelectedMarks)
+{
+    const struct {
+        std::vector<TStep> keys;
+        const char* clip;
+    } cases[] = {
+        { { { kDown, false, true } }, "one two\n" },
+        { { { kDown, true, true } }, "one two\n" },
+        { { { kDown, true, true }, { kDown, true, true } }, "one two\nthree\n" },
+        { { { kEnd }, { kRight, false, true } }, "\n" },
+        { { { kEnd, true }, { kUp, false, true } }, "our five six\nx" },
+        { { { kSelectAll } }, "one two\nthree\n\nfour five six\nx" },
+    };
+    for (const auto& c : cases) {
+        OpenText("copy" + std::to_string(++opened_) + ".rtf", kShortParagraphs);
+        QGuiApplication::clipboard()->clear();
+        for (const TStep& step : c.keys)
+            Press(step);
+        Press({ kCopy });
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.clip) << Names(c.keys);
+        dispatcher->CloseDoc(doc, true);
+        doc = nullptr;
+    }
 }
 
 } // namespace

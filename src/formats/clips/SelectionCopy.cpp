@@ -61,14 +61,23 @@ std::unique_ptr<TDoc> LoadRtf(const TMemory& rtf)
     return doc;
 }
 
-// Ranges that lie in the main text, sorted, without empty ones.
+// Ranges that lie in the main text, sorted, without empty ones. A range that ends after a
+// paragraph's mark (as a selection extended over the mark by Shift+Down ends) ends at the start of
+// the next paragraph instead, where the mark is kept; after the last paragraph's mark it stays.
 std::vector<TTextRange> SelectedRanges(const TDoc& doc)
 {
     std::vector<TTextRange> ranges;
     const TCompoundFragment* selection = doc.Selection.get();
-    for (int32_t i = 0; selection && i < selection->Count(); ++i)
-        if (!IsRangeEmpty((*selection)[i]))
-            ranges.push_back((*selection)[i]);
+    const int32_t lastPar = doc.LastParOfStory(stMain);
+    for (int32_t i = 0; selection && i < selection->Count(); ++i) {
+        if (IsRangeEmpty((*selection)[i]))
+            continue;
+        TTextRange range = (*selection)[i];
+        const TPar* par = doc.ParAt(range.End.Par);
+        if (par && range.End.Par < lastPar && range.End.Offset >= par->CharCount)
+            MakePos(range.End.Par + 1, 0, range.End);
+        ranges.push_back(range);
+    }
     std::sort(ranges.begin(), ranges.end(),
         [](const TTextRange& a, const TTextRange& b) { return ComparePositions(a.Start, b.Start) < 0; });
     return ranges;
