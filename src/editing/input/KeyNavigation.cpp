@@ -211,6 +211,16 @@ bool MoveByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32_t p
         }
         NavigateCaret(doc, edge, 1, key);
     }
+    // A selection extended to the start of a paragraph ends after the mark before it, and the caret
+    // waits there: the next extending move starts from that paragraph's start, or it would find the
+    // same paragraph again and never get past it.
+    if (extend && HasSelection(doc))
+        if (const TPar* par = doc.ParAt(doc.Caret.Par); par && doc.Caret.Offset >= par->CharCount)
+            if (const int32_t next = NeighbourPar(doc, doc.Caret.Par, 1); next >= 0) {
+                TTextPos start { next, 0, 0, 0 };
+                LocatePos(doc, start);
+                doc.Caret = start;
+            }
     const TTextPos caret = doc.Caret;
     const int story = doc.StoryOfPar(caret.Par);
     switch (key) {
