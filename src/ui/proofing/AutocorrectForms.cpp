@@ -826,8 +826,14 @@ void TAutocorrectForm::SetQuestion(
     addException->setToolTip(QStringLiteral("Add \"%1\" to the exceptions").arg(Q(word)));
     addException->setVisible(!modeless && !word.empty());
     optionsButton->setVisible(!modeless);
+    // Between questions only Cancel answers; the keyboard waits on the form itself, so that Return
+    // there does nothing rather than press Cancel, and each question starts on its default button.
+    if (modeless)
+        setFocus();
     for (int i = 0; i < 5; ++i)
         buttons[i]->setEnabled(!modeless);
+    if (!modeless)
+        buttons[0]->setFocus();
     answer = 0;
 }
 
@@ -872,8 +878,9 @@ void TAutocorrectPrompt::BeginPass()
     form->answer = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != form && w->isVisible() && w->isEnabled()) {
+            // Disabling a window takes the focus from its control; it gets it back at the end.
+            disabled_.push_back({ w, w->focusWidget() });
             w->setEnabled(false);
-            disabled_.emplace_back(w);
         }
     // Escape stops the pass from any window of the program, the prompt shown or not.
     watchingEscape_ = true;
@@ -885,9 +892,14 @@ void TAutocorrectPrompt::BeginPass()
 
 void TAutocorrectPrompt::EndPass()
 {
-    for (const QPointer<QWidget>& w : disabled_)
-        if (w)
+    for (const auto& [w, focus] : disabled_)
+        if (w) {
             w->setEnabled(true);
+            // Where the keys went before the pass, the document's text as a rule: without it the
+            // window would take the keys typed after the pass itself, and lose them.
+            if (focus && focus->window() == w && !w->focusWidget())
+                focus->setFocus(Qt::OtherFocusReason);
+        }
     disabled_.clear();
     if (watchingEscape_) {
         watchingEscape_ = false;

@@ -170,7 +170,8 @@ public:
 private:
     QPointer<QWidget> owner_;
     QPointer<TAutocorrectForm> form_;
-    std::vector<QPointer<QWidget>> disabled_;
+    // The windows kept from input during a pass, each with the control that had its focus.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled_;
     bool watchingEscape_ = false;
 };
 

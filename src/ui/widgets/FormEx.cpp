@@ -3,8 +3,14 @@
 #include "shell/ShellManagers.h"
 #include "ui/widgets/LabelBuddies.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWhatsThis>
 
 namespace vel {
@@ -53,6 +59,25 @@ bool TFormEx::event(QEvent* event)
         labelsBound_ = true;
         BuddyLabels(*this);
     }
+    // A form that did not choose where the keyboard goes opens on its first input control, its text
+    // selected, so that what is typed at once replaces it (the toolkit would choose the first button).
+    if (event->type() == QEvent::Show && !focusWidget())
+        if (QWidget* first = FirstInputControl()) {
+            first->setFocus(Qt::TabFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(first))
+                edit->selectAll();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(first))
+                spin->selectAll();
+        } else {
+            // Without one, the default button: Return never lands on another button that happens
+            // to come first.
+            for (QPushButton* button : findChildren<QPushButton*>())
+                if (button->isDefault() && button->window() == this && button->isVisible()
+                    && button->isEnabled()) {
+                    button->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+        }
     if (event->type() == QEvent::EnterWhatsThisMode) {
         QWhatsThis::leaveWhatsThisMode();
         ShowHelp();
@@ -68,6 +93,27 @@ void TFormEx::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+QWidget* TFormEx::FirstInputControl() const
+{
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() != this || !w->isVisible() || !w->isEnabled() || w->focusProxy()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w) || qobject_cast<QTabBar*>(w))
+            continue;
+        // Of a group of options, the chosen one.
+        if (auto* option = qobject_cast<QRadioButton*>(w); option && !option->isChecked())
+            if (option->autoExclusive() && option->parentWidget())
+                for (QRadioButton* other :
+                    option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                    if (other->isChecked() && other->autoExclusive() && other->isVisible()
+                        && other->isEnabled())
+                        return other;
+        return w;
+    }
+    return nullptr;
 }
 
 bool TFormEx::CloseQuery()

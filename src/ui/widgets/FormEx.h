@@ -40,6 +40,10 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
     // Closes the form when a modal result is set (the close check runs for Cancel).
     void CloseIfResultSet();
+    // The control the form gives the keyboard to as it opens: the first one in the Tab order that
+    // takes a value (an edit, a list, a box, a check box, the chosen one of a group of options), not
+    // a push button; null when the form has none.
+    QWidget* FirstInputControl() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -71,6 +71,21 @@ void TDlgButtons::PlaceButtons()
     }
 }
 
+void TDlgButtons::TabAfterControls()
+{
+    QWidget* last = nullptr;
+    for (QWidget* w = dialog_.nextInFocusChain(); w && w != &dialog_; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus && !dynamic_cast<TDlgButton*>(w))
+            last = w;
+    if (!last)
+        return;
+    for (TDlgButton* button : buttons_)
+        if (button) {
+            QWidget::setTabOrder(last, button);
+            last = button;
+        }
+}
+
 void TDlgButtons::ButtonClick(TDlgButton* button)
 {
     dialog_.SetModalResult(button->ModalResult());
@@ -108,6 +123,13 @@ void TStdDlgForm::DlgButtonClick(QObject* sender)
     // OK and Apply wait for every validated field to hold an acceptable value.
     if (button->Kind() != dbkCancel && !Validate())
         SetModalResult(0);
+}
+
+bool TStdDlgForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        buttons_->TabAfterControls();
+    return TFormEx::event(event);
 }
 
 void TStdDlgForm::resizeEvent(QResizeEvent* event)

@@ -50,6 +50,8 @@ public:
     void CreateButtons();
     // Places the existing buttons for the dialog's current size.
     void PlaceButtons();
+    // Puts the buttons after the dialog's own controls in the Tab order (they are made first).
+    void TabAfterControls();
     void ButtonClick(TDlgButton* button);
     // Clicks Cancel in code, as the close check does (no closing of its own).
     void ClickCancel();
@@ -78,6 +80,7 @@ public:
     virtual void DlgButtonClick(QObject* sender);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool CloseQuery() override;
 
