@@ -24,6 +24,7 @@
 #include "shell/dispatcher/DocCommands.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/mainwin/ShellFlags.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <algorithm>
 
@@ -74,6 +75,9 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
             : arg == cmPageMarginBorders             ? 0x20
             : arg == cmHideShowWhiteSpace            ? 0x8
             : arg == cmGridlines                     ? 0x4
+            : arg == cmStatusBarMaximumWidth         ? kViewStatusBarMaximumWidth
+            : arg == cmSplitDimInactivePane          ? kViewDimInactivePane
+            : arg == cmSplitFollowHyperlinksIntoNextPane ? kViewFollowLinksIntoNextPane
                                                      : 0;
         // The clip bank's collecting switch and its plain-text option.
         if (arg == cmClipBankCollectsClipboardData) {
