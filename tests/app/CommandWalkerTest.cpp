@@ -5,8 +5,9 @@
 // each filled as it drops down), every toolbar button and every key reaches a command with a handler,
 // enabled or not, so that the refusal can never show.
 #include "app/DocWindowFixture.h"
-#include "commands/manager/CommandManager.h"
 #include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/manager/CommandTable.h"
 #include "commands/menus/Menu.h"
 #include "commands/names/CommandGroups.h"
 #include "commands/toolbars/ToolbarTables.h"
@@ -63,14 +64,17 @@ TEST_F(CommandWalkerTest, NoCommandOutsideTheTableIsRefusedAsNotBuilt)
 
 TEST_F(CommandWalkerTest, EveryMenuToolbarAndKeyReachesABuiltCommand)
 {
+    // The windows the program makes at its start, with the commands they serve.
     const std::unique_ptr<IToolbarManager> toolbars = shell->CreateToolbarManager();
     toolbars->ApplyLayout();
+    const std::unique_ptr<IFindReplaceWindow> find = shell->CreateFindReplaceWindow(*window);
     OpenText("Walk.rtf", "{\\rtf1\\ansi Walked text\\par}");
     TCommandManager& commands = *GetCommandManager();
     // Where each command is reached from (the first place found).
     std::map<int, std::string> reached;
+    // Items that only label a menu never run.
     const auto reach = [&](int id, const std::string& where) {
-        if (id > 0 && !LeftToOthers().contains(id))
+        if (id > 0 && !LeftToOthers().contains(id) && EnableRuleOf(id) != TEnableRule::Never)
             reached.emplace(id, where);
     };
     // The menus as they drop down: their dynamic lists filled, their items brought up to date.

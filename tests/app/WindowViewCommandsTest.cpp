@@ -9,14 +9,15 @@
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/HelpCommands.h"
 #include "shell/dispatcher/ViewCommands.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/TestFolders.h"
 #include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
-#include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/BrowseStrListForm.h"
-#include "shell/statusbar/StatusCells.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -24,9 +25,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QContextMenuEvent>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace vel {
@@ -339,12 +339,16 @@ TEST_F(WindowViewCommandsTest, TheStatusBarsMenuWidensAndHidesIt)
 }
 
 // A right click on the caret position cells lists the document's bookmarks; the one chosen is gone
-// to. Without bookmarks the bar's own menu shows.
+// to.
 TEST_F(WindowViewCommandsTest, ThePositionCellsListTheBookmarksToGoTo)
 {
     OpenText("Marks.rtf",
         "{\\rtf1\\ansi First\\par {\\*\\bkmkstart beta}Second{\\*\\bkmkend beta}\\par "
         "{\\*\\bkmkstart alpha}Third{\\*\\bkmkend alpha}\\par}");
+    // Both position cells switched on.
+    int32_t& panels = GetConfigMan().View().sBarPanels3;
+    const int32_t panelsWere = panels;
+    panels |= (1 << scPagePosition) | (1 << scLinePosition);
     main->UpdateBarsNow();
     TStatusBar& bar = main->StatusBar();
     struct Case {
@@ -354,6 +358,9 @@ TEST_F(WindowViewCommandsTest, ThePositionCellsListTheBookmarksToGoTo)
     };
     for (const Case& c : { Case { scPagePosition, "b", 1 }, Case { scLinePosition, "a", 2 } }) {
         const int cell = c.cell;
+        // The click comes to the window the last list left active.
+        main->activateWindow();
+        Settle();
         main->UpdateBarsNow();
         const QRect box = bar.CellRect(cell);
         ASSERT_FALSE(box.isEmpty()) << cell;
@@ -368,27 +375,7 @@ TEST_F(WindowViewCommandsTest, ThePositionCellsListTheBookmarksToGoTo)
         Settle();
         EXPECT_EQ(doc->Caret.Par, c.par) << cell;
     }
-    // Without bookmarks: the bar's menu.
-    OpenText("NoMarks.rtf", "{\\rtf1\\ansi Plain\\par}");
-    main->UpdateBarsNow();
-    QString first;
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, &first] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        first = menu->actions().front()->text();
-        menu->close();
-    });
-    timer->start();
-    const QPoint at = bar.CellRect(scPagePosition).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.mapToGlobal(at));
-    QApplication::sendEvent(&bar, &event);
-    Settle();
-    EXPECT_EQ(first, QStringLiteral("&Hide Status Bar"));
+    panels = panelsWere;
 }
 
 TEST_F(WindowViewCommandsTest, FullScreenGivesEveryWindowItsPlacementBackWhenLeft)

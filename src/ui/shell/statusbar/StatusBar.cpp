@@ -2,11 +2,11 @@
 
 #include "commands/handlers/SpellingHandlers.h"
 #include "editing/language/LanguageHistory.h"
-#include "editing/statistics/WritingTarget.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/MarkList.h"
-#include "ui/widgets/BrowseStrListForm.h"
+#include "editing/statistics/WritingTarget.h"
 #include "ui/editing/statistics/TargetForm.h"
+#include "ui/widgets/BrowseStrListForm.h"
 
 #include "commands/manager/CommandManager.h"
 #include "editing/EditState.h"
