@@ -24,6 +24,7 @@
 #include "shell/dispatcher/DocCommands.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/mainwin/ShellFlags.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <algorithm>
 
@@ -70,11 +71,14 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     case THostFact::ToggleSetting: {
         // The view flags that the View menu's toggles switch: special symbols, margin borders and
         // hidden white space.
-        const int32_t flag = arg == cmSpecialSymbols ? 0x40
-            : arg == cmPageMarginBorders             ? 0x20
-            : arg == cmHideShowWhiteSpace            ? 0x8
-            : arg == cmGridlines                     ? 0x4
-                                                     : 0;
+        const int32_t flag = arg == cmSpecialSymbols     ? 0x40
+            : arg == cmPageMarginBorders                 ? 0x20
+            : arg == cmHideShowWhiteSpace                ? 0x8
+            : arg == cmGridlines                         ? 0x4
+            : arg == cmStatusBarMaximumWidth             ? kViewStatusBarMaximumWidth
+            : arg == cmSplitDimInactivePane              ? kViewDimInactivePane
+            : arg == cmSplitFollowHyperlinksIntoNextPane ? kViewFollowLinksIntoNextPane
+                                                         : 0;
         // The clip bank's collecting switch and its plain-text option.
         if (arg == cmClipBankCollectsClipboardData) {
             const TClipboardManager* clipboard = GetClipboardManager();

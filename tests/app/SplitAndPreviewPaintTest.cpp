@@ -8,6 +8,9 @@
 #include "services/settings/ConfigMan.h"
 #include "ui/widgets/ScrollBarEx.h"
 
+#include <QMenu>
+#include <QTimer>
+
 namespace vel {
 namespace {
 
@@ -68,6 +71,68 @@ TEST_F(SplitAndPreviewPaintTest, TheLowerPaneIsDimmedAllOverAndScrollsByItsOwnBa
     Settle();
     EXPECT_NE(DocSplitState(*doc).ActivePane, active);
     EXPECT_EQ(doc->ScrollPos[1], top + form->VerticalBar().SmallStep());
+    viewFlags = flagsWere;
+}
+
+// The split settings button's menu switches dimming of the other pane (its picture is painted
+// again at once) and following hyperlinks into it, each with its check mark.
+TEST_F(SplitAndPreviewPaintTest, TheSplitSettingsMenuDimsTheOtherPaneAndFollowsLinks)
+{
+    const std::unique_ptr<IToolbarManager> toolbars = shell->CreateToolbarManager();
+    toolbars->ApplyLayout();
+    int32_t& viewFlags = GetConfigMan().View().flags;
+    const int32_t flagsWere = viewFlags;
+    viewFlags &= ~(kViewSideBySide | kViewDimInactivePane | kViewFollowLinksIntoNextPane);
+    OpenLongText();
+    GetCommandManager()->Execute(cmSplit);
+    Settle();
+    main->UpdateBarsNow();
+    auto* pane = form->findChild<TSplitPane*>();
+    ASSERT_NE(pane, nullptr);
+    const auto paneWhite = [&] {
+        return WhitePixels(pane->grab(QRect(0, 0, pane->VerticalBar().x(), pane->height())).toImage());
+    };
+    EXPECT_GT(paneWhite(), 1000);
+    // Drops the button's menu and runs the item; gives the item's check mark as the menu showed it.
+    const auto choose = [&](int id) {
+        int checked = -1;
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, id, &checked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->data().toInt() == id)
+                    chosen = action;
+            checked = chosen ? chosen->isChecked() : -1;
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        timer->start();
+        GetCommandManager()->Execute(cmSplitSettings);
+        Settle();
+        return checked;
+    };
+    struct Case {
+        int id;
+        int32_t flag;
+        bool on;
+        bool dimmed;
+    };
+    for (const Case& c : { Case { cmSplitDimInactivePane, kViewDimInactivePane, true, true },
+             Case { cmSplitFollowHyperlinksIntoNextPane, kViewFollowLinksIntoNextPane, true, true },
+             Case { cmSplitDimInactivePane, kViewDimInactivePane, false, false },
+             Case { cmSplitFollowHyperlinksIntoNextPane, kViewFollowLinksIntoNextPane, false, false } }) {
+        EXPECT_EQ(choose(c.id), c.on ? 0 : 1) << c.id;
+        EXPECT_EQ((viewFlags & c.flag) != 0, c.on) << c.id;
+        EXPECT_EQ(GetCommandManager()->GetCommandState(c.id), c.on ? 1 : 0) << c.id;
+        EXPECT_EQ(paneWhite() == 0, c.dimmed) << c.id;
+    }
     viewFlags = flagsWere;
 }
 

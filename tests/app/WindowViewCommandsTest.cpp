@@ -9,17 +9,24 @@
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/HelpCommands.h"
 #include "shell/dispatcher/ViewCommands.h"
+#include "shell/statusbar/StatusCells.h"
 #include "support/TestFolders.h"
 #include "ui/shell/docwindow/DocForm.h"
+#include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/shell/statusbar/StatusBar.h"
+#include "ui/widgets/BrowseStrListForm.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace vel {
@@ -251,6 +258,124 @@ TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
     Run(cmStatusBar);
     main->UpdateBarsNow();
     EXPECT_TRUE(main->StatusBar().isVisible());
+}
+
+// A right click on the status bar, away from the cells with menus of their own, offers the bar's own
+// menu: Maximum Width stretches it under the side panel across the whole window (and back), with its
+// check mark; Hide hides it.
+TEST_F(WindowViewCommandsTest, TheStatusBarsMenuWidensAndHidesIt)
+{
+    GetConfigMan().View().flags &= ~kViewStatusBarMaximumWidth;
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    if (!ControlBoardDock(0)->isVisible())
+        Run(cmControlBoard);
+    main->UpdateBarsNow();
+    Settle();
+    ASSERT_TRUE(ControlBoardDock(0)->isVisible());
+    TStatusBar& bar = main->StatusBar();
+    const int boardRight = ControlBoardDock(0)->geometry().right();
+    // Runs the item of the bar's menu and gives the captions the menu showed and the item's check.
+    const auto choose = [&](int id, std::vector<QString>& captions, bool& checked) {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, id, &captions, &checked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            captions.clear();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                captions.push_back(action->text());
+                if (action->data().toInt() == id)
+                    chosen = action;
+            }
+            checked = chosen && chosen->isChecked();
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        timer->start();
+        const QPoint at = bar.CellRect(scZoom).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.mapToGlobal(at));
+        QApplication::sendEvent(&bar, &event);
+        Settle();
+        main->UpdateBarsNow();
+        Settle();
+    };
+    const auto left = [&] { return bar.mapTo(main, QPoint(0, 0)).x(); };
+    EXPECT_GT(left(), boardRight) << "under the document column, beside the panel";
+    struct Case {
+        bool checkedBefore;
+        bool wide;
+    };
+    for (const Case& c : { Case { false, true }, Case { true, false } }) {
+        std::vector<QString> captions;
+        bool checked = !c.checkedBefore;
+        choose(cmStatusBarMaximumWidth, captions, checked);
+        EXPECT_EQ(captions,
+            (std::vector<QString> { "&Hide Status Bar", "&Maximum Width", "&Customize Status Bar..." }));
+        EXPECT_EQ(checked, c.checkedBefore);
+        EXPECT_EQ(State(cmStatusBarMaximumWidth), c.wide ? 1 : 0);
+        ASSERT_TRUE(bar.isVisible());
+        if (c.wide) {
+            EXPECT_EQ(left(), 0);
+            EXPECT_EQ(bar.width(), main->width());
+            EXPECT_EQ(bar.mapTo(main, QPoint(0, bar.height())).y(), main->height());
+            EXPECT_LT(ControlBoardDock(0)->geometry().bottom(), bar.mapTo(main, QPoint(0, 0)).y())
+                << "the panel stops above the bar";
+        } else
+            EXPECT_GT(left(), boardRight);
+    }
+    std::vector<QString> captions;
+    bool checked = true;
+    choose(cmStatusBar, captions, checked);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(State(cmStatusBar), 0);
+    Run(cmStatusBar);
+    main->UpdateBarsNow();
+    EXPECT_TRUE(bar.isVisible());
+}
+
+// A right click on the caret position cells lists the document's bookmarks; the one chosen is gone
+// to.
+TEST_F(WindowViewCommandsTest, ThePositionCellsListTheBookmarksToGoTo)
+{
+    OpenText("Marks.rtf",
+        "{\\rtf1\\ansi First\\par {\\*\\bkmkstart beta}Second{\\*\\bkmkend beta}\\par "
+        "{\\*\\bkmkstart alpha}Third{\\*\\bkmkend alpha}\\par}");
+    // Both position cells switched on.
+    int32_t& panels = GetConfigMan().View().sBarPanels3;
+    const int32_t panelsWere = panels;
+    panels |= (1 << scPagePosition) | (1 << scLinePosition);
+    main->UpdateBarsNow();
+    TStatusBar& bar = main->StatusBar();
+    struct Case {
+        int cell;
+        const char* typed;
+        int32_t par;
+    };
+    for (const Case& c : { Case { scPagePosition, "b", 1 }, Case { scLinePosition, "a", 2 } }) {
+        const int cell = c.cell;
+        // The click comes to the window the last list left active.
+        main->activateWindow();
+        Settle();
+        main->UpdateBarsNow();
+        const QRect box = bar.CellRect(cell);
+        ASSERT_FALSE(box.isEmpty()) << cell;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, box.center(), bar.mapToGlobal(box.center()));
+        QApplication::sendEvent(&bar, &event);
+        auto* list = qobject_cast<TBrowseStrListForm*>(QApplication::activePopupWidget());
+        ASSERT_NE(list, nullptr) << cell;
+        ASSERT_EQ(list->List().count(), 2);
+        EXPECT_EQ(list->List().item(0)->text(), QStringLiteral("alpha"));
+        QTest::keyClicks(&list->List(), c.typed);
+        QTest::keyClick(&list->List(), Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(doc->Caret.Par, c.par) << cell;
+    }
+    panels = panelsWere;
 }
 
 TEST_F(WindowViewCommandsTest, FullScreenGivesEveryWindowItsPlacementBackWhenLeft)

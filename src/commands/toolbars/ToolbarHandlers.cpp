@@ -52,7 +52,8 @@ std::vector<int> RegisterToolbarHandlers(TCommandManager& commands, IToolbarWind
     // The commands whose button drops a menu drop it, from their key or menu item too.
     for (const int id : { int(cmChangeCase), int(cmSplitSettings), int(cmUnderlineColor), int(cmCellShading),
              int(cmSpacingBeforeAfter), int(cmChangeSectionBreakType), int(cmPictureLayout),
-             int(cmCellAlignmentSubmenu) })
+             int(cmCellAlignmentSubmenu), int(cmReducePictureQuality), int(cmInsertItem), int(cmSelectItem),
+             int(cmCellAlignment) })
         add(id, id, [bars](int id) { bars->DropButtonContent(id); });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },

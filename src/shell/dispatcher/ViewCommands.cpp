@@ -11,6 +11,7 @@
 #include "shell/dispatcher/ComparedScrolling.h"
 #include "shell/dispatcher/DocDispatcher.h"
 #include "shell/docwindow/DocFormLayout.h"
+#include "shell/statusbar/StatusCells.h"
 
 #include <algorithm>
 #include <array>
@@ -208,11 +209,29 @@ void RegisterViewCommands(TCommandManager& commands)
         if (TDocDispatcher* dispatcher = GetDocDispatcher())
             dispatcher->RequestUpdateBars();
     });
+    commands.RegisterHandler(cmStatusBarMaximumWidth, [](int) {
+        ToggleViewFlag(kViewStatusBarMaximumWidth);
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            dispatcher->RequestUpdateBars();
+    });
     commands.RegisterHandler(cmSplitSplitHorizontally, cmSplitSplitVertically, withDoc([](TDoc& doc, int id) {
         DocSplitState(doc).SideBySide = id == cmSplitSplitVertically;
+        // The next split takes the orientation chosen last.
+        int32_t& flags = GetConfigMan().View().flags;
+        flags = id == cmSplitSplitVertically ? (flags | kViewSideBySide) : (flags & ~kViewSideBySide);
         if (doc.Form)
             doc.Form->Relayout();
     }));
+    // The inactive pane's picture is painted again, dimmed or not.
+    commands.RegisterHandler(cmSplitDimInactivePane, [](int) {
+        ToggleViewFlag(kViewDimInactivePane);
+        for (TDoc* doc : OpenDocs())
+            if (DocSplitState(*doc).SplitOn)
+                PaintInactivePane(*doc);
+        RelayoutAll();
+    });
+    commands.RegisterHandler(
+        cmSplitFollowHyperlinksIntoNextPane, [](int) { ToggleViewFlag(kViewFollowLinksIntoNextPane); });
 }
 
 } // namespace vel

@@ -16,6 +16,8 @@ namespace vel {
 class TDoc;
 
 inline constexpr int kStatusCellCount = 21;
+// The View flag that stretches the status bar under the side panels across the whole window.
+inline constexpr int32_t kViewStatusBarMaximumWidth = 0x20000;
 
 enum TStatusCell : int {
     scPagePosition = 0,

@@ -838,11 +838,39 @@ void TMainForm2::UpdateBars()
     UpdateCommandBars();
     if (TDocForm* form = ActiveDocForm())
         form->View().update();
-    // View > Status Bar: byte 3 of the documents' tool state.
-    status_->setVisible(GetConfigMan().toolStateNormal[3] != 0);
+    PlaceStatusBar();
     UpdateStatusCells();
     UpdateCaption();
     requests.inUpdateBars = false;
+}
+
+void TMainForm2::PlaceStatusBar()
+{
+    TConfigMan& cm = GetConfigMan();
+    // View > Status Bar: byte 3 of the documents' tool state.
+    const bool shown = cm.toolStateNormal[3] != 0;
+    // At its maximum width the bar runs under the side panels across the whole window: it stands
+    // in the window's bottom margin. Otherwise it closes the document column between the panels.
+    if (uint32_t(cm.View().flags) & kViewStatusBarMaximumWidth) {
+        if (status_->parentWidget() != this) {
+            layout_->removeWidget(status_);
+            status_->setParent(this);
+        }
+        const int height = shown ? status_->sizeHint().height() : 0;
+        if (contentsMargins().bottom() != height)
+            setContentsMargins(0, 0, 0, height);
+        status_->setGeometry(0, this->height() - height, width(), height);
+        status_->setVisible(shown);
+        status_->raise();
+        return;
+    }
+    if (status_->parentWidget() != central_) {
+        status_->setParent(central_);
+        layout_->addWidget(status_);
+    }
+    if (contentsMargins().bottom() != 0)
+        setContentsMargins(0, 0, 0, 0);
+    status_->setVisible(shown);
 }
 
 void TMainForm2::UpdateCommandBars()
@@ -1200,6 +1228,7 @@ void TMainForm2::GrowServiceBitmap(const QSize& size)
 void TMainForm2::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    PlaceStatusBar();
     GrowServiceBitmap(size());
     RequestUpdateBars();
 }

@@ -188,6 +188,8 @@ private:
     // Background spelling: a slice of the active document's check, the typed word after its pause.
     void OnSpellingTimer();
     void UpdateCommandBars();
+    // Shows or hides the status bar and puts it under the document column or across the window.
+    void PlaceStatusBar();
     void GrowServiceBitmap(const QSize& size);
     void FillWindowList(QMenu& menu, QAction* before);
     void ApplyWindowColour();

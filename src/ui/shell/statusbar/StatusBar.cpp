@@ -2,8 +2,11 @@
 
 #include "commands/handlers/SpellingHandlers.h"
 #include "editing/language/LanguageHistory.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/MarkList.h"
 #include "editing/statistics/WritingTarget.h"
 #include "ui/editing/statistics/TargetForm.h"
+#include "ui/widgets/BrowseStrListForm.h"
 
 #include "commands/manager/CommandManager.h"
 #include "editing/EditState.h"
@@ -20,8 +23,8 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHelpEvent>
-#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
 #include <QToolTip>
 
@@ -408,45 +411,63 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
 
 void TStatusBar::contextMenuEvent(QContextMenuEvent* event)
 {
+    const int cell = mode_ == 0 && state_.hasDoc ? CellAt(event->pos()) : kNoCell;
+    // The caret position cells: the document's bookmarks, to go to one (not while a header or
+    // footer is edited).
+    if (cell == scPagePosition || cell == scLinePosition) {
+        TDocForm* form = mainForm_.ActiveDocForm();
+        TDoc* doc = form ? form->Doc() : nullptr;
+        if (doc && !doc->EditedHeaderFooter && ShowBookmarksAt(*doc, event->globalPos()))
+            return;
+    }
     // The spelling cell's own menu: the spelling options.
-    if (mode_ == 0 && CellAt(event->pos()) == scSpelling && state_.hasDoc) {
+    if (cell == scSpelling) {
         TQtMenu menu("STATBAR_SPLCHCK", this);
         menu.Popup(event->globalPos());
         return;
     }
     // The language cell: the recent languages, when there are any.
-    if (mode_ == 0 && state_.hasDoc && CellAt(event->pos()) == scLanguage && !RecentLanguages().empty()) {
+    if (cell == scLanguage && !RecentLanguages().empty()) {
         TQtMenu menu("LNGHIST", this);
         AddRecentLanguageItems(menu.Model());
         menu.Popup(event->globalPos());
         return;
     }
     // The writing time and speed cells: resetting the statistics.
-    if (mode_ == 0 && state_.hasDoc
-        && (CellAt(event->pos()) == scWritingTime || CellAt(event->pos()) == scWritingSpeed)) {
+    if (cell == scWritingTime || cell == scWritingSpeed) {
         TQtMenu menu("STATBAR_WRITINGDATA", this);
         menu.Popup(event->globalPos());
         return;
     }
-    ShowCellsMenu(event->globalPos());
+    // Elsewhere the bar's own menu: hide it, stretch it across the window, choose its cells.
+    TQtMenu menu("STATBAR", this);
+    menu.Popup(event->globalPos());
 }
 
-void TStatusBar::ShowCellsMenu(const QPoint& globalPos)
+bool TStatusBar::ShowBookmarksAt(TDoc& doc, const QPoint& globalPos)
 {
-    QMenu menu(this);
-    int32_t& panels = GetConfigMan().View().sBarPanels3;
-    for (int cell = 0; cell < kStatusCellCount; ++cell) {
-        QAction* action = menu.addAction(
-            QString::fromUtf8(StatusCellName(cell).data(), qsizetype(StatusCellName(cell).size())));
-        action->setCheckable(true);
-        action->setChecked((panels & (1 << cell)) != 0 || cell == scNotifications);
-        action->setEnabled(cell != scNotifications);
-        connect(action, &QAction::toggled, this, [this, cell, &panels](bool on) {
-            panels = on ? (panels | (1 << cell)) : (panels & ~(1 << cell));
-            mainForm_.UpdateBarsNow();
-        });
+    QStringList entries;
+    std::vector<std::u16string> names;
+    for (const auto& [name, field] : GetBookmarkNames(doc, true)) {
+        names.push_back(name);
+        entries << QString::fromStdU16String(name);
     }
-    menu.exec(globalPos);
+    if (names.empty())
+        return false;
+    QPointer<TMainForm2> main(&mainForm_);
+    ShowBrowseStrListPopup(
+        entries, globalPos,
+        [main, docPtr = &doc, names](int index) {
+            // The document may have gone while the list was open.
+            TDocDispatcher* dispatcher = GetDocDispatcher();
+            if (!main || !dispatcher || dispatcher->GetActiveDoc() != docPtr || index < 0
+                || index >= int(names.size()))
+                return;
+            GoToBookmark(*docPtr, names[size_t(index)], false);
+            main->UpdateBarsNow();
+        },
+        this);
+    return true;
 }
 
 void TStatusBar::paintEvent(QPaintEvent*)

@@ -11,6 +11,7 @@
 
 namespace vel {
 
+class TDoc;
 class TMainForm2;
 
 class TStatusBar final : public QWidget {
@@ -68,7 +69,8 @@ private:
     void ReleasedOnSlider(const QPoint& point);
     void SetZoom(int32_t zoom);
     void RepeatZoomButton();
-    void ShowCellsMenu(const QPoint& globalPos);
+    // The bookmarks of the document in a list at the point; false when it has none.
+    bool ShowBookmarksAt(TDoc& doc, const QPoint& globalPos);
     void PaintCells(class QPainter& painter);
     void PaintProgress(class QPainter& painter);
     void PaintCellContent(class QPainter& painter, int cell, const QRect& box);
