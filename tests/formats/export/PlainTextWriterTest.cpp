@@ -115,7 +115,8 @@ TEST_F(PlainTextWriter, ListLabelsGoToFilesOnly)
     const auto file = temp.Path() / "l.txt";
     ASSERT_EQ(test::SaveToFile(*doc, file, 6, teUtf8), 0);
     EXPECT_EQ(test::ReadAll(file), "1. item\r\n* item");
-    EXPECT_EQ(test::SaveToMemory(*doc, 6, teUtf8), "item\r\nitem\r\n");
+    // A document that was never a text file takes this platform's line ends.
+    EXPECT_EQ(test::SaveToMemory(*doc, 6, teUtf8), "item\nitem\n");
 }
 
 } // namespace
