@@ -66,8 +66,9 @@ protected:
         ASSERT_TRUE(test::WaitUntil([] { return !QApplication::activeModalWidget(); }));
         if (QWindow* keyboard = QGuiApplication::focusWindow(); !keyboard || !keyboard->isVisible())
             main->activateWindow();
-        ASSERT_TRUE(test::WaitUntil([this] { return QGuiApplication::focusWindow() == main->windowHandle(); }))
-            << "the main window did not get the keyboard back";
+        ASSERT_TRUE(test::WaitUntil([this] {
+            return QGuiApplication::focusWindow() == main->windowHandle();
+        })) << "the main window did not get the keyboard back";
         EXPECT_EQ(QApplication::focusWidget(), &form->View()) << "the document's view lost the keyboard";
         const TTextPos caret = doc->Caret;
         std::string expected = Text(caret.Par);
@@ -88,12 +89,12 @@ TEST_F(KeyboardHandsTest, ShiftWithDownRightAndCtrlDownExtendsOverEveryParagraph
         const char* selected;
         const char* typedOver;
     };
-    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrlShift = Qt::ShiftModifier | Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier,
+                                ctrlShift = Qt::ShiftModifier | Qt::ControlModifier;
     const std::vector<TCase> cases {
         { "Shift+Down", { { Qt::Key_Down, shift } }, "0:0-0:6", "XBravo/charlie" },
         { "Shift+Down x2", { { Qt::Key_Down, shift }, { Qt::Key_Down, shift } }, "0:0-1:6", "Xcharlie" },
-        { "Shift+Down x3",
-            { { Qt::Key_Down, shift }, { Qt::Key_Down, shift }, { Qt::Key_Down, shift } },
+        { "Shift+Down x3", { { Qt::Key_Down, shift }, { Qt::Key_Down, shift }, { Qt::Key_Down, shift } },
             "0:0-2:7", "X" },
         { "Shift+Down x2, Shift+Up",
             { { Qt::Key_Down, shift }, { Qt::Key_Down, shift }, { Qt::Key_Up, shift } }, "0:0-0:6",
@@ -101,8 +102,8 @@ TEST_F(KeyboardHandsTest, ShiftWithDownRightAndCtrlDownExtendsOverEveryParagraph
         { "Shift+End, Shift+Right x2",
             { { Qt::Key_End, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, shift } }, "0:0-1:1",
             "Xravo/charlie" },
-        { "Ctrl+Shift+Down x2", { { Qt::Key_Down, ctrlShift }, { Qt::Key_Down, ctrlShift } },
-            "0:0-1:6", "Xcharlie" },
+        { "Ctrl+Shift+Down x2", { { Qt::Key_Down, ctrlShift }, { Qt::Key_Down, ctrlShift } }, "0:0-1:6",
+            "Xcharlie" },
     };
     int opened = 0;
     for (const int view : { cmPrintLayoutView, cmDraftView }) {
