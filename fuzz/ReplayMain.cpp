@@ -2,9 +2,11 @@
 // corpus, so the targets can run as ordinary tests with any compiler.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -31,6 +33,12 @@ int RunFile(const std::filesystem::path& file)
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+    // Whatever the targets leave in the temp folder (the engine's run folder, the files they read
+    // inputs from) goes into one folder of the replay's own, removed when the replay ends.
+    std::string temp = (fs::temp_directory_path() / "velmoria-replay-XXXXXX").string();
+    const bool ownTemp = ::mkdtemp(temp.data()) != nullptr;
+    if (ownTemp)
+        ::setenv("TMPDIR", temp.c_str(), 1);
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     int runs = 0, failures = 0;
@@ -53,5 +61,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("replayed %d inputs, %d unreadable\n", runs, failures);
+    if (ownTemp) {
+        std::error_code ec;
+        fs::remove_all(temp, ec);
+    }
     return failures == 0 ? 0 : 1;
 }
