@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -132,6 +133,8 @@ TEST_F(SpellingDialogsTest, CloseAtOnceChangesNothing)
     WhenShown<TSpellcheckForm>({ [](TSpellcheckForm& form) { form.Button(sdbClose).click(); } });
     Run(cmSpellcheck);
     EXPECT_EQ(Text(0), "Wrng text.");
+    // Placing the dialog above the status bar adds no empty strip to the main window.
+    EXPECT_EQ(main->findChild<QStatusBar*>(), nullptr);
     EXPECT_FALSE(CanUndo(*doc));
 }
 

@@ -16,10 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace vel {
@@ -214,8 +212,10 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
     // Centred over the main window, its bottom on the window's bottom (above the status bar).
     if (QWidget* main = parentWidget()) {
         int bottom = main->geometry().bottom();
-        if (auto* window = qobject_cast<QMainWindow*>(main); window && window->statusBar()->isVisible())
-            bottom -= window->statusBar()->height();
+        // The program's own status bar (asking a main window for its Qt status bar would add an empty one).
+        if (const QWidget* status = main->window()->findChild<QWidget*>(QStringLiteral("StatusBar"));
+            status && status->isVisible())
+            bottom -= status->height();
         const QRect frame = frameGeometry();
         move(main->geometry().center().x() - frame.width() / 2,
             std::max(main->geometry().top(), bottom - frame.height()));

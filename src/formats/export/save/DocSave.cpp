@@ -483,18 +483,28 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;
-    for (;;) {
-        try {
-            result = SaveOnce(state, target);
-            break;
-        } catch (const ESaveRetry&) {
-            if (options.Output)
-                options.Output->SetSize(outputMark);
+    // Whatever ends the save, the document leaves its saving mode and the progress display ends.
+    const auto endSaving = [&] {
+        doc.PopFlag();
+        if (showProgress)
+            Progress().End();
+    };
+    try {
+        for (;;) {
+            try {
+                result = SaveOnce(state, target);
+                break;
+            } catch (const ESaveRetry&) {
+                if (options.Output)
+                    options.Output->SetSize(outputMark);
+            }
         }
+    } catch (...) {
+        endSaving();
+        doc.Properties.RevisionTime = savedRevision;
+        throw;
     }
-    doc.PopFlag();
-    if (showProgress)
-        Progress().End();
+    endSaving();
 
     if (result != srOk) {
         doc.Properties.RevisionTime = savedRevision;
