@@ -20,6 +20,13 @@ namespace {
 constexpr size_t kMaxNameLength = 255;
 constexpr int32_t kNoBaseStyle = 222;
 
+// The character set a font is kept with: a Mac Roman font is a Western one. The text written in it is
+// still decoded as Mac Roman (the entry keeps the set the file names).
+int32_t FontCharsetOf(int32_t charset)
+{
+    return charset == kMacCharSet ? kAnsiCharSet : charset;
+}
+
 std::u16string Decode(const std::string& bytes, int codePage)
 {
     std::u16string out;
@@ -73,7 +80,7 @@ public:
                         Commit();
                     number_ = n;
                 } else if (walker_.keyword == rk_fcharset) {
-                    charset_ = n == kMacCharSet ? kAnsiCharSet : n;
+                    charset_ = n;
                     if (charset_ != kSymbolCharSet) {
                         if (const int page = CodePageOfCharset(charset_); page > 0)
                             props_.DocCodePage = page;
@@ -136,8 +143,8 @@ void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current)
         return;
     TFontManager* fonts = FontManager();
     for (TRtfFontEntry& entry : reader.entries)
-        entry.Font
-            = fonts ? fonts->FindOrAddFont(entry.Name, entry.Charset).Handle : DefaultCharFormat().Font();
+        entry.Font = fonts ? fonts->FindOrAddFont(entry.Name, FontCharsetOf(entry.Charset)).Handle
+                           : DefaultCharFormat().Font();
     // Later entries of one number replace earlier ones.
     std::vector<TRtfFontEntry> table;
     std::set<int32_t> numbers;

@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(CodePages, RtfText,
         RtfCase { "Big5", "{\\rtf1{\\fonttbl{\\f1\\fcharset136 MingLiU;}}\\f1 \\'a7\\'41}", { "你" } },
         RtfCase { "Thai", "{\\rtf1{\\fonttbl{\\f1\\fcharset222 Tahoma;}}\\f1 \\'a1}", { "ก" } },
         RtfCase { "Cyrillic", "{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 \\'c0}", { "А" } },
+        // A Mac Roman font in a Windows document.
+        RtfCase { "MacRomanFontInAnsiDocument",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset77 Times;}{\\f1\\fcharset0 Arial;}}\\f0 caf\\'8e\\f1 "
+            "caf\\'e9}",
+            { "cafécafé" } },
         RtfCase { "FontRestoredAfterGroup",
             "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1 \\'c0}\\'c0}", { "АÀ" } }),
     [](const auto& info) { return std::string(info.param.name); });
