@@ -237,18 +237,21 @@ TEST_F(MenuUpdateTest, AccessKeysOfEveryLevelAreUnique)
     check(menu.root);
 }
 
-// Every command of the Tools menu can be reached from the keyboard: each item has its access key.
-TEST_F(MenuUpdateTest, EveryItemOfTheToolsMenuHasAnAccessKey)
+// Every command of the main menu can be reached from the keyboard: each item of each menu and submenu
+// has its access key (items the program fills in, such as recent files, number themselves).
+TEST_F(MenuUpdateTest, EveryItemOfTheMainMenuHasAnAccessKey)
 {
     PrepareMenu(*commands, menu);
-    const TMenuItem* tools = nullptr;
-    for (const auto& item : menu.root.items)
-        if (item->caption == "&Tools")
-            tools = item.get();
-    ASSERT_NE(tools, nullptr);
-    for (const auto& item : tools->items)
-        if (item->visible && !item->IsSeparator())
-            EXPECT_NE(AccessKeyOf(item->caption), char32_t(0)) << item->caption;
+    std::function<void(const TMenuItem&, const std::string&)> walk
+        = [&](const TMenuItem& parent, const std::string& path) {
+              for (const auto& item : parent.items) {
+                  if (!item->visible || item->IsSeparator())
+                      continue;
+                  EXPECT_NE(AccessKeyOf(item->caption), char32_t(0)) << path << " > " << item->caption;
+                  walk(*item, path + " > " + item->caption);
+              }
+          };
+    walk(menu.root, "");
 }
 
 TEST_F(MenuUpdateTest, RecentDocumentsWithTheSameNameShowTheirPaths)
