@@ -398,6 +398,21 @@ private:
             if (piece.CpEnd > from && piece.Cp < to)
                 ReadPiece(piece, from, to - from);
         FlushText();
+        // Boxes anchored in a last paragraph that no mark ends.
+        if (!pendingBoxes_.empty() && !inBox_)
+            ReadPendingBoxes(pendingBoxes_.front().AnchorFc);
+    }
+
+    // The text boxes anchored in the paragraph just ended, each in paragraphs of its own; then the
+    // formats of the text at `nextFc` again.
+    void ReadPendingBoxes(uint32_t nextFc)
+    {
+        if (pendingBoxes_.empty() || inBox_)
+            return;
+        const std::vector<TPendingBox> boxes = std::move(pendingBoxes_);
+        pendingBoxes_.clear();
+        for (const TPendingBox& box : boxes)
+            ReadTextBox(box.From, box.To, nextFc, box.Fill, true);
     }
 
     // Note references of the main text: a mark around the reference character.
@@ -556,8 +571,16 @@ private:
                     int64_t boxFrom = 0;
                     int64_t boxTo = 0;
                     if (!r_.InsertFloatingPicture(*state_.CurPar, anchorCp, inHeaders_)
-                        && r_.TextBoxAt(anchorCp, inHeaders_, boxFrom, boxTo))
-                        ReadTextBox(boxFrom, boxTo, fc, r_.TextBoxFill(anchorCp, inHeaders_));
+                        && r_.TextBoxAt(anchorCp, inHeaders_, boxFrom, boxTo)) {
+                        const int32_t fill = r_.TextBoxFill(anchorCp, inHeaders_);
+                        // An anchor after text (it may stand inside a word) leaves that paragraph
+                        // whole: the box's paragraphs follow it. At a paragraph's start they come
+                        // before its text.
+                        if (Restricted() || state_.CurPar->CharCount == 0)
+                            ReadTextBox(boxFrom, boxTo, fc, fill, false);
+                        else
+                            pendingBoxes_.push_back({ boxFrom, boxTo, fc, fill });
+                    }
                     continue;
                 }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
@@ -641,10 +664,11 @@ private:
         return end;
     }
 
-    // A text box's text stands at its anchor: its paragraphs follow the text before the anchor, and
-    // the text after the anchor starts a paragraph of its own. In a table cell (or where the text
-    // must stay in one paragraph) its paragraph and cell ends become line breaks.
-    void ReadTextBox(int64_t from, int64_t to, uint32_t anchorFc, int32_t fill)
+    // A text box's text: with `ownParagraphs` in paragraphs of its own, read where the paragraph
+    // that anchors it has ended; else at its anchor, its paragraphs following the text before the
+    // anchor and the text after the anchor starting a paragraph of its own. In a table cell (or where
+    // the text must stay in one paragraph) its paragraph and cell ends become line breaks.
+    void ReadTextBox(int64_t from, int64_t to, uint32_t anchorFc, int32_t fill, bool ownParagraphs)
     {
         const TDocPiece* piece = r_.piece_;
         TPar* anchorPar = state_.CurPar;
@@ -673,7 +697,8 @@ private:
         r_.FindRun(anchorFc, false);
         r_.BuildRunFormats(1 | 2 | 4);
         // The anchor's paragraph keeps its own format; the text after the box takes the anchor's.
-        anchorPar->Format = anchorFormat;
+        if (!ownParagraphs)
+            anchorPar->Format = anchorFormat;
         if (state_.CurPar != anchorPar) {
             // The box's own fill stands behind its paragraphs, so that light text on a dark box
             // stays readable where the box itself is not drawn.
@@ -1023,6 +1048,7 @@ private:
             RunStartsAfter(fc, step);
         state_.CurPar->Format = r_.effPar_.Par;
         r_.EmitParStartCodes();
+        ReadPendingBoxes(uint32_t(std::min<uint64_t>(uint64_t(fc) + step, UINT32_MAX)));
     }
 
     // The status bar's progress follows the text read, as a share of the file.
@@ -1092,6 +1118,14 @@ private:
     bool inHeaders_ = false;
     bool inBox_ = false;
     bool boxFlat_ = false;
+    // Text boxes anchored in the paragraph being read, read when it ends.
+    struct TPendingBox {
+        int64_t From;
+        int64_t To;
+        uint32_t AnchorFc;
+        int32_t Fill;
+    };
+    std::vector<TPendingBox> pendingBoxes_;
     TPar* savedPar_ = nullptr;
     size_t overflow_ = 0;
     std::u16string units_;

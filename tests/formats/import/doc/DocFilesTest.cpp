@@ -281,6 +281,22 @@ TEST_F(DocFiles, TextOfAFilledTextBoxStaysReadable)
     FreeLayout(*doc);
 }
 
+// A text box anchored inside a word ("avai|lable") leaves the word and its paragraph whole: the box's
+// paragraphs follow the paragraph that anchors it.
+TEST_F(DocFiles, TextBoxAnchoredInsideAWordDoesNotSplitIt)
+{
+    auto doc = Open("text-box-inside-a-word.doc");
+    ASSERT_TRUE(doc);
+    std::vector<std::string> texts;
+    for (const auto& par : doc->Pars)
+        if (const std::string text = PlainParText(*par); !text.empty())
+            texts.push_back(text);
+    EXPECT_EQ(texts,
+        std::vector<std::string>({ "First paragraph.", "Copies are available to you on request.",
+            "Boxed note one.", "Boxed note two.", "Last paragraph." }))
+        << AllText(*doc);
+}
+
 // A hyperlink's result keeps its own italic and smaller size over the link's character style, in
 // the file LibreOffice wrote (style first) and in the same file with the style's property written
 // after the run's own.
