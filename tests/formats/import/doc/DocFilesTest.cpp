@@ -1,7 +1,7 @@
 // Word binary documents written by LibreOffice (from small RTF and DOCX sources of our own), read
 // through the load method as the program reads them, laid out and painted as doctool render paints a
 // page: header styles, tracked deletions, form tables, heading numbers, drawn shapes, text boxes,
-// hyperlink formatting and picture settings.
+// hyperlink formatting, picture settings and lowered text.
 #include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -143,6 +143,36 @@ TEST_F(DocFiles, DeletedParagraphMarkLeavesTheTextAfterIt)
     EXPECT_NE(text.find("Bravo follows the deletion."), std::string::npos) << text;
     EXPECT_NE(text.find("Charlie is the last paragraph."), std::string::npos) << text;
     EXPECT_EQ(text.find("Deleted words"), std::string::npos) << text;
+}
+
+// Tracked deletions are left out wherever they stand: beside a date field, in a deleted paragraph
+// mark, in a table cell, a header and a footnote (a DOC LibreOffice wrote of a DOCX with those
+// deletions), and inside a hyperlink's result that reads "September 1728" where only "28" is live
+// (the same kind of DOC with its character runs marked deleted there). The live text stays whole.
+TEST_F(DocFiles, TrackedDeletionsAreLeftOutInEveryStory)
+{
+    struct TCase {
+        const char* file;
+        std::vector<std::string> kept;
+        std::vector<std::string> gone;
+    };
+    const TCase cases[] = {
+        { "deletions-in-stories.doc",
+            { "Beside: ", "Joined paragraph.", "A3", "Last paragraph.", "Header text", " Foot note" },
+            { "September", "deleted", "cellgone", "DELETEDTAIL", "HDRDELETED", "FOOTDELETED" } },
+        { "deletion-in-field-result.doc", { "Before 28 after.", "Second paragraph with words kept." },
+            { "September", "MARKED" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto doc = Open(c.file);
+        ASSERT_TRUE(doc);
+        const std::string text = AllText(*doc);
+        for (const std::string& live : c.kept)
+            EXPECT_NE(text.find(live), std::string::npos) << live << " in\n" << text;
+        for (const std::string& deleted : c.gone)
+            EXPECT_EQ(text.find(deleted), std::string::npos) << deleted << " in\n" << text;
+    }
 }
 
 // A form table: a navy label cell with white bold text, a grey cell, and a cell merged down over two
@@ -355,6 +385,42 @@ TEST_F(DocFiles, PictureSettingsChangeHowThePictureIsPainted)
         for (const int32_t id : { spPictureGray, spPictureBiLevel, spPictureBrightness, spPictureContrast })
             EXPECT_EQ(again[i]->Props.GetProp(id), shapes[i]->Props.GetProp(id))
                 << "picture " << i << ", property " << id;
+}
+
+// Text lowered by 10 pt (and a picture on the baseline beside it): painted 10 pt below the baseline,
+// where the line's layout made room for it, as LibreOffice draws the file; equation objects are
+// lowered the same way.
+TEST_F(DocFiles, LoweredTextIsPaintedAsFarDownAsItsOffset)
+{
+    auto doc = Open("lowered-text.doc");
+    ASSERT_TRUE(doc);
+    auto page = FirstPage(*doc);
+    ASSERT_TRUE(page);
+    const double dpi = page->Width() / 8.5;
+    // The inked columns of the page's top third, in groups apart by more than a tenth of an inch;
+    // each group's lowest inked row.
+    const int32_t rows = page->Height() / 3;
+    std::vector<std::pair<int32_t, int32_t>> groups; // last column, lowest row
+    int32_t gap = page->Width();
+    for (int32_t x = 0; x < page->Width(); ++x) {
+        int32_t lowest = -1;
+        for (int32_t y = 0; y < rows; ++y)
+            if ((page->Pixel(x, y) & 0xFF) < 100)
+                lowest = y;
+        if (lowest < 0) {
+            ++gap;
+            continue;
+        }
+        if (gap > dpi / 10)
+            groups.push_back({ x, lowest });
+        groups.back() = { x, std::max(groups.back().second, lowest) };
+        gap = 0;
+    }
+    ASSERT_EQ(groups.size(), 3u) << "normal text, lowered text, picture";
+    const int32_t baseline = groups[0].second;
+    EXPECT_NEAR(groups[1].second - baseline, 10 * dpi / 72, 2) << "lowered text";
+    EXPECT_NEAR(groups[2].second, baseline, 2) << "picture on the baseline";
+    FreeLayout(*doc);
 }
 
 // The East Asian editions of Word 6.0/95 sign their files with their own number: such a file opens as
