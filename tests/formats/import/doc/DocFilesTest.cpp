@@ -175,6 +175,31 @@ TEST_F(DocFiles, TrackedDeletionsAreLeftOutInEveryStory)
     }
 }
 
+// A fast-saved file's text comes from pieces in text order, whatever their order in the file: Unicode
+// pieces, an 8-bit piece stored after all of them (its accented letters in code page 1252, a
+// paragraph mark inside it), and a piece made bold by a property modifier of the piece table (a DOC
+// LibreOffice wrote, its piece table rewritten so). LibreOffice reads the same text.
+TEST_F(DocFiles, FastSavedPiecesReadInTextOrder)
+{
+    auto doc = Open("fast-saved-pieces.doc");
+    ASSERT_TRUE(doc);
+    const std::vector<std::string> texts = ParTexts(*doc);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "The first paragraph holds the words available on request and more.<2>");
+    EXPECT_EQ(texts[1], "Second paragraph: prices will be sent to you when the order is placed.<2>");
+    EXPECT_EQ(
+        texts[2], "Third paragraph \u00E9t\u00E9 caf\u00E9 na\u00EFve with accents in the 8-bit range.<2>");
+    EXPECT_EQ(texts[3], "Fourth paragraph closes the text of this small document.<2>");
+    // The modified piece starts inside the third paragraph, at "ith accents".
+    const TPar& third = *doc->ParAt(2);
+    const int32_t split
+        = int32_t(std::u16string(u"Third paragraph \u00E9t\u00E9 caf\u00E9 na\u00EFve w").size());
+    EXPECT_NE(third.CharFormatAt(split - 1)[csBold], 1);
+    EXPECT_EQ(third.CharFormatAt(split)[csBold], 1);
+    EXPECT_EQ(doc->ParAt(3)->CharFormatAt(0)[csBold], 1);
+    EXPECT_NE(doc->ParAt(0)->CharFormatAt(0)[csBold], 1);
+}
+
 // A form table: a navy label cell with white bold text, a grey cell, and a cell merged down over two
 // rows. The shadings reach the rows, the merge holds, and the white label shows on its navy ground.
 TEST_F(DocFiles, FormTableKeepsShadingsAndItsVerticalMerge)
