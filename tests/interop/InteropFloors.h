@@ -139,12 +139,15 @@ struct TRenderFloor {
 // reader hyphenates the paragraph (nested_smart_tags.rtf); until the reader inherits it, lines break
 // elsewhere than in LibreOffice's PDF.
 inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.970 }; // of 100 files; median 0.971
-inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.986 }; // of 100 files; median 0.987
+inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.987 }; // of 100 files; median 0.988
+// The DOC floors were raised to the figures of the tree that paints raised and lowered text (and
+// equation objects) at their whole offset, after the last round's reader work (medians 0.955 and
+// 0.980 before).
 // Text boxes stand inline at their anchors, where LibreOffice floats them beside the text:
 // Bug46817.doc takes two pages for LibreOffice's one. Bug50955.doc (Word 6) now has its headers,
 // and we lay it out in more pages than LibreOffice (110 against 92 at 100 %).
-inline constexpr TRenderFloor kRenderFloorDoc48 { 149, 0.95 }; // of 159 files; median 0.955
-inline constexpr TRenderFloor kRenderFloorDoc96 { 149, 0.975 }; // of 159 files; median 0.980
+inline constexpr TRenderFloor kRenderFloorDoc48 { 152, 0.958 }; // of 159 files; median 0.9605
+inline constexpr TRenderFloor kRenderFloorDoc96 { 152, 0.988 }; // of 159 files; median 0.990
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
 // Our DOC of each corpus file read back and painted, against the pages of its source (48 dpi).
 inline constexpr TRenderFloor kRenderFloorDocWritten48 { 393, 0.99 }; // of 395 files; median 1

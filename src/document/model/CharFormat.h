@@ -35,7 +35,7 @@ enum TCharSlot : int {
     csVertPos = 17, // 0 normal, 1 superscript, 2 subscript
     csScale = 18, // percent, 100 normal
     csSpacing = 19, // twips, positive expanded
-    csVertOffset = 20, // half-points, positive raised
+    csVertOffset = 20, // points, positive raised
     csKerning = 21, // kerning from this size on (half-points), 0 off
     csLanguage = 22, // language identifier
 };

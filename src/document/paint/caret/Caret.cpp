@@ -208,7 +208,7 @@ void ComputeCaretPixelPos(TDoc& doc)
     else if (s.Format[csVertPos] == 2)
         top = baseline + descent * 100 / 65 - (ascent + descent);
     if (s.Format[csVertOffset] != kUnset32 && s.Format[csVertOffset] != 0)
-        top -= TwipsToPixels(doc, s.Format[csVertOffset] * 10);
+        top -= TwipsToPixels(doc, s.Format[csVertOffset] * 20);
     s.Y = top - s.Shape.CaretYOffset;
 }
 

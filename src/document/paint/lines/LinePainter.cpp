@@ -916,7 +916,7 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
         return;
     SelectFont();
     const int32_t baseline
-        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 10 : 0);
+        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 20 : 0);
     int32_t textTop = baseline - fontAscent_;
     if (cur_[csVertPos] == 1)
         textTop = baseline - fontAscent_ * 100 / 65;
@@ -1286,7 +1286,7 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
         width = laidOut;
     SelectFont();
     const int32_t bottom
-        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 10 : 0);
+        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 20 : 0);
     TPicturePaint request;
     request.canvas = &canvas_;
     request.rect = { CharX(k), bottom - height, CharX(k) + std::max(1, width), bottom };

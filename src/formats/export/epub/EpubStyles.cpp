@@ -107,7 +107,7 @@ std::string CharFormatToCss(const TCharFormat& f, bool percent, int32_t baseSize
     if (set(csSpacing))
         Add(css, "letter-spacing", TwipsToEm(f[csSpacing], size));
     if (set(csVertOffset) && !set(csVertPos))
-        Add(css, "vertical-align", f[csVertOffset] == 0 ? "0" : TwipsToEm(f[csVertOffset] * 10, size));
+        Add(css, "vertical-align", f[csVertOffset] == 0 ? "0" : TwipsToEm(f[csVertOffset] * 20, size));
     if (set(csStrike) || set(csUnderline)) {
         const bool strike = set(csStrike) && f[csStrike] != 0;
         const bool underline = set(csUnderline) && f[csUnderline] != 0;

@@ -469,7 +469,7 @@ std::string HtmlRunDeclarations(const TCharFormat& source)
     // The raised or lowered position is kept in half-points.
     if (set(csVertOffset) && !set(csVertPos))
         AddCssDeclaration(
-            css, "vertical-align", f[csVertOffset] == 0 ? "baseline" : TwipsToCssPt(f[csVertOffset] * 10));
+            css, "vertical-align", f[csVertOffset] == 0 ? "baseline" : TwipsToCssPt(f[csVertOffset] * 20));
     if (!css.empty())
         css.pop_back();
     return css;

@@ -384,12 +384,14 @@ private:
                 // Write ends many files with a page break: it starts no empty page after the text.
                 if (pos_ < breaksOnlyFrom_)
                     Special(scPageBreak);
-            } else if (c == 13) {
+            } else if (c == 13 || c == 10) {
+                // A paragraph ends with CR LF; files made by other programs end lines with a lone LF
+                // (rows of a tabbed list), which ends a paragraph too.
                 Special(scParEnd);
                 state_.CurPar->Format = par_;
                 LoadStartParagraph(state_);
                 // A line feed after the paragraph end belongs to it.
-                if (pos_ + 1 < fcMac_ && file_[pos_ + 1] == 10)
+                if (c == 13 && pos_ + 1 < fcMac_ && file_[pos_ + 1] == 10)
                     ++pos_;
                 ++pos_;
                 while (pos_ >= parRun_.Limit && parRun_.Limit < fcMac_)

@@ -1,7 +1,7 @@
 // Word binary documents written by LibreOffice (from small RTF and DOCX sources of our own), read
 // through the load method as the program reads them, laid out and painted as doctool render paints a
 // page: header styles, tracked deletions, form tables, heading numbers, drawn shapes, text boxes,
-// hyperlink formatting and picture settings.
+// hyperlink formatting, picture settings and lowered text.
 #include "TestPaths.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -143,6 +143,61 @@ TEST_F(DocFiles, DeletedParagraphMarkLeavesTheTextAfterIt)
     EXPECT_NE(text.find("Bravo follows the deletion."), std::string::npos) << text;
     EXPECT_NE(text.find("Charlie is the last paragraph."), std::string::npos) << text;
     EXPECT_EQ(text.find("Deleted words"), std::string::npos) << text;
+}
+
+// Tracked deletions are left out wherever they stand: beside a date field, in a deleted paragraph
+// mark, in a table cell, a header and a footnote (a DOC LibreOffice wrote of a DOCX with those
+// deletions), and inside a hyperlink's result that reads "September 1728" where only "28" is live
+// (the same kind of DOC with its character runs marked deleted there). The live text stays whole.
+TEST_F(DocFiles, TrackedDeletionsAreLeftOutInEveryStory)
+{
+    struct TCase {
+        const char* file;
+        std::vector<std::string> kept;
+        std::vector<std::string> gone;
+    };
+    const TCase cases[] = {
+        { "deletions-in-stories.doc",
+            { "Beside: ", "Joined paragraph.", "A3", "Last paragraph.", "Header text", " Foot note" },
+            { "September", "deleted", "cellgone", "DELETEDTAIL", "HDRDELETED", "FOOTDELETED" } },
+        { "deletion-in-field-result.doc", { "Before 28 after.", "Second paragraph with words kept." },
+            { "September", "MARKED" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto doc = Open(c.file);
+        ASSERT_TRUE(doc);
+        const std::string text = AllText(*doc);
+        for (const std::string& live : c.kept)
+            EXPECT_NE(text.find(live), std::string::npos) << live << " in\n" << text;
+        for (const std::string& deleted : c.gone)
+            EXPECT_EQ(text.find(deleted), std::string::npos) << deleted << " in\n" << text;
+    }
+}
+
+// A fast-saved file's text comes from pieces in text order, whatever their order in the file: Unicode
+// pieces, an 8-bit piece stored after all of them (its accented letters in code page 1252, a
+// paragraph mark inside it), and a piece made bold by a property modifier of the piece table (a DOC
+// LibreOffice wrote, its piece table rewritten so). LibreOffice reads the same text.
+TEST_F(DocFiles, FastSavedPiecesReadInTextOrder)
+{
+    auto doc = Open("fast-saved-pieces.doc");
+    ASSERT_TRUE(doc);
+    const std::vector<std::string> texts = ParTexts(*doc);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "The first paragraph holds the words available on request and more.<2>");
+    EXPECT_EQ(texts[1], "Second paragraph: prices will be sent to you when the order is placed.<2>");
+    EXPECT_EQ(
+        texts[2], "Third paragraph \u00E9t\u00E9 caf\u00E9 na\u00EFve with accents in the 8-bit range.<2>");
+    EXPECT_EQ(texts[3], "Fourth paragraph closes the text of this small document.<2>");
+    // The modified piece starts inside the third paragraph, at "ith accents".
+    const TPar& third = *doc->ParAt(2);
+    const int32_t split
+        = int32_t(std::u16string(u"Third paragraph \u00E9t\u00E9 caf\u00E9 na\u00EFve w").size());
+    EXPECT_NE(third.CharFormatAt(split - 1)[csBold], 1);
+    EXPECT_EQ(third.CharFormatAt(split)[csBold], 1);
+    EXPECT_EQ(doc->ParAt(3)->CharFormatAt(0)[csBold], 1);
+    EXPECT_NE(doc->ParAt(0)->CharFormatAt(0)[csBold], 1);
 }
 
 // A form table: a navy label cell with white bold text, a grey cell, and a cell merged down over two
@@ -371,6 +426,42 @@ TEST_F(DocFiles, PictureSettingsChangeHowThePictureIsPainted)
         for (const int32_t id : { spPictureGray, spPictureBiLevel, spPictureBrightness, spPictureContrast })
             EXPECT_EQ(again[i]->Props.GetProp(id), shapes[i]->Props.GetProp(id))
                 << "picture " << i << ", property " << id;
+}
+
+// Text lowered by 10 pt (and a picture on the baseline beside it): painted 10 pt below the baseline,
+// where the line's layout made room for it, as LibreOffice draws the file; equation objects are
+// lowered the same way.
+TEST_F(DocFiles, LoweredTextIsPaintedAsFarDownAsItsOffset)
+{
+    auto doc = Open("lowered-text.doc");
+    ASSERT_TRUE(doc);
+    auto page = FirstPage(*doc);
+    ASSERT_TRUE(page);
+    const double dpi = page->Width() / 8.5;
+    // The inked columns of the page's top third, in groups apart by more than a tenth of an inch;
+    // each group's lowest inked row.
+    const int32_t rows = page->Height() / 3;
+    std::vector<std::pair<int32_t, int32_t>> groups; // last column, lowest row
+    int32_t gap = page->Width();
+    for (int32_t x = 0; x < page->Width(); ++x) {
+        int32_t lowest = -1;
+        for (int32_t y = 0; y < rows; ++y)
+            if ((page->Pixel(x, y) & 0xFF) < 100)
+                lowest = y;
+        if (lowest < 0) {
+            ++gap;
+            continue;
+        }
+        if (gap > dpi / 10)
+            groups.push_back({ x, lowest });
+        groups.back() = { x, std::max(groups.back().second, lowest) };
+        gap = 0;
+    }
+    ASSERT_EQ(groups.size(), 3u) << "normal text, lowered text, picture";
+    const int32_t baseline = groups[0].second;
+    EXPECT_NEAR(groups[1].second - baseline, 10 * dpi / 72, 2) << "lowered text";
+    EXPECT_NEAR(groups[2].second, baseline, 2) << "picture on the baseline";
+    FreeLayout(*doc);
 }
 
 // The East Asian editions of Word 6.0/95 sign their files with their own number: such a file opens as

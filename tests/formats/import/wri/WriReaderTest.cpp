@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace vel {
 namespace {
 
@@ -92,7 +94,7 @@ void PutFileHeader(std::string& body, uint32_t fcMac, size_t parPage, size_t fon
 }
 
 // The file: a running head (skipped), a Cyrillic letter then subscript text with a page break, a
-// paragraph of 20 tab stops, a line feed inside a paragraph, an embedded object's paragraph
+// paragraph of 20 tab stops, a line feed ending a paragraph, an embedded object's paragraph
 // (skipped), and a last paragraph.
 std::string MakeWriteFile()
 {
@@ -183,6 +185,30 @@ std::string MakeSpacingFile(const std::vector<int16_t>& spacings)
     return body;
 }
 
+// A file of one paragraph run with the tab stops given (twips) over all of the text, in Arial.
+std::string MakeTabbedFile(const std::string& text, const std::vector<uint16_t>& stops)
+{
+    const uint32_t start = 128;
+    const uint32_t fcMac = start + uint32_t(text.size());
+    std::string body = Pad(std::string(128, '\0') + text);
+    body += PropertyPage(start, { { fcMac, std::string() } });
+    const size_t parPage = body.size() / 128;
+    std::string props = ParProps(22 + 4 * stops.size(), {});
+    for (size_t i = 0; i < stops.size(); ++i)
+        Put16(props, 22 + 4 * i, stops[i]);
+    body += PropertyPage(start, { { fcMac, props } });
+    const size_t fontPage = body.size() / 128;
+    std::string fonts(2, '\0');
+    Put16(fonts, 0, 1);
+    fonts += std::string("\x07\x00\x02"
+                         "Arial\0",
+        9);
+    fonts += std::string(2, '\0');
+    body += Pad(fonts);
+    PutFileHeader(body, fcMac, parPage, fontPage);
+    return body;
+}
+
 class WriReader : public test::ImportTest { };
 
 // Line spacing is Write's single, one-and-a-half or double spacing (240, 360, 480): negative and huge
@@ -251,6 +277,45 @@ TEST_F(WriReader, PageBreakClosingTheTextStartsNoPage)
     FreeLayout(*doc);
 }
 
+// A tabbed list whose rows end with a lone line feed (as files of other programs end them): every
+// row is a paragraph of its own with the list's tab stops, laid out on a line of its own, as
+// LibreOffice shows the file.
+TEST_F(WriReader, RowsEndedByLineFeedsStayRows)
+{
+    const std::string file
+        = MakeTabbedFile("Name\tQty\tPrice\nApples\t12\t3.40\nPears\t7\t2.10\r\nEnd\r\n", { 2880, 5760 });
+    const std::filesystem::path path = temp / "rows.wri";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << file;
+    }
+    auto doc = test::LoadForLayout(path);
+    ASSERT_TRUE(doc);
+    const std::vector<std::string> texts = test::ParTexts(*doc);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Name<9>Qty<9>Price<2>");
+    EXPECT_EQ(texts[1], "Apples<9>12<9>3.40<2>");
+    EXPECT_EQ(texts[2], "Pears<9>7<9>2.10<2>");
+    EXPECT_EQ(texts[3], "End<2>");
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    int32_t lastTop = -1;
+    for (int32_t p = 0; p < 3; ++p) {
+        const TPar& par = *doc->ParAt(p);
+        const TTabTable* tabs = TabManager().Table(par.Format.Get(ppTabs));
+        ASSERT_NE(tabs, nullptr) << p;
+        ASSERT_EQ(tabs->Stops.size(), 2u) << p;
+        EXPECT_EQ(TabStopPosition(tabs->Stops.back()), 5760) << p;
+        ASSERT_EQ(par.Lines.size(), 1u) << texts[size_t(p)];
+        const TLine& line = *par.Lines.front();
+        ASSERT_TRUE(line.Box);
+        const int32_t top
+            = OffsetToAncestorTwips(*line.Box, { 0, 0 }, nullptr).y + line.Box->Inset.top + line.Top;
+        EXPECT_GT(top, lastTop) << texts[size_t(p)];
+        lastTop = top;
+    }
+    FreeLayout(*doc);
+}
+
 TEST_F(WriReader, ReadsTextFontsRunsAndTabsAndSkipsHeadsAndObjects)
 {
     auto loaded = test::LoadMemory(MakeWriteFile(), dfWri, true);
@@ -260,11 +325,12 @@ TEST_F(WriReader, ReadsTextFontsRunsAndTabsAndSkipsHeadsAndObjects)
     EXPECT_TRUE(messages.shown.empty());
     const std::vector<std::string> texts = test::ParTexts(doc);
     const std::string pageBreak = "<" + std::to_string(scPageBreak) + ">";
-    ASSERT_GE(texts.size(), 4u);
+    ASSERT_GE(texts.size(), 5u);
     EXPECT_EQ(texts[0], "\u0410b" + pageBreak + "c<2>"); // Arial Cyr: code page 1251
     EXPECT_EQ(texts[1], "A<9>B<2>");
-    EXPECT_EQ(texts[2], "xy<2>"); // a lone line feed is no paragraph end
-    EXPECT_EQ(texts[3], "end<2>"); // the object's paragraph is left out
+    EXPECT_EQ(texts[2], "x<2>"); // a lone line feed ends a paragraph too
+    EXPECT_EQ(texts[3], "y<2>");
+    EXPECT_EQ(texts[4], "end<2>"); // the object's paragraph is left out
     for (const auto& par : doc.Pars) {
         TContentReader reader(par->Content);
         TContentItem item;
