@@ -47,8 +47,10 @@ private:
 
 void RetraceWhenWindowMoves(QWidget* widget, std::function<void()> retrace)
 {
-    QObject* found = widget->findChild<QObject*>(QStringLiteral("velWindowMoveWatch"), Qt::FindDirectChildrenOnly);
-    auto* watch = found ? static_cast<TWindowMoveWatch*>(found) : new TWindowMoveWatch(widget, std::move(retrace));
+    QObject* found
+        = widget->findChild<QObject*>(QStringLiteral("velWindowMoveWatch"), Qt::FindDirectChildrenOnly);
+    auto* watch
+        = found ? static_cast<TWindowMoveWatch*>(found) : new TWindowMoveWatch(widget, std::move(retrace));
     watch->Follow();
 }
 
