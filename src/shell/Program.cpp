@@ -168,6 +168,17 @@ void TProgram::StartUp()
         commands->SetHost(&commandHost_);
 
     Trace("load settings");
+    {
+        // The screens are known now that the windows' toolkit runs; "-m" and "-r" force the main
+        // window's state over the stored one.
+        TSettingsContext& context = GetConfigMan().context;
+        const TSettingsContext screens = TSettingsContext::FromSystem(context.userDataFolder);
+        context.monitors = screens.monitors;
+        context.screenWidth = screens.screenWidth;
+        context.screenHeight = screens.screenHeight;
+        context.forceMaximized = line.Has(csMaximized);
+        context.forceNormal = line.Has(csRestored);
+    }
     GetConfigMan().LoadAll();
     managers.toolbars->ApplyLayout();
     mainWindow_->SetCaption(kProgramTitle);

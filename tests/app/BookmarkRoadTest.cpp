@@ -13,7 +13,6 @@
 
 #include <QRect>
 #include <QRegularExpression>
-#include <regex>
 
 namespace vel {
 namespace {
@@ -50,11 +49,7 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRect> row = Row(0, "bookmark_1");
     ASSERT_TRUE(row) << "the bookmarks panel shows no row";
-    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", *window });
-    ASSERT_TRUE(geometry);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-    const QPoint at = QPoint(std::stoi(m[1]), std::stoi(m[2])) + row->center();
+    const QPoint at = row->center();
     ASSERT_TRUE(Focus(*window));
     std::string original;
     std::error_code ec;

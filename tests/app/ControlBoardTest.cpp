@@ -5,6 +5,7 @@
 // the selection panel's hover preview that gives back caret, selection and scroll position.
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "app/DocWindowFixture.h"
+#include "document/colors/ColorModes.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "editing/navigation/DocMap.h"
@@ -50,6 +51,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace vel::test {
@@ -328,6 +331,84 @@ TEST_F(ControlBoardTest, DocumentMapShowsTheCaretHeadingFilledWithItsText)
         EXPECT_GT(filled, (filled + text) / 2);
         EXPECT_GT(text, 0) << "no text drawn";
     }
+}
+
+// The contrast of two colours as (lighter + 0.05) / (darker + 0.05) of their relative luminance.
+double ContrastOf(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto lin = [](int v) {
+            const double f = v / 255.0;
+            return f <= 0.03928 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// In the dark mode a field's shading and the highlights of a word's other places (drawn as the find
+// panel's hits are) stand apart from the near-black page and the light text on them stays readable:
+// the shading was the light grey of the light mode under light text, the highlights a grey pattern
+// barely apart from the page.
+TEST_F(ControlBoardTest, InTheDarkModeFieldShadingAndWordHighlightsStandOutUnderReadableText)
+{
+    OpenText("Dark.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\fs40 "
+        "{\\field{\\*\\fldinst IF 1 = 1 \"Shaded words\" \"no\"}{\\fldrslt Shaded words}}\\par "
+        "Pear pear pear pear\\par}");
+    GetConfigMan().View().fldShading = 2;
+    ChooseColorMode(GetConfigMan().colorScheme, cmiDark, false, false);
+    ApplyColorMode();
+    Settle();
+    const auto grab = [this] {
+        form->View().update();
+        Settle();
+        return form->View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The page is the commonest colour; the shading of the field the next; the text the lightest.
+    const auto counts = [](const QImage& image) {
+        std::map<QRgb, int> n;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++n[image.pixel(x, y) & 0xFFFFFF];
+        std::vector<std::pair<int, QRgb>> byCount;
+        for (const auto& [colour, count] : n)
+            byCount.emplace_back(count, colour);
+        std::sort(byCount.rbegin(), byCount.rend());
+        return byCount;
+    };
+    const QImage shaded = grab();
+    const auto colours = counts(shaded);
+    ASSERT_GE(colours.size(), 2u);
+    const QRgb page = colours[0].second, shading = colours[1].second;
+    QRgb text = page;
+    for (const auto& [count, colour] : colours)
+        if (qGray(colour) > qGray(text))
+            text = colour;
+    ASSERT_LT(qGray(page), 60) << "the dark page";
+    EXPECT_GT(ContrastOf(shading, page), 1.5) << "the shading does not stand out: " << std::hex << shading;
+    EXPECT_GT(ContrastOf(text, shading), 4.5)
+        << "the text on the shading is hard to read: " << std::hex << text << " on " << shading;
+
+    // The word selected, its other places highlighted (as the find panel's hits are): blue under
+    // the words; the text over them keeps its light colour.
+    GetConfigMan().View().fldShading = 0;
+    SelectRange(*doc, { { 1, 0, 0, 0 }, { 1, 4, 0, 0 } }, ssReplace);
+    ASSERT_TRUE(WaitFor([&] { return SameWordHighlightCurrent(*doc) && SameWordState(*doc).Pos < 0; }));
+    ASSERT_EQ(SameWordState(*doc).Hits.size(), 4u);
+    const QImage found = grab();
+    int blue = 0, lightest = 0;
+    for (int y = 0; y < found.height(); ++y)
+        for (int x = 0; x < found.width(); ++x) {
+            const QRgb p = found.pixel(x, y);
+            blue += qBlue(p) > qRed(p) + 80 && ContrastOf(p, page) > 1.8;
+            lightest = std::max(lightest, qGray(p));
+        }
+    EXPECT_GT(blue, 200) << "the highlights hardly show";
+    EXPECT_GT(lightest, 200) << "the text lost its light colour";
+    ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
+    ApplyColorMode();
 }
 
 TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <set>
 
 namespace vel {
@@ -34,11 +33,6 @@ protected:
         window_ = *found;
         if (!SettledViewPlace())
             return false;
-        const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window_ });
-        std::smatch m;
-        if (!geometry || !std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")))
-            return false;
-        screen_ = QPoint(std::stoi(m[1]), std::stoi(m[2]));
         return Focus(window_);
     }
     // Opens a dialog with the keys and gives it the focus; its window id.
@@ -141,7 +135,6 @@ protected:
     }
 
     QString window_;
-    QPoint screen_;
 };
 
 TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndoesThem)
@@ -174,10 +167,9 @@ TEST_F(CustomizeRoadTest, HotKeyAndToolbarChangesHoldAfterARestartAndRestoreUndo
     ASSERT_TRUE(bold);
     const std::optional<QRegularExpressionMatch> view = SettledViewPlace();
     ASSERT_TRUE(view);
-    const QPoint drop = screen_
-        + QPoint(view->captured(1).toInt() + view->captured(3).toInt() / 2,
-            view->captured(2).toInt() + view->captured(4).toInt() / 2);
-    const QPoint from = screen_ + *bold;
+    const QPoint drop = QPoint(view->captured(1).toInt() + view->captured(3).toInt() / 2,
+        view->captured(2).toInt() + view->captured(4).toInt() / 2);
+    const QPoint from = *bold;
     ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()) }));
     ASSERT_TRUE(Xdo({ "mousedown", "1" }));
     for (int step = 1; step <= 10; ++step) {

@@ -11,21 +11,29 @@
 #include "document/colors/ColorModes.h"
 #include "formats/addressbook/AddressBook.h"
 #include "services/CommandIds.h"
+#include "services/help/HelpPages.h"
 #include "services/settings/ConfigMan.h"
 #include "ui/formats/addressbook/AddressBookForms.h"
 #include "ui/formats/export/print/PrintForm.h"
+#include "ui/widgets/FormEx.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -143,6 +151,63 @@ std::string Faults(QWidget& window, bool dark)
     return faults;
 }
 
+// The controls a dialog's help page describes ("<dt>" terms of its lists, "A / B" for several) that
+// the dialog does not have: a term is found when a text of the dialog (its title, a label, a button
+// or its hint, a group's title, a tab, an item of a list) holds it, access-key marks, colons and
+// dots aside.
+std::string HelpFaults(QWidget& window)
+{
+    const auto* form = dynamic_cast<const TFormEx*>(&window);
+    const uint32_t topic = form ? form->HelpTopic() : 0;
+    if (topic == 0)
+        return {};
+    const std::string page = HelpPageForTopic(topic);
+    const fs::path file = DefaultHelpRoot() / "en" / page.substr(0, page.find('#'));
+    std::ifstream in(file);
+    const std::string html((std::istreambuf_iterator<char>(in)), {});
+    if (html.empty())
+        return "  help topic " + std::to_string(topic) + ": no page " + file.string() + "\n";
+    const auto normal = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        text.replace(QStringLiteral("..."), QString());
+        text.replace(QChar(0x2026), QString());
+        text.remove(QLatin1Char(':'));
+        return text.simplified().toLower();
+    };
+    QStringList shown { normal(window.windowTitle()) };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            shown << normal(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            shown << normal(button->text()) << normal(button->toolTip());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            shown << normal(group->title());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                shown << normal(tabs->tabText(i));
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                shown << normal(combo->itemText(i));
+        else if (auto* list = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                shown << normal(list->item(i)->text());
+        if (!w->accessibleName().isEmpty())
+            shown << normal(w->accessibleName());
+    }
+    const QString all = shown.join(QLatin1Char('\n'));
+    std::string faults;
+    const QRegularExpression term(QStringLiteral("<dt>(.*?)</dt>"));
+    for (auto it = term.globalMatch(QString::fromStdString(html)); it.hasNext();) {
+        QString text = it.next().captured(1);
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        for (const QString& part : text.split(QStringLiteral(" / ")))
+            if (!all.contains(normal(part)))
+                faults += "  " + page + " describes \"" + part.toStdString() + "\", which is not there\n";
+    }
+    return faults;
+}
+
 class DialogWalkTest : public test::DocWindowTest {
 protected:
     void SetUp() override
@@ -159,9 +224,9 @@ protected:
     // Runs the command; each window it opens (modal ones while they are up, the others once it
     // returns) is looked at, walked into (the dialogs its own buttons open, three levels deep) and
     // closed. The windows and their faults.
-    std::string Walk(int id, bool dark, int& windows)
+    std::string Walk(int id, bool dark, int& windows, bool help = false)
     {
-        TWalk walk { dark, windows, {}, {} };
+        TWalk walk { dark, windows, {}, {}, help };
         Explore(
             walk, [id] { GetCommandManager()->Execute(id); }, "", kNestedLevels);
         return walk.report;
@@ -174,6 +239,7 @@ private:
         int& windows;
         std::set<QWidget*> seen;
         std::string report;
+        bool help = false; // the help page instead of the look
     };
 
     // The toolkit's own standard dialogs (a file chooser behind "Browse...") are not the program's.
@@ -219,7 +285,7 @@ private:
             if (ToolkitDialog(w))
                 return true;
             ++walk.windows;
-            const std::string faults = Faults(w, walk.dark);
+            const std::string faults = walk.help ? HelpFaults(w) : Faults(w, walk.dark);
             if (!faults.empty())
                 walk.report += path + w.windowTitle().toStdString() + " (" + w.metaObject()->className()
                     + ")\n" + faults;
@@ -325,6 +391,38 @@ TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLig
     }
     ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
     ApplyColorMode();
+}
+
+// Each dialog's help page (its help button and F1) describes the controls the dialog has.
+TEST_F(DialogWalkTest, EveryDialogsHelpPageDescribesItsOwnControls)
+{
+    OpenText("Walk.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
+        "dialog walk.\\par Second paragraph.\\par}");
+    std::set<int> ids { cmNewIndexEntry };
+    for (const std::string& name : BuiltInMenuNames()) {
+        TMenu menu;
+        if (LoadMenu(menu, name))
+            CollectDialogCommands(menu.root, ids);
+    }
+    TCommandManager& commands = *GetCommandManager();
+    std::string report;
+    int windows = 0;
+    for (const int id : ids) {
+        if (NotWalked().contains(id))
+            continue;
+        doc->Caret = { 0, 0, 0, 0 };
+        if (!commands.IsCommandEnabled(id))
+            continue;
+        const std::string faults = Walk(id, false, windows, true);
+        if (!faults.empty())
+            report += std::to_string(id) + " " + commands.GetCommandName(id) + ": " + faults;
+        if (!dispatcher->GetActiveDoc())
+            OpenText("Walk2.rtf", "{\\rtf1\\ansi Walked again.\\par}");
+        doc = dispatcher->GetActiveDoc();
+    }
+    EXPECT_GT(windows, 40) << "the walk opened hardly any dialog";
+    EXPECT_EQ(report, "");
 }
 
 TEST_F(DialogWalkTest, TheTwoSidedPrintingWizardWrapsItsChoicesToAScreensWidth)

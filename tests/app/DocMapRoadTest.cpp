@@ -12,7 +12,6 @@
 
 #include <QRect>
 #include <QRegularExpression>
-#include <regex>
 
 namespace vel {
 namespace {
@@ -88,19 +87,14 @@ TEST_F(DocMapRoadTest, DraggingASectionDownSavesItThereAndCtrlZPutsItBack)
     const std::optional<QRect> first = Row(0);
     const std::optional<QRect> third = Row(2);
     ASSERT_TRUE(first && third) << "the document map shows no rows";
-    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window });
-    ASSERT_TRUE(geometry);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-    const QPoint screen(std::stoi(m[1]), std::stoi(m[2]));
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
     std::string original;
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
     // Alpha's row dragged down onto the top of Gamma's: Alpha's section goes between Beta and Gamma.
-    const QPoint from = screen + first->center();
-    const QPoint to = screen + QPoint(third->center().x(), third->top() + 2);
+    const QPoint from = first->center();
+    const QPoint to = QPoint(third->center().x(), third->top() + 2);
     ASSERT_TRUE(MoveTo(from + QPoint(1, 0)) && MoveTo(from));
     ASSERT_TRUE(Xdo({ "mousedown", "1" }));
     for (int step = 1; step <= 6; ++step)

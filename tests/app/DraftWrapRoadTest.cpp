@@ -67,8 +67,7 @@ protected:
     // Waits until the view of `title`, as the program last traced it after trace line `after` (and
     // of a width `width` accepts), shows wrapped text whose lines end within the last words of the
     // view's width: a line ends at most a long word and the draft margins short of the view's right
-    // edge, and no line runs past it. The window without a window manager lies at the screen's
-    // origin, so the traced view places are places on the screen.
+    // edge, and no line runs past it. The traced view places are places on the screen.
     void ExpectWrappedToView(
         const std::string& title, size_t after, const std::function<bool(int)>& width, const char* step)
     {
@@ -129,8 +128,10 @@ TEST_P(DraftWrapRoadTest, LinesFollowTheWidthOfTheViewAtEveryResize)
     ExpectWrappedToView(
         c.file, 0, [](int) { return true; }, "opened");
 
-    // Wider, then narrower: the lines follow each new width.
+    // Wider, then narrower: the lines follow each new width. The window goes to the screen's corner
+    // first, so that the wide view lies on the screen whole.
     if (c.maximized) {
+        ASSERT_TRUE(Xdo({ "windowmove", "--sync", *window, "0", "0" }));
         const size_t before = TraceLines().size();
         ASSERT_TRUE(Xdo({ "windowsize", "--sync", *window, "1250", "950" }));
         ExpectWrappedToView(

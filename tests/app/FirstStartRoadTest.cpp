@@ -16,6 +16,7 @@
 #include <QSize>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 namespace vel {
@@ -131,7 +132,8 @@ protected:
         });
     }
 
-    // Clicks into the empty document, in the upper part of its page.
+    // Clicks into the empty document, in the upper part of its page. The traced view places are places
+    // on the screen; the last one lies in the window once the window manager has placed it.
     bool ClickIntoDocument()
     {
         static const QRegularExpression view(R"(^document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) )");
@@ -139,12 +141,17 @@ protected:
         if (!main || !WaitForLine("document view of "))
             return false;
         QRect place;
-        for (const std::string& line : run->Trace())
-            if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
-                place = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                    m.captured(4).toInt());
-        return !place.isEmpty()
-            && Click(*main, place.topLeft() + QPoint(place.width() / 4, place.height() / 4));
+        const bool placed = test::WaitUntil([&] {
+            for (const std::string& line : run->Trace())
+                if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
+                    place = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                        m.captured(4).toInt());
+            const std::optional<QRect> window = WindowRect(*main);
+            return window && !place.isEmpty() && window->contains(place);
+        });
+        const QPoint at = place.topLeft() + QPoint(place.width() / 4, place.height() / 4);
+        return placed && run->Xdo({ "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()) })
+            && run->Xdo({ "click", "1" });
     }
 
     // The size of the view of the document whose window title starts with `title`, as the program
@@ -160,20 +167,28 @@ protected:
         return size;
     }
 
-    // The size of a window on the screen.
-    std::optional<QSize> WindowSize(const QString& window)
+    // Where a window lies on the screen.
+    std::optional<QRect> WindowRect(const QString& window)
     {
-        static const QRegularExpression width(R"(WIDTH=(\d+))");
-        static const QRegularExpression height(R"(HEIGHT=(\d+))");
+        static const QRegularExpression number(R"((X|Y|WIDTH|HEIGHT)=(-?\d+))");
         const std::optional<std::string> shell = run->Xdo({ "getwindowgeometry", "--shell", window });
         if (!shell)
             return std::nullopt;
-        const QString text = QString::fromStdString(*shell);
-        const QRegularExpressionMatch w = width.match(text);
-        const QRegularExpressionMatch h = height.match(text);
-        if (!w.hasMatch() || !h.hasMatch())
+        std::map<QString, int> values;
+        for (auto it = number.globalMatch(QString::fromStdString(*shell)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            values[m.captured(1)] = m.captured(2).toInt();
+        }
+        if (values.size() != 4)
             return std::nullopt;
-        return QSize(w.captured(1).toInt(), h.captured(1).toInt());
+        return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+    }
+
+    // The size of a window on the screen.
+    std::optional<QSize> WindowSize(const QString& window)
+    {
+        const std::optional<QRect> rect = WindowRect(window);
+        return rect ? std::optional<QSize>(rect->size()) : std::nullopt;
     }
 
     // Typed at a quick typist's pace into the window that has the keyboard.

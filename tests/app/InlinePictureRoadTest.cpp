@@ -18,7 +18,6 @@
 #include "support/TestFolders.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace vel {
 namespace {
@@ -90,12 +89,7 @@ protected:
         laidOut_ = test::LaidOutAsInView(layoutCopy_, place->captured(3).toInt(), place->captured(4).toInt(),
             place->captured(5).toInt(), place->captured(6).toInt());
         ASSERT_TRUE(laidOut_);
-        const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", *window_ });
-        ASSERT_TRUE(geometry);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-        view_ = QPoint(std::stoi(m[1]), std::stoi(m[2]))
-            + QPoint(place->captured(1).toInt(), place->captured(2).toInt())
+        view_ = QPoint(place->captured(1).toInt(), place->captured(2).toInt())
             - QPoint(laidOut_->ScrollPos[0], laidOut_->ScrollPos[1]);
         ASSERT_TRUE(Focus(*window_));
     }

@@ -43,7 +43,7 @@ protected:
         return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
     }
 
-    // Where the view of the document lies in the main window, as the program traced it last after
+    // Where the view of the document lies on the screen, as the program traced it last after
     // trace line `after`.
     std::optional<QRect> ViewOf(const fs::path& file, size_t after) const
     {
@@ -92,14 +92,14 @@ protected:
         WaitFor([&] {
             frame = ScreenRect(main);
             view = ViewOf(file, after);
-            if (!frame || !view || !QRect(QPoint(0, 0), frame->size()).contains(*view))
+            if (!frame || !view || !frame->contains(*view))
                 return false;
-            dark = DarkPixels(view->translated(frame->topLeft()));
+            dark = DarkPixels(*view);
             return dark > 200;
         });
         if (!frame || !view)
             return ::testing::AssertionFailure() << "no view of " << file.filename() << " traced\n" << Tail();
-        if (!QRect(QPoint(0, 0), frame->size()).contains(*view))
+        if (!frame->contains(*view))
             return ::testing::AssertionFailure()
                 << "the view of " << file.filename() << " at " << view->x() << "," << view->y() << " size "
                 << view->width() << "x" << view->height() << " leaves the main window of " << frame->width()
@@ -179,8 +179,8 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     const std::optional<QRect> tab = WaitForTracedRect(
         QRegularExpression(R"(document tab "Alpha.rtf" at (-?\d+),(-?\d+) size (\d+)x(\d+))"));
     ASSERT_TRUE(tab) << "no tab for the other document\n" << Tail();
-    ASSERT_TRUE(Xdo({ "mousemove", "--window", *main, "--sync", QString::number(tab->center().x()),
-        QString::number(tab->center().y()) }));
+    ASSERT_TRUE(Xdo(
+        { "mousemove", "--sync", QString::number(tab->center().x()), QString::number(tab->center().y()) }));
     ASSERT_TRUE(Xdo({ "click", "1" }));
     ASSERT_TRUE(WaitForTrace("status bar: \"Alpha.rtf\"", beforeTab)) << "the tab did not activate it\n"
                                                                       << Tail();

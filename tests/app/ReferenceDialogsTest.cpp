@@ -42,10 +42,13 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace vel::test {
 namespace {
@@ -806,17 +809,60 @@ TEST_F(ReferenceDialogsTest, IndexPreviewIsTheIndexOfTheSampleDrawnByThePainter)
             EXPECT_GT(InkOf(form.preview->pixmap()).dark, 500) << change.what;
             last = now;
         }
-        // Two columns: the same entries in about half the height.
+        // Two columns: the same entries in well under the height (less than half as wide, the
+        // columns wrap more of the entries).
         form.runInButton->setChecked(false);
         form.columnsBox->setValue(1);
         const int oneColumn = InkOf(form.preview->pixmap()).lastRow;
         form.columnsBox->setValue(2);
-        EXPECT_LT(InkOf(form.preview->pixmap()).lastRow, oneColumn * 3 / 4);
+        EXPECT_LT(InkOf(form.preview->pixmap()).lastRow, oneColumn * 17 / 20);
         form.DlgButtons().Button(dbkCancel)->click();
     });
     RunCommand(cmIndexDialog);
     EXPECT_EQ(Fields(ftIndex), 0);
     EXPECT_EQ(doc->ParCount(), pars);
+}
+
+// The columns of the index in its preview: the ink of the picture's rows, taken together, leaves a
+// gutter between each two columns, and no entry runs off the picture's right edge.
+TEST_F(ReferenceDialogsTest, IndexPreviewShowsItsColumnsSideBySide)
+{
+    for (const int columns : { 1, 2, 3 }) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        OnModal<TIndexForm>([columns](TIndexForm& form) {
+            form.indentedButton->setChecked(true);
+            form.headingsBox->setChecked(false);
+            form.rightAlignBox->setChecked(false);
+            form.columnsBox->setValue(columns);
+            const QImage image = form.preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+            if (const char* look = std::getenv("VEL_LOOK_DIR"))
+                image.save(QStringLiteral("%1/index-preview-%2-columns.png")
+                               .arg(QString::fromLocal8Bit(look))
+                               .arg(columns));
+            // The inked pixel columns of the picture.
+            std::vector<bool> inked(size_t(image.width()), false);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        inked[size_t(x)] = true;
+            const auto first = std::find(inked.begin(), inked.end(), true);
+            ASSERT_NE(first, inked.end()) << "no index drawn";
+            const int left = int(first - inked.begin());
+            const int right = int(inked.rend() - std::find(inked.rbegin(), inked.rend(), true)) - 1;
+            // The gutters: runs of at least 6 blank pixel columns between the first and last ink.
+            int gutters = 0;
+            int blank = 0;
+            for (int x = left; x <= right; ++x) {
+                blank = inked[size_t(x)] ? 0 : blank + 1;
+                gutters += blank == 6;
+            }
+            EXPECT_EQ(gutters, columns - 1)
+                << "ink from " << left << " to " << right << " of " << image.width();
+            EXPECT_LT(right, image.width() - 2) << "the entries run off the picture";
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(cmIndexDialog);
+    }
 }
 
 // The copy goes behind the selection through the program's own saver and paste, in one undo step.

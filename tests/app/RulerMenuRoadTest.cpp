@@ -170,14 +170,9 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     const std::optional<TPlaces> places = PlacesInView(layoutCopy, place->captured(3).toInt(),
         place->captured(4).toInt(), place->captured(5).toInt(), place->captured(6).toInt());
     ASSERT_TRUE(places);
-    // The window's corner on the screen: the traced places are the window's.
-    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window });
-    ASSERT_TRUE(geometry);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-    const QPoint screen(std::stoi(m[1]), std::stoi(m[2]));
-    const QPoint view = screen + QPoint(place->captured(1).toInt(), place->captured(2).toInt());
-    const int rulerTop = screen.y() + ruler->captured(2).toInt();
+    // The traced places are places on the screen.
+    const QPoint view(place->captured(1).toInt(), place->captured(2).toInt());
+    const int rulerTop = ruler->captured(2).toInt();
     const int rulerHeight = ruler->captured(4).toInt();
     ASSERT_TRUE(Focus(window));
 

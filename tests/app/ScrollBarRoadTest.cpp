@@ -29,7 +29,7 @@ constexpr const char* kFileName = "long-scroll.rtf";
 constexpr const char* kWord = "zebra";
 
 struct TBarPlace {
-    QPoint origin; // in the top-level window
+    QPoint origin; // on the screen
     QSize size;
     int thumbTop = 0;
     TScrollRange range;
@@ -69,13 +69,12 @@ protected:
     }
 
     // Drags the thumb by `delta` pixels along the bar and waits for the program to trace the release.
-    std::optional<TBarPlace> DragThumb(const QString& window, const TBarPlace& bar, int delta)
+    std::optional<TBarPlace> DragThumb(const TBarPlace& bar, int delta)
     {
         const size_t count = TraceLines().size();
         const QPoint grab = bar.origin + QPoint(bar.size.width() / 2, bar.thumbTop + 4);
         const auto move = [&](QPoint p) {
-            return Xdo({ "mousemove", "--window", window, "--sync", QString::number(p.x()),
-                QString::number(p.y()) });
+            return Xdo({ "mousemove", "--sync", QString::number(p.x()), QString::number(p.y()) });
         };
         if (!move(grab) || !Xdo({ "mousedown", "1" }))
             return std::nullopt;
@@ -136,7 +135,7 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     // (the end of the bar moves on as it does): the thumb goes down again until the end stays put.
     for (int drag = 0; drag < 8; ++drag) {
         const int before = bar->range.max;
-        bar = DragThumb(window, *bar, bar->size.height());
+        bar = DragThumb(*bar, bar->size.height());
         ASSERT_TRUE(bar);
         if (bar->range.max == before && bar->range.position == LastScrollPosition(bar->range))
             break;
@@ -152,15 +151,14 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
         const int64_t span = int64_t(range.max) - range.page;
         const int delta
             = -int(std::llround(double(range.position - wanted) * layout.freeTrack / double(span)));
-        bar = DragThumb(window, *bar, delta);
+        bar = DragThumb(*bar, delta);
         ASSERT_TRUE(bar);
     }
     const int32_t y = lastLineY - bar->range.position;
     ASSERT_GE(y, 0);
     ASSERT_LT(y, viewHeight) << "the last line is not in the window";
     const QPoint click = viewOrigin + QPoint(lastLineX - doc->ScrollPos[0], y);
-    ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
-        QString::number(click.y()) }));
+    ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(click.x()), QString::number(click.y()) }));
     ASSERT_TRUE(Xdo({ "click", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", QStringLiteral(" ") + kWord }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));

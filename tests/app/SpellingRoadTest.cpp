@@ -128,8 +128,7 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
 
     // Right click on it; the first item is the first suggestion.
     const QPoint click = viewOrigin + QPoint(word->center().x(), word->center().y());
-    ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
-        QString::number(click.y()) }));
+    ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(click.x()), QString::number(click.y()) }));
     ASSERT_TRUE(Xdo({ "click", "3" }));
     ASSERT_TRUE(Keys({ "Down", "Return", "ctrl+s" }));
     const std::string replaced = WaitForChange(file, typed);

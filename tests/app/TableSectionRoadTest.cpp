@@ -173,12 +173,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     const std::optional<QRect> cell = FirstCellInView(layoutCopy, place->captured(3).toInt(),
         place->captured(4).toInt(), place->captured(5).toInt(), place->captured(6).toInt());
     ASSERT_TRUE(cell) << "no table cell laid out";
-    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", *window });
-    ASSERT_TRUE(geometry);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-    const QPoint view = QPoint(std::stoi(m[1]), std::stoi(m[2]))
-        + QPoint(place->captured(1).toInt(), place->captured(2).toInt());
+    const QPoint view(place->captured(1).toInt(), place->captured(2).toInt());
     const auto toMain = [&] { return Focus(*window); };
     ASSERT_TRUE(toMain());
 

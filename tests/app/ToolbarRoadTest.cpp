@@ -9,8 +9,6 @@
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
-#include <regex>
-
 namespace vel {
 namespace {
 
@@ -74,22 +72,17 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     ASSERT_TRUE(found);
     const QString window = *found;
     ASSERT_TRUE(SettledViewPlace()) << "the program did not show its document view";
-    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", window });
-    ASSERT_TRUE(geometry);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
-    const QPoint screen(std::stoi(m[1]), std::stoi(m[2]));
     ASSERT_TRUE(Focus(window));
 
     // The tab of the table document: it becomes the active one.
     const std::optional<QPoint> tab = WaitPlace(R"(document tab "Figures.rtf")");
     ASSERT_TRUE(tab) << "no Document Bar tab traced";
-    ASSERT_TRUE(ClickAt(screen + *tab));
+    ASSERT_TRUE(ClickAt(*tab));
     ASSERT_TRUE(Window("Figures.rtf")) << "the tab did not make its document the active one";
     ASSERT_TRUE(Keys({ "ctrl+Home", "shift+End" }));
     const std::optional<QPoint> bold = WaitPlace(QStringLiteral("toolbar button %1").arg(cmBold));
     ASSERT_TRUE(bold) << "no Bold button traced";
-    ASSERT_TRUE(ClickAt(screen + *bold));
+    ASSERT_TRUE(ClickAt(*bold));
 
     // Into the table: the Table toolbar comes and its Split Cells button splits the first cell.
     const size_t before = TraceLines().size();
@@ -97,7 +90,7 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     const std::optional<QPoint> split
         = WaitPlace(QStringLiteral("toolbar button %1").arg(cmSplitCells), before);
     ASSERT_TRUE(split) << "the Table toolbar did not come";
-    ASSERT_TRUE(ClickAt(screen + *split));
+    ASSERT_TRUE(ClickAt(*split));
     // Its dialog proposes two columns: OK.
     const std::optional<QString> dialog = Window("Split Cells");
     ASSERT_TRUE(dialog) << "the Split Cells dialog did not show";

@@ -121,8 +121,7 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     ASSERT_TRUE(Xdo({ "key", "Num_Lock" }));
     ASSERT_TRUE(Xdo({ "keydown", "Alt_L", "key", "KP_0", "KP_2", "KP_3", "KP_3", "keyup", "Alt_L" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", " writes" }));
-    ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
-        QString::number(click.y()) }));
+    ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(click.x()), QString::number(click.y()) }));
     // The two clicks back to back: however busy the machine, they come within the double-click time.
     ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "0", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "danse" }));

@@ -161,18 +161,17 @@ std::optional<QRect> WindowEditingRoadFirstCellInView(
 
 class WindowEditingRoadTest : public test::ProgramOnDisplayTest {
 protected:
-    bool MoveTo(const QString& window, QPoint p)
+    // The traced places are places on the screen.
+    bool MoveTo(QPoint p)
     {
-        return Xdo(
-            { "mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y()) })
-            .has_value();
+        return Xdo({ "mousemove", "--sync", QString::number(p.x()), QString::number(p.y()) }).has_value();
     }
-    bool DragBy(const QString& window, QPoint from, QPoint by)
+    bool DragBy(QPoint from, QPoint by)
     {
-        if (!MoveTo(window, from + QPoint(1, 1)) || !MoveTo(window, from) || !Xdo({ "mousedown", "1" }))
+        if (!MoveTo(from + QPoint(1, 1)) || !MoveTo(from) || !Xdo({ "mousedown", "1" }))
             return false;
         for (int step = 1; step <= 4; ++step)
-            if (!MoveTo(window, from + by * step / 4))
+            if (!MoveTo(from + by * step / 4))
                 return false;
         return Xdo({ "mouseup", "1" }).has_value();
     }
@@ -237,10 +236,10 @@ TEST_F(WindowEditingRoadTest, TableBorderDragsReachTheSavedFile)
 
     // The bottom border of the first row (in the first cell), then the border between the first two
     // cells (in the second row, below where the first row's border went).
-    ASSERT_TRUE(DragBy(
-        window, origin + QPoint(cell->center().x(), cell->top() + cell->height()), QPoint(0, kRowDrag)));
+    ASSERT_TRUE(
+        DragBy(origin + QPoint(cell->center().x(), cell->top() + cell->height()), QPoint(0, kRowDrag)));
     const QPoint column(cell->left() + cell->width(), cell->top() + cell->height() + kRowDrag + 8);
-    ASSERT_TRUE(DragBy(window, origin + column, QPoint(kColumnDrag, 0)));
+    ASSERT_TRUE(DragBy(origin + column, QPoint(kColumnDrag, 0)));
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
     ASSERT_TRUE(SavedOver(file, original)) << "the document was not saved";
 
@@ -299,19 +298,19 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     ASSERT_TRUE(Focus(window));
 
     // The header: a double click in its band, a few words, Esc.
-    ASSERT_TRUE(MoveTo(window, origin + places->headerBand));
+    ASSERT_TRUE(MoveTo(origin + places->headerBand));
     // The two clicks back to back: however busy the machine, they come within the double-click time.
     ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "0", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Road header " }));
     ASSERT_TRUE(Xdo({ "key", "Escape" }));
     // The picture: pressed, dragged in steps, released.
-    ASSERT_TRUE(MoveTo(window, origin + places->picture));
+    ASSERT_TRUE(MoveTo(origin + places->picture));
     ASSERT_TRUE(Xdo({ "mousedown", "1" }));
     for (int step = 1; step <= 4; ++step)
-        ASSERT_TRUE(MoveTo(window, origin + places->picture + QPoint(kDragX * step / 4, kDragY * step / 4)));
+        ASSERT_TRUE(MoveTo(origin + places->picture + QPoint(kDragX * step / 4, kDragY * step / 4)));
     ASSERT_TRUE(Xdo({ "mouseup", "1" }));
     // Text after a click at the end of the line above the picture.
-    ASSERT_TRUE(MoveTo(window, origin + places->textEnd));
+    ASSERT_TRUE(MoveTo(origin + places->textEnd));
     ASSERT_TRUE(Xdo({ "click", "1" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", " typed" }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));

@@ -7,6 +7,7 @@
 #include "support/EngineFixture.h"
 
 #include <QRect>
+#include <QRegularExpression>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -184,6 +185,74 @@ TEST_F(WindowLookRoadTest, TheDarkModeColoursMenusBarsAndBoardAndTheLightModeGiv
     EXPECT_GT(Lightness(*light, top), 160) << "the light mode did not give the bars their light colours back";
     EXPECT_GT(Lightness(*light, board), 160);
     EXPECT_EQ(run->Terminate(), 0);
+}
+
+// The main window starts in the state the settings keep (maximised unless the user left it normal),
+// in the normal rectangle they keep for the screen's size, and "-m" and "-r" on the command line force
+// maximised and normal over it. Closing keeps the state for the next start. The places the program
+// traces for its document view are places on the screen, wherever the window lies.
+TEST_F(WindowLookRoadTest, TheStoredStateAndTheCommandLineDecideWhetherTheMainWindowStartsMaximised)
+{
+    ASSERT_TRUE(run->StartWindowManager()) << "openbox could not be started (package openbox)";
+    struct TCase {
+        const char* stored;
+        const char* switches;
+        bool maximised;
+        QRect normal; // the window's rectangle when it is not maximised, when the settings keep one
+    };
+    const char* const kept = "[MainWnd]\nState=0\nx_1280x1024=260\ny_1280x1024=180\ncx_1280x1024=760\n"
+                             "cy_1280x1024=560\n";
+    const TCase cases[] = {
+        { "", "", true, {} },
+        { "[MainWnd]\nState=0\n", "", false, {} },
+        { "[MainWnd]\nState=0\n", "-m", true, {} },
+        { "[MainWnd]\nState=2\n", "-r", false, {} },
+        { kept, "", false, QRect(260, 180, 760, 560) },
+        { kept, "-m", true, {} },
+    };
+    const QString note = QString::fromStdString((temp.Path() / "Note.rtf").string());
+    static const QRegularExpression view(R"(document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) )");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.switches);
+        WriteSettings(c.stored);
+        QStringList arguments;
+        if (*c.switches)
+            arguments << QString::fromLatin1(c.switches);
+        ASSERT_TRUE(run->Start(arguments << note));
+        const std::optional<QString> main = run->WaitForWindow("Note.rtf");
+        ASSERT_TRUE(main) << "the program's window did not show";
+        ASSERT_TRUE(run->WaitForTrace("main window shown"));
+        std::optional<QRect> window;
+        QRect traced;
+        // The window manager places (and maximises) the window after it maps it; the program traces
+        // its view's place again as the window moves.
+        const bool settled = test::WaitUntil([&] {
+            window = Geometry(*main);
+            for (const std::string& line : run->Trace())
+                if (const QRegularExpressionMatch m = view.match(QString::fromStdString(line)); m.hasMatch())
+                    traced = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                        m.captured(4).toInt());
+            return window && (window->width() >= 1200) == c.maximised && window->contains(traced);
+        });
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(settled) << window->x() << "," << window->y() << " " << window->width() << "x"
+                             << window->height() << ", view traced at " << traced.x() << "," << traced.y()
+                             << " " << traced.width() << "x" << traced.height();
+        EXPECT_EQ(window->height() >= 900, c.maximised) << window->width() << "x" << window->height();
+        if (!c.normal.isEmpty()) {
+            EXPECT_EQ(window->size(), c.normal.size());
+            // The window manager's frame may push the window's inside by its border and title.
+            EXPECT_LE((window->topLeft() - c.normal.topLeft()).manhattanLength(), 60)
+                << window->x() << "," << window->y();
+        }
+        EXPECT_EQ(run->Terminate(), 0);
+        // The state the window had is the one kept for the next start, and so is a kept rectangle.
+        std::ifstream in(run->ConfigFolder() / "Velmoria.ini");
+        const std::string saved { std::istreambuf_iterator<char>(in), {} };
+        EXPECT_EQ(saved.find("State=0") != std::string::npos, !c.maximised) << saved;
+        if (!c.normal.isEmpty() || c.stored == kept)
+            EXPECT_NE(saved.find("cx_1280x1024=760"), std::string::npos) << saved;
+    }
 }
 
 } // namespace

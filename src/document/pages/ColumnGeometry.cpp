@@ -8,14 +8,25 @@ namespace vel {
 
 namespace {
 
+// The width the columns share: the page's width less its margins. The stored text width is the
+// default page's (nothing derives it from a section's own page), so a page narrower than the default
+// got columns wider than its text, the last ones off the page.
+int32_t ColumnsWidth(const TPageParams& page)
+{
+    if (page.PageWidth > 0 && page.LeftMargin >= 0 && page.RightMargin >= 0)
+        return std::max(0, page.PageWidth - page.LeftMargin - page.RightMargin);
+    return page.TextWidth;
+}
+
 // The gap and width every evenly spaced column gets.
 void EvenColumn(
     const TSectionFormat& format, const TPageParams& page, int32_t count, int32_t& gap, int32_t& width)
 {
+    const int32_t text = ColumnsWidth(page);
     gap = 0;
     if (count > 1)
-        gap = std::min(format.Spacing, (page.TextWidth * 7 / 10) / (count - 1));
-    width = std::max(0, (page.TextWidth - gap * (count - 1)) / count);
+        gap = std::min(format.Spacing, (text * 7 / 10) / (count - 1));
+    width = std::max(0, (text - gap * (count - 1)) / count);
 }
 
 } // namespace
@@ -59,9 +70,10 @@ void FitColumnWidths(TSectionFormat& format, const TPageParams& page)
         if (i < count - 1)
             spaces += format.Columns[i].SpaceAfter;
     }
-    if (widths + spaces == page.TextWidth)
+    const int32_t text = ColumnsWidth(page);
+    if (widths + spaces == text)
         return;
-    const int32_t available = int32_t(std::clamp<int64_t>(page.TextWidth - spaces, 0, INT32_MAX));
+    const int32_t available = int32_t(std::clamp<int64_t>(text - spaces, 0, INT32_MAX));
     if (widths <= 0 || widths > INT32_MAX) {
         // Widths that cannot be scaled (all zero, as a file may leave them) share the width equally.
         for (int32_t i = 0; i < count; ++i)

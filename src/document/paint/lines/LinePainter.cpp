@@ -435,6 +435,21 @@ void TLineCall::LayerRects()
     }
 }
 
+namespace {
+
+// The grey fields are shaded with: light grey on a light page; on a dark page (the dark mode) a grey a
+// step lighter than the page, on which the mode's light text stays readable.
+TColor FieldShadingColour()
+{
+    const TColor page = PaletteColor(3);
+    if (contrast::RelativeLuminance(page) >= 0.18)
+        return 0xC0C0C0;
+    const auto lift = [](uint8_t c) { return uint8_t(c + (255 - c) / 5); };
+    return RGBColor(lift(ColorRed(page)), lift(ColorGreen(page)), lift(ColorBlue(page)));
+}
+
+} // namespace
+
 // Fields of the line other than SYMBOL and HYPERLINK are shaded grey on the screen (by the
 // field-shading setting: 0 never, 1 while formatting marks are shown, 2 always).
 void TLineCall::FieldShading()
@@ -447,6 +462,7 @@ void TLineCall::FieldShading()
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();
     bool shaded = false;
+    const TColor shading = FieldShadingColour();
     std::vector<TField*> marks;
     TDocPaintState& state = DocPaintState(doc_);
     if (state.MarksIndexable) {
@@ -468,7 +484,7 @@ void TLineCall::FieldShading()
         const int32_t b = std::min(end, r.End.Par > index ? end : r.End.Offset);
         if (b <= a)
             continue;
-        out_.Fill({ CharX(a - first), y_, CharX(b - first), y_ + LinePixelHeight(line_) }, 0xC0C0C0);
+        out_.Fill({ CharX(a - first), y_, CharX(b - first), y_ + LinePixelHeight(line_) }, shading);
         shaded = true;
     }
     // Lines without fields are not searched again until a field is shaded on them.

@@ -22,16 +22,21 @@ TColor HighlightLayerColor(TColor selection, int layer)
     return RGBColor(lift(ColorRed(selection)), lift(ColorGreen(selection)), lift(ColorBlue(selection)));
 }
 
-void BlendHighlight(
-    TPixelBuffer& px, const TRegion& region, int layer, TColor selection, int32_t scrollX, int32_t scrollY)
+void BlendHighlight(TPixelBuffer& px, const TRegion& region, int layer, TColor selection, int32_t scrollX,
+    int32_t scrollY, bool darkPage)
 {
     const uint32_t h = ColorToPixel(HighlightLayerColor(selection, layer));
     const int hr = int(h >> 16) & 255, hg = int(h >> 8) & 255, hb = int(h) & 255;
     const bool dark = hr + hg + hb < 384;
+    const bool tint = darkPage && layer > 0;
     auto channel = [dark](int hc, int p) {
         return dark ? std::min(255, hc + 255 - p) : std::max(0, hc - (255 - p) * 2 / 3);
     };
     auto blend = [&](uint32_t p) {
+        if (tint)
+            return (uint32_t(std::min(255, int(p >> 16 & 255) + kDarkPageHighlightTint[0])) << 16)
+                | (uint32_t(std::min(255, int(p >> 8 & 255) + kDarkPageHighlightTint[1])) << 8)
+                | uint32_t(std::min(255, int(p & 255) + kDarkPageHighlightTint[2]));
         return (uint32_t(channel(hr, int(p >> 16) & 255)) << 16)
             | (uint32_t(channel(hg, int(p >> 8) & 255)) << 8) | uint32_t(channel(hb, int(p) & 255));
     };

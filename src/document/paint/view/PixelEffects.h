@@ -15,9 +15,12 @@ namespace vel {
 TColor HighlightLayerColor(TColor selection, int layer);
 // Blends a layer over the pixels of a region: dark colours (channel sum below 384) invert the
 // pixels towards the colour, light colours darken them. Layer 0 blends every pixel, layer 1 diagonal
-// stripes, layers 2 and 3 a checkerboard, counted from the scroll origin.
+// stripes, layers 2 and 3 a checkerboard, counted from the scroll origin. On a dark page layers 1-3
+// add a blue instead (kDarkPageHighlightTint to each channel): the page under them turns blue and
+// light text stays light, where darkening would leave a grey barely apart from the page.
 void BlendHighlight(TPixelBuffer& pixels, const TRegion& region, int layer, TColor selection, int32_t scrollX,
-    int32_t scrollY);
+    int32_t scrollY, bool darkPage = false);
+inline constexpr int kDarkPageHighlightTint[3] = { 0x10, 0x40, 0x90 };
 
 // The Spotlight effect level of the option bits: 4, 3, 2, 1 or 0 for 0x10, 0x08, 0x04, 0x02 or none.
 int SpotlightLevel(uint32_t optionBits);

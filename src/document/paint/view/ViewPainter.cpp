@@ -55,6 +55,8 @@ void BlendLayers(TDoc& doc, TCanvas& canvas, int32_t scrollX, int32_t scrollY)
         return;
     TPixelBuffer px = lock.Buffer();
     const TColor selection = PaletteColor(1);
+    // Highlights other than the selection tint a dark page (the dark mode) rather than darken it.
+    const bool darkPage = contrast::RelativeLuminance(PaletteColor(3)) < 0.18;
     const TMatrix m = canvas.Transform();
     for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
         TRegion region = state.Highlights[size_t(layer)];
@@ -70,7 +72,7 @@ void BlendLayers(TDoc& doc, TCanvas& canvas, int32_t scrollX, int32_t scrollY)
             }
             region = TRegion::FromRects(device);
         }
-        BlendHighlight(px, region, layer, selection, scrollX, scrollY);
+        BlendHighlight(px, region, layer, selection, scrollX, scrollY, darkPage);
         lock.MarkChanged(region.Bounds());
         // The outlines of shapes whose anchors are selected go with the selection.
         if (layer == 0 && !state.ShapeOutlines.IsEmpty() && m.IsIdentity()) {

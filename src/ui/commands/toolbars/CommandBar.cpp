@@ -28,6 +28,7 @@
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
 #include "ui/widgets/RichViewer.h"
+#include "ui/widgets/ScreenPlaceTrace.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1208,12 +1209,11 @@ void TCommandBar::ShowExtension()
     extension_->move(at);
     extension_->show();
     extensionTimer_->start(200);
-    // Where the extension's buttons are, in the main window's coordinates as for the band's.
-    const QPoint origin = window()->mapToGlobal(QPoint(0, 0));
+    // Where the extension's buttons are on the screen, as for the band's.
     for (QWidget* control : extensionBar_->Controls())
         if (auto* button = qobject_cast<TCommandBarButton*>(control);
             button && !button->IsArrow() && !button->IsSeparator()) {
-            const QPoint p = button->mapToGlobal(QPoint(0, 0)) - origin;
+            const QPoint p = button->mapToGlobal(QPoint(0, 0));
             Trace("toolbar button " + std::to_string(button->Id()) + " at " + std::to_string(p.x()) + ","
                 + std::to_string(p.y()) + " size " + std::to_string(button->width()) + "x"
                 + std::to_string(button->height()));
@@ -1551,8 +1551,9 @@ void TCommandBarBand::Arrange()
 
 void TCommandBarBand::TracePlaces()
 {
-    // The program's trace says where each button of the shown toolbars is (window coordinates), as it
-    // does for menu items, so that a run on a display can be followed and driven from outside.
+    // The program's trace says where each button of the shown toolbars is on the screen, as it does
+    // for menu items, so that a run on a display can be followed and driven from outside.
+    RetraceWhenWindowMoves(this, [this] { TracePlaces(); });
     if (!isVisible())
         return;
     std::string text;
@@ -1564,7 +1565,7 @@ void TCommandBarBand::TracePlaces()
             const int id = button ? button->Id() : 0;
             if (!button || button->IsArrow() || button->IsSeparator())
                 continue;
-            const QPoint at = button->mapTo(window(), QPoint(0, 0));
+            const QPoint at = button->mapToGlobal(QPoint(0, 0));
             text += "toolbar button " + std::to_string(id) + " at " + std::to_string(at.x()) + ","
                 + std::to_string(at.y()) + " size " + std::to_string(button->width()) + "x"
                 + std::to_string(button->height()) + "\n";

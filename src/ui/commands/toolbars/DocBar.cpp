@@ -15,6 +15,7 @@
 #include "ui/commands/toolbars/DockDrag.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/shell/mainwin/MainForm.h"
+#include "ui/widgets/ScreenPlaceTrace.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -314,7 +315,12 @@ void TDocBar::Relayout()
 
 void TDocBar::TracePlaces()
 {
-    // Where each shown tab is (window coordinates), for runs followed from outside.
+    // Where each shown tab is on the screen, for runs followed from outside.
+    RetraceWhenWindowMoves(this, [this] {
+        // A closed document's tab goes first (that lays the tabs out and traces them again).
+        DropClosedDocs();
+        TracePlaces();
+    });
     if (!isVisible())
         return;
     std::string text;
@@ -322,7 +328,7 @@ void TDocBar::TracePlaces()
         const TRect& r = layout_.tabs[i];
         if (r.IsEmpty())
             continue;
-        const QPoint at = mapTo(window(), QPoint(r.left, r.top));
+        const QPoint at = mapToGlobal(QPoint(r.left, r.top));
         text += "document tab \"" + TabCaption(*docs_[i], true).toStdString() + "\" at "
             + std::to_string(at.x()) + "," + std::to_string(at.y()) + " size " + std::to_string(r.Width())
             + "x" + std::to_string(r.Height()) + "\n";

@@ -10,6 +10,7 @@
 #include "ui/editing/references/ReferenceForms.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/ScreenPlaceTrace.h"
 
 #include <QListWidget>
 
@@ -91,11 +92,12 @@ void TBookmarkPanel::Refresh()
 
 void TBookmarkPanel::TraceRows()
 {
-    // Where the rows lie in the main window, for whoever follows the running program.
+    // Where the rows lie on the screen, for whoever follows the running program.
+    RetraceWhenWindowMoves(this, [this] { TraceRows(); });
     QString rows;
     for (int r = 0; r < int(rows_.size()) && r < 50; ++r) {
         const QRect rect = list->visualItemRect(list->item(r));
-        const QPoint at = list->viewport()->mapTo(window(), rect.topLeft());
+        const QPoint at = list->viewport()->mapToGlobal(rect.topLeft());
         rows += QStringLiteral("bookmarks panel row %1 %2 at %3,%4 size %5x%6\n")
                     .arg(r)
                     .arg(list->item(r)->text())

@@ -12,6 +12,7 @@
 #include "ui/commands/menus/QtMenus.h"
 #include "ui/shell/mainwin/ControlBoard.h"
 #include "ui/widgets/DialogSupport.h"
+#include "ui/widgets/ScreenPlaceTrace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -182,11 +183,12 @@ void TDocMapView::Layout()
 
 void TDocMapView::TraceRows()
 {
-    // Where the rows lie in the main window, for whoever follows the running program.
+    // Where the rows lie on the screen, for whoever follows the running program.
+    RetraceWhenWindowMoves(this, [this] { TraceRows(); });
     tracedSerial_ = layoutSerial_;
     for (size_t r = 0; r < rows_.size() && r < 50; ++r) {
         const QRect rect = RowRect(int(r));
-        const QPoint at = viewport()->mapTo(window(), rect.topLeft());
+        const QPoint at = viewport()->mapToGlobal(rect.topLeft());
         Trace("document map row " + std::to_string(r) + " at " + std::to_string(at.x()) + ","
             + std::to_string(at.y()) + " size " + std::to_string(rect.width()) + "x"
             + std::to_string(rect.height()));

@@ -33,6 +33,7 @@
 #include "ui/shell/docwindow/Ruler.h"
 #include "ui/shell/docwindow/SplitViewControls.h"
 #include "ui/shell/mainwin/MainForm.h"
+#include "ui/widgets/ScreenPlaceTrace.h"
 #include "ui/widgets/ScrollBarEx.h"
 
 #include <chrono>
@@ -601,11 +602,12 @@ void TDocForm::Relayout()
 
 void TDocForm::TraceVerticalBar()
 {
-    // Where the vertical bar lies and what it shows once the user lets go of it: a test driving the
-    // program from outside learns from this where the thumb is and where the view has scrolled to.
+    // Where the vertical bar lies on the screen and what it shows once the user lets go of it: a test
+    // driving the program from outside learns from this where the thumb is and where the view has
+    // scrolled to.
     if (!verticalBar_->isVisible())
         return;
-    const QPoint origin = verticalBar_->mapTo(window(), QPoint(0, 0));
+    const QPoint origin = verticalBar_->mapToGlobal(QPoint(0, 0));
     const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
         + std::to_string(verticalBar_->width()) + "x" + std::to_string(verticalBar_->height()) + " thumb "
         + std::to_string(verticalBar_->PartRect(spThumb).top()) + " position "
@@ -620,9 +622,15 @@ void TDocForm::TraceVerticalBar()
 
 void TDocForm::TraceViewPlace()
 {
-    // Where the view lies in the top-level window, at which zoom and view mode: a test driving the
-    // program from outside finds the text under its clicks from this.
-    const QPoint origin = view_->mapTo(window(), QPoint(0, 0));
+    // Where the view lies on the screen, at which zoom and view mode: a test driving the program from
+    // outside finds the text under its clicks from this. The places move with the window.
+    RetraceWhenWindowMoves(view_, [this] {
+        if (IsReady()) {
+            TraceViewPlace();
+            TraceVerticalBar();
+        }
+    });
+    const QPoint origin = view_->mapToGlobal(QPoint(0, 0));
     const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
         + std::to_string(view_->width()) + "x" + std::to_string(view_->height()) + " zoom "
         + std::to_string(doc_->AppliedZoom) + " mode " + std::to_string(StoredViewMode(doc_->ViewMode));
@@ -631,7 +639,7 @@ void TDocForm::TraceViewPlace()
     tracedPlace_ = place;
     Trace("document view of " + windowTitle().toStdString() + " at " + place);
     if (parts_.horizontalRuler) {
-        const QPoint ruler = horizontalRuler_->mapTo(window(), QPoint(0, 0));
+        const QPoint ruler = horizontalRuler_->mapToGlobal(QPoint(0, 0));
         Trace("horizontal ruler of " + windowTitle().toStdString() + " at " + std::to_string(ruler.x()) + ","
             + std::to_string(ruler.y()) + " size " + std::to_string(horizontalRuler_->width()) + "x"
             + std::to_string(horizontalRuler_->height()));

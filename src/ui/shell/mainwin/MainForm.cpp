@@ -360,8 +360,35 @@ void TMainForm2::SetCaption(std::string_view caption)
 
 void TMainForm2::Show()
 {
-    if (!isVisible())
-        show();
+    if (isVisible())
+        return;
+    if (!placed_) {
+        // The first showing takes the stored placement (or what the command line forces): the
+        // normal-position rectangle first, then the state.
+        placed_ = true;
+        const TMainWndOptions& stored = GetConfigMan().mainWnd;
+        const TScreenRect& r = stored.bounds;
+        if (r.Width() >= kMinMainWidth && r.Height() >= kMinMainHeight)
+            setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (stored.state == 2) {
+            showMaximized();
+            return;
+        }
+    }
+    show();
+}
+
+void TMainForm2::KeepPlacement()
+{
+    // Minimised (to print to a named printer) keeps the state loaded at start-up.
+    if (!placed_ || isMinimized() || isFullScreen())
+        return;
+    TMainWndOptions& stored = GetConfigMan().mainWnd;
+    stored.state = isMaximized() ? 2 : 0;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (normal.isValid())
+        stored.bounds
+            = { normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height() };
 }
 
 void TMainForm2::ShowMinimized()
@@ -1205,6 +1232,7 @@ void TMainForm2::closeEvent(QCloseEvent* event)
         return;
     }
     Trace("main window closes");
+    KeepPlacement();
     event->accept();
 }
 
@@ -1230,6 +1258,7 @@ void TMainForm2::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     PlaceStatusBar();
     GrowServiceBitmap(size());
+    KeepPlacement();
     RequestUpdateBars();
 }
 
@@ -1244,8 +1273,10 @@ void TMainForm2::changeEvent(QEvent* event)
     // A minimised window shows nothing: where the platform still exposes it (off screen, or a
     // desktop without a window manager), painting its bars and documents would only slow the work
     // it runs meanwhile, such as a print job started from the command line. Restoring repaints it.
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         setUpdatesEnabled(!isMinimized());
+        KeepPlacement();
+    }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         ApplyWindowColour();
         ShellRequests().commandBarsBuilt = false;
