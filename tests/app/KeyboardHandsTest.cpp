@@ -172,8 +172,8 @@ TEST_F(KeyboardHandsTest, ReturnAcceptsEachQuestionOfAnAutoCorrectPass)
 // document at the caret, without a click on it.
 TEST_F(KeyboardHandsTest, ReturnOnTheMessageOfAPassWithNothingToCorrectGivesTheKeysBack)
 {
-    OpenText("right.rtf",
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}The cat sat on the mat.\\par}");
+    OpenText(
+        "right.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}The cat sat on the mat.\\par}");
     TQtMessageBoxPresenter presenter;
     MessageBoxes().SetPresenter(&presenter);
     std::vector<std::string> boxes;
