@@ -424,7 +424,6 @@ const std::map<int, TLeft>& KeysNotBack()
 const std::map<int, TLeft>& OpensOffItsFirstInput()
 {
     static const std::map<int, TLeft> table {
-        { cmPageSettings, { "opens on QTabBar", "not mended yet" } },
         { cmSpellcheck, { "opens on QLineEdit", "opens on the word to change, not on the word found" } },
         { cmAutoCorrectOptions,
             { "opens on QLineEdit", "opens on the replacement box, not the first option" } },
