@@ -9,21 +9,27 @@
 #include "commands/menus/Menu.h"
 #include "commands/menus/MenuUpdate.h"
 #include "document/colors/ColorModes.h"
+#include "editing/selection/Selection.h"
 #include "formats/addressbook/AddressBook.h"
 #include "services/CommandIds.h"
 #include "services/help/HelpPages.h"
 #include "services/settings/ConfigMan.h"
+#include "support/WaitUntil.h"
 #include "ui/formats/addressbook/AddressBookForms.h"
 #include "ui/formats/export/print/PrintForm.h"
 #include "ui/widgets/FormEx.h"
+#include "ui/services/MessageDlgForm.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,8 +39,10 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -391,6 +399,370 @@ TEST_F(DialogWalkTest, EveryMenuDialogShowsItsTextsWholeWithoutLiteralMarksInLig
     }
     ChooseColorMode(GetConfigMan().colorScheme, cmiLight, false, false);
     ApplyColorMode();
+}
+
+// The control a window should open on: the first in its Tab order that takes a value (not a push
+// button), the chosen one of a group of options; null when it has none.
+QWidget* FirstInputOf(QWidget& window)
+{
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        if (w->window() != &window || !w->isVisible() || !w->isEnabled() || w->focusProxy()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QPushButton*>(w)
+            || qobject_cast<QToolButton*>(w) || qobject_cast<QTabBar*>(w))
+            continue;
+        if (auto* option = qobject_cast<QRadioButton*>(w); option && !option->isChecked())
+            for (QRadioButton* other :
+                option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                if (other->isChecked() && other->isVisible() && other->isEnabled())
+                    return other;
+        return w;
+    }
+    return nullptr;
+}
+
+std::string Describe(const QWidget* w)
+{
+    if (!w)
+        return "nothing";
+    std::string text = w->metaObject()->className();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+        text += " \"" + Shown(button->text()).toStdString() + "\"";
+    if (!w->objectName().isEmpty())
+        text += " (" + w->objectName().toStdString() + ")";
+    return text;
+}
+
+// Windows whose Return is not pressed, with the reason: what their default does reaches beyond
+// the test's folders.
+const std::map<int, const char*>& NotConfirmed()
+{
+    static const std::map<int, const char*> table {
+        { cmInstallCopy, "copies the program to a folder outside the test's own" },
+        { cmBatchConversion, "converts the files of folders the user names; with none named it stays" },
+        { cmFactorySettings, "starts the program anew with its factory settings" },
+    };
+    return table;
+}
+
+// Windows the keys walk leaves out until mended.
+const std::map<int, const char*>& NotKeyWalked()
+{
+    static const std::map<int, const char*> table {
+        { cmQuickPersonalization,
+            "on a busy machine its first Escape is now and then lost (the wizard stays)" },
+    };
+    return table;
+}
+
+// What the walk found and what is still to mend, by command: where Return keeps a window open (or
+// it is right that it does, with the reason), where the keys do not come back, where a window opens
+// off its first input control. Each entry must still show: one that is mended leaves the table.
+struct TLeft {
+    const char* what;
+    const char* why;
+};
+const std::map<int, TLeft>& ReturnKeepsOpen()
+{
+    static const std::map<int, TLeft> table {
+        { cmPaletteHotKey, { "Hot Key", "its key box takes Return as the key to assign" } },
+        { cmEnvelopes, { "Envelopes", "opens on the address box, where Return starts a new line" } },
+        { cmSaveAllDocumentsAsZip, { "Save Document(s) As Zip", "not mended yet" } },
+        { cmThesaurus, { "Thesaurus", "not mended yet" } },
+        { cmOrganizeFavorites, { "Organize Favorites", "not mended yet" } },
+        { cmInsertHyperlink, { "Insert Hyperlink", "not mended yet" } },
+        { cmInsertAddresses, { "Address Books", "not mended yet" } },
+        { cmNewIndexEntry, { "Mark Index Entry", "not mended yet" } },
+        { cmFontFormat, { "Font Format", "not mended yet" } },
+    };
+    return table;
+}
+const std::map<int, TLeft>& KeysNotBack()
+{
+    static const std::map<int, TLeft> table {
+        { cmOverusedWords,
+            { "the keys go to QTabBar",
+                "a tool window: Escape does not close it, and once closed the keys stay with its tab bar; "
+                "not mended yet" } },
+    };
+    return table;
+}
+const std::map<int, TLeft>& OpensOffItsFirstInput()
+{
+    static const std::map<int, TLeft> table {
+        { cmSpellcheck, { "opens on QLineEdit", "opens on the word to change, not on the word found" } },
+        { cmAutoCorrectOptions,
+            { "opens on QLineEdit", "opens on the replacement box, not the first option" } },
+        { cmEnvelopes, { "opens on QPlainTextEdit", "opens on the address, not the kind of envelope" } },
+        { cmShowZoomDialog, { "opens on vel::TUpDownEdit", "opens on the percentage, not the chosen size" } },
+        { cmStyleDialog, { "opens on QTreeWidget", "opens on the list of styles, not the way it is shown" } },
+    };
+    return table;
+}
+
+bool ToolkitWindow(const QWidget& w)
+{
+    const QString name = QString::fromLatin1(w.metaObject()->className());
+    return name.startsWith(QLatin1Char('Q')) && name != QStringLiteral("QDialog")
+        && name != QStringLiteral("QWidget");
+}
+
+class DialogKeysTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::DocWindowTest::SetUp();
+        // The program's own message boxes, answered by the keys as every other window.
+        MessageBoxes().SetPresenter(&presenter);
+    }
+    void TearDown() override
+    {
+        MessageBoxes().SetPresenter(&messages);
+        test::DocWindowTest::TearDown();
+    }
+
+    // The window that has the keyboard. A window that takes no focus never has it on a desktop (the
+    // offscreen platform gives it all the same): then the main window has it.
+    QWidget* KeyboardWidget() const
+    {
+        QWindow* keyboard = QGuiApplication::focusWindow();
+        if (keyboard && (keyboard->flags() & Qt::WindowDoesNotAcceptFocus))
+            keyboard = main->windowHandle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (keyboard && w->windowHandle() == keyboard)
+                return w;
+        return nullptr;
+    }
+
+    // Runs the command and presses `key` in each window it opens, where the keyboard is, once the
+    // window has it; then a letter, which must land in the active document at its caret. What went
+    // wrong, window by window; `opened` counts the windows that took the key, `focusReport` the ones
+    // that opened with the keyboard elsewhere than on their first input control.
+    std::string Answer(int id, Qt::Key key, int& opened, std::string& focusReport)
+    {
+        std::set<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        std::string report;
+        keyOnItsWay_ = false;
+        std::vector<std::pair<QPointer<QWidget>, int>> pressed;
+        auto isNew = [&before](QWidget* w) { return w && !before.contains(w) && w->isVisible(); };
+        // Return answers a window that asks in turn as often as it asks.
+        QElapsedTimer waiting;
+        waiting.start();
+        // A key may open a window of its own (a question as a dialog closes), whose loop this
+        // timer answers too: the key is pressed from a timer of its own, so that the presser is not
+        // held inside the key's delivery (a timer never fires again inside its own handler).
+        auto press = [&] {
+            if (keyOnItsWay_)
+                return;
+            QWidget* w = KeyboardWidget();
+            QWidget* focus = QApplication::focusWidget();
+            // The window manager's part: a modal window that shows while no window has the keyboard,
+            // or one it blocks, gets it (the offscreen platform activates a window as it maps it,
+            // not as it shows again, and the main window's own changes of state may come after).
+            if (QWidget* modal = QApplication::activeModalWidget(); isNew(modal) && w != modal && !isNew(w)) {
+                modal->activateWindow();
+                return;
+            }
+            // A window that holds the keyboard on itself (a prompt between two questions) is not
+            // asked yet.
+            if (isNew(w) && focus && focus != w && focus->window() == w) {
+                waiting.restart();
+                auto at = std::find_if(
+                    pressed.begin(), pressed.end(), [w](const auto& p) { return p.first == w; });
+                if (at == pressed.end()) {
+                    at = pressed.insert(pressed.end(), { w, 0 });
+                    ++opened;
+                    // The file chooser opens on its name box, as the toolkit's does.
+                    if (!ToolkitWindow(*w) && !qobject_cast<TMessageDlgForm*>(w)
+                        && !qobject_cast<QFileDialog*>(w)) {
+                        QWidget* first = FirstInputOf(*w);
+                        auto* button = qobject_cast<QPushButton*>(focus);
+                        const bool onFirst = first
+                            ? focus == first || first->isAncestorOf(focus) || focus->isAncestorOf(first)
+                            : !(button && !button->isDefault());
+                        if (!onFirst)
+                            focusReport += "  " + w->windowTitle().toStdString() + " ("
+                                + w->metaObject()->className() + "): opens on " + Describe(focus)
+                                + ", not on " + Describe(first) + "\n";
+                    }
+                }
+                // A question a window asks as Escape closes it is answered with its default.
+                const Qt::Key answer = at != pressed.begin() && key == Qt::Key_Escape ? Qt::Key_Return : key;
+                const int times = answer == Qt::Key_Return ? 12 : 1;
+                // A file chooser that saves is given a name, as Return there names the file.
+                if (auto* files = qobject_cast<QFileDialog*>(w);
+                    files && answer == Qt::Key_Return && files->acceptMode() == QFileDialog::AcceptSave)
+                    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        name && name->text().isEmpty() && name->hasFocus())
+                        QTest::keyClicks(name, QStringLiteral("walked"));
+                if (at->second < times) {
+                    ++at->second;
+                    keyOnItsWay_ = true;
+                    QTimer::singleShot(0, [this, window = QPointer<QWindow>(w->windowHandle()), answer] {
+                        keyOnItsWay_ = false;
+                        if (window)
+                            QTest::keyClick(window, answer);
+                    });
+                    return;
+                }
+                {
+                    // A file chooser with no file named stays, as Return there names none.
+                    auto* files = qobject_cast<QFileDialog*>(w);
+                    if (!files || files->acceptMode() == QFileDialog::AcceptSave)
+                        report += "  " + w->windowTitle().toStdString() + " (" + w->metaObject()->className()
+                            + ") stays open after " + std::to_string(times) + " x "
+                            + (answer == Qt::Key_Return ? "Return" : "Escape") + "\n";
+                    keyOnItsWay_ = true;
+                    QTimer::singleShot(0, [this, window = QPointer<QWidget>(w)] {
+                        keyOnItsWay_ = false;
+                        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                            dialog->done(QDialog::Rejected);
+                        if (window && window->isVisible())
+                            window->close();
+                    });
+                }
+            } else if (QWidget* modal = QApplication::activeModalWidget();
+                       isNew(modal) && waiting.elapsed() > test::kHangLimitMs) {
+                // Never a hang: a window that never takes the keyboard is a fault, and closed.
+                report += "  " + modal->windowTitle().toStdString() + " (" + modal->metaObject()->className()
+                    + ") never took the keyboard (it is with " + Describe(focus) + ")\n";
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->done(QDialog::Rejected);
+                waiting.restart();
+            }
+        };
+        QTimer presser;
+        presser.setInterval(5);
+        QObject::connect(&presser, &QTimer::timeout, press);
+        presser.start();
+        GetCommandManager()->Execute(id);
+        // Windows that stay after the command returned (the ones without a loop of their own) are
+        // answered too, until no window of the command is left.
+        const bool closed = test::WaitUntil([&] {
+            if (QApplication::activeModalWidget())
+                return false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (isNew(w) && (w->windowFlags() & Qt::Popup) != Qt::Popup
+                    && (w->windowFlags() & Qt::ToolTip) != Qt::ToolTip && !w->isHidden()
+                    && KeyboardWidget() == w)
+                    return false;
+            return true;
+        });
+        presser.stop();
+        if (!closed)
+            report += "  the command's windows did not close (the keyboard is with "
+                + Describe(KeyboardWidget()) + ")\n";
+        // A window that never took the keyboard (a tool window) is closed as the user would.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (isNew(w) && (w->windowFlags() & Qt::Popup) != Qt::Popup
+                && (w->windowFlags() & Qt::ToolTip) != Qt::ToolTip)
+                w->close();
+        Settle();
+        // The window manager's part: without one the offscreen platform leaves the keyboard nowhere
+        // once the window that had it is gone.
+        if (QWindow* keyboard = QGuiApplication::focusWindow(); !keyboard || !keyboard->isVisible())
+            if (QWidget* owner
+                = dispatcher->GetActiveDoc() ? DocFormOf(*dispatcher->GetActiveDoc())->window() : main)
+                owner->activateWindow();
+        if (!test::WaitUntil([] {
+                QWindow* keyboard = QGuiApplication::focusWindow();
+                return keyboard && keyboard->isVisible();
+            }))
+            return report + "  no window has the keyboard afterwards\n";
+        TDoc* active = dispatcher->GetActiveDoc();
+        // A command that closed the document leaves nothing to type into.
+        if (!active)
+            return report;
+        QWidget* focus = QApplication::focusWidget();
+        if (!active || !active->Form || !focus || focus != &DocFormOf(*active)->View()) {
+            report += "  the keys go to " + Describe(focus) + ", not to the document\n";
+            return report;
+        }
+        doc = active;
+        form = DocFormOf(*doc);
+        Deselect(*doc, 0);
+        const TTextPos caret = doc->Caret;
+        std::string expected = Text(caret.Par);
+        expected.insert(std::min(expected.size(), size_t(caret.Offset)), "q");
+        QTest::keyClick(QGuiApplication::focusWindow(), 'q');
+        if (Text(caret.Par) != expected)
+            report += "  the letter typed next did not land at the caret: \"" + Text(caret.Par) + "\"\n";
+        else
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Z, Qt::ControlModifier);
+        return report;
+    }
+
+    TQtMessageBoxPresenter presenter;
+    // A key (or a close) is on its way to a window.
+    bool keyOnItsWay_ = false;
+};
+
+// Every dialog the menus open ("..." items of every built-in menu), opened by its command with the
+// keyboard in the document: it opens with the keyboard on its first input control, Escape closes it
+// and Return does its default (answering each question of a dialog that asks in turn, and the
+// message boxes that follow), and after either the next letter typed lands in the document at the
+// caret.
+TEST_F(DialogKeysTest, EveryMenuDialogOpensOnItsFirstInputAndGivesTheKeysBack)
+{
+    OpenText("Keys.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}} Walked text of a "
+        "dialog walk.\\par Second paragraph teh end.\\par}");
+    std::set<int> ids { cmNewIndexEntry };
+    for (const std::string& name : BuiltInMenuNames()) {
+        TMenu menu;
+        if (LoadMenu(menu, name))
+            CollectDialogCommands(menu.root, ids);
+    }
+    TCommandManager& commands = *GetCommandManager();
+    std::string report;
+    std::string focusReport;
+    int opened = 0;
+    // Whether a fault is in its table: then it is noted as still there, not reported.
+    std::set<std::pair<int, std::string>> leftSeen;
+    auto left = [&](const std::map<int, TLeft>& table, int id, const std::string& faults, const char* kind) {
+        const auto at = table.find(id);
+        if (at == table.end() || faults.find(at->second.what) == std::string::npos)
+            return false;
+        leftSeen.insert({ id, kind });
+        return true;
+    };
+    for (const Qt::Key key : { Qt::Key_Escape, Qt::Key_Return }) {
+        for (const int id : ids) {
+            if (NotWalked().contains(id) || NotKeyWalked().contains(id)
+                || (key == Qt::Key_Return && NotConfirmed().contains(id)))
+                continue;
+            TakeActive();
+            // Left for a walk of its own: a document that has what the command needs (a table, a
+            // picture, a list, a hyperlink, a selection).
+            if (!commands.IsCommandEnabled(id))
+                continue;
+            std::string focus;
+            const std::string faults = Answer(id, key, opened, focus);
+            const bool known = left(KeysNotBack(), id, faults, "keys")
+                || (key == Qt::Key_Return && left(ReturnKeepsOpen(), id, faults, "return"));
+            if (!faults.empty() && !known)
+                report += std::string(key == Qt::Key_Return ? "Return " : "Escape ") + std::to_string(id)
+                    + " " + commands.GetCommandName(id) + ":\n" + faults;
+            if (key == Qt::Key_Escape && !focus.empty() && !left(OpensOffItsFirstInput(), id, focus, "focus"))
+                focusReport += std::to_string(id) + " " + commands.GetCommandName(id) + ":\n" + focus;
+            if (!dispatcher->GetActiveDoc())
+                OpenText("Keys2.rtf", "{\\rtf1\\ansi Walked again.\\par}");
+        }
+    }
+    EXPECT_GT(opened, 80) << "the walk opened hardly any dialog";
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(focusReport, "");
+    // The tables stay true: what is mended leaves them.
+    std::string mended;
+    for (const auto& [table, kind] : { std::pair { &KeysNotBack(), "keys" },
+             std::pair { &ReturnKeepsOpen(), "return" }, std::pair { &OpensOffItsFirstInput(), "focus" } })
+        for (const auto& [id, entry] : *table)
+            if (!leftSeen.contains({ id, kind }))
+                mended += std::string(kind) + " " + std::to_string(id) + " " + commands.GetCommandName(id)
+                    + "\n";
+    EXPECT_EQ(mended, "") << "no longer found: the table keeps it for nothing";
 }
 
 // Each dialog's help page (its help button and F1) describes the controls the dialog has.

@@ -10,6 +10,7 @@
 #include "services/CommandIds.h"
 #include "support/WaitUntil.h"
 #include "ui/proofing/AutocorrectForms.h"
+#include "ui/services/MessageDlgForm.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +165,46 @@ TEST_F(KeyboardHandsTest, ReturnAcceptsEachQuestionOfAnAutoCorrectPass)
     EXPECT_EQ(messages.shown.back().text,
         "AutoCorrect complete.\r" + std::to_string(questions.size()) + " change(s) made.");
     ExpectTheNextKeyReachesTheDocument("after the pass");
+}
+
+// Tools > AutoCorrect on a text with nothing to correct asks no question and tells so in the
+// program's own message box: Return there answers it, and the letter typed next lands in the
+// document at the caret, without a click on it.
+TEST_F(KeyboardHandsTest, ReturnOnTheMessageOfAPassWithNothingToCorrectGivesTheKeysBack)
+{
+    OpenText(
+        "right.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}The cat sat on the mat.\\par}");
+    TQtMessageBoxPresenter presenter;
+    MessageBoxes().SetPresenter(&presenter);
+    std::vector<std::string> boxes;
+    std::vector<std::string> questions;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        // A question would be a fault of the text: it is noted and the pass cancelled.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* prompt = qobject_cast<TAutocorrectForm*>(w);
+                prompt && prompt->isVisible() && prompt->buttons[0]->isEnabled()) {
+                questions.push_back(prompt->message->text().toStdString());
+                prompt->buttons[5]->click();
+                return;
+            }
+        auto* box = qobject_cast<TMessageDlgForm*>(QApplication::activeModalWidget());
+        QWindow* keyboard = QGuiApplication::focusWindow();
+        if (!box || !box->isVisible() || !keyboard || keyboard != box->windowHandle())
+            return;
+        boxes.push_back(box->findChild<QLabel*>(QStringLiteral("messageText"))->text().toStdString());
+        QTest::keyClick(keyboard, Qt::Key_Return);
+    });
+    answer.start();
+    GetCommandManager()->Execute(cmAutoCorrect);
+    answer.stop();
+    MessageBoxes().SetPresenter(&messages);
+    EXPECT_EQ(questions, std::vector<std::string>());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "AutoCorrect complete.\n0 change(s) made.");
+    EXPECT_EQ(Text(0), "The cat sat on the mat.");
+    ExpectTheNextKeyReachesTheDocument("after the message");
 }
 
 // Insert Table opens on its column count with the count selected: sizes typed at once, with Tab

@@ -1059,7 +1059,8 @@ bool TQtSectionDialogs::PageSettings(
     if (const TDocFileState* state = target ? FindDocFileState(*target) : nullptr;
         state && state->EditedAsDefaultTemplate)
         form.defaultBtn->setVisible(false);
-    // The part the caller asked for takes the focus: its first field is the one to change.
+    // The part the caller asked for takes the focus: its first field is the one to change. Else the
+    // form opens on the first input control of the page it shows, as every form does.
     const int part = PageSettingsPart();
     if (part != pspLast) {
         form.tabs->setCurrentIndex(part == pspMargins ? 0 : part == pspPaper ? 1 : 2);
@@ -1067,8 +1068,7 @@ bool TQtSectionDialogs::PageSettings(
             : part == pspLineNumbers        ? static_cast<QWidget*>(form.lineNumbersBtn)
                                             : static_cast<QWidget*>(form.paperBox);
         first->setFocus();
-    } else
-        form.tabs->setFocus();
+    }
     const bool ok = form.exec() == 1;
     asDefault = form.AsDefault();
     if (!ok)
