@@ -705,6 +705,28 @@ TEST(SourceRules, NoTableKeyedByADocument)
     }
 }
 
+// A file name says what the file holds, once: two folders with a file of the same name (a reader's
+// and a writer's part, two "command tables") leave a reader of an include, a build message or a stack
+// to guess which one is meant, and put both in one unity batch's list under one name. A header and its
+// source share the name only in one folder.
+TEST(SourceRules, EveryFileNameIsUsedOnce)
+{
+    std::map<std::string, std::set<std::string>> foldersByName;
+    for (const std::string& file : SourceFiles()) {
+        const fs::path path(file);
+        foldersByName[path.stem().string()].insert(path.parent_path().generic_string());
+    }
+    for (const auto& [name, folders] : foldersByName) {
+        if (folders.size() < 2)
+            continue;
+        std::string where;
+        for (const std::string& folder : folders)
+            where += " src/" + folder;
+        ADD_FAILURE() << "file name " << name << " is used in" << where
+                      << "; rename the files so that the name says which thing each one is";
+    }
+}
+
 // ---- Commands by name in the tests -----------------------------------------------------------------
 
 // The calls whose first argument is a command id: the command manager's runs and questions, the hot

@@ -5,7 +5,7 @@
 #include "document/interfaces/UiPresenters.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/export/doc/DocPictures.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"

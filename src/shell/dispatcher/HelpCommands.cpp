@@ -8,7 +8,7 @@
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
 #include "shell/ShellManagers.h"
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 #include "shell/dispatcher/UpdateCommands.h"
 
 #include <array>

@@ -233,7 +233,7 @@ private:
     // DocStories.cpp: the note and header stories after the main text, and their tables.
     void NoteReferenceAt(const TField& reference);
     void PutSpecialChar(char16_t c);
-    // DocPictures.cpp: an inline picture's character and its block in the data stream.
+    // DocWriterPictures.cpp: an inline picture's character and its block in the data stream.
     void InlinePictureAt(TShape& shape, bool hidden = false);
     // The pictures the used lists' levels show as bullets, in level order, and a level's place
     // among them (-1: none).
@@ -257,7 +257,7 @@ private:
     void WriteHeaderStory();
     void WriteHeaderTable();
     void WriteStoryEndMark(const TParFormat& lastFormat);
-    // DocSections.cpp
+    // DocWriterSections.cpp
     void WriteSectionTable();
     void WritePieceTable();
     uint32_t CpCount() const;

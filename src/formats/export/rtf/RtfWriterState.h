@@ -145,7 +145,7 @@ public:
     // --- body (RtfBody.cpp)
     void WriteBody();
 
-    // --- pictures and shapes (RtfPictures.cpp)
+    // --- pictures and shapes (RtfWriterPictures.cpp)
     void WritePicture(TShape& shape);
     void WriteShape(TShape& shape, int32_t anchorPar);
 

@@ -19,7 +19,7 @@
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
-#include "formats/export/doc/DocPictures.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"

@@ -1,4 +1,4 @@
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"

@@ -1,4 +1,4 @@
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
