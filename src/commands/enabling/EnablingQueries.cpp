@@ -99,11 +99,6 @@ bool HasSelectedObjects(const TDoc& doc)
     return !doc.SelectedShapes.empty();
 }
 
-int SelectedRangeCount(const TDoc& doc)
-{
-    return int(Ranges(doc).size());
-}
-
 std::vector<int32_t> SelectedPars(const TDoc& doc)
 {
     std::vector<int32_t> pars;

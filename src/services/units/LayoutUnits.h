@@ -28,7 +28,6 @@ inline int32_t ScaleToLayout(int32_t v, const TLayoutScale& scale = {})
 {
     return TwipsToLayout(v, scale);
 }
-inline int32_t ScaleToLayoutAtAppliedZoom(int32_t v, const TLayoutScale& scale = {})
 {
     return TwipsToLayoutAtAppliedZoom(v, scale);
 }

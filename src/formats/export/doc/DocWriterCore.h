@@ -172,7 +172,6 @@ public:
     const TParFormat& StylePar(int32_t styleIndex) const;
     void WriteStyleSheet();
     void WriteFontTable();
-    const std::vector<TDocStyleEntry>& StyleEntries() const { return styles_; }
 
     // --- text (DocBody.cpp)
     // A paragraph's istd and properties as its page holds them: unchanged, or, when too large, the
@@ -180,7 +179,6 @@ public:
     std::vector<uint8_t> PlaceParagraphProps(std::span<const uint8_t> block);
     void DecideEncoding();
     void WriteBody();
-    bool EightBitText() const { return eightBit_; }
 
     // --- lists (DocListTables.cpp): the list definitions, their overrides and names, written when
     // the document uses lists.
@@ -221,8 +219,6 @@ private:
     void PutChar(char16_t c);
     void CloseCharRun();
     void CloseParagraph(const TParFormat& props, const TByteBuffer* extra = nullptr);
-    void WriteFinalParagraphMark(int32_t parIndex);
-    void WritePiecesAndBins();
     void WriteBinTable(TFkpWriter& pages, size_t fibOffset);
     void WriteLvcPage();
     // DocTableRows.cpp: whether the save writes table structure, and a row-end paragraph's row

@@ -72,12 +72,6 @@ public:
         out_.WriteText("{\\*");
         Kw(keyword);
     }
-    void GroupN(int keyword, int32_t value)
-    {
-        Open();
-        KwN(keyword, value);
-        Close();
-    }
     // Bytes as they stand; they end no control word.
     void Raw(std::string_view text) { out_.WriteText(text); }
     void RawText(std::string_view text)

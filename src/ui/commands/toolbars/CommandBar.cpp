@@ -1186,11 +1186,6 @@ void TCommandBar::UpdateButtons()
         extensionBar_->UpdateButtons();
 }
 
-bool TCommandBar::HasOverflow() const
-{
-    return !overflow_.empty();
-}
-
 bool TCommandBar::ExtensionOpen() const
 {
     return extension_ && extension_->isVisible();
