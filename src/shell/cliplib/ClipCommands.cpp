@@ -210,7 +210,7 @@ bool InsertClip(TDoc& doc, const fs::path& clip, bool keepFormatting)
     const TClipPasteState state(keepFormatting, IsInSymbolsFolder(folder));
     TPasteData data;
     data.Source = psFile;
-    data.FileFormat = 7;
+    data.FileFormat = dfDetect;
     data.Name = clip.u16string();
     const int32_t before = UndoHistoryCount(doc);
     ExecuteCommand<dcPaste>(doc, { .Data = &data });

@@ -353,7 +353,7 @@ bool TDocDispatcher::OpenFile(const fs::path& path)
     if (IsDocProjectFile(path))
         return OpenProject(path);
     const uint32_t flags = (DispatcherState() & dsReopeningLastRun) ? (odNormal | odNoRecent) : odNormal;
-    return OpenDoc(path, 7, flags);
+    return OpenDoc(path, dfDetect, flags);
 }
 
 bool TDocDispatcher::OpenPictureAsDocument(const fs::path& path)
@@ -421,7 +421,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     const int32_t format = FormatOfFileName(path);
     doc->ViewMode = ViewModeFromStored(
-        format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
+        format == dfText || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
     if (DispatcherState() & dsOpenReadOnly)
         doc->SetFlag(TModeFlag::ReadOnly, true);
 
@@ -485,7 +485,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     else
         // The copy's own name tells nothing of its kind: the restored document is viewed as one of
         // the format it gave back.
-        doc->ViewMode = ViewModeFromStored(doc->FormatCode == 6 ? options.viewModeTxt : options.viewMode);
+        doc->ViewMode = ViewModeFromStored(doc->FormatCode == dfText ? options.viewModeTxt : options.viewMode);
     RestoreEditingTime(*doc);
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;
@@ -628,7 +628,7 @@ std::vector<fs::path> TDocDispatcher::ListTemplateFiles()
     for (auto it = fs::recursive_directory_iterator(GetTemplatesFolder(), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const int32_t format = FormatOfFileName(it->path());
-        if (it->is_regular_file(ec) && format != kUnknownFormat && format != 3)
+        if (it->is_regular_file(ec) && format != kUnknownFormat && format != dfOdt)
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -643,7 +643,7 @@ bool TDocDispatcher::LoadBuiltInTemplate(TDoc& doc, const fs::path& path)
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &block;
     return LoadDocument(doc, opening);
 }
@@ -661,7 +661,7 @@ TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
     bool loaded = false;
     if (FileExists(path)) {
         TDocOpeningOptions opening;
-        opening.Format = 7;
+        opening.Format = dfDetect;
         opening.FileName = path;
         loaded = LoadDocument(*work.Get(), opening);
     }
@@ -692,7 +692,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     TDocSavingOptions saving;
     saving.Destination = 1;
     saving.Output = &content;
-    saving.Format = 0;
+    saving.Format = dfRtf;
     saving.Flags = sfCopy;
     saving.Range = MainTextRange(*work.Get());
     if (SaveDocument(*work.Get(), saving) != srOk)
@@ -708,7 +708,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     doc->ViewMode = ViewModeFromStored(newFormat == 6 ? options.viewModeTxt : options.viewMode);
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &content;
     if (!LoadDocument(*doc, opening))
         return false;
