@@ -8,6 +8,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/marks/MarkList.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/TextConv.h"
 #include "support/TestFolders.h"
 
@@ -84,11 +85,8 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     program_.waitForFinished(kHangLimitMs);
 
     // The saved file read back through the load method.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     EXPECT_TRUE(BookmarkExists(*doc, u"chapter_one"));
     EXPECT_FALSE(BookmarkExists(*doc, u"bookmark_1"));
     std::vector<std::string> locations;
@@ -138,11 +136,8 @@ TEST_F(BookmarkRoadTest, AddingABookmarkKeepsTheWholeLineShown)
     const fs::path copy = temp / "saved.rtf";
     ASSERT_TRUE(WriteFileAtomic(copy, saved, ec));
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = copy;
-        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::ReadFixture(copy);
+        ASSERT_TRUE(doc);
         EXPECT_TRUE(BookmarkExists(*doc, u"mark1"));
     }
 

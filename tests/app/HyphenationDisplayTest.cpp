@@ -8,6 +8,7 @@
 #include "document/doc/Doc.h"
 #include "formats/export/pdf/PdfDoc.h"
 #include "formats/export/pdf/PdfExport.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
@@ -40,11 +41,7 @@ protected:
         const fs::path pdf = temp / ("pdf" + std::to_string(pdfs_) + ".pdf");
         std::ofstream(copy, std::ios::binary) << rtf;
         {
-            auto doc = NewDocWithForm();
-            TDocOpeningOptions opening;
-            opening.Format = 7;
-            opening.FileName = copy;
-            EXPECT_TRUE(LoadDocument(*doc, opening, DefaultLoadFlags(*doc)));
+            auto doc = test::LoadFixture(copy, false);
             EXPECT_EQ(doc->AutoHyphenation, 1);
             EXPECT_TRUE(ExportToPdf(*doc, pdf, TPDFDoc_Options {}));
         }

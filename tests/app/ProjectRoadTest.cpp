@@ -10,6 +10,7 @@
 #include "app/ScreenGrab.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/TextConv.h"
 #include "shell/dispatcher/DocProject.h"
 #include "support/CorpusCopy.h"
@@ -206,11 +207,8 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     EXPECT_FALSE(members[1].active);
 
     // The typed word is in the saved document.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = beta;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(beta);
+    ASSERT_TRUE(doc);
     std::string text;
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         const TPar* par = doc->ParAt(p);

@@ -6,6 +6,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
 #include "support/CorpusCopy.h"
@@ -70,11 +71,8 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the bookmark and the table of contents with one link per heading.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     EXPECT_TRUE(BookmarkExists(*doc, u"starthere"));
     int tocs = 0;
     int pageRefs = 0;

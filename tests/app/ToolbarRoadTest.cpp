@@ -6,6 +6,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/ImportTestSupport.h"
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
@@ -25,13 +26,7 @@ constexpr const char* kTableRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation S
 
 std::unique_ptr<TDoc> ToolbarRoadLoad(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 class ToolbarRoadTest : public test::ProgramOnDisplayTest {

@@ -8,6 +8,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "editing/selection/SelectionFormats.h"
+#include "formats/import/ImportTestSupport.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,8 @@ TEST_F(TypeAheadRoadTest, KeysTypedBeforeEachDialogShowsReachIt)
 
     for (const fs::path& saved : { file, renamed }) {
         SCOPED_TRACE(saved.filename().string());
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = saved;
-        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::ReadFixture(saved);
+        ASSERT_TRUE(doc);
         ASSERT_GT(doc->ParAt(0)->CharCount, 1);
         EXPECT_EQ(GetCharAttr(*doc, 0, 0, csBold), 1) << "Bold, typed right before Enter, was not applied";
     }

@@ -17,6 +17,7 @@
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
@@ -139,11 +140,8 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
 
     // Our reader.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     ASSERT_EQ(doc->StoryCounts[stMain], 1);
     const TPar* par = doc->ParAt(0);
     EXPECT_EQ(

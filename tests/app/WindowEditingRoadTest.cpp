@@ -26,6 +26,7 @@
 #include "document/tables/TableRow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionFormats.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
@@ -46,13 +47,7 @@ constexpr int32_t kSnapReach = 96 + 15;
 
 std::unique_ptr<TDoc> Load(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 // The floating picture of the document: the largest floating shape that is no rule.
