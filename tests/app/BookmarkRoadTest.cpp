@@ -43,10 +43,7 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     // The control board on the left showing the Bookmarks panel.
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[View]\nControlBoard=1\nCBTab=1\nDisCBTabs=0\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Linked.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRect> row = Row(0, "bookmark_1");
@@ -112,10 +109,7 @@ TEST_F(BookmarkRoadTest, AddingABookmarkKeepsTheWholeLineShown)
         = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24\\lang1033 \\par}";
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(file, empty, ec)) << ec.message();
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Marked.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";

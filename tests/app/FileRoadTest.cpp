@@ -38,10 +38,7 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     const fs::path folder = fs::canonical(test::NewDocumentFolder("file-road"));
     const fs::path file = folder / "Road.rtf";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram());
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));

@@ -71,10 +71,7 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
         fs::copy_options::overwrite_existing);
     const fs::path saved = folder / "formatted.docx";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(KeysInto(*window, { "ctrl+a", "ctrl+d" }));

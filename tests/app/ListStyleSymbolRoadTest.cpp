@@ -60,10 +60,7 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
         file, fs::copy_options::overwrite_existing);
     const fs::path saved = folder / "road.docx";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(QString::fromLatin1(kListStyleSymbolRoadCorpusFile));
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;

@@ -123,11 +123,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     fs::copy_file(test::PrivateCopy(test::CorpusDir() / "pandoc/rtf/formatting.rtf"), beta);
     const fs::path project = folder / "Notes.vdpr";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(
-        VELMORIA_PROGRAM, { QString::fromStdString(alpha.string()), QString::fromStdString(beta.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ alpha, beta }));
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));

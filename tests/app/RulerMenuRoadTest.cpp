@@ -151,10 +151,7 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
 
     // Rulers shown (View "Ctrls": both rulers, both scroll bars, the status bar).
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app) << "[View]\nCtrls=16974081\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kTableFile);
     ASSERT_TRUE(found);
     const QString window = *found;

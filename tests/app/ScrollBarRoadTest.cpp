@@ -107,10 +107,7 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kFileName);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;

@@ -157,10 +157,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     for (const fs::path& old : { rtf, docx })
         fs::remove(old);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Tables.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();

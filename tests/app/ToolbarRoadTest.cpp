@@ -60,11 +60,7 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     std::error_code ec;
     ReadFileBytes(tableFile, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM,
-        { QString::fromStdString(tableFile.string()), QString::fromStdString(otherFile.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ tableFile, otherFile }));
     const std::optional<QString> found = Window("Velmoria");
     ASSERT_TRUE(found);
     const QString window = *found;

@@ -31,10 +31,7 @@ TEST_F(TypeAheadRoadTest, KeysTypedBeforeEachDialogShowsReachIt)
     const fs::path renamed = folder / "Renamed.rtf";
     std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Typed ahead\\par}";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram());
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "no document view";

@@ -98,10 +98,7 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;

@@ -174,10 +174,7 @@ protected:
     // Starts the program on the file and gives its window and where its document view lies.
     std::optional<std::pair<QString, QRegularExpressionMatch>> StartOn(const fs::path& file, const char* name)
     {
-        program_.setProcessEnvironment(Environment());
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-        if (!program_.waitForStarted(kHangLimitMs))
+        if (!StartProgram({ file }))
             return std::nullopt;
         const std::optional<QString> window = Window(name);
         if (!window)
@@ -278,10 +275,7 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     GetCharFormat(*before, kTextPar, 3, textFormat);
     before.reset();
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kWindowEditingRoadCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
