@@ -23,7 +23,8 @@ TEST(MarkupEscape, WritesTheReferencesEachPlaceNeeds)
         { meQuotes | meCrAsReference, "a&amp;b<c>&quot;d'e\tf&#13;g\nh\x01i" },
         { meAngles | meQuotes | meBreaksAsBr, "a&amp;b&lt;c&gt;&quot;d'e\tf<br>g<br>h\x01i" },
         { meAngles | meQuotes | meDropControls, "a&amp;b&lt;c&gt;&quot;d'e\tfghi" },
-        { meAngles | meQuotes | meApostrophes | meLfAsReference, "a&amp;b&lt;c&gt;&quot;d&apos;e\tf\rg&#xA;h\x01i" },
+        { meAngles | meQuotes | meApostrophes | meLfAsReference,
+            "a&amp;b&lt;c&gt;&quot;d&apos;e\tf\rg&#xA;h\x01i" },
     };
     for (const TCase& c : cases)
         EXPECT_EQ(MarkupEscaped(text, c.escapes), c.expected) << "escapes " << c.escapes;

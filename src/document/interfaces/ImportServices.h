@@ -28,7 +28,8 @@ const char* DefaultExtensionOfFormat(int32_t formatCode);
 
 struct TDocOpeningOptions {
     int32_t Source = 0; // 0 a file, 1 a memory block
-    int32_t Format = -1; // dfRtf-dfText read as given, dfDetect detected; set to the format read (-1 abandoned)
+    // dfRtf-dfText read as given, dfDetect found from the content; set to the format read (-1 abandoned)
+    int32_t Format = -1;
     std::filesystem::path FileName;
     const TMemory* Block = nullptr;
     int32_t ParCount = 0; // main-text paragraphs read

@@ -149,7 +149,8 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
         return scCancelled;
     // A new document made as a password-protected one got its password when it was made; any other
     // save into this format asks for one (a save without the dialog only when the document has none).
-    const bool newProtected = doc.Flag(TModeFlag::NoFileYet) && doc.FormatCode == dfProtected && HasDocPassword(doc);
+    const bool newProtected
+        = doc.Flag(TModeFlag::NoFileYet) && doc.FormatCode == dfProtected && HasDocPassword(doc);
     if (format == dfProtected && !newProtected && (withDialog || !HasDocPassword(doc))) {
         TSecret password;
         if (!AskSavePassword(password))

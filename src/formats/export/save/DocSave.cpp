@@ -379,7 +379,8 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
 
 bool CanSaveFormatCode(int32_t format)
 {
-    return format == dfRtf || format == dfDoc || format == dfDocx || format == dfProtected || format == dfText;
+    return format == dfRtf || format == dfDoc || format == dfDocx || format == dfProtected
+        || format == dfText;
 }
 
 int RunWriter(TDocSaveState& state)
