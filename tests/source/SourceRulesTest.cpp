@@ -748,7 +748,6 @@ const std::set<std::string> kLongFunctionsToSplit = {
     "find/FindReplace.cpp FindOrReplaceAll",
     "editing/spelling/OverusedWords.cpp BuildWordFrequencies",
     "proofing/spelling/SpellSuggest.cpp CollectSuggestions",
-    "editing/spelling/WordCompletion.cpp ProposeFrom",
     "formats/import/doc/DocTables.cpp ApplyTableSprm",
     "ui/editing/envelopes/EnvelopeForm.cpp TEnvelopeForm",
 };
