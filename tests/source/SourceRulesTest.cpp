@@ -746,7 +746,6 @@ const std::set<std::string> kLongFunctionsToSplit = {
     "platform/graphics/metafile/WmfPlayer.cpp Play",
     "editing/references/Index.cpp GenerateIndex",
     "find/FindReplace.cpp FindOrReplaceAll",
-    "editing/spelling/OverusedWords.cpp BuildWordFrequencies",
     "proofing/spelling/SpellSuggest.cpp CollectSuggestions",
     "formats/import/doc/DocTables.cpp ApplyTableSprm",
     "ui/editing/envelopes/EnvelopeForm.cpp TEnvelopeForm",
