@@ -49,6 +49,13 @@
 
 namespace vel {
 
+namespace {
+
+// The view flag of the formatting marks (the View menu's Formatting Marks).
+constexpr int32_t kViewFormattingMarks = 0x40;
+
+} // namespace
+
 bool CollapseButtonLeft(TDoc& doc, const TLine& line, int32_t& left)
 {
     const TPar* par = line.Par;

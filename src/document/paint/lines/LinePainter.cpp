@@ -50,7 +50,6 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kViewFormattingMarks = 0x40;
 // Mode flag set while the painter has the spellchecker refresh a line.
 
 bool IsSpaceSetChar(char16_t c)
