@@ -27,19 +27,6 @@ bool IsNoteStory(int story)
     return story == stFootnotes || story == stEndnotes;
 }
 
-// The note text holding a position of a notes story (null outside one).
-const TField* NoteTextAt(const TDoc& doc, const TTextPos& pos)
-{
-    const TField* best = nullptr;
-    for (const auto& mark : doc.Marks) {
-        if (!mark || mark->Kind != uint8_t(mkNoteText) || !RangeTouchesPos(pos, mark->Range))
-            continue;
-        if (!best || ComparePositions(mark->Range.Start, best->Range.Start) > 0)
-            best = mark.get();
-    }
-    return best;
-}
-
 } // namespace
 
 bool HasSelection(const TDoc& doc)
