@@ -23,7 +23,7 @@ protected:
     // Starts the program on the file and waits for its window; false when it did not show.
     bool StartProgram(const fs::path& file)
     {
-        if (!StartProgram({ file }))
+        if (!ProgramOnDisplayTest::StartProgram({ file }))
             return false;
         const std::optional<QString> found = Window("Velmoria");
         if (!found)
