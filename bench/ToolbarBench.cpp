@@ -3,7 +3,7 @@
 // selection's formats. Timed from the key to the repainted caret at page 1,000 with the default bands
 // shown and with them hidden (the ratio near 1).
 #include "BenchDocuments.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarSettings.h"
 #include "document/doc/Doc.h"

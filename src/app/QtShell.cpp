@@ -1,4 +1,5 @@
 #include "app/QtShell.h"
+#include "document/interfaces/ImportServices.h"
 #include "ui/commands/menus/FavoritesForms.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/document/paint/SpotlightForms.h"
@@ -281,7 +282,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
                 else
                     dispatcher->CloseDoc(bank, true);
             } else
-                dispatcher->OpenDoc({}, 7, odClipBank);
+                dispatcher->OpenDoc({}, dfDetect, odClipBank);
         });
         RegisterDocCommands(*commands, *docCommandWindow_);
         RegisterViewCommands(*commands);

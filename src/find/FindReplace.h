@@ -115,8 +115,6 @@ public:
     bool CompileFindPattern(bool quiet);
     bool CompileReplacePattern(bool quiet);
     const TToken& FindPattern() const { return findPattern_; }
-    const TToken& ReplacePattern() const { return replacePattern_; }
-    const std::string& PatternError() const { return ctx_.Error; }
     bool FormatOnly() const { return ctx_.FormatOnly; }
 
     // --- The four commands ---

@@ -184,7 +184,7 @@ std::string SavedSearchesToRtf(const std::vector<TSavedSearch>& searches)
     TMemory out;
     TDocSavingOptions options;
     options.Destination = 1;
-    options.Format = 0;
+    options.Format = dfRtf;
     options.Output = &out;
     options.Range = MainTextRange(*doc);
     if (SaveDocument(*doc, options) != srOk)
@@ -229,7 +229,7 @@ std::vector<TSavedSearch> SavedSearchesFromRtf(std::string_view rtf)
     TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     TDocOpeningOptions options;
     options.Source = 1;
-    options.Format = 0;
+    options.Format = dfRtf;
     options.Block = &block;
     TLoadFlags flags = DefaultLoadFlags(*doc);
     flags.CompleteDocument = true;

@@ -732,11 +732,6 @@ std::span<const TSearchEscape> SearchEscapeTable()
     return kEscapes;
 }
 
-std::span<const uint32_t> WhiteSpaceRanges()
-{
-    return kWhiteSpace;
-}
-
 std::u16string EscapeForPattern(std::u16string_view text, bool wildcards)
 {
     std::u16string out;

@@ -137,9 +137,6 @@ struct TSearchEscape {
 };
 std::span<const TSearchEscape> SearchEscapeTable();
 
-// The white-space set as ranges (low 16 bits first, high 16 bits last).
-std::span<const uint32_t> WhiteSpaceRanges();
-
 // The characters a pattern text must escape so that it finds itself literally.
 std::u16string EscapeForPattern(std::u16string_view text, bool wildcards);
 

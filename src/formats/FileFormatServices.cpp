@@ -1,7 +1,7 @@
 #include "formats/FileFormatServices.h"
 
 #include "document/paint/PaintServices.h"
-#include "editing/EditingServices.h"
+#include "editing/EditingEngineServices.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/EngineServices.h"

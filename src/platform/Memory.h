@@ -50,7 +50,6 @@ public:
     // Writes at the position, overwriting and growing as needed, and advances the position.
     void Write(const void* src, size_t count);
     void WriteByte(uint8_t b) { Write(&b, 1); }
-    void WriteU16(uint16_t v) { Write(&v, 2); }
     void WriteU32(uint32_t v) { Write(&v, 4); }
     void WriteText(std::string_view text) { Write(text.data(), text.size()); }
 

@@ -75,11 +75,6 @@ ConverterPtr OpenConverter(int codePage)
 
 } // namespace
 
-std::string CodePageConverterName(int codePage)
-{
-    return CachedConverterName(codePage);
-}
-
 bool IsCodePageSupported(int codePage)
 {
     return !CachedConverterName(codePage).empty();

@@ -35,7 +35,4 @@ std::string Utf16ToCodePage(
 // Whether every character of the text has a representation in the code page.
 bool CanEncodeInCodePage(std::u16string_view text, int codePage);
 
-// The ICU converter name used for a Windows code page, or empty when ICU has none.
-std::string CodePageConverterName(int codePage);
-
 } // namespace vel

@@ -114,11 +114,6 @@ std::span<const TEngineProcedure> SetUpProcedures()
     return kSetUpProcedures;
 }
 
-std::span<const TEngineProcedure> FinalisationProcedures()
-{
-    return kFinalisation;
-}
-
 void EngineSetUp(const TEngineLog& log)
 {
     if (gEngineUp)

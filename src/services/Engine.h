@@ -58,10 +58,6 @@ struct TEngineProcedure {
 };
 // The 26 set-up procedures in their order.
 std::span<const TEngineProcedure> SetUpProcedures();
-// The 11 finalisation procedures in their order (they name set-up procedures by number; 0 stands
-// for the interface-text localisation, which has no set-up procedure of its own).
-std::span<const TEngineProcedure> FinalisationProcedures();
-
 // Receives one line per procedure as it runs: "set up N name", "free managers and caches",
 // "finalise name".
 using TEngineLog = std::function<void(std::string_view line)>;

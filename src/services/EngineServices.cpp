@@ -47,11 +47,6 @@ void InstallEngineServices(const TEngineServices& services)
     Installed() = services;
 }
 
-void UninstallEngineServices()
-{
-    Installed() = TEngineServices {};
-}
-
 const TEngineServices& InstalledEngineServices()
 {
     return Installed();

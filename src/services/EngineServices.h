@@ -88,8 +88,6 @@ public:
 // Installs a complete set; throws std::logic_error naming every missing member and leaves the installed
 // set as it was.
 void InstallEngineServices(const TEngineServices& services);
-// Forgets the installed set (after the engine's teardown, so that nothing outlives its run).
-void UninstallEngineServices();
 const TEngineServices& InstalledEngineServices();
 
 // The installed implementation of a service; throws TMissingEngineService when there is none.

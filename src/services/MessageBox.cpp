@@ -136,12 +136,6 @@ int TMessageBoxService::RememberedAnswer(int n) const
     return ButtonModalResult(answers_[size_t(n)] & 0x7F);
 }
 
-void TMessageBoxService::ForgetAnswer(int n)
-{
-    if (n >= 0 && n < kOptionalMessageSlots)
-        answers_[size_t(n)] = 0;
-}
-
 void TMessageBoxService::ResetOneShots()
 {
     nextCaption_.clear();

@@ -182,7 +182,6 @@ public:
     bool IsOptionalMessageEnabled(int n) const;
     // The remembered modal result of an optional message, or mrNone.
     int RememberedAnswer(int n) const;
-    void ForgetAnswer(int n);
     void ForgetAllAnswers() { answers_.fill(0); }
     std::array<uint8_t, kOptionalMessageSlots>& Answers() { return answers_; }
 

@@ -21,8 +21,8 @@
 #include "shell/ShellManagers.h"
 #include "shell/dispatcher/ClipBankWindow.h"
 #include "shell/dispatcher/ComparedScrolling.h"
-#include "shell/dispatcher/DocCommands.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 #include "shell/mainwin/ShellFlags.h"
 #include "shell/statusbar/StatusCells.h"
 

@@ -2,9 +2,4 @@
 
 namespace vel {
 
-const char* VelcoreVersion()
-{
-    return "0.1.0";
-}
-
 } // namespace vel

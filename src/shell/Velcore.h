@@ -3,7 +3,4 @@
 
 namespace vel {
 
-// The version the program reports.
-const char* VelcoreVersion();
-
 } // namespace vel

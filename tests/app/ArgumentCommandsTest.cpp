@@ -4,7 +4,7 @@
 // and the Underline, Underline color and Cell shading drop-downs of the toolbar.
 #include "app/DocWindowFixture.h"
 #include "app/FileDialogAnswer.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/hit/HitTest.h"

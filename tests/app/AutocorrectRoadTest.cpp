@@ -9,6 +9,7 @@
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "formats/export/html/SaveAsWebPage.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
@@ -62,10 +63,7 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -88,11 +86,8 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader, and our web page of what it read.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     std::string ours;
     fs::path written;
     ASSERT_EQ(SaveAsWebPage(*doc, temp / "ours.htm", false, &written), 0);

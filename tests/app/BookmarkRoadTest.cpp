@@ -8,6 +8,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/marks/MarkList.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/TextConv.h"
 #include "support/TestFolders.h"
 
@@ -41,10 +42,7 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     // The control board on the left showing the Bookmarks panel.
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[View]\nControlBoard=1\nCBTab=1\nDisCBTabs=0\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Linked.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRect> row = Row(0, "bookmark_1");
@@ -79,11 +77,8 @@ TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNew
     program_.waitForFinished(kHangLimitMs);
 
     // The saved file read back through the load method.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     EXPECT_TRUE(BookmarkExists(*doc, u"chapter_one"));
     EXPECT_FALSE(BookmarkExists(*doc, u"bookmark_1"));
     std::vector<std::string> locations;
@@ -109,10 +104,7 @@ TEST_F(BookmarkRoadTest, AddingABookmarkKeepsTheWholeLineShown)
         = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\f0\\fs24\\lang1033 \\par}";
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(file, empty, ec)) << ec.message();
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Marked.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
@@ -133,11 +125,8 @@ TEST_F(BookmarkRoadTest, AddingABookmarkKeepsTheWholeLineShown)
     const fs::path copy = temp / "saved.rtf";
     ASSERT_TRUE(WriteFileAtomic(copy, saved, ec));
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = copy;
-        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::ReadFixture(copy);
+        ASSERT_TRUE(doc);
         EXPECT_TRUE(BookmarkExists(*doc, u"mark1"));
     }
 

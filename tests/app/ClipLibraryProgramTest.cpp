@@ -48,10 +48,7 @@ TEST_F(ClipLibraryProgramTest, AddASelectionThenInsertItByNameWhileTyping)
         << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Best wishes to all.\\par Another line\\par}";
     std::ofstream(letter, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear friend,\\par}";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(source.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ source }));
     const std::optional<QString> first = Window("source.rtf");
     ASSERT_TRUE(first) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the document view did not settle";

@@ -7,7 +7,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "commands/menus/Menu.h"
 #include "commands/names/CommandGroups.h"
 #include "commands/toolbars/ToolbarTables.h"

@@ -22,10 +22,7 @@ protected:
     // Starts the program on the file and waits for its window; false when it did not show.
     bool StartProgram(const fs::path& file)
     {
-        program_.setProcessEnvironment(Environment());
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-        if (!program_.waitForStarted(kHangLimitMs))
+        if (!ProgramOnDisplayTest::StartProgram({ file }))
             return false;
         const std::optional<QString> found = Window("Velmoria");
         if (!found)

@@ -76,10 +76,7 @@ TEST_F(DocMapRoadTest, DraggingASectionDownSavesItThereAndCtrlZPutsItBack)
     // The control board on the left showing the Headings panel (the defaults, written out).
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[View]\nControlBoard=1\nCBTab=0\nDisCBTabs=0\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window("Sections.rtf");
     ASSERT_TRUE(found);
     const QString window = *found;

@@ -116,10 +116,7 @@ TEST_P(DraftWrapRoadTest, LinesFollowTheWidthOfTheViewAtEveryResize)
             out << LongParagraph() << "\n";
     }
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app) << c.settings;
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     // The program's window (named after the document only while that is maximized).
     const std::optional<QString> window = Window("Velmoria");
     ASSERT_TRUE(window) << "the program's window did not show";

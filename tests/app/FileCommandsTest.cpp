@@ -19,7 +19,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
 #include "services/startup/ProcessEnvironment.h"
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 #include "support/FakeClock.h"
 #include "support/TestFolders.h"
 #include "support/TestServices.h"

@@ -38,10 +38,7 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
            "\\u1084?\\u1080?\\u1088?\\par Second line\\par}";
     const fs::path target = folder / "Letter.txt";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram());
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Focus(*main));

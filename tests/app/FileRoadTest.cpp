@@ -7,6 +7,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "platform/TextConv.h"
 #include "support/TestFolders.h"
@@ -37,10 +38,7 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     const fs::path folder = fs::canonical(test::NewDocumentFolder("file-road"));
     const fs::path file = folder / "Road.rtf";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram());
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
@@ -102,11 +100,8 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     EXPECT_TRUE(draft && printLayout) << "Draft view and back did not show in the document view";
 
     // Our reader.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     const TPar* par = doc->ParAt(0);
     EXPECT_EQ(
         Trimmed(Utf16ToUtf8(GetRangeTextInPar(*doc, { { 0, 0, 0, 0 }, { 0, par->CharCount - 1, 0, 0 } }, 0))),

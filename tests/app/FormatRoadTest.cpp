@@ -7,6 +7,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "editing/selection/SelectionFormats.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
@@ -70,10 +71,7 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
         fs::copy_options::overwrite_existing);
     const fs::path saved = folder / "formatted.docx";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(KeysInto(*window, { "ctrl+a", "ctrl+d" }));
@@ -108,11 +106,8 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
 
     // Our reader.
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = saved;
-        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::ReadFixture(saved);
+        ASSERT_TRUE(doc);
         CheckFormats(*doc, "our DOCX reader", 0);
     }
     // LibreOffice's ODT of the saved file.
@@ -121,11 +116,8 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
     const test::TConversion conversion
         = test::ConvertWithLibreOffice({ saved }, "odt", out, temp / "lo-profile");
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
-    auto odt = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = out / "formatted.odt";
-    ASSERT_TRUE(LoadDocument(*odt, options, DefaultLoadFlags(*odt)));
+    auto odt = test::ReadFixture(out / "formatted.odt");
+    ASSERT_TRUE(odt);
     // LibreOffice writes the space before in its own length units (read back as 245 twips).
     CheckFormats(*odt, "LibreOffice's ODT", 10);
 }

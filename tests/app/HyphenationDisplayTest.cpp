@@ -8,6 +8,7 @@
 #include "document/doc/Doc.h"
 #include "formats/export/pdf/PdfDoc.h"
 #include "formats/export/pdf/PdfExport.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
@@ -40,11 +41,7 @@ protected:
         const fs::path pdf = temp / ("pdf" + std::to_string(pdfs_) + ".pdf");
         std::ofstream(copy, std::ios::binary) << rtf;
         {
-            auto doc = NewDocWithForm();
-            TDocOpeningOptions opening;
-            opening.Format = 7;
-            opening.FileName = copy;
-            EXPECT_TRUE(LoadDocument(*doc, opening, DefaultLoadFlags(*doc)));
+            auto doc = test::LoadFixture(copy, false);
             EXPECT_EQ(doc->AutoHyphenation, 1);
             EXPECT_TRUE(ExportToPdf(*doc, pdf, TPDFDoc_Options {}));
         }
@@ -89,10 +86,7 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";

@@ -78,10 +78,7 @@ protected:
     {
         ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
         ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
-        program_.setProcessEnvironment(Environment());
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file_.string()) });
-        ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+        ASSERT_TRUE(StartProgram({ file_ }));
         window_ = Window("Pictures.docx");
         ASSERT_TRUE(window_) << "the document window did not show";
         const std::optional<QRegularExpressionMatch> place = SettledViewPlace();

@@ -9,6 +9,7 @@
 #include "document/styles/StyleList.h"
 #include "document/text/TextExtraction.h"
 #include "editing/lists/ListNumbering.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
@@ -59,10 +60,7 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
         file, fs::copy_options::overwrite_existing);
     const fs::path saved = folder / "road.docx";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(QString::fromLatin1(kListStyleSymbolRoadCorpusFile));
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -121,11 +119,8 @@ TEST_F(ListStyleSymbolRoadTest, NumberedListNewStyleAndCopyrightSignSavedAsDocx)
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the style on the first paragraph, the sign in it, numbered labels on the next.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = saved;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(saved);
+    ASSERT_TRUE(doc);
     RenumberLists(*doc);
     const TStyle* style = doc->Styles->At(doc->ParAt(0)->StyleIndex());
     ASSERT_NE(style, nullptr);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace vel::test {
 
@@ -280,6 +281,11 @@ protected:
         return match;
     }
 
+    // Starts the program on the display as every road test does: the test's folders, settings and
+    // trace (Environment), its error output passed on, the files given to open. False when it did
+    // not start.
+    bool StartProgram(const std::vector<std::filesystem::path>& files = {});
+
     QProcess display_;
     QProcess program_;
     QString displayName_;
@@ -297,7 +303,7 @@ inline std::unique_ptr<TDoc> LaidOutAsInView(
     window->width = width;
     window->height = height;
     TDocOpeningOptions options;
-    options.Format = 7;
+    options.Format = dfDetect;
     options.FileName = file;
     if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
         return nullptr;

@@ -10,6 +10,7 @@
 #include "app/ScreenGrab.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/TextConv.h"
 #include "shell/dispatcher/DocProject.h"
 #include "support/CorpusCopy.h"
@@ -122,11 +123,7 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     fs::copy_file(test::PrivateCopy(test::CorpusDir() / "pandoc/rtf/formatting.rtf"), beta);
     const fs::path project = folder / "Notes.vdpr";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(
-        VELMORIA_PROGRAM, { QString::fromStdString(alpha.string()), QString::fromStdString(beta.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ alpha, beta }));
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
@@ -206,11 +203,8 @@ TEST_F(ProjectRoadTest, NewProjectSaveCloseReopenAndExit)
     EXPECT_FALSE(members[1].active);
 
     // The typed word is in the saved document.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = beta;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(beta);
+    ASSERT_TRUE(doc);
     std::string text;
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         const TPar* par = doc->ParAt(p);

@@ -6,6 +6,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/fields/Field.h"
 #include "editing/marks/MarkList.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
 #include "support/CorpusCopy.h"
@@ -32,10 +33,7 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
@@ -70,11 +68,8 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the bookmark and the table of contents with one link per heading.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     EXPECT_TRUE(BookmarkExists(*doc, u"starthere"));
     int tocs = 0;
     int pageRefs = 0;

@@ -14,6 +14,7 @@
 #include "document/model/TabStops.h"
 #include "document/paint/caret/Caret.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "services/CommandIds.h"
@@ -31,13 +32,7 @@ constexpr const char* kTableFile = "TestTableColumns.docx";
 
 std::unique_ptr<TDoc> Load(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 // The rows of the document's tables in order.
@@ -156,10 +151,7 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
 
     // Rulers shown (View "Ctrls": both rulers, both scroll bars, the status bar).
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app) << "[View]\nCtrls=16974081\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kTableFile);
     ASSERT_TRUE(found);
     const QString window = *found;

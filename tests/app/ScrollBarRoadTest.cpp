@@ -13,6 +13,7 @@
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/LibreOffice.h"
 #include "platform/TextConv.h"
 #include "support/TestFolders.h"
@@ -105,10 +106,7 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kFileName);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -170,11 +168,8 @@ TEST_F(ScrollBarRoadTest, DragTheThumbToTheEndClickTheLastLineTypeAndSave)
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
     // Our reader: the last paragraph ends with the word.
-    auto reread = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*reread, options, DefaultLoadFlags(*reread)));
+    auto reread = test::ReadFixture(file);
+    ASSERT_TRUE(reread);
     const int32_t last = reread->StoryCounts[stMain] - 1;
     const TPar* par = reread->ParAt(last);
     const std::string lastText = Utf16ToUtf8(

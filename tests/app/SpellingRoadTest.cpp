@@ -84,10 +84,7 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     // The misspelling must stay as typed: AutoCorrect as you type is off in this run's settings.
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[Autocorrect]\nFlags=7166\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -180,10 +177,7 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     // The dialog is to find "teh" as typed: AutoCorrect as you type is off in this run's settings.
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[Autocorrect]\nFlags=7166\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -266,10 +260,7 @@ TEST_F(SpellingRoadTest, TypedDoubledWordsGetTheirWave)
     // The text must stay as typed: AutoCorrect as you type is off in this run's settings.
     std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
         << "[Autocorrect]\nFlags=7166\n";
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("doubled.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";

@@ -34,10 +34,7 @@ TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordI
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 The first line.\\par "
         "The second line has a quartz in it.\\par}");
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Keys.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));

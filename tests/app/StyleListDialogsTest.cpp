@@ -13,6 +13,7 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/cliplib/ClipLibrary.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/lists/ListGallery.h"
 #include "interop/LibreOffice.h"
@@ -765,11 +766,8 @@ TEST_F(StyleListDialogsTest, ListStyleAndSymbolRoadSavedAsDocxReadsBackInBothRea
     options.Range = MainTextRange(*doc);
     ASSERT_EQ(SaveDocument(*doc, options), srOk);
 
-    auto back = NewDocWithForm();
-    TDocOpeningOptions opening;
-    opening.Format = 7;
-    opening.FileName = file;
-    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    auto back = test::ReadFixture(file);
+    ASSERT_TRUE(back);
     RenumberLists(*back);
     EXPECT_GE(back->Styles->FindByDisplayName(u"Road Style"), 0);
     std::string label = Utf16ToUtf8(back->ParAt(1)->GetListNumberText());
@@ -1503,11 +1501,8 @@ TEST_F(StyleListDialogsTest, SymbolWindowAddsTheSymbolToTheClipLibrary)
         names.push_back(file.Name);
     EXPECT_EQ(names, (std::vector<std::string> { "1_4 Em Space.rtf", "DejaVu Sans (#00169).rtf" }));
 
-    auto back = NewDocWithForm();
-    TDocOpeningOptions opening;
-    opening.Format = 7;
-    opening.FileName = clip;
-    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    auto back = test::ReadFixture(clip);
+    ASSERT_TRUE(back);
     EXPECT_EQ(Utf16ToUtf8(GetParTextWithLabel(*back, 0)), "\u00a9");
     std::string rtf;
     std::error_code ec;

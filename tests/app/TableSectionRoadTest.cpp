@@ -12,6 +12,7 @@
 #include "document/layout/pageview/PageView.h"
 #include "document/pages/Section.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/TextConv.h"
@@ -29,13 +30,7 @@ constexpr const char* kTitle = "Quarterly Figures";
 
 std::unique_ptr<TDoc> TableSectionRoadLoad(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 // Each table's rows as their cell counts, in document order (a table ends at a paragraph outside
@@ -162,10 +157,7 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     for (const fs::path& old : { rtf, docx })
         fs::remove(old);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Tables.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();

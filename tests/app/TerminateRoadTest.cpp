@@ -15,10 +15,7 @@ TEST_F(TerminateRoadTest, SigtermWithAModalDialogUpEndsTheProgram)
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
     const fs::path file = temp / "Ends.rtf";
     test::WriteBytes(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Some text.\\par}");
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window("Ends.rtf");
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));

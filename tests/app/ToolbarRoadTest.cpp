@@ -6,6 +6,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/ImportTestSupport.h"
 #include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
@@ -23,13 +24,7 @@ constexpr const char* kTableRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation S
 
 std::unique_ptr<TDoc> ToolbarRoadLoad(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 class ToolbarRoadTest : public test::ProgramOnDisplayTest {
@@ -63,11 +58,7 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     std::error_code ec;
     ReadFileBytes(tableFile, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM,
-        { QString::fromStdString(tableFile.string()), QString::fromStdString(otherFile.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ tableFile, otherFile }));
     const std::optional<QString> found = Window("Velmoria");
     ASSERT_TRUE(found);
     const QString window = *found;

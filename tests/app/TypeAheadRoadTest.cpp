@@ -8,6 +8,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "editing/selection/SelectionFormats.h"
+#include "formats/import/ImportTestSupport.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,7 @@ TEST_F(TypeAheadRoadTest, KeysTypedBeforeEachDialogShowsReachIt)
     const fs::path renamed = folder / "Renamed.rtf";
     std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Typed ahead\\par}";
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, {});
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram());
     const std::optional<QString> main = Window("Velmoria");
     ASSERT_TRUE(main) << "the main window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "no document view";
@@ -63,11 +61,8 @@ TEST_F(TypeAheadRoadTest, KeysTypedBeforeEachDialogShowsReachIt)
 
     for (const fs::path& saved : { file, renamed }) {
         SCOPED_TRACE(saved.filename().string());
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = saved;
-        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::ReadFixture(saved);
+        ASSERT_TRUE(doc);
         ASSERT_GT(doc->ParAt(0)->CharCount, 1);
         EXPECT_EQ(GetCharAttr(*doc, 0, 0, csBold), 1) << "Bold, typed right before Enter, was not applied";
     }

@@ -17,6 +17,7 @@
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "interop/LibreOffice.h"
 #include "platform/Files.h"
@@ -97,10 +98,7 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;
@@ -138,11 +136,8 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
 
     // Our reader.
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     ASSERT_EQ(doc->StoryCounts[stMain], 1);
     const TPar* par = doc->ParAt(0);
     EXPECT_EQ(

@@ -26,6 +26,7 @@
 #include "document/tables/TableRow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionFormats.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
@@ -46,13 +47,7 @@ constexpr int32_t kSnapReach = 96 + 15;
 
 std::unique_ptr<TDoc> Load(const fs::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return nullptr;
-    return doc;
+    return test::ReadFixture(file);
 }
 
 // The floating picture of the document: the largest floating shape that is no rule.
@@ -178,10 +173,7 @@ protected:
     // Starts the program on the file and gives its window and where its document view lies.
     std::optional<std::pair<QString, QRegularExpressionMatch>> StartOn(const fs::path& file, const char* name)
     {
-        program_.setProcessEnvironment(Environment());
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-        if (!program_.waitForStarted(kHangLimitMs))
+        if (!StartProgram({ file }))
             return std::nullopt;
         const std::optional<QString> window = Window(name);
         if (!window)
@@ -282,10 +274,7 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     GetCharFormat(*before, kTextPar, 3, textFormat);
     before.reset();
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> found = Window(kWindowEditingRoadCorpusFile);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = *found;

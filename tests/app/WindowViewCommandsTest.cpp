@@ -5,6 +5,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
 #include "document/layout/view/Zoom.h"
+#include "platform/MarkupEscape.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "shell/dispatcher/HelpCommands.h"

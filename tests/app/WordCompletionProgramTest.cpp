@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 #include "app/ProgramOnDisplayTest.h"
 #include "document/text/TextExtraction.h"
+#include "formats/import/ImportTestSupport.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
@@ -27,10 +28,7 @@ TEST_F(WordCompletionProgramTest, TypedPrefixIsCompletedWithReturnAndSaved)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
-    program_.setProcessEnvironment(Environment());
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
-    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(StartProgram({ file }));
     const std::optional<QString> window = Window(kCorpusFile);
     ASSERT_TRUE(window) << "the document window did not show";
     ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
@@ -44,11 +42,8 @@ TEST_F(WordCompletionProgramTest, TypedPrefixIsCompletedWithReturnAndSaved)
     program_.terminate();
     EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
 
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(file);
+    ASSERT_TRUE(doc);
     const int32_t last = int32_t(doc->Pars.size()) - 1;
     const std::string text = Utf16ToUtf8(GetRangeTextInPar(
         *doc, { { last, 0, 0, 0 }, { last, doc->Pars[size_t(last)]->CharCount - 1, 0, 0 } }, 0));

@@ -4,7 +4,7 @@
 #include "commands/CommandTestSupport.h"
 #include "commands/CommandTexts.h"
 #include "commands/hotkeys/HotKeyManager.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"

@@ -1,6 +1,6 @@
 // The editing engine's test program runs with its services and stand-ins for the layers above.
 #include "document/paint/PaintServices.h"
-#include "editing/EditingServices.h"
+#include "editing/EditingEngineServices.h"
 #include "support/DocumentStandIns.h"
 #include "support/TestServices.h"
 

@@ -4,6 +4,7 @@
 #include "document/model/Par.h"
 #include "editing/selection/DocRanges.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 
@@ -19,12 +20,7 @@ void FindFileTest::SetUp()
 
 std::unique_ptr<TDoc> FindFileTest::LoadPath(const std::filesystem::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-    PaginateToEnd(*doc);
+    auto doc = test::LoadFixture(file);
     return doc;
 }
 

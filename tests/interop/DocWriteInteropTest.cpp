@@ -12,7 +12,7 @@
 #include "document/styles/StyleList.h"
 #include "editing/content/FontFallback.h"
 #include "formats/export/ExportTestSupport.h"
-#include "formats/export/doc/DocPictures.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "interop/InteropFloors.h"

@@ -76,11 +76,8 @@ TEST_F(TableInterop, MergedCellsReadBackInLibreOffice)
     const fs::path in = folder_ / "in.rtf";
     std::ofstream(in, std::ios::binary)
         << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Before\\par After\\par}";
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions open;
-    open.Format = 7;
-    open.FileName = in;
-    ASSERT_TRUE(LoadDocument(*doc, open, DefaultLoadFlags(*doc)));
+    auto doc = test::ReadFixture(in);
+    ASSERT_TRUE(doc);
     SetCaret(*doc, 1, 0, mcDropSelection, 0);
     ExecuteCommand<dcInsertTable>(*doc, { .Rows = 4, .Columns = 3 });
     // Paragraphs: rows of three cells and a row end, from paragraph 1.

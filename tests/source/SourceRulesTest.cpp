@@ -705,6 +705,110 @@ TEST(SourceRules, NoTableKeyedByADocument)
     }
 }
 
+// A file name says what the file holds, once: two folders with a file of the same name (a reader's
+// and a writer's part, two "command tables") leave a reader of an include, a build message or a stack
+// to guess which one is meant, and put both in one unity batch's list under one name. A header and its
+// source share the name only in one folder.
+TEST(SourceRules, EveryFileNameIsUsedOnce)
+{
+    std::map<std::string, std::set<std::string>> foldersByName;
+    for (const std::string& file : SourceFiles()) {
+        const fs::path path(file);
+        foldersByName[path.stem().string()].insert(path.parent_path().generic_string());
+    }
+    for (const auto& [name, folders] : foldersByName) {
+        if (folders.size() < 2)
+            continue;
+        std::string where;
+        for (const std::string& folder : folders)
+            where += " src/" + folder;
+        ADD_FAILURE() << "file name " << name << " is used in" << where
+                      << "; rename the files so that the name says which thing each one is";
+    }
+}
+
+// ---- Sizes -----------------------------------------------------------------------------------------
+
+constexpr size_t kMostFileLines = 1500;
+constexpr size_t kMostFunctionLines = 200;
+
+// The files and functions over the limits that are still to be split (not to grow, and to leave
+// this list when they are split).
+const std::set<std::string> kLongFilesToSplit = {
+    "ui/commands/toolbars/CommandBar.cpp",
+    "ui/shell/docwindow/DocInput.cpp",
+};
+const std::set<std::string> kLongFunctionsToSplit = {
+    "commands/panels/RevealReport.cpp BuildText",
+    "formats/import/doc/DocSprms.cpp ApplySprm",
+    "platform/graphics/metafile/EmfPlayer.cpp Play",
+    "ui/editing/lists/ListForm.cpp TListForm",
+    "platform/graphics/metafile/WmfPlayer.cpp Play",
+    "editing/references/Index.cpp GenerateIndex",
+    "find/FindReplace.cpp FindOrReplaceAll",
+    "proofing/spelling/SpellSuggest.cpp CollectSuggestions",
+    "formats/import/doc/DocTables.cpp ApplyTableSprm",
+    "ui/editing/envelopes/EnvelopeForm.cpp TEnvelopeForm",
+};
+
+struct TFunctionSpan {
+    std::string name;
+    size_t first = 0; // the signature's first line, from 1
+    size_t lines = 0; // from the signature to the closing brace
+};
+
+// The functions of a file as the formatter lays them out: a body opens with a "{" alone on its line
+// after a signature that ends with ")" (or const, override, noexcept, final), and closes with a "}"
+// alone at the same indent. The signature starts at the line before it at that indent that is not a
+// member initializer (": ..." or ", ..."); its name is the word before its first "(".
+std::vector<TFunctionSpan> FunctionSpans(const std::vector<std::string>& lines)
+{
+    static const std::regex signatureEnd(R"((\)|\bconst|\boverride|\bnoexcept|\bfinal)\s*$)");
+    static const std::regex name(R"(([~\w]+)\s*\()");
+    std::vector<TFunctionSpan> spans;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos || line.compare(indent, std::string::npos, "{") != 0)
+            continue;
+        if (!std::regex_search(lines[i - 1], signatureEnd))
+            continue;
+        const std::string margin(indent, ' ');
+        size_t start = i - 1;
+        auto continuation = [&](const std::string& l) {
+            return !StartsWith(l, margin)
+                || (l.size() > indent && (l[indent] == ' ' || l[indent] == ':' || l[indent] == ','));
+        };
+        while (start > 0 && continuation(lines[start]))
+            --start;
+        std::smatch m;
+        if (!std::regex_search(lines[start], m, name))
+            continue;
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end] != margin + "}")
+            ++end;
+        spans.push_back({ m[1].str(), start + 1, end - start + 1 });
+    }
+    return spans;
+}
+
+// A file or a function too long to take in at once hides its parts: it is split where its parts are
+// (a topic of its own into a file of its own, a step of a long function into a function named for it).
+TEST(SourceRules, NoFileOver1500LinesAndNoFunctionOver200)
+{
+    for (const std::string& file : SourceFiles()) {
+        const std::vector<std::string> lines = Lines(ReadText(kSrc / file));
+        if (lines.size() > kMostFileLines && !kLongFilesToSplit.contains(file))
+            ADD_FAILURE() << "src/" << file << " has " << lines.size() << " lines (at most " << kMostFileLines
+                          << "); move a topic of it into a file of its own";
+        for (const TFunctionSpan& span : FunctionSpans(lines))
+            if (span.lines > kMostFunctionLines && !kLongFunctionsToSplit.contains(file + " " + span.name))
+                ADD_FAILURE() << "src/" << file << ":" << span.first << ": " << span.name << " has "
+                              << span.lines << " lines (at most " << kMostFunctionLines
+                              << "); give its steps functions of their own";
+    }
+}
+
 // ---- Commands by name in the tests -----------------------------------------------------------------
 
 // The calls whose first argument is a command id: the command manager's runs and questions, the hot

@@ -2,8 +2,8 @@
 // table-paste variants.
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
-#include "commands/enabling/SelectionQueries.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/enabling/EnablingQueries.h"
+#include "commands/manager/CommandRows.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/lists/AutoList.h"

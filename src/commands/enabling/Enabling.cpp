@@ -1,8 +1,8 @@
 #include "commands/enabling/Enabling.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/NavigationHandlers.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
 #include "document/fields/Field.h"

@@ -1,7 +1,7 @@
 #include "commands/handlers/FormatHandlers.h"
 
 #include "commands/enabling/Enabling.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/TemplateDefaults.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"

@@ -37,7 +37,7 @@ bool LoadSample(TDoc& doc)
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &block;
     return LoadDocument(doc, opening);
 }

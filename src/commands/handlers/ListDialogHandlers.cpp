@@ -1,6 +1,6 @@
 #include "commands/handlers/ListDialogHandlers.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"

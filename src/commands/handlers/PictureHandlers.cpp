@@ -1,6 +1,6 @@
 #include "commands/handlers/PictureHandlers.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/ShapeDialogHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -11,7 +11,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"
-#include "editing/shapes/PictureFormat.h"
+#include "editing/shapes/PictureFormatState.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/TypingCommands.h"

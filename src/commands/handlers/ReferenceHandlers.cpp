@@ -198,7 +198,7 @@ int AutoMarkIndexEntries(TDoc& target, const std::filesystem::path& file, const 
     if (!source) {
         scratch = NewDocWithoutForm();
         TDocOpeningOptions options;
-        options.Format = 7;
+        options.Format = dfDetect;
         options.FileName = file;
         TLoadFlags flags = DefaultLoadFlags(*scratch);
         flags.CompleteDocument = true;

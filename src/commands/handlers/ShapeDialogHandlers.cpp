@@ -1,6 +1,6 @@
 #include "commands/handlers/ShapeDialogHandlers.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
@@ -11,7 +11,7 @@
 #include "editing/selection/SelectionRepaint.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/shapes/HorizontalLines.h"
-#include "editing/shapes/PictureFormat.h"
+#include "editing/shapes/PictureFormatState.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/TypingCommands.h"
 #include "services/CommandIds.h"

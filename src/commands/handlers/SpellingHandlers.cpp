@@ -142,15 +142,6 @@ void SetSpellingMenuAtCaret(std::function<void(TDoc&)> show)
     MenuAtCaret() = std::move(show);
 }
 
-bool BuildSpellingMenu(TMenu& menu, const TMisspeltWordAtCaret& word)
-{
-    const std::string name = SpellingMenuName(word);
-    if (name.empty() || !LoadMenu(menu, name))
-        return false;
-    AddSpellingMenuItems(menu, word);
-    return true;
-}
-
 namespace {
 
 constexpr size_t kMenuLanguages = 6;

@@ -16,12 +16,9 @@ class TDoc;
 struct TMisspeltWordAtCaret;
 
 void RegisterSpellingHandlers(TCommandManager& commands);
-// Loads the spelling menu for the word (by its state) and fills it in: the suggestions after item 812
-// and again, as AutoCorrect pairs, after item 818; the recent languages after item 820; the user
-// dictionaries under 816 and 817 when there are several; the language's name into item 811. False
-// when the word needs no spelling menu.
-bool BuildSpellingMenu(TMenu& menu, const TMisspeltWordAtCaret& word);
-// The same into a menu already loaded by its name.
+// Fills in the spelling menu, already loaded by its name, for the word (by its state): the suggestions
+// after item 812 and again, as AutoCorrect pairs, after item 818; the recent languages after item 820;
+// the user dictionaries under 816 and 817 when there are several; the language's name into item 811.
 void AddSpellingMenuItems(TMenu& menu, const TMisspeltWordAtCaret& word);
 // The click on suggestion `index` of the spelling menu: replaces the word, one undoable step.
 void SpellingSuggestionClick(TCommandManager& commands, int32_t index);

@@ -125,11 +125,6 @@ const THotKeyManager::TOverride* THotKeyManager::FindOverride(int id) const
     return nullptr;
 }
 
-bool THotKeyManager::HasOverride(int id) const
-{
-    return FindOverride(id) != nullptr;
-}
-
 std::vector<THotKey> THotKeyManager::GetDefaultHotKeys(int id) const
 {
     std::vector<THotKey> keys;

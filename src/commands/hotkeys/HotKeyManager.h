@@ -88,9 +88,7 @@ public:
     void RemoveHotKey(int id, THotKey key);
     // The built-in keys apply again.
     void DeleteOverride(int id);
-    bool HasOverride(int id) const;
     static bool IsChordPrefix(THotKey key) { return IsChordPrefixKey(key); }
-    size_t DefaultCount() const { return defaultKeys_.size(); }
 
     // The override block as stored: records {id, n, n keys} (32-bit little-endian), closed by a zero.
     std::vector<uint8_t> OverrideBlock() const;
@@ -107,7 +105,6 @@ public:
     THotKey FindSymbolHotKey(int code, std::string_view font);
     std::optional<TSymbolHotKey> FindSymbolByKey(THotKey key);
     std::vector<std::string>& SymbolHotKeys() { return symbols_; }
-    std::vector<std::string>& FavouriteSymbols() { return favouriteSymbols_; }
 
     // --- Settings ---
     // Takes the override block, the complex lists and the symbol keys from the early settings.
@@ -131,8 +128,6 @@ public:
     // The character of an Alt stroke whose key-down was not taken; `key` is its key code in the
     // active keyboard layout.
     bool SysChar(uint8_t shift, uint8_t key);
-    // The pending chord prefix is forgotten (the application lost the focus).
-    void ClearPendingKey() { pending_ = 0; }
     THotKey PendingKey() const { return pending_; }
     // The last Alt key press was a numeric-keypad key (the document window reads it).
     bool KeypadEntry() const { return keypadEntry_; }

@@ -194,13 +194,6 @@ std::optional<THotKey> TextToHotKey(std::string_view text)
     return WithSecondStroke(*first, HotKeyKey(*second));
 }
 
-std::string CaptionWithHotKey(std::string_view text, THotKey key)
-{
-    if (text.empty())
-        return HotKeyToText(key);
-    return std::string(text) + " (" + HotKeyToText(key) + ")";
-}
-
 bool IsReservedHotKey(THotKey key)
 {
     const uint8_t shift = HotKeyShift(key);

@@ -18,9 +18,6 @@ std::string HotKeyToText(THotKey key);
 // The reverse of HotKeyToText; nothing for a text it does not understand.
 std::optional<THotKey> TextToHotKey(std::string_view text);
 
-// "%s (%s)" with the text and the key's text, or the key's text alone when the text is empty.
-std::string CaptionWithHotKey(std::string_view text, THotKey key);
-
 // Keys that can never be given to a command: Escape, Page Up, Page Down, End, Home and the arrows
 // without Alt, and Shift+F10, Ctrl+F6, Ctrl+F4, Alt+Space and Alt+F4 (a chord is judged by its
 // prefix's shift state and its second key); and the keys the desktop keeps: Alt+Tab, Alt+Esc,

@@ -6,7 +6,7 @@
 // receives its own record rather than something it has to guess at.
 #pragma once
 
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "services/CommandIds.h"
 
 #include <cstddef>
@@ -42,7 +42,7 @@ struct TAddToFavoritesOptions {
     std::filesystem::path subfolder;
 };
 
-// Every record an argument can be, in the order of TArgKind (CommandTable.h, after None). Inside the manager
+// Every record an argument can be, in the order of TArgKind (CommandRows.h, after None). Inside the manager
 // an argument travels as this variant; the typed calls put in and take out the command's own record.
 using TCommandArg = std::variant<std::u16string, int32_t, TZoomArg, TZoomStepArg, TAddToFavoritesOptions>;
 

@@ -19,7 +19,7 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "find/SavedSearches.h"
-#include "formats/clips/ClipCommands.h"
+#include "formats/clips/ClipboardCommands.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"

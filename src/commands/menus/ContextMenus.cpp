@@ -170,11 +170,6 @@ std::u16string DocHintText(TDoc& doc, const TTextPos& character, bool inPageGap,
     return hint;
 }
 
-const char* ContextMenuName(int bit)
-{
-    return bit >= 0 && bit < kContextMenuCount ? kContextMenuNames[bit] : "";
-}
-
 uint32_t ContextMarksMask(TDoc& doc, uint8_t fieldCode)
 {
     uint32_t mask = cxClipboard;

@@ -38,9 +38,6 @@ enum TContextMenuBit : uint32_t {
 };
 inline constexpr int kContextMenuCount = 16;
 
-// The menu name of a bit index (0..15).
-const char* ContextMenuName(int bit);
-
 // The marks part of the mask: CLIPBRD, plus FIELD (fields of `fieldCode` at the selection; 255 for
 // none), HLINK, TOC, INDEX, the notes menus, HEADING (unless collapsible headings are switched off)
 // and DROPCAP.

@@ -1,10 +1,10 @@
 #include "commands/menus/MenuUpdate.h"
 
 #include "commands/CommandTexts.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"

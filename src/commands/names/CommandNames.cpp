@@ -1,11 +1,11 @@
 // Command names, hot-key texts and composed hints.
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "commands/names/CommandGroups.h"
 #include "document/doc/Doc.h"
 #include "services/CommandIds.h"

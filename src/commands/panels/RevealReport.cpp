@@ -925,11 +925,6 @@ const std::vector<TTextRange>* RevealPreviewRanges(const TRevealReport& report, 
     return &report.Fragments[size_t(param - 1)];
 }
 
-std::u16string RevealStyleName(TDoc& doc, int32_t index)
-{
-    return StyleName(doc, index);
-}
-
 TCompoundFragment RevealFragment(const std::vector<TTextRange>& ranges)
 {
     return ToFragment(ranges);

@@ -90,8 +90,6 @@ std::u16string RevealLinkHint(TDoc* doc, const TRevealReport& report, int id, in
 // The fragment a hover over the link previews, or null.
 const std::vector<TTextRange>* RevealPreviewRanges(const TRevealReport& report, int id, int param);
 
-// The style's name as the report shows it.
-std::u16string RevealStyleName(TDoc& doc, int32_t index);
 // The ranges as one fragment (a multiple selection).
 TCompoundFragment RevealFragment(const std::vector<TTextRange>& ranges);
 

@@ -30,7 +30,7 @@ std::unique_ptr<TDoc> MakeHeaderFooterPreviewDoc(TDoc& doc, TSection& section, i
     TDocSavingOptions saving;
     saving.Destination = 1;
     saving.Output = &rtf;
-    saving.Format = 0;
+    saving.Format = dfRtf;
     saving.Flags = sfCopy;
     saving.Range = { { section.FirstPar, 0, 0, 0 }, { section.LastPar, last->CharCount, 0, 0 } };
     if (SaveDocument(doc, saving) != srOk)
@@ -38,7 +38,7 @@ std::unique_ptr<TDoc> MakeHeaderFooterPreviewDoc(TDoc& doc, TSection& section, i
     auto copy = NewDocWithForm();
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &rtf;
     TLoadFlags flags = DefaultLoadFlags(*copy);
     flags.Preview = true;

@@ -1,6 +1,6 @@
 #include "commands/panels/StyleListPanelHandlers.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"

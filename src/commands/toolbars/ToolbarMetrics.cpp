@@ -17,11 +17,6 @@ void SetToolbarDpi(int dpi)
     gToolbarDpi = std::max(dpi, 24);
 }
 
-int ToolbarDpi()
-{
-    return gToolbarDpi;
-}
-
 int32_t ScaleToolbar(int32_t value96)
 {
     return value96 * gToolbarDpi / 96;

@@ -9,7 +9,6 @@ namespace vel {
 
 // The logical DPI the toolbar constants scale by (96 unless the program is told otherwise).
 void SetToolbarDpi(int dpi);
-int ToolbarDpi();
 // A 96-DPI constant at the current DPI.
 int32_t ScaleToolbar(int32_t value96);
 

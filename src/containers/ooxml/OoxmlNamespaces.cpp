@@ -118,10 +118,6 @@ std::span<const TXmlNamespace> ContentTypesNamespaces()
 {
     return kContentTypes;
 }
-std::span<const TXmlNamespace> DrawingPictureNamespaces()
-{
-    return kDrawingPicture;
-}
 
 void AddNamespaces(TXML* node, std::span<const TXmlNamespace> declarations)
 {

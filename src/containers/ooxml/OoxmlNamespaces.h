@@ -23,7 +23,6 @@ std::span<const TXmlNamespace> NumberingNamespaces();
 std::span<const TXmlNamespace> StylesNamespaces();
 std::span<const TXmlNamespace> RelationshipsNamespaces();
 std::span<const TXmlNamespace> ContentTypesNamespaces();
-std::span<const TXmlNamespace> DrawingPictureNamespaces();
 
 // Adds the declarations to a node in order, expanding schema paths.
 void AddNamespaces(TXML* node, std::span<const TXmlNamespace> declarations);

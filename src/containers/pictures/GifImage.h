@@ -54,7 +54,6 @@ public:
     // be drawn, or its size is beyond the picture limits or more than its data can fill (checked
     // before anything is allocated); damaged LZW data gives a partly decoded picture instead.
     const TRaster& Bitmap();
-    bool HasBitmap() const { return bitmap_ != nullptr; }
 
     std::shared_ptr<TGIFItem> item;
     std::vector<TGIFExtension> extensions;
@@ -95,7 +94,6 @@ public:
     int FrameCount() const { return static_cast<int>(frames_.size()); }
     TGIFFrame& Frame(int index) { return *frames_.at(index); }
     int CurrentFrame() const { return current_; }
-    void SetCurrentFrame(int index) { current_ = index; }
     int32_t LogicalWidth() const { return logicalWidth_; }
     int32_t LogicalHeight() const { return logicalHeight_; }
     const TGIFData& Global() const { return *data_; }

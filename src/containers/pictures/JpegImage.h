@@ -30,7 +30,6 @@ public:
     // The decoded picture, made on first use (opaque 24-bit). Throws EPictureError when the data is
     // broken beyond its header; a picture whose data ends early decodes what is there.
     const TRaster& Bitmap();
-    void DropBitmap() { bitmap_.Clear(); }
 
 private:
     std::vector<uint8_t> data_;

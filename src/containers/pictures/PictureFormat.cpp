@@ -132,10 +132,4 @@ TPictureFormat DetectPictureFormat(std::span<const uint8_t> bytes)
     return TPictureFormat::Unknown;
 }
 
-const char* PictureFormatName(TPictureFormat format)
-{
-    static constexpr const char* kNames[] = { "unknown", "PNG", "JPEG", "GIF", "SVG", "EMF", "WMF", "BMP" };
-    return kNames[static_cast<int>(format)];
-}
-
 } // namespace vel

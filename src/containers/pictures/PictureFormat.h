@@ -15,6 +15,5 @@ TPictureFormat DetectPictureFormat(std::span<const uint8_t> bytes);
 // block running past the end): the document it came from was cut off inside the picture. Formats
 // without such an end (SVG, BMP) are never reported.
 bool IsPictureCutOff(std::span<const uint8_t> bytes);
-const char* PictureFormatName(TPictureFormat format);
 
 } // namespace vel

@@ -220,11 +220,6 @@ bool HasPngSignature(std::span<const uint8_t> bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature.data(), 8) == 0;
 }
 
-std::unique_ptr<TPNGImage> CreatePNGImage()
-{
-    return std::make_unique<TPNGImage>();
-}
-
 void TPNGImage::LoadFromStream(TMemory& stream)
 {
     const auto bytes = stream.Bytes().subspan(stream.Position());

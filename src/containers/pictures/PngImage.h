@@ -30,8 +30,6 @@ public:
     void SaveToStream(TMemory& stream);
 };
 
-std::unique_ptr<TPNGImage> CreatePNGImage();
-
 // True when the bytes begin with the PNG signature.
 bool HasPngSignature(std::span<const uint8_t> bytes);
 

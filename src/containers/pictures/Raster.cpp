@@ -81,15 +81,6 @@ void TRaster::ConvertToRgb24()
     *this = std::move(out);
 }
 
-TRaster TRaster::To32Bit() const
-{
-    if (!IsIndexed())
-        return *this;
-    TRaster copy(*this);
-    copy.ConvertToRgb24();
-    return copy;
-}
-
 int TRaster::CountColors(int limit) const
 {
     std::unordered_set<uint32_t> seen;

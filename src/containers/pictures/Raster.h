@@ -75,8 +75,6 @@ public:
     // Turns the bitmap into an opaque 32-bit one in place (indexed pixels through the palette,
     // Argb32 pixels blended onto white). Nothing when it already is Rgb24.
     void ConvertToRgb24();
-    // A 32-bit copy (Argb32 kept as it is, everything else opaque).
-    TRaster To32Bit() const;
 
     // The number of distinct colours, counting stops once more than `limit` are found.
     int CountColors(int limit = 256) const;

@@ -3,6 +3,7 @@
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipWriter.h"
 #include "platform/Files.h"
+#include "platform/MarkupEscape.h"
 #include "platform/Memory.h"
 
 #include <system_error>
@@ -120,6 +121,19 @@ void ThrowIfFailed(bool ok, const std::error_code& ec, const std::filesystem::pa
             ec ? ec : std::make_error_code(std::errc::io_error), "cannot write " + file.string());
 }
 
+// What each mode writes as a reference besides "&" (Raw is copied before it gets here).
+unsigned MarkupEscapes(TXmlEscapeMode mode)
+{
+    switch (mode) {
+    case TXmlEscapeMode::Text:
+        return meAngles;
+    case TXmlEscapeMode::Attribute:
+        return meAngles | meQuotes | meApostrophes | meLfAsReference;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void AppendXmlEscaped(std::string& out, std::u16string_view text, TXmlEscapeMode mode)
@@ -160,33 +174,13 @@ void AppendXmlEscaped(std::string& out, std::u16string_view text, TXmlEscapeMode
             out.push_back(char(c));
             continue;
         }
-        switch (c) {
-        case u'&':
-            out += "&amp;";
-            break;
-        case u'<':
-            out += mode == TXmlEscapeMode::Comment ? "<" : "&lt;";
-            break;
-        case u'>':
-            out += mode == TXmlEscapeMode::Comment ? ">" : "&gt;";
-            break;
-        case u'\n':
-            out += mode == TXmlEscapeMode::Attribute ? "&#xA;" : "\n";
-            break;
-        case u'"':
-            out += mode == TXmlEscapeMode::Attribute ? "&quot;" : "\"";
-            break;
-        case u'\'':
-            out += mode == TXmlEscapeMode::Attribute ? "&apos;" : "'";
-            break;
-        case u'-':
+        if (c == u'-') {
             // Inside a comment "--" may not appear; the first dash of each pair becomes a reference,
             // which the reader turns back into a dash.
             out += mode == TXmlEscapeMode::Comment && i < n && text[i] == u'-' ? "&#45;" : "-";
-            break;
-        default:
-            out.push_back(char(c));
+            continue;
         }
+        AppendMarkupChar(out, char(c), MarkupEscapes(mode));
     }
 }
 

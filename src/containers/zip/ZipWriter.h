@@ -60,7 +60,6 @@ public:
     bool store = false;
 
     bool Failed() const { return error_; }
-    int EntryCount() const { return entryCount_; }
     // The temporary file the archive is written to until Finish puts it in place.
     std::filesystem::path TempPath() const;
 

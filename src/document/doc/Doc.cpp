@@ -788,16 +788,6 @@ const TStyle* TDoc::StyleAt(int32_t index) const
 // ---------------------------------------------------------------------------------------------------
 // Sort comparisons
 
-int CompareSectionsByFirstPar(const TSection* a, const TSection* b)
-{
-    return a->FirstPar < b->FirstPar ? -1 : (a->FirstPar > b->FirstPar ? 1 : 0);
-}
-
-int CompareMarksByStart(const TField* a, const TField* b)
-{
-    return ComparePositions(a->Range.Start, b->Range.Start);
-}
-
 int CompareIndexTexts(const std::u16string& a, const std::u16string& b)
 {
     UErrorCode status = U_ZERO_ERROR;

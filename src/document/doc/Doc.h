@@ -334,7 +334,6 @@ private:
     int32_t ScanRowFirst(int32_t par) const;
     int32_t ScanRowLast(int32_t par) const;
     int32_t TableLastPar(int32_t par) const;
-    int32_t RowFirstParForMerge(int32_t par);
     void ExtendOverContinuationCells(TTextRange& range);
 
     int32_t serialNumber_ = 0;
@@ -435,9 +434,6 @@ private:
 // leading and trailing blanks are trimmed.
 std::u16string SanitizeFileName(const std::u16string& name, bool controlOnly);
 
-// Sort comparisons (negative, 0, positive).
-int CompareSectionsByFirstPar(const TSection* a, const TSection* b);
-int CompareMarksByStart(const TField* a, const TField* b);
 // Index-entry texts segment by segment (segments separated by ":"), each pair by the locale's sort.
 int CompareIndexTexts(const std::u16string& a, const std::u16string& b);
 

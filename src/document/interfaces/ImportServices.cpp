@@ -5,7 +5,7 @@ namespace vel {
 const char* DefaultExtensionOfFormat(int32_t formatCode)
 {
     static const char* const extensions[7] = { ".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt" };
-    if (formatCode < 0 || formatCode > 6)
+    if (formatCode < dfRtf || formatCode > dfText)
         return extensions[0];
     return extensions[formatCode];
 }

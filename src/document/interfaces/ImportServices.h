@@ -18,6 +18,8 @@ enum : int32_t {
     dfProtected = 4,
     dfWri = 5,
     dfText = 6,
+    // Asks the load method to tell the format from the file's content (any code above dfText does).
+    dfDetect = 7,
     dfClipboardHtml = 0xF000,
 };
 
@@ -26,7 +28,8 @@ const char* DefaultExtensionOfFormat(int32_t formatCode);
 
 struct TDocOpeningOptions {
     int32_t Source = 0; // 0 a file, 1 a memory block
-    int32_t Format = -1; // 0-6 read as given, above 6 detected; set to the format read (-1 abandoned)
+    // dfRtf-dfText read as given, dfDetect found from the content; set to the format read (-1 abandoned)
+    int32_t Format = -1;
     std::filesystem::path FileName;
     const TMemory* Block = nullptr;
     int32_t ParCount = 0; // main-text paragraphs read

@@ -143,10 +143,6 @@ const TCharSet& SpaceOrTabCharSet()
 {
     return Tables().spaceOrTab;
 }
-const TCharSet& NoBreakSpaceCharSet()
-{
-    return Tables().noBreakSpace;
-}
 const TCharSet& QuoteCharSet()
 {
     return Tables().quote;
@@ -182,10 +178,6 @@ const TCharSet& UrlCharSet()
 const TCharSet& UrlTrimCharSet()
 {
     return Tables().urlTrim;
-}
-const TCharSet& SentencePunctuationCharSet()
-{
-    return Tables().sentencePunctuation;
 }
 
 std::span<const char16_t> MarkSymbolCharSet()

@@ -24,7 +24,6 @@ private:
 
 const TCharSet& SpaceCharSet(); // the spaces, no-break spaces and zero-width spaces
 const TCharSet& SpaceOrTabCharSet();
-const TCharSet& NoBreakSpaceCharSet();
 const TCharSet& QuoteCharSet();
 const TCharSet& DashCharSet();
 const TCharSet& DelimiterCharSet();
@@ -34,7 +33,6 @@ const TCharSet& PathDelimiterCharSet();
 const TCharSet& PathModeDelimiterCharSet();
 const TCharSet& UrlCharSet();
 const TCharSet& UrlTrimCharSet();
-const TCharSet& SentencePunctuationCharSet();
 
 // The characters shown while formatting marks are displayed, in this order, and the 8-bit glyph codes
 // shown for them.

@@ -82,11 +82,6 @@ void RestoreCharFormat(TCharFormatHandle handle, TCharFormat& record, int32_t (*
         record[csKerning] = layoutToTwips(record[csKerning]);
 }
 
-size_t InternedCharFormatCount()
-{
-    return Table().records.size();
-}
-
 size_t InternedCharFormatBytes()
 {
     return Table().records.size() * sizeof(TCharFormat);

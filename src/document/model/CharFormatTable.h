@@ -36,8 +36,7 @@ void RestoreCharFormat(TCharFormatHandle handle, TCharFormat& record, int32_t (*
 // v gives 1 - f(1 - v).
 int32_t LayoutToTwipsScale(int32_t value);
 
-// Number of records and the table's size in bytes.
-size_t InternedCharFormatCount();
+// The table's size in bytes.
 size_t InternedCharFormatBytes();
 
 // Empties the table (unit teardown); every handle issued before becomes invalid.

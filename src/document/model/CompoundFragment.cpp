@@ -163,20 +163,6 @@ void TCompoundFragment::ReleaseBlock()
     std::vector<TTextRange>(1).swap(ranges_);
 }
 
-int32_t CompareFragmentRanges(const TCompoundFragment& fragment, int32_t i, int32_t j)
-{
-    const TTextRange& a = fragment[i];
-    const TTextRange& b = fragment[j];
-    if (RangeLess(a, b))
-        return -1;
-    return RangeLess(b, a) ? 1 : 0;
-}
-
-void SwapFragmentRanges(TCompoundFragment& fragment, int32_t i, int32_t j)
-{
-    std::swap(fragment[i], fragment[j]);
-}
-
 void ReleaseFragment(TCompoundFragment* fragment)
 {
     if (!fragment)
@@ -246,11 +232,6 @@ void AppendFragment(TCompoundFragment& fragment, const TCompoundFragment& other)
     const int32_t n = other.Count(); // other may be fragment itself
     for (int32_t i = 0; i < n; ++i)
         fragment.AppendRange(TTextRange(other.GetRange(i)));
-}
-
-void DeleteFragmentRange(TCompoundFragment& fragment, int32_t i)
-{
-    fragment.DeleteRange(i);
 }
 
 bool FragmentContainsPos(const TTextPos& pos, const TCompoundFragment& fragment)
@@ -338,11 +319,6 @@ void AdjustFragmentForReplace(
 size_t PooledFragmentCount()
 {
     return Pool().size();
-}
-
-size_t FragmentPoolCapacity()
-{
-    return Pool().capacity();
 }
 
 void ClearFragmentPool()

@@ -70,11 +70,6 @@ private:
     std::vector<TTextRange> ranges_;
 };
 
-// The comparison (start paragraph, start offset, end paragraph, end offset) and exchange steps of
-// the normalising sort.
-int32_t CompareFragmentRanges(const TCompoundFragment& fragment, int32_t i, int32_t j);
-void SwapFragmentRanges(TCompoundFragment& fragment, int32_t i, int32_t j);
-
 // Gives the fragment back to the free list (null is ignored). Every acquired fragment is released,
 // never deleted, by its user; TFragmentPtr does it on destruction.
 void ReleaseFragment(TCompoundFragment* fragment);
@@ -103,7 +98,6 @@ void ResetFragment(TCompoundFragment& fragment);
 void GetFragmentExtent(const TCompoundFragment& fragment, TTextRange& out);
 // Appends all of other's ranges unchanged.
 void AppendFragment(TCompoundFragment& fragment, const TCompoundFragment& other);
-void DeleteFragmentRange(TCompoundFragment& fragment, int32_t i);
 bool FragmentContainsPos(const TTextPos& pos, const TCompoundFragment& fragment);
 bool FragmentTouchesPos(const TTextPos& pos, const TCompoundFragment& fragment);
 
@@ -117,10 +111,8 @@ void ShiftFragmentRanges(
 void AdjustFragmentForReplace(
     TCompoundFragment& fragment, const TTextRange& removed, const TTextRange& inserted);
 
-// The free list, for tests and the benchmark: how many released fragments wait for reuse, and how
-// many slots the list has.
+// The free list, for tests and the benchmark: how many released fragments wait for reuse.
 size_t PooledFragmentCount();
-size_t FragmentPoolCapacity();
 // Destroys every pooled fragment (unit clean-up).
 void ClearFragmentPool();
 

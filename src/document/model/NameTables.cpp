@@ -48,19 +48,6 @@ int CurrencyWordCount()
     return int(std::size(kCurrencyWords));
 }
 
-std::span<const std::string_view> UrlSchemes()
-{
-    return kUrlSchemes;
-}
-std::span<const std::string_view> PictureExtensions()
-{
-    return kPictureExtensions;
-}
-std::span<const std::string_view> PreferredFonts()
-{
-    return kPreferredFonts;
-}
-
 int DateTimeFormatGroup(int32_t languageId)
 {
     if (PrimaryLanguage(languageId) == plFrench)

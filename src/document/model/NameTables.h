@@ -14,10 +14,6 @@ namespace vel {
 std::u16string GetCurrencyWord(int index);
 int CurrencyWordCount();
 
-std::span<const std::string_view> UrlSchemes();
-std::span<const std::string_view> PictureExtensions();
-std::span<const std::string_view> PreferredFonts();
-
 // 2 for French, 1 for US English, 0 for every other language.
 int DateTimeFormatGroup(int32_t languageId);
 std::span<const std::string_view> DateTimePatterns(int group);

@@ -39,10 +39,6 @@ inline void MakePos(int32_t par, int32_t offset, TTextPos& pos)
     pos.Par = par;
     pos.Offset = offset;
 }
-inline void MakeParStartPos(int32_t par, TTextPos& pos)
-{
-    MakePos(par, 0, pos);
-}
 inline void ClearRange(TTextRange& range)
 {
     range = TTextRange {};

@@ -3,6 +3,7 @@
 #include "containers/pictures/GifImage.h"
 #include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/interfaces/ShellServices.h"
 #include "document/pictures/Shape.h"
 #include "platform/graphics/CairoCanvas.h"
@@ -99,7 +100,7 @@ TDocGraphic::~TDocGraphic()
         ::close(fd_);
     // Only data files the program made are removed; a picture used in place is the user's own file.
     if (ownsFile_ && !FileName.empty()) {
-        const bool shred = Shape && Shape->Doc && Shape->Doc->FormatCode == 4;
+        const bool shred = Shape && Shape->Doc && Shape->Doc->FormatCode == dfProtected;
         if (shred) {
             ShredFile(FileName);
         } else {

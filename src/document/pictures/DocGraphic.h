@@ -82,7 +82,6 @@ public:
 
     // The natural size in pixels at 96 per inch (0 x 0 when there is no picture).
     void GetNaturalPixelSize(int32_t& width, int32_t& height);
-    const std::vector<uint8_t>& MetafileBytes() const { return metafile_; }
 
     // The picture's fields, in the order callers rely on where it matters.
     int32_t ColorCount = 0;

@@ -228,11 +228,6 @@ const std::u16string& CanonicalStyleName(int builtInId)
     return Canonical()[size_t(builtInId)];
 }
 
-std::string CanonicalStyleNameUtf8(int builtInId)
-{
-    return Utf16ToUtf8(CanonicalStyleName(builtInId));
-}
-
 std::u16string LocalizedStyleName(int builtInId)
 {
     if (builtInId < 0 || builtInId >= kBuiltInStyleCount)

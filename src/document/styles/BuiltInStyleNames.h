@@ -30,7 +30,6 @@ inline constexpr int kTocTitle = 91;
 
 // The canonical English name of a built-in style id; empty for an id out of range.
 const std::u16string& CanonicalStyleName(int builtInId);
-std::string CanonicalStyleNameUtf8(int builtInId);
 
 // The name shown to the user: the interface text of the id (1151 + id).
 std::u16string LocalizedStyleName(int builtInId);

@@ -296,11 +296,6 @@ void SetAutocorrectPrompt(IAutocorrectPrompt* prompt)
     gPrompt = prompt;
 }
 
-IAutocorrectPrompt* AutocorrectPrompt()
-{
-    return gPrompt;
-}
-
 int AskAutocorrectChange(
     const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
 {

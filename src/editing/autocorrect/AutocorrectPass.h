@@ -35,7 +35,6 @@ public:
         = 0;
 };
 void SetAutocorrectPrompt(IAutocorrectPrompt* prompt);
-IAutocorrectPrompt* AutocorrectPrompt();
 
 // While the prompt asks about a change, shows the change (true) or the text as it was before it
 // (false) by taking the change back and putting it in again; the prompt blinks the change with it.

@@ -309,16 +309,6 @@ TInsDelOperation::~TInsDelOperation()
     ownedSections_.clear();
 }
 
-void TInsDelOperation::AdoptMark(std::unique_ptr<TField> mark)
-{
-    ownedMarks_.push_back({ std::move(mark), -1 });
-}
-
-void TInsDelOperation::AdoptRow(std::unique_ptr<TTableRow> row)
-{
-    ownedRows_.push_back({ std::move(row), -1 });
-}
-
 TTextRange TInsDelOperation::Range() const
 {
     TTextRange range;

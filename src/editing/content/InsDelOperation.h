@@ -40,11 +40,6 @@ public:
     void Undo() override;
     size_t MemoryUse() const override;
 
-    // Fresh objects that the inserted block refers to and that are not in the document's lists yet;
-    // the insertion registers them.
-    void AdoptMark(std::unique_ptr<TField> mark);
-    void AdoptRow(std::unique_ptr<TTableRow> row);
-
     // The range of the text: where it is (state 1) or where it goes (state 0).
     TTextRange Range() const;
     bool TextInDocument() const { return State == 1; }

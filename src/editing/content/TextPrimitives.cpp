@@ -75,12 +75,6 @@ bool DeleteRange(TDoc& doc, TTextRange range)
     return true;
 }
 
-void DeleteRanges(TDoc& doc, const TCompoundFragment& ranges)
-{
-    for (int32_t i = ranges.Count() - 1; i >= 0; --i)
-        DeleteRange(doc, ranges[i]);
-}
-
 void ReplaceFieldResultUnrecorded(TDoc& doc, THandle handle, std::u16string_view text)
 {
     TField* field = MarkOfHandle(handle);

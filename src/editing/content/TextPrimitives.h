@@ -21,8 +21,6 @@ TTextRange InsertContentAt(TDoc& doc, const TTextPos& at, TMemory content);
 TTextRange InsertTextAt(TDoc& doc, const TTextPos& at, std::u16string_view text);
 // Deletes a range; false when nothing was left to delete.
 bool DeleteRange(TDoc& doc, TTextRange range);
-// Deletes every range, the last first, so that the earlier ones keep their places.
-void DeleteRanges(TDoc& doc, const TCompoundFragment& ranges);
 
 // The result text of a field (between its codes, in the paragraph of its start) replaced, without
 // recording steps: for putting back what a header or footer field showed.

@@ -2,6 +2,7 @@
 // inserted at the caret.
 #pragma once
 
+#include "document/interfaces/ImportServices.h"
 #include "editing/executor/TypedCommands.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ static_assert(sizeof(TPageNumbers) == 8);
 // The worker of dcSetPageNumbers: the sections of the selection (or the caret's) take the record.
 void SetPageNumbers(TDoc& doc, const TPageNumbers& numbers);
 // Pastes a file at the caret (a picture file as a picture) as one command.
-void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format = 7);
+void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format = dfDetect);
 
 // The record of dcSetPageNumbers.
 struct TSetPageNumbersArgs {

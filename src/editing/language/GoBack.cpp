@@ -98,19 +98,6 @@ void ForgetEditPosition(TDoc& doc, const TTextPos& pos)
             e = TGoBackEntry {};
 }
 
-void ForgetEditPositionsIn(TDoc& doc, const TCompoundFragment& ranges)
-{
-    for (TGoBackEntry& e : Ring()) {
-        if (e.Doc != doc.SerialNumber())
-            continue;
-        for (int32_t i = 0; i < ranges.Count(); ++i)
-            if (RangeTouchesPos(e.Pos, ranges[i])) {
-                e = TGoBackEntry {};
-                break;
-            }
-    }
-}
-
 void AdjustEditPositions(TDoc& doc, const TTextRange& removed, const TTextRange& inserted)
 {
     for (TGoBackEntry& e : Ring()) {

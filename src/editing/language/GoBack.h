@@ -28,7 +28,6 @@ const TGoBackRing& GoBackRing();
 void RememberEditPosition(TDoc& doc, const TTextPos& pos);
 // Frees the document's entries at exactly that position, or inside the ranges (ends included).
 void ForgetEditPosition(TDoc& doc, const TTextPos& pos);
-void ForgetEditPositionsIn(TDoc& doc, const TCompoundFragment& ranges);
 // The document's entries follow a replacement of `removed` by `inserted`.
 void AdjustEditPositions(TDoc& doc, const TTextRange& removed, const TTextRange& inserted);
 // Jumps back from a fast-navigation jump, else to the next remembered position after the caret (in

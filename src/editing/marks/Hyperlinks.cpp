@@ -218,24 +218,6 @@ std::vector<TField*> BrokenHyperlinks(TDoc& doc)
     return broken;
 }
 
-bool SelectBrokenHyperlinks(TDoc& doc)
-{
-    const std::vector<TField*> broken = BrokenHyperlinks(doc);
-    if (broken.empty()
-        || ShowOptionalMessageBox(kBrokenLinksText, TMessageKind::Confirm, kBrokenLinksQuestion) != mrYes)
-        return false;
-    doc.EditedHeaderFooter = nullptr;
-    TFragmentPtr ranges = FragmentFromRange(MarkRange(doc, *broken.front()));
-    for (size_t i = 1; i < broken.size(); ++i)
-        ranges->AppendRange(MarkRange(doc, *broken[i]));
-    ranges->Normalize();
-    EnsureFragment(doc.Selection);
-    doc.Selection->Assign(*ranges);
-    SetCaretPos(doc, (*ranges)[0].Start, 0);
-    SelectionChanged(doc);
-    return true;
-}
-
 void RememberFollowedLink(TDoc& doc, TField* link)
 {
     TMarkState& state = MarkState(doc);

@@ -33,8 +33,6 @@ void InsertHyperlink(TDoc& doc, const std::u16string& instruction, const std::u1
 void UpdateHyperlinkTexts(TDoc& doc);
 // The links outside headers and footers that name only a location whose bookmark does not exist.
 std::vector<TField*> BrokenHyperlinks(TDoc& doc);
-// Offers to select the broken links; true when they were selected.
-bool SelectBrokenHyperlinks(TDoc& doc);
 
 // The target a file picked for a link becomes: with `relative`, the path from the document's folder
 // to the file ("/" between the names, "../" to climb); otherwise, or when the document has no folder,

@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/interfaces/ExportServices.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/executor/DocCommands.h"
@@ -27,7 +28,7 @@ void DropText(TDoc& doc, const TDropTextRequest& request)
     TMemory block;
     TDocSavingOptions saving;
     saving.Destination = 1;
-    saving.Format = 0;
+    saving.Format = dfRtf;
     saving.Range = source;
     saving.Output = &block;
     if (EngineService<IDocSaver>().Save(doc, saving) != 0 || block.Empty())

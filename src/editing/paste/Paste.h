@@ -5,6 +5,7 @@
 // in, and lists, tables and fields are repaired afterwards. It runs as the executor's dcPaste command.
 #pragma once
 
+#include "document/interfaces/ImportServices.h"
 #include "document/model/CharFormat.h"
 #include "editing/executor/TypedCommands.h"
 #include "services/CommandIds.h"
@@ -54,8 +55,8 @@ struct TPasteData {
     int32_t CommandId = pmPaste;
     // The clipboard format wanted (a MIME type); empty: the best one offered.
     std::string ClipFormat;
-    // Document format for a file (7: find out from the file).
-    int32_t FileFormat = 7;
+    // Document format for a file (dfDetect: find out from the file).
+    int32_t FileFormat = dfDetect;
     const TMemory* Data = nullptr;
     char32_t CharCode = 0;
     // The file of psFile; the font of psSymbol (empty: the caret's font).

@@ -41,7 +41,6 @@ public:
     void FitFormatting(TTextRange range, const TParFormat& parFormat, const TCharFormat& charFormat);
     // The clipboard document's main text as a content block (InsertDocument) and its paragraph ends.
     TMemory ClipContent(int32_t& parEnds);
-    int32_t ClipMainCount() const { return clip_ ? clip_->StoryCounts[stMain] : 0; }
 
     // --- Table and block workers (PasteTables.cpp) ---
     void PasteAsNewRows();

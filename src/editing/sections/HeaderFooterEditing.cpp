@@ -306,25 +306,6 @@ void ToggleHeaderFooterEditing(TDoc& doc)
     EnterHeaderFooterAtCaret(doc, false);
 }
 
-void RefreshHeaderFooterEditing(TDoc& doc)
-{
-    TField* mark = doc.EditedHeaderFooter;
-    if (!mark)
-        return;
-    TPage* page = PageAt(doc, doc.EditedHeaderFooterPage);
-    if (!page || (mark != page->HeaderMark && mark != page->FooterMark)) {
-        doc.EditedHeaderFooter = nullptr;
-        doc.EditedHeaderFooterPage = -1;
-        return;
-    }
-    RelayoutHeaderFooter(*page, mark);
-    const TTextRange& range = mark->Range;
-    if (ComparePositions(doc.Caret, range.Start) < 0 || ComparePositions(doc.Caret, range.End) > 0) {
-        doc.Caret = range.Start;
-        Deselect(doc, 0);
-    }
-}
-
 void ScrollHeaderFooterIntoView(TDoc& doc)
 {
     const TRect area = EditedAreaRect(doc);

@@ -47,9 +47,6 @@ bool SwitchHeaderFooter(TDoc& doc);
 bool ShowAdjacentHeaderFooter(TDoc& doc, bool forward);
 // Hides (or shows again) the body while a header or footer is edited.
 void ToggleDocumentTextHidden(TDoc& doc);
-// After an edit: the edited mark is laid out again for its page (or the editing ends when the page
-// no longer shows it); the caret stays in it.
-void RefreshHeaderFooterEditing(TDoc& doc);
 // Scrolls the edited area, with a margin of the smaller of 50 pixels and an eighth of the window
 // above and below it, into view.
 void ScrollHeaderFooterIntoView(TDoc& doc);

@@ -65,28 +65,6 @@ void GetEditableTextRange(const TDoc& doc, TTextRange& range)
     MakeRange(0, 0, last, DocRangesParLength(doc, last), range);
 }
 
-void GetEditableStoryRanges(const TDoc& doc, TCompoundFragment& ranges)
-{
-    TTextRange range;
-    if (GetEditedHeaderRange(doc, range)) {
-        ranges.SetRange(range);
-        return;
-    }
-    bool any = false;
-    for (int story = stMain; story <= stEndnotes; ++story) {
-        if (doc.StoryCounts[size_t(story)] == 0)
-            continue;
-        GetStoryRange(doc, story, range);
-        if (any)
-            ranges.AppendRange(range);
-        else
-            ranges.SetRange(range);
-        any = true;
-    }
-    if (!any)
-        ResetFragment(ranges);
-}
-
 void SetPosToParEnd(const TDoc& doc, TTextPos& pos, int32_t par)
 {
     if (par < 0)

@@ -24,8 +24,6 @@ bool GetEditedHeaderRange(const TDoc& doc, TTextRange& range);
 void GetCaretStoryRange(const TDoc& doc, TTextRange& range);
 // The edited header or footer, else from paragraph 0 to the end of the endnotes (stories 0-2).
 void GetEditableTextRange(const TDoc& doc, TTextRange& range);
-// The edited header or footer, else one range per story among 0-2 that holds text.
-void GetEditableStoryRanges(const TDoc& doc, TCompoundFragment& ranges);
 // The position becomes the end of paragraph `par` (after its paragraph mark), or of the paragraph
 // before its own when par < 0; SetPosBeforeParMark one character earlier.
 void SetPosToParEnd(const TDoc& doc, TTextPos& pos, int32_t par);

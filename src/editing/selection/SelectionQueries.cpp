@@ -27,19 +27,6 @@ bool IsNoteStory(int story)
     return story == stFootnotes || story == stEndnotes;
 }
 
-// The note text holding a position of a notes story (null outside one).
-const TField* NoteTextAt(const TDoc& doc, const TTextPos& pos)
-{
-    const TField* best = nullptr;
-    for (const auto& mark : doc.Marks) {
-        if (!mark || mark->Kind != uint8_t(mkNoteText) || !RangeTouchesPos(pos, mark->Range))
-            continue;
-        if (!best || ComparePositions(mark->Range.Start, best->Range.Start) > 0)
-            best = mark.get();
-    }
-    return best;
-}
-
 } // namespace
 
 bool HasSelection(const TDoc& doc)
@@ -74,17 +61,6 @@ TFragmentPtr GetSelectionOrParFragment(const TDoc& doc)
     TFragmentPtr fragment = AcquireFragment();
     fragment->SetRange(doc.Caret.Par, 0, doc.Caret.Par, SelectionQueriesParLength(doc, doc.Caret.Par));
     return fragment;
-}
-
-int SelectionStory(const TDoc& doc)
-{
-    if (!HasSelection(doc))
-        return CaretStory(doc);
-    const int story = doc.StoryOfPar((*doc.Selection)[0].Start.Par);
-    for (int32_t i = 1; i < doc.Selection->Count(); ++i)
-        if (doc.StoryOfPar((*doc.Selection)[i].Start.Par) != story)
-            return kMixedStories;
-    return story;
 }
 
 int CaretStory(const TDoc& doc)
@@ -125,24 +101,6 @@ bool IsAtRowEnd(TDoc& doc)
     if (!HasSelection(doc))
         return doc.IsRowEndPar(doc.Caret.Par);
     return IsRowEndSelected(doc);
-}
-
-bool IsSelectionContiguous(TDoc& doc)
-{
-    if (!doc.Selection)
-        return true;
-    TFragmentPtr copy = CloneFragment(*doc.Selection);
-    doc.NormalizeFragment(*copy);
-    return copy->Count() == 1;
-}
-
-bool FragmentsEquivalent(TDoc& doc, const TCompoundFragment& a, const TCompoundFragment& b)
-{
-    TFragmentPtr x = CloneFragment(a);
-    TFragmentPtr y = CloneFragment(b);
-    doc.NormalizeFragment(*x);
-    doc.NormalizeFragment(*y);
-    return x->Equals(*y);
 }
 
 bool IsShapeCharRange(const TDoc& doc, const TTextRange& range)
@@ -200,29 +158,6 @@ bool IsWholeWordRange(const TDoc& doc, const TTextRange& range)
     return atEdge(range.Start, false) && atEdge(range.End, true);
 }
 
-bool AreWholeWordRanges(const TDoc& doc, const TCompoundFragment& ranges)
-{
-    for (int32_t i = 0; i < ranges.Count(); ++i)
-        if (!IsWholeWordRange(doc, ranges[i]))
-            return false;
-    return true;
-}
-
-bool RangeHasControlChars(const TDoc& doc, const TTextRange& range)
-{
-    const int32_t last = std::min(range.End.Par, doc.ParCount() - 1);
-    for (int32_t p = std::max(range.Start.Par, 0); p <= last; ++p) {
-        const TPar& par = *doc.ParAt(p);
-        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
-        const int32_t to = p == range.End.Par ? range.End.Offset : par.CharCount;
-        TParText text(par);
-        for (int32_t i = std::max(from, 0); i < std::min(to, par.CharCount); ++i)
-            if (text[size_t(i)] < 32)
-                return true;
-    }
-    return false;
-}
-
 bool RangeCutsTableRow(TDoc& doc, const TTextRange& range)
 {
     if (doc.InSameCell(range.Start.Par, range.End.Par) && doc.IsParInTable(range.Start.Par)) {
@@ -239,30 +174,6 @@ bool RangeCutsTableRow(TDoc& doc, const TTextRange& range)
         return !PositionsEqual(pos, row.Start) && !PositionsEqual(pos, row.End);
     };
     return cuts(range.Start) || cuts(range.End);
-}
-
-bool RangeCutsMultiParMarks(
-    const TDoc& doc, const TTextRange& range, bool wholeMarksCount, std::vector<TField*>* marks)
-{
-    bool any = false;
-    for (const auto& owned : doc.Marks) {
-        TField* mark = owned.get();
-        if (!mark || mark->Range.Start.Par == mark->Range.End.Par)
-            continue;
-        if (!IntersectRanges(nullptr, mark->Range, range))
-            continue;
-        const bool encloses = ComparePositions(mark->Range.Start, range.Start) <= 0
-            && ComparePositions(mark->Range.End, range.End) >= 0;
-        const bool inside = ComparePositions(range.Start, mark->Range.Start) <= 0
-            && ComparePositions(range.End, mark->Range.End) >= 0;
-        if (encloses || (inside && !wholeMarksCount))
-            continue;
-        any = true;
-        if (!marks)
-            return true;
-        marks->push_back(mark);
-    }
-    return any;
 }
 
 bool RangeHitsNoteEnd(const TDoc& doc, const TTextRange& range)
@@ -289,48 +200,6 @@ bool SelectionHitsNoteEnd(const TDoc& doc)
         if (RangeHitsNoteEnd(doc, (*doc.Selection)[i]))
             return true;
     return false;
-}
-
-bool RangeCrossesNotes(const TDoc& doc, const TTextRange& range)
-{
-    if (!IsNoteStory(doc.StoryOfPar(range.Start.Par)))
-        return false;
-    const TField* start = NoteTextAt(doc, range.Start);
-    const TTextPos endPar { range.End.Par, 0, 0, 0 };
-    return start && NoteTextAt(doc, endPar) != start;
-}
-
-bool SelectionCrossesNotes(const TDoc& doc)
-{
-    if (!HasSelection(doc))
-        return false;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-        if (RangeCrossesNotes(doc, (*doc.Selection)[i]))
-            return true;
-    return false;
-}
-
-bool SelectionInNotes(const TDoc& doc)
-{
-    if (!HasSelection(doc))
-        return IsNoteStory(CaretStory(doc));
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-        const TTextRange& r = (*doc.Selection)[i];
-        if (IsNoteStory(doc.StoryOfPar(r.Start.Par)) || IsNoteStory(doc.StoryOfPar(r.End.Par)))
-            return true;
-    }
-    return false;
-}
-
-bool IsAtNoteTextEnd(const TDoc& doc, const TTextPos& pos)
-{
-    if (doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes] == 0)
-        return false;
-    const TField* note = NoteTextAt(doc, pos);
-    if (!note)
-        return false;
-    TTextPos last = note->Range.End;
-    return StepBack(doc, last) && PositionsEqual(last, pos);
 }
 
 void GetNoteTexts(const TDoc& doc, std::vector<TField*>& list, int story)
@@ -376,16 +245,6 @@ bool HasFloatingShapes(TDoc& doc)
         doc.SetFlag(TModeFlag::FloatingShapesCached, true);
     }
     return state.FloatingShapes;
-}
-
-bool IsSelectionInView(TDoc& doc)
-{
-    if (!doc.Selection)
-        return true;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-        if (!IsRangeVisible(doc, (*doc.Selection)[i]))
-            return false;
-    return true;
 }
 
 bool IsSelectionOutOfView(TDoc& doc)

@@ -26,14 +26,11 @@ bool SelectionContainsPos(const TDoc& doc, const TTextPos& pos);
 int32_t FirstSelectedPar(const TDoc& doc);
 // A copy of the selection, or a range over the caret's paragraph when nothing is selected.
 TFragmentPtr GetSelectionOrParFragment(const TDoc& doc);
-int SelectionStory(const TDoc& doc);
 int CaretStory(const TDoc& doc);
 // Not empty, both ends in one table, and no range inside one cell that stops before the cell's end.
 bool IsCellBlockFragment(TDoc& doc, const TCompoundFragment& ranges);
 bool IsRowEndSelected(TDoc& doc);
 bool IsAtRowEnd(TDoc& doc);
-bool IsSelectionContiguous(TDoc& doc);
-bool FragmentsEquivalent(TDoc& doc, const TCompoundFragment& a, const TCompoundFragment& b);
 // One character in one paragraph that is an inline shape's anchor.
 bool IsShapeCharRange(const TDoc& doc, const TTextRange& range);
 bool IsShapeCharSelected(const TDoc& doc);
@@ -41,30 +38,18 @@ TShape* ShapeAtPos(const TDoc& doc, int32_t par, int32_t offset);
 bool IsParWhollySelected(const TDoc& doc, int32_t par);
 // Both ends at a paragraph's edge or at a word delimiter, and not a shape character.
 bool IsWholeWordRange(const TDoc& doc, const TTextRange& range);
-bool AreWholeWordRanges(const TDoc& doc, const TCompoundFragment& ranges);
-bool RangeHasControlChars(const TDoc& doc, const TTextRange& range);
 // An end inside a table row that is neither the row's start nor its end (both ends in one cell, the
 // end before the cell's end, do not count).
 bool RangeCutsTableRow(TDoc& doc, const TTextRange& range);
-// Some mark spanning more than one paragraph overlaps the range without enclosing it (and, unless
-// whole marks count, without lying inside it); `marks` receives them when given.
-bool RangeCutsMultiParMarks(
-    const TDoc& doc, const TTextRange& range, bool wholeMarksCount, std::vector<TField*>* marks = nullptr);
 bool RangeHitsNoteEnd(const TDoc& doc, const TTextRange& range);
 bool SelectionHitsNoteEnd(const TDoc& doc);
-bool RangeCrossesNotes(const TDoc& doc, const TTextRange& range);
-bool SelectionCrossesNotes(const TDoc& doc);
-bool SelectionInNotes(const TDoc& doc);
-bool IsAtNoteTextEnd(const TDoc& doc, const TTextPos& pos);
 // The note-text marks of a notes story, in order.
 void GetNoteTexts(const TDoc& doc, std::vector<TField*>& list, int story);
 bool RangesHaveHeadingStyle(const TDoc& doc, const TCompoundFragment& ranges);
 bool SelectionHasHeadingStyle(const TDoc& doc);
 // Some shape that is not deleted floats; cached until the next post-edit update.
 bool HasFloatingShapes(TDoc& doc);
-// After making sure the ranges are laid out: every selected range lies (partly) inside the window,
-// or every one outside it.
-bool IsSelectionInView(TDoc& doc);
+// After making sure the ranges are laid out: every selected range lies outside the window.
 bool IsSelectionOutOfView(TDoc& doc);
 
 } // namespace vel

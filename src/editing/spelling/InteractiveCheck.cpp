@@ -346,11 +346,6 @@ void SetSpellingUi(ISpellingUi* ui)
     gUi = ui;
 }
 
-ISpellingUi* SpellingUi()
-{
-    return gUi;
-}
-
 bool EnsureUserLexicon(TSpellchecker& checker, int32_t language)
 {
     if (!checker.UserLexicons().empty())

@@ -74,7 +74,6 @@ public:
 };
 // The program installs its windows once; null leaves the check without a dialog (nothing runs).
 void SetSpellingUi(ISpellingUi* ui);
-ISpellingUi* SpellingUi();
 
 // The effect of a click on a dialog button: the result that closes the dialog, or
 // kSpellDialogStaysOpen. `lexicon` is the user dictionary chosen in the dialog's list; `replacement`

@@ -219,6 +219,90 @@ int32_t MostUsedLanguage(TDoc& doc)
     return best;
 }
 
+namespace {
+
+// A span of a repeated phrase with what the test of a shorter phrase inside it asks of its group, so
+// that the spans of a paragraph are compared without visiting their groups.
+struct TPhraseSpan {
+    uint32_t Group;
+    int32_t Start, End;
+    uint32_t TextSize, Count;
+};
+
+// Phrases that may be part of a longer one are looked up among the repeated phrases of their first
+// occurrence's paragraph (comparing with every group would be quadratic in long documents): the
+// paragraphs asked about, and the spans of the repeated phrases in them, a paragraph's from
+// Start[par] on in one array.
+struct TPhraseSpans {
+    std::vector<uint8_t> Asked;
+    std::vector<uint32_t> Start;
+    std::vector<TPhraseSpan> Spans;
+};
+
+// The groups in alphabetical order, as the list shows them when asked: each text is folded once, and
+// the folded texts are compared as they stand.
+void SortGroupsAlphabetically(std::vector<TFrequencyGroup>& groups)
+{
+    std::u16string folded;
+    struct TFolded {
+        uint32_t Offset, Length;
+        size_t Group;
+    };
+    std::vector<TFolded> order;
+    order.reserve(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const std::u16string& text = groups[g].Text;
+        order.push_back({ uint32_t(folded.size()), uint32_t(text.size()), g });
+        for (char16_t c : text)
+            folded += char16_t(FoldCase(c));
+    }
+    const std::u16string_view all(folded);
+    std::sort(order.begin(), order.end(), [all](const TFolded& a, const TFolded& b) {
+        return all.substr(a.Offset, a.Length) < all.substr(b.Offset, b.Length);
+    });
+    std::vector<TFrequencyGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const TFolded& f : order)
+        sorted.push_back(std::move(groups[f.Group]));
+    groups = std::move(sorted);
+}
+
+TPhraseSpans RepeatedPhraseSpans(const TDoc& doc, const TWordFrequencies& index)
+{
+    auto isPhrase = [](const TFrequencyGroup& g) { return g.Occurrences.front().Phrase != 0; };
+    TPhraseSpans result;
+    std::vector<uint8_t>& asked = result.Asked;
+    asked.assign(doc.Pars.size(), 0);
+    for (const TFrequencyGroup& g : index.Groups)
+        if (isPhrase(g) && g.Occurrences.size() >= 2)
+            asked[size_t(g.Occurrences.front().Par)] = 1;
+    std::vector<uint32_t>& spanStart = result.Start;
+    spanStart.assign(doc.Pars.size() + 1, 0);
+    auto eachSpan = [&](auto&& take) {
+        for (size_t m = 0; m < index.Groups.size(); ++m) {
+            const TFrequencyGroup& g = index.Groups[m];
+            if (!isPhrase(g) || g.Occurrences.size() < 2)
+                continue;
+            for (const TWordEntry& e : g.Occurrences)
+                if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
+                    take(m, g, e);
+        }
+    };
+    eachSpan([&](size_t, const TFrequencyGroup&, const TWordEntry& e) { ++spanStart[size_t(e.Par) + 1]; });
+    for (size_t p = 1; p < spanStart.size(); ++p)
+        spanStart[p] += spanStart[p - 1];
+    std::vector<TPhraseSpan>& spans = result.Spans;
+    spans.resize(spanStart.back());
+    std::vector<uint32_t> fill(spanStart.begin(), spanStart.end() - 1);
+    eachSpan([&](size_t m, const TFrequencyGroup& g, const TWordEntry& e) {
+        spans[fill[size_t(e.Par)]++]
+            = { uint32_t(m), e.Start, e.End, uint32_t(g.Text.size()), uint32_t(g.Occurrences.size()) };
+    });
+    return result;
+}
+
+} // namespace
+
 bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
 {
     TWordFrequencies& index = DocWordFrequencies(doc);
@@ -352,71 +436,14 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
     }
     keyed.reset();
-    // In alphabetical order, as the list shows them when asked: each text is folded once, and the
-    // folded texts are compared as they stand.
-    {
-        std::u16string folded;
-        struct TFolded {
-            uint32_t Offset, Length;
-            size_t Group;
-        };
-        std::vector<TFolded> order;
-        order.reserve(index.Groups.size());
-        for (size_t g = 0; g < index.Groups.size(); ++g) {
-            const std::u16string& text = index.Groups[g].Text;
-            order.push_back({ uint32_t(folded.size()), uint32_t(text.size()), g });
-            for (char16_t c : text)
-                folded += char16_t(FoldCase(c));
-        }
-        const std::u16string_view all(folded);
-        std::sort(order.begin(), order.end(), [all](const TFolded& a, const TFolded& b) {
-            return all.substr(a.Offset, a.Length) < all.substr(b.Offset, b.Length);
-        });
-        std::vector<TFrequencyGroup> sorted;
-        sorted.reserve(index.Groups.size());
-        for (const TFolded& f : order)
-            sorted.push_back(std::move(index.Groups[f.Group]));
-        index.Groups = std::move(sorted);
-    }
+    SortGroupsAlphabetically(index.Groups);
     const bool english = PrimaryLanguage(index.Language) == plEnglish;
     std::vector<bool> dropped(index.Groups.size(), false);
-    // Phrases that may be part of a longer one are looked up among the repeated phrases of their
-    // first occurrence's paragraph (comparing with every group would be quadratic in long documents).
     auto isPhrase = [](const TFrequencyGroup& g) { return g.Occurrences.front().Phrase != 0; };
-    std::vector<uint8_t> asked(doc.Pars.size(), 0);
-    for (const TFrequencyGroup& g : index.Groups)
-        if (isPhrase(g) && g.Occurrences.size() >= 2)
-            asked[size_t(g.Occurrences.front().Par)] = 1;
-    // Each span carries what the test below asks of its group, so that the spans of a paragraph are
-    // compared without visiting their groups. The spans of all paragraphs stand in one array, a
-    // paragraph's from spanStart[par] on.
-    struct TSpan {
-        uint32_t Group;
-        int32_t Start, End;
-        uint32_t TextSize, Count;
-    };
-    std::vector<uint32_t> spanStart(doc.Pars.size() + 1, 0);
-    auto eachSpan = [&](auto&& take) {
-        for (size_t m = 0; m < index.Groups.size(); ++m) {
-            const TFrequencyGroup& g = index.Groups[m];
-            if (!isPhrase(g) || g.Occurrences.size() < 2)
-                continue;
-            for (const TWordEntry& e : g.Occurrences)
-                if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
-                    take(m, g, e);
-        }
-    };
-    eachSpan([&](size_t, const TFrequencyGroup&, const TWordEntry& e) { ++spanStart[size_t(e.Par) + 1]; });
-    for (size_t p = 1; p < spanStart.size(); ++p)
-        spanStart[p] += spanStart[p - 1];
-    std::vector<TSpan> spans(spanStart.back());
-    {
-        std::vector<uint32_t> fill(spanStart.begin(), spanStart.end() - 1);
-        eachSpan([&](size_t m, const TFrequencyGroup& g, const TWordEntry& e) {
-            spans[fill[size_t(e.Par)]++]
-                = { uint32_t(m), e.Start, e.End, uint32_t(g.Text.size()), uint32_t(g.Occurrences.size()) };
-        });
-    }
+    const TPhraseSpans phraseSpans = RepeatedPhraseSpans(doc, index);
+    const std::vector<uint8_t>& asked = phraseSpans.Asked;
+    const std::vector<uint32_t>& spanStart = phraseSpans.Start;
+    const std::vector<TPhraseSpan>& spans = phraseSpans.Spans;
     for (size_t k = index.Groups.size(); k-- > 0;) {
         if (cancelled && k % 5000 == 0 && cancelled()) {
             index = TWordFrequencies {};
@@ -440,7 +467,7 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         const auto spansBegin = spans.begin() + spanStart[size_t(first.Par)];
         const auto spansEnd = spans.begin() + spanStart[size_t(first.Par) + 1];
         for (auto it = spansBegin; it != spansEnd; ++it) {
-            const TSpan& span = *it;
+            const TPhraseSpan& span = *it;
             if (span.Start <= first.Start && span.End >= first.End && span.Group != k && !dropped[span.Group]
                 && span.TextSize > g.Text.size() && span.Count >= g.Occurrences.size()) {
                 dropped[k] = true;

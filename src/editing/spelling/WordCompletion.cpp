@@ -400,6 +400,52 @@ void GroupForms(TProposeContext& ctx, std::vector<TCompletionProposal>& out)
 
 // Steps of one source: look up the partial text (dropping leading words until something is found),
 // fix number agreement, weigh, sort, group forms, trim.
+// Number agreement with a determiner among the two words before the typed text: after a singular
+// one a plural proposal becomes its singular (or goes, when that is proposed already); after a plural
+// one a singular proposal becomes its plural (English proposes both).
+void AgreeWithDeterminer(
+    TProposeContext& ctx, const std::u16string& before, std::vector<TCompletionProposal>& out)
+{
+    const auto spans = WordSpans(before);
+    std::vector<std::u16string> previous;
+    for (size_t k = spans.size(); k-- > 0 && previous.size() < 2;)
+        previous.push_back(LowerText(before.substr(spans[k].first, spans[k].second - spans[k].first)));
+    const bool english = PrimaryLanguage(ctx.language) == plEnglish;
+    auto anyDeterminer = [&](bool plural) {
+        return std::any_of(previous.begin(), previous.end(),
+            [&](const std::u16string& w) { return IsDeterminer(w, ctx.language, plural); });
+    };
+    auto has = [&](const std::u16string& t) {
+        return std::any_of(out.begin(), out.end(), [&](const TCompletionProposal& p) { return p.Text == t; });
+    };
+    if (anyDeterminer(false)) {
+        for (size_t i = out.size(); i-- > 0;) {
+            std::u16string& t = out[i].Text;
+            if (t.size() < 2 || (t.back() != u's' && t.back() != u'S'))
+                continue;
+            const std::u16string singular = t.substr(0, t.size() - 1);
+            if (has(singular))
+                out.erase(out.begin() + std::ptrdiff_t(i));
+            else if (IsCorrect(*ctx.checker, singular, ctx.language))
+                t = singular;
+        }
+    } else if (anyDeterminer(true)) {
+        const size_t n = out.size();
+        for (size_t i = 0; i < n; ++i) {
+            const std::u16string t = out[i].Text;
+            if (t.empty() || t.back() == u's' || t.back() == u'S')
+                continue;
+            const std::u16string plural = t + (IsAllUpper(t) ? u"S" : u"s");
+            if (has(plural) || !IsCorrect(*ctx.checker, plural, ctx.language))
+                continue;
+            if (english)
+                out.push_back({ plural, 0, out[i].Count });
+            else
+                out[i].Text = plural;
+        }
+    }
+}
+
 std::vector<TCompletionProposal> ProposeFrom(
     TProposeContext& ctx, std::u16string partial, bool apostrophesSeparate, int32_t& partialStart)
 {
@@ -467,45 +513,8 @@ std::vector<TCompletionProposal> ProposeFrom(
         return out;
     const std::u16string before = ctx.parText.substr(0, size_t(std::max(partialStart, 0)));
     const bool sentenceStart = StartsSentence(before);
-    // Number agreement with a determiner among the words before the typed text.
     const auto spans = WordSpans(before);
-    std::vector<std::u16string> previous;
-    for (size_t k = spans.size(); k-- > 0 && previous.size() < 2;)
-        previous.push_back(LowerText(before.substr(spans[k].first, spans[k].second - spans[k].first)));
-    const bool english = PrimaryLanguage(ctx.language) == plEnglish;
-    auto anyDeterminer = [&](bool plural) {
-        return std::any_of(previous.begin(), previous.end(),
-            [&](const std::u16string& w) { return IsDeterminer(w, ctx.language, plural); });
-    };
-    auto has = [&](const std::u16string& t) {
-        return std::any_of(out.begin(), out.end(), [&](const TCompletionProposal& p) { return p.Text == t; });
-    };
-    if (anyDeterminer(false)) {
-        for (size_t i = out.size(); i-- > 0;) {
-            std::u16string& t = out[i].Text;
-            if (t.size() < 2 || (t.back() != u's' && t.back() != u'S'))
-                continue;
-            const std::u16string singular = t.substr(0, t.size() - 1);
-            if (has(singular))
-                out.erase(out.begin() + std::ptrdiff_t(i));
-            else if (IsCorrect(*ctx.checker, singular, ctx.language))
-                t = singular;
-        }
-    } else if (anyDeterminer(true)) {
-        const size_t n = out.size();
-        for (size_t i = 0; i < n; ++i) {
-            const std::u16string t = out[i].Text;
-            if (t.empty() || t.back() == u's' || t.back() == u'S')
-                continue;
-            const std::u16string plural = t + (IsAllUpper(t) ? u"S" : u"s");
-            if (has(plural) || !IsCorrect(*ctx.checker, plural, ctx.language))
-                continue;
-            if (english)
-                out.push_back({ plural, 0, out[i].Count });
-            else
-                out[i].Text = plural;
-        }
-    }
+    AgreeWithDeterminer(ctx, before, out);
     // Weights: the counted sequences with the two words before, else the word counts.
     bool anySequence = false;
     if (!spans.empty()) {

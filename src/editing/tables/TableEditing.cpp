@@ -209,21 +209,6 @@ int32_t CellWithRightEdge(const TRowFormat& format, int32_t right)
     return -1;
 }
 
-std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t par)
-{
-    std::vector<int32_t> starts;
-    const int32_t first = doc.FirstParOfRow(par);
-    const int32_t last = doc.LastParOfRow(par);
-    int32_t p = first;
-    while (p <= last) {
-        starts.push_back(p);
-        if (doc.IsRowEndPar(p))
-            break;
-        p = doc.LastParOfCell(p) + 1;
-    }
-    return starts;
-}
-
 std::vector<TRowPlace> RowPlacesOfTable(TDoc& doc, int32_t par)
 {
     std::vector<TRowPlace> places;

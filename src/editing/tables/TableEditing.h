@@ -79,8 +79,6 @@ bool ContinuesMergedGroup(const TCellFormat& cell);
 int32_t CellWidth(const TRowFormat& format, int32_t cell);
 // The cell of the row whose right edge is within the tolerance of `right`, or -1.
 int32_t CellWithRightEdge(const TRowFormat& format, int32_t right);
-// The first paragraph of each cell of the row holding `par` (the row-end paragraph last).
-std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t par);
 // The rows of the table holding `par` with the first paragraph of each.
 struct TRowPlace {
     TTableRow* Row = nullptr;

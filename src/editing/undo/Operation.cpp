@@ -106,11 +106,6 @@ std::string OperationKindName(int kind)
     return UiText(kFirstKindText + kind);
 }
 
-int32_t LastIssuedOperationId()
-{
-    return gOperationCounter;
-}
-
 TOperation::TOperation(TDoc& doc, uint8_t kind)
     : Id(++gOperationCounter)
     , Kind(kind)
@@ -275,18 +270,6 @@ void TOperation::Redo()
             if (DocAfterRedo)
                 EngineService<IDocSaver>().ActivateWindow(*DocAfterRedo);
         }
-    }
-}
-
-void TOperation::EarliestInsDelStart(int32_t first, TTextPos& pos) const
-{
-    for (int32_t i = std::max(first, 0); i < StepCount(); ++i) {
-        const auto* step = dynamic_cast<const TInsDelOperation*>(Steps[size_t(i)].get());
-        if (!step)
-            continue;
-        const TTextPos start { step->StartPar, step->StartOffset, 0, 0 };
-        if (ComparePositions(start, pos) < 0)
-            MakePos(start.Par, start.Offset, pos);
     }
 }
 

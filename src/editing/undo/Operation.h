@@ -125,8 +125,6 @@ public:
 
     int32_t StepCount() const { return int32_t(Steps.size()); }
     bool IsEmpty() const { return Steps.empty(); }
-    // Kinds that only change what is shown (lock/unlock selection, fast navigation).
-    bool IsViewOnlyKind() const { return Kind == okLockSelection || Kind == okFastNavigation; }
     // The memory the operation keeps: its own record, its selection copies and its steps.
     size_t MemoryUse() const;
 
@@ -137,10 +135,6 @@ public:
     void Redo();
     // Remembers the field results of the header or footer being edited at commit.
     void SaveFieldState();
-    // Lowers `pos` to the earliest start of the text insertion and deletion steps from step `first`
-    // to the last.
-    void EarliestInsDelStart(int32_t first, TTextPos& pos) const;
-
     // The field results of the header or footer being edited (empty optional when none is edited).
     static std::optional<TFieldSnapshot> SnapshotHeaderFields(TDoc& doc);
 
@@ -148,8 +142,5 @@ private:
     void RestoreHeaderFields(const std::optional<TFieldSnapshot>& snapshot, THandle mark);
     void RunSteps(bool undo);
 };
-
-// The program-wide operation counter: the id the next operation takes is one more.
-int32_t LastIssuedOperationId();
 
 } // namespace vel

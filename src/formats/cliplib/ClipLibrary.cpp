@@ -169,7 +169,7 @@ std::unique_ptr<TDoc> LoadClipDocument(const fs::path& clip)
 {
     std::unique_ptr<TDoc> doc = NewDocWithoutForm();
     TDocOpeningOptions options;
-    options.Format = 7;
+    options.Format = dfDetect;
     options.FileName = clip;
     ++LoadEnvironment().QuietWorkCounter;
     bool loaded = false;

@@ -104,10 +104,6 @@ inline bool IsInSymbolsFolder(const TClipLibFolder* f)
 {
     return IsInTopFolder(f, kClipSymbolsFolder);
 }
-inline bool IsInTablesFolder(const TClipLibFolder* f)
-{
-    return IsInTopFolder(f, kClipTablesFolder);
-}
 // The folder of the path within `folder` (itself or a descendant), or null.
 TClipLibFolder* FindClipFolder(TClipLibFolder* folder, const fs::path& path);
 // Whether a clip is a picture (by its extension); other clips are documents.

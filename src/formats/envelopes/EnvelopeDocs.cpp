@@ -30,7 +30,7 @@ bool LoadRtfInto(TDoc& doc, std::string_view rtf)
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &block;
     return LoadDocument(doc, opening);
 }

@@ -1,6 +1,7 @@
 // The safeguard copy: what the main window's timer writes of a modified document, so that a crash
 // loses at most the work since the last copy.
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/interfaces/ShellServices.h"
 #include "document/interfaces/UiPresenters.h"
 #include "formats/filecommands/DocFileState.h"
@@ -48,7 +49,7 @@ void Autosave(TDoc& doc)
     }
     // RTF, which records the document's own name and format so that a restore gives them back; a
     // document with a password is never copied in the clear.
-    const int32_t format = doc.FormatCode == 4 && HasDocPassword(doc) ? 4 : 0;
+    const int32_t format = doc.FormatCode == dfProtected && HasDocPassword(doc) ? dfProtected : dfRtf;
     TSaveSettings settings = UserSaveSettings();
     settings.SafeguardCopy = true;
     settings.OriginalFileName = doc.FileName;

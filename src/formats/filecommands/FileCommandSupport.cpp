@@ -3,6 +3,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/DocBeingRead.h"
+#include "document/interfaces/ImportServices.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -120,7 +121,7 @@ bool MakeDocBackupCopy(TDoc& doc, const std::filesystem::path& file, unsigned fl
     // Copies of documents read from formats this program cannot write are named as the RTF files
     // they are saved as.
     std::filesystem::path baseName = (flags & bkOwnName) ? file : doc.FileName;
-    if (doc.FormatCode == 3 || doc.FormatCode == 5)
+    if (doc.FormatCode == dfOdt || doc.FormatCode == dfWri)
         baseName.replace_extension(".rtf");
     doc.PushFlagSet(TModeFlag::BackupCopy);
     const TBackupOutcome outcome = MakeBackupCopy(file, baseName, flags & ~unsigned(bkOwnName));

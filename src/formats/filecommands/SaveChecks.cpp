@@ -2,10 +2,11 @@
 // that plain text would lose, the encoding of a text save, the properties prompt, temp folders.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/interfaces/ImportServices.h"
 #include "document/interfaces/UiPresenters.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/export/doc/DocPictures.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"
@@ -140,7 +141,7 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
         return true;
     }
     TDocFileState& state = DocFileState(doc);
-    if (format == 1 && !state.FormatLossWarned) {
+    if (format == dfDoc && !state.FormatLossWarned) {
         // The Word 97 writer does not write pictures, drawings and text boxes yet, and keeps only the
         // shown result of a field: a user about to lose them is told first.
         const std::string lost = LostInDocFormat(doc);
@@ -156,7 +157,7 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
             + FileCommandText(ftPressNoToChoose);
         return ShowMessageBox(question, TMessageKind::Warning, mbYesNo) == mrNo;
     }
-    if (state.FormatLossWarned || format != 6 || !LosesFormattingAsText(doc, range))
+    if (state.FormatLossWarned || format != dfText || !LosesFormattingAsText(doc, range))
         return false;
     if (!range)
         state.FormatLossWarned = true;
@@ -214,7 +215,7 @@ bool EditPropertiesOnSave(TDoc& doc, bool force)
 {
     TDocFileState& state = DocFileState(doc);
     if (!(GetConfigMan().LoadSave().flags & kFlagOfferProperties) || (!force && state.PropertiesEdited)
-        || doc.FormatCode == 6)
+        || doc.FormatCode == dfText)
         return true;
     IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui || RunningQuietly() || state.PropertiesOfferedInCommand)

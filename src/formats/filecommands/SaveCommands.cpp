@@ -113,7 +113,7 @@ bool TakeFormatOfChosenName(TSaveDialogRequest& request)
     std::string extension = request.FileName.extension().string();
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (int32_t format = 0; format < kDocFormatCodes; ++format) {
+    for (int32_t format = dfRtf; format < kDocFormatCodes; ++format) {
         if (extension == DefaultExtensionOfFormat(format)) {
             request.Format = format;
             break;
@@ -134,7 +134,7 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
     TDocFileState& state = DocFileState(doc);
     if (moveRequest && !doc.Modified && format == doc.FormatCode)
         return MoveDocumentFile(doc, name);
-    if (format == 6 && !ChooseTextEncoding(doc, nullptr))
+    if (format == dfText && !ChooseTextEncoding(doc, nullptr))
         return scCancelled;
     if (!RunningQuietly() && FormatLossWarning(doc, nullptr, format)) {
         const int32_t fallback = DefaultSaveFormat();
@@ -149,8 +149,9 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
         return scCancelled;
     // A new document made as a password-protected one got its password when it was made; any other
     // save into this format asks for one (a save without the dialog only when the document has none).
-    const bool newProtected = doc.Flag(TModeFlag::NoFileYet) && doc.FormatCode == 4 && HasDocPassword(doc);
-    if (format == 4 && !newProtected && (withDialog || !HasDocPassword(doc))) {
+    const bool newProtected
+        = doc.Flag(TModeFlag::NoFileYet) && doc.FormatCode == dfProtected && HasDocPassword(doc);
+    if (format == dfProtected && !newProtected && (withDialog || !HasDocPassword(doc))) {
         TSecret password;
         if (!AskSavePassword(password))
             return scCancelled;
@@ -309,7 +310,7 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
 {
     TDocFileState& state = DocFileState(doc);
     const TScrambledPassword ownPassword = state.Password;
-    if (format == 4) {
+    if (format == dfProtected) {
         TSecret password;
         if (!AskSavePassword(password))
             return scCancelled;
@@ -321,7 +322,7 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
     const int32_t ownLineBreaks = info.LineBreakStyle;
     doc.FormatCode = format;
     int result = scCancelled;
-    if (format != 6 || ChooseTextEncoding(doc, nullptr))
+    if (format != dfText || ChooseTextEncoding(doc, nullptr))
         result = SaveCopyToFile(doc, name);
     doc.FormatCode = ownFormat;
     doc.TextEncoding = ownEncoding;

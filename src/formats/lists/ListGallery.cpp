@@ -45,7 +45,7 @@ bool LoadRtfText(TDoc& doc, std::string_view rtf)
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &block;
     return LoadDocument(doc, opening);
 }
@@ -83,7 +83,7 @@ std::string TListGallery::SaveRtf() const
     TDocSavingOptions options;
     options.Destination = 1;
     options.Output = &out;
-    options.Format = 0;
+    options.Format = dfRtf;
     options.Flags = sfCopy | sfAllLists | sfNoDocInfo;
     options.Range = MainTextRange(*doc_);
     if (SaveDocument(*doc_, options) != srOk)

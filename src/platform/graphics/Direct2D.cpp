@@ -22,11 +22,6 @@ int DirectWriteAvailable()
     return gAvailable;
 }
 
-void DisableDirectWrite()
-{
-    gAvailable = 0;
-}
-
 TColorF ColorToD2D(TColor c)
 {
     return { ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ColorBlue(c) / 255.0f, 1.0f };

@@ -12,8 +12,6 @@ void InitDirect2D();
 void DoneDirect2D();
 // Non-zero once start-up succeeded (never on this platform); documents then render text with it.
 int DirectWriteAvailable();
-// Switches the renderer off for the rest of the run (a text layout lacked a needed interface).
-void DisableDirectWrite();
 
 struct TColorF {
     float r = 0, g = 0, b = 0, a = 1;

@@ -33,7 +33,6 @@ public:
     void Clear() { elements_.clear(); }
     const std::vector<TElement>& Elements() const { return elements_; }
     bool HasCurrentPoint() const { return hasCurrent_; }
-    TPointF CurrentPoint() const { return current_; }
     // The path with every point passed through the transform.
     TPath Transformed(const TMatrix& m) const;
     // The points of the path with curves flattened to lines, one polygon per figure.

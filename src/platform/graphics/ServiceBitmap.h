@@ -58,7 +58,6 @@ public:
     {
         FrameBounds(left, top, color, top + height, left + width);
     }
-    void OutlineRect(const TRect& r, TColor color) { FrameBounds(r.left, r.top, color, r.bottom, r.right); }
     // kFrameWidth nested one-pixel outlines, each one pixel further in.
     void FrameRect(const TRect& r, TColor color);
     // One pixel; ignored outside the bitmap (the clip does not apply).

@@ -137,7 +137,6 @@ uint8_t DefaultQuoteStyle(int32_t primaryLanguage);
 class TAutocorrectManager {
 public:
     TAutocorrectLangOptions& LangOptions(int32_t language);
-    bool IsLoaded(int32_t primaryLanguage) const { return records_.count(primaryLanguage) != 0; }
     // Clears the pass decisions of every language (the end of a document pass).
     void ClearPassDecisions();
     // Writes every loaded record into a writing ini store; sections of languages not loaded in this run

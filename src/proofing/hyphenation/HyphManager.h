@@ -28,8 +28,6 @@ public:
     // Writes the section "Hyphenation" into `store` (a save of all settings): every language with
     // exceptions, those not used in this run as the settings file held them.
     void SaveExceptions(TSettingsStorage& store);
-    // The languages asked for that have no pattern file (the dictionary offers read it).
-    const std::vector<int32_t>& LanguagesWithoutData() const { return withoutData_; }
     // Forgets every loaded language (tests; a changed spelling folder).
     void Clear();
 

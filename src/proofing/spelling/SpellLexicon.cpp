@@ -386,18 +386,6 @@ void TSpellcheckLexicon::AddWord(std::u16string_view word, std::u16string_view r
     modified_ = true;
 }
 
-void TSpellcheckLexicon::RemoveWord(std::u16string_view word)
-{
-    for (size_t i = 0; i < words_.size(); ++i)
-        if (words_[i] == word) {
-            words_.erase(words_.begin() + ptrdiff_t(i));
-            if (caseSensitive_)
-                replacements_.erase(replacements_.begin() + ptrdiff_t(i));
-            modified_ = true;
-            return;
-        }
-}
-
 void TSpellcheckLexicon::Clear()
 {
     words_.clear();

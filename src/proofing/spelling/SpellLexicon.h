@@ -50,7 +50,6 @@ public:
     static TSpellcheckLexicon ParsePlain(std::string_view bytes, const char* codePage);
 
     TKind Kind() const { return kind_; }
-    bool IsPlain() const { return kind_ != TKind::Compressed; }
     const std::filesystem::path& FileName() const { return fileName_; }
     void SetFileName(std::filesystem::path name) { fileName_ = std::move(name); }
     bool Modified() const { return modified_; }
@@ -63,7 +62,6 @@ public:
     bool Contains(std::u16string_view word) const { return !Lookup(word).empty(); }
     // Adds a word (plain and memory lexicons); a replacement is kept for the Change All list.
     void AddWord(std::u16string_view word, std::u16string_view replacement = {});
-    void RemoveWord(std::u16string_view word);
     void Clear();
     // The replacement stored with a word of the Change All list.
     std::optional<std::u16string> ReplacementOf(std::u16string_view word) const;

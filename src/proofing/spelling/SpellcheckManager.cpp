@@ -223,11 +223,6 @@ void TSpellcheckManager::SetOptions(uint32_t options)
     InvalidateResults();
 }
 
-int32_t TSpellcheckManager::Generation() const
-{
-    return SpellGeneration();
-}
-
 void TSpellcheckManager::InvalidateResults()
 {
     SetSpellGeneration(SpellGeneration() + 1);

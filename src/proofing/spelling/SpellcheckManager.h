@@ -64,8 +64,6 @@ public:
 
     uint32_t Options() const { return options_; }
     void SetOptions(uint32_t options);
-    // The result generation; paragraphs checked in another one are checked again.
-    int32_t Generation() const;
     void InvalidateResults();
 
     // The word at a position (whole words; hyphenated words and periods decided by the checker).

@@ -323,14 +323,6 @@ void TSpellchecker::UnloadLexicons()
     loaded_ = false;
 }
 
-void TSpellchecker::AddMainLexicon(std::shared_ptr<TSpellcheckLexicon> lexicon)
-{
-    mainLexicons_.push_back(std::move(lexicon));
-    loaded_ = true;
-    ready_ = true;
-    ClearCaches();
-}
-
 void TSpellchecker::ClearCaches()
 {
     correct_.Clear();

@@ -121,7 +121,6 @@ public:
     // neighbouring words in the paragraph. 0 or 2.
     TSpellResult CheckPhrase(std::u16string_view word, const std::vector<std::u16string>& before,
         const std::vector<std::u16string>& after);
-    int PhraseLimit() const { return phraseLimit_; }
 
     void IgnoreAll(std::u16string_view word);
     void ClearIgnoreAll();
@@ -170,8 +169,6 @@ public:
     std::u16string CanonicalCase(std::u16string_view word) const;
     // User lexicons by their files (for tests and the dictionary list).
     const std::vector<std::shared_ptr<TSpellcheckLexicon>>& UserLexicons() const { return userLexicons_; }
-    // Appends a lexicon (loaded by the caller) to the main list: for fixtures and tools.
-    void AddMainLexicon(std::shared_ptr<TSpellcheckLexicon> lexicon);
 
 private:
     friend void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_t language,

@@ -48,7 +48,6 @@ class TProgramEvents {
 public:
     void AddListener(IProgramEventListener* listener);
     void RemoveListener(IProgramEventListener* listener);
-    bool HasListeners() const { return !listeners_.empty(); }
 
     // Fires an event to every listener, unless sounds are suspended.
     void Fire(int eventId);

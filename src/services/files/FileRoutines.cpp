@@ -153,11 +153,6 @@ std::string FileSizeText(const fs::path& path)
     return FormatFileSize(FileSizeOf(path));
 }
 
-std::string FolderSizeText(const fs::path& folder)
-{
-    return FormatFileSize(GetFolderSize(folder));
-}
-
 fs::path ResolveShellPath(const fs::path& path)
 {
     std::error_code ec;

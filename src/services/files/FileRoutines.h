@@ -35,7 +35,6 @@ bool SameFileContent(const fs::path& a, const fs::path& b);
 std::string FormatFileSize(int64_t size, std::string_view decimalSeparator);
 std::string FormatFileSize(int64_t size); // with the locale's decimal separator
 std::string FileSizeText(const fs::path& path);
-std::string FolderSizeText(const fs::path& folder);
 
 // The absolute, normalised form of a path ("." and ".." resolved by name); the input when it has none.
 fs::path ResolveShellPath(const fs::path& path);

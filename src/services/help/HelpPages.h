@@ -44,7 +44,6 @@ public:
     bool OpenPage(std::string_view page);
 
     fs::path LanguageFolder() const;
-    void SetLanguage(int language) { language_ = language; }
 
 private:
     fs::path root_;

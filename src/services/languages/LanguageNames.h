@@ -34,10 +34,4 @@ std::string LanguageIdToTag(int32_t id);
 // 1253 Greek, 1254 Turkish, 1255 Hebrew, 1256 Arabic, 1257 Baltic, 1258 Vietnamese, 874 Thai,
 // 932/936/949/950 East Asian; 1252 for every other language, including unknown ones.
 int GetLanguageCodePage(int32_t id);
-// The code page of the language of the current keyboard layout (the caller knows the layout).
-inline int GetKeyboardCodePage(int32_t keyboardLanguageId)
-{
-    return GetLanguageCodePage(keyboardLanguageId);
-}
-
 } // namespace vel

@@ -1,5 +1,6 @@
 #include "services/notify/Notifications.h"
 
+#include "platform/MarkupEscape.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 
@@ -26,32 +27,10 @@ constexpr const char* kMissingFontsText
 constexpr const char* kSubstituteText
     = "The corresponding document fragments are currently displayed using substitute fonts.";
 
+// Note texts are HTML: a line break of the text is a break of the note.
 std::string Escaped(std::string_view text)
 {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-        case '\n':
-            out += "<br>";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return MarkupEscaped(text, meAngles | meQuotes | meBreaksAsBr);
 }
 
 std::string Link(size_t index, int link, std::string_view text, std::string_view title = {})

@@ -255,14 +255,6 @@ void TFileList::RemoveMissing()
     }
 }
 
-void TrimAllFileLists()
-{
-    TFileLists& lists = FileLists();
-    for (TFileList* list : { &lists.docPaths, &lists.picPaths, &lists.recentDocs, &lists.recentlyClosed,
-             &lists.insertDocs, &lists.insertPics })
-        list->Trim(-1);
-}
-
 TDocHistory DecodeDocHistory(std::string_view hex, TDocHistoryKind kind)
 {
     std::string bytes(hex.size() / 2, '\0');

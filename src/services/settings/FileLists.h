@@ -65,10 +65,6 @@ TFileLists& FileLists();
 void LoadFileLists(TSettingsStorage& store);
 void SaveFileLists(TSettingsStorage& store, int flags);
 
-// Trims every list to the history length (and the clipboard history through the hook, which cuts it
-// to the same length or empties it when the option is off).
-void TrimAllFileLists();
-
 // A per-document record list: file name (in memory expanded, as stored in the settings) to bytes.
 using TDocHistory = std::map<fs::path, std::string>;
 enum TDocHistoryKind : uint8_t { dhEbookMeta = 0, dhWritingData = 1 };

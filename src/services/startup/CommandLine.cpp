@@ -37,11 +37,6 @@ int FindSwitch(std::string_view name)
 
 } // namespace
 
-std::string_view CmdSwitchName(int index)
-{
-    return index >= 0 && index < kCmdSwitchCount ? kSwitchNames[index] : std::string_view();
-}
-
 std::string TCommandLine::SwitchValue(int index, std::string_view fallback) const
 {
     return Has(index) ? values[size_t(index)] : std::string(fallback);

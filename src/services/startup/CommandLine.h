@@ -38,9 +38,6 @@ inline constexpr int kCmdSwitchCount = 12;
 // Switches above this index take the next plain argument as their value.
 inline constexpr int kLastSwitchWithoutValue = csUninstall;
 
-// The switch's name as typed after "-", in lower case ("" outside the table).
-std::string_view CmdSwitchName(int index);
-
 // What the command line asks the program to do with the files it lists.
 enum class TStartMode : uint8_t {
     NoFiles = 0,

@@ -62,11 +62,6 @@ void SetProcessArguments(std::optional<std::vector<std::string>> args)
     gArguments = std::move(args);
 }
 
-bool HasProcessArguments()
-{
-    return gArguments.has_value();
-}
-
 bool IsPortableInstallation(const fs::path& programFolder, bool removableDrive)
 {
     if (removableDrive)

@@ -35,7 +35,6 @@ TProcessState& ProcessState();
 
 // main() hands its arguments over before the set-up runs (nothing: a run without them).
 void SetProcessArguments(std::optional<std::vector<std::string>> args);
-bool HasProcessArguments();
 
 // A portable copy keeps its data beside itself: it runs from a removable drive, or it lies outside
 // the system's program folders and has its settings file beside it.

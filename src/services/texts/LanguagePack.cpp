@@ -392,25 +392,9 @@ bool FindLanguagePackFile(std::string_view name, fs::path& path)
     return true;
 }
 
-std::vector<std::string> LanguagePackEntries()
-{
-    TOpenPack& pack = Pack();
-    return pack.source ? pack.source->ListEntries() : std::vector<std::string> {};
-}
-
 const std::string& CurrentInterfaceLanguage()
 {
     return Pack().language;
-}
-
-int LanguagePackVersion()
-{
-    return Pack().version;
-}
-
-bool IsFrenchInterface()
-{
-    return Pack().french;
 }
 
 } // namespace vel

@@ -104,12 +104,8 @@ bool ReadLanguagePackFile(std::string_view name, std::string& bytes);
 // The path of the current pack's file on disk: in test mode the file in the test folder, otherwise
 // the entry extracted into the pack's private extraction folder. False when there is no such file.
 bool FindLanguagePackFile(std::string_view name, fs::path& path);
-// The entries of the current pack (empty without one).
-std::vector<std::string> LanguagePackEntries();
 
 const std::string& CurrentInterfaceLanguage();
-int LanguagePackVersion();
-bool IsFrenchInterface();
 
 // "General.txt": the parsed texts in one block (it starts with two zero bytes; every text is
 // zero-terminated and starts at an even offset) and (id, offset) for each id of the text table.

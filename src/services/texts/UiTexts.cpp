@@ -59,13 +59,6 @@ const char* UiText(int id)
     return Store().current[size_t(id - kFirstTextId)];
 }
 
-const char* EnglishUiText(int id)
-{
-    if (id < kFirstTextId || id > kLastTextId)
-        return "";
-    return Store().english[size_t(id - kFirstTextId)];
-}
-
 int EnglishTextCount()
 {
     const TTextStore& store = Store();

@@ -44,13 +44,7 @@ bool IsTextId(int id);
 // The current text of an id; "" for an id without a text or outside the table. The pointer stays valid
 // until the texts are replaced or reset.
 const char* UiText(int id);
-inline std::string_view UiTextView(int id)
-{
-    return UiText(id);
-}
 
-// The English text compiled into the program ("" when none).
-const char* EnglishUiText(int id);
 // How many ids of the table have an English text.
 int EnglishTextCount();
 

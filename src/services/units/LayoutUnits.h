@@ -23,14 +23,10 @@ int32_t TwipsToLayoutAtAppliedZoom(int32_t v, const TLayoutScale& scale = {});
 int32_t LayoutToTwips(int32_t v, const TLayoutScale& scale = {});
 int32_t LayoutToTwipsAtAppliedZoom(int32_t v, const TLayoutScale& scale = {});
 
-// Other names the layout code calls the scale-up step by.
+// Another name the layout code calls the scale-up step by.
 inline int32_t ScaleToLayout(int32_t v, const TLayoutScale& scale = {})
 {
     return TwipsToLayout(v, scale);
-}
-inline int32_t ScaleToLayoutAtAppliedZoom(int32_t v, const TLayoutScale& scale = {})
-{
-    return TwipsToLayoutAtAppliedZoom(v, scale);
 }
 
 // v / 16 with a remainder of 8 or more rounding up (a label's width brought from 1/16 units to whole

@@ -1,6 +1,6 @@
 #include "shell/cliplib/ClipCommands.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/FileServices.h"
@@ -210,7 +210,7 @@ bool InsertClip(TDoc& doc, const fs::path& clip, bool keepFormatting)
     const TClipPasteState state(keepFormatting, IsInSymbolsFolder(folder));
     TPasteData data;
     data.Source = psFile;
-    data.FileFormat = 7;
+    data.FileFormat = dfDetect;
     data.Name = clip.u16string();
     const int32_t before = UndoHistoryCount(doc);
     ExecuteCommand<dcPaste>(doc, { .Data = &data });

@@ -1,6 +1,6 @@
 #include "shell/cliplib/SavePictures.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "document/doc/Doc.h"
 #include "document/interfaces/ShellServices.h"
 #include "document/pictures/Shape.h"

@@ -1,6 +1,7 @@
 #include "shell/dispatcher/DefaultTable.h"
 
 #include "document/doc/Doc.h"
+#include "document/interfaces/ImportServices.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/tables/InsertTableSort.h"
@@ -67,7 +68,7 @@ void EditDefaultTable()
         }
     }
     TDoc* doc = dispatcher->FindOpenDoc(file, true);
-    if (!doc && dispatcher->OpenDoc(file, 7, 0))
+    if (!doc && dispatcher->OpenDoc(file, dfDetect, 0))
         doc = dispatcher->FindOpenDoc(file, true);
     if (!doc)
         return;

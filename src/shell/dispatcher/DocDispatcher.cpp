@@ -353,7 +353,7 @@ bool TDocDispatcher::OpenFile(const fs::path& path)
     if (IsDocProjectFile(path))
         return OpenProject(path);
     const uint32_t flags = (DispatcherState() & dsReopeningLastRun) ? (odNormal | odNoRecent) : odNormal;
-    return OpenDoc(path, 7, flags);
+    return OpenDoc(path, dfDetect, flags);
 }
 
 bool TDocDispatcher::OpenPictureAsDocument(const fs::path& path)
@@ -421,7 +421,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     const int32_t format = FormatOfFileName(path);
     doc->ViewMode = ViewModeFromStored(
-        format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
+        format == dfText || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
     if (DispatcherState() & dsOpenReadOnly)
         doc->SetFlag(TModeFlag::ReadOnly, true);
 
@@ -485,7 +485,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     else
         // The copy's own name tells nothing of its kind: the restored document is viewed as one of
         // the format it gave back.
-        doc->ViewMode = ViewModeFromStored(doc->FormatCode == 6 ? options.viewModeTxt : options.viewMode);
+        doc->ViewMode
+            = ViewModeFromStored(doc->FormatCode == dfText ? options.viewModeTxt : options.viewMode);
     RestoreEditingTime(*doc);
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;
@@ -628,7 +629,7 @@ std::vector<fs::path> TDocDispatcher::ListTemplateFiles()
     for (auto it = fs::recursive_directory_iterator(GetTemplatesFolder(), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const int32_t format = FormatOfFileName(it->path());
-        if (it->is_regular_file(ec) && format != kUnknownFormat && format != 3)
+        if (it->is_regular_file(ec) && format != kUnknownFormat && format != dfOdt)
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -643,7 +644,7 @@ bool TDocDispatcher::LoadBuiltInTemplate(TDoc& doc, const fs::path& path)
     const TMemory block(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &block;
     return LoadDocument(doc, opening);
 }
@@ -661,7 +662,7 @@ TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
     bool loaded = false;
     if (FileExists(path)) {
         TDocOpeningOptions opening;
-        opening.Format = 7;
+        opening.Format = dfDetect;
         opening.FileName = path;
         loaded = LoadDocument(*work.Get(), opening);
     }
@@ -692,7 +693,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     TDocSavingOptions saving;
     saving.Destination = 1;
     saving.Output = &content;
-    saving.Format = 0;
+    saving.Format = dfRtf;
     saving.Flags = sfCopy;
     saving.Range = MainTextRange(*work.Get());
     if (SaveDocument(*work.Get(), saving) != srOk)
@@ -708,7 +709,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     doc->ViewMode = ViewModeFromStored(newFormat == 6 ? options.viewModeTxt : options.viewMode);
     TDocOpeningOptions opening;
     opening.Source = 1;
-    opening.Format = 0;
+    opening.Format = dfRtf;
     opening.Block = &content;
     if (!LoadDocument(*doc, opening))
         return false;
@@ -1134,206 +1135,6 @@ void TDocDispatcher::EmailDocsAsZip(const std::vector<TDoc*>& docs, const fs::pa
     const fs::path zip = folder / zipName.filename();
     if (folder.empty() || !SaveDocsToZip(docs, zip) || !host_.SendMail({ zip }))
         ShowErrorBox(kMailErrorText);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Fast navigation
-
-bool TDocDispatcher::HasParagraph(const TDoc& doc, const TPar* par) const
-{
-    if (!par)
-        return false;
-    const int32_t hint = par->GetIndex();
-    if (hint >= 0 && hint < doc.ParCount() && doc.ParAt(hint) == par)
-        return true;
-    for (const auto& p : doc.Pars)
-        if (p.get() == par)
-            return true;
-    return false;
-}
-
-void TDocDispatcher::SetSlot(int slot, TDoc& doc)
-{
-    if (slot == kReturnSlot) {
-        returnSlot_ = {};
-        returnSlot_.Doc = &doc;
-        returnSlot_.Pos = doc.Caret;
-        // Only a real selection is kept: with none the fragment holds one empty range, which would
-        // send the caret to the start of the document.
-        if (HasSelection(doc))
-            for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-                if (!IsRangeEmpty((*doc.Selection)[i]))
-                    returnSlot_.Ranges.push_back((*doc.Selection)[i]);
-        return;
-    }
-    if (slot < 0 || slot >= kFastNavSlots)
-        return;
-    TSlot& s = slots_[size_t(slot)];
-    s = {};
-    s.doc = &doc;
-    s.caret = doc.Caret;
-    if (HasSelection(doc)) {
-        for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-            const TTextRange& r = (*doc.Selection)[i];
-            if (IsRangeEmpty(r))
-                continue;
-            s.ranges.push_back(
-                { doc.ParAt(r.Start.Par), r.Start.Offset, doc.ParAt(r.End.Par), r.End.Offset });
-        }
-    }
-}
-
-void TDocDispatcher::ClearSlot(int slot)
-{
-    if (slot >= 0 && slot < kFastNavSlots)
-        slots_[size_t(slot)] = {};
-}
-
-bool TDocDispatcher::SlotCaret(int slot, TTextPos& caret) const
-{
-    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
-        return false;
-    caret = slots_[size_t(slot)].caret;
-    return true;
-}
-
-TDoc* TDocDispatcher::SlotDoc(int slot) const
-{
-    if (slot == kReturnSlot)
-        return returnSlot_.Doc;
-    return slot >= 0 && slot < kFastNavSlots ? slots_[size_t(slot)].doc : nullptr;
-}
-
-void TDocDispatcher::ValidateSlots()
-{
-    for (TSlot& s : slots_) {
-        if (!s.doc)
-            continue;
-        bool valid = !forgetSlots && IndexOf(*s.doc) >= 0;
-        for (const TSlotRange& r : s.ranges)
-            valid = valid && HasParagraph(*s.doc, r.startPar) && HasParagraph(*s.doc, r.endPar);
-        if (!valid)
-            s = {};
-    }
-    if (returnSlot_.Doc && (forgetSlots || IndexOf(*returnSlot_.Doc) < 0))
-        returnSlot_ = {};
-}
-
-void TDocDispatcher::ShowSelection(TDoc& doc, const TTextPos& caret, const std::vector<TTextRange>& ranges)
-{
-    ActivateDoc(doc);
-    doc.EditedHeaderFooter = nullptr;
-    EnsureFragment(doc.Selection);
-    if (ranges.empty())
-        MoveCaret(doc, caret, 0);
-    else {
-        doc.Selection->SetRange(ranges.front());
-        for (size_t i = 1; i < ranges.size(); ++i)
-            doc.Selection->AppendRange(ranges[i]);
-        MoveCaret(doc, doc.Selection->Last().End, 0);
-    }
-    ScrollToCaret(doc, 0);
-    Repaint(doc);
-}
-
-bool TDocDispatcher::GoToSlot(int slot)
-{
-    ValidateSlots();
-    if (slot == kReturnSlot) {
-        if (!returnSlot_.Doc)
-            return false;
-        const TFastNavReturn back = returnSlot_;
-        returnSlot_ = {};
-        ShowSelection(*back.Doc, back.Pos, back.Ranges);
-        return true;
-    }
-    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
-        return false;
-    // The place left is kept once, so that going back leads to where the jumps began.
-    if (!returnSlot_.Doc && active_)
-        SetSlot(kReturnSlot, *active_);
-    const TSlot target = slots_[size_t(slot)];
-    std::vector<TTextRange> ranges;
-    for (const TSlotRange& r : target.ranges)
-        ranges.push_back(
-            { { r.startPar->GetIndex(), r.startOffset, 0, 0 }, { r.endPar->GetIndex(), r.endOffset, 0, 0 } });
-    ShowSelection(*target.doc, target.caret, ranges);
-    return true;
-}
-
-TDoc* TDocDispatcher::FindDocBySerial(int32_t serial) const
-{
-    return FindDocByKey(serial);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Side by side
-
-bool TDocDispatcher::IsComparedSideBySide(const TDoc& doc) const
-{
-    return (DispatcherState() & dsSideBySide) && (compared_[0].doc == &doc || compared_[1].doc == &doc);
-}
-
-void TDocDispatcher::CompareSideBySide(TDoc* first, TDoc* second)
-{
-    if (!first || !second) {
-        if (!(DispatcherState() & dsSideBySide))
-            return;
-        DispatcherState() &= uint16_t(~dsSideBySide);
-        for (TComparedWindow& w : compared_) {
-            if (!w.doc || IndexOf(*w.doc) < 0 || !w.doc->Form)
-                continue;
-            w.doc->Form->SetWindowState(TDocWindowState::Normal);
-            w.doc->Form->SetNormalRect(w.rect);
-            w.doc->ZoomMode = w.zoomMode;
-            SetZoom(*w.doc, w.zoom);
-            w.doc->Form->SetWindowState(w.state);
-            w.doc->Form->Relayout();
-        }
-        compared_ = {};
-        if (activeBeforeComparison_ && IndexOf(*activeBeforeComparison_) >= 0)
-            ActivateDoc(*activeBeforeComparison_);
-        activeBeforeComparison_ = nullptr;
-        host_.RequestUpdateBars();
-        return;
-    }
-    if (IndexOf(*first) < 0 || IndexOf(*second) < 0 || first == second || !first->Form || !second->Form)
-        return;
-    if (!(DispatcherState() & dsSideBySide)) {
-        activeBeforeComparison_ = active_;
-        compared_[0]
-            = { first, first->Form->WindowState(), first->Form->NormalRect(), first->Zoom, first->ZoomMode };
-        compared_[1] = { second, second->Form->WindowState(), second->Form->NormalRect(), second->Zoom,
-            second->ZoomMode };
-    }
-    DispatcherState() |= dsSideBySide;
-    SetViewMode(*second, first->ViewMode);
-    if (active_ && active_->Form)
-        active_->Form->SetWindowState(TDocWindowState::Normal);
-    TRect area = host_.DocumentArea().Inflate(-4, -4);
-    TRect a = area, b = area;
-    if (compareStacked) {
-        a.bottom = area.top + area.Height() / 2;
-        b.top = a.bottom;
-    } else {
-        a.right = area.left + area.Width() / 2;
-        b.left = a.right;
-    }
-    const TGeneralOptions& general = GetConfigMan().General();
-    for (auto [doc, rect] : { std::pair { first, a }, std::pair { second, b } }) {
-        doc->Form->SetWindowState(TDocWindowState::Normal);
-        doc->Form->SetNormalRect(rect);
-        doc->ZoomMode = uint8_t(std::clamp(general.sideBySideZoomKind, 0, 4));
-        SetZoom(*doc, general.sideBySideZoom);
-        doc->Form->Relayout();
-    }
-    ActivateDoc(*first);
-    if (ComparedScrollingSynchronized()) {
-        ResetComparedScrollDistance();
-        second->ScrollPos[1] = first->ScrollPos[1];
-        second->Form->SetScrollPosition(second->ScrollPos[0], second->ScrollPos[1]);
-    }
-    host_.RequestUpdateBars();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -115,7 +115,6 @@ public:
     // last opened; with normalise the path is made canonical first.
     TDoc* FindOpenDoc(const fs::path& path, bool normalise) const;
     TDoc* FindDocByKey(int32_t key) const;
-    int32_t CreatedCount() const { return createdCount_; }
 
     // True when another document may be opened; otherwise tells the user about the limit.
     bool CheckDocLimit();
@@ -238,8 +237,6 @@ public:
     // Writes the Safe Copy of every modified document at once, whatever the interval: the program is
     // about to end without asking (its display went away).
     void WriteSafeCopiesNow();
-    // A Safe Copy pass is writing (the timer must not start another from a message box inside it).
-    bool SafeCopyPassRunning() const { return safeCopyPassRunning_; }
     // A Safe Copy pass asked for the settings to be saved; cleared by the reading.
     bool TakeSettingsSaveRequest();
     // Asks whether to restore the Safe Copies found at start-up: Yes opens each as a restored

@@ -61,14 +61,6 @@ const TDocFormatInfo& DocFormatInfo(int32_t code)
     return kFormats[size_t(std::clamp(code, 0, kDocFormatCount - 1))];
 }
 
-int32_t FormatCodeFromName(std::string_view name)
-{
-    for (const TDocFormatInfo& f : kFormats)
-        if (f.name == name)
-            return f.code;
-    return kUnknownFormat;
-}
-
 bool IsFormatInSaveList(int32_t code)
 {
     return code >= 0 && code < kDocFormatCount && kFormats[size_t(code)].saveable;

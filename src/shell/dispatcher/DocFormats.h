@@ -26,8 +26,6 @@ struct TDocFormatInfo {
 };
 const TDocFormatInfo& DocFormatInfo(int32_t code);
 
-// The code of a short name ("DOCX" gives 2); kUnknownFormat for a name outside the table.
-int32_t FormatCodeFromName(std::string_view name);
 bool IsFormatInSaveList(int32_t code);
 // The 1-based entry of the save filter (which lists only saveable formats) and back; 0 and
 // kUnknownFormat when there is none.

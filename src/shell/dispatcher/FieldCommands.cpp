@@ -1,6 +1,6 @@
 #include "shell/dispatcher/FieldCommands.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"

@@ -2,13 +2,14 @@
 
 #include "commands/manager/CommandManager.h"
 #include "platform/Files.h"
+#include "platform/MarkupEscape.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
 #include "shell/ShellManagers.h"
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 #include "shell/dispatcher/UpdateCommands.h"
 
 #include <array>
@@ -53,30 +54,6 @@ std::string Plain(std::string name)
 }
 
 } // namespace
-
-std::string HtmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string HotKeysPage(TCommandManager& commands)
 {

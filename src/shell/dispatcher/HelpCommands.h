@@ -12,8 +12,6 @@ namespace vel {
 class TCommandManager;
 class IDocCommandWindow;
 
-// "&" "<" ">" and quotes as HTML entities.
-std::string HtmlEscaped(const std::string& text);
 // The hot-key page: every command that has keys, with its keys, ordered by command id.
 std::string HotKeysPage(TCommandManager& commands);
 // The contents page: the menu families with their commands and keys, and a link to the hot keys.

@@ -3,6 +3,7 @@
 // kill, a power cut).
 #include "commands/manager/CommandManager.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/ImportServices.h"
 #include "shell/dispatcher/DocDispatcher.h"
 
 #include "editing/EditState.h"
@@ -94,7 +95,7 @@ void TDocDispatcher::RestoreSafeCopies()
         std::error_code ec;
         const fs::path own = GetTempFolder() / copy.filename();
         fs::rename(copy, own, ec);
-        OpenDoc(ec ? copy : own, 7, odRestored);
+        OpenDoc(ec ? copy : own, dfDetect, odRestored);
     }
     PlayEventSound(kSafeCopiesRestoredEvent);
 }

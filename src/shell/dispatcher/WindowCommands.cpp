@@ -7,8 +7,8 @@
 #include "document/paint/caret/Caret.h"
 #include "services/CommandIds.h"
 #include "shell/dispatcher/ComparedScrolling.h"
-#include "shell/dispatcher/DocCommands.h"
 #include "shell/dispatcher/DocDispatcher.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 
 #include <algorithm>
 

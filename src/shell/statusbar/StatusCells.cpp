@@ -1,6 +1,7 @@
 #include "shell/statusbar/StatusCells.h"
 
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/ImportServices.h"
 #include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/statistics/WritingTarget.h"
@@ -397,7 +398,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     s.zoom = doc.Zoom;
     s.modified = doc.Modified != 0;
     s.readOnly = doc.IsReadOnly();
-    s.encrypted = doc.FormatCode == 4;
+    s.encrypted = doc.FormatCode == dfProtected;
     if (TDocDispatcher* dispatcher = GetDocDispatcher())
         if (const TOpenDocInfo* info = dispatcher->InfoOf(doc))
             s.restored = info->restored;

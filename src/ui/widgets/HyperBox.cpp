@@ -86,12 +86,6 @@ THyperBox::THyperBox(QWidget* parent)
     SetColors(CurrentControlColors());
 }
 
-void THyperBox::ApplyColorScheme()
-{
-    followsColorMode_ = true;
-    SetColors(CurrentControlColors());
-}
-
 void THyperBox::ApplyColors(const TControlColors& colors)
 {
     followsColorMode_ = false;

@@ -44,11 +44,9 @@ public:
     // Lays the text out for a width (0 = the box's own) and collects the links; an owner may keep
     // the scroll position in a variable of its own.
     void FormatText(int width = 0, int* scrollPosition = nullptr);
-    // The five colours from the colour mode in force, following its later changes (a new box does),
-    // or colours of the owner's, which a change of the colour mode leaves alone.
-    void ApplyColorScheme();
+    // Colours of the owner's instead of the colour mode's (a new box follows the colour mode in force
+    // and its later changes); a change of the colour mode leaves them alone.
     void ApplyColors(const TControlColors& colors);
-    bool FollowsColorMode() const { return followsColorMode_; }
 
     const std::vector<THBLine>& Lines() const { return lines_; }
     const std::vector<THyperBoxHLink>& Links() const { return links_; }

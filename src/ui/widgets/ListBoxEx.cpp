@@ -309,18 +309,4 @@ TNonFlickListBox::TNonFlickListBox(QWidget* parent)
 {
 }
 
-void TNonFlickListBox::SetBackgroundColor(uint32_t color)
-{
-    background_ = color;
-    QPalette palette = this->palette();
-    if (color == kSystemWindowColor) {
-        palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-    } else {
-        const TColor c = color == kAutomaticColor ? CurrentControlColors().background : TColor(color);
-        palette.setColor(QPalette::Base, QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)));
-    }
-    // Only the part below the last item shows the background: the viewport is double-buffered.
-    setPalette(palette);
-}
-
 } // namespace vel

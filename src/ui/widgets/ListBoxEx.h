@@ -91,7 +91,6 @@ public:
 
     explicit TNonFlickListBox(QWidget* parent = nullptr);
     uint32_t BackgroundColor() const { return background_; }
-    void SetBackgroundColor(uint32_t color);
 
 private:
     uint32_t background_ = kSystemWindowColor;

@@ -52,7 +52,6 @@ public:
     const TScrollLayout& Layout() const { return layout_; }
     // The part's rectangle in the bar's own coordinates.
     QRect PartRect(uint8_t part) const;
-    uint8_t HotPart() const { return hot_; }
     uint8_t PressedPart() const { return pressed_; }
     // A part drawn pressed while something it opened is shown (spNone: none).
     void SetHeldPart(uint8_t part);

@@ -35,7 +35,6 @@ public:
     int VisibleRows() const { return visibleRows_; }
 
     THyperBox& Box() const { return *box_; }
-    TScrollBarEx& HorizontalBar() const { return *hbar_; }
     TScrollBarEx& VerticalBar() const { return *vbar_; }
 
 Q_SIGNALS:

@@ -33,9 +33,7 @@ public:
     void SetRange(int min, int max);
     int SepDigits() const { return sepDigits_; }
     void SetSepDigits(int digits);
-    QString TailString() const { return tail_; }
     void SetTailString(const QString& tail);
-    uint8_t NumberStyle() const { return style_; }
     void SetNumberStyle(uint8_t style);
 
     // The stored value (what the text last read as, or what was set).

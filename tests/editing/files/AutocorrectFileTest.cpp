@@ -20,6 +20,7 @@
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -64,12 +65,7 @@ protected:
 
     std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
     {
-        auto loaded = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded))) << file;
-        PaginateToEnd(*loaded);
+        auto loaded = test::LoadFixture(file);
         return loaded;
     }
     std::unique_ptr<TDoc> LoadRtf(const char* rtf)

@@ -25,6 +25,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
@@ -51,12 +52,7 @@ protected:
 
     std::unique_ptr<TDoc> Load(const std::filesystem::path& file)
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7; // RTF
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         ArrangePages(*doc);
         return doc;
     }

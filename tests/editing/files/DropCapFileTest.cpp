@@ -6,6 +6,7 @@
 #include "editing/marks/DropCaps.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "support/EngineFixture.h"
 
@@ -21,12 +22,7 @@ protected:
     {
         const std::filesystem::path file = temp / "dropcap.rtf";
         std::ofstream(file, std::ios::binary) << rtf;
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
     static size_t DropCaps(TDoc& doc, int32_t par)

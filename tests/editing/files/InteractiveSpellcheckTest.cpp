@@ -12,6 +12,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Files.h"
@@ -111,12 +112,7 @@ protected:
         const std::filesystem::path file = temp.Path() / "Check.rtf";
         std::ofstream(file, std::ios::binary)
             << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" << body << "}";
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
 

@@ -7,6 +7,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/input/TypedInput.h"
 #include "editing/spelling/OverusedWords.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "proofing/writingaids/WordForms.h"
@@ -35,12 +36,7 @@ protected:
         const std::filesystem::path file = temp.Path() / "words.rtf";
         std::ofstream(file, std::ios::binary)
             << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\lang1033 " << body << "\\par}";
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
     static std::string Words(int from, int count)

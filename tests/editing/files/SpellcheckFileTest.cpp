@@ -15,6 +15,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
@@ -56,12 +57,7 @@ protected:
 
     std::unique_ptr<TDoc> Load(const std::filesystem::path& file)
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
 

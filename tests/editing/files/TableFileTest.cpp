@@ -19,6 +19,7 @@
 #include "editing/tables/TableEditing.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "shell/Velcore.h"
@@ -72,12 +73,7 @@ protected:
 
     std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
     std::unique_ptr<TDoc> LoadRtf(const std::string& rtf)

@@ -13,6 +13,7 @@
 #include "editing/tables/TableArgs.h"
 #include "editing/tables/TableProps.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
@@ -56,12 +57,7 @@ protected:
     {
         const std::filesystem::path file = folder_ / ("in" + std::to_string(++files_) + ".rtf");
         std::ofstream(file, std::ios::binary) << rtf;
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
     static std::string Rows(TDoc& doc)

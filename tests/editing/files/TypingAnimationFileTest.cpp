@@ -17,6 +17,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
@@ -57,12 +58,7 @@ protected:
     {
         const std::filesystem::path file = temp / ("typing" + std::to_string(++loaded) + ".rtf");
         std::ofstream(file, std::ios::binary) << kRtf;
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7; // detected
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         ArrangePages(*doc);
         PaintDoc(*doc);
         return doc;

@@ -27,6 +27,7 @@
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -74,12 +75,7 @@ protected:
 
     std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         return doc;
     }
     std::unique_ptr<TDoc> LoadRtf(const char* rtf)

@@ -27,6 +27,7 @@
 #include "editing/typing/TypingCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -380,11 +381,8 @@ TEST_P(CorpusUndoAllTest, UndoAllRestoresTheFileAndRedoAllTheEdits)
     const std::filesystem::path source = test::CorpusDir() / GetParam();
     ASSERT_TRUE(std::filesystem::exists(source)) << source;
     const std::filesystem::path file = test::PrivateCopy(source);
-    auto loaded = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
+    auto loaded = test::ReadFixture(file);
+    ASSERT_TRUE(loaded);
     CheckEditsUndoAndRedo(*loaded, uint32_t(std::hash<std::string>()(GetParam())), 60);
 }
 

@@ -12,6 +12,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/WordCompletion.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "proofing/autocorrect/LangOptions.h"
@@ -55,12 +56,7 @@ protected:
     {
         const std::filesystem::path file = temp.Path() / "typed.rtf";
         std::ofstream(file, std::ios::binary) << rtf;
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-        PaginateToEnd(*doc);
+        auto doc = test::LoadFixture(file);
         MoveCaret(*doc, GetParEndPos(*doc, 0), 0);
         return doc;
     }

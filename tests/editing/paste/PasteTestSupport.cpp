@@ -6,6 +6,7 @@
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/EngineServices.h"
 #include "support/TestFolders.h"
@@ -39,12 +40,7 @@ std::filesystem::path PasteTest::WriteFile(const std::string& name, const std::s
 
 std::unique_ptr<TDoc> PasteTest::LoadFile(const std::filesystem::path& file)
 {
-    auto doc = NewDocWithForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
-    PaginateToEnd(*doc);
+    auto doc = test::LoadFixture(file);
     return doc;
 }
 

@@ -2,7 +2,7 @@
 // to the bank, which pastes its whole content into another document; emptying it and its file.
 #include "formats/clips/ClipBank.h"
 #include "document/doc/Doc.h"
-#include "formats/clips/ClipCommands.h"
+#include "formats/clips/ClipboardCommands.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/filecommands/FileCommandFixture.h"
 #include "formats/import/load/DocLoad.h"

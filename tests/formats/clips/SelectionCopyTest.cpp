@@ -6,7 +6,7 @@
 #include "document/pictures/Shape.h"
 #include "editing/selection/Selection.h"
 #include "formats/clips/CfHtml.h"
-#include "formats/clips/ClipCommands.h"
+#include "formats/clips/ClipboardCommands.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/selection/SaveSelection.h"
 #include "formats/filecommands/FileCommandFixture.h"

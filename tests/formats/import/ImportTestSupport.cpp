@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 
 #include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/TextConv.h"
@@ -73,11 +74,40 @@ TLoaded LoadFile(const std::filesystem::path& file, int32_t format, bool complet
     return loaded;
 }
 
+namespace {
+
+bool ReadFixtureInto(TDoc& doc, const std::filesystem::path& file)
+{
+    TDocOpeningOptions options;
+    options.Format = dfDetect;
+    options.FileName = file;
+    return LoadDocument(doc, options, DefaultLoadFlags(doc));
+}
+
+} // namespace
+
+std::unique_ptr<TDoc> LoadFixture(const std::filesystem::path& file, bool paginate)
+{
+    auto doc = NewDocWithForm();
+    EXPECT_TRUE(ReadFixtureInto(*doc, file)) << file;
+    if (paginate)
+        PaginateToEnd(*doc);
+    return doc;
+}
+
+std::unique_ptr<TDoc> ReadFixture(const std::filesystem::path& file)
+{
+    auto doc = NewDocWithForm();
+    if (!ReadFixtureInto(*doc, file))
+        return nullptr;
+    return doc;
+}
+
 std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file)
 {
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;
-    options.Format = 7;
+    options.Format = dfDetect;
     options.FileName = file;
     if (!LoadDocument(*doc, options))
         return nullptr;

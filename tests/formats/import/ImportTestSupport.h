@@ -37,7 +37,13 @@ struct TLoaded {
 };
 
 TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete = false);
-TLoaded LoadFile(const std::filesystem::path& file, int32_t format = 7, bool complete = true);
+TLoaded LoadFile(const std::filesystem::path& file, int32_t format = dfDetect, bool complete = true);
+// The one way a test reads a fixture file as the program opens a document: a document with its
+// window's data, the file read by the load method with the format found from its content, and (with
+// `paginate`) laid out to its end. Fails the test when the file cannot be read.
+std::unique_ptr<TDoc> LoadFixture(const std::filesystem::path& file, bool paginate = true);
+// The same without failing the test and without the layout: null when the file cannot be read.
+std::unique_ptr<TDoc> ReadFixture(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 // Loads a file into a document with its window's data, as the program and doctool render load the
 // documents they lay out and paint; null when the file cannot be read.

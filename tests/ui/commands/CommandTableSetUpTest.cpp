@@ -4,7 +4,7 @@
 // registration against the row of its command.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 #include "services/CommandIds.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 

@@ -6,6 +6,7 @@
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
+#include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
@@ -60,11 +61,7 @@ protected:
 
     std::unique_ptr<TDoc> Load(const fs::path& file)
     {
-        auto doc = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        auto doc = test::LoadFixture(file, false);
         return doc;
     }
 

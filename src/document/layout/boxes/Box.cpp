@@ -523,31 +523,12 @@ int32_t MinLineIndexOfPar(const TPage& page, const TPar& par)
     return best;
 }
 
-TSection* GetSection(const TPage& page)
-{
-    const TLine* line = page.FirstLine(StoryBit(stMain) | StoryBit(stFootnotes) | StoryBit(stEndnotes));
-    if (!line || !line->Par || !page.Doc)
-        return nullptr;
-    return SectionOfPar(*page.Doc, line->Par->GetIndex());
-}
-
 // --- Stacking ---
 
 void StackFromTop(TBox& box)
 {
     int32_t y = box.Inset.top;
     for (TBox* child : box.Children) {
-        MoveBoxTo(*child, y);
-        y = child->Rect.bottom;
-    }
-}
-
-void StackBodyAndHeaders(TBox& box)
-{
-    int32_t y = box.Inset.top;
-    for (TBox* child : box.Children) {
-        if (child->Story != stMain && child->Story != stHeadersFooters)
-            continue;
         MoveBoxTo(*child, y);
         y = child->Rect.bottom;
     }

@@ -353,12 +353,9 @@ void TruncatePages(TDoc& doc, int32_t first);
 int32_t LineNumberInBox(const TPage& page, const TLine& line);
 // The smallest line index of the paragraph's lines on the page, 0x7FFFFFFF when none.
 int32_t MinLineIndexOfPar(const TPage& page, const TPar& par);
-// The section of the paragraph of the page's first line in stories 0-2.
-TSection* GetSection(const TPage& page);
 
 // Vertical stacking of a box's children.
 void StackFromTop(TBox& box);
-void StackBodyAndHeaders(TBox& box);
 void StackCentred(TBox& box);
 void StackFromBottom(TBox& box, bool moveShapes);
 void AlignCellContent(TCellBox& cell);

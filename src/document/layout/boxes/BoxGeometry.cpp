@@ -30,14 +30,6 @@ TPoint OffsetToAncestor(const TBox& box, TPoint p, const TBox* ancestor)
     return p;
 }
 
-TPoint PointToDocPixels(const TBox& box, int32_t x, int32_t y)
-{
-    return OffsetToAncestor(box, { x, y }, nullptr);
-}
-TPoint OriginToDocPixels(const TBox& box)
-{
-    return PointToDocPixels(box, 0, 0);
-}
 TPoint PointToPagePixels(const TBox& box, TPoint p)
 {
     const TBox* root = box.Root ? box.Root : &box;
@@ -129,19 +121,6 @@ int32_t TextWidthForPar(TBox& box, const TPar& par)
     }
     const TSection* section = SectionOfPar(doc, par.GetIndex());
     return section ? section->PageSetup.TextWidth : box.InnerWidth();
-}
-
-int32_t MarkBandWidth(const TBox& box)
-{
-    return std::min(box.PixelInset.left, kSmallMarkSize * 3 / 2);
-}
-
-bool CompareLinesByPosition(const TLine* a, const TLine* b)
-{
-    const int32_t pa = a->Par ? a->Par->GetIndex() : -1, pb = b->Par ? b->Par->GetIndex() : -1;
-    if (pa != pb)
-        return pa < pb;
-    return a->Index < b->Index;
 }
 
 TPoint GetHorzExtent(const TCellBox& cell)

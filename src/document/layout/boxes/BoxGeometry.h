@@ -21,8 +21,6 @@ inline constexpr int32_t kFarAway = 0x3FFFFFFF;
 
 TPoint OffsetToAncestorTwips(const TBox& box, TPoint point, const TBox* ancestor);
 TPoint OffsetToAncestor(const TBox& box, TPoint point, const TBox* ancestor);
-TPoint PointToDocPixels(const TBox& box, int32_t x, int32_t y);
-TPoint OriginToDocPixels(const TBox& box);
 TPoint PointToPagePixels(const TBox& box, TPoint point);
 
 TBox* GetColumnBox(TBox* box);
@@ -33,8 +31,6 @@ TCellBox* GetCellBox(TBox* box);
 TTableBox* GetTableBox(TBox* box);
 bool IsCellSelected(const TBox& box, const TCompoundFragment* selection);
 int32_t TextWidthForPar(TBox& box, const TPar& par);
-int32_t MarkBandWidth(const TBox& box);
-bool CompareLinesByPosition(const TLine* a, const TLine* b);
 // Left and right edge of the cell from its row record; both kFarAway for a row-end box.
 TPoint GetHorzExtent(const TCellBox& cell);
 void UpdatePixelGeometry(TBox& box);

@@ -157,9 +157,4 @@ void DropTopPageState(TPage& page)
     DropPageState(page, nullptr);
 }
 
-size_t FreePageStateCount()
-{
-    return FreeBlocks().size();
-}
-
 } // namespace vel

@@ -15,7 +15,5 @@ void RestorePageState(TPage& page);
 // Removes a record (the top one when `state` is null) without restoring.
 void DropPageState(TPage& page, TMemory* state);
 void DropTopPageState(TPage& page);
-// Saved-state blocks waiting for reuse (for tests).
-size_t FreePageStateCount();
 
 } // namespace vel

@@ -408,16 +408,6 @@ bool IsAtPageBottom(const TBox& box)
     return kids.size() >= 2 && kids[kids.size() - 2] == band && (kids.back()->Flags & bfFooter);
 }
 
-bool LinesWithinRange(const TBox& box, TStorySet stories, const TTextRange& range)
-{
-    for (const TLine* line : box.CollectLines(stories)) {
-        const int32_t p = line->Par ? line->Par->GetIndex() : -1;
-        if (p < range.Start.Par || p > range.End.Par)
-            return false;
-    }
-    return true;
-}
-
 TBox* AppendLineBox(TBox& box)
 {
     TBox* lb = AllocBox(&box, bkPlain);

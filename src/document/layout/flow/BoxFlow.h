@@ -80,7 +80,6 @@ uint8_t FlowIntoBoxes(TBox& lineBox, TTextRange& range);
 bool GrowChild(TBox& parent, TBox& child, int32_t amount, bool force, int32_t& granted);
 bool IsAtPageTop(const TBox& box);
 bool IsAtPageBottom(const TBox& box);
-bool LinesWithinRange(const TBox& box, TStorySet stories, const TTextRange& range);
 // Whether the paragraph keeps with the next one; `filling` is the table box being filled, if any.
 bool KeepsWithNext(TDoc& doc, int32_t par, const TTableBox* filling = nullptr);
 // A new line box (flag 8) at the end of `box` with its story, width and side insets.

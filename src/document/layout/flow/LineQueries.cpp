@@ -9,42 +9,6 @@
 
 namespace vel {
 
-TTextRange GetLineRange(const TLine& line)
-{
-    TTextRange r;
-    const int32_t par = line.Par ? line.Par->GetIndex() : -1;
-    MakeParRange(par, line.FirstChar, line.EndChar(), r);
-    return r;
-}
-
-TLine* FirstOfRow(TLine& line)
-{
-    TLine* cur = &line;
-    if (!line.Par)
-        return cur;
-    const auto& lines = line.Par->Lines;
-    for (int32_t i = line.Index - 1; i >= 0 && size_t(i) < lines.size(); --i) {
-        if (lines[size_t(i)]->Top != line.Top)
-            break;
-        cur = lines[size_t(i)];
-    }
-    return cur;
-}
-
-TLine* LastOfRow(TLine& line)
-{
-    TLine* cur = &line;
-    if (!line.Par)
-        return cur;
-    const auto& lines = line.Par->Lines;
-    for (size_t i = size_t(line.Index) + 1; i < lines.size(); ++i) {
-        if (lines[i]->Top != line.Top)
-            break;
-        cur = lines[i];
-    }
-    return cur;
-}
-
 void CollectNoteRanges(const TLine& line, int kind, TCompoundFragment& fragment)
 {
     if (!line.Par)

@@ -9,11 +9,6 @@ namespace vel {
 class TBox;
 class TLine;
 
-// Paragraph index, the line's first offset and the offset after its last character.
-TTextRange GetLineRange(const TLine& line);
-// The first and last line of the paragraph at the same vertical position as the line.
-TLine* FirstOfRow(TLine& line);
-TLine* LastOfRow(TLine& line);
 // Appends the note-text ranges (kind 0 footnotes, 1 endnotes) of the note references whose end
 // markers lie in the line; a range that starts right after the fragment's last one is merged into it.
 void CollectNoteRanges(const TLine& line, int kind, TCompoundFragment& fragment);

@@ -1024,14 +1024,6 @@ void BreakLine(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext
     TBreaker(line, cursor, text, wrap).Run();
 }
 
-int32_t CountTextUnits(const uint8_t* buffer, size_t bytes)
-{
-    int32_t n = 0;
-    for (size_t o = 0; o + 2 <= bytes && ReadUnit(buffer + o) != 0; o += 2)
-        ++n;
-    return n;
-}
-
 bool LineEndsWithBreak(const TLine& line)
 {
     if (!line.Par || line.CharCount == 0)

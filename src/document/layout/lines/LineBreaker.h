@@ -50,7 +50,4 @@ bool LineEndsWithBreak(const TLine& line);
 bool LineEndsWithPageOrColumnBreak(const TLine& line);
 bool IsLoneBreakLine(const TLine& line);
 
-// Number of UTF-16 units before the first 0 unit of a buffer of `bytes` bytes.
-int32_t CountTextUnits(const uint8_t* buffer, size_t bytes);
-
 } // namespace vel

@@ -36,10 +36,6 @@ TMeasureState& Measure()
     return state;
 }
 
-bool TMeasureState::AtZoom() const
-{
-    return Doc && Doc->Flag(TModeFlag::LayoutAtZoom);
-}
 bool TMeasureState::MeasuringPass() const
 {
     return Doc && Doc->Flag(TModeFlag::MeasuringPass);

@@ -69,7 +69,6 @@ struct TMeasureState {
     // Twips to layout units and back, in the current pass.
     int32_t ToLayout(int32_t twips) const;
     int32_t ToTwips(int32_t layout) const;
-    bool AtZoom() const;
     bool MeasuringPass() const;
     // Selects the measuring font of Cur when it changed; `smallCapsReduced` asks for the smaller
     // font of small capitals.

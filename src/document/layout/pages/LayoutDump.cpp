@@ -69,13 +69,6 @@ void Dump(const TBox& box, int depth, std::string& out)
 
 } // namespace
 
-std::string DumpBox(const TBox& box, int depth)
-{
-    std::string out;
-    Dump(box, depth, out);
-    return out;
-}
-
 std::string DumpLayout(const TDoc& doc)
 {
     std::string out;

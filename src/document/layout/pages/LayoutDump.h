@@ -14,6 +14,5 @@ class TDoc;
 // twips relative to the parent, with their insets when any are set; lines: "line P.I [from,to)
 // top=T h=H".
 std::string DumpLayout(const TDoc& doc);
-std::string DumpBox(const TBox& box, int depth = 0);
 
 } // namespace vel

@@ -36,11 +36,6 @@ int32_t ScaledTwipsToPixels(const TDoc& doc, int32_t v, int32_t percent)
     return HalfUp(int64_t(v) * doc.PixelsPerInchY * percent, 144000, 72000);
 }
 
-int32_t ScaledTwipsToPixelsX(const TDoc& doc, int32_t v, int32_t percent)
-{
-    return HalfUp(int64_t(v) * doc.PixelsPerInchX * percent, 144000, 72000);
-}
-
 int32_t PixelsToTwips(const TDoc& doc, int32_t p)
 {
     return PixelsToTwips(p, doc.PixelsPerInchY);

@@ -15,7 +15,6 @@ int32_t TwipsToPixels(const TDoc& doc, int32_t v);
 int32_t TwipsToPixelsX(const TDoc& doc, int32_t v);
 TRect TwipsRectToPixels(const TDoc& doc, const TRect& rect);
 int32_t ScaledTwipsToPixels(const TDoc& doc, int32_t v, int32_t percent);
-int32_t ScaledTwipsToPixelsX(const TDoc& doc, int32_t v, int32_t percent);
 int32_t PixelsToTwips(const TDoc& doc, int32_t p);
 int32_t ApplyZoom(const TDoc& doc, int32_t v);
 int32_t ApplyAppliedZoom(const TDoc& doc, int32_t v);

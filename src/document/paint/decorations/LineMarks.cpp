@@ -82,18 +82,6 @@ std::vector<TRect> LineBreakMarkBars(int32_t x, int32_t y, int32_t u)
     };
 }
 
-std::vector<TRect> SoftHyphenMarkBars(int32_t middleX, int32_t textTop, int32_t fontHeight, int32_t u)
-{
-    const int32_t top = textTop + 2 * u;
-    const int32_t height = std::max(u, fontHeight - 4 * u);
-    const int32_t left = middleX - u / 2;
-    return {
-        TRect::FromBox(left, top, u, height),
-        TRect::FromBox(left + u, top - u, 3 * u, u),
-        TRect::FromBox(left - 3 * u, top + height, 3 * u, u),
-    };
-}
-
 std::vector<TRect> MarkBracketBars(
     int32_t x, int32_t top, int32_t height, bool opening, bool indexEntry, int32_t u, int32_t frame)
 {

@@ -35,8 +35,6 @@ std::u16string BreakLabelText(char16_t breakChar, int sectionBreakKind);
 
 // The return arrow of a line break inside its 11 x 7 unit cell whose origin is (x, y).
 std::vector<TRect> LineBreakMarkBars(int32_t x, int32_t y, int32_t unit);
-// The optional-hyphen mark: a stem at the character's middle with a foot at each end.
-std::vector<TRect> SoftHyphenMarkBars(int32_t middleX, int32_t textTop, int32_t fontHeight, int32_t unit);
 // A mark bracket five units wide (eight for an index entry, with stepped ends and a filled middle
 // band) and as tall as the text, of bars one frame wide.
 std::vector<TRect> MarkBracketBars(int32_t x, int32_t textTop, int32_t textHeight, bool opening,

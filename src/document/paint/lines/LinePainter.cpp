@@ -50,7 +50,6 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kViewFormattingMarks = 0x40;
 // Mode flag set while the painter has the spellchecker refresh a line.
 
 bool IsSpaceSetChar(char16_t c)
@@ -1491,81 +1490,6 @@ int32_t LineBaselineOffset(const TLine& line)
     if (rule == 1 && spacing != kUnset32 && spacing > 0 && spacing < 240)
         base -= MulDiv(line.SpacingAscent, zoom, 1600) * (240 - spacing) / 240;
     return base;
-}
-
-bool CollapseButtonLeft(TDoc& doc, const TLine& line, int32_t& left)
-{
-    const TPar* par = line.Par;
-    const int32_t index = par ? par->GetIndex() : -1;
-    if (index < 0 || doc.EditedHeaderFooter || !IsFirstContentLine(line) || doc.StoryOfPar(index) != stMain
-        || !IsCollapsibleHeading(doc, index))
-        return false;
-    const int32_t size = kSmallMarkSize;
-    const int32_t inset = line.Box ? line.Box->PixelInset.left : 0;
-    int32_t textStart = LineCharPixelX(line, 0);
-    if (LineShowsListLabel(line))
-        if (const TPar* label = par->LabelPar(); label && !label->Lines.empty())
-            textStart -= LineCharPixelX(*label->Lines.front(), label->Lines.front()->CharCount);
-    left = textStart - std::min(inset, size * 3 / 2);
-    return true;
-}
-
-bool IsFirstContentLine(const TLine& line)
-{
-    // Only page and column breaks may stand before the line: the walk from the paragraph's start ends
-    // at its first other character, so it costs no more than the breaks do.
-    const TPar& par = *line.Par;
-    if (line.FirstChar > 0) {
-        TContentReader reader(par.Content.Data(), par.Content.Size());
-        TContentItem item;
-        int32_t k = 0;
-        while (k < line.FirstChar && reader.Next(item)) {
-            if (item.IsCode && !IsCharacterCode(item.Entry.Code))
-                continue;
-            const char16_t c = item.IsCode ? CharOfCode(item.Entry.Code, item.Entry.Value) : item.Unit;
-            if (c != scPageBreak && c != scColumnBreak)
-                return false;
-            ++k;
-        }
-        if (k < line.FirstChar)
-            return false;
-    }
-    if (line.CharCount <= 1 && line.CharCount > 0) {
-        char16_t c = FirstCharOfLine(line);
-        if (c == scPageBreak || c == scColumnBreak)
-            return false;
-    }
-    return true;
-}
-
-bool LineShowsListLabel(const TLine& line)
-{
-    const TPar& par = *line.Par;
-    const TPar* label = par.LabelPar();
-    return par.HasListLabel() && label && label->CharCount > 0 && IsFirstContentLine(line)
-        && !(line.Flags & lfDropCap);
-}
-
-TSpellingMarkOptions& SpellingMarkOptions()
-{
-    static TSpellingMarkOptions options;
-    return options;
-}
-
-TPaintOptions& PaintOptions()
-{
-    static TPaintOptions options;
-    return options;
-}
-
-bool IsDevicePainting(const TDoc& doc)
-{
-    return doc.Flag(TModeFlag::RenderingForOutput) || doc.PdfOutput != nullptr;
-}
-
-bool FormattingMarksShown(const TDoc& doc)
-{
-    return !IsDevicePainting(doc) && (GetConfigMan().View().flags & kViewFormattingMarks) != 0;
 }
 
 void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes)

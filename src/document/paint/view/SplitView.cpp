@@ -154,12 +154,6 @@ void SwitchSplitPane(TDoc& doc, bool keepSelection)
     PaintInactivePane(doc);
 }
 
-void AutoSwitchSplitPane(TDoc& doc)
-{
-    if (DocSplitState(doc).SplitOn && (ViewFlags() & kViewFollowLinksIntoNextPane))
-        SwitchSplitPane(doc, true);
-}
-
 void PaintInactivePane(TDoc& doc)
 {
     TSplitViewState& s = DocSplitState(doc);

@@ -55,7 +55,6 @@ std::unique_ptr<TSplitView_PaneData> SaveLivePane(const TDoc& doc);
 void ToggleSplitView(TDoc& doc);
 void SwapSplitPanes(TDoc& doc);
 void SwitchSplitPane(TDoc& doc, bool keepSelection);
-void AutoSwitchSplitPane(TDoc& doc);
 void PaintInactivePane(TDoc& doc);
 
 } // namespace vel

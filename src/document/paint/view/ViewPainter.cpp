@@ -217,11 +217,6 @@ TTextRange GetSpotlightRange(TDoc& doc)
     return range;
 }
 
-bool IsPainting()
-{
-    return gPainting;
-}
-
 TRect PagePixelRect(TDoc& doc, int32_t pageIndex)
 {
     EnsurePages(doc, pageIndex);

@@ -68,7 +68,4 @@ void LayOutForPagePictures(TDoc& doc, int32_t percent);
 // The pixel size of a laid-out page at the document's zoom.
 TRect PagePixelRect(TDoc& doc, int32_t pageIndex);
 
-// Whether a paint is running (the program-wide painting bit).
-bool IsPainting();
-
 } // namespace vel

@@ -157,7 +157,7 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
         auto doc = format.Code == kBatchPdf ? NewDocWithForm() : NewDocWithoutForm();
         TDocOpeningOptions opening;
         opening.Source = 0;
-        opening.Format = 7;
+        opening.Format = dfDetect;
         opening.FileName = file;
         TLoadFlags flags = DefaultLoadFlags(*doc);
         flags.CompleteDocument = true;

@@ -10,9 +10,9 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
-#include "formats/export/doc/DocPictures.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/export/save/SavedWritingTarget.h"
 

@@ -77,11 +77,6 @@ bool WriteChild(const TGsfWriterApi& gsf, GsfOutfile* storage, const TCompoundSt
 
 } // namespace
 
-bool CompoundFileWritingAvailable()
-{
-    return GsfWriter() != nullptr;
-}
-
 bool BuildCompoundFile(std::span<const TCompoundStream> streams, std::vector<uint8_t>& out)
 {
     out.clear();

@@ -15,9 +15,6 @@ struct TCompoundStream {
     std::span<const uint8_t> Bytes;
 };
 
-// Whether libgsf's compound-file writer could be opened.
-bool CompoundFileWritingAvailable();
-
 // The compound file holding the streams at its root, in the order given; false (and `out` empty)
 // when libgsf is missing or refuses.
 bool BuildCompoundFile(std::span<const TCompoundStream> streams, std::vector<uint8_t>& out);

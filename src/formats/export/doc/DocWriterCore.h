@@ -172,7 +172,6 @@ public:
     const TParFormat& StylePar(int32_t styleIndex) const;
     void WriteStyleSheet();
     void WriteFontTable();
-    const std::vector<TDocStyleEntry>& StyleEntries() const { return styles_; }
 
     // --- text (DocBody.cpp)
     // A paragraph's istd and properties as its page holds them: unchanged, or, when too large, the
@@ -180,7 +179,6 @@ public:
     std::vector<uint8_t> PlaceParagraphProps(std::span<const uint8_t> block);
     void DecideEncoding();
     void WriteBody();
-    bool EightBitText() const { return eightBit_; }
 
     // --- lists (DocListTables.cpp): the list definitions, their overrides and names, written when
     // the document uses lists.
@@ -221,8 +219,6 @@ private:
     void PutChar(char16_t c);
     void CloseCharRun();
     void CloseParagraph(const TParFormat& props, const TByteBuffer* extra = nullptr);
-    void WriteFinalParagraphMark(int32_t parIndex);
-    void WritePiecesAndBins();
     void WriteBinTable(TFkpWriter& pages, size_t fibOffset);
     void WriteLvcPage();
     // DocTableRows.cpp: whether the save writes table structure, and a row-end paragraph's row
@@ -233,7 +229,7 @@ private:
     // DocStories.cpp: the note and header stories after the main text, and their tables.
     void NoteReferenceAt(const TField& reference);
     void PutSpecialChar(char16_t c);
-    // DocPictures.cpp: an inline picture's character and its block in the data stream.
+    // DocWriterPictures.cpp: an inline picture's character and its block in the data stream.
     void InlinePictureAt(TShape& shape, bool hidden = false);
     // The pictures the used lists' levels show as bullets, in level order, and a level's place
     // among them (-1: none).
@@ -257,7 +253,7 @@ private:
     void WriteHeaderStory();
     void WriteHeaderTable();
     void WriteStoryEndMark(const TParFormat& lastFormat);
-    // DocSections.cpp
+    // DocWriterSections.cpp
     void WriteSectionTable();
     void WritePieceTable();
     uint32_t CpCount() const;

@@ -1,6 +1,6 @@
 // The working state of one DOCX write, shared by the parts of the writer: the package and its parts
-// (DocxPackage.cpp), styles and numbering (DocxStyles.cpp), the property writers (DocxProperties.cpp),
-// the body walker (DocxBody.cpp), tables (DocxTables.cpp) and pictures (DocxPictures.cpp).
+// (DocxPackage.cpp), styles and numbering (DocxWriterStyles.cpp), the property writers (DocxProperties.cpp),
+// the body walker (DocxWriterBody.cpp), tables (DocxWriterTables.cpp) and pictures (DocxWriterPictures.cpp).
 #pragma once
 
 #include "document/model/CharFormat.h"
@@ -102,7 +102,7 @@ public:
     // other consumers pass over.
     static void AddDataComment(TXML* parent, std::string_view name, std::string_view value);
 
-    // --- styles and numbering (DocxStyles.cpp)
+    // --- styles and numbering (DocxWriterStyles.cpp)
     void PrepareStyles();
     void WriteStyles();
     void WriteNumbering();
@@ -133,7 +133,7 @@ public:
     // The character format a run writes: the format less what the style base already gives.
     TCharFormat ReducedChars(const TCharFormat& format, const TCharFormat& base) const;
 
-    // --- body (DocxBody.cpp)
+    // --- body (DocxWriterBody.cpp)
     // Writes a range of paragraphs (with its tables) into `container` within the current story; no
     // container: into the main body.
     void WriteRange(TXML* container, const TTextRange& range);
@@ -143,13 +143,13 @@ public:
     void WriteSectionProperties(TXML* parent, const TSection& section);
     bool InMainStory() const { return story_ == &mainStory_; }
 
-    // --- tables (DocxTables.cpp)
+    // --- tables (DocxWriterTables.cpp)
     // Writes the table that starts at `par`, limited to `range`; answers the first paragraph after it.
     int32_t WriteTable(TXML* container, int32_t par, const TTextRange& range);
     // The marks of a row-end paragraph wait for the next paragraph of the story.
     void DeferRowEndMarks(int32_t par);
 
-    // --- pictures (DocxPictures.cpp)
+    // --- pictures (DocxWriterPictures.cpp)
     void WriteDrawing(TShape& shape, TXML* run);
     // A picture as VML (picture bullets); nothing when its data cannot be stored.
     void WriteVmlPicture(TShape& shape, TXML* parent);

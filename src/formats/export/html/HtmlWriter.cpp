@@ -23,6 +23,7 @@
 #include "formats/import/afterload/LinkAddresses.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/MarkupEscape.h"
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
 
@@ -419,47 +420,13 @@ std::string EscapeHtmlText(std::u16string_view text)
         const bool blankFollows = i + 1 < text.size() && text[i + 1] == u' ';
         prepared += text[i] == u' ' && blankFollows ? u'\u00A0' : text[i];
     }
-    std::string out;
-    for (char c : Utf16ToUtf8(prepared)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
+    return MarkupEscaped(Utf16ToUtf8(prepared), meAngles);
 }
 
 std::string HtmlAttrText(std::u16string_view text)
 {
-    std::string out;
-    for (char c : Utf16ToUtf8(text)) {
-        switch (c) {
-        case '\r':
-            out += "&#13;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        // An ampersand is written as a reference, so that what follows it is never read as one.
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
+    // An ampersand is written as a reference, so that what follows it is never read as one.
+    return MarkupEscaped(Utf16ToUtf8(text), meQuotes | meCrAsReference);
 }
 
 void WriteHtmlAttrFormat(THtmlWriteState& w, std::string_view format, std::u16string_view text)

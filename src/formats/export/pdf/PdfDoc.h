@@ -85,8 +85,6 @@ public:
 
     const TPDFDoc_Options& Options() const { return options_; }
     bool Encrypted() const { return security_ != nullptr; }
-    const TPdfFileId& FileId() const { return fileId_; }
-    const TPdfSecurity* Security() const { return security_.get(); }
 
     TPDFObject& NewObject(bool inObjectStream, uint8_t flags = 0);
     TPDFObject& Object(uint32_t number) { return *objects_[number]; }

@@ -168,12 +168,6 @@ void TPDFObject::WriteName(std::string_view name)
     Body += name;
 }
 
-void TPDFObject::BeginDict(std::string_view name)
-{
-    WriteName(name);
-    Body += "<<";
-}
-
 void TPDFObject::WriteNameValue(std::string_view key, std::string_view value)
 {
     WriteName(key);

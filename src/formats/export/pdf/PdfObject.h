@@ -70,7 +70,6 @@ public:
 
     // Writers of dictionary entries. Names are written without a blank after the slash.
     void WriteName(std::string_view name);
-    void BeginDict(std::string_view name);
     void WriteNameValue(std::string_view key, std::string_view value);
     void WriteInt(std::string_view key, int64_t value);
     void WriteNumber(std::string_view key, double value);
@@ -78,10 +77,8 @@ public:
     void WriteArray(std::string_view key, std::string_view text);
     // "/key(...)": the bytes enciphered first when the object is enciphered.
     void WriteString(std::string_view key, std::string_view bytes);
-    void EndDict() { Body += ">>"; }
 
-    // The key this object's strings and stream are enciphered with, or nullptr.
-    const TAesKey* EncryptionKey() const { return key_ ? &*key_ : nullptr; }
+    // The key this object's strings and stream are enciphered with.
     void SetEncryptionKey(const TAesKey& objectKey) { key_ = objectKey; }
 
     // Appends the object as it goes into the file (or into the object stream).

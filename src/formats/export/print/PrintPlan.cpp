@@ -78,12 +78,6 @@ public:
         sides_.push_back(std::move(current_));
         current_ = {};
     }
-    void BlankSide() { AddSide(TPrintSide { std::vector<int32_t>(size_t(s_), kBlankCell), false }); }
-    void AddSide(TPrintSide side)
-    {
-        EndSide();
-        sides_.push_back(std::move(side));
-    }
     std::vector<TPrintSide> Take()
     {
         EndSide();

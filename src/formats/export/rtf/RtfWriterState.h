@@ -72,12 +72,6 @@ public:
         out_.WriteText("{\\*");
         Kw(keyword);
     }
-    void GroupN(int keyword, int32_t value)
-    {
-        Open();
-        KwN(keyword, value);
-        Close();
-    }
     // Bytes as they stand; they end no control word.
     void Raw(std::string_view text) { out_.WriteText(text); }
     void RawText(std::string_view text)
@@ -145,7 +139,7 @@ public:
     // --- body (RtfBody.cpp)
     void WriteBody();
 
-    // --- pictures and shapes (RtfPictures.cpp)
+    // --- pictures and shapes (RtfWriterPictures.cpp)
     void WritePicture(TShape& shape);
     void WriteShape(TShape& shape, int32_t anchorPar);
 

@@ -282,7 +282,7 @@ void CollectSaveTables(TDocSaveState& state)
             state.AddColor(cell.BackColor);
         }
     }
-    const bool scanCharsets = state.Options.Format == 0 || state.Options.Format == 4;
+    const bool scanCharsets = state.Options.Format == dfRtf || state.Options.Format == dfProtected;
     for (const auto& par : doc.Pars)
         ScanParagraph(state, *par, scanCharsets);
 
@@ -385,7 +385,8 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
 
 bool CanSaveFormatCode(int32_t format)
 {
-    return format == 0 || format == 1 || format == 2 || format == 4 || format == 6;
+    return format == dfRtf || format == dfDoc || format == dfDocx || format == dfProtected
+        || format == dfText;
 }
 
 int RunWriter(TDocSaveState& state)
@@ -400,13 +401,13 @@ int RunWriter(TDocSaveState& state)
         ResetHtmlWebPage();
         return result;
     }
-    if (format == 4)
+    if (format == dfProtected)
         return WriteCod(state);
-    if (format < 6) {
+    if (format < dfText) {
         CollectSaveTables(state);
-        if (format == 1)
+        if (format == dfDoc)
             return WriteDocFile(state);
-        return format == 2 ? WriteDocx(state) : WriteRtf(state);
+        return format == dfDocx ? WriteDocx(state) : WriteRtf(state);
     }
     return WritePlainText(state);
 }
@@ -456,7 +457,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
 {
     TDocSaveState state(doc, options, settings);
     if (state.Settings.LineBreakStyle < 0 || state.Settings.LineBreakStyle > 3)
-        state.Settings.LineBreakStyle = doc.FormatCode == 6 ? DocLoadInfo(doc).LineBreakStyle : 0;
+        state.Settings.LineBreakStyle = doc.FormatCode == dfText ? DocLoadInfo(doc).LineBreakStyle : 0;
     if (state.ToFile() && state.Options.FileName.empty())
         state.Options.FileName = doc.FileName;
     const std::filesystem::path target = state.Options.FileName;
@@ -472,7 +473,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     const double savedRevision = doc.Properties.RevisionTime;
     if (state.ToFile() && !settings.SafeguardCopy && !copy)
         doc.Properties.RevisionTime = NowAsDateTime();
-    if (state.Options.Format < 6 || state.HasFlag(sfWebPage) || state.Options.Format == dfClipboardHtml)
+    if (state.Options.Format < dfText || state.HasFlag(sfWebPage) || state.Options.Format == dfClipboardHtml)
         SpreadUnsetCellWidths(state);
 
     const bool showProgress = state.ToFile();
@@ -522,7 +523,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
             CloseDocFileHandle(doc);
         doc.FileName = target;
         const int32_t format = state.Options.Format;
-        doc.FormatCode = format == dfClipboardHtml ? dfClipboardHtml : format >= 6 ? 6 : format;
+        doc.FormatCode = format == dfClipboardHtml ? dfClipboardHtml : format >= dfText ? dfText : format;
         doc.SetFlag(TModeFlag::NoFileYet, false);
         // The state just written is the unmodified one: undoing from here modifies the document,
         // and coming back here by undo or redo makes it unmodified again.

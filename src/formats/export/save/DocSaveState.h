@@ -103,8 +103,6 @@ public:
     // Retry or Cancel, as a failed write of the document's file does, and throws ESaveRetry or
     // ESaveAbort.
     [[noreturn]] void FailWrite(const std::filesystem::path& file, const std::error_code& error);
-    // Bytes handed on to the destination so far.
-    uint64_t BytesWritten() const { return written_; }
     // Connects the output to the file writer of this attempt (null for memory output).
     void AttachFile(TAtomicFileWriter* file) { file_ = file; }
     // Starts the output over (a retried save): nothing buffered, nothing written.

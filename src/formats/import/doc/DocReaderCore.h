@@ -461,8 +461,6 @@ int32_t DocColorRef(uint32_t cv);
 
 // The SPRM opcode of a single-byte piece modifier's index (0 when the index names none).
 uint16_t Prm0Sprm(uint8_t isprm);
-// Operand length of a Word 6/95 SPRM opcode (255: a size byte follows).
-uint8_t Word6SprmOperandLength(uint8_t op);
 // The 16 standard colours of a colour index; 0 and indexes above 16 give the automatic colour.
 int32_t ColorOfIndex(uint32_t ico);
 

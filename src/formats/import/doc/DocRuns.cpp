@@ -72,11 +72,6 @@ uint16_t Prm0Sprm(uint8_t isprm)
     return 0;
 }
 
-uint8_t Word6SprmOperandLength(uint8_t op)
-{
-    return kWord6LengthTable[op];
-}
-
 int32_t ColorOfIndex(uint32_t ico)
 {
     // 0x00BBGGRR values of the 16 standard colours.

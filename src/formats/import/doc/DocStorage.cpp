@@ -137,11 +137,6 @@ bool FileNeedsClearedRoot(const std::filesystem::path& file)
 
 } // namespace
 
-bool CompoundFilesAvailable()
-{
-    return Gsf() != nullptr;
-}
-
 TDocStorage::~TDocStorage()
 {
     if (storage_)

@@ -52,7 +52,4 @@ private:
     mutable bool damaged_ = false;
 };
 
-// Whether libgsf could be opened (compound files cannot be read without it).
-bool CompoundFilesAvailable();
-
 } // namespace vel

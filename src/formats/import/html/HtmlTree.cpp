@@ -714,11 +714,6 @@ int32_t ReferenceValue(std::u16string_view name)
 
 } // namespace
 
-std::string_view HtmlKnownTagName(int32_t tag)
-{
-    return tag >= 0 && tag < kHtmlKnownTagCount ? kTagNames[size_t(tag)] : std::string_view();
-}
-
 int32_t THtmlTagTable::Id(std::string_view name)
 {
     std::string lower(name);

@@ -165,8 +165,6 @@ private:
     std::unordered_map<std::string, int32_t> added_;
 };
 
-std::string_view HtmlKnownTagName(int32_t tag);
-
 bool IsHtmlVoidTag(int32_t tag);
 bool IsHtmlBlockTag(int32_t tag);
 bool IsHtmlHeadingTag(int32_t tag);

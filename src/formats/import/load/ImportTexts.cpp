@@ -1,5 +1,6 @@
 #include "formats/import/load/ImportTexts.h"
 
+#include "document/interfaces/ImportServices.h"
 #include "services/texts/UiTexts.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ std::string ImportText(int id)
 
 std::string FormatDisplayName(int32_t format)
 {
-    if (format < 0 || format > 6)
+    if (format < dfRtf || format > dfText)
         return {};
     return ImportText(txt::kFormatNameFirst + int(format));
 }

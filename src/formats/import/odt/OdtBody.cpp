@@ -172,11 +172,6 @@ void TOdtReader::ReadStory(const TXML* node, TOdtStory story, std::vector<std::u
     }
 }
 
-bool TOdtReader::InsideStoryOfItsOwn() const
-{
-    return story_ != osMain;
-}
-
 namespace {
 
 // Streamed elements carry this mark in their user pointer until their content has been read.

@@ -156,7 +156,6 @@ public:
     void ReadListLevelProperties(const TXML* properties, TListLevel& level, const TAutoList& list, int index);
     void ReadOutlineStyle();
     void ApplyListToParagraph(TParFormat& format, const TStyle* style);
-    TShape* ReadBulletImage(std::u16string_view reference);
 
     // --- Pages (OdtPages.cpp)
     void ReadMasterPage(const std::u16string& name, TSection& section);
@@ -196,7 +195,6 @@ public:
     void AppendSpecial(uint8_t special);
     void FlushCharFormat();
     void StartNewParagraph();
-    bool InsideStoryOfItsOwn() const;
     // Reads a note body or a header or footer into a paragraph list of its own (empty when it made
     // no paragraph); the first paragraph opens with `mark`, or receives `prefix` at its start.
     void ReadStory(const TXML* node, TOdtStory story, std::vector<std::unique_ptr<TPar>>& pars, TField* mark,

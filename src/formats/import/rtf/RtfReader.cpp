@@ -211,14 +211,6 @@ private:
         state_.CurPar->AppendCode(uint8_t(slot), uint32_t(value));
     }
 
-    void SetPlain()
-    {
-        const TCharFormat& base = state_.DefaultChar;
-        for (int slot = kCharSlotCount - 1; slot >= 0; --slot)
-            SetCharSlot(slot, base[slot], true);
-        fontCharset_ = kAnsiCharSet;
-    }
-
     void SelectFont(int32_t number)
     {
         const auto it = fonts_.find(number);
@@ -821,16 +813,6 @@ private:
                 return;
             ++in_.pos;
         }
-    }
-
-    // The font table: for each font its number, character set and name. Fonts are registered with
-    // the font manager so that the font slot holds the registry's handle.
-    void ReadFontTable()
-    {
-        FlushText();
-        flags_ |= rfDestinationText;
-        ReadFontEntries(0);
-        flags_ &= uint16_t(~rfDestinationText);
     }
 
     void ReadFontEntries(int level)

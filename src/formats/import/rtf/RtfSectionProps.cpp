@@ -57,6 +57,67 @@ bool NoteFormatWord(int keyword, bool& endnote, int32_t& format)
     return false;
 }
 
+// The section's words of its footnotes and endnotes: where they stand, how they are numbered.
+bool ApplyNoteWord(TRtfProps& props, int keyword, int32_t n)
+{
+    switch (keyword) {
+    case rk_ftnbj:
+    case rk_sftnbj:
+        Current(props).FootnoteOptions.Position = 1;
+        return true;
+    case rk_ftntj:
+    case rk_sftntj:
+        Current(props).FootnoteOptions.Position = 2;
+        return true;
+    case rk_ftnstart:
+    case rk_sftnstart:
+        Current(props).FootnoteOptions.StartNumber = std::clamp(n, 1, 16383);
+        return true;
+    case rk_ftnrstcont:
+    case rk_sftnrstcont:
+        Current(props).FootnoteOptions.Restart = 0;
+        return true;
+    case rk_ftnrestart:
+    case rk_sftnrestart:
+        Current(props).FootnoteOptions.Restart = 1;
+        return true;
+    case rk_ftnrstpg:
+    case rk_sftnrstpg:
+        Current(props).FootnoteOptions.Restart = 2;
+        return true;
+    case rk_aenddoc:
+        Current(props).EndnoteOptions.Position = 3;
+        return true;
+    case rk_aendnotes:
+        Current(props).EndnoteOptions.Position = 0;
+        return true;
+    case rk_aftnstart:
+    case rk_saftnstart:
+        Current(props).EndnoteOptions.StartNumber = std::clamp(n, 1, 16383);
+        return true;
+    case rk_aftnrstcont:
+    case rk_saftnrstcont:
+        Current(props).EndnoteOptions.Restart = 0;
+        return true;
+    case rk_aftnrestart:
+    case rk_saftnrestart:
+        Current(props).EndnoteOptions.Restart = 1;
+        return true;
+    case rk_ftnalt:
+        props.Endnote = true;
+        return true;
+    default:
+        break;
+    }
+    bool endnote = false;
+    int32_t format = 0;
+    if (NoteFormatWord(keyword, endnote, format)) {
+        (endnote ? Current(props).EndnoteOptions : Current(props).FootnoteOptions).NumberFormat = format;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TSection* RtfBreakSection(TRtfProps& props, bool paragraphInTable)
@@ -232,62 +293,10 @@ bool RtfApplySectionWord(TRtfProps& props, int keyword, const TRtfToken& token)
     case rk_endnhere:
         page().PageFlag3 = 0;
         return true;
-    // Notes.
-    case rk_ftnbj:
-    case rk_sftnbj:
-        Current(props).FootnoteOptions.Position = 1;
-        return true;
-    case rk_ftntj:
-    case rk_sftntj:
-        Current(props).FootnoteOptions.Position = 2;
-        return true;
-    case rk_ftnstart:
-    case rk_sftnstart:
-        Current(props).FootnoteOptions.StartNumber = std::clamp(n, 1, 16383);
-        return true;
-    case rk_ftnrstcont:
-    case rk_sftnrstcont:
-        Current(props).FootnoteOptions.Restart = 0;
-        return true;
-    case rk_ftnrestart:
-    case rk_sftnrestart:
-        Current(props).FootnoteOptions.Restart = 1;
-        return true;
-    case rk_ftnrstpg:
-    case rk_sftnrstpg:
-        Current(props).FootnoteOptions.Restart = 2;
-        return true;
-    case rk_aenddoc:
-        Current(props).EndnoteOptions.Position = 3;
-        return true;
-    case rk_aendnotes:
-        Current(props).EndnoteOptions.Position = 0;
-        return true;
-    case rk_aftnstart:
-    case rk_saftnstart:
-        Current(props).EndnoteOptions.StartNumber = std::clamp(n, 1, 16383);
-        return true;
-    case rk_aftnrstcont:
-    case rk_saftnrstcont:
-        Current(props).EndnoteOptions.Restart = 0;
-        return true;
-    case rk_aftnrestart:
-    case rk_saftnrestart:
-        Current(props).EndnoteOptions.Restart = 1;
-        return true;
-    case rk_ftnalt:
-        props.Endnote = true;
-        return true;
     default:
         break;
     }
-    bool endnote = false;
-    int32_t format = 0;
-    if (NoteFormatWord(keyword, endnote, format)) {
-        (endnote ? Current(props).EndnoteOptions : Current(props).FootnoteOptions).NumberFormat = format;
-        return true;
-    }
-    return false;
+    return ApplyNoteWord(props, keyword, n);
 }
 
 bool RtfApplyDocumentWord(TRtfProps& props, TRtfPropTarget& target, int keyword, const TRtfToken& token)

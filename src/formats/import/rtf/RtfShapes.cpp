@@ -17,6 +17,7 @@
 #include "formats/import/rtf/RtfReaderCore.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "platform/AsciiCase.h"
+#include "platform/MarkupEscape.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -445,20 +446,7 @@ namespace {
 
 std::string SvgEscaped(std::u16string_view text)
 {
-    std::string out;
-    for (const char c : Utf16ToUtf8(text)) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
-            out += c;
-    }
-    return out;
+    return MarkupEscaped(Utf16ToUtf8(text), meAngles | meQuotes | meDropControls);
 }
 
 // A number with two decimals and a point, whatever the locale.

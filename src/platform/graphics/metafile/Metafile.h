@@ -53,7 +53,6 @@ bool PlayMetafile(
 // Finds the face a metafile's font asks for (family name, weight 100-900, italic). The default looks
 // the family up through fontconfig, which answers the nearest installed face.
 using TMetafileFontResolver = std::function<TFontFacePtr(const std::string& family, int weight, bool italic)>;
-void SetMetafileFontResolver(TMetafileFontResolver resolver); // an empty function restores the default
 TFontFacePtr ResolveMetafileFont(const std::string& family, int weight, bool italic);
 
 } // namespace vel

@@ -159,10 +159,6 @@ void TMetafileDc::OffsetWindowOrg(double dx, double dy)
 {
     SetWindowOrg(st_.winOrgX + dx, st_.winOrgY + dy);
 }
-void TMetafileDc::OffsetViewportOrg(double dx, double dy)
-{
-    SetViewportOrg(st_.vpOrgX + dx, st_.vpOrgY + dy);
-}
 
 void TMetafileDc::ScaleWindowExt(double xNum, double xDen, double yNum, double yDen)
 {
@@ -252,12 +248,6 @@ double TMetafileDc::DeviceScaleX() const
 {
     const TMatrix m = LogicalToDevice();
     return std::hypot(m.m11, m.m12);
-}
-
-double TMetafileDc::DeviceScaleY() const
-{
-    const TMatrix m = LogicalToDevice();
-    return std::hypot(m.m21, m.m22);
 }
 
 void TMetafileDc::ApplyTransform()

@@ -60,7 +60,6 @@ public:
     void SetViewportOrg(double x, double y);
     void SetViewportExt(double x, double y);
     void OffsetWindowOrg(double dx, double dy);
-    void OffsetViewportOrg(double dx, double dy);
     void ScaleWindowExt(double xNum, double xDen, double yNum, double yDen);
     void ScaleViewportExt(double xNum, double xDen, double yNum, double yDen);
     void SetWorldTransform(const TMatrix& m);
@@ -162,15 +161,12 @@ private:
 
     void ApplyTransform();
     void ApplyPen();
-    void ApplyFont();
     void SetStockObject(uint32_t index);
-    bool PathOpen() const { return inPath_; }
     void PathPoints(std::span<const TPoint> points, bool startFigure, bool close);
     // Draws a figure (filled when `fill`), or adds it to the open path.
     void Figure(const TPath& figure, bool fill);
     void ClipTo(const TRegion& deviceRegion, int mode);
     double DeviceScaleX() const;
-    double DeviceScaleY() const;
 
     TCanvas& canvas_;
     TRect dst_;

@@ -51,11 +51,6 @@ TFontFacePtr FontconfigFace(const std::string& family, int weight, bool italic)
 
 } // namespace
 
-void SetMetafileFontResolver(TMetafileFontResolver resolver)
-{
-    Resolver() = std::move(resolver);
-}
-
 TFontFacePtr ResolveMetafileFont(const std::string& family, int weight, bool italic)
 {
     if (Resolver())

@@ -2,7 +2,7 @@
 #include "ui/commands/toolbars/DockDrag.h"
 #include "ui/widgets/FontFamilies.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
@@ -1185,11 +1185,6 @@ void TCommandBar::UpdateButtons()
     }
     if (extensionBar_)
         extensionBar_->UpdateButtons();
-}
-
-bool TCommandBar::HasOverflow() const
-{
-    return !overflow_.empty();
 }
 
 bool TCommandBar::ExtensionOpen() const

@@ -151,7 +151,6 @@ public:
     // Enabling, check states and the combo boxes.
     void UpdateButtons();
     // The extension: the pop-up with the items that did not fit.
-    bool HasOverflow() const;
     void ShowExtension();
     void HideExtension();
     bool ExtensionOpen() const;
@@ -161,7 +160,6 @@ public:
     // The Help toolbar's buttons move right by this much.
     void ShiftButtons(int32_t dx);
     TCommandBar* ExtensionBar() const { return extensionBar_; }
-    int RowsUsed() const { return rowsUsed_; }
     // The size the last layout gave the bar (the band may show it narrower or wider).
     int32_t LayoutWidth() const { return width_; }
     int32_t LayoutHeight() const { return height_; }
@@ -264,7 +262,6 @@ public:
     TCommandBar* Bar(int index) const { return bars_[size_t(index)]; }
     bool Scrolling() const { return arrangement_.scrolling; }
     const TBandResult& Arrangement() const { return arrangement_; }
-    TCommandBarButton* ScrollButton(bool forward) const { return forward ? forward_ : back_; }
     void Scroll(int step);
     // " (operation name)" of the step Undo or Redo would take back, or empty.
     std::string UndoRedoSuffix(int id) const;

@@ -21,8 +21,6 @@ public:
     // Shows the toolbar with its right edge at `rightEdge` and its top at `top` (screen coordinates),
     // kept above the bottom of the screen; the button that opened it is drawn pressed meanwhile.
     void ShowBeside(int rightEdge, int top, TScrollBarEx* opener);
-    // Where the toolbar stays while it is shown (screen coordinates of its frame).
-    QPoint StoredPosition() const { return stored_; }
 
 protected:
     bool event(QEvent* event) override;

@@ -1,7 +1,7 @@
 #include "ui/commands/toolbars/ToolbarDropDowns.h"
 #include "editing/sections/ColumnLayout.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"

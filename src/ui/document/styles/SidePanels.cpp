@@ -530,11 +530,6 @@ TListPanel* ListPanel()
     return qobject_cast<TListPanel*>(BoardPanel(bpLists));
 }
 
-QDockWidget* SidePanelsDock()
-{
-    return ControlBoardDock(0);
-}
-
 namespace {
 
 // The panels as their commands see them: the board makes a panel when it first shows it, so the

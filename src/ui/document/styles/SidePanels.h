@@ -101,6 +101,5 @@ private:
 void InstallSidePanels(QMainWindow& window);
 TStylePanel* StylePanel();
 TListPanel* ListPanel();
-QDockWidget* SidePanelsDock();
 
 } // namespace vel

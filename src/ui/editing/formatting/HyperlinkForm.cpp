@@ -162,7 +162,7 @@ void THyperlinkForm::BookmarkOfOtherDocument()
     else {
         other = TWorkDoc(NewDocWithoutForm());
         TDocOpeningOptions opening;
-        opening.Format = 7;
+        opening.Format = dfDetect;
         opening.FileName = path;
         if (!LoadDocument(*other.Get(), opening)) {
             ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), TMessageKind::Error, mbOK);

@@ -3,7 +3,7 @@
 #include "ui/editing/lists/FullListPreview.h"
 #include "ui/editing/lists/LevelTextEdit.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"

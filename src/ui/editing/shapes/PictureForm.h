@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/handlers/ShapeDialogHandlers.h"
-#include "editing/shapes/PictureFormat.h"
+#include "editing/shapes/PictureFormatState.h"
 #include "ui/widgets/StdDlgForm.h"
 
 #include <array>

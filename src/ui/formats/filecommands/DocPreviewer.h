@@ -2,6 +2,7 @@
 // made in memory, such as an envelope), laid out and its first page painted as it prints, at full
 // size or at the zoom at which its text width fills a given width.
 #pragma once
+#include "document/interfaces/ImportServices.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +22,7 @@ public:
 
     // Loads the file (`format` 7 detects it), freeing what was loaded before; false, and nothing
     // loaded, when it cannot be read.
-    bool LoadFile(const std::filesystem::path& file, int32_t format = 7);
+    bool LoadFile(const std::filesystem::path& file, int32_t format = dfDetect);
     // Takes a document made in memory in place of a loaded one.
     void Adopt(std::unique_ptr<TDoc> doc);
     bool Loaded() const { return doc_ != nullptr; }

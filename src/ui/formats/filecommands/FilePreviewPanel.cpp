@@ -125,7 +125,7 @@ std::unique_ptr<TDoc> LoadPreviewDocument(const fs::path& file, int32_t format)
     TQuietLoadScope quiet;
     auto doc = NewDocWithForm();
     TDocOpeningOptions options;
-    options.Format = format >= 0 && format <= dfText ? format : 7;
+    options.Format = format >= dfRtf && format <= dfText ? format : dfDetect;
     options.FileName = target;
     options.FetchWebPictures = false;
     TLoadFlags flags = DefaultLoadFlags(*doc);

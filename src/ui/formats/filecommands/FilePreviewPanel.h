@@ -2,6 +2,7 @@
 // read-only document and shown readable (reflowed to the panel), as pages, or as its properties; or
 // the selected picture fitted to the panel. A zoom button or a double click opens the big preview.
 #pragma once
+#include "document/interfaces/ImportServices.h"
 
 #include <QImage>
 #include <QWidget>
@@ -52,7 +53,6 @@ public:
 
     // Picture dialogs preview pictures and have no mode combo.
     void SetPictureMode(bool picture);
-    bool PictureMode() const { return pictureMode_; }
     // The format to load documents with (7 detects; a save dialog passes its chosen type's format).
     void SetLoadFormat(int32_t format) { format_ = format; }
     // Shows the file (nothing for an empty name); the same name again reuses the preview.
@@ -94,7 +94,7 @@ private:
     bool pictureMode_ = false;
     bool busy_ = false;
     bool hasPreview_ = false;
-    int32_t format_ = 7;
+    int32_t format_ = dfDetect;
     QString lastName_;
     std::unique_ptr<TDoc> doc_;
     QImage picture_;

@@ -675,14 +675,6 @@ int ClipLibraryFact(int fact)
     }
 }
 
-void InsertRecentClip(TDoc& doc)
-{
-    const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    InsertClip(doc, RecentClip(), ctrl);
-    if (doc.Form)
-        doc.Form->Activate();
-}
-
 // ---- dialogs ----
 
 TOrganizeClipLibForm::TOrganizeClipLibForm(QWidget* parent)

@@ -155,7 +155,5 @@ int ClipLibraryFact(int fact);
 // The first page of a document clip as printed, cut to its ink; a table clip shows its gridlines.
 // Null when the clip cannot be read.
 QImage ClipDocumentPreview(const std::filesystem::path& clip, bool table);
-// Inserts the recent clip at the document's caret (a drop places the caret first).
-void InsertRecentClip(TDoc& doc);
 
 } // namespace vel

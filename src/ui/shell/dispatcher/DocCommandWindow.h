@@ -2,7 +2,7 @@
 // desktop's trash and file manager, and ending the program.
 #pragma once
 
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 
 namespace vel {
 

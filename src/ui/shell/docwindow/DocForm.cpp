@@ -1,5 +1,6 @@
 #include "ui/shell/docwindow/DocForm.h"
 #include "document/doc/ModeFlags.h"
+#include "document/interfaces/ImportServices.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/shell/Application.h"
 
@@ -939,7 +940,7 @@ void TDocForm::Activated()
     TGlobalDynamicOptions& options = GetConfigMan().Live();
     const TViewMode mode = doc_->PrintPreview ? doc_->SavedViewMode : doc_->ViewMode;
     const int32_t flagsOn = GetConfigMan().General().flagsDOn;
-    if (doc_->FormatCode == 6) {
+    if (doc_->FormatCode == dfText) {
         if (flagsOn & kDOnViewModeOfLastTextDoc)
             options.viewModeTxt = StoredViewMode(mode);
     } else if (flagsOn & kDOnViewModeOfLastDoc)

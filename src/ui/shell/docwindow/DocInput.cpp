@@ -2,7 +2,7 @@
 #include "shell/dispatcher/LinkTargets.h"
 #include "shell/dispatcher/ViewCommands.h"
 
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/hotkeys/HotKeyValue.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/ContextMenus.h"

@@ -2,7 +2,7 @@
 // with Breeze icons, a click on a button runs its command on the document read from a real file, the
 // Table toolbar comes when the caret enters a table, and the Document Bar follows the documents.
 #include "../../../app/DocWindowFixture.h"
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 #include "commands/palette/FormatPaletteUse.h"
 #include "commands/toolbars/ToolbarTables.h"
 #include "document/doc/ModeFlags.h"

@@ -1,4 +1,4 @@
-#include "formats/clips/ClipCommands.h"
+#include "formats/clips/ClipboardCommands.h"
 
 #include "document/doc/Doc.h"
 #include "formats/clips/ClipBank.h"

@@ -1,4 +1,4 @@
-#include "commands/enabling/SelectionQueries.h"
+#include "commands/enabling/EnablingQueries.h"
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -97,11 +97,6 @@ bool HasSelection(const TDoc& doc)
 bool HasSelectedObjects(const TDoc& doc)
 {
     return !doc.SelectedShapes.empty();
-}
-
-int SelectedRangeCount(const TDoc& doc)
-{
-    return int(Ranges(doc).size());
 }
 
 std::vector<int32_t> SelectedPars(const TDoc& doc)

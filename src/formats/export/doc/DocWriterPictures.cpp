@@ -2,7 +2,7 @@
 // the "Data" stream, where a picture header is followed by the picture's drawing record and its blip.
 // A floating picture is the character 0x08 with an anchor entry; its shape record goes into the
 // drawing data of the table stream and its blip into the main stream.
-#include "formats/export/doc/DocPictures.h"
+#include "formats/export/doc/DocWriterPictures.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"

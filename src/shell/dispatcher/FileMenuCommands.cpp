@@ -1,10 +1,11 @@
-#include "shell/dispatcher/DocCommands.h"
+#include "shell/dispatcher/FileMenuCommands.h"
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/interfaces/ImportServices.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
@@ -94,7 +95,7 @@ void OpenTemplate(TDocDispatcher& dispatcher, IDocCommandWindow& window)
 {
     const fs::path templ = window.ChooseTemplate(TDocDispatcher::GetTemplatesFolder());
     // A template is edited as itself; it does not belong among the recent documents.
-    if (!templ.empty() && dispatcher.OpenDoc(templ, 7, odNormal | odNoRecent))
+    if (!templ.empty() && dispatcher.OpenDoc(templ, dfDetect, odNormal | odNoRecent))
         PlayEventSound(kOpenDocEvent);
 }
 
@@ -387,7 +388,7 @@ TDoc* CombineDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& doc
         options.Destination = 1;
         options.Flags = sfCopy;
         options.Range = range;
-        options.Format = 0; // RTF
+        options.Format = dfRtf;
         options.Output = &rtf;
         TSaveSettings settings;
         settings.PartialSave = true;

@@ -1,4 +1,4 @@
-#include "commands/manager/CommandTable.h"
+#include "commands/manager/CommandRows.h"
 
 #include "commands/CommandTexts.h"
 #include "commands/manager/CommandArgs.h"

@@ -36,7 +36,6 @@ bool SelectionProperty(TDoc& doc, int prop);
 bool HasSelection(const TDoc& doc);
 // Floating objects (pictures or shapes) are selected.
 bool HasSelectedObjects(const TDoc& doc);
-int SelectedRangeCount(const TDoc& doc);
 // The paragraphs the selection touches (the caret's paragraph without a selection).
 std::vector<int32_t> SelectedPars(const TDoc& doc);
 // The formats the selection (or the place at the caret) has in common; differing attributes unset.

@@ -1,4 +1,4 @@
-#include "editing/EditingServices.h"
+#include "editing/EditingEngineServices.h"
 
 #include "document/layout/LayoutServices.h"
 #include "editing/executor/Executor.h"

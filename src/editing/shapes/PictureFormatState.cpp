@@ -1,4 +1,4 @@
-#include "editing/shapes/PictureFormat.h"
+#include "editing/shapes/PictureFormatState.h"
 
 #include "document/doc/Doc.h"
 #include "document/layout/flow/ShapePlacement.h"

@@ -4,7 +4,7 @@
 // shows, where its name comes from and which notes its hint adds. The enabling check, the check
 // states, the menus, the names and hints read the rules from here instead of naming commands in
 // their code: a command that behaves like another takes a row with that command's rules and needs no
-// code of its own. The rows written in CommandTable.cpp are the commands with a handler or a rule; the
+// code of its own. The rows written in CommandRows.cpp are the commands with a handler or a rule; the
 // other commands (submenus, separators, menu-only items) get a row with every column at its default.
 //
 // A rule is named after what it checks, or after the command it was first written for when no shorter
