@@ -17,19 +17,19 @@
 #include "support/WaitUntil.h"
 #include "ui/formats/addressbook/AddressBookForms.h"
 #include "ui/formats/export/print/PrintForm.h"
-#include "ui/widgets/FormEx.h"
 #include "ui/services/MessageDlgForm.h"
+#include "ui/widgets/FormEx.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>

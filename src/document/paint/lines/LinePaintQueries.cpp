@@ -1,5 +1,6 @@
 // What a painted line shows besides its text: whether it is its paragraph's first line of content
-// and shows the list label, where a heading's collapse button stands, and the paint options.
+// and shows the list label, where a heading's collapse button stands, the paint options, and where a laid-out
+// line stands on its page.
 #include "document/paint/lines/LinePainter.h"
 
 #include "document/borders/BorderSet.h"
@@ -129,6 +130,23 @@ bool IsDevicePainting(const TDoc& doc)
 bool FormattingMarksShown(const TDoc& doc)
 {
     return !IsDevicePainting(doc) && (GetConfigMan().View().flags & kViewFormattingMarks) != 0;
+}
+
+bool PlacedLineTop(const TLine& line, int32_t& page, int32_t& top)
+{
+    if (!line.Box || !line.Box->Page())
+        return false;
+    const TBox& box = *line.Box;
+    const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
+    page = box.Page()->PageIndex;
+    top = origin.y + TwipsToPixels(*box.Doc, line.Top);
+    return true;
+}
+
+int32_t LinePixelHeight(const TLine& line)
+{
+    const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
+    return doc ? TwipsToPixels(*doc, line.Height) : line.Height / 15;
 }
 
 } // namespace vel

@@ -1455,23 +1455,6 @@ int32_t LineCharPixelX(const TLine& line, int32_t n)
     return MulDiv(line.Pos(n), zoom, 1600);
 }
 
-bool PlacedLineTop(const TLine& line, int32_t& page, int32_t& top)
-{
-    if (!line.Box || !line.Box->Page())
-        return false;
-    const TBox& box = *line.Box;
-    const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
-    page = box.Page()->PageIndex;
-    top = origin.y + TwipsToPixels(*box.Doc, line.Top);
-    return true;
-}
-
-int32_t LinePixelHeight(const TLine& line)
-{
-    const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
-    return doc ? TwipsToPixels(*doc, line.Height) : line.Height / 15;
-}
-
 int32_t LineBaselineOffset(const TLine& line)
 {
     const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
