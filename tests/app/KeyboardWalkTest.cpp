@@ -81,6 +81,36 @@ std::string Names(const std::vector<TStep>& steps)
     return out;
 }
 
+// The steps of a sequence written as Names writes it ("Ctrl+End Return Shift+Down Ctrl+V a").
+std::vector<TStep> Steps(const std::string& names)
+{
+    static const char* const keys[] = { "", "Return", "Backspace", "Delete", "Tab", "Left", "Right", "Up",
+        "Down", "Home", "End", "PgUp", "PgDn", "Z", "Y", "C", "X", "V", "A" };
+    std::vector<TStep> steps;
+    std::istringstream in(names);
+    for (std::string name; in >> name;) {
+        TStep step;
+        for (const auto& [prefix, flag] : { std::pair { "Ctrl+", &step.ctrl }, { "Shift+", &step.shift } })
+            if (name.rfind(prefix, 0) == 0) {
+                *flag = true;
+                name.erase(0, std::strlen(prefix));
+            }
+        if (name == "Space")
+            name = " ";
+        const auto* key = std::find_if(std::begin(keys) + 1, std::end(keys),
+            [&](const char* k) { return name == k && (step.ctrl || std::strlen(k) > 1); });
+        if (key == std::end(keys)) {
+            step.ch = name[0];
+        } else {
+            step.key = TKey(key - std::begin(keys));
+            if (step.key >= kUndo)
+                step.ctrl = false;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 // What a walk needs to know of the layout: the caret offsets of each line of a paragraph and their x.
 struct TLineGeometry {
     int32_t first = 0;
@@ -751,6 +781,27 @@ TEST_F(KeyboardWalkTest, WrappedLines)
     const uint32_t seed = uint32_t(Argument("--seed", 11620));
     for (int walk = 0; walk * 60 < steps && !HasFailure(); ++walk)
         WalkFromSeed(kWrappedLines, seed + uint32_t(walk), std::min(60, steps - walk * 60));
+}
+
+// The shortest sequences the walks found, each a fault once: walked on both documents.
+TEST_F(KeyboardWalkTest, SequencesTheWalksFound)
+{
+    const char* const sequences[] = {
+        "Shift+Down Shift+Down",
+        "Shift+Down End",
+        "Ctrl+A Shift+Left",
+        "End Shift+PgUp e Ctrl+Z Ctrl+Shift+Home",
+        "Ctrl+Shift+Down Ctrl+C",
+        "Shift+Down Ctrl+X",
+        // A lone paragraph mark cut and pasted back, at the document's end and inside it.
+        "Ctrl+End Return Left Shift+Down Ctrl+X Ctrl+V",
+        "End Shift+Right Ctrl+C Down Ctrl+V Ctrl+V",
+    };
+    for (const char* sequence : sequences)
+        for (const char* rtf : { kShortParagraphs, kWrappedLines })
+            if (const std::optional<std::string> mismatch = Walk(rtf, Steps(sequence)))
+                ADD_FAILURE() << sequence << (rtf == kWrappedLines ? " (wrapped lines)" : "") << "\n"
+                              << *mismatch;
 }
 
 // A selection that takes a paragraph's mark puts the mark on the clipboard too, however the keys
