@@ -360,8 +360,14 @@ void TMainForm2::SetCaption(std::string_view caption)
 
 void TMainForm2::Show()
 {
-    if (!isVisible())
-        show();
+    if (isVisible())
+        return;
+    show();
+    // The window takes the keyboard as it first shows. A window manager gives it one; without one (a
+    // kiosk session, a bare virtual display) no window would be active, and typing and the menus'
+    // access keys (Alt+letter) would reach nothing until the window was clicked.
+    if (!QApplication::activeModalWidget())
+        activateWindow();
 }
 
 void TMainForm2::ShowMinimized()
