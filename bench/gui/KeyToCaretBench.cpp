@@ -1,6 +1,7 @@
 // Key-to-caret at page 1,000 in the program's main window (offscreen), as a user meets it while the
 // background spell check runs. The generated 1,000-page prose (1 % typos) is opened through the
-// program's open road; the main window's own timers run the check in their slices. Keys are queued
+// program's open road; the main window's own timers run the check in their slices, and the loop runs
+// the program's idle pass as its main loop does. Keys are queued
 // from another thread at random moments, as the window system's reader queues them, so they land
 // as often in the middle of a slice as between slices. A key counts from the moment it is queued
 // to the end of the view's first paint after it was handled: the typed character and the caret on
@@ -39,6 +40,7 @@
 #include "ui/shell/docwindow/DocForm.h"
 #include "ui/shell/mainwin/MainForm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -54,6 +56,7 @@
 #include <random>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,6 +210,21 @@ void KeyToCaret(benchmark::State& state, bool pages)
             const int32_t charsBefore = doc->ParAt(caretPar)->CharCount;
             const int32_t firstParChars = doc->ParAt(0)->CharCount;
 
+            // The program's idle pass, as its main loop runs it each time the loop is about to wait: a
+            // command's edit that asked for the whole view to be painted again (a typed letter that
+            // moved a word to the next line) is painted there, once the command has ended.
+            bool inIdle = false;
+            const QMetaObject::Connection idle = QObject::connect(
+                QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+                    if (std::exchange(inIdle, true))
+                        return;
+                    bool more = dispatcher->IdleWork();
+                    more = window->Idle() || more;
+                    inIdle = false;
+                    if (more)
+                        shell.WakeIdle();
+                });
+
             clockid_t mainCpu {};
             pthread_getcpuclockid(pthread_self(), &mainCpu);
             TKeyWatch watch(mainCpu);
@@ -297,6 +315,7 @@ void KeyToCaret(benchmark::State& state, bool pages)
                 }
             }
             view.removeEventFilter(&watch);
+            QObject::disconnect(idle);
             SetSpellingYieldProbe(gWindowProbe);
             if (!typedShows)
                 state.SkipWithError("the key did not type into the document");
@@ -314,8 +333,10 @@ void KeyToCaret(benchmark::State& state, bool pages)
             state.counters[second + "_cpu_us"] = onCpu;
             state.counters["cpu_ratio"] = offCpu > 0 ? onCpu / offCpu : 0;
             state.counters["keys"] = keys;
-            // Keys whose paint was not seen within 2 s (left out of the figures).
+            // Keys whose paint was not seen within 2 s: none, or the figures are not what a user meets.
             state.counters["lost"] = lost;
+            if (lost > 0)
+                state.SkipWithError("a typed key was not painted within 2 s");
             if (!pages) {
                 state.counters["busy_on_share"]
                     = wall[1].empty() ? 0 : double(busyWall.size()) / double(wall[1].size());

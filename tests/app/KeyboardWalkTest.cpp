@@ -81,6 +81,36 @@ std::string Names(const std::vector<TStep>& steps)
     return out;
 }
 
+// The steps of a sequence written as Names writes it ("Ctrl+End Return Shift+Down Ctrl+V a").
+std::vector<TStep> Steps(const std::string& names)
+{
+    static const char* const keys[] = { "", "Return", "Backspace", "Delete", "Tab", "Left", "Right", "Up",
+        "Down", "Home", "End", "PgUp", "PgDn", "Z", "Y", "C", "X", "V", "A" };
+    std::vector<TStep> steps;
+    std::istringstream in(names);
+    for (std::string name; in >> name;) {
+        TStep step;
+        for (const auto& [prefix, flag] : { std::pair { "Ctrl+", &step.ctrl }, { "Shift+", &step.shift } })
+            if (name.rfind(prefix, 0) == 0) {
+                *flag = true;
+                name.erase(0, std::strlen(prefix));
+            }
+        if (name == "Space")
+            name = " ";
+        const auto* key = std::find_if(std::begin(keys) + 1, std::end(keys),
+            [&](const char* k) { return name == k && (step.ctrl || std::strlen(k) > 1); });
+        if (key == std::end(keys)) {
+            step.ch = name[0];
+        } else {
+            step.key = TKey(key - std::begin(keys));
+            if (step.key >= kUndo)
+                step.ctrl = false;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 // What a walk needs to know of the layout: the caret offsets of each line of a paragraph and their x.
 struct TLineGeometry {
     int32_t first = 0;
@@ -97,6 +127,8 @@ struct TModelState {
     int32_t caret = 0, anchor = 0;
     // The program's selection when its caret stands at neither end (anchor -1 then).
     int32_t from = 0, to = 0;
+    // The caret's line when a key put it on one (Undo and Redo give it back); not compared.
+    int32_t line = -1;
     // Only the selection counts, not where the caret stands in it.
     bool freeCaret = false;
     std::pair<int32_t, int32_t> Range() const
@@ -145,6 +177,7 @@ public:
     void Apply(const TStep& step, const TLayoutOf& layout)
     {
         prior_ = s_;
+        prior_.line = line_;
         s_.freeCaret = false;
         // Up, Down, PgUp and PgDn keep the caret's column for the next of them; a character or another
         // move drops it. The keys that run commands (Return, Backspace, Delete, Tab, Ctrl with a letter)
@@ -176,10 +209,11 @@ public:
             return;
         case kCopy:
         case kCut:
-            if (!HasSelection())
-                return;
             // The last paragraph's mark stays behind on a cut, and is not copied either: Select All,
-            // Cut, Paste gives the document back as it was.
+            // Cut, Paste gives the document back as it was. That mark alone copies nothing, and the
+            // clipboard keeps what it held.
+            if (!HasSelection() || Start() >= int32_t(s_.text.size()))
+                return;
             clip_
                 = s_.text.substr(size_t(Start()), size_t(std::min(End(), int32_t(s_.text.size())) - Start()));
             if (step.key == kCut)
@@ -210,7 +244,7 @@ public:
     void Restore(const TModelState& state)
     {
         s_ = state;
-        line_ = -1;
+        line_ = state.line;
     }
 
 private:
@@ -246,7 +280,7 @@ private:
         op.before = prior_;
         s_.text.replace(size_t(from), size_t(to - from), with);
         s_.caret = s_.anchor = from + int32_t(with.size());
-        line_ = -1;
+        line_ = s_.line = -1;
         op.after = s_;
         op.typing = typing;
         ops_.resize(done_);
@@ -257,7 +291,8 @@ private:
     void Insert(const std::u16string& with, bool typing) { Replace(with, typing); }
 
     static bool Blank(char16_t c) { return c == u' '; }
-    static bool Punct(char16_t c) { return c == u'\t'; }
+    // Tabs and punctuation are words of their own for Ctrl+Left and Ctrl+Right.
+    static bool Punct(char16_t c) { return c == u'\t' || c == u',' || c == u'.'; }
     static bool Word(char16_t c) { return !Blank(c) && !Punct(c) && c != kParMark; }
 
     // Ctrl+Right: past the word (a run of letters, or of punctuation) and the blanks after it; at a
@@ -333,6 +368,8 @@ private:
             && (step.key == kUp || step.key == kDown || step.key == kPageUp || step.key == kPageDown)
             && !step.ctrl)
             column_ = layout(ParCount() - 1).back().xAfterMark;
+        // Past the mark the caret is in the last paragraph, not at its start: Ctrl+Up goes to its start.
+        const bool pastMark = s_.caret > n;
         if (s_.caret > n && !(step.key == kRight && !step.ctrl)) {
             if (step.key == kLeft) {
                 s_.caret = n;
@@ -350,6 +387,14 @@ private:
         switch (step.key) {
         case kLeft:
             to = step.ctrl ? PrevWordStart(to) : std::max(0, to - 1);
+            // Left keeps the caret on its line: where a soft wrap ends a line and starts the next,
+            // the caret coming from the lower line stays at its start.
+            if (!step.ctrl && to >= parStart && to < s_.caret) {
+                const std::vector<TLineGeometry> lines = layout(par);
+                line = 0;
+                while (line + 1 < int32_t(lines.size()) && lines[size_t(line + 1)].first <= to - parStart)
+                    ++line;
+            }
             break;
         case kRight:
             to = step.ctrl ? NextWordStart(to) : to > n ? to : std::min(n, to + 1);
@@ -370,7 +415,7 @@ private:
         case kDown: {
             if (step.ctrl) {
                 if (step.key == kUp)
-                    to = to > parStart ? parStart : ParStart(std::max(0, parStart - 1));
+                    to = to > parStart || pastMark ? parStart : ParStart(std::max(0, parStart - 1));
                 else
                     to = par + 1 < ParCount() ? ParEnd(to) + 1 : ParEnd(to);
                 break;
@@ -753,6 +798,40 @@ TEST_F(KeyboardWalkTest, WrappedLines)
         WalkFromSeed(kWrappedLines, seed + uint32_t(walk), std::min(60, steps - walk * 60));
 }
 
+// The shortest sequences the walks found, each a fault once: walked on both documents.
+TEST_F(KeyboardWalkTest, SequencesTheWalksFound)
+{
+    const char* const sequences[] = {
+        "Shift+Down Shift+Down",
+        "Shift+Down End",
+        "Ctrl+A Shift+Left",
+        "End Shift+PgUp e Ctrl+Z Ctrl+Shift+Home",
+        "Ctrl+Shift+Down Ctrl+C",
+        "Shift+Down Ctrl+X",
+        // A lone paragraph mark cut and pasted back, at the document's end and inside it.
+        "Ctrl+End Return Left Shift+Down Ctrl+X Ctrl+V",
+        "End Shift+Right Ctrl+C Down Ctrl+V Ctrl+V",
+        // What the model once had wrong: the caret past the last mark of Select All is in the last
+        // paragraph; Left to a soft wrap keeps the caret at the start of the lower line.
+        "Ctrl+A Return Ctrl+A Ctrl+Shift+Up",
+        "Down c Down Tab b Left Shift+Home",
+        "Down Down Ctrl+Shift+Down Ctrl+C Ctrl+A e Ctrl+V Shift+PgUp Left Ctrl+Right Ctrl+Right",
+        "Ctrl+A Shift+Home c Ctrl+Z Shift+Home",
+        // Shift+Down back to an anchor after a paragraph's mark (a selection Undo gave back) left the
+        // caret before the mark.
+        "Return Shift+Up Delete Ctrl+Z Shift+Down",
+        // A copy ending with an empty paragraph's mark dropped that mark.
+        "Ctrl+Shift+End Return Ctrl+Home Ctrl+End Return Ctrl+Shift+Home Ctrl+X Ctrl+V Ctrl+V",
+        // The last mark alone copies nothing: the clipboard keeps the text cut before.
+        "Ctrl+A Ctrl+X Ctrl+A Ctrl+X Ctrl+V",
+    };
+    for (const char* sequence : sequences)
+        for (const char* rtf : { kShortParagraphs, kWrappedLines })
+            if (const std::optional<std::string> mismatch = Walk(rtf, Steps(sequence)))
+                ADD_FAILURE() << sequence << (rtf == kWrappedLines ? " (wrapped lines)" : "") << "\n"
+                              << *mismatch;
+}
+
 // A selection that takes a paragraph's mark puts the mark on the clipboard too, however the keys
 // ended it; the document's last mark stays behind and is not copied.
 TEST_F(KeyboardWalkTest, CopyTakesTheSelectedMarks)
@@ -765,6 +844,7 @@ TEST_F(KeyboardWalkTest, CopyTakesTheSelectedMarks)
         { { { kDown, true, true } }, "one two\n" },
         { { { kDown, true, true }, { kDown, true, true } }, "one two\nthree\n" },
         { { { kEnd }, { kRight, false, true } }, "\n" },
+        { { { kDown }, { kDown, false, true }, { kDown, false, true } }, "three\n\n" },
         { { { kEnd, true }, { kUp, false, true } }, "our five six\nx" },
         { { { kSelectAll } }, "one two\nthree\n\nfour five six\nx" },
     };

@@ -66,5 +66,36 @@ TEST_F(StartupKeysRoadTest, FindRightAfterTheStartFindsAndTheEditAtTheFoundWordI
         1);
 }
 
+// Without a window manager nobody gives the program's window the keyboard: the window takes it as it
+// shows, so that the keys typed at once land in the document and Alt+letter opens a menu, wherever
+// the pointer is (here off the window, where the display's pointer-root focus would send the keys to
+// nothing).
+TEST_F(StartupKeysRoadTest, WithoutAWindowManagerTheWindowTakesTheKeysAsItShows)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "mousemove", "1270", "1010" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("startup-keys-bare");
+    const fs::path file = folder / "Bare.rtf";
+    test::WriteBytes(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 The first line.\\par}");
+    std::string before;
+    std::error_code ec;
+    ReadFileBytes(file, before, ec);
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(kHangLimitMs));
+    ASSERT_TRUE(Window("Bare.rtf")) << "the document window did not show";
+    ASSERT_TRUE(WaitForTrace("first document paint"));
+    ASSERT_TRUE(Type("Kept "));
+    // File > Save by the menu's access keys.
+    ASSERT_TRUE(Keys({ "alt+f", "s" }));
+    const std::string saved = WaitForChange(file, before);
+    EXPECT_NE(saved.find("Kept The first line."), std::string::npos)
+        << "the typed text or File > Save by Alt+F, S did not reach the file";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(kHangLimitMs));
+}
+
 } // namespace
 } // namespace vel

@@ -67,10 +67,11 @@ public:
 };
 
 // A clipboard document of one paragraph holding nothing but its end (a lone character without an
-// end is content).
-bool IsEmptyClip(const TDoc& clip)
+// end is content). With `wholePars` paragraphs read whole that paragraph's end was there to be read:
+// a lone paragraph mark copied as one is content too.
+bool IsEmptyClip(const TDoc& clip, int32_t wholePars = 0)
 {
-    if (clip.StoryCounts[stMain] != 1)
+    if (clip.StoryCounts[stMain] != 1 || wholePars > 0)
         return false;
     const TPar& par = *clip.ParAt(0);
     return par.CharCount == 0 || (par.CharCount == 1 && par.GetLastChar() == scParEnd);
@@ -295,7 +296,8 @@ void TPaste::LoadSource(int32_t targetPar, bool fullLoad)
         ChooseFormat();
         break;
     }
-    if (!load_.Failed && IsEmptyClip(*clip_))
+    // An inserted file of one empty paragraph inserts nothing.
+    if (!load_.Failed && IsEmptyClip(*clip_, data_.Source == psFile ? 0 : load_.ParCount))
         load_.Failed = true;
     if (load_.Failed)
         return;

@@ -60,6 +60,9 @@ bool TClipboardManager::CopySelection(TDoc& doc)
         return false;
     try {
         std::shared_ptr<TSelectionCopy> copy = MakeCopy(doc);
+        // A copy of nothing leaves what the clipboard holds; a cut of it takes nothing away.
+        if (copy && copy->Scratch().Empty())
+            return false;
         if (!copy || !clipboard->Put(copy)) {
             ShowErrorBox(kCopyErrorText);
             return false;

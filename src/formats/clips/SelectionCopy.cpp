@@ -212,9 +212,11 @@ TScratchCopy CopySelectionToScratch(TDoc& source)
         return copy;
     TrimClosingMark(copy);
     // A selection that ends with a paragraph mark keeps it: the reader took the mark the copy ends
-    // with for the text's closing one.
+    // with for the text's closing one. The copy of one range is that range's paragraphs, the last
+    // one too when it holds nothing but its mark; several ranges leave the last range's paragraph
+    // behind, emptied, and the trim stepped back over it.
     const TTextPos& end = ranges.back().End;
-    if (end.Offset == 0 && end.Par > ranges.back().Start.Par && !copy.endsAtParEnd) {
+    if (end.Offset == 0 && end.Par > ranges.back().Start.Par && (ranges.size() == 1 || !copy.endsAtParEnd)) {
         copy.range.End = MainTextRange(*copy.doc).End;
         copy.endsAtParEnd = true;
     }

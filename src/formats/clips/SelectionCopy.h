@@ -39,6 +39,11 @@ struct TScratchCopy {
     bool endsAtParEnd = false;
     // Only floating shapes were selected: the copy is those shapes.
     bool shapesOnly = false;
+    // Nothing was taken: the selection was the document's last paragraph mark alone, which stays.
+    bool Empty() const
+    {
+        return !shapesOnly && range.Start.Par == range.End.Par && range.Start.Offset == range.End.Offset;
+    }
 };
 
 // Copies the selection of the document (every range in order, separated by paragraph marks), or the

@@ -468,8 +468,11 @@ void NavigateCaret(TDoc& doc, TTextPos pos, int mode, int key)
         const TTextPos& a = forward ? s.Anchor : end;
         const TTextPos& b = forward ? end : s.Anchor;
         if (ComparePositions(a, b) == 0) {
-            doc.Selection->SetRange(s.Anchor.Par, s.Anchor.Offset, s.Anchor.Par, s.Anchor.Offset);
-            MoveCaret(doc, s.Anchor, 0);
+            // Back at the anchor. An anchor after a paragraph's mark is the next paragraph's start,
+            // where the key took the caret: the caret stays there, not before the mark.
+            const TTextPos& at = end.Par != pos.Par ? pos : s.Anchor;
+            doc.Selection->SetRange(at.Par, at.Offset, at.Par, at.Offset);
+            MoveCaret(doc, at, 0);
         } else {
             // The selection ends after the paragraph mark, while the caret stays where the key took it
             // (the next paragraph's start), so that the next key extends on from there.

@@ -362,6 +362,7 @@ void TMainForm2::Show()
 {
     if (isVisible())
         return;
+    bool maximised = false;
     if (!placed_) {
         // The first showing takes the stored placement (or what the command line forces): the
         // normal-position rectangle first, then the state.
@@ -370,12 +371,17 @@ void TMainForm2::Show()
         const TScreenRect& r = stored.bounds;
         if (r.Width() >= kMinMainWidth && r.Height() >= kMinMainHeight)
             setGeometry(r.left, r.top, r.Width(), r.Height());
-        if (stored.state == 2) {
-            showMaximized();
-            return;
-        }
+        maximised = stored.state == 2;
     }
-    show();
+    if (maximised)
+        showMaximized();
+    else
+        show();
+    // The window takes the keyboard as it first shows. A window manager gives it one; without one (a
+    // kiosk session, a bare virtual display) no window would be active, and typing and the menus'
+    // access keys (Alt+letter) would reach nothing until the window was clicked.
+    if (!QApplication::activeModalWidget())
+        activateWindow();
 }
 
 void TMainForm2::KeepPlacement()
