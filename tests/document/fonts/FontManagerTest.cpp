@@ -461,7 +461,7 @@ TEST_F(SystemFontTest, OwnFontsAddedWhileAnotherThreadAsksAreListedAndMatchedAtO
             SystemFamilyForChar(U'A', family);
         }
     });
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 100; ++round) {
         ASSERT_TRUE(AddProcessFontFile(file));
         EXPECT_TRUE(listed()) << round;
         const auto match = MatchSystemFace(family, false, false);
