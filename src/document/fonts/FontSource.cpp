@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <tuple>
 
 namespace vel {
@@ -16,6 +17,16 @@ FcConfig* Config()
 {
     static bool ok = FcInit();
     return ok ? FcConfigGetCurrent() : nullptr;
+}
+
+// Fontconfig answers questions on several threads at once (the start-up read-ahead asks beside the
+// window), but not beside a change of its fonts: adding or clearing this process's own fonts grows
+// or frees the font set a match is reading, and a rescan replaces the whole configuration. Questions
+// hold this lock shared, changes hold it alone.
+std::shared_mutex& FontSetLock()
+{
+    static std::shared_mutex lock;
+    return lock;
 }
 
 } // namespace
@@ -36,6 +47,7 @@ std::string FcString(FcPattern* p, const char* object)
 std::vector<TEnumeratedFace> ListSystemFaces()
 {
     std::vector<TEnumeratedFace> out;
+    const std::shared_lock fonts(FontSetLock());
     FcConfig* config = Config();
     if (!config)
         return out;
@@ -82,6 +94,9 @@ std::vector<TEnumeratedFace> ListSystemFaces()
 // same way: each costs a pass over every installed font.
 struct TMatchCache {
     std::mutex mutex;
+    // Counts the changes of the installed fonts: an answer worked out before a change (on another
+    // thread, while the change was made) is given but not kept.
+    uint64_t generation = 0;
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
     std::optional<std::vector<TEnumeratedFace>> faces;
     std::map<std::pair<std::u16string, char32_t>, std::u16string> familyForChar;
@@ -110,6 +125,7 @@ TMatchCache& MatchCache()
 void ForgetMatches()
 {
     std::lock_guard lock(MatchCache().mutex);
+    ++MatchCache().generation;
     MatchCache().answers.clear();
     MatchCache().faces.reset();
     MatchCache().familyForChar.clear();
@@ -118,6 +134,7 @@ void ForgetMatches()
 
 std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
 {
+    const std::shared_lock fonts(FontSetLock());
     FcConfig* config = Config();
     if (!config)
         return std::nullopt;
@@ -162,28 +179,34 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
 {
     TMatchCache& cache = MatchCache();
     const auto key = std::make_tuple(family, bold, italic);
+    uint64_t generation = 0;
     {
         std::lock_guard lock(cache.mutex);
         if (const auto it = cache.answers.find(key); it != cache.answers.end())
             return it->second;
+        generation = cache.generation;
     }
     auto answer = MatchWithFontconfig(family, bold, italic);
     std::lock_guard lock(cache.mutex);
-    cache.answers.emplace(key, answer);
+    if (cache.generation == generation)
+        cache.answers.emplace(key, answer);
     return answer;
 }
 
 std::vector<TEnumeratedFace> EnumerateSystemFaces()
 {
     TMatchCache& cache = MatchCache();
+    uint64_t generation = 0;
     {
         std::lock_guard lock(cache.mutex);
         if (cache.faces)
             return *cache.faces;
+        generation = cache.generation;
     }
     std::vector<TEnumeratedFace> faces = ListSystemFaces();
     std::lock_guard lock(cache.mutex);
-    cache.faces = faces;
+    if (cache.generation == generation)
+        cache.faces = faces;
     return faces;
 }
 
@@ -191,16 +214,19 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 {
     TMatchCache& cache = MatchCache();
     const auto key = std::make_pair(preferred, ch);
+    uint64_t generation = 0;
     {
         std::lock_guard lock(cache.mutex);
         if (const auto it = cache.familyForChar.find(key); it != cache.familyForChar.end())
             return it->second;
+        generation = cache.generation;
     }
     // The first font with the character in fontconfig's order for a request of the preferred family
     // and that character. The character has to be part of the request: the order of the fonts that
     // have it is not the same as in the order for the family alone, as the first font ranked for each
     // of the request's languages moves up and which font that is depends on the character.
     std::u16string found;
+    const std::shared_lock fonts(FontSetLock());
     FcConfig* config = Config();
     if (!config)
         return found;
@@ -241,7 +267,8 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
         for (auto [it, end] = cache.bySort.equal_range(hash); it != end; ++it)
             if (it->second.coverage == coverage && FcPatternEqual(it->second.request, request)) {
                 found = it->second.family;
-                cache.familyForChar.emplace(key, found);
+                if (cache.generation == generation)
+                    cache.familyForChar.emplace(key, found);
                 FcPatternDestroy(request);
                 FcPatternDestroy(pattern);
                 return found;
@@ -260,6 +287,11 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
         FcFontSetDestroy(sorted);
     }
     std::lock_guard lock(cache.mutex);
+    if (cache.generation != generation) {
+        if (request)
+            FcPatternDestroy(request);
+        return found;
+    }
     if (request)
         cache.bySort.emplace(hash, TMatchCache::TSortAnswer { request, std::move(coverage), found });
     cache.familyForChar.emplace(key, found);
@@ -268,6 +300,7 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 
 bool AddProcessFontFile(const std::filesystem::path& file)
 {
+    const std::unique_lock fonts(FontSetLock());
     FcConfig* config = Config();
     ForgetMatches();
     return config && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
@@ -275,6 +308,7 @@ bool AddProcessFontFile(const std::filesystem::path& file)
 
 void ClearProcessFonts()
 {
+    const std::unique_lock fonts(FontSetLock());
     ForgetMatches();
     if (FcConfig* config = Config())
         FcConfigAppFontClear(config);
@@ -282,6 +316,7 @@ void ClearProcessFonts()
 
 void RescanSystemFonts()
 {
+    const std::unique_lock fonts(FontSetLock());
     ForgetMatches();
     if (Config())
         FcInitBringUptoDate();

@@ -32,6 +32,21 @@ FT_Library FreeTypeLibrary()
     return library;
 }
 
+// FreeType makes and drops the faces of one library one at a time only (each face is entered in the
+// library's lists): both happen under this lock, also when Cairo lets go of a face last, on whatever
+// thread that is (a picture drawn beside the window may drop Cairo's last font of a face).
+std::mutex& FreeTypeLibraryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void DoneFace(void* face)
+{
+    const std::lock_guard lock(FreeTypeLibraryMutex());
+    FT_Done_Face(FT_Face(face));
+}
+
 const cairo_user_data_key_t kFtFaceKey {};
 
 // The characters whose pairs are asked of a face: what the kerning pairs of the platform cover for
@@ -56,7 +71,7 @@ public:
         // Cairo owns the FreeType face from here on: it may keep the face in its own caches after
         // we let go of it, so the face is released when Cairo's last reference goes.
         cairo_ = cairo_ft_font_face_create_for_ft_face(face, 0);
-        cairo_font_face_set_user_data(cairo_, &kFtFaceKey, face, [](void* f) { FT_Done_Face(FT_Face(f)); });
+        cairo_font_face_set_user_data(cairo_, &kFtFaceKey, face, DoneFace);
         advances_.assign(size_t(std::max<FT_Long>(face->num_glyphs, 0)), kUnknown);
     }
     ~TFreeTypeFace() override { cairo_font_face_destroy(cairo_); }
@@ -365,11 +380,14 @@ TFontFacePtr LoadFontFace(const std::filesystem::path& file, int32_t faceIndex)
     if (!lib || faceIndex < 0)
         return nullptr;
     FT_Face ft = nullptr;
-    if (FT_New_Face(lib, file.c_str(), faceIndex, &ft) != 0)
-        return nullptr;
-    if (!FT_IS_SCALABLE(ft)) {
-        FT_Done_Face(ft);
-        return nullptr;
+    {
+        const std::lock_guard libraryLock(FreeTypeLibraryMutex());
+        if (FT_New_Face(lib, file.c_str(), faceIndex, &ft) != 0)
+            return nullptr;
+        if (!FT_IS_SCALABLE(ft)) {
+            FT_Done_Face(ft);
+            return nullptr;
+        }
     }
     auto face = std::make_shared<const TFreeTypeFace>(ft, file, faceIndex);
     cache[key] = { face, *identity };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -421,6 +422,56 @@ TEST_F(SystemFontTest, PortableCopiesAddTheirOwnFonts)
     TFontManagerOptions installed;
     installed.programFolder = folder;
     EXPECT_TRUE(TFontManager(installed).PrivateFontFiles.empty());
+}
+
+// The start-up read-ahead asks fontconfig beside the window, which may add the program's own fonts
+// meanwhile: an answer worked out before they were added is never kept past them.
+TEST_F(SystemFontTest, OwnFontsAddedWhileAnotherThreadAsksAreListedAndMatchedAtOnce)
+{
+    // DejaVu Sans under a family name no installed font has (the names of the Mac and the Windows records).
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const auto utf16 = [](std::string_view ascii) {
+        std::string out;
+        for (const char c : ascii)
+            out += { '\0', c };
+        return out;
+    };
+    for (const auto& [from, to] : { std::pair { std::string("DejaVu Sans"), std::string("Private One") },
+             std::pair { utf16("DejaVu Sans"), utf16("Private One") } })
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
+            bytes.replace(at, from.size(), to);
+    const auto file = temp.Path() / "Own.ttf";
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::u16string family = u"Private One";
+    const auto listed = [&family] {
+        const std::vector<TEnumeratedFace> faces = EnumerateSystemFaces();
+        return std::any_of(
+            faces.begin(), faces.end(), [&](const TEnumeratedFace& f) { return f.family == family; });
+    };
+    ASSERT_FALSE(listed());
+
+    // Stopped and joined however the test ends.
+    const std::jthread asking([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            TFontManager::AskSystemAhead();
+            EnumerateSystemFaces();
+            MatchSystemFace(family, false, false);
+            SystemFamilyForChar(U'A', family);
+        }
+    });
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(AddProcessFontFile(file));
+        EXPECT_TRUE(listed()) << round;
+        const auto match = MatchSystemFace(family, false, false);
+        ASSERT_TRUE(match) << round;
+        EXPECT_EQ(match->file, file) << round;
+        EXPECT_EQ(SystemFamilyForChar(U'A', family), family) << round;
+        ClearProcessFonts();
+        EXPECT_FALSE(listed()) << round;
+        EXPECT_NE(MatchSystemFace(family, false, false)->file, file) << round;
+    }
 }
 
 TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
