@@ -122,7 +122,7 @@ int64_t ParseBinaryCount(const TRtfToken& token)
     constexpr int64_t kLimit = int64_t(1) << 62;
     int64_t count = 0;
     for (; p < end && IsDigit(*p); ++p)
-        count = std::min(kLimit, count * 10 + (*p - '0'));
+        count = count >= kLimit / 10 ? kLimit : count * 10 + (*p - '0');
     return count;
 }
 

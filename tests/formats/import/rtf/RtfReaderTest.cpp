@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
         // Twelve digits: 24 * 2^32 + 3, which 32 bits would wrap round to a count of 3.
         RtfCase { "TwelveDigitBinaryLengthIsDamage", "{\\rtf1 a{\\*\\blob\\bin103079215107 }xyz}", { "axyz" },
             true },
+        // Twenty-one digits: past what 64 bits hold; multiplied on they had wrapped round below zero.
+        RtfCase { "TwentyOneDigitBinaryLengthIsDamage", "{\\rtf1 a{\\*\\blob\\bin200000000000000000000 }xyz}",
+            { "axyz" }, true },
         RtfCase { "BinaryLengthBeyondTheInputInsideData",
             "{\\rtf1 a{\\*\\blob\\bin999999 \x89PNG\r\n\x1a\n}xyz}", { "a" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
