@@ -10,6 +10,8 @@
 #include "services/settings/FileLists.h"
 #include "services/texts/LanguagePack.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -238,16 +240,28 @@ TEST_F(MenuUpdateTest, AccessKeysOfEveryLevelAreUnique)
 }
 
 // Every command of the main menu can be reached from the keyboard: each item of each menu and submenu
-// has its access key (items the program fills in, such as recent files, number themselves).
+// has its access key, unless every letter of its caption is already another item's key there (a
+// second item on a key would take the key from the first).
 TEST_F(MenuUpdateTest, EveryItemOfTheMainMenuHasAnAccessKey)
 {
     PrepareMenu(*commands, menu);
     std::function<void(const TMenuItem&, const std::string&)> walk
         = [&](const TMenuItem& parent, const std::string& path) {
+              std::set<char32_t> taken;
+              for (const auto& item : parent.items)
+                  if (item->visible && !item->IsSeparator())
+                      taken.insert(std::tolower(int(AccessKeyOf(item->caption))));
               for (const auto& item : parent.items) {
                   if (!item->visible || item->IsSeparator())
                       continue;
-                  EXPECT_NE(AccessKeyOf(item->caption), char32_t(0)) << path << " > " << item->caption;
+                  if (AccessKeyOf(item->caption) == char32_t(0)) {
+                      const std::string text = item->caption.substr(0, item->caption.find('\t'));
+                      const bool freeLetter = std::any_of(text.begin(), text.end(), [&](char c) {
+                          return std::isalpha(static_cast<unsigned char>(c))
+                              && !taken.contains(char32_t(std::tolower(c)));
+                      });
+                      EXPECT_FALSE(freeLetter) << path << " > " << item->caption << " has no access key";
+                  }
                   walk(*item, path + " > " + item->caption);
               }
           };
