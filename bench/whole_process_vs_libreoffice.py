@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""Whole-process times and peak memories of doctool against LibreOffice (and AbiWord), 100 to 5,000 pages.
+"""Whole-process times and peak memories of doctool against LibreOffice, RTF and DOCX, 100 to 5,000 pages.
 
 Run by hand after a build (LibreOffice takes minutes on the 5,000-page document):
 
     python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
         [--runs 3] [--only open,roundtrip,todoc,pdf,render,text,epub,html] [--document DOC] [--lo-profile DIR]
         [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
-        [--inputs DIR] [--lo-figures FILE [--libreoffice-only]] [--peers libreoffice,abiword]
-        [--one-line]
+        [--inputs DIR] [--lo-figures FILE [--libreoffice-only]]
 
 For each page count it writes the long benchmark document with the benchmarks' own generator
 (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads) and has
@@ -29,13 +28,6 @@ and, when --only names them, the exports that need no pages:
     text       doctool convert DOC OUT.txt     beside  soffice --convert-to txt
     epub       doctool convert DOC OUT.epub    beside  soffice --convert-to epub
     html       doctool convert DOC OUT.html    beside  soffice --convert-to html
-
---peers abiword (or libreoffice,abiword) times AbiWord beside ours as well, the lighter peer:
-`abiword --to=FORMAT -o OUT DOC` for each task (its text export for open, its PDF for render; AbiWord
-writes RTF content into a .doc file), after one untimed one-line conversion that makes its profile.
---one-line times the one-line RTF LibreOffice's profile check converts ({\rtf1 one line\par}), where
-start-up is all there is: use many runs (say --runs 31 --only roundtrip,pdf) and read the medians
-and the fastest runs.
 
 LibreOffice's runs take most of the time (minutes per command at 5,000 pages) and do not change from
 one build of ours to the next: --lo-figures keeps them in a JSON file, by input (label and size) and
@@ -148,17 +140,6 @@ class Input:
                     "epub": cmd(name + "convert epub", lambda: [doctool, "convert", doc, out + "epub"]),
                     "html": cmd(name + "convert html", lambda: [doctool, "convert", doc, out + "html"])}
 
-        def abiword(target):
-            out = os.path.join(abi_out, "abiword." + target)
-            return lambda: [args.abiword, "--to=" + target, "-o", out, doc]
-
-        abi_out = os.path.join(folder, "abiword")
-        os.makedirs(abi_out, exist_ok=True)
-        abi = {"open": cmd("abiword txt", abiword("txt"), True), "roundtrip": cmd("abiword " + self.fmt,
-               abiword(self.fmt), True), "todoc": cmd("abiword doc", abiword("doc"), True),
-               "pdf": cmd("abiword pdf", abiword("pdf"), True)}
-        abi.update({"render": abi["pdf"], "text": abi["open"], "epub": cmd("abiword epub", abiword("epub"), True),
-                    "html": cmd("abiword html", abiword("html"), True)})
         lo_pdf = cmd("soffice pdf", soffice("pdf"), True)
         lo_txt = cmd("soffice txt", soffice("txt:Text (encoded):UTF8"), True)
         theirs = {"open": lo_txt, "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt), True),
@@ -167,17 +148,15 @@ class Input:
                   "html": cmd("soffice html", soffice("html"), True)}
         commands = [ours(tag, tool) for tag, tool in doctools]
         wanted = set(args.only.split(",")) if args.only else set(DEFAULT_TASKS)
-        peers = [(p, {"libreoffice": theirs, "abiword": abi}[p]) for p in args.peers.split(",")]
-        # pairs: (task, our command, the peer's, our baseline command or None, the peer's name)
+        # pairs: (task, our command, LibreOffice's, our baseline command or None)
         self.pairs = []
         for task in TASKS:
             if task in wanted and (task != "roundtrip" or self.fmt in WRITABLE) and (task != "todoc" or self.fmt != "doc"):
-                for peer, peer_commands in peers:
-                    self.pairs.append((task, commands[0][task], peer_commands[task],
-                                       commands[1][task] if len(commands) > 1 else None, peer))
+                self.pairs.append((task, commands[0][task], theirs[task],
+                                   commands[1][task] if len(commands) > 1 else None))
         self.order = []
         for pair in self.pairs:
-            for command in pair[1:4]:
+            for command in pair[1:]:
                 if command is not None and command not in self.order \
                         and not (args.libreoffice_only and not command.theirs):
                     self.order.append(command)
@@ -200,7 +179,7 @@ class Figures:
         """Gives LibreOffice's commands of the input the kept runs, when the file has enough."""
         for command in inp.order:
             kept = self.data.get(inp.figure_key(command), [])
-            if command.theirs and command.name.split()[-2] == "soffice" and len(kept) >= runs:
+            if command.theirs and len(kept) >= runs:
                 command.runs = [tuple(r) for r in kept[:runs]]
                 command.kept = True
 
@@ -208,8 +187,7 @@ class Figures:
         if not self.path:
             return
         for command in inp.order:
-            if command.theirs and command.name.split()[-2] == "soffice" and not command.kept and command.runs \
-                    and not command.failures:
+            if command.theirs and not command.kept and command.runs and not command.failures:
                 self.data[inp.figure_key(command)] = [list(r) for r in command.runs]
         with open(self.path + ".new", "w") as f:
             json.dump(self.data, f, indent=1, sort_keys=True)
@@ -226,31 +204,16 @@ def lo_convert(soffice, profile, source, target, folder):
     return made
 
 
-def abiword_check(abiword, work):
-    """Has AbiWord convert a one-line RTF once, untimed, so that its profile is made before the runs
-    (as a user's copy has one); answers a line that says how a second such conversion ran."""
-    source = os.path.join(work, "abiword-check.rtf")
-    with open(source, "w") as f:
-        f.write(r"{\rtf1 one line\par}")
-    out = os.path.join(work, "abiword-check.pdf")
-    subprocess.call([abiword, "--to=pdf", "-o", out, source], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall, _, peak, status = run_measured([abiword, "--to=pdf", "-o", out, source], os.path.join(work, "abiword-check.log"))
-    if status != 0:
-        raise SystemExit("AbiWord failed the one-line check conversion (exit %d)" % status)
-    return "AbiWord %s: one-line RTF to PDF %.2f s, %.0f MiB" % (
-        subprocess.run([abiword, "--version"], capture_output=True, text=True).stdout.strip(), wall, peak / 1024)
-
-
 def print_header():
     print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s %8s %8s %6s" % (
-        "input / task", "ours s", "peer s", "time x", "cpu x", "ours MiB", "peer MiB", "memory",
-        "ours B/B", "peer B/B", "ours min", "peer min", "load"))
+        "input / task", "ours s", "LO s", "time x", "cpu x", "ours MiB", "LO MiB", "memory",
+        "ours B/B", "LO B/B", "ours min", "LO min", "load"))
 
 
 def print_rows(inp, libreoffice_only=False):
     if libreoffice_only:
         done = []
-        for task, _, theirs, _, _ in inp.pairs:
+        for task, _, theirs, _ in inp.pairs:
             if theirs not in done:
                 done.append(theirs)
                 other = theirs.medians()
@@ -258,7 +221,7 @@ def print_rows(inp, libreoffice_only=False):
                     "%s / %s" % (inp.label, task), "-", other[0], "-", "-", "-", other[2] / 1024, "-", "-",
                     other[2] * 1024 / inp.size))
         return
-    for task, ours, theirs, before, peer in inp.pairs:
+    for task, ours, theirs, before in inp.pairs:
         for command, tag in ((before, " (before)"), (ours, "")):
             if command is None:
                 continue
@@ -268,14 +231,13 @@ def print_rows(inp, libreoffice_only=False):
             memory = mine[2] / other[2] if other[2] > 0 else float("nan")
             loads = command.loads + theirs.loads
             print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f %8.3f %8.3f %6.1f" % (
-                "%s / %s%s%s" % (inp.label, task, "" if peer == "libreoffice" else " [AbiWord]", tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
+                "%s / %s%s" % (inp.label, task, tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
                 other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size,
                 command.fastest(), theirs.fastest(), statistics.median(loads) if loads else float("nan")))
 
 
 def print_footer():
-    print("peer: LibreOffice, or AbiWord on rows marked [AbiWord], timed in turn with ours in the same run;")
-    print("time x, cpu x: the peer's wall (CPU) time / ours; memory: our peak / the peer's;")
+    print("time x, cpu x: LibreOffice's wall (CPU) time / ours; memory: our peak / LibreOffice's;")
     print("B/B: peak resident bytes per byte of the input file; min: the fastest run (wall);")
     print("load: the machine's one-minute load average as the row's runs started (median)")
 
@@ -291,9 +253,7 @@ def print_growth(inputs):
         group.sort(key=lambda i: i.pages)
         for small, large in zip(group, group[1:]):
             pages = large.pages / small.pages
-            for (task, ours_small, _, _, peer), (_, ours_large, _, _, _) in zip(small.pairs, large.pairs):
-                if peer != small.pairs[0][4]:
-                    continue
+            for (task, ours_small, _, _), (_, ours_large, _, _) in zip(small.pairs, large.pairs):
                 a, b = ours_small.medians(), ours_large.medians()
                 lines.append("%-5s %-10s %5d -> %5d pages (x%.1f): time x%.2f, memory x%.2f" % (
                     fmt, task, small.pages, large.pages, pages, b[0] / a[0] if a[0] else float("nan"),
@@ -326,16 +286,8 @@ def main():
                                              "holds enough of them, written to it when measured")
     parser.add_argument("--libreoffice-only", action="store_true",
                         help="time LibreOffice's commands alone (into --lo-figures)")
-    parser.add_argument("--peers", default="libreoffice", help="libreoffice, abiword or both, comma-separated")
-    parser.add_argument("--abiword", default=shutil.which("abiword") or "abiword")
-    parser.add_argument("--one-line", action="store_true", help="time the one-line RTF (start-up alone)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
     args = parser.parse_args()
-    peers = args.peers.split(",")
-    if not peers or any(p not in ("libreoffice", "abiword") for p in peers):
-        sys.exit("--peers takes libreoffice, abiword or both")
-    if "abiword" in peers and not shutil.which(args.abiword) and not os.access(args.abiword, os.X_OK):
-        sys.exit("AbiWord not found: apt-get install abiword, or give --abiword")
     doctools = [("", os.path.abspath(args.doctool))]
     if args.baseline:
         doctools.append(("before", os.path.abspath(args.baseline)))
@@ -344,18 +296,14 @@ def main():
     for _, doctool in doctools:
         if not args.libreoffice_only and not os.access(doctool, os.X_OK):
             sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
-    # LibreOffice also makes the DOCX, DOC and ODT inputs of the generated documents.
-    uses_libreoffice = "libreoffice" in peers or not (args.document or args.one_line)
-    if uses_libreoffice and not shutil.which(args.soffice) and not os.access(args.soffice, os.X_OK):
+    if not shutil.which(args.soffice) and not os.access(args.soffice, os.X_OK):
         sys.exit("LibreOffice (soffice) not found: install libreoffice-writer-nogui or give --soffice")
 
     work = tempfile.mkdtemp(prefix="velwholebench-")
     os.chmod(work, 0o700)
     profile_folder = os.path.abspath(args.lo_profile or os.path.join(work, "lo-profile"))
     profile = libreoffice_profile.profile_url(profile_folder)
-    check = libreoffice_profile.prepare(args.soffice, profile_folder, work) if uses_libreoffice else ""
-    if "abiword" in peers:
-        check = (check + "\n" if check else "") + abiword_check(args.abiword, work)
+    check = libreoffice_profile.prepare(args.soffice, profile_folder, work)
 
     figures = Figures(args.lo_figures and os.path.abspath(args.lo_figures))
 
@@ -381,12 +329,7 @@ def main():
         inputs.append(inp)
 
     inputs = []
-    if args.one_line:
-        one_line = os.path.join(work, "one-line.rtf")
-        with open(one_line, "w") as f:
-            f.write(r"{\rtf1 one line\par}")
-        measure(Input("one-line rtf", one_line, 0, args, doctools, profile, work))
-    elif args.document:
+    if args.document:
         measure(Input(os.path.basename(args.document), os.path.abspath(args.document), 0, args, doctools,
                       profile, work))
     else:

@@ -169,25 +169,6 @@ std::u16string CodePageToUtf16(std::span<const uint8_t> bytes, int codePage)
     return out;
 }
 
-std::array<char16_t, 256> CodePageByteTable(int codePage)
-{
-    std::array<char16_t, 256> table;
-    table.fill(u'\uFFFD');
-    ConverterPtr conv = OpenConverter(codePage);
-    if (!conv)
-        return table;
-    for (int b = 0; b < 256; ++b) {
-        const char byte = char(b);
-        UChar out[4];
-        UErrorCode status = U_ZERO_ERROR;
-        // Each conversion starts from the converter's initial state, as a new converter would.
-        const int32_t len = ucnv_toUChars(conv.get(), out, 4, &byte, 1, &status);
-        if ((U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING) && len == 1)
-            table[size_t(b)] = char16_t(out[0]);
-    }
-    return table;
-}
-
 namespace {
 
 struct EncodeResult {

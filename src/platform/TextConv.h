@@ -1,7 +1,6 @@
 // Text encodings: UTF-8 <-> UTF-16 and Windows code pages <-> UTF-16, all through ICU.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,9 +20,6 @@ bool IsValidUtf8(std::span<const uint8_t> bytes, bool allowTruncatedTail = false
 // An unknown code page falls back to 1252, which is what the documents we read expect.
 bool IsCodePageSupported(int codePage);
 std::u16string CodePageToUtf16(std::span<const uint8_t> bytes, int codePage);
-// Each byte of a code page on its own, as CodePageToUtf16 gives it, U+FFFD where that is not one
-// UTF-16 unit: one converter serves all 256.
-std::array<char16_t, 256> CodePageByteTable(int codePage);
 inline std::u16string CodePageToUtf16(std::string_view bytes, int codePage)
 {
     return CodePageToUtf16({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() }, codePage);

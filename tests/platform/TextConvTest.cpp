@@ -70,23 +70,6 @@ TEST(TextConv, UnmappableCharactersAreSubstitutedAndReported)
     EXPECT_TRUE(CanEncodeInCodePage(u"中", 936));
 }
 
-// The table a reader of single-byte text builds once answers for every byte what converting that
-// byte alone answers: a stateful code page (Japanese lead bytes, UTF-8) must not carry one byte's
-// state into the next.
-TEST(TextConv, ByteTableAnswersAsEachByteConvertedAlone)
-{
-    for (const int codePage : { 1252, 1250, 1251, 1253, 437, 850, 874, 10000, 932, 936, 65001, 12345 }) {
-        const std::array<char16_t, 256> table = CodePageByteTable(codePage);
-        for (int b = 0; b < 256; ++b) {
-            const uint8_t byte = uint8_t(b);
-            const std::u16string alone = CodePageToUtf16(std::span<const uint8_t>(&byte, 1), codePage);
-            EXPECT_EQ(table[size_t(b)], alone.size() == 1 ? alone[0] : u'\uFFFD')
-                << "code page " << codePage << ", byte " << b;
-        }
-    }
-    EXPECT_EQ(CodePageByteTable(1252)[0x80], u'€');
-}
-
 TEST(TextConv, UnknownCodePageFallsBackToWestern)
 {
     EXPECT_FALSE(IsCodePageSupported(12345));

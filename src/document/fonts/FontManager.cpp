@@ -154,32 +154,15 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
 {
     if (options.portable && !options.programFolder.empty())
         AddPrivateFonts(options.programFolder);
-    // The system's faces are listed when something first asks about a name or lays text out (see
-    // ListSystemFaces): a conversion that only copies text in the default font never reads the
-    // system's font configuration. The faces documents name most are registered now.
-    listed_ = true;
+    if (enumerate_)
+        EnumerateFonts();
     for (std::u16string_view name : kTextFacesAtStart)
-        startFaces_.push_back(&FindOrAddFont(name, kDefaultCharSet));
+        SettleLookAlike(FindOrAddFont(name, kDefaultCharSet));
     // The two symbol fonts documents name most are symbol fonts even where they are not installed:
     // their characters are glyph positions, not letters.
     for (std::u16string_view name : kSymbolFacesAtStart)
-        startFaces_.push_back(&FindOrAddFont(name, kSymbolCharSet));
+        SettleLookAlike(FindOrAddFont(name, kSymbolCharSet));
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
-    listed_ = !enumerate_;
-}
-
-void TFontManager::ListSystemFaces() const
-{
-    if (listed_)
-        return;
-    listed_ = true;
-    auto& self = const_cast<TFontManager&>(*this);
-    // The installed faces rank first, in the order the system lists them, before every name
-    // registered otherwise (the faces above among them): a saved font table comes out the same
-    // whenever the listing happened.
-    self.ListFaces(true);
-    for (TRegFont* entry : startFaces_)
-        SettleLookAlike(*entry);
 }
 
 TFontManager::~TFontManager()
@@ -221,7 +204,6 @@ std::u16string TFontManager::FoldName(std::u16string_view name)
 
 TRegFont* TFontManager::FindFont(std::u16string_view name) const
 {
-    ListSystemFaces();
     auto it = byName_.find(FoldName(name));
     return it != byName_.end() ? it->second.get() : nullptr;
 }
@@ -231,19 +213,12 @@ TRegFont& TFontManager::AddEntry(std::u16string_view name)
     auto entry = std::make_unique<TRegFont>();
     entry->Name = std::u16string(name);
     entry->Handle = handles_.Register(entry.get());
-    entry->Rank = nextRank_++;
     TRegFont& ref = *entry;
     byName_.emplace(FoldName(name), std::move(entry));
     return ref;
 }
 
 void TFontManager::EnumerateFonts()
-{
-    ListSystemFaces();
-    ListFaces(false);
-}
-
-void TFontManager::ListFaces(bool ranking)
 {
     std::set<TRegFont*> seenThisPass;
     for (const TEnumeratedFace& face : EnumerateSystemFaces()) {
@@ -252,8 +227,6 @@ void TFontManager::ListFaces(bool ranking)
             entry = &AddEntry(face.family);
         if (!seenThisPass.insert(entry).second)
             continue; // the first character set seen wins
-        if (ranking)
-            entry->Rank = nextSystemRank_++;
         entry->CharSet = face.charSet;
         entry->PitchAndFamily = face.pitchAndFamily;
         entry->Installed = 1;
@@ -335,7 +308,6 @@ void TFontManager::SetFavouriteFonts(std::vector<std::u16string> names)
 
 std::vector<std::pair<std::u16string, TRegFont*>> TFontManager::GetFontNames(bool favouritesOnly) const
 {
-    ListSystemFaces();
     std::vector<std::pair<std::u16string, TRegFont*>> out;
     std::set<const TRegFont*> favourites;
     for (const auto& name : FavouriteFonts)
@@ -382,7 +354,6 @@ bool TFontManager::CheckFontName(
 
 const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold, bool italic)
 {
-    ListSystemFaces();
     const int idx = StyleIndex(bold, italic);
     TRegFont::TResolved& r = entry.Resolved[size_t(idx)];
     if (entry.ResolvedDone[size_t(idx)])
@@ -617,7 +588,6 @@ TKerningPairs& TFontManager::SelectKerningPairs(
 
 void TFontManager::FontsChanged()
 {
-    ListSystemFaces();
     for (auto& [key, entry] : byName_) {
         entry->Installed = 0;
         entry->DirectWriteAvailable = 0;
@@ -635,13 +605,13 @@ void TFontManager::FontsChanged()
     TrimFontFaceCache();
     if (enumerate_) {
         RescanSystemFonts();
-        ListFaces(false);
+        EnumerateFonts();
         // Names the system maps to look-alike faces count as installed again when they still map,
         // which is asked again when it is next needed.
         for (auto& [key, entry] : byName_)
             entry->LookAlikePending = !entry->Installed && !entry->Given[0] && !entry->Name.empty();
     } else {
-        ListFaces(false);
+        EnumerateFonts();
     }
     for (auto& listener : listeners_)
         listener();
@@ -660,7 +630,6 @@ bool TFontManager::IsInstalledFont(TFontHandle font) const
     TRegFont* entry = Font(font);
     if (!entry)
         return true;
-    ListSystemFaces();
     SettleLookAlike(*entry);
     return entry->Installed;
 }

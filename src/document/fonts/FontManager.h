@@ -42,21 +42,13 @@ public:
     // --- the registry
     // Marks every face the system has as installed (the first character set seen wins).
     void EnumerateFonts();
-    // Lists the system's faces unless that is done: the first question about a name, the font list
-    // and laying text out ask for it; the default font's entry and handle are there before.
-    void ListSystemFaces() const;
-    bool SystemFacesListed() const { return listed_; }
     // The entry of a name, registering it when unknown (never fails). A name ending in " CE", " Cyr",
     // " Greek", " Tur" or " Baltic" falls back to the entry without that suffix when there is one.
     TRegFont& FindOrAddFont(std::u16string_view name, int32_t charSet);
     // The entry of a name, or null (no suffix rule, nothing registered).
     TRegFont* FindFont(std::u16string_view name) const;
     TRegFont* Font(TFontHandle handle) const { return handles_.Get(handle); }
-    size_t FontCount() const
-    {
-        ListSystemFaces();
-        return byName_.size();
-    }
+    size_t FontCount() const { return byName_.size(); }
     // The names for a font list: favourites the registry knows first, then (unless `favouritesOnly`)
     // every installed entry that is not a favourite, in name order.
     std::vector<std::pair<std::u16string, TRegFont*>> GetFontNames(bool favouritesOnly) const;
@@ -146,8 +138,6 @@ private:
     // Settles a pending look-alike question of an entry (see TRegFont::LookAlikePending).
     void SettleLookAlike(TRegFont& entry) const;
     void AddPrivateFonts(const std::filesystem::path& programFolder);
-    // Marks the system's faces as installed; `ranking` (the first listing) gives them the first ranks.
-    void ListFaces(bool ranking);
 
     std::map<std::u16string, std::unique_ptr<TRegFont>> byName_; // key: case-folded name
     THandleRegistry<TRegFont> handles_;
@@ -162,10 +152,6 @@ private:
     std::vector<std::function<void()>> listeners_;
     std::map<TFontHandle, std::vector<int32_t>> missingUsers_;
     bool enumerate_ = true;
-    mutable bool listed_ = false;
-    std::vector<TRegFont*> startFaces_; // registered at creation, settled at the listing
-    uint32_t nextSystemRank_ = 1;
-    uint32_t nextRank_ = 0x80000000u; // names registered other than by the first listing
     TFontFacePtr lastResort_;
     // Fallback faces found for (font, character): asking the system costs milliseconds, and
     // analysing a paragraph asks for every character its font lacks. Cleared when fonts change.

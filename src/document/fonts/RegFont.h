@@ -35,9 +35,6 @@ public:
     std::array<std::unique_ptr<TRegFontAttachment>, 2> Attached;
 
     TFontHandle Handle = kNilHandle;
-    // The entry's place in the registry's order, which saved font tables follow: the faces of the
-    // system's first listing in its order, then every other name in the order it was registered.
-    uint32_t Rank = 0;
 
     // The face that draws the entry in each style (regular, bold, italic, bold italic), found through
     // the system's font matching on first use. A document may name a face this machine lacks; the

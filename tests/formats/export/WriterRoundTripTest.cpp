@@ -6,8 +6,6 @@
 
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
-#include "document/fonts/FontManager.h"
-#include "document/fonts/FontSource.h"
 #include "document/model/ModelFontServices.h"
 #include "document/pages/Section.h"
 #include "formats/import/ImportTestSupport.h"
@@ -446,40 +444,6 @@ TEST_F(RtfRoundTrip, FontWithoutCharacterSetStaysWestern)
                   .front()
                   .find("a \u2013 b \u2014 c \u2022 d\u2020\u2021\u2030\u2122\u2039\u203a\u201a caf\u00e9"),
         std::string::npos);
-}
-
-// Copying a one-line document in the default font asks the system nothing about its fonts; a
-// document that names an installed face beside the default font (a face this system only imitates)
-// lists the installed face first in the saved table, as it did when the system's faces were listed
-// before any name was registered.
-TEST_F(RtfRoundTrip, FontsAreListedOnlyWhenANameIsAskedForAndTablesKeepTheSystemsOrder)
-{
-    const std::filesystem::path oneLine = temp / "one-line.rtf";
-    test::WriteBytes(oneLine, "{\\rtf1 one line\\par}");
-    auto plain = test::LoadFile(oneLine);
-    ASSERT_TRUE(plain.ok);
-    const std::filesystem::path copied = temp / "one-line-copy.rtf";
-    ASSERT_EQ(test::SaveToFile(*plain.doc, copied, 0), srOk);
-    EXPECT_NE(test::ReadAll(copied).find("{\\fonttbl{\\f0\\fcharset0 Arial;}}"), std::string::npos)
-        << test::ReadAll(copied);
-    EXPECT_FALSE(FontManager()->SystemFacesListed());
-
-    const std::filesystem::path named = temp / "named.rtf";
-    test::WriteBytes(named,
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}"
-        "\\f0 default {\\f1 installed}\\par}");
-    auto both = test::LoadFile(named);
-    ASSERT_TRUE(both.ok);
-    EXPECT_TRUE(FontManager()->SystemFacesListed());
-    const std::filesystem::path saved = temp / "named-saved.rtf";
-    ASSERT_EQ(test::SaveToFile(*both.doc, saved, 0), srOk);
-    const std::string rtf = test::ReadAll(saved);
-    for (const TEnumeratedFace& face : EnumerateSystemFaces())
-        if (face.family == u"Arial")
-            GTEST_SKIP() << "Arial is installed here: the table follows the system's order of the two";
-    EXPECT_NE(
-        rtf.find("{\\fonttbl{\\f0\\fcharset0 Liberation Serif;}{\\f1\\fcharset0 Arial;}}"), std::string::npos)
-        << rtf;
 }
 
 // A file from another program whose first section has an empty footer: saved as RTF and opened

@@ -89,10 +89,9 @@ void TDocWriter::NumberFonts()
     add(u"Symbol", kSymbolCharSet, handleOf(u"Symbol"));
     // The fonts the text uses, and those SYMBOL fields name (their character is drawn in them
     // even when no text uses them), in the order of the font registry.
-    std::map<std::pair<uint32_t, TFontHandle>, std::pair<std::u16string, bool>> used;
-    auto key = [](TFontHandle handle) { return std::make_pair(TDocSaveState::FontRank(handle), handle); };
+    std::map<TFontHandle, std::pair<std::u16string, bool>> used;
     for (const auto& [handle, use] : out_.Fonts)
-        used[key(handle)] = { use.Name, use.Symbol };
+        used[handle] = { use.Name, use.Symbol };
     for (const auto& mark : doc_.Marks) {
         std::u16string name;
         if (mark->Kind != mkField || mark->FieldType != ftSymbol || !manager)
@@ -101,7 +100,7 @@ void TDocWriter::NumberFonts()
         if (name.empty())
             continue;
         const TRegFont& font = manager->FindOrAddFont(name, kDefaultCharSet);
-        used.try_emplace(key(font.Handle), font.Name, font.IsSymbol != 0);
+        used.try_emplace(font.Handle, font.Name, font.IsSymbol != 0);
     }
     // The fonts of list labels (bullets are often in symbol fonts no text uses).
     for (const TAutoList* list : out_.UsedLists)
@@ -110,10 +109,9 @@ void TDocWriter::NumberFonts()
                 continue;
             const TFontHandle handle = out_.ResolveFont(level.CharFormat[csFont]);
             if (const TRegFont* font = manager->Font(handle))
-                used.try_emplace(key(handle), font->Name, font->IsSymbol != 0);
+                used.try_emplace(handle, font->Name, font->IsSymbol != 0);
         }
-    for (const auto& [rankAndHandle, use] : used) {
-        const TFontHandle handle = rankAndHandle.second;
+    for (const auto& [handle, use] : used) {
         const TRegFont* font = manager ? manager->Font(handle) : nullptr;
         int32_t charset = font ? font->CharSet : kAnsiCharSet;
         if (charset == kDefaultCharSet)

@@ -534,9 +534,8 @@ void TRtfWriter::WriteFontTable()
     std::vector<std::pair<TFontHandle, TFontUse*>> fonts;
     for (auto& [handle, use] : out_.Fonts)
         fonts.emplace_back(handle, &use);
-    std::sort(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) {
-        return TDocSaveState::FontRank(a.first) < TDocSaveState::FontRank(b.first);
-    });
+    std::sort(fonts.begin(), fonts.end(),
+        [](const auto& a, const auto& b) { return (a.first & 0xFFFFFF) < (b.first & 0xFFFFFF); });
     int32_t entry = 0;
     for (auto& [handle, use] : fonts) {
         uint32_t mask = use->CharsetMask & ((1u << kRtfCharsetCount) - 1);

@@ -156,12 +156,6 @@ TFontHandle TDocSaveState::ResolveFont(int32_t slot) const
     return font;
 }
 
-uint32_t TDocSaveState::FontRank(TFontHandle font)
-{
-    const TRegFont* entry = FontManager() ? FontManager()->Font(font) : nullptr;
-    return entry ? entry->Rank : (font & 0xFFFFFF);
-}
-
 TFontUse& TDocSaveState::UseFont(TFontHandle font)
 {
     auto [it, added] = Fonts.try_emplace(font);

@@ -133,8 +133,6 @@ public:
     // The font a format slot names: nil stands for the program's default font.
     TFontHandle ResolveFont(int32_t slot) const;
     TFontUse& UseFont(TFontHandle font);
-    // Where a font stands in the registry's order, which saved font tables follow.
-    static uint32_t FontRank(TFontHandle font);
     void MarkListUsed(const TAutoList* list);
 
 private:

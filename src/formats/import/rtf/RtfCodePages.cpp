@@ -137,7 +137,13 @@ const std::array<char16_t, 256>& TRtfTextConverter::Table(int codePage)
     std::lock_guard guard(lock);
     auto it = tables.find(codePage);
     if (it == tables.end()) {
-        it = tables.emplace(codePage, CodePageByteTable(codePage)).first;
+        std::array<char16_t, 256> table {};
+        for (int b = 0; b < 256; ++b) {
+            const uint8_t byte = uint8_t(b);
+            const std::u16string s = CodePageToUtf16(std::span<const uint8_t>(&byte, 1), codePage);
+            table[size_t(b)] = s.size() == 1 ? s[0] : u'\uFFFD';
+        }
+        it = tables.emplace(codePage, table).first;
     }
     lastPage_ = codePage;
     lastTable_ = &it->second;
