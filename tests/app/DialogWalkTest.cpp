@@ -382,10 +382,7 @@ const std::map<int, const char*>& NotConfirmed()
 // Windows the keys walk leaves out until mended.
 const std::map<int, const char*>& NotKeyWalked()
 {
-    static const std::map<int, const char*> table {
-        { cmQuickPersonalization,
-            "on a busy machine its first Escape is now and then lost (the wizard stays)" },
-    };
+    static const std::map<int, const char*> table {};
     return table;
 }
 
@@ -505,9 +502,12 @@ protected:
             QWidget* w = KeyboardWidget();
             QWidget* focus = QApplication::focusWidget();
             // The window manager's part: a modal window that shows while no window has the keyboard,
-            // or one it blocks, gets it (the offscreen platform activates a window as it maps it,
-            // not as it shows again, and the main window's own changes of state may come after).
-            if (QWidget* modal = QApplication::activeModalWidget(); isNew(modal) && w != modal && !isNew(w)) {
+            // or while one it blocks has it, gets it (the offscreen platform activates a window as it
+            // maps it, not as it shows again, and the main window's own changes of state may come
+            // after). A question a window of the command asks in turn blocks that window too: until
+            // the question has the keyboard, the window is not looked at again (it would seem to have
+            // stayed after its key).
+            if (QWidget* modal = QApplication::activeModalWidget(); isNew(modal) && w != modal) {
                 modal->activateWindow();
                 return;
             }
