@@ -411,10 +411,6 @@ const std::map<int, TLeft>& ReturnKeepsOpen()
             { "Insert Hyperlink", "with no target typed, OK says the value cannot be blank and stays" } },
         { cmNewIndexEntry,
             { "Mark Index Entry", "with no word selected the entry is blank: Mark says so and stays" } },
-        { cmFontFormat,
-            { "Font Format",
-                "not mended yet: on the walk's text it opens with the font name blank, and OK then says "
-                "the value cannot be blank" } },
     };
     return table;
 }
