@@ -447,10 +447,7 @@ const std::map<int, const char*>& NotConfirmed()
 // Windows the keys walk leaves out until mended.
 const std::map<int, const char*>& NotKeyWalked()
 {
-    static const std::map<int, const char*> table {
-        { cmQuickPersonalization,
-            "on a busy machine its first Escape is now and then lost (the wizard stays)" },
-    };
+    static const std::map<int, const char*> table {};
     return table;
 }
 
@@ -465,36 +462,43 @@ const std::map<int, TLeft>& ReturnKeepsOpen()
 {
     static const std::map<int, TLeft> table {
         { cmPaletteHotKey, { "Hot Key", "its key box takes Return as the key to assign" } },
-        { cmEnvelopes, { "Envelopes", "opens on the address box, where Return starts a new line" } },
-        { cmSaveAllDocumentsAsZip, { "Save Document(s) As Zip", "not mended yet" } },
-        { cmThesaurus, { "Thesaurus", "not mended yet" } },
-        { cmOrganizeFavorites, { "Organize Favorites", "not mended yet" } },
-        { cmInsertHyperlink, { "Insert Hyperlink", "not mended yet" } },
-        { cmInsertAddresses, { "Address Books", "not mended yet" } },
-        { cmNewIndexEntry, { "Mark Index Entry", "not mended yet" } },
-        { cmFontFormat, { "Font Format", "not mended yet" } },
+        { cmEnvelopes,
+            { "Envelopes",
+                "with no envelope in the document it opens on the address box, where Return starts a new "
+                "line" } },
+        { cmSaveAllDocumentsAsZip,
+            { "Save Document(s) As Zip",
+                "it proposes the archive Save As Zip wrote a moment before: Return on the question whether "
+                "to replace it answers No, and the chooser stays for another name" } },
+        { cmThesaurus,
+            { "Thesaurus", "Insert is off until the user moves to another word than the document's" } },
+        { cmInsertHyperlink,
+            { "Insert Hyperlink", "with no target typed, OK says the value cannot be blank and stays" } },
+        { cmNewIndexEntry,
+            { "Mark Index Entry", "with no word selected the entry is blank: Mark says so and stays" } },
     };
     return table;
 }
 const std::map<int, TLeft>& KeysNotBack()
 {
-    static const std::map<int, TLeft> table {
-        { cmOverusedWords,
-            { "the keys go to QTabBar",
-                "a tool window: Escape does not close it, and once closed the keys stay with its tab bar; "
-                "not mended yet" } },
-    };
+    static const std::map<int, TLeft> table {};
     return table;
 }
 const std::map<int, TLeft>& OpensOffItsFirstInput()
 {
     static const std::map<int, TLeft> table {
-        { cmSpellcheck, { "opens on QLineEdit", "opens on the word to change, not on the word found" } },
-        { cmAutoCorrectOptions,
-            { "opens on QLineEdit", "opens on the replacement box, not the first option" } },
-        { cmEnvelopes, { "opens on QPlainTextEdit", "opens on the address, not the kind of envelope" } },
-        { cmShowZoomDialog, { "opens on vel::TUpDownEdit", "opens on the percentage, not the chosen size" } },
-        { cmStyleDialog, { "opens on QTreeWidget", "opens on the list of styles, not the way it is shown" } },
+        { cmSpellcheck,
+            { "opens on QLineEdit", "opens on the change-to box, where the user types the correction" } },
+        { cmEnvelopes,
+            { "opens on QPlainTextEdit",
+                "with no envelope in the document the choice to print it is off and the address is what "
+                "the user fills in" } },
+        { cmShowZoomDialog,
+            { "opens on vel::TUpDownEdit",
+                "the percentage box comes first among its controls, before the sizes" } },
+        { cmStyleDialog,
+            { "opens on QTreeWidget",
+                "the styles come first among its controls, the way they show after them" } },
     };
     return table;
 }
@@ -559,9 +563,12 @@ protected:
             QWidget* w = KeyboardWidget();
             QWidget* focus = QApplication::focusWidget();
             // The window manager's part: a modal window that shows while no window has the keyboard,
-            // or one it blocks, gets it (the offscreen platform activates a window as it maps it,
-            // not as it shows again, and the main window's own changes of state may come after).
-            if (QWidget* modal = QApplication::activeModalWidget(); isNew(modal) && w != modal && !isNew(w)) {
+            // or while one it blocks has it, gets it (the offscreen platform activates a window as it
+            // maps it, not as it shows again, and the main window's own changes of state may come
+            // after). A question a window of the command asks in turn blocks that window too: until
+            // the question has the keyboard, the window is not looked at again (it would seem to have
+            // stayed after its key).
+            if (QWidget* modal = QApplication::activeModalWidget(); isNew(modal) && w != modal) {
                 modal->activateWindow();
                 return;
             }
@@ -613,7 +620,8 @@ protected:
                     if (!files || files->acceptMode() == QFileDialog::AcceptSave)
                         report += "  " + w->windowTitle().toStdString() + " (" + w->metaObject()->className()
                             + ") stays open after " + std::to_string(times) + " x "
-                            + (answer == Qt::Key_Return ? "Return" : "Escape") + "\n";
+                            + (answer == Qt::Key_Return ? "Return" : "Escape") + " (on " + Describe(focus)
+                            + ")\n";
                     keyOnItsWay_ = true;
                     QTimer::singleShot(0, [this, window = QPointer<QWidget>(w)] {
                         keyOnItsWay_ = false;
@@ -644,9 +652,9 @@ protected:
             if (QApplication::activeModalWidget())
                 return false;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (isNew(w) && (w->windowFlags() & Qt::Popup) != Qt::Popup
-                    && (w->windowFlags() & Qt::ToolTip) != Qt::ToolTip && !w->isHidden()
-                    && KeyboardWidget() == w)
+                // A tool window's type shares its bits with a popup's: the type, not the bits.
+                if (isNew(w) && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+                    && !w->isHidden() && KeyboardWidget() == w)
                     return false;
             return true;
         });
@@ -656,8 +664,7 @@ protected:
                 + Describe(KeyboardWidget()) + ")\n";
         // A window that never took the keyboard (a tool window) is closed as the user would.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (isNew(w) && (w->windowFlags() & Qt::Popup) != Qt::Popup
-                && (w->windowFlags() & Qt::ToolTip) != Qt::ToolTip)
+            if (isNew(w) && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
                 w->close();
         Settle();
         // The window manager's part: without one the offscreen platform leaves the keyboard nowhere

@@ -411,7 +411,8 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
     filling_ = false;
     Fit(*this, layout);
     RefreshControls();
-    replaceEdit->setFocus();
+    // Opened by its command it starts on its first option (the form base's choice); opened on a
+    // key, the replacement of that key gets the keyboard.
 }
 
 TAutocorrectOptionsForm::~TAutocorrectOptionsForm() = default;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -359,6 +360,30 @@ bool TOverusedWordsForm::event(QEvent* e)
         if (TDoc* doc = Doc(); doc && doc->Form)
             doc->Form->ShowStatusMessage("");
     return QWidget::event(e);
+}
+
+void TOverusedWordsForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window, as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TOverusedWordsForm::closeEvent(QCloseEvent* event)
+{
+    const bool active = isActiveWindow();
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || !active)
+        return;
+    // The keys go back to the document the window worked on, not to whatever the main window
+    // had the focus on before.
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+        owner->activateWindow();
+    if (TDoc* doc = Doc(); doc && doc->Form)
+        doc->Form->Activate();
 }
 
 void TOverusedWordsForm::RefreshControls()

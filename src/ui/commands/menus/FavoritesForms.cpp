@@ -118,6 +118,9 @@ TOrgFavForm::TOrgFavForm(QWidget* parent)
     auto* add = new QPushButton(QStringLiteral("&Add Documents..."), this);
     remove_ = new QPushButton(QStringLiteral("&Remove Obsolete"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
+    // Return closes the window; without a default of its own it fell to the first button, which
+    // opens the folder in the file manager.
+    close->setDefault(true);
     grid->addWidget(label, 0, 0, 1, 3);
     grid->addWidget(folder, 1, 0, 1, 2);
     grid->addWidget(view, 1, 2);

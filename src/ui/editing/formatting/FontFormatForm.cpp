@@ -101,6 +101,8 @@ TFontFormatForm::TFontFormatForm(const TCharFormat& record, uint8_t options, TDo
         if (TFontManager* fonts = FontManager())
             if (TRegFont* font = fonts->Font(TFontHandle(record_[csFont])))
                 fontName_ = font->Name;
+    if (fontName_.empty())
+        unnamedFont_ = record_[csFont];
 
     auto* layout = new QVBoxLayout(this);
     pageControl = new QTabWidget(this);
@@ -549,7 +551,9 @@ void TFontFormatForm::ApplyAsDefault()
 
 bool TFontFormatForm::Validate()
 {
-    if (!fontName_.empty() || record_[csFont] != kUnset32) {
+    // A blank name left as it opened keeps the text's font: there is nothing to check.
+    const bool unnamedKept = fontName_.empty() && record_[csFont] == unnamedFont_;
+    if (!unnamedKept && (!fontName_.empty() || record_[csFont] != kUnset32)) {
         if (TFontManager* fonts = FontManager()) {
             int32_t entry = record_[csFont];
             if (!fonts->CheckFontName(entry, fontName_, [this] { fontEdit->setFocus(); }))

@@ -86,6 +86,8 @@ private:
     uint8_t options_;
     TDoc* doc_;
     std::u16string fontName_;
+    // The text's font when the font manager has no name for it (the box opens blank): OK keeps it.
+    int32_t unnamedFont_ = kUnset32;
     bool ready_ = false;
 };
 

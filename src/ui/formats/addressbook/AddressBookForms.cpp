@@ -608,6 +608,9 @@ TManageAddrBookForm::TManageAddrBookForm(QWidget* parent)
     EditBtn = new QPushButton(tr("&Edit..."), this);
     DelBtn = new QPushButton(tr("&Delete"), this);
     auto* close = new QPushButton(tr("Close"), this);
+    // Return closes the window; without a default of its own it fell to the first button, which
+    // opens the folder in the file manager.
+    close->setDefault(true);
     layout->addWidget(new QLabel(tr("Address Book &folder:"), this), 0, 0, 1, 2);
     layout->addWidget(FldrEdt, 1, 0);
     layout->addWidget(view, 1, 1);
